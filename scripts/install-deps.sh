@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Dervane needs to build, run and test. Safe to run again: it installs only
+# what is missing, never asks a question, and works as root or through sudo.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build ccache pkg-config git
+  qt6-base-dev qt6-base-dev-tools libqt6svg6 libgl-dev
+  libsqlite3-dev sqlite3
+  libpq-dev postgresql-15 postgresql-client-15
+  libzip-dev zipcmp zipmerge ziptool unzip
+  libxlsxwriter-dev
+  openjdk-17-jdk-headless
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  fonts-dejavu-core poppler-utils xvfb xauth x11-utils
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then
+  as_root=(sudo -n)
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+"${as_root[@]}" apt-get update -q
+"${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
