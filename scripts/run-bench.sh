@@ -7,7 +7,7 @@ cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-bench -j "$(nproc)"
 eval "$(scripts/pg-cluster.sh start)"
 trap 'scripts/pg-cluster.sh stop "$DERVANE_PG_DIR"' EXIT
-for b in build-bench/bench/*_bench build-bench/bench/*/*_bench; do
+for b in build-bench/bench/*/*_bench; do
   [ -x "$b" ] || continue
   echo "== $b"
   "$b" "$@"
