@@ -65,7 +65,7 @@ TestDatabase::TestDatabase(Engine engine) : engine_(engine) {
             return;
         }
         database_ = UniqueName("dvtest_");
-        problem_ = OnCluster("create database " + database_);
+        problem_ = OnCluster("create database " + database_ + " strategy file_copy");
         if (!problem_.empty()) {
             database_.clear();
             return;
