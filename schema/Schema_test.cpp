@@ -21,7 +21,7 @@ TEST_P(SchemaTest, ShippedSettingsCarryTheProgramVersion) {
     EXPECT_EQ(version, "16.3");
     EXPECT_EQ(DBCountRows("SystemSettings"), 1);
     for (const char* table : {"Trips", "TripLegs", "TripStops", "Units", "Fleets", "FleetFamilies", "Company",
-                              "Trailers"}) {
+                              "Trailers", "Trips1", "TripLegs1", "TripStops1"}) {
         EXPECT_EQ(DBCountRows(table), 0) << table;
     }
     EXPECT_TRUE(boxes.Shown().empty());
@@ -41,19 +41,26 @@ TEST(Schema, FilesApplyInOrderAndNamesKeepTheirSpelling) {
     EXPECT_EQ(std::find(names.begin(), names.end(), "varchar"), names.end());
 }
 
-TEST(Schema, TheBuildMadeTheEmptyDatabase) {
-    const std::filesystem::path empty = std::filesystem::path(DERVANE_SCHEMA_BUILD_DIR) / "EMPTY.CDB";
-    ASSERT_TRUE(std::filesystem::exists(empty)) << empty;
+// The first value of a query on one of the build's empty databases ("" when the query fails).
+std::string FirstValue(const char* file, const char* sql) {
     platform::sql::ConnectParams params;
-    params.file = empty.string();
+    params.file = (std::filesystem::path(DERVANE_SCHEMA_BUILD_DIR) / file).string();
     platform::sql::Result r;
     auto connection = platform::sql::Connection::Open(params, r);
-    ASSERT_TRUE(connection) << r.message;
+    if (!connection) return "no database: " + r.message;
     std::unique_ptr<platform::sql::Statement> s;
-    ASSERT_FALSE(connection->Prepare("select ProductVersion from SystemSettings", s).IsError());
-    ASSERT_FALSE(s->Open(false).IsError());
-    ASSERT_EQ(s->Fetch().code, 0);
-    EXPECT_EQ(s->GetText(0), "16.3");
+    if (connection->Prepare(sql, s).IsError() || s->Open(false).IsError() || s->Fetch().code != 0) return "";
+    return std::string(s->GetText(0));
+}
+
+TEST(Schema, TheBuildMadeTheEmptyDatabases) {
+    EXPECT_EQ(FirstValue("EMPTY.CDB", "select ProductVersion from SystemSettings"), "16.3");
+    EXPECT_EQ(FirstValue("EMPTY.CDB", "select Version from SystemVersion"), "16");
+    EXPECT_EQ(FirstValue("EMPTY.CDB", "select count(*) from Trips1"), "0");
+    EXPECT_EQ(FirstValue("EMPTY_AR.CDB", "select Version from SystemVersion"), "16");
+    EXPECT_EQ(FirstValue("EMPTY_AR.CDB", "select count(*) from TripStops1"), "0");
+    EXPECT_EQ(FirstValue("EMPTY_AR.CDB", "select count(*) from TripLegs"), "0");
+    EXPECT_EQ(FirstValue("EMPTY_AR.CDB", "select count(*) from Units"), "") << "the archive holds trips only";
 }
 
 }  // namespace
