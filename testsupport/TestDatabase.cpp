@@ -124,6 +124,7 @@ void DbTest::SetUp() {
     previousFolder_ = std::filesystem::current_path();
     std::filesystem::current_path(database_->Folder());
     DBSetMessageLevel(0);
+    DBSetEngineLogging(0);
     DBCloseTrace();
     DBResetErrorBoxes();
     Database().Configure(gDatabase);

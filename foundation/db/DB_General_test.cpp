@@ -109,6 +109,26 @@ TEST_P(ConnectionTest, StatementsPreparedBeforeACloseAreDroppedSafely) {
     EXPECT_FALSE(q.FetchNext()) << "the uncommitted row went with the closed connection";
 }
 
+TEST_P(ConnectionTest, EngineLogLiesBesideTheDatabaseWhenSwitchedOn) {
+    if (IsPostgres()) GTEST_SKIP() << "a database server keeps its own log";
+    const std::filesystem::path log = Database().Folder() / "dbenglog.txt";
+    gDatabase.CloseDB();
+    DBSetEngineLogging(0);
+    ASSERT_TRUE(gDatabase.OpenDB());
+    DB_Query("Units", "Nonsense").RunSelect();
+    EXPECT_FALSE(std::filesystem::exists(log));
+
+    gDatabase.CloseDB();
+    DBSetEngineLogging(1);
+    ASSERT_TRUE(gDatabase.OpenDB());
+    DB_Query("Units", "Nonsense").RunSelect();
+    DBSetEngineLogging(0);
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("no such column: Nonsense"), std::string::npos) << text.str();
+}
+
 DERVANE_DB_TEST_SUITE(ConnectionTest);
 
 }  // namespace
