@@ -4,6 +4,8 @@
 
 namespace {
 
+int SerialOf(int month, int day, int year);
+
 // Days since 1 January 1970 of a Gregorian date (valid for any year; months 1-12).
 long long DaysFromCivil(long long y, unsigned m, unsigned d) {
     y -= m <= 2;
@@ -41,7 +43,7 @@ int ThreePartDate(std::string_view text, char separator, int monthIndex, int day
     if (year < 1900) {
         year += 1900;
     }
-    return DateToSerial(month, day, year);
+    return SerialOf(month, day, year);
 }
 
 int NumberOfDate(std::string_view text, std::size_t index) {
@@ -49,10 +51,9 @@ int NumberOfDate(std::string_view text, std::size_t index) {
     return index < parts.size() ? static_cast<int>(textscan::LeadingLong(parts[index])) : 0;
 }
 
-} // namespace
-
-int DateToSerial(int month, int day, int year) {
-    // Months outside 1-12 carry into the year, so that no table is read out of range.
+// The day number of a date, as DateToSerial computes it; months outside 1-12 carry into the year, so that no
+// table is read out of range. (The database helpers own DateToSerial; the date readers here need no database.)
+int SerialOf(int month, int day, int year) {
     long long y = year + (month - 1 >= 0 ? (month - 1) / 12 : (month - 12) / 12);
     unsigned m = static_cast<unsigned>(((month - 1) % 12 + 12) % 12 + 1);
     long long dayOfYear = DaysFromCivil(y, m, 1) - DaysFromCivil(y, 1, 1) + day;
@@ -60,9 +61,11 @@ int DateToSerial(int month, int day, int year) {
     return static_cast<int>(dayOfYear + (y - 1900) * 365 + (y - 1897) / 4);
 }
 
+} // namespace
+
 int SplitDayNumber(int dayNumber, int& month, int& day, int& year) {
     const long long base = DaysFromCivil(1990, 1, 1);
-    CivilFromDays(base + (static_cast<long long>(dayNumber) - DateToSerial(1, 1, 1990)), year, month, day);
+    CivilFromDays(base + (static_cast<long long>(dayNumber) - SerialOf(1, 1, 1990)), year, month, day);
     return year;
 }
 

@@ -12,9 +12,8 @@ struct TDate {
     friend auto operator<=>(const TDate&, const TDate&) = default;
 };
 
-// The day number of a date in the spreadsheet's 1900-based serial: 1 January 1900 is 1, 1 January 1980 is 29221;
-// equal to the spreadsheet serial for every date from 1901 on. Months outside 1-12 carry into the year.
-int DateToSerial(int month, int day, int year);
+// Day numbers are the spreadsheet's 1900-based date serial of DateToSerial (foundation/db/DBHelpers.h):
+// 1 January 1900 is 1, 1 January 1980 is 29221; equal to the spreadsheet's for every date from 1901 on.
 
 // The calendar date of a day number (the inverse of DateToSerial from 1901 on); returns the year.
 int SplitDayNumber(int dayNumber, int& month, int& day, int& year);

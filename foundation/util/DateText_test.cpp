@@ -3,34 +3,34 @@
 
 #include <gtest/gtest.h>
 
-TEST(DateToSerial, EqualsTheSpreadsheetSerial) {
+TEST(ParseDate, DayNumbersAreTheSpreadsheetSerial) {
     struct Case {
-        int month, day, year, serial;
+        const char* text;
+        int serial;
     } cases[] = {
-        {1, 1, 1900, 1},      {1, 1, 1901, 367},     {1, 1, 1980, 29221}, {1, 1, 2004, 37987},
-        {3, 1, 2004, 38047},  {12, 25, 2003, 37980}, {1, 1, 2070, 62094}, {2, 29, 2000, 36585},
-        {12, 31, 1999, 36525}, {3, 1, 2100, 73110},
+        {"1/1/1900", 1},      {"1/1/1901", 367},     {"1/1/1980", 29221}, {"1/1/2004", 37987},
+        {"3/1/2004", 38047},  {"12/25/2003", 37980}, {"1/1/2070", 62094}, {"2/29/2000", 36585},
+        {"12/31/1999", 36525}, {"3/1/2100", 73110},  {"2004-03-01", 38047},
+        {"13/1/2003", 37987}, // a month out of range carries into the year instead of reading past a table
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(DateToSerial(c.month, c.day, c.year), c.serial) << c.month << "/" << c.day << "/" << c.year;
+        EXPECT_EQ(ParseDate(c.text), c.serial) << c.text;
     }
 }
 
-TEST(DateToSerial, MonthsOutOfRangeCarryIntoTheYear) {
-    EXPECT_EQ(DateToSerial(13, 1, 2003), DateToSerial(1, 1, 2004));
-    EXPECT_EQ(DateToSerial(0, 1, 2004), DateToSerial(12, 1, 2003));
-}
-
-TEST(SplitDayNumber, InvertsDateToSerialFrom1901On) {
-    for (int serial : {367, 29221, 36585, 37980, 38047, 62094, 45000}) {
+TEST(SplitDayNumber, CalendarDateOfADayNumber) {
+    struct Case {
+        int serial;
+        TDate date;
+    } cases[] = {
+        {367, {1901, 1, 1}},    {29221, {1980, 1, 1}}, {36585, {2000, 2, 29}},
+        {37980, {2003, 12, 25}}, {62094, {2070, 1, 1}}, {73110, {2100, 3, 1}},
+    };
+    for (const Case& c : cases) {
         int month = 0, day = 0, year = 0;
-        int returned = SplitDayNumber(serial, month, day, year);
-        EXPECT_EQ(returned, year);
-        EXPECT_EQ(DateToSerial(month, day, year), serial) << serial;
+        EXPECT_EQ(SplitDayNumber(c.serial, month, day, year), c.date.year);
+        EXPECT_EQ((TDate{year, month, day}), c.date) << c.serial;
     }
-    int month = 0, day = 0, year = 0;
-    SplitDayNumber(37980, month, day, year);
-    EXPECT_EQ((TDate{year, month, day}), (TDate{2003, 12, 25}));
 }
 
 TEST(ParseDate, ReadsBothFormsAndRefusesOthers) {
@@ -41,7 +41,7 @@ TEST(ParseDate, ReadsBothFormsAndRefusesOthers) {
         {"12/25/2003", 37980},
         {"2003-12-25", 37980},
         {"2003-12-25 10:30:00 am", 37980}, // a database timestamp: the day part's leading digits
-        {"03/04/05", DateToSerial(3, 4, 1905)}, // two-digit years are 19xx
+        {"03/04/05", 1890}, // two-digit years are 19xx: 4 March 1905
         {"12252003", 0},
         {"12/25", 0},
         {"2003-12", 0},
@@ -57,12 +57,12 @@ TEST(ParseDate, ReadsBothFormsAndRefusesOthers) {
 TEST(ParseDate, ReadsOnlyTheFirst49Characters) {
     std::string padded = "12/25/" + std::string(43, ' ') + "2003";
     EXPECT_EQ(padded.size(), 53u);
-    EXPECT_EQ(ParseDateMDY(padded), DateToSerial(12, 25, 1900));
+    EXPECT_EQ(ParseDateMDY(padded), 359); // year part cut off: 25 December 1900
 }
 
 TEST(IsDateInRange, BothEndsIncluded) {
-    const int first = DateToSerial(1, 1, 2004);
-    const int last = DateToSerial(3, 31, 2004);
+    const int first = 37987; // 1 January 2004
+    const int last = 38077;  // 31 March 2004
     EXPECT_TRUE(IsDateInRange("01/01/2004", first, last));
     EXPECT_TRUE(IsDateInRange("2004-03-31", first, last));
     EXPECT_FALSE(IsDateInRange("12/31/2003", first, last));
