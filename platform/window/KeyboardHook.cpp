@@ -17,19 +17,33 @@ KeyboardHook::~KeyboardHook() {
 }
 
 bool KeyboardHook::eventFilter(QObject* watched, QEvent* event) {
-    // A key reaches the filter once for each widget on its way up; only its first delivery, to a widget, counts.
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && widget == QApplication::focusWidget()) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (event->type() == QEvent::ShortcutOverride) {
-                // Let the key come as a key press to the focus window so the hook sees it before any shortcut.
-                return false;
-            }
-            return callback_(*key, watched);
-        }
+    const QEvent::Type type = event->type();
+    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress) {
+        return false;
     }
-    return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    const std::pair<int, int> id{key->key(), static_cast<int>(key->modifiers())};
+    // A key press is announced first (before any shortcut may take it): the hook decides then, and the press that
+    // follows is swallowed or let through as decided. A press without announcement is decided when it comes.
+    if (type == QEvent::KeyPress && announced_ && announcedKey_ == id) {
+        announced_ = false;
+        return swallow_;
+    }
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget != QApplication::focusWidget()) {
+        return false;
+    }
+    if (type == QEvent::ShortcutOverride) {
+        announced_ = true;
+        announcedKey_ = id;
+        swallow_ = callback_(*key, watched);
+        if (swallow_) {
+            event->accept();
+        }
+        return swallow_;
+    }
+    announced_ = false;
+    return callback_(*key, watched);
 }
 
 } // namespace platform

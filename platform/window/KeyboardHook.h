@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include <functional>
+#include <utility>
 
 class QKeyEvent;
 
@@ -23,6 +24,9 @@ protected:
 
 private:
     Callback callback_;
+    bool announced_ = false;
+    bool swallow_ = false;
+    std::pair<int, int> announcedKey_;
 };
 
 } // namespace platform
