@@ -66,6 +66,8 @@ TEST(RPT_Report, RowsKeepTheirOwnCopyOfTheText) {
     EXPECT_EQ(*report.GetRowText(0), "A\tB");
     EXPECT_EQ(report.GetRow(0)->GetCellCount(), 2u);
     EXPECT_EQ(report.AddRow(std::nullopt), 0);
+    const char* none = nullptr; // a null text from a C-style caller is none, not a crash
+    EXPECT_EQ(report.AddRow(none, none), 0);
     EXPECT_EQ(report.GetRowCount(), 1u);
     EXPECT_EQ(report.GetRowText(1), nullptr);
     EXPECT_EQ(report.GetRow(1), nullptr);

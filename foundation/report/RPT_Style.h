@@ -6,8 +6,24 @@
 #include <string>
 #include <string_view>
 
-// A text argument that may be absent ("none"), as distinct from an empty text.
-using RPT_Text = std::optional<std::string_view>;
+// A text argument that may be absent ("none"), as distinct from an empty text. A null character pointer is none.
+class RPT_Text {
+public:
+    constexpr RPT_Text() = default;
+    constexpr RPT_Text(std::nullopt_t) {}
+    constexpr RPT_Text(std::nullptr_t) {}
+    constexpr RPT_Text(const char* text) : present_(text != nullptr), text_(text ? text : "") {}
+    constexpr RPT_Text(std::string_view text) : present_(true), text_(text) {}
+    RPT_Text(const std::string& text) : present_(true), text_(text) {}
+
+    constexpr explicit operator bool() const { return present_; }
+    constexpr std::string_view operator*() const { return text_; }
+    constexpr const std::string_view* operator->() const { return &text_; }
+
+private:
+    bool present_ = false;
+    std::string_view text_;
+};
 
 class RPT_Style {
 public:
