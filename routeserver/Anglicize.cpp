@@ -30,13 +30,24 @@ std::string PlainForm(std::uint32_t code) {
     return {};
 }
 
-// Decodes one UTF-8 character of two bytes at `at`; 0 when the bytes are not one.
-std::uint32_t TwoByteCharacter(std::string_view text, std::size_t at) {
+// Decodes the UTF-8 character at `at`: its code point and byte count; a width of 0 when the bytes are none.
+std::uint32_t Utf8Character(std::string_view text, std::size_t at, std::size_t& width) {
     auto lead = static_cast<unsigned char>(text[at]);
-    if ((lead & 0xE0) != 0xC0 || at + 1 >= text.size()) return 0;
-    auto next = static_cast<unsigned char>(text[at + 1]);
-    if ((next & 0xC0) != 0x80) return 0;
-    return (static_cast<std::uint32_t>(lead & 0x1F) << 6) | (next & 0x3F);
+    width = lead >= 0xF0 && lead < 0xF8 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (width == 0 || at + width > text.size()) {
+        width = 0;
+        return 0;
+    }
+    std::uint32_t code = lead & (0x7F >> width);
+    for (std::size_t next = 1; next < width; ++next) {
+        auto byte = static_cast<unsigned char>(text[at + next]);
+        if ((byte & 0xC0) != 0x80) {
+            width = 0;
+            return 0;
+        }
+        code = (code << 6) | (byte & 0x3F);
+    }
+    return code;
 }
 
 } // namespace
@@ -50,11 +61,10 @@ std::string AnglicizeText(std::string_view text) {
             result.push_back(text[at++]);
             continue;
         }
-        std::size_t width = 1;
-        std::uint32_t code = TwoByteCharacter(text, at);
-        if (code != 0) {
-            width = 2;
-        } else if (byte >= 0xC0) {
+        std::size_t width = 0;
+        std::uint32_t code = Utf8Character(text, at, width);
+        if (width == 0) {
+            width = 1;
             code = byte;  // a Latin-1 byte
         }
         std::string plain = PlainForm(code);
