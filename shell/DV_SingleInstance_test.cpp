@@ -13,13 +13,7 @@ namespace {
 
 class DV_SingleInstanceTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "shell_instance_test";
-        static char* argv[] = {name, nullptr};
-        static QCoreApplication app(argc, argv);
-    }
+    static void SetUpTestSuite() { shelltest::EnsureCoreApplication(); }
 
     // Handles events until done says so; the deadline only ends a broken test.
     static bool ProcessUntil(const std::function<bool()>& done)

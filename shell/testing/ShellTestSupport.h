@@ -11,10 +11,21 @@
 #include <string>
 #include <vector>
 
+#include <QCoreApplication>
+
 #include "shell/DV_AppServices.h"
 #include "shell/DV_Settings.h"
 
 namespace shelltest {
+
+// The one Qt application object of a test program, made on first use (event loops, sockets, processes).
+inline void EnsureCoreApplication()
+{
+    static int argc = 1;
+    static char name[] = "shell_qt_test";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+}
 
 // A folder of its own under the system's temporary folder, removed with everything in it at the end.
 class TempFolder {
