@@ -3,6 +3,7 @@
 
 #include "foundation/db/DB_General.h"
 #include "foundation/db/DBTrace.h"
+#include "platform/os/MessageBox.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,18 @@ TEST(QueryText, ConjunctionsJoinOnlyNonEmptyClauses) {
     DB_Query::AddName(names, "Number", "Trips");
     DB_Query::AddName(names, "Jurisdiction");
     EXPECT_EQ(names, "Trips.Number, Jurisdiction");
+}
+
+TEST(QueryText, RowStorageIsNeededBeforeDefaultsAndWrites) {
+    platform::ScriptedBoxes boxes;
+    DBResetErrorBoxes();
+    DB_Query q("Units", "*");
+    q.DefaultRecord();
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "Cannot default record because DataArea has not been allocated");
+    q.BuildInsert();
+    EXPECT_EQ(q.GetStatement(), "insert into Units () values ()");
+    EXPECT_TRUE(q.CloseTable()) << "nothing to close";
 }
 
 }  // namespace
