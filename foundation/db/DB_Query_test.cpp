@@ -244,6 +244,36 @@ TEST_P(QueryTest, FieldNamesAreExactAndUnknownNamesAreReported) {
     EXPECT_FALSE(q.IsNull("StartOdometer"));
 }
 
+TEST_P(QueryTest, DecimalColumnsKeepTheirDigits) {
+    // A table of the test's own, named in lower case so that both engines spell it alike.
+    Exec("create table amounts (k varchar(5) primary key, amount decimal(9,2) default 1.50)");
+    DB_Record row("amounts", "*", "k = 'a'");
+    EXPECT_FALSE(row.Read());
+    EXPECT_EQ(row.GetFieldType("amount"), DT_DECIMAL);
+    EXPECT_EQ(row.GetFieldLength("amount"), 0);
+    double value = 0;
+    row.GetDouble("amount", value);
+    EXPECT_EQ(value, 1.5) << "the declared default";
+    row.SetString("k", "a");
+    row.SetDouble("amount", -0.05);
+    row.SetModified(true);
+    ASSERT_TRUE(row.Save());
+    row.SetString("k", "b");
+    row.SetFound(false);
+    row.SetDouble("amount", 1234567.89);
+    row.SetModified(true);
+    ASSERT_TRUE(row.Save());
+
+    DB_Query q("amounts", "k, amount", nullptr, nullptr, nullptr, "k");
+    ASSERT_TRUE(q.RunSelect());
+    ASSERT_TRUE(q.FetchNext());
+    q.GetDouble("amount", value);
+    EXPECT_DOUBLE_EQ(value, -0.05);
+    EXPECT_EQ(Text(q, "amount"), "-0.05");
+    ASSERT_TRUE(q.FetchNext());
+    EXPECT_EQ(Text(q, "amount"), "1234567.89");
+}
+
 DERVANE_DB_TEST_SUITE(QueryTest);
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace {
 
 DataField Decimal(int precision, int scale) {
@@ -42,10 +44,19 @@ TEST(PackedDecimal, DoublesRoundTripWithTheirSign) {
     }
 }
 
-TEST(PackedDecimal, TheLastKeptDigitIsTruncatedNotRounded) {
+TEST(PackedDecimal, TheLastKeptDigitIsTruncatedNotRoundedButNoCentIsLost) {
     DataField f = Decimal(10, 2);
     PackedFromDouble(f, 1.239);
     EXPECT_EQ(PackedToText(f), "1.23");
+    PackedFromDouble(f, -1.239);
+    EXPECT_EQ(PackedToText(f), "-1.23");
+    // Binary doubles hold these a hair below their value; cutting there would lose a cent.
+    for (double cents : {1234567.89, 0.29, 4.35, 21474836.47}) {
+        PackedFromDouble(f, cents);
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", cents);
+        EXPECT_EQ(PackedToText(f), text);
+    }
 }
 
 TEST(PackedDecimal, EngineTextIsTakenExactly) {
