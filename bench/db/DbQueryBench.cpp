@@ -204,11 +204,13 @@ public:
     RatioReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (!run.error_occurred && run.iterations > 0) times[run.run_name.function_name] = run.GetAdjustedRealTime();
+            if (!run.error_occurred && run.iterations > 0) {
+                times[run.run_name.function_name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> times;
+    std::map<std::string, std::pair<double, double>> times;  // real and CPU time per iteration
 };
 
 }  // namespace
@@ -233,8 +235,10 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto ratio = [&](const char* mine, const char* plain) {
         auto a = reporter.times.find(mine), b = reporter.times.find(plain);
-        if (a == reporter.times.end() || b == reporter.times.end() || b->second <= 0) return;
-        std::printf("%-24s / %-18s = %.2fx (target at most 1.50x)\n", mine, plain, a->second / b->second);
+        if (a == reporter.times.end() || b == reporter.times.end() || b->second.first <= 0) return;
+        // CPU time as well: on a loaded machine the wall clock measures the neighbours too.
+        std::printf("%-24s / %-18s = %.2fx real, %.2fx CPU (target at most 1.50x)\n", mine, plain,
+                    a->second.first / b->second.first, a->second.second / b->second.second);
     };
     ratio("DB_Query on SQLite", "sqlite3_step loop");
     ratio("DB_Query on PostgreSQL", "libpq loop");
