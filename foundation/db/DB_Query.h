@@ -165,7 +165,9 @@ private:
     void Trace(int level, std::string_view text) const;
     bool Connected();
     bool Stale() const;
-    DataField* Field(int position) const;
+    DataField* Field(int position) const {
+        return position < 0 || !area_ || position >= area_->Count() ? nullptr : &(*area_)[position];
+    }
 
     long id_;
     DB_General* db_;

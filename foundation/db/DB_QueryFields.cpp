@@ -13,11 +13,6 @@ bool IsDateType(short type) { return type == DT_DATE || type == DT_TIME || type 
 
 }  // namespace
 
-DataField* DB_Query::Field(int position) const {
-    if (position < 0 || !area_ || position >= area_->Count()) return nullptr;
-    return &(*area_)[position];
-}
-
 int DB_Query::GetFieldCount() const { return area_ ? area_->Count() : 0; }
 
 void DB_Query::GetFieldName(int position, std::string& out) const {
@@ -84,7 +79,7 @@ int DB_Query::GetString(int position, std::string& out) const {
     case DT_INT: out = std::to_string(f->number.i32); break;
     case DT_SMALLINT: out = std::to_string(f->number.i16); break;
     case DT_DECIMAL: out = PackedToText(*f); break;
-    default: out.assign(f->text, 0, kGetStringLimit); break;
+    default: out.assign(f->text.data(), std::min(f->text.size(), kGetStringLimit)); break;
     }
     return position;
 }

@@ -72,6 +72,9 @@ DataArea::DataArea(const std::vector<platform::sql::ColumnDesc>& columns, short 
 
 void DataArea::Load(const platform::sql::Statement& s) {
     const int n = static_cast<int>(fields_.size());
+    std::string_view text;
+    int64_t whole = 0;
+    double real = 0;
     for (int i = 0; i < n; ++i) {
         DataField& f = fields_[i];
         if (f.settle) {
@@ -80,33 +83,42 @@ void DataArea::Load(const platform::sql::Statement& s) {
             else if (kind == ColumnKind::Double) f.type = DT_DOUBLE, f.length = 8, f.settle = false;
             else if (kind == ColumnKind::Text) f.settle = false;
         }
-        if (s.IsNull(i)) {
+        bool present;
+        if (allStrings_) {
+            if ((present = s.TryText(i, text))) f.text.assign(text.substr(0, kStringFillWidth));
+        } else {
+            switch (f.type) {
+            case DT_INT:
+                if ((present = s.TryInt(i, whole))) f.number.i32 = static_cast<int32_t>(whole);
+                break;
+            case DT_SMALLINT:
+                if ((present = s.TryInt(i, whole))) f.number.i16 = static_cast<int16_t>(whole);
+                break;
+            case DT_DOUBLE:
+                if ((present = s.TryDouble(i, real))) f.number.f64 = real;
+                break;
+            case DT_FLOAT:
+                if ((present = s.TryDouble(i, real))) f.number.f32 = static_cast<float>(real);
+                break;
+            default:
+                if ((present = s.TryText(i, text))) {
+                    switch (f.type) {
+                    case DT_DECIMAL: PackedFromText(f, text); break;
+                    case DT_DATE: platform::sql::FormatDate(text, f.text); break;
+                    case DT_TIME: platform::sql::FormatTime(text, f.text); break;
+                    case DT_TIMESTAMP: platform::sql::FormatTimestamp(text, f.text); break;
+                    default: f.text.assign(text.data(), text.size()); break;
+                    }
+                }
+                break;
+            }
+        }
+        if (present) {
+            f.indicator = 0;
+        } else {
             f.indicator = -1;
             f.text.clear();
             f.number.f64 = 0;
-            continue;
-        }
-        f.indicator = 0;
-        if (allStrings_) {
-            std::string_view v = s.GetText(i);
-            f.text.assign(v.substr(0, kStringFillWidth));
-            continue;
-        }
-        switch (f.type) {
-        case DT_STRING: {
-            std::string_view v = s.GetText(i);
-            f.text.assign(v.data(), v.size());
-            break;
-        }
-        case DT_INT: f.number.i32 = static_cast<int32_t>(s.GetInt(i)); break;
-        case DT_SMALLINT: f.number.i16 = static_cast<int16_t>(s.GetInt(i)); break;
-        case DT_DOUBLE: f.number.f64 = s.GetDouble(i); break;
-        case DT_FLOAT: f.number.f32 = static_cast<float>(s.GetDouble(i)); break;
-        case DT_DECIMAL: PackedFromText(f, s.GetText(i)); break;
-        case DT_DATE: platform::sql::FormatDate(s.GetText(i), f.text); break;
-        case DT_TIME: platform::sql::FormatTime(s.GetText(i), f.text); break;
-        case DT_TIMESTAMP: platform::sql::FormatTimestamp(s.GetText(i), f.text); break;
-        default: f.text.assign(s.GetText(i)); break;
         }
     }
 }

@@ -112,6 +112,22 @@ public:
     virtual int64_t GetInt(int column) const = 0;
     virtual double GetDouble(int column) const = 0;
     virtual std::string_view GetText(int column) const = 0;
+    // One call per value for the fetch loop: false for NULL, else the value.
+    virtual bool TryInt(int column, int64_t& value) const {
+        if (IsNull(column)) return false;
+        value = GetInt(column);
+        return true;
+    }
+    virtual bool TryDouble(int column, double& value) const {
+        if (IsNull(column)) return false;
+        value = GetDouble(column);
+        return true;
+    }
+    virtual bool TryText(int column, std::string_view& value) const {
+        if (IsNull(column)) return false;
+        value = GetText(column);
+        return true;
+    }
     // The kind of the current value, for columns described as Unknown (expressions): Int, Double, Text or Unknown
     // for NULL.
     virtual ColumnKind ValueKind(int column) const = 0;

@@ -125,6 +125,27 @@ public:
         if (!text) return {};
         return {reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(stmt_, c))};
     }
+    // Through the value object: one engine call per value instead of one per question.
+    bool TryInt(int c, int64_t& v) const override {
+        sqlite3_value* value = sqlite3_column_value(stmt_, c);
+        if (sqlite3_value_type(value) == SQLITE_NULL) return false;
+        v = sqlite3_value_int64(value);
+        return true;
+    }
+    bool TryDouble(int c, double& v) const override {
+        sqlite3_value* value = sqlite3_column_value(stmt_, c);
+        if (sqlite3_value_type(value) == SQLITE_NULL) return false;
+        v = sqlite3_value_double(value);
+        return true;
+    }
+    bool TryText(int c, std::string_view& v) const override {
+        sqlite3_value* value = sqlite3_column_value(stmt_, c);
+        if (sqlite3_value_type(value) == SQLITE_NULL) return false;
+        const unsigned char* text = sqlite3_value_text(value);
+        v = text ? std::string_view(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_value_bytes(value)))
+                 : std::string_view();
+        return true;
+    }
     ColumnKind ValueKind(int c) const override {
         switch (sqlite3_column_type(stmt_, c)) {
         case SQLITE_INTEGER: return ColumnKind::Int;
