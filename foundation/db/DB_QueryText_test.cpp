@@ -70,7 +70,7 @@ TEST(QueryText, ConjunctionsJoinOnlyNonEmptyClauses) {
     EXPECT_EQ(range, "Trips.Year BETWEEN '2003' AND '2004'");
     EXPECT_FALSE(DB_Query::AddBetween(clause, "Year", 1L, 2L, nullptr, ""));
     EXPECT_TRUE(DB_Query::AddBetween(clause, "StartDate", "01/01/2004", "2004-03-31 11:59 pm"));
-    EXPECT_EQ(clause, "UnitID='U1' or Driver='Ann' and StartDate BETWEEN '2004-01-01 00:00:00' AND "
+    EXPECT_EQ(clause, "UnitID='U1' or Driver='Ann' and StartDate BETWEEN '2004-01-01' AND "
                       "'2004-03-31 23:59:00'");
 
     std::string names;

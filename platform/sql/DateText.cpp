@@ -80,7 +80,13 @@ std::optional<std::string> NormalizeDateTime(std::string_view s) {
         if (hour > 23 || minute > 59 || second > 59) return std::nullopt;
     }
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d, hour, minute, second);
+    if (hour == 0 && minute == 0 && second == 0) {
+        // Midnight is stored as the date alone: it sorts before every other time of the day, and it equals a
+        // date written without a time.
+        std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", y, m, d);
+    } else {
+        std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d, hour, minute, second);
+    }
     return std::string(buffer);
 }
 
@@ -112,6 +118,11 @@ void FormatTime(std::string_view t, std::string& out) {
 
 void FormatTimestamp(std::string_view stored, std::string& out) {
     out.clear();
+    if (stored.size() == 10 && stored[4] == '-' && stored[7] == '-') {  // midnight, stored as the date alone
+        out.append(stored);
+        out.append(" 12:00:00 am");
+        return;
+    }
     if (stored.size() < 19 || stored[4] != '-' || stored[10] != ' ') {
         out.assign(stored);
         return;

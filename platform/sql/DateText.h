@@ -1,6 +1,7 @@
 // Date and timestamp texts between the program and the engines. The program writes dates month/day/year or
 // year-month-day, with or without a time on the 12- or 24-hour clock; the engines store one sortable form
-// ("yyyy-mm-dd HH:MM:SS") so that comparisons agree on both; the program reads "yyyy-mm-dd hh:mm:ss aa".
+// ("yyyy-mm-dd HH:MM:SS", or "yyyy-mm-dd" alone for midnight) so that comparisons agree on both, as text on
+// SQLite and as dates on PostgreSQL; the program reads "yyyy-mm-dd hh:mm:ss aa".
 #pragma once
 
 #include <optional>

@@ -14,11 +14,12 @@ TEST(DateText, ProgramFormsBecomeTheStoredForm) {
         const char* stored;
     };
     const Case cases[] = {
-        {"3/1/2004", "2004-03-01 00:00:00"},
+        {"3/1/2004", "2004-03-01"},
         {"03/01/2004 1:05 pm", "2004-03-01 13:05:00"},
         {"03/01/2004 12:05am", "2004-03-01 00:05:00"},
+        {"03/01/2004 12:00 am", "2004-03-01"},  // midnight is the date alone
         {"03/01/2004 12:30 PM", "2004-03-01 12:30:00"},
-        {"2004-03-01", "2004-03-01 00:00:00"},
+        {"2004-03-01", "2004-03-01"},
         {"2004-03-01 01:05:09 pm", "2004-03-01 13:05:09"},
         {"2004-03-01 23:59:59.123", "2004-03-01 23:59:59"},
         {" 2/29/2004 11:59 p", "2004-02-29 23:59:00"},
@@ -45,6 +46,8 @@ TEST(DateText, StoredFormsReadOnTheTwelveHourClock) {
     EXPECT_EQ(out, "2004-03-01 01:00:00 pm");
     FormatTimestamp("not a date", out);
     EXPECT_EQ(out, "not a date");
+    FormatTimestamp("2004-03-01", out);
+    EXPECT_EQ(out, "2004-03-01 12:00:00 am");
     FormatDate("2004-03-01 00:00:00", out);
     EXPECT_EQ(out, "2004-03-01");
     FormatTime("12:30:00", out);
