@@ -2,10 +2,10 @@
 
 #include "platform/spreadsheet/HeaderFooter.h"
 #include "platform/spreadsheet/SheetPainter.h"
+#include "platform/window/ModalScript.h"
 
 #include <QPageLayout>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 
 #include <algorithm>
@@ -21,8 +21,7 @@ PrintDialogHook& Hook() {
 bool RunDialog(QPrinter& printer) {
     if (Hook())
         return Hook()(printer);
-    QPrintDialog dialog(&printer);
-    return dialog.exec() == QDialog::Accepted;
+    return platform::ChoosePrinter(nullptr, printer);
 }
 
 std::pair<int, int> TitleRows(const Book& book) {

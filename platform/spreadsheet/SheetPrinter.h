@@ -18,7 +18,8 @@ struct PrintJob {
 };
 
 // The print dialog: shown before printing when the job asks for it. Returns false when the user cancels. Tests
-// install their own to script the answer (choosing a PDF file, landscape ...); the default shows QPrintDialog.
+// install their own to script the answer (choosing a PDF file, landscape ...); without one the window layer's
+// print dialog runs (platform::ChoosePrinter, which tests script with platform::ScriptedModals).
 using PrintDialogHook = std::function<bool(QPrinter&)>;
 PrintDialogHook SetPrintDialogHook(PrintDialogHook hook);
 
