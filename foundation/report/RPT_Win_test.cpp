@@ -108,6 +108,32 @@ TEST_F(RPT_WinTest, OrientationChosenInThePrintDialogHoldsForTheNextPrintOfAnyWi
     EXPECT_NE(info.find("792 x 612 pts"), std::string::npos) << info;
 }
 
+// Pixels of the PDF's first page in the colour given, rendered by pdftoppm.
+int PixelsOfColor(const std::string& pdf, QColor color) {
+    QProcess run;
+    run.start("pdftoppm", {"-r", "50", "-png", "-f", "1", "-l", "1", "-singlefile", QString::fromStdString(pdf),
+                           QString::fromStdString(pdf)});
+    run.waitForFinished(30000);
+    const QImage page(QString::fromStdString(pdf + ".png"));
+    int n = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) n += page.pixelColor(x, y) == color;
+    return n;
+}
+
+TEST_F(RPT_WinTest, ShadingPrintsOnlyWhenColourIsAllowed) {
+    auto shaded = MakeReport(*list, 1, 5); // its heading row is shaded grey
+    RPT_Win win(nullptr, shaded.get());
+    const QColor grey(0xC0, 0xC0, 0xC0);
+    const int colour = PixelsOfColor(PrintToPdf(win, "colour.pdf"), grey);
+    RPT_Win::Printer().setOutputFileName(QString::fromStdString(dir / "plain.pdf"));
+    ASSERT_EQ(win.Print(false, true), 1);
+    // A few edge pixels of smoothed text may happen to be that grey; a shaded row is hundreds.
+    const int plain = PixelsOfColor(dir / "plain.pdf", grey);
+    EXPECT_GT(colour, 200);
+    EXPECT_LT(plain, 30);
+}
+
 TEST_F(RPT_WinTest, FailedPrintIsReported) {
     auto report = MakeReport(*list, 1, 3);
     RPT_Win win(nullptr, report.get());
