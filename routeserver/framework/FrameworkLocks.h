@@ -26,7 +26,7 @@ private:
 // An unnamed mutex (re-entrant for its owner).
 class QUORV_EXPORT mutex {
 public:
-    explicit mutex(const char* name = nullptr) {}
+    explicit mutex(const char* = nullptr) {}
     mutex(const mutex&) {}
     mutex& operator=(const mutex&) { return *this; }
     void Enter() { mutex_.lock(); }
@@ -40,7 +40,7 @@ private:
 // An event: Enter waits until it is set (an auto-reset event is reset again by the wait), Exit sets it.
 class QUORV_EXPORT event {
 public:
-    explicit event(bool manualReset = true, const char* name = nullptr) : manual_(manualReset) {}
+    explicit event(bool manualReset = true, const char* = nullptr) : manual_(manualReset) {}
     event(const event& other) : manual_(other.manual_) {}
     event& operator=(const event&) { return *this; }
     void Enter();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "routeserver/framework/QuorvString.h"
+#include "routeserver/framework/TVector.h"
 
 #include <algorithm>
 #include <cstdlib>
