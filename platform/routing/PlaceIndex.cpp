@@ -286,7 +286,9 @@ std::optional<PlaceMatch> PlaceIndex::Nearest(LatLon p) const {
                 const auto it = grid_.find((lat0 + dy + 90) * 1000 + lon0 + dx + 360);
                 if (it == grid_.end()) continue;
                 for (const auto i : it->second) {
-                    const double d = GreatCircleMiles(p, places_[i].pos);
+                    // Towns known only from the postal data (population 0) include post-office names inside
+                    // cities; a real place within a few miles is the better answer.
+                    const double d = GreatCircleMiles(p, places_[i].pos) + (places_[i].population > 0 ? 0 : 3);
                     if (d < best) {
                         best = d;
                         bestIndex = i;
