@@ -288,7 +288,7 @@ std::optional<PlaceMatch> PlaceIndex::Nearest(LatLon p) const {
                 for (const auto i : it->second) {
                     // Towns known only from the postal data (population 0) include post-office names inside
                     // cities; a real place within a few miles is the better answer.
-                    const double d = GreatCircleMiles(p, places_[i].pos) + (places_[i].population > 0 ? 0 : 3);
+                    const double d = NearMiles(p, places_[i].pos) + (places_[i].population > 0 ? 0 : 3);
                     if (d < best) {
                         best = d;
                         bestIndex = i;

@@ -69,7 +69,7 @@ public:
     /// matter. Several places of one name come most populous first.
     LookupResult Lookup(std::string_view text, const LookupOptions& options = {}) const;
 
-    /// The place nearest to p (by great-circle distance; a place with population is preferred to a post-office
+    /// The place nearest to p (by distance on the ground; a place with population is preferred to a post-office
     /// town less than 3 miles nearer), nothing when the index is empty.
     std::optional<PlaceMatch> Nearest(LatLon p) const;
 

@@ -212,13 +212,19 @@ RouteResult RouteEngine::Run(const std::vector<RouteStop>& stopsIn, const RouteO
         out.from = stops[leg].label;
         out.to = stops[leg + 1].label;
         r.legShapeStart.push_back(r.shape.size());
+        double miles = r.shapeMiles.empty() ? 0.0 : r.shapeMiles.back();
+        double minutes = r.shapeMinutes.empty() ? 0.0 : r.shapeMinutes.back();
         r.shape.push_back(stops[leg].pos);
+        r.shapeMiles.push_back(miles);
+        r.shapeMinutes.push_back(minutes);
         RouteSegment* seg = nullptr;
         LatLon segStart{};
         for (const Piece& p : pieces) {
             out.distance += p.miles * k;
             out.minutes += p.minutes;
             r.shape.push_back(p.to);
+            r.shapeMiles.push_back(miles += p.miles);
+            r.shapeMinutes.push_back(minutes += p.minutes);
             double done = 0;
             for (size_t i = 0; i < p.shares.size(); ++i) {
                 const JurisdictionShare& s = p.shares[i];
