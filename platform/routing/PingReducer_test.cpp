@@ -84,6 +84,13 @@ TEST(ReadPings, ReadsPositionsAndRefusesOtherLines) {
     EXPECT_TRUE(pings.empty());
 }
 
+TEST(ReadPings, MissingFileIsAClearFault) {
+    std::vector<LatLon> pings;
+    std::string error;
+    EXPECT_FALSE(ReadPingFile("/nonexistent/pings.txt", pings, error));
+    EXPECT_EQ(error, "Cannot open the ping file /nonexistent/pings.txt");
+}
+
 TEST(ReducePings, KeepsTheEndsAndTheBends) {
     // An L: east along 40N, then north; the corner is the one ping that must stay.
     std::vector<LatLon> pings;

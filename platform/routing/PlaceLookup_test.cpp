@@ -112,6 +112,12 @@ TEST(PlaceLookup, BadTextsAreAnsweredNotThrown) {
     EXPECT_EQ(Data().Places().Lookup("75201", noPostal).error, "Postal codes are not looked up");
 }
 
+TEST(RoutingDataLoad, MissingFolderIsAClearFault) {
+    std::string error;
+    EXPECT_EQ(RoutingData::Load("/nonexistent", error), nullptr);
+    EXPECT_EQ(error, "Cannot open the boundary file /nonexistent/jurisdictions.txt");
+}
+
 TEST(PlaceLookup, NearestPlace) {
     const auto chicago = Data().Places().Nearest({41.8818, -87.6231});
     ASSERT_TRUE(chicago);
