@@ -156,7 +156,10 @@ void PlaceIndex::Build() {
     grid_.clear();
     byName_.reserve(places_.size());
     for (std::uint32_t i = 0; i < places_.size(); ++i) {
-        byName_.emplace_back(NormalizeName(places_[i].name), i);
+        std::string key = NormalizeName(places_[i].name);
+        // "Greater Sudbury" is "Sudbury" to the people who drive there.
+        if (key.rfind("GREATER ", 0) == 0) byName_.emplace_back(key.substr(8), i);
+        byName_.emplace_back(std::move(key), i);
         grid_[GridKey(places_[i].pos)].push_back(i);
     }
     // Equal names: most populous first, so the first hit of a name is the one people mean.

@@ -13,42 +13,42 @@ const RoutingData& Data() {
     return *d;
 }
 
-struct FoundCase {
-    const char* text;
-    MatchKind kind;
-    const char* city;
-    const char* state;
-    double lat, lon;  // where the match must lie, within 10 miles
-};
-
-class PlaceLookupFinds : public ::testing::TestWithParam<FoundCase> {};
-
-TEST_P(PlaceLookupFinds, TheRightPlace) {
-    const FoundCase& c = GetParam();
-    const LookupResult r = Data().Places().Lookup(c.text);
-    ASSERT_FALSE(r.matches.empty()) << c.text << ": " << r.error;
-    const PlaceMatch& m = r.matches.front();
-    EXPECT_EQ(m.kind, c.kind) << c.text;
-    EXPECT_EQ(m.city, c.city) << c.text;
-    EXPECT_EQ(m.state, c.state) << c.text;
-    EXPECT_LT(GreatCircleMiles(m.pos, {c.lat, c.lon}), 10.0) << c.text;
-    EXPECT_TRUE(m.exact) << c.text;
+// Each test case runs in a process of its own and loads the data there, so the texts that must find one place
+// share one test.
+TEST(PlaceLookup, FindsTheRightPlace) {
+    const struct {
+        const char* text;
+        MatchKind kind;
+        const char* city;
+        const char* state;
+        double lat, lon;  // where the match must lie, within 10 miles
+    } cases[] = {
+        {"Dallas, TX", MatchKind::Place, "Dallas", "TX", 32.78, -96.80},
+        {"  dallas ,  tx ", MatchKind::Place, "Dallas", "TX", 32.78, -96.80},
+        {"Dallas, Texas", MatchKind::Place, "Dallas", "TX", 32.78, -96.80},
+        {"Dallas", MatchKind::Place, "Dallas", "TX", 32.78, -96.80},                // the largest first
+        {"Saint Louis, MO", MatchKind::Place, "St. Louis", "MO", 38.63, -90.20},   // Saint is St.
+        {"Ft Worth, TX", MatchKind::Place, "Fort Worth", "TX", 32.75, -97.33},
+        {"Montreal, QC", MatchKind::Place, "Montréal", "QC", 45.51, -73.59},        // no accent needed
+        {"Sudbury, ON", MatchKind::Place, "Greater Sudbury", "ON", 46.49, -80.99},
+        {"Big Cabin, OK", MatchKind::Place, "Big Cabin", "OK", 36.53, -95.22},     // a town of the ZIP data
+        {"75201", MatchKind::PostalCode, "Dallas", "TX", 32.79, -96.80},
+        {"02108-1234", MatchKind::PostalCode, "Boston", "MA", 42.36, -71.06},
+        {"k1a 0b1", MatchKind::PostalCode, "Ottawa", "ON", 45.42, -75.70},
+        {"32.7767N,96.7970W", MatchKind::LatLong, "Dallas", "TX", 32.7767, -96.797},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const LookupResult r = Data().Places().Lookup(c.text);
+        ASSERT_FALSE(r.matches.empty()) << r.error;
+        const PlaceMatch& m = r.matches.front();
+        EXPECT_EQ(m.kind, c.kind);
+        EXPECT_EQ(m.city, c.city);
+        EXPECT_EQ(m.state, c.state);
+        EXPECT_LT(GreatCircleMiles(m.pos, {c.lat, c.lon}), 10.0);
+        EXPECT_TRUE(m.exact);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Texts, PlaceLookupFinds,
-    ::testing::Values(
-        FoundCase{"Dallas, TX", MatchKind::Place, "Dallas", "TX", 32.78, -96.80},
-        FoundCase{"  dallas ,  tx ", MatchKind::Place, "Dallas", "TX", 32.78, -96.80},
-        FoundCase{"Saint Louis, MO", MatchKind::Place, "St. Louis", "MO", 38.63, -90.20},  // Saint is St.
-        FoundCase{"Ft Worth, TX", MatchKind::Place, "Fort Worth", "TX", 32.75, -97.33},
-        FoundCase{"Montreal, QC", MatchKind::Place, "Montréal", "QC", 45.51, -73.59},       // no accent needed
-        FoundCase{"Big Cabin, OK", MatchKind::Place, "Big Cabin", "OK", 36.53, -95.22},    // a town of the ZIP data
-        FoundCase{"Dallas", MatchKind::Place, "Dallas", "TX", 32.78, -96.80},              // the largest first
-        FoundCase{"75201", MatchKind::PostalCode, "Dallas", "TX", 32.79, -96.80},
-        FoundCase{"02108-1234", MatchKind::PostalCode, "Boston", "MA", 42.36, -71.06},
-        FoundCase{"k1a 0b1", MatchKind::PostalCode, "Ottawa", "ON", 45.42, -75.70},
-        FoundCase{"32.7767N,96.7970W", MatchKind::LatLong, "Dallas", "TX", 32.7767, -96.797}));
 
 TEST(PlaceLookup, PostalCodesCarryTheirCode) {
     const LookupResult us = Data().Places().Lookup("75201");
