@@ -73,6 +73,33 @@ TEST(RouteScenario, MassachusettsTurnpikeIsTollMiles) {
     EXPECT_TRUE(turnpike);
 }
 
+TEST(RouteScenario, AvoidingTollsLeavesTheKansasTurnpike) {
+    RouteOptions noToll;
+    noToll.avoidTolls = true;
+    const std::vector<RouteStop> stops{StopAt("Wichita, KS"), StopAt("Kansas City, MO")};
+    const RouteResult turnpike = Data().Engine().Run(stops, {});
+    const RouteResult free = Data().Engine().Run(stops, noToll);
+    ASSERT_TRUE(turnpike.ok && free.ok);
+    EXPECT_GT(turnpike.jurisdictions[0].toll, 50);
+    for (const auto& j : free.jurisdictions) EXPECT_EQ(j.toll, 0.0) << j.code;
+    EXPECT_GT(free.distance, turnpike.distance);
+}
+
+TEST(RouteScenario, EveryRouteTypeReachesDallas) {
+    const std::vector<RouteStop> stops{StopAt("Chicago, IL"), StopAt("Dallas, TX")};
+    double shortest = 0;
+    for (const RouteType type : {RouteType::Shortest, RouteType::Practical, RouteType::NationalNetwork,
+                                 RouteType::TollDiscouraged, RouteType::Trailer53}) {
+        RouteOptions o;
+        o.type = type;
+        const RouteResult r = Data().Engine().Run(stops, o);
+        ASSERT_TRUE(r.ok) << static_cast<int>(type);
+        if (type == RouteType::Shortest) shortest = r.distance;
+        EXPECT_GE(r.distance, shortest - 0.01) << "no route type is shorter than the shortest";
+        EXPECT_LT(r.distance, shortest * 1.1) << static_cast<int>(type);
+    }
+}
+
 TEST(RouteScenario, ClosedBordersKeepDetroitToBuffaloInTheStates) {
     RouteOptions closed;
     closed.bordersOpen = false;
