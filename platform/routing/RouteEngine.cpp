@@ -87,7 +87,6 @@ bool RouteEngine::FindLeg(const RouteStop& a, const RouteStop& b, const RouteOpt
     std::vector<double> dist(static_cast<size_t>(n), kInf);
     std::vector<std::pair<int, const RoadEdge*>> prev(static_cast<size_t>(n), {-1, nullptr});
     std::vector<double> toTarget(static_cast<size_t>(n), kInf);
-    std::vector<Piece> startConnector(static_cast<size_t>(0));
     using Item = std::pair<double, int>;  // (cost + estimate, node)
     std::priority_queue<Item, std::vector<Item>, std::greater<>> open;
 
