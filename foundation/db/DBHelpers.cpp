@@ -1,0 +1,125 @@
+#include "foundation/db/DBHelpers.h"
+
+#include "foundation/db/DB_Record.h"
+
+#include <algorithm>
+#include <cstdio>
+
+int GetFleetFamily(std::string_view fleet, std::vector<std::string>& list) {
+    const size_t first = list.size();
+    {
+        std::string where;
+        DB_Query::MakeCondition(where, "ParentFleetID", fleet);
+        DB_Query query("FleetFamilies", "*", where.c_str());
+        if (!query.RunSelect()) return 0;
+        std::string child;
+        while (query.FetchNext()) {
+            query.GetString("FleetID", child);
+            if (std::find(list.begin(), list.end(), child) == list.end()) list.push_back(child);
+        }
+        query.CloseTable();
+    }
+    const size_t after = list.size();
+    for (size_t i = first; i < after; ++i) {
+        std::string entry = list[i];
+        GetFleetFamily(entry, list);
+    }
+    return static_cast<int>(list.size());
+}
+
+namespace {
+
+// The first letter of a SystemSettings column, or 0 when there is no row.
+char SettingLetter(const char* column) {
+    DB_Record record("SystemSettings", column);
+    if (!record.Read()) return 0;
+    std::string value;
+    record.GetString(column, value);
+    return value.empty() ? 0 : value[0];
+}
+
+}  // namespace
+
+void GetDistUnitsDefault(char& unit, std::string& text) {
+    bool km = SettingLetter("DistUnitsDefault") == 'K';
+    unit = km ? 'K' : 'M';
+    text = km ? "KMs" : "Miles";
+}
+
+void GetFuelUnitsDefault(char& unit, std::string& text) {
+    bool liters = SettingLetter("FuelUnitsDefault") == 'L';
+    unit = liters ? 'L' : 'G';
+    text = liters ? "Liters" : "Gallons";
+}
+
+char GetUnitOdometerUnits(std::string_view unitId) {
+    std::string where;
+    DB_Query::MakeCondition(where, "ID", unitId);
+    DB_Record record("Units", "OdometerRecords", where.c_str());
+    if (!record.Read()) return 'M';
+    std::string value;
+    record.GetString("OdometerRecords", value);
+    return !value.empty() && value[0] == 'K' ? 'K' : 'M';
+}
+
+void GetUnitDriver(std::string_view unitId, std::string& driver) {
+    std::string where;
+    DB_Query::MakeCondition(where, "ID", unitId);
+    DB_Record record("Units", "Driver", where.c_str());
+    if (record.Read()) record.GetString("Driver", driver);
+}
+
+namespace {
+
+std::tm Now() {
+    std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    return local;
+}
+
+// 12-hour clock: 0 is 12 am, 12 is 12 pm, 13 is 1 pm.
+int Hour12(int hour) { return hour % 12 == 0 ? 12 : hour % 12; }
+const char* Half(int hour) { return hour < 12 ? "am" : "pm"; }
+
+}  // namespace
+
+std::string FormatDateString(const std::tm& t, bool withTime) {
+    char buffer[64];
+    if (withTime) {
+        std::snprintf(buffer, sizeof buffer, "%02d/%02d/%4d %2d:%02d:%02d %s", t.tm_mon + 1, t.tm_mday,
+                      t.tm_year + 1900, Hour12(t.tm_hour), t.tm_min, t.tm_sec, Half(t.tm_hour));
+    } else {
+        std::snprintf(buffer, sizeof buffer, "%02d/%02d/%4d", t.tm_mon + 1, t.tm_mday, t.tm_year + 1900);
+    }
+    return buffer;
+}
+
+std::string FormatDateStringYMD(const std::tm& t, bool withTime) {
+    char buffer[64];
+    if (withTime) {
+        std::snprintf(buffer, sizeof buffer, "%4d-%02d-%02d %2d:%02d %s", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+                      Hour12(t.tm_hour), t.tm_min, Half(t.tm_hour));
+    } else {
+        std::snprintf(buffer, sizeof buffer, "%4d-%02d-%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
+    }
+    return buffer;
+}
+
+std::string FormatTimeString(const std::tm& t) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%02d:%02d", t.tm_hour, t.tm_min);
+    return buffer;
+}
+
+void GetDateString(std::string& out, bool withTime) { out = FormatDateString(Now(), withTime); }
+void GetDateStringYMD(std::string& out, bool withTime) { out = FormatDateStringYMD(Now(), withTime); }
+void GetTimeString(std::string& out) { out = FormatTimeString(Now()); }
+
+int DateToSerial(int month, int day, int year) {
+    static const int before[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+    int m = month < 1 ? 1 : month > 12 ? 12 : month;
+    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    int dayOfYear = before[m - 1] + day + (leap && m > 2 ? 1 : 0);
+    return dayOfYear + (year - 1900) * 365 + (year - 1897) / 4;
+}

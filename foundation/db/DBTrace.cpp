@@ -1,0 +1,99 @@
+#include "foundation/db/DBTrace.h"
+
+#include "platform/os/MessageBox.h"
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+struct LayerState {
+    int threshold = 1;
+    int engineLogging = 1;
+    bool errorBoxes = true;
+    long instances = 0;
+    long sqlcode = 0;
+    std::string message;
+    std::unique_ptr<std::ofstream> trace;
+};
+
+LayerState& State() {
+    static LayerState state;
+    return state;
+}
+
+constexpr size_t kMessageLimit = 255;
+
+}  // namespace
+
+long DBSqlCode() { return State().sqlcode; }
+const std::string& DBSqlMessage() { return State().message; }
+
+void DBSetSqlResult(const platform::sql::Result& result) {
+    LayerState& s = State();
+    s.sqlcode = result.code;
+    s.message.assign(result.message, 0, kMessageLimit);
+}
+
+void DBSetMessageLevel(int level) { State().threshold = level < 0 ? 0 : level; }
+int DBMessageLevel() { return State().threshold; }
+void DBSetEngineLogging(int value) { State().engineLogging = value < 0 ? 0 : value; }
+int DBEngineLogging() { return State().engineLogging; }
+
+void DBTrace(int level, long id, std::string_view text1, std::string_view text2) {
+    LayerState& s = State();
+    if (level > s.threshold) return;
+    if (!s.trace) {
+        s.trace = std::make_unique<std::ofstream>("DB.msg", std::ios::out | std::ios::trunc);
+        if (!*s.trace) {
+            s.trace.reset();
+            return;
+        }
+    }
+    char head[32];
+    std::snprintf(head, sizeof head, "%5ld |%6ld: ", id, s.sqlcode);
+    *s.trace << head << text1 << text2 << '\n';
+    s.trace->flush();
+}
+
+void DBCloseTrace() { State().trace.reset(); }
+
+void DBErrorBox(std::string_view text) {
+    LayerState& s = State();
+    if (!s.errorBoxes) return;
+    platform::BoxRequest box;
+    box.title = "TRAKVEL|Dervane Database Error";
+    box.text = std::string(text);
+    box.buttons = platform::BoxButtons::OkCancel;
+    box.icon = platform::BoxIcon::Error;
+    if (platform::ShowMessageBox(box) == platform::BoxAnswer::Cancel) s.errorBoxes = false;
+}
+
+bool DBErrorBoxesOn() { return State().errorBoxes; }
+void DBResetErrorBoxes() { State().errorBoxes = true; }
+
+void DBSqlError(long id) {
+    std::string message = State().message;
+    DBErrorBox(message);
+    DBTrace(1, id, "ERROR! ", message);
+}
+
+void DBSqlWarning(long id) { DBTrace(2, id, "WARNING! ", State().message); }
+
+void DBReportError(long id, std::string_view text) {
+    DBErrorBox(text);
+    DBTrace(1, id, "ERROR! ", text);
+}
+
+bool DBCheck(long id, const platform::sql::Result& result) {
+    DBSetSqlResult(result);
+    if (result.code < 0) {
+        DBSqlError(id);
+        return false;
+    }
+    if (result.code > platform::sql::code::kNotFound) DBSqlWarning(id);
+    return true;
+}
+
+long DBNextInstanceId() { return ++State().instances; }

@@ -1,0 +1,50 @@
+// The database layer's process-wide state: the communication area (the SQL code and message of the last engine
+// call), the SQL trace "DB.msg" with its message levels, the database error box with its Cancel switch, and the
+// instance numbers of connections and statements.
+#pragma once
+
+#include "platform/sql/Engine.h"
+
+#include <string>
+#include <string_view>
+
+// The last engine call's outcome, as every call of the layer leaves it (the program's one communication area).
+long DBSqlCode();
+const std::string& DBSqlMessage();
+void DBSetSqlResult(const platform::sql::Result& result);
+
+// Trace threshold: 0 writes nothing, 1 errors, SQL texts, commits, rollbacks and isolation changes, 2 all.
+// Negative values count as 0.
+void DBSetMessageLevel(int level);
+int DBMessageLevel();
+// Engine-log switch: at least 1 writes the engine's own messages to "dbenglog.txt" beside the database file.
+void DBSetEngineLogging(int value);
+int DBEngineLogging();
+
+// Writes one line to "DB.msg" in the working folder when level is at most the threshold: the id right-aligned
+// in 5 characters, " |", the current SQL code right-aligned in 6, ": ", text1, text2. The file is created (replacing
+// an earlier one) by the first line of the run and flushed after every line.
+void DBTrace(int level, long id, std::string_view text1, std::string_view text2);
+// Closes the trace file; a later line starts a new one.
+void DBCloseTrace();
+
+// The database error box ("TRAKVEL|Dervane Database Error", OK and Cancel, error icon) while the error-box switch
+// is on; Cancel switches it off for the rest of the run.
+void DBErrorBox(std::string_view text);
+bool DBErrorBoxesOn();
+// Switches the error boxes on again (a new run; tests).
+void DBResetErrorBoxes();
+
+// Reports the current SQL code as an error: box with the engine's message and a level-1 trace "ERROR! ".
+void DBSqlError(long id);
+// Traces the current SQL code as a warning at level 2 "WARNING! "; no box.
+void DBSqlWarning(long id);
+// Reports a text of the layer itself as an error: box and level-1 trace "ERROR! ".
+void DBReportError(long id, std::string_view text);
+
+// Checks an engine call's outcome as every operation of the layer does: stores it as the current SQL code, reports
+// an error (false) or traces a warning (true).
+bool DBCheck(long id, const platform::sql::Result& result);
+
+// The next instance id of a connection or statement (first id 1).
+long DBNextInstanceId();

@@ -1,0 +1,251 @@
+// Statement life of DB_Query: building, preparing, opening, fetching, executing and closing.
+#include "foundation/db/DB_Query.h"
+
+#include "foundation/db/DBTrace.h"
+#include "foundation/db/DB_General.h"
+
+#include <cstdlib>
+
+using platform::sql::code::kNotConnected;
+
+DB_Query::DB_Query() : id_(DBNextInstanceId()), db_(&gDatabase) {
+    DBTrace(2, id_, " ", "New instance of DB_Query class created with no arguments");
+}
+
+DB_Query::DB_Query(const char* table, const char* columns, const char* where, const char* on, const char* groupBy,
+                   const char* orderBy)
+    : id_(DBNextInstanceId()), db_(&gDatabase) {
+    table_ = table ? table : "";
+    columns_ = columns ? columns : "";
+    where_ = where ? where : "";
+    on_ = on ? on : "";
+    groupBy_ = groupBy ? groupBy : "";
+    orderBy_ = orderBy ? orderBy : "";
+    DBTrace(2, id_, " ", "New instance of DB_Query class created with arguments");
+}
+
+DB_Query::~DB_Query() {
+    CloseTable();
+    FreeDataArea();
+    DBTrace(2, id_, " ", "Instance of DB_Query class destroyed");
+}
+
+void DB_Query::Trace(int level, std::string_view text) const { DBTrace(level, id_, " ", text); }
+
+void DB_Query::SetStatement(std::string_view statement) {
+    statement_ = statement;
+    Trace(1, statement_);
+}
+
+void DB_Query::SetFillMethod(short method) {
+    short wanted = method == FILL_S_SQLDA ? FILL_S_SQLDA : FILL_SQLDA;
+    if (wanted == fillMethod_) return;
+    fillMethod_ = wanted;
+    Trace(2, wanted == FILL_SQLDA ? "Setting fill method to FILL_SQLDA" : "Setting fill method to FILL_S_SQLDA");
+}
+
+void DB_Query::BuildSelect() {
+    std::string s = "select ";
+    s += db_->Dialect().NameExpressions(columns_);
+    s += " from ";
+    s += table_;
+    if (!on_.empty()) s += " on " + on_;
+    if (!where_.empty()) s += " where " + where_;
+    if (!groupBy_.empty()) s += " group by " + groupBy_;
+    if (!orderBy_.empty()) s += " order by " + orderBy_;
+    // At isolation 2 the rows read are held; a grouped or computed select holds nothing of its own.
+    if (db_->Isolation() == 2 && groupBy_.empty() && columns_.find('(') == std::string::npos &&
+        columns_.find("distinct") == std::string::npos && columns_.find("DISTINCT") == std::string::npos) {
+        s += db_->Dialect().LockClause();
+    }
+    statement_ = std::move(s);
+    Trace(1, statement_);
+}
+
+void DB_Query::BuildUpdate() {
+    std::string s = "update " + table_ + " set ";
+    for (int i = 0; area_ && i < area_->Count(); ++i) {
+        if (i) s += ',';
+        s += (*area_)[i].name + "=?";
+    }
+    if (!where_.empty()) s += " where " + where_;
+    statement_ = std::move(s);
+    Trace(1, statement_);
+}
+
+void DB_Query::BuildInsert() {
+    std::string names, markers;
+    for (int i = 0; area_ && i < area_->Count(); ++i) {
+        if (i) names += ',', markers += ',';
+        names += (*area_)[i].name;
+        markers += '?';
+    }
+    statement_ = "insert into " + table_ + " (" + names + ") values (" + markers + ")";
+    Trace(1, statement_);
+}
+
+void DB_Query::BuildDelete() {
+    statement_ = "delete from " + table_;
+    if (!where_.empty()) statement_ += " where " + where_;
+    Trace(1, statement_);
+}
+
+bool DB_Query::Stale() const { return stmt_ && generation_ != db_->Generation(); }
+
+bool DB_Query::Connected() {
+    if (Stale()) {  // prepared on a connection that has since been closed
+        stmt_.reset();
+        prepared_ = cursorOpen_ = false;
+    }
+    if (db_->IsOpen()) return true;
+    DBCheck(id_, {kNotConnected, "Not connected to a database"});
+    return false;
+}
+
+bool DB_Query::Prepare() {
+    if (!Connected()) return false;
+    if (prepared_) DropStatement();
+    std::unique_ptr<platform::sql::Statement> stmt;
+    if (!DBCheck(id_, db_->Connection()->Prepare(statement_, stmt))) return false;
+    stmt_ = std::move(stmt);
+    generation_ = db_->Generation();
+    prepared_ = true;
+    statementNumber_ = db_->NextStatementNumber();
+    Trace(2, "Prepare()");
+    Trace(2, "StatementID=" + std::to_string(statementNumber_));
+    return true;
+}
+
+bool DB_Query::DropStatement() {
+    if (!prepared_) return true;
+    stmt_.reset();
+    prepared_ = false;
+    cursorOpen_ = false;
+    DBSetSqlResult({});
+    Trace(2, "DropStatement()");
+    Trace(2, "StatementID=" + std::to_string(statementNumber_));
+    return true;
+}
+
+bool DB_Query::Declare() {
+    if (!prepared_) return DBCheck(id_, {platform::sql::code::kGeneric, "Cursor declared without a prepared statement"});
+    cursorName_ = "Cursor" + std::to_string(id_);
+    DBSetSqlResult({});
+    Trace(2, "Declare()");
+    Trace(2, cursorName_);
+    return true;
+}
+
+bool DB_Query::OpenTable() {
+    if (!Connected()) return false;
+    if (!prepared_) return DBCheck(id_, {platform::sql::code::kGeneric, "Cursor opened without a prepared statement"});
+    lockRows_ = db_->Isolation() == 2;
+    if (!DBCheck(id_, stmt_->Open(lockRows_))) return false;
+    cursorOpen_ = true;
+    ExplainPlan();
+    DBSetSqlResult({});
+    Trace(2, "OpenTable()");
+    return true;
+}
+
+bool DB_Query::ExplainPlan() {
+    // The plan is only ever written to the trace, so it is asked for only when the trace would take it.
+    if (!cursorOpen_ || DBMessageLevel() < 2) return true;
+    std::string plan = stmt_->Plan();
+    DBTrace(2, id_, " Explain plan: ", plan.substr(0, 1023));
+    return true;
+}
+
+bool DB_Query::AllocDataArea(int count) {
+    FreeDataArea();
+    area_ = std::make_unique<DataArea>(std::vector<platform::sql::ColumnDesc>(count < 0 ? 0 : count), fillMethod_);
+    return true;
+}
+
+bool DB_Query::FillDataArea() { return area_ != nullptr; }
+
+void DB_Query::FreeDataArea() {
+    if (!area_) return;
+    area_.reset();
+    Trace(2, "FreeDataArea()");
+}
+
+bool DB_Query::DescribeAlloc() {
+    if (!prepared_) return DBCheck(id_, {platform::sql::code::kGeneric, "Describe without a prepared statement"});
+    FreeDataArea();
+    area_ = std::make_unique<DataArea>(stmt_->Columns(), fillMethod_);
+    DBSetSqlResult({});
+    Trace(2, "DescribeAlloc()");
+    return true;
+}
+
+bool DB_Query::FetchNext() {
+    if (!cursorOpen_ || Stale()) {
+        DBCheck(id_, {platform::sql::code::kGeneric, "Fetch from a cursor that is not open"});
+        return false;
+    }
+    platform::sql::Result r = stmt_->Fetch();
+    bool row = r.code == 0;
+    if (DBCheck(id_, r) && row && area_) area_->Load(*stmt_);
+    Trace(2, "FetchNext()");
+    return row;
+}
+
+bool DB_Query::CloseTable() {
+    if (cursorOpen_) {
+        if (!Stale()) stmt_->Close();
+        cursorOpen_ = false;
+        DBSetSqlResult({});
+        Trace(2, "CloseTable()");
+    }
+    return DropStatement();
+}
+
+bool DB_Query::Execute() {
+    if (!Connected()) return false;
+    if (!prepared_) return DBCheck(id_, {platform::sql::code::kGeneric, "Execute without a prepared statement"});
+    if (area_) area_->Bind(*stmt_);
+    if (!DBCheck(id_, stmt_->Execute())) return false;
+    Trace(2, "Execute()");
+    return true;
+}
+
+bool DB_Query::RunSelect() {
+    BuildSelect();
+    return Prepare() && Declare() && OpenTable() && DescribeAlloc();
+}
+
+bool DB_Query::RunStatement() { return Prepare() && Execute(); }
+
+void DB_Query::DefaultRecord() {
+    if (!area_) {
+        DBReportError(id_, "Cannot default record because DataArea has not been allocated");
+        return;
+    }
+    if (!Connected()) return;
+    std::vector<platform::sql::ColumnDefault> columns;
+    if (!DBCheck(id_, db_->Connection()->ColumnDefaults(table_, columns))) return;
+    for (const platform::sql::ColumnDefault& column : columns) {
+        std::string name = column.name;
+        while (!name.empty() && name.back() == ' ') name.pop_back();
+        int i = GetFieldIndex(name);
+        if (i < 0) continue;
+        DataField& f = (*area_)[i];
+        const std::string text = column.value.value_or("");
+        std::string digits;
+        for (char c : text) {
+            if (c != ',') digits += c;
+        }
+        switch (f.type) {
+        case DT_STRING:
+        case DT_DATE: SetString(i, text); break;
+        case DT_DOUBLE:
+        case DT_DECIMAL: SetDouble(i, std::strtod(digits.c_str(), nullptr)); break;
+        case DT_FLOAT: SetFloat(i, static_cast<float>(std::strtod(digits.c_str(), nullptr))); break;
+        case DT_INT: SetLong(i, std::strtol(text.c_str(), nullptr, 10)); break;
+        case DT_SMALLINT: SetShort(i, static_cast<short>(std::strtol(text.c_str(), nullptr, 10))); break;
+        default: break;
+        }
+    }
+    Trace(2, "DefaultRecord()");
+}

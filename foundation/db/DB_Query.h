@@ -1,0 +1,189 @@
+// One SQL statement over the program's connection: the clauses of a select, the statement text built from them or
+// given directly, the prepared statement and its cursor, and the row storage (DataArea) into which rows are
+// fetched and from which INSERT and UPDATE take their values. Fields are read and set by column name or position.
+#pragma once
+
+#include "foundation/db/DataArea.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+class DB_General;
+
+namespace platform::sql {
+class Statement;
+}
+
+// An SQL string literal: the value in single quotes, every single quote inside it doubled. Every value that the
+// program writes into a statement goes through this function.
+std::string DBQuote(std::string_view value);
+
+class DB_Query {
+public:
+    DB_Query();
+    DB_Query(const char* table, const char* columns, const char* where = nullptr, const char* on = nullptr,
+             const char* groupBy = nullptr, const char* orderBy = nullptr);
+    virtual ~DB_Query();
+    DB_Query(const DB_Query&) = delete;
+    DB_Query& operator=(const DB_Query&) = delete;
+
+    // The connection the statement runs on: gDatabase unless another is given (a second connection).
+    void UseDatabase(DB_General& database) { db_ = &database; }
+    long Id() const { return id_; }
+
+    // Clauses; a null or empty text leaves the clause out of the built statement.
+    void SetTable(std::string_view table) { table_ = table; }
+    void SetColumns(std::string_view columns) { columns_ = columns; }
+    void SetWhere(std::string_view where) { where_ = where; }
+    void SetOn(std::string_view on) { on_ = on; }
+    void SetGroupBy(std::string_view groupBy) { groupBy_ = groupBy; }
+    void SetOrderBy(std::string_view orderBy) { orderBy_ = orderBy; }
+    const std::string& GetTable() const { return table_; }
+    const std::string& GetColumns() const { return columns_; }
+    const std::string& GetWhere() const { return where_; }
+    void SetStatement(std::string_view statement);
+    const std::string& GetStatement() const { return statement_; }
+    // 2 makes every field a string of at most 99 characters at the next describe; anything else each column's type.
+    void SetFillMethod(short method);
+
+    // Statement builders; each replaces the statement text and traces it at level 1.
+    void BuildSelect();
+    void BuildUpdate();  // "update T set A=?,B=? where ..." over the fields of the row storage
+    void BuildInsert();  // "insert into T (A,B) values (?,?)"
+    void BuildDelete();
+
+    // Statement life; each returns true on success and reports engine errors (box and trace).
+    bool Prepare();
+    bool DropStatement();
+    bool Declare();
+    bool OpenTable();
+    bool ExplainPlan();
+    bool DescribeAlloc();
+    // True with a row; false at the end of the rows (SQL code 100) or on an error.
+    bool FetchNext();
+    bool CloseTable();
+    // Runs the prepared statement with the fields as the values of its markers.
+    bool Execute();
+    // BuildSelect, Prepare, Declare, OpenTable, DescribeAlloc; the cursor stands before the first row.
+    bool RunSelect();
+    // Prepare of the current statement text, then Execute.
+    bool RunStatement();
+    bool AllocDataArea(int count);
+    bool FillDataArea();
+    void FreeDataArea();
+    // Sets every field to its column's declared default (the table clause must be one table name).
+    void DefaultRecord();
+
+    // Structure of the row storage (Part of the field access; the name forms report an unknown name).
+    int GetFieldCount() const;
+    void GetFieldName(int position, std::string& out) const;
+    int GetFieldIndex(std::string_view name) const;
+    int GetFieldType(std::string_view name) const { return GetFieldType(GetFieldIndex(name)); }
+    int GetFieldType(int position) const;
+    int GetFieldLength(std::string_view name) const { return GetFieldLength(GetFieldIndex(name)); }
+    int GetFieldLength(int position) const;
+    bool CheckFieldType(short expected, int position) const;
+
+    // NULL marks.
+    bool IsNull(std::string_view name) const { return IsNull(GetFieldIndex(name)); }
+    bool IsNull(int position) const;
+    void SetNull(std::string_view name) { SetNull(GetFieldIndex(name)); }
+    void SetNull(int position);
+    void ClearNull(int position);
+
+    // Values; each returns the position (negative for an unknown column, and then does nothing).
+    int GetString(std::string_view name, std::string& out) const { return GetString(GetFieldIndex(name), out); }
+    int GetString(int position, std::string& out) const;
+    int SetString(std::string_view name, std::string_view value) { return SetString(GetFieldIndex(name), value); }
+    int SetString(int position, std::string_view value);
+    int GetShort(std::string_view name, short& out) const { return GetShort(GetFieldIndex(name), out); }
+    int GetShort(int position, short& out) const;
+    int SetShort(std::string_view name, short value) { return SetShort(GetFieldIndex(name), value); }
+    int SetShort(int position, short value);
+    int GetLong(std::string_view name, long& out) const { return GetLong(GetFieldIndex(name), out); }
+    int GetLong(int position, long& out) const;
+    int SetLong(std::string_view name, long value) { return SetLong(GetFieldIndex(name), value); }
+    int SetLong(int position, long value);
+    int GetFloat(std::string_view name, float& out) const { return GetFloat(GetFieldIndex(name), out); }
+    int GetFloat(int position, float& out) const;
+    int SetFloat(std::string_view name, float value) { return SetFloat(GetFieldIndex(name), value); }
+    int SetFloat(int position, float value);
+    int GetDouble(std::string_view name, double& out) const { return GetDouble(GetFieldIndex(name), out); }
+    int GetDouble(int position, double& out) const;
+    int SetDouble(std::string_view name, double value) { return SetDouble(GetFieldIndex(name), value); }
+    int SetDouble(int position, double value);
+
+    // Text builders; they write into the caller's string and do not touch the object.
+    static void MakeName(std::string& out, std::string_view name, const char* qualifier = nullptr);
+    static void AddName(std::string& list, std::string_view name, const char* qualifier = nullptr,
+                        std::string_view separator = ", ");
+    static void MakeCondition(std::string& out, std::string_view column, std::string_view value,
+                              const char* table = nullptr, const char* table2 = nullptr,
+                              std::string_view op = "=");
+    static void MakeCondition(std::string& out, std::string_view column, char value, const char* table = nullptr,
+                              const char* table2 = nullptr, std::string_view op = "=");
+    static void MakeCondition(std::string& out, std::string_view column, long value, const char* table = nullptr,
+                              const char* table2 = nullptr, std::string_view op = "=");
+    static void MakeCondition(std::string& out, std::string_view column, int value, const char* table = nullptr,
+                              const char* table2 = nullptr, std::string_view op = "=") {
+        MakeCondition(out, column, static_cast<long>(value), table, table2, op);
+    }
+    static void MakeCondition(std::string& out, std::string_view column, const char* value,
+                              const char* table = nullptr, const char* table2 = nullptr,
+                              std::string_view op = "=") {
+        MakeCondition(out, column, std::string_view(value ? value : ""), table, table2, op);
+    }
+    static void MakeCondition(std::string& out, std::string_view column, const std::string& value,
+                              const char* table = nullptr, const char* table2 = nullptr,
+                              std::string_view op = "=") {
+        MakeCondition(out, column, std::string_view(value), table, table2, op);
+    }
+    template <typename Value>
+    static void AddCondition(std::string& clause, std::string_view column, const Value& value,
+                             const char* table = nullptr, const char* table2 = nullptr, std::string_view op = "=",
+                             std::string_view conjunction = "and") {
+        std::string term;
+        MakeCondition(term, column, value, table, table2, op);
+        AppendTerm(clause, term, conjunction);
+    }
+    static bool MakeBetween(std::string& out, std::string_view column, std::string_view low, std::string_view high,
+                            const char* table = nullptr);
+    static bool MakeBetween(std::string& out, std::string_view column, long low, long high,
+                            const char* table = nullptr);
+    static bool AddBetween(std::string& clause, std::string_view column, std::string_view low,
+                           std::string_view high, const char* table = nullptr, std::string_view conjunction = "and");
+    static bool AddBetween(std::string& clause, std::string_view column, long low, long high,
+                           const char* table = nullptr, std::string_view conjunction = "and");
+
+protected:
+    DataArea* Area() const { return area_.get(); }
+    DB_General& Database() const { return *db_; }
+
+private:
+    static void AppendTerm(std::string& clause, const std::string& term, std::string_view conjunction);
+    void Trace(int level, std::string_view text) const;
+    bool Connected();
+    bool Stale() const;
+    DataField* Field(int position) const;
+
+    long id_;
+    DB_General* db_;
+    std::unique_ptr<DataArea> area_;
+    bool cursorOpen_ = false;
+    bool prepared_ = false;
+    std::string statement_;
+    std::string table_;
+    std::string columns_;
+    std::string where_;
+    std::string on_;
+    std::string groupBy_;
+    std::string orderBy_;
+    short fillMethod_ = FILL_SQLDA;
+    long statementNumber_ = 0;
+    std::string cursorName_;
+
+    std::unique_ptr<platform::sql::Statement> stmt_;
+    unsigned long generation_ = 0;
+    bool lockRows_ = false;
+};

@@ -1,0 +1,201 @@
+// Field access of DB_Query: structure, NULL marks and typed values of the row storage, by name or position.
+#include "foundation/db/DB_Query.h"
+
+#include "foundation/db/DBTrace.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr size_t kGetStringLimit = 255;
+
+bool IsDateType(short type) { return type == DT_DATE || type == DT_TIME || type == DT_TIMESTAMP; }
+
+}  // namespace
+
+DataField* DB_Query::Field(int position) const {
+    if (position < 0 || !area_ || position >= area_->Count()) return nullptr;
+    return &(*area_)[position];
+}
+
+int DB_Query::GetFieldCount() const { return area_ ? area_->Count() : 0; }
+
+void DB_Query::GetFieldName(int position, std::string& out) const {
+    if (const DataField* f = Field(position)) out = f->name;
+}
+
+int DB_Query::GetFieldIndex(std::string_view name) const {
+    if (!area_) {
+        DBReportError(id_, "Cannot find index for '" + std::string(name) + "' because DataArea has not been allocated");
+        return -1;
+    }
+    for (int i = 0; i < area_->Count(); ++i) {
+        if ((*area_)[i].name == name) return i;
+    }
+    DBReportError(id_, "SQL index not found for '" + std::string(name) + "'");
+    return -1;
+}
+
+int DB_Query::GetFieldType(int position) const {
+    const DataField* f = Field(position);
+    return f ? (f->type & ~1) : -1;
+}
+
+int DB_Query::GetFieldLength(int position) const {
+    const DataField* f = Field(position);
+    if (!f) return -1;
+    switch (f->type) {
+    case DT_STRING: return f->length;
+    case DT_DATE: return f->length + 1;
+    case DT_DOUBLE:
+    case DT_FLOAT:
+    case DT_DECIMAL:
+    case DT_INT:
+    case DT_SMALLINT: return 0;
+    default: return f->length;
+    }
+}
+
+bool DB_Query::CheckFieldType(short expected, int position) const {
+    const DataField* f = Field(position);
+    if (!f || f->type == expected) return true;
+    DBReportError(id_, "Using incorrect data type of <" + std::to_string(expected) + "> for field '" + f->name +
+                           "'.  See SQLDEF.H for type definitions.");
+    return false;
+}
+
+bool DB_Query::IsNull(int position) const {
+    const DataField* f = Field(position);
+    return !f || f->indicator < 0;
+}
+
+void DB_Query::SetNull(int position) {
+    if (DataField* f = Field(position)) f->indicator = -1;
+}
+
+void DB_Query::ClearNull(int position) {
+    if (DataField* f = Field(position)) f->indicator = 1;
+}
+
+int DB_Query::GetString(int position, std::string& out) const {
+    const DataField* f = Field(position);
+    if (!f) return position;
+    switch (f->type) {
+    case DT_INT: out = std::to_string(f->number.i32); break;
+    case DT_SMALLINT: out = std::to_string(f->number.i16); break;
+    case DT_DECIMAL: out = PackedToText(*f); break;
+    default: out.assign(f->text, 0, kGetStringLimit); break;
+    }
+    return position;
+}
+
+int DB_Query::SetString(int position, std::string_view value) {
+    DataField* f = Field(position);
+    if (!f) return position;
+    ClearNull(position);
+    if (f->type == DT_STRING || IsDateType(f->type)) {
+        f->text.assign(value.substr(0, f->Capacity()));
+    } else {
+        // Another type takes the text as the value it spells (the layer keeps numbers as numbers).
+        std::string text(value.substr(0, 64));
+        switch (f->type) {
+        case DT_INT: f->number.i32 = static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10)); break;
+        case DT_SMALLINT: f->number.i16 = static_cast<int16_t>(std::strtol(text.c_str(), nullptr, 10)); break;
+        case DT_DOUBLE: f->number.f64 = std::strtod(text.c_str(), nullptr); break;
+        case DT_FLOAT: f->number.f32 = std::strtof(text.c_str(), nullptr); break;
+        case DT_DECIMAL: PackedFromText(*f, text); break;
+        default: f->text = text; break;
+        }
+    }
+    return position;
+}
+
+namespace {
+
+// The value of a numeric field whatever its type, for reads of a field of another type (reported afterwards).
+double AsDouble(const DataField& f) {
+    switch (f.type) {
+    case DT_INT: return f.number.i32;
+    case DT_SMALLINT: return f.number.i16;
+    case DT_FLOAT: return f.number.f32;
+    case DT_DOUBLE: return f.number.f64;
+    case DT_DECIMAL: return PackedToDouble(f);
+    default: return std::strtod(f.text.c_str(), nullptr);
+    }
+}
+
+void Assign(DataField& f, double value) {
+    switch (f.type) {
+    case DT_INT: f.number.i32 = static_cast<int32_t>(value); break;
+    case DT_SMALLINT: f.number.i16 = static_cast<int16_t>(value); break;
+    case DT_FLOAT: f.number.f32 = static_cast<float>(value); break;
+    case DT_DOUBLE: f.number.f64 = value; break;
+    case DT_DECIMAL: PackedFromDouble(f, value); break;
+    default: f.text = std::to_string(value); break;
+    }
+}
+
+}  // namespace
+
+int DB_Query::GetShort(int position, short& out) const {
+    const DataField* f = Field(position);
+    if (!f) return position;
+    out = f->type == DT_SMALLINT ? f->number.i16 : static_cast<short>(AsDouble(*f));
+    CheckFieldType(DT_SMALLINT, position);
+    return position;
+}
+
+int DB_Query::SetShort(int position, short value) {
+    DataField* f = Field(position);
+    if (!f) return position;
+    ClearNull(position);
+    Assign(*f, value);
+    CheckFieldType(DT_SMALLINT, position);
+    return position;
+}
+
+int DB_Query::GetLong(int position, long& out) const {
+    const DataField* f = Field(position);
+    if (!f) return position;
+    out = f->type == DT_INT ? f->number.i32 : static_cast<long>(AsDouble(*f));
+    CheckFieldType(DT_INT, position);
+    return position;
+}
+
+int DB_Query::SetLong(int position, long value) {
+    DataField* f = Field(position);
+    if (!f) return position;
+    ClearNull(position);
+    if (f->type == DT_INT) f->number.i32 = static_cast<int32_t>(value);
+    else Assign(*f, static_cast<double>(value));
+    CheckFieldType(DT_INT, position);
+    return position;
+}
+
+int DB_Query::GetFloat(int position, float& out) const {
+    const DataField* f = Field(position);
+    if (f) out = static_cast<float>(AsDouble(*f));
+    return position;
+}
+
+int DB_Query::SetFloat(int position, float value) {
+    DataField* f = Field(position);
+    if (!f) return position;
+    ClearNull(position);
+    Assign(*f, value);
+    return position;
+}
+
+int DB_Query::GetDouble(int position, double& out) const {
+    const DataField* f = Field(position);
+    if (f) out = f->type == DT_DOUBLE ? f->number.f64 : AsDouble(*f);
+    return position;
+}
+
+int DB_Query::SetDouble(int position, double value) {
+    DataField* f = Field(position);
+    if (!f) return position;
+    ClearNull(position);
+    Assign(*f, value);
+    return position;
+}

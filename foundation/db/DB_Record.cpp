@@ -1,0 +1,76 @@
+#include "foundation/db/DB_Record.h"
+
+#include "foundation/db/DBTrace.h"
+
+#include "platform/os/MessageBox.h"
+
+DB_Record::DB_Record(const char* table, const char* columns, const char* where, const char* on, const char* groupBy,
+                     const char* orderBy)
+    : DB_Query(table, columns, where, on, groupBy, orderBy) {}
+
+DB_Record::~DB_Record() = default;
+
+bool DB_Record::Read(bool* locked) {
+    found_ = false;
+    modified_ = false;
+    if (!RunSelect()) return false;
+    found_ = FetchNext();
+    if (locked) *locked = DBSqlCode() == platform::sql::code::kLocked;
+    if (!found_) DefaultRecord();
+    CloseTable();
+    return found_;
+}
+
+bool DB_Record::Save() {
+    if (!modified_) return false;
+    if (found_) BuildUpdate();
+    else BuildInsert();
+    if (!RunStatement()) return false;
+    if (DBSqlCode() == platform::sql::code::kNotFound) {
+        // Shown even when the database error boxes are switched off: the user's change is lost.
+        platform::BoxRequest box;
+        box.title = "TRAKVEL|Dervane Database Error";
+        box.text = "The last change you made was not saved in the database.";
+        box.buttons = platform::BoxButtons::Ok;
+        box.icon = platform::BoxIcon::Error;
+        platform::ShowMessageBox(box);
+        return false;
+    }
+    found_ = true;
+    modified_ = false;
+    return true;
+}
+
+bool DB_Record::Delete() {
+    if (!found_) return false;
+    BuildDelete();
+    if (!RunStatement()) return false;
+    found_ = false;
+    return true;
+}
+
+bool DB_Record::MaxDouble(double& out, const char* column) {
+    if (!column) return true;
+    std::string kept = GetColumns();
+    SetColumns(column);
+    if (!RunSelect()) {
+        SetColumns(kept);
+        return false;
+    }
+    out = 0;
+    while (FetchNext()) {
+        double value = 0;
+        GetDouble(0, value);
+        if (value > out) out = value;
+    }
+    SetColumns(kept);
+    return true;
+}
+
+long DBCountRows(const char* table, const char* where) {
+    DB_Record record(table, "COUNT(*)", where);
+    if (!record.Read()) return 0;
+    long count = 0;
+    record.GetLong("COUNT(*)", count);
+    return count;
+}

@@ -1,0 +1,38 @@
+// One row of one table: read by its where clause (a missing row reads as the columns' declared defaults), changed
+// field by field, and saved as an UPDATE when it was read or an INSERT when it was not; also deleted. Nothing is
+// committed here: callers commit or roll back through DB_General.
+#pragma once
+
+#include "foundation/db/DB_Query.h"
+
+class DB_Record : public DB_Query {
+public:
+    DB_Record(const char* table, const char* columns, const char* where = nullptr, const char* on = nullptr,
+              const char* groupBy = nullptr, const char* orderBy = nullptr);
+    ~DB_Record() override;
+
+    bool IsFound() const { return found_; }
+    void SetFound(bool found) { found_ = found; }
+    bool IsModified() const { return modified_; }
+    void SetModified(bool modified) { modified_ = modified; }
+    // modified := modified or the argument; returns the new value.
+    bool MarkModified(bool modified) { return modified_ = modified_ || modified; }
+
+    // Reads the row; returns whether it was found. Without a row (none, a lock or an error) every field holds its
+    // column's default. With a locked flag: true when the row is held by another connection (-210); the error
+    // box has then already been shown.
+    bool Read(bool* locked = nullptr);
+    // Writes a modified record (UPDATE when found, else INSERT); true when written.
+    bool Save();
+    // Deletes a found record; true when the statement ran.
+    bool Delete();
+    // The largest value of a numeric column over the selected rows, never below 0; the cursor stays open.
+    bool MaxDouble(double& out, const char* column);
+
+private:
+    bool found_ = false;
+    bool modified_ = false;
+};
+
+// Number of rows of a table that satisfy an optional where clause; 0 when the statement fails.
+long DBCountRows(const char* table, const char* where = nullptr);

@@ -1,0 +1,242 @@
+// One-row records on both engines: defaults for a missing row, insert then update, delete, failures, locks held by
+// another connection, and that nothing is committed unless the caller commits.
+#include "foundation/db/DB_Record.h"
+
+#include "foundation/db/DBTrace.h"
+#include "foundation/db/DB_General.h"
+#include "testsupport/TestDatabase.h"
+
+#include <fstream>
+#include <sstream>
+
+using testsupport::DbTest;
+
+namespace {
+
+std::string Where(const char* column, const std::string& value) {
+    std::string where;
+    DB_Query::MakeCondition(where, column, value);
+    return where;
+}
+
+std::string Text(DB_Query& q, const char* column) {
+    std::string value;
+    q.GetString(column, value);
+    return value;
+}
+
+std::string ReadFile(const char* name) {
+    std::ifstream in(name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class RecordTest : public DbTest {
+protected:
+    void AddTrip(const std::string& number, const char* unit = "T1") {
+        Exec("insert into Trips (Number, UnitID, Driver, StartDate) values ('" + number + "', '" + unit +
+             "', 'Ann', '2004-03-01 13:05:00')");
+    }
+};
+
+TEST_P(RecordTest, MissingRowReadsAsDeclaredDefaults) {
+    DB_Record unit("Units", "*", Where("ID", "NOPE").c_str());
+    EXPECT_FALSE(unit.Read());
+    EXPECT_FALSE(unit.IsFound());
+    EXPECT_EQ(Text(unit, "ActiveUnit"), "Y");
+    EXPECT_EQ(Text(unit, "OdometerRecords"), "M");
+    EXPECT_EQ(Text(unit, "FuelType"), "Diesel");
+    EXPECT_EQ(Text(unit, "Driver"), "");
+    short axles = 0;
+    unit.GetShort("AxleCount", axles);
+    EXPECT_EQ(axles, 3);
+    long weight = -1;
+    unit.GetLong("GWeight", weight);
+    EXPECT_EQ(weight, 0);
+    EXPECT_FALSE(unit.IsNull("Driver"));
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_P(RecordTest, SavesAsInsertThenUpdateAndDeletes) {
+    DB_Record unit("Units", "*", Where("ID", "U-7").c_str());
+    ASSERT_FALSE(unit.Read());
+    EXPECT_FALSE(unit.Save()) << "an unchanged record is not written";
+    unit.SetString("ID", "U-7");
+    unit.SetString("Driver", "Bob");
+    unit.SetModified(true);
+    ASSERT_TRUE(unit.Save());
+    EXPECT_TRUE(unit.IsFound());
+    EXPECT_FALSE(unit.IsModified());
+    EXPECT_EQ(DBCountRows("Units", Where("ID", "U-7").c_str()), 1);
+
+    unit.SetString("Driver", "Carl");
+    unit.MarkModified(true);
+    ASSERT_TRUE(unit.Save());
+    EXPECT_EQ(DBCountRows("Units"), 1) << "the second save updates the inserted row";
+
+    DB_Record again("Units", "*", Where("ID", "U-7").c_str());
+    ASSERT_TRUE(again.Read());
+    EXPECT_EQ(Text(again, "Driver"), "Carl");
+    EXPECT_EQ(Text(again, "ActiveUnit"), "Y");
+
+    ASSERT_TRUE(again.Delete());
+    EXPECT_FALSE(again.IsFound());
+    EXPECT_EQ(DBCountRows("Units"), 0);
+    EXPECT_FALSE(again.Delete()) << "a record that is not found sends no delete";
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_P(RecordTest, FailedInsertReturnsFalseAndTracesTheError) {
+    DBSetMessageLevel(1);
+    Exec("insert into Units (ID) values ('U-1')");
+    DB_Record unit("Units", "*", Where("ID", "U-1x").c_str());
+    unit.Read();
+    unit.SetString("ID", "U-1");  // the key of an existing row
+    unit.SetModified(true);
+    EXPECT_FALSE(unit.Save());
+    EXPECT_EQ(DBSqlCode(), platform::sql::code::kDuplicateKey);
+    EXPECT_FALSE(unit.IsFound());
+    EXPECT_TRUE(unit.IsModified());
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].title, "TRAKVEL|Dervane Database Error");
+    DBCloseTrace();
+    std::string trace = ReadFile("DB.msg");
+    EXPECT_NE(trace.find("insert into Units (ID,ActiveUnit,"), std::string::npos) << trace;
+    EXPECT_NE(trace.find(" -193: ERROR! "), std::string::npos) << trace;
+    // The failed statement leaves the transaction usable: the earlier row is still there and commits.
+    EXPECT_TRUE(gDatabase.CommitWork());
+    EXPECT_EQ(DBCountRows("Units"), 1);
+}
+
+TEST_P(RecordTest, NothingIsCommittedUnlessTheCallerCommits) {
+    DB_Record trip("Trips", "*", Where("Number", "100").c_str());
+    trip.Read();
+    trip.SetString("Number", "100");
+    trip.SetModified(true);
+    ASSERT_TRUE(trip.Save());
+    EXPECT_EQ(DBCountRows("Trips"), 1);
+    ASSERT_TRUE(gDatabase.RollbackWork());
+    EXPECT_EQ(DBCountRows("Trips"), 0);
+
+    trip.Read();
+    trip.SetString("Number", "100");
+    trip.SetModified(true);
+    ASSERT_TRUE(trip.Save());
+    {
+        DB_General other;
+        Database().Configure(other);
+        ASSERT_TRUE(other.OpenDB());
+        DB_Record seen("Trips", "COUNT(*)");
+        seen.UseDatabase(other);
+        // SQLite: the writer holds the database, so the reader either waits for nothing or sees the old state.
+        if (seen.Read()) {
+            long count = -1;
+            seen.GetLong("COUNT(*)", count);
+            EXPECT_EQ(count, 0);
+        }
+        other.CloseDB();
+    }
+    ASSERT_TRUE(gDatabase.CommitWork());
+    EXPECT_EQ(DBCountRows("Trips"), 1);
+}
+
+TEST_P(RecordTest, UpdateOfARowDeletedMeanwhileSaysTheChangeWasNotSaved) {
+    AddTrip("200");
+    DB_Record trip("Trips", "*", Where("Number", "200").c_str());
+    ASSERT_TRUE(trip.Read());
+    Exec("delete from Trips where Number = '200'");
+    DBErrorBox("switch the database error boxes off");
+    boxes.Clear();
+    trip.SetString("Driver", "Dan");
+    trip.SetModified(true);
+    EXPECT_FALSE(trip.Save());
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "The last change you made was not saved in the database.");
+    EXPECT_EQ(boxes.Shown()[0].buttons, platform::BoxButtons::Ok);
+    EXPECT_TRUE(trip.IsModified());
+    EXPECT_TRUE(trip.IsFound());
+}
+
+TEST_P(RecordTest, LevelTwoReadOfATripAnotherConnectionHoldsIsLockedAtOnce) {
+    AddTrip("300");
+    AddTrip("301");
+    ASSERT_TRUE(gDatabase.CommitWork());
+
+    // The first connection reads the trip at level 2 and writes it back without commit, as the trip sheet does.
+    ASSERT_TRUE(gDatabase.SetTempIsolation2());
+    DB_Record held("Trips", "*", Where("Number", "300").c_str());
+    ASSERT_TRUE(held.Read());
+    ASSERT_TRUE(gDatabase.SetTempIsolation0());
+    held.SetModified(true);
+    ASSERT_TRUE(held.Save());
+
+    DB_General other;
+    Database().Configure(other);
+    ASSERT_TRUE(other.OpenDB());
+    ASSERT_TRUE(other.SetTempIsolation2());
+    DB_Record wanted("Trips", "*", Where("Number", "300").c_str());
+    wanted.UseDatabase(other);
+    bool locked = false;
+    EXPECT_FALSE(wanted.Read(&locked));
+    EXPECT_TRUE(locked);
+    ASSERT_EQ(boxes.Shown().size(), 1u) << "the engine's error box comes before the caller's own message";
+    EXPECT_EQ(Text(wanted, "CostFormula"), "P") << "a locked row reads as the defaults";
+
+    // Once the first connection commits, the trip is free.
+    ASSERT_TRUE(gDatabase.CommitWork());
+    EXPECT_TRUE(wanted.Read(&locked));
+    EXPECT_FALSE(locked);
+    EXPECT_EQ(Text(wanted, "Driver"), "Ann");
+    other.RollbackWork();
+    other.CloseDB();
+}
+
+TEST_P(RecordTest, CountRowsAndMaxDouble) {
+    EXPECT_EQ(DBCountRows("Trips", Where("Number", "none").c_str()), 0);
+    EXPECT_EQ(DBCountRows("Trips", "Misspelt = 1"), 0);
+    EXPECT_EQ(boxes.Shown().size(), 1u) << "the failing count shows the error box";
+
+    AddTrip("1");
+    AddTrip("2");
+    Exec("update Trips set StartOdometer = -5 where Number = '1'");
+    Exec("update Trips set StartOdometer = -2 where Number = '2'");
+    DB_Record trips("Trips", "*");
+    double max = 99;
+    ASSERT_TRUE(trips.MaxDouble(max, "StartOdometer"));
+    EXPECT_EQ(max, 0) << "all values negative gives 0";
+    trips.CloseTable();
+    EXPECT_EQ(trips.GetColumns(), "*");
+    Exec("update Trips set StartOdometer = 1234.5 where Number = '2'");
+    ASSERT_TRUE(trips.MaxDouble(max, "StartOdometer"));
+    EXPECT_EQ(max, 1234.5);
+}
+
+TEST_P(RecordTest, TripDeleteAndRenumberingCarryLegsAndStops) {
+    AddTrip("400");
+    Exec("insert into TripLegs (TripNumber, LegSequence, Jurisdiction) values ('400', 1, 'OH')");
+    Exec("insert into TripLegs (TripNumber, LegSequence, Jurisdiction) values ('400', 2, 'IN')");
+    Exec("insert into TripStops (TripNumber, StopSequence, CityZip) values ('400', 1, 'Toledo')");
+
+    DB_Query renumber;
+    renumber.SetStatement("update Trips set Number = '401' where Number = '400'");
+    ASSERT_TRUE(renumber.RunStatement());
+    EXPECT_EQ(DBCountRows("TripLegs", Where("TripNumber", "401").c_str()), 2);
+    EXPECT_EQ(DBCountRows("TripStops", Where("TripNumber", "401").c_str()), 1);
+
+    DB_Record trip("Trips", "*", Where("Number", "401").c_str());
+    ASSERT_TRUE(trip.Read());
+    ASSERT_TRUE(trip.Delete());
+    EXPECT_EQ(DBCountRows("TripLegs"), 0);
+    EXPECT_EQ(DBCountRows("TripStops"), 0);
+
+    // A leg of a trip that does not exist is refused.
+    DB_Query orphan;
+    orphan.SetStatement("insert into TripLegs (TripNumber, LegSequence) values ('nope', 1)");
+    EXPECT_FALSE(orphan.RunStatement());
+    EXPECT_EQ(DBSqlCode(), platform::sql::code::kNoParentRow);
+}
+
+DERVANE_DB_TEST_SUITE(RecordTest);
+
+}  // namespace

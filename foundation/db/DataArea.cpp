@@ -1,0 +1,223 @@
+#include "foundation/db/DataArea.h"
+
+#include "platform/sql/DateText.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+using platform::sql::ColumnKind;
+
+namespace {
+
+constexpr size_t kStringFillWidth = 99;
+
+// Half-byte i (0 = high half of byte 0) of the packed value.
+int Nibble(const DataField& f, size_t i) {
+    uint8_t byte = f.packed[i / 2];
+    return i % 2 == 0 ? byte >> 4 : byte & 0x0f;
+}
+
+void SetNibble(DataField& f, size_t i, int value) {
+    uint8_t& byte = f.packed[i / 2];
+    byte = i % 2 == 0 ? static_cast<uint8_t>((byte & 0x0f) | (value << 4)) : static_cast<uint8_t>((byte & 0xf0) | value);
+}
+
+}  // namespace
+
+size_t DataField::Capacity() const {
+    return type == DT_STRING ? static_cast<size_t>(std::max<short>(length - 1, 0)) : static_cast<size_t>(length);
+}
+
+DataArea::DataArea(const std::vector<platform::sql::ColumnDesc>& columns, short fillMethod)
+    : allStrings_(fillMethod == FILL_S_SQLDA) {
+    fields_.resize(columns.size());
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const platform::sql::ColumnDesc& c = columns[i];
+        DataField& f = fields_[i];
+        f.name = c.name;
+        if (allStrings_) {
+            f.type = DT_STRING;
+            f.length = static_cast<short>(kStringFillWidth + 1);
+        } else {
+            switch (c.kind) {
+            case ColumnKind::Text:
+                f.type = DT_STRING;
+                f.length = static_cast<short>(std::min(c.width, 32766) + 1);
+                break;
+            case ColumnKind::SmallInt: f.type = DT_SMALLINT, f.length = 2; break;
+            case ColumnKind::Int: f.type = DT_INT, f.length = 4; break;
+            case ColumnKind::Float: f.type = DT_FLOAT, f.length = 4; break;
+            case ColumnKind::Double: f.type = DT_DOUBLE, f.length = 8; break;
+            case ColumnKind::Decimal:
+                f.type = DT_DECIMAL;
+                f.length = static_cast<short>(std::clamp(c.precision, 1, 32) | (std::clamp(c.scale, 0, 32) << 8));
+                break;
+            case ColumnKind::Date: f.type = DT_DATE, f.length = kDateLength; break;
+            case ColumnKind::Time: f.type = DT_TIME, f.length = kTimeLength; break;
+            case ColumnKind::Timestamp: f.type = DT_TIMESTAMP, f.length = kTimestampLength; break;
+            case ColumnKind::Unknown:
+                f.type = DT_STRING;
+                f.length = 256;
+                f.settle = true;
+                break;
+            }
+        }
+        if (f.type == DT_DECIMAL) {
+            SetNibble(f, f.PackedBytes() * 2 - 1, 12);
+        }
+        f.text.reserve(std::min<size_t>(f.Capacity(), 256));
+    }
+}
+
+void DataArea::Load(const platform::sql::Statement& s) {
+    const int n = static_cast<int>(fields_.size());
+    for (int i = 0; i < n; ++i) {
+        DataField& f = fields_[i];
+        if (f.settle) {
+            ColumnKind kind = s.ValueKind(i);
+            if (kind == ColumnKind::Int) f.type = DT_INT, f.length = 4, f.settle = false;
+            else if (kind == ColumnKind::Double) f.type = DT_DOUBLE, f.length = 8, f.settle = false;
+            else if (kind == ColumnKind::Text) f.settle = false;
+        }
+        if (s.IsNull(i)) {
+            f.indicator = -1;
+            f.text.clear();
+            f.number.f64 = 0;
+            continue;
+        }
+        f.indicator = 0;
+        if (allStrings_) {
+            std::string_view v = s.GetText(i);
+            f.text.assign(v.substr(0, kStringFillWidth));
+            continue;
+        }
+        switch (f.type) {
+        case DT_STRING: {
+            std::string_view v = s.GetText(i);
+            f.text.assign(v.data(), v.size());
+            break;
+        }
+        case DT_INT: f.number.i32 = static_cast<int32_t>(s.GetInt(i)); break;
+        case DT_SMALLINT: f.number.i16 = static_cast<int16_t>(s.GetInt(i)); break;
+        case DT_DOUBLE: f.number.f64 = s.GetDouble(i); break;
+        case DT_FLOAT: f.number.f32 = static_cast<float>(s.GetDouble(i)); break;
+        case DT_DECIMAL: PackedFromText(f, s.GetText(i)); break;
+        case DT_DATE: platform::sql::FormatDate(s.GetText(i), f.text); break;
+        case DT_TIME: platform::sql::FormatTime(s.GetText(i), f.text); break;
+        case DT_TIMESTAMP: platform::sql::FormatTimestamp(s.GetText(i), f.text); break;
+        default: f.text.assign(s.GetText(i)); break;
+        }
+    }
+}
+
+void DataArea::Bind(platform::sql::Statement& s) const {
+    const int n = std::min(static_cast<int>(fields_.size()), s.ParamCount());
+    for (int i = 0; i < n; ++i) {
+        const DataField& f = fields_[i];
+        if (f.indicator < 0) {
+            s.BindNull(i);
+            continue;
+        }
+        switch (f.type) {
+        case DT_INT: s.BindInt(i, f.number.i32); break;
+        case DT_SMALLINT: s.BindInt(i, f.number.i16); break;
+        case DT_DOUBLE: s.BindDouble(i, f.number.f64); break;
+        case DT_FLOAT: s.BindDouble(i, f.number.f32); break;
+        case DT_DECIMAL: s.BindText(i, PackedToText(f)); break;
+        case DT_DATE:
+        case DT_TIME:
+        case DT_TIMESTAMP:
+            if (f.text.empty()) {
+                s.BindNull(i);  // an empty date is no date
+            } else if (auto stored = platform::sql::NormalizeDateTime(f.text)) {
+                s.BindText(i, *stored);
+            } else {
+                s.BindText(i, f.text);
+            }
+            break;
+        default: s.BindText(i, f.text); break;
+        }
+    }
+}
+
+double PackedToDouble(const DataField& f) {
+    const size_t digits = f.PackedBytes() * 2 - 1;
+    double result = 0;
+    for (size_t i = 0; i < digits; ++i) {
+        int weight = static_cast<int>(digits - 1 - i) - f.Scale();
+        double power = 1;
+        for (int k = 0; k < weight; ++k) power *= 10;
+        for (int k = 0; k > weight; --k) power *= 0.1;
+        result += Nibble(f, i) * power;
+    }
+    return Nibble(f, digits) == 13 ? -result : result;
+}
+
+void PackedFromDouble(DataField& f, double value) {
+    const size_t bytes = f.PackedBytes();
+    const size_t digits = bytes * 2 - 1;
+    std::fill(f.packed.begin(), f.packed.begin() + bytes, 0);
+    for (size_t i = 0; i < digits; ++i) {
+        int weight = static_cast<int>(digits - 1 - i) - f.Scale();
+        double scaled = value;
+        for (int k = 0; k < weight; ++k) scaled *= 0.1;
+        for (int k = 0; k > weight; --k) scaled *= 10;
+        double digit = std::fabs(std::fmod(std::trunc(scaled), 10.0));
+        SetNibble(f, i, static_cast<int>(digit));
+    }
+    SetNibble(f, digits, value < 0 ? 13 : 12);
+}
+
+void PackedFromText(DataField& f, std::string_view text) {
+    const size_t bytes = f.PackedBytes();
+    const size_t digits = bytes * 2 - 1;
+    std::fill(f.packed.begin(), f.packed.begin() + bytes, 0);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    bool negative = !text.empty() && text.front() == '-';
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
+    if (text.find_first_of("eE") != std::string_view::npos) {  // an engine that writes exponents: go by value
+        PackedFromDouble(f, std::strtod(std::string(text).c_str(), nullptr) * (negative ? -1 : 1));
+        return;
+    }
+    size_t point = text.find('.');
+    std::string_view whole = text.substr(0, point);
+    std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    const int scale = f.Scale();
+    // The last digit half-byte is worth 10^-scale; walk leftwards from it.
+    size_t slot = digits;
+    for (int k = scale - 1; k >= 0; --k) {
+        --slot;
+        int d = k < static_cast<int>(fraction.size()) ? fraction[k] - '0' : 0;
+        SetNibble(f, slot, d >= 0 && d <= 9 ? d : 0);
+    }
+    for (size_t k = whole.size(); k > 0 && slot > 0; --k) {
+        --slot;
+        int d = whole[k - 1] - '0';
+        SetNibble(f, slot, d >= 0 && d <= 9 ? d : 0);
+    }
+    bool zero = true;
+    for (size_t i = 0; i < digits; ++i) zero = zero && Nibble(f, i) == 0;
+    SetNibble(f, digits, negative && !zero ? 13 : 12);
+}
+
+std::string PackedToText(const DataField& f) {
+    const size_t digits = f.PackedBytes() * 2 - 1;
+    const size_t scale = static_cast<size_t>(f.Scale());
+    std::string out;
+    if (Nibble(f, digits) == 13) out += '-';
+    bool leading = true;
+    for (size_t i = 0; i < digits; ++i) {
+        if (i + scale == digits) {
+            if (leading) out += '0';
+            out += '.';
+            leading = false;
+        }
+        int d = Nibble(f, i);
+        if (leading && d == 0) continue;
+        leading = false;
+        out += static_cast<char>('0' + d);
+    }
+    if (leading) out += '0';
+    return out;
+}

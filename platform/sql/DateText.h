@@ -1,0 +1,25 @@
+// Date and timestamp texts between the program and the engines. The program writes dates month/day/year or
+// year-month-day, with or without a time on the 12- or 24-hour clock; the engines store one sortable form
+// ("yyyy-mm-dd HH:MM:SS") so that comparisons agree on both; the program reads "yyyy-mm-dd hh:mm:ss aa".
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform::sql {
+
+// The stored form of a date or timestamp text, or nullopt when the text is not one (it is then passed on as it
+// stands and the engine judges it). Accepts "m/d/yyyy", "yyyy-mm-dd", each optionally followed by a time
+// "h:mm", "h:mm:ss" or with fractions, with an optional "am"/"pm" (also "a"/"p", any case).
+std::optional<std::string> NormalizeDateTime(std::string_view text);
+
+// How the program reads a timestamp: "yyyy-mm-dd hh:mm:ss aa" (12-hour clock, "am"/"pm") from the stored form.
+// Texts of another form come back unchanged.
+void FormatTimestamp(std::string_view stored, std::string& out);
+// How the program reads a date: "yyyy-mm-dd" from the stored form.
+void FormatDate(std::string_view stored, std::string& out);
+// How the program reads a time: "hh:mm:ss aa" from "HH:MM:SS".
+void FormatTime(std::string_view stored, std::string& out);
+
+}  // namespace platform::sql

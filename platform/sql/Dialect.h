@@ -1,0 +1,43 @@
+// Everything in which the SQL of the two engines differs, in one place: parameter markers, the row-lock clause,
+// names of expression columns, the plan statement, and the catalogue's default texts.
+#pragma once
+
+#include "platform/sql/Engine.h"
+
+#include <string>
+#include <string_view>
+
+namespace platform::sql {
+
+class Dialect {
+public:
+    explicit Dialect(EngineKind engine) : engine_(engine) {}
+    EngineKind Engine() const { return engine_; }
+
+    // The statement with its '?' markers written the engine's way ("$1", "$2" ... on PostgreSQL). Markers inside
+    // quoted literals and quoted names are left alone.
+    std::string Markers(std::string_view sql, int* count = nullptr) const;
+
+    // What a select appends so that the rows it reads are held for the transaction, without waiting
+    // (PostgreSQL: " FOR UPDATE NOWAIT"; SQLite locks the whole database instead and appends nothing).
+    std::string_view LockClause() const;
+
+    // A select list in which every expression without an alias is named after its own text, as the program
+    // expects ("COUNT(*)" names the column of a count). SQLite does so already; PostgreSQL gets an alias.
+    std::string NameExpressions(std::string_view columns) const;
+
+    // The statement that asks for the plan of a select.
+    std::string PlanStatement(std::string_view select) const;
+
+    // A catalogue default as the program reads it: casts removed (PostgreSQL "'N'::character varying") and the
+    // single quotes at either end taken off.
+    static std::string DefaultText(std::string_view catalogueDefault);
+
+    // Splits a select list at its top-level commas (commas inside parentheses or quotes do not split).
+    static std::vector<std::string> SplitList(std::string_view list);
+
+private:
+    EngineKind engine_;
+};
+
+}  // namespace platform::sql

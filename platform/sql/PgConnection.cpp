@@ -1,0 +1,423 @@
+#include "platform/sql/PgConnection.h"
+
+#include "platform/sql/Dialect.h"
+
+#include <libpq-fe.h>
+
+#include <cctype>
+#include <charconv>
+#include <unordered_map>
+
+namespace platform::sql {
+namespace {
+
+// Type oids of the built-in types the program's schema uses.
+enum : Oid {
+    kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kFloat4 = 700, kFloat8 = 701, kBpchar = 1042,
+    kVarchar = 1043, kDate = 1082, kTime = 1083, kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700
+};
+
+struct ResultDeleter {
+    void operator()(PGresult* r) const { PQclear(r); }
+};
+using PgResult = std::unique_ptr<PGresult, ResultDeleter>;
+
+Result FromPgResult(const PGresult* r, PGconn* conn) {
+    if (!r) return {code::kNotConnected, PQerrorMessage(conn)};
+    ExecStatusType status = PQresultStatus(r);
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY) return {};
+    const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+    const char* primary = PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY);
+    const char* constraint = PQresultErrorField(r, PG_DIAG_CONSTRAINT_NAME);
+    std::string message = primary ? primary : PQresultErrorMessage(r);
+    if (!state) return {PQstatus(conn) == CONNECTION_OK ? code::kGeneric : code::kNotConnected, message};
+    return {PgSqlCode(state, message, constraint ? constraint : ""), message};
+}
+
+class PgConnection;
+
+class PgStatement final : public Statement {
+public:
+    PgStatement(PgConnection& connection, std::string name, std::string sql, int params, bool select);
+    ~PgStatement() override;
+
+    const std::vector<ColumnDesc>& Columns() const override { return columns_; }
+    int ParamCount() const override { return static_cast<int>(values_.size()); }
+
+    void BindNull(int i) override { Slot(i).reset(); }
+    void BindText(int i, std::string_view v) override { Slot(i) = std::string(v); }
+    void BindInt(int i, int64_t v) override { Slot(i) = std::to_string(v); }
+    void BindDouble(int i, double v) override {
+        char buffer[32];
+        auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+        Slot(i) = std::string(buffer, end);
+    }
+
+    Result Execute() override;
+    Result Open(bool lockRows) override;
+    Result Fetch() override;
+    void Close() override {
+        result_.reset();
+        pending_ = {};
+    }
+
+    bool IsNull(int c) const override { return PQgetisnull(result_.get(), row_, c); }
+    int64_t GetInt(int c) const override {
+        const char* v = PQgetvalue(result_.get(), row_, c);
+        int64_t out = 0;
+        std::from_chars(v, v + PQgetlength(result_.get(), row_, c), out);
+        return out;
+    }
+    double GetDouble(int c) const override {
+        const char* v = PQgetvalue(result_.get(), row_, c);
+        double out = 0;
+        std::from_chars(v, v + PQgetlength(result_.get(), row_, c), out);
+        return out;
+    }
+    std::string_view GetText(int c) const override {
+        return {PQgetvalue(result_.get(), row_, c), static_cast<size_t>(PQgetlength(result_.get(), row_, c))};
+    }
+    ColumnKind ValueKind(int c) const override { return IsNull(c) ? ColumnKind::Unknown : columns_[c].kind; }
+    std::string Plan() override;
+
+private:
+    std::optional<std::string>& Slot(int i) {
+        if (i >= static_cast<int>(values_.size())) values_.resize(i + 1);
+        return values_[i];
+    }
+    Result Run(bool lock);
+    void DescribeFrom(const PGresult* r);
+
+    PgConnection& connection_;
+    std::weak_ptr<int> alive_;
+    std::string name_;
+    std::string sql_;
+    bool select_;
+    std::vector<std::optional<std::string>> values_;
+    std::vector<ColumnDesc> columns_;
+    PgResult result_;
+    Result pending_;  // an error of the select's execution, reported by the first fetch
+    int row_ = -1;
+    int rows_ = 0;
+};
+
+class PgConnection final : public Connection {
+public:
+    explicit PgConnection(PGconn* conn) : conn_(conn) {}
+    ~PgConnection() override { PQfinish(conn_); }
+
+    // Statements may outlive their connection; they check this token before they touch it.
+    std::weak_ptr<int> Token() const { return alive_; }
+
+    EngineKind Engine() const override { return EngineKind::PostgreSQL; }
+
+    Result Prepare(std::string_view sql, std::unique_ptr<Statement>& out) override {
+        Dialect dialect(EngineKind::PostgreSQL);
+        int params = 0;
+        std::string text = dialect.Markers(sql, &params);
+        std::string name = "dv" + std::to_string(++statements_);
+        Result r = Guard(false);
+        if (r.IsError()) return r;
+        PgResult result(PQprepare(conn_, name.c_str(), text.c_str(), 0, nullptr));
+        r = Settle(result.get());
+        if (r.IsError()) return r;
+        size_t i = 0;
+        while (i < sql.size() && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
+        std::string word;
+        while (i < sql.size() && std::isalpha(static_cast<unsigned char>(sql[i]))) word += static_cast<char>(std::tolower(sql[i++]));
+        bool select = word == "select" || word == "with" || word == "values";
+        out = std::make_unique<PgStatement>(*this, std::move(name), std::move(text), params, select);
+        return {};
+    }
+
+    Result ExecuteScript(std::string_view sql) override {
+        Result r = Guard(true);
+        if (r.IsError()) return r;
+        PgResult result(PQexec(conn_, std::string(sql).c_str()));
+        return Settle(result.get());
+    }
+
+    Result Commit() override { return End("COMMIT"); }
+    Result Rollback() override { return End("ROLLBACK"); }
+
+    Result ColumnDefaults(std::string_view table, std::vector<ColumnDefault>& out) override {
+        out.clear();
+        std::string lower;
+        for (char c : table) {
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return {};
+            lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        const char* sql =
+            "select column_name, column_default from information_schema.columns "
+            "where table_schema = current_schema() and table_name = $1 order by ordinal_position";
+        const char* values[] = {lower.c_str()};
+        Result r = Guard(false);
+        if (r.IsError()) return r;
+        PgResult result(PQexecParams(conn_, sql, 1, nullptr, values, nullptr, nullptr, 0));
+        r = Settle(result.get());
+        if (r.IsError()) return r;
+        for (int row = 0; row < PQntuples(result.get()); ++row) {
+            ColumnDefault column{Declared(PQgetvalue(result.get(), row, 0)), std::nullopt};
+            if (!PQgetisnull(result.get(), row, 1)) {
+                std::string value = PQgetvalue(result.get(), row, 1);
+                if (value.rfind("NULL", 0) != 0) column.value = Dialect::DefaultText(value);
+            }
+            out.push_back(std::move(column));
+        }
+        return {};
+    }
+
+    void SetIdentifierNames(const std::vector<std::string>& names) override {
+        for (const std::string& name : names) {
+            std::string lower;
+            for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            names_.emplace(std::move(lower), name);
+        }
+    }
+
+    // The schema's spelling of a name the engine folded to lower case.
+    std::string Declared(const char* name) const {
+        auto it = names_.find(name);
+        return it == names_.end() ? std::string(name) : it->second;
+    }
+
+    // Before an engine call that may fail: opens the transaction when asked (begin) and, inside a transaction,
+    // sets a savepoint after the last successful statement, so that a failure undoes only the failing call.
+    Result Guard(bool begin) {
+        std::string sql = TakeDeallocations();
+        if (!inTransaction_ && begin) {
+            sql += "BEGIN; SAVEPOINT dv_statement";
+            inTransaction_ = true;
+            clean_ = true;
+        } else if (inTransaction_ && !clean_) {
+            sql += "RELEASE SAVEPOINT dv_statement; SAVEPOINT dv_statement";
+            clean_ = true;
+        }
+        if (sql.empty()) return {};
+        PgResult result(PQexec(conn_, sql.c_str()));
+        return FromPgResult(result.get(), conn_);
+    }
+
+    // After the call: a failure inside a transaction goes back to the savepoint; a success marks it used.
+    Result Settle(const PGresult* r) {
+        Result result = FromPgResult(r, conn_);
+        if (!inTransaction_) return result;
+        if (result.IsError()) {
+            PgResult back(PQexec(conn_, "ROLLBACK TO SAVEPOINT dv_statement"));
+            clean_ = true;
+        } else {
+            clean_ = false;
+        }
+        return result;
+    }
+
+    void Deallocate(std::string name) {
+        deallocate_.push_back(std::move(name));
+        if (!inTransaction_ && deallocate_.size() >= 32) {
+            std::string sql = TakeDeallocations();
+            PgResult result(PQexec(conn_, sql.c_str()));
+        }
+    }
+
+    PGconn* Handle() const { return conn_; }
+
+private:
+    std::string TakeDeallocations() {
+        std::string sql;
+        for (const std::string& name : deallocate_) sql += "DEALLOCATE " + name + "; ";
+        deallocate_.clear();
+        return sql;
+    }
+
+    Result End(const char* verb) {
+        std::string sql = TakeDeallocations();
+        if (inTransaction_) sql += verb;
+        inTransaction_ = false;
+        if (sql.empty()) return {};
+        PgResult result(PQexec(conn_, sql.c_str()));
+        return FromPgResult(result.get(), conn_);
+    }
+
+    PGconn* conn_;
+    long statements_ = 0;
+    bool inTransaction_ = false;
+    bool clean_ = true;
+    std::vector<std::string> deallocate_;
+    std::unordered_map<std::string, std::string> names_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+PgStatement::PgStatement(PgConnection& connection, std::string name, std::string sql, int params, bool select)
+    : connection_(connection), alive_(connection.Token()), name_(std::move(name)), sql_(std::move(sql)),
+      select_(select), values_(params) {}
+
+PgStatement::~PgStatement() {
+    if (!alive_.expired()) connection_.Deallocate(std::move(name_));
+}
+
+void PgStatement::DescribeFrom(const PGresult* r) {
+    columns_.clear();
+    int n = PQnfields(r);
+    for (int i = 0; i < n; ++i) {
+        ColumnDesc d;
+        d.name = connection_.Declared(PQfname(r, i));
+        int mod = PQfmod(r, i);
+        switch (PQftype(r, i)) {
+        case kInt2: d.kind = ColumnKind::SmallInt; break;
+        case kInt4:
+        case kInt8: d.kind = ColumnKind::Int; break;
+        case kFloat4: d.kind = ColumnKind::Float; break;
+        case kFloat8: d.kind = ColumnKind::Double; break;
+        case kNumeric:
+            if (mod >= 4) {
+                d.kind = ColumnKind::Decimal;
+                d.precision = ((mod - 4) >> 16) & 0xffff;
+                d.scale = (mod - 4) & 0xffff;
+            } else {
+                d.kind = ColumnKind::Double;  // a sum or another computed number without a declared precision
+            }
+            break;
+        case kDate: d.kind = ColumnKind::Date; break;
+        case kTime: d.kind = ColumnKind::Time; break;
+        case kTimestamp:
+        case kTimestampTz: d.kind = ColumnKind::Timestamp; break;
+        case kBpchar:
+        case kVarchar:
+            d.kind = ColumnKind::Text;
+            d.width = mod >= 4 ? mod - 4 : 32767;
+            break;
+        default:
+            d.kind = ColumnKind::Text;
+            d.width = 32767;
+            break;
+        }
+        columns_.push_back(std::move(d));
+    }
+}
+
+Result PgStatement::Run(bool lock) {
+    if (alive_.expired()) return {code::kNotConnected, "Not connected to a database"};
+    std::vector<const char*> values(values_.size());
+    for (size_t i = 0; i < values_.size(); ++i) values[i] = values_[i] ? values_[i]->c_str() : nullptr;
+    Result r = connection_.Guard(lock);
+    if (r.IsError()) return r;
+    PGconn* conn = connection_.Handle();
+    result_.reset(PQexecPrepared(conn, name_.c_str(), static_cast<int>(values.size()), values.data(), nullptr, nullptr, 0));
+    return connection_.Settle(result_.get());
+}
+
+Result PgStatement::Execute() {
+    Result r = Run(true);
+    if (!r.IsError() && !select_) {
+        const char* tuples = PQcmdTuples(result_.get());
+        if (tuples[0] == '0' && tuples[1] == 0) r = {code::kNotFound, "Row not found"};
+    }
+    result_.reset();
+    return r;
+}
+
+Result PgStatement::Open(bool lockRows) {
+    row_ = -1;
+    rows_ = 0;
+    pending_ = Run(lockRows);
+    if (pending_.IsError() && !alive_.expired()) {
+        // The columns still come from the statement, so that the caller's row storage knows its fields.
+        result_.reset(PQdescribePrepared(connection_.Handle(), name_.c_str()));
+        if (result_ && PQresultStatus(result_.get()) == PGRES_COMMAND_OK) DescribeFrom(result_.get());
+        result_.reset();
+        return {};
+    }
+    DescribeFrom(result_.get());
+    rows_ = PQntuples(result_.get());
+    return {};
+}
+
+Result PgStatement::Fetch() {
+    if (pending_.IsError()) {
+        Result r = std::move(pending_);
+        pending_ = {};
+        return r;
+    }
+    if (!result_ || row_ + 1 >= rows_) return {code::kNotFound, "Row not found"};
+    ++row_;
+    return {};
+}
+
+std::string PgStatement::Plan() {
+    if (!values_.empty() || alive_.expired()) return {};
+    PGconn* conn = connection_.Handle();
+    if (connection_.Guard(false).IsError()) return {};
+    PgResult r(PQexec(conn, ("EXPLAIN " + sql_).c_str()));
+    if (connection_.Settle(r.get()).IsError()) return {};
+    std::string text;
+    for (int i = 0; i < PQntuples(r.get()); ++i) {
+        if (i) text += "; ";
+        text += PQgetvalue(r.get(), i, 0);
+    }
+    return text;
+}
+
+void IgnoreNotice(void*, const PGresult*) {}
+
+}  // namespace
+
+int PgSqlCode(std::string_view state, std::string_view message, std::string_view constraint) {
+    if (state == "55P03") return code::kLocked;
+    if (state == "40P01") return code::kDeadlock;
+    if (state == "23505") return constraint.size() > 5 && constraint.substr(constraint.size() - 5) == "_pkey" ? code::kDuplicateKey : code::kDuplicateIndex;
+    if (state == "23503") return message.rfind("update or delete", 0) == 0 ? code::kRowReferenced : code::kNoParentRow;
+    if (state == "23502") return code::kNullNotAllowed;
+    if (state == "23514") return code::kCheckFailed;
+    if (state == "42P01") return code::kNoTable;
+    if (state == "42703") return code::kNoColumn;
+    if (state == "42601") return code::kSyntax;
+    if (state == "22001") return -638;  // right truncation of string data
+    if (state == "22003") return code::kOutOfRange;
+    if (state.substr(0, 2) == "22") return code::kConversion;
+    if (state == "28P01" || state == "28000") return code::kBadLogin;
+    if (state == "3D000") return code::kDatabaseNotFound;
+    if (state.substr(0, 2) == "08") return code::kNotConnected;
+    if (state == "53100") return code::kDiskFull;
+    if (state == "25006") return code::kReadOnly;
+    return code::kGeneric;
+}
+
+std::unique_ptr<Connection> OpenPostgres(const ConnectParams& params, Result& result) {
+    std::vector<const char*> keys, values;
+    auto add = [&](const char* key, const std::string& value) {
+        if (value.empty()) return;
+        keys.push_back(key);
+        values.push_back(value.c_str());
+    };
+    // The session's settings: ISO dates month-first for input, and a lock that another connection holds fails
+    // the statement at once instead of waiting for it.
+    const std::string options = "-c DateStyle=ISO,MDY -c lock_timeout=1 -c client_min_messages=warning";
+    add("host", params.host);
+    add("port", params.port);
+    add("dbname", params.database);
+    add("user", params.user);
+    add("password", params.password);
+    add("options", options);
+    static const std::string encoding = "UTF8", application = "dervane", timeout = "10";
+    add("client_encoding", encoding);
+    add("application_name", application);
+    add("connect_timeout", timeout);
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 0);
+    if (!conn || PQstatus(conn) != CONNECTION_OK) {
+        std::string message = conn ? PQerrorMessage(conn) : "out of memory";
+        while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+        int sqlcode = code::kConnectionFailed;
+        if (message.find("password authentication failed") != std::string::npos) sqlcode = code::kBadLogin;
+        else if (message.find("does not exist") != std::string::npos && message.find("database") != std::string::npos) sqlcode = code::kDatabaseNotFound;
+        result = {sqlcode, message};
+        PQfinish(conn);
+        return nullptr;
+    }
+    PQsetNoticeReceiver(conn, IgnoreNotice, nullptr);
+    result = {};
+    return std::make_unique<PgConnection>(conn);
+}
+
+}  // namespace platform::sql

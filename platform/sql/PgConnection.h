@@ -1,0 +1,15 @@
+// The PostgreSQL driver: server mode over libpq. Connection parameters go through libpq's keyword interface;
+// a failed statement is undone alone (a savepoint before each statement of a transaction), so the work before
+// it stays, as on the local engine.
+#pragma once
+
+#include "platform/sql/Engine.h"
+
+namespace platform::sql {
+
+std::unique_ptr<Connection> OpenPostgres(const ConnectParams& params, Result& result);
+
+// The SQL code for a PostgreSQL SQLSTATE (and, for foreign keys, which side of the key failed).
+int PgSqlCode(std::string_view sqlstate, std::string_view message, std::string_view constraint);
+
+}  // namespace platform::sql

@@ -1,0 +1,328 @@
+#include "platform/sql/SqliteConnection.h"
+
+#include "platform/sql/Dialect.h"
+
+#include <sqlite3.h>
+
+#include <cctype>
+#include <cstring>
+
+namespace platform::sql {
+namespace {
+
+bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+std::string Upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// The column's kind from its declared type ("VARCHAR(20)", "DOUBLE PRECISION", "DECIMAL(10,2)", "TIMESTAMP").
+ColumnDesc Describe(const char* name, const char* declared) {
+    ColumnDesc d;
+    d.name = name ? name : "";
+    if (!declared) return d;  // an expression: settled by the first value
+    std::string t = Upper(declared);
+    int a = 0, b = 0;
+    if (size_t open = t.find('('); open != std::string::npos) {
+        std::sscanf(t.c_str() + open, "(%d,%d", &a, &b);
+        if (b == 0) std::sscanf(t.c_str() + open, "(%d", &a);
+    }
+    if (Contains(t, "SMALLINT") || Contains(t, "TINYINT")) {
+        d.kind = ColumnKind::SmallInt;
+    } else if (Contains(t, "INT")) {
+        d.kind = ColumnKind::Int;
+    } else if (Contains(t, "CHAR") || Contains(t, "TEXT") || Contains(t, "CLOB")) {
+        d.kind = ColumnKind::Text;
+        d.width = a > 0 ? a : 32767;
+    } else if (Contains(t, "DOUB")) {
+        d.kind = ColumnKind::Double;
+    } else if (Contains(t, "REAL") || Contains(t, "FLOA")) {
+        d.kind = ColumnKind::Float;
+    } else if (Contains(t, "DEC") || Contains(t, "NUMERIC")) {
+        d.kind = ColumnKind::Decimal;
+        d.precision = a > 0 ? a : 30;
+        d.scale = b;
+    } else if (Contains(t, "TIMESTAMP") || Contains(t, "DATETIME")) {
+        d.kind = ColumnKind::Timestamp;
+    } else if (Contains(t, "DATE")) {
+        d.kind = ColumnKind::Date;
+    } else if (Contains(t, "TIME")) {
+        d.kind = ColumnKind::Time;
+    } else {
+        d.kind = ColumnKind::Text;
+        d.width = 32767;
+    }
+    return d;
+}
+
+// True for INSERT, UPDATE and DELETE, whose "no row touched" is reported as 100.
+bool ChangesRows(std::string_view sql) {
+    size_t i = 0;
+    while (i < sql.size() && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
+    std::string word;
+    while (i < sql.size() && std::isalpha(static_cast<unsigned char>(sql[i]))) word += static_cast<char>(std::tolower(sql[i++]));
+    return word == "insert" || word == "update" || word == "delete";
+}
+
+class SqliteConnection;
+
+class SqliteStatement final : public Statement {
+public:
+    SqliteStatement(SqliteConnection& connection, sqlite3_stmt* stmt, bool changesRows);
+    ~SqliteStatement() override { sqlite3_finalize(stmt_); }
+
+    const std::vector<ColumnDesc>& Columns() const override { return columns_; }
+    int ParamCount() const override { return sqlite3_bind_parameter_count(stmt_); }
+
+    void BindNull(int i) override { sqlite3_bind_null(stmt_, i + 1); }
+    void BindText(int i, std::string_view v) override {
+        sqlite3_bind_text(stmt_, i + 1, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    }
+    void BindInt(int i, int64_t v) override { sqlite3_bind_int64(stmt_, i + 1, v); }
+    void BindDouble(int i, double v) override { sqlite3_bind_double(stmt_, i + 1, v); }
+
+    Result Execute() override;
+    Result Open(bool lockRows) override;
+    Result Fetch() override;
+    void Close() override { sqlite3_reset(stmt_); }
+
+    bool IsNull(int c) const override { return sqlite3_column_type(stmt_, c) == SQLITE_NULL; }
+    int64_t GetInt(int c) const override { return sqlite3_column_int64(stmt_, c); }
+    double GetDouble(int c) const override { return sqlite3_column_double(stmt_, c); }
+    std::string_view GetText(int c) const override {
+        const unsigned char* text = sqlite3_column_text(stmt_, c);
+        if (!text) return {};
+        return {reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(stmt_, c))};
+    }
+    ColumnKind ValueKind(int c) const override {
+        switch (sqlite3_column_type(stmt_, c)) {
+        case SQLITE_INTEGER: return ColumnKind::Int;
+        case SQLITE_FLOAT: return ColumnKind::Double;
+        case SQLITE_NULL: return ColumnKind::Unknown;
+        default: return ColumnKind::Text;
+        }
+    }
+    std::string Plan() override;
+
+private:
+    SqliteConnection& connection_;
+    std::weak_ptr<int> alive_;
+    sqlite3_stmt* stmt_;
+    bool changesRows_;
+    bool lockRows_ = false;
+    bool started_ = false;
+    std::vector<ColumnDesc> columns_;
+};
+
+class SqliteConnection final : public Connection {
+public:
+    explicit SqliteConnection(sqlite3* db) : db_(db) {}
+
+    // Statements may outlive their connection; they check this token before they touch it.
+    std::weak_ptr<int> Token() const { return alive_; }
+    ~SqliteConnection() override {
+        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db_);
+    }
+
+    EngineKind Engine() const override { return EngineKind::SQLite; }
+
+    Result Prepare(std::string_view sql, std::unique_ptr<Statement>& out) override {
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
+        if (rc != SQLITE_OK) return Error(rc);
+        if (!stmt) return {code::kSyntax, "Syntax error: empty statement"};
+        out = std::make_unique<SqliteStatement>(*this, stmt, ChangesRows(sql));
+        return {};
+    }
+
+    Result ExecuteScript(std::string_view sql) override {
+        Result r = BeginWrite();
+        if (r.IsError()) return r;
+        std::string text(sql);
+        char* message = nullptr;
+        int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &message);
+        Result result = rc == SQLITE_OK ? Result{} : SqliteResult(sqlite3_extended_errcode(db_), message);
+        sqlite3_free(message);
+        return result;
+    }
+
+    Result Commit() override { return End("COMMIT"); }
+    Result Rollback() override { return End("ROLLBACK"); }
+
+    Result ColumnDefaults(std::string_view table, std::vector<ColumnDefault>& out) override {
+        out.clear();
+        for (char c : table) {
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return {};  // a list or a join: no rows
+        }
+        std::string sql = "select name, dflt_value from pragma_table_info(?)";
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr);
+        if (rc != SQLITE_OK) return Error(rc);
+        sqlite3_bind_text(stmt, 1, table.data(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            ColumnDefault column;
+            column.name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+            if (sqlite3_column_type(stmt, 1) != SQLITE_NULL) {
+                std::string value = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
+                if (Upper(value) != "NULL") column.value = Dialect::DefaultText(value);
+            }
+            out.push_back(std::move(column));
+        }
+        Result result = rc == SQLITE_DONE ? Result{} : Error(rc);
+        sqlite3_finalize(stmt);
+        return result;
+    }
+
+    void SetIdentifierNames(const std::vector<std::string>&) override {}  // SQLite keeps the declared case
+
+    // Opens the transaction and takes the database's write lock, unless this connection holds it already.
+    Result BeginWrite() {
+        if (!sqlite3_get_autocommit(db_)) return {};
+        int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        return rc == SQLITE_OK ? Result{} : Error(rc);
+    }
+
+    Result Error(int rc) const { return SqliteResult(sqlite3_extended_errcode(db_) ? sqlite3_extended_errcode(db_) : rc, sqlite3_errmsg(db_)); }
+    sqlite3* Handle() const { return db_; }
+
+private:
+    Result End(const char* sql) {
+        if (sqlite3_get_autocommit(db_)) return {};
+        int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+        return rc == SQLITE_OK ? Result{} : Error(rc);
+    }
+
+    sqlite3* db_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+SqliteStatement::SqliteStatement(SqliteConnection& connection, sqlite3_stmt* stmt, bool changesRows)
+    : connection_(connection), alive_(connection.Token()), stmt_(stmt), changesRows_(changesRows) {
+    int n = sqlite3_column_count(stmt_);
+    columns_.reserve(n);
+    for (int i = 0; i < n; ++i) columns_.push_back(Describe(sqlite3_column_name(stmt_, i), sqlite3_column_decltype(stmt_, i)));
+}
+
+Result SqliteStatement::Execute() {
+    if (alive_.expired()) return {code::kNotConnected, "Not connected to a database"};
+    sqlite3_reset(stmt_);
+    if (!sqlite3_stmt_readonly(stmt_)) {
+        Result r = connection_.BeginWrite();
+        if (r.IsError()) return r;
+    }
+    sqlite3* db = connection_.Handle();
+    sqlite3_int64 before = sqlite3_total_changes64(db);
+    int rc;
+    while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
+    }
+    Result result = rc == SQLITE_DONE ? Result{} : connection_.Error(rc);
+    sqlite3_reset(stmt_);
+    if (!result.IsError() && changesRows_ && sqlite3_total_changes64(db) == before) {
+        result = {code::kNotFound, "Row not found"};
+    }
+    return result;
+}
+
+Result SqliteStatement::Open(bool lockRows) {
+    sqlite3_reset(stmt_);
+    lockRows_ = lockRows || !sqlite3_stmt_readonly(stmt_);
+    started_ = false;
+    return {};
+}
+
+Result SqliteStatement::Fetch() {
+    if (alive_.expired()) return {code::kNotConnected, "Not connected to a database"};
+    if (!started_) {
+        started_ = true;
+        if (lockRows_) {
+            Result r = connection_.BeginWrite();
+            if (r.IsError()) return r;
+        }
+    }
+    int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return {};
+    if (rc == SQLITE_DONE) return {code::kNotFound, "Row not found"};
+    Result r = connection_.Error(rc);
+    sqlite3_reset(stmt_);
+    return r;
+}
+
+std::string SqliteStatement::Plan() {
+    if (alive_.expired()) return {};
+    std::string sql = "EXPLAIN QUERY PLAN ";
+    sql += sqlite3_sql(stmt_);
+    sqlite3_stmt* plan = nullptr;
+    std::string text;
+    if (sqlite3_prepare_v2(connection_.Handle(), sql.c_str(), -1, &plan, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(plan) == SQLITE_ROW) {
+            if (!text.empty()) text += "; ";
+            text += reinterpret_cast<const char*>(sqlite3_column_text(plan, 3));
+        }
+    }
+    sqlite3_finalize(plan);
+    return text;
+}
+
+}  // namespace
+
+Result SqliteResult(int rc, const char* message) {
+    std::string text = message ? message : sqlite3_errstr(rc);
+    int primary = rc & 0xff;
+    switch (rc) {
+    case SQLITE_CONSTRAINT_PRIMARYKEY: return {code::kDuplicateKey, text};
+    case SQLITE_CONSTRAINT_UNIQUE: return {code::kDuplicateIndex, text};
+    case SQLITE_CONSTRAINT_NOTNULL: return {code::kNullNotAllowed, text};
+    case SQLITE_CONSTRAINT_FOREIGNKEY: return {code::kNoParentRow, text};
+    case SQLITE_CONSTRAINT_CHECK: return {code::kCheckFailed, text};
+    default: break;
+    }
+    switch (primary) {
+    case SQLITE_OK: return {};
+    case SQLITE_DONE: return {code::kNotFound, "Row not found"};
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return {code::kLocked, "The database is in use by another connection (" + text + ")"};
+    case SQLITE_CONSTRAINT: return {code::kCheckFailed, text};
+    case SQLITE_MISMATCH: return {code::kConversion, text};
+    case SQLITE_RANGE:
+    case SQLITE_TOOBIG: return {code::kOutOfRange, text};
+    case SQLITE_FULL: return {code::kDiskFull, text};
+    case SQLITE_READONLY: return {code::kReadOnly, text};
+    case SQLITE_CANTOPEN:
+    case SQLITE_NOTADB: return {code::kDatabaseNotFound, text};
+    case SQLITE_ERROR:
+        if (text.rfind("no such table", 0) == 0) return {code::kNoTable, text};
+        if (text.rfind("no such column", 0) == 0) return {code::kNoColumn, text};
+        if (text.find("syntax error") != std::string::npos || text.rfind("incomplete input", 0) == 0) return {code::kSyntax, text};
+        return {code::kGeneric, text};
+    default: return {code::kGeneric, text};
+    }
+}
+
+std::unique_ptr<Connection> OpenSqlite(const ConnectParams& params, Result& result) {
+    sqlite3* db = nullptr;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (params.createFile ? SQLITE_OPEN_CREATE : 0);
+    int rc = sqlite3_open_v2(params.file.c_str(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        result = SqliteResult(rc, db ? sqlite3_errmsg(db) : nullptr);
+        if (rc == SQLITE_CANTOPEN) result.message = "Specified database not found: " + params.file;
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    sqlite3_extended_result_codes(db, 1);
+    // Foreign keys cascade a trip's delete and renumbering to its legs and stops; checking the file's header
+    // here reports a file that is no database at once.
+    rc = sqlite3_exec(db, "PRAGMA foreign_keys = ON; PRAGMA schema_version", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        result = SqliteResult(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    result = {};
+    return std::make_unique<SqliteConnection>(db);
+}
+
+}  // namespace platform::sql

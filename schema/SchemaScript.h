@@ -1,0 +1,29 @@
+// The schema of the main database as SQL files (tables/NN_Table.sql, then rows/NN_Table.sql, each in sorted
+// order), applied to a connection of either engine; and the column names as the files spell them.
+#pragma once
+
+#include "platform/sql/Engine.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dervane::schema {
+
+// The folder of the schema sources and the version written into the shipped SystemSettings row ("16.3").
+std::filesystem::path SourceDir();
+std::string ProductVersion();
+
+// The table files, then the row files, of a schema folder, each group in sorted order.
+std::vector<std::filesystem::path> ScriptFiles(const std::filesystem::path& dir);
+
+// Runs every script of the folder on the connection and commits; the first failure rolls back and is returned,
+// with the file's name before the engine's message.
+platform::sql::Result Apply(platform::sql::Connection& connection, const std::filesystem::path& dir,
+                            std::string_view version);
+
+// Every name the table files declare (tables, columns, indexes) in their own spelling.
+const std::vector<std::string>& Identifiers();
+
+}  // namespace dervane::schema

@@ -1,0 +1,27 @@
+-- The company's trucks (units), keyed by their ID; a unit is retired, never deleted.
+create table Units (
+    ID varchar(20) not null primary key,
+    ActiveUnit varchar(1) not null default 'Y',
+    Driver varchar(40) not null default '',
+    Comments varchar(80) not null default '',
+    FleetID varchar(19),
+    FuelType varchar(20) not null default 'Diesel',
+    CGWeight integer not null default 0,
+    GWeight integer not null default 0,
+    UWeight integer not null default 0,
+    PurchasePrice integer not null default 0,
+    OdometerRecords varchar(1) not null default 'M',
+    Wheel1 smallint not null default 6,
+    Wheel2 smallint not null default 4,
+    LicenseNumber varchar(20) not null default '',
+    VehicleID varchar(20) not null default '',
+    UnitType varchar(30) not null default '',
+    UnitMake varchar(30) not null default '',
+    YearAcquired smallint not null default 0,
+    CostNew integer not null default 0,
+    Age varchar(1) not null default 'N',
+    ModelYear smallint not null default 0,
+    AxleCount smallint not null default 3,
+    EffectiveDate date,
+    LicEndDate date
+);

@@ -1,0 +1,22 @@
+-- One row per leg (the stretch of a trip inside one jurisdiction); distances and odometers in miles.
+create table TripLegs (
+    TripNumber varchar(20) not null references Trips (Number) on delete cascade on update cascade,
+    LegSequence smallint not null,
+    Jurisdiction varchar(2) not null default '',
+    EnterDate timestamp,
+    ExitOdometer double precision not null default 0,
+    NonTollMiles double precision not null default 0,
+    TollMiles double precision not null default 0,
+    Loaded varchar(1) not null default 'Y',
+    Taxable varchar(1) not null default 'Y',
+    MajorHighways varchar(60) not null default '',
+    PermitNumber varchar(20) not null default '',
+    PermitCost double precision not null default 0,
+    CloseOutQuarter smallint,
+    CloseOutYear smallint,
+    CloseOutWDMonth smallint,
+    CloseOutWDYear smallint,
+    DateImport timestamp,
+    primary key (TripNumber, LegSequence)
+);
+create index TripLegsEnter on TripLegs (EnterDate);

@@ -1,0 +1,57 @@
+// What the application object needs of the database layer and of the window layer, as two small interfaces so
+// start-up and shutdown run the same with the real program and with a test's stand-ins.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+struct DV_Settings;
+
+// The outcome of reading SystemSettings.ProductVersion from the open database.
+enum class DV_VersionRead {
+    Ok,          // the text was read
+    QueryFailed, // the catalogue could not be asked
+    NoColumn,    // SystemSettings has no ProductVersion column
+    NoRow,       // SystemSettings has no row
+};
+
+class DV_AppDatabase {
+public:
+    virtual ~DV_AppDatabase() = default;
+    // Gives the connection its user, password, database file, server settings, message level and engine
+    // logging from the settings. Called once, before Open.
+    virtual void Configure(const DV_Settings& settings) = 0;
+    virtual bool Open() = 0;
+    virtual void Close() = 0;
+    // Reads the database's product version into version.
+    virtual DV_VersionRead ReadProductVersion(std::string& version) = 0;
+};
+
+class DV_AppWindows {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    virtual ~DV_AppWindows() = default;
+    virtual void ShowSplash() = 0;
+    virtual void CloseSplash() = 0;
+    // Builds the main window with its menus, tool bar and status bar and shows it.
+    virtual void BuildMainWindow() = 0;
+    // Runs the message loop until the main window has closed; canClose is asked before it closes.
+    virtual int RunMessageLoop(const std::function<bool()>& canClose) = 0;
+    // The main window's own answer (open children may refuse) and the backup reminder, asked at close.
+    virtual bool MainWindowCanClose() { return true; }
+    virtual void BackupReminder() {}
+
+    // The clock the splash's minimum time is measured on, and the wait that blocks until it has passed.
+    virtual Clock::time_point Now() { return Clock::now(); }
+    virtual void Wait(Clock::duration duration);
+};
+
+// Everything the application object is given from outside.
+struct DV_AppServices {
+    DV_AppDatabase* database = nullptr;
+    DV_AppWindows* windows = nullptr;
+    std::string programFolder;  // where the routing server library and the help pages live
+    std::string programVersion; // the program's own product version, empty when unknown
+};

@@ -1,0 +1,210 @@
+// Start-up, routing server binding and shutdown of the application object.
+#include "shell/DV_Application.h"
+
+#include <array>
+
+#include "platform/os/MessageBox.h"
+#include "shell/DV_IniFile.h"
+#include "shell/DV_ShellTexts.h"
+#include "shell/DV_StartupFailure.h"
+#include "shell/DV_TKVServer.h"
+#include "shell/DV_VersionCheck.h"
+
+namespace {
+
+constexpr auto kSplashMinimum = std::chrono::seconds(4);
+
+void ShowStartupWarning(const char* text)
+{
+    platform::ShowMessageBox({shelltext::kWarningTitle, text, platform::BoxButtons::Ok, platform::BoxIcon::Warning});
+}
+
+bool IsTrip(std::int32_t trip)
+{
+    return trip != 0 && trip != -1;
+}
+
+} // namespace
+
+DV_Application::DV_Application(const DV_IniSearch& search, DV_AppServices services)
+    : services_(std::move(services))
+{
+    const auto iniPath = DV_FindIniFile(search);
+    if (!iniPath) {
+        throw DV_StartupFailure(shelltext::kNoIniFile);
+    }
+    importNoticeFile_ = DV_JoinFolder(services_.programFolder, "MTIIMPRT.TXT");
+    helpFile_ = DV_JoinFolder(services_.programFolder, "DERVAPP.HLP");
+    importHistoryFile_ = DV_JoinFolder(services_.programFolder, "DERVAPPIM.TXT");
+
+    settings_ = DV_ReadSettings(DV_IniFile::Load(*iniPath));
+
+    services_.windows->ShowSplash();
+    splashShown_ = true;
+    splashSince_ = services_.windows->Now();
+
+    services_.database->Configure(settings_);
+    BindRoutingServer();
+}
+
+DV_Application::~DV_Application()
+{
+    ReleaseRouting();
+    if (splashShown_) {
+        services_.windows->CloseSplash();
+    }
+}
+
+void DV_Application::BindRoutingServer()
+{
+    if (!settings_.routingPresent) {
+        return;
+    }
+    const int kind = settings_.useVendralServer ? DV_TKVServer::kSecondName : DV_TKVServer::kFirstName;
+    server_ = std::make_unique<DV_TKVServer>(kind, services_.programFolder);
+    if (!server_->IsValid()) {
+        server_.reset();
+        services_.windows->CloseSplash();
+        splashShown_ = false;
+        throw DV_StartupFailure(shelltext::kLibraryFailure);
+    }
+    routingServerId_ = OpenTKVServer();
+    if (routingServerId_ != 0) {
+        GetTKVTrip();
+    }
+}
+
+std::int16_t DV_Application::OpenTKVServer()
+{
+    std::array<char, 255> version{};
+    if (server_->TKVSAbout("ProductVersion", version.data(), std::int32_t(version.size())) < 1) {
+        ShowStartupWarning(shelltext::kNoRoutingVersion);
+    }
+    if (routingServerId_ == 0) {
+        routingServerId_ = server_->TKVSOpenServer(0, 0);
+    }
+    if (routingServerId_ != 0) {
+        // A trip made and dropped at once proves the server can route before the program counts on it.
+        const auto testTrip = server_->TKVSNewTrip(routingServerId_);
+        if (IsTrip(testTrip)) {
+            server_->TKVSDeleteTrip(testTrip);
+        }
+    } else {
+        ShowStartupWarning(shelltext::kNoRoutingServer);
+    }
+    return routingServerId_;
+}
+
+std::int32_t DV_Application::GetTKVTrip()
+{
+    if (routingTrip_ == 0 && routingServerId_ != 0 && server_) {
+        const auto trip = server_->TKVSNewTrip(routingServerId_);
+        routingTrip_ = IsTrip(trip) ? trip : 0;
+    }
+    return routingTrip_;
+}
+
+void DV_Application::ReleaseRouting()
+{
+    if (server_) {
+        if (routingTrip_ != 0) {
+            server_->TKVSDeleteTrip(routingTrip_);
+        }
+        if (routingServerId_ != 0) {
+            server_->TKVSCloseServer(routingServerId_);
+        }
+    }
+    routingTrip_ = 0;
+    routingServerId_ = 0;
+    server_.reset();
+}
+
+void DV_Application::FailVersionCheck(const char* text)
+{
+    if (splashShown_) {
+        services_.windows->CloseSplash();
+        splashShown_ = false;
+    }
+    ReleaseRouting();
+    services_.database->Close();
+    throw DV_StartupFailure(text);
+}
+
+void DV_Application::CheckProductVersion()
+{
+    std::string databaseVersion;
+    switch (services_.database->ReadProductVersion(databaseVersion)) {
+    case DV_VersionRead::Ok:
+        break;
+    case DV_VersionRead::NoColumn:
+        FailVersionCheck(shelltext::kDatabaseNotCurrent);
+    case DV_VersionRead::QueryFailed:
+    case DV_VersionRead::NoRow:
+        FailVersionCheck(shelltext::kNoProductVersion);
+    }
+    if (services_.programVersion.empty()) {
+        FailVersionCheck(shelltext::kNoProductVersion);
+    }
+    DV_VersionMatch match = DV_VersionMatch::Same;
+    try {
+        match = DV_CompareVersions(databaseVersion, services_.programVersion);
+    } catch (const DV_StartupFailure& failure) {
+        FailVersionCheck(failure.what());
+    }
+    if (match == DV_VersionMatch::MinorDiffers) {
+        const auto answer = platform::ShowMessageBox({shelltext::kVersionQuestionTitle, shelltext::kVersionQuestion,
+                                                      platform::BoxButtons::YesNo, platform::BoxIcon::Question});
+        if (answer != platform::BoxAnswer::Yes) {
+            FailVersionCheck(shelltext::kExiting);
+        }
+    }
+}
+
+void DV_Application::SetUpMainWindow()
+{
+    services_.windows->BuildMainWindow();
+    CheckProductVersion();
+    const auto shownFor = services_.windows->Now() - splashSince_;
+    if (shownFor < kSplashMinimum) {
+        services_.windows->Wait(kSplashMinimum - shownFor);
+    }
+    services_.windows->CloseSplash();
+    splashShown_ = false;
+}
+
+bool DV_Application::CanClose()
+{
+    if (!services_.windows->MainWindowCanClose()) {
+        return false;
+    }
+    services_.windows->BackupReminder();
+    // Read again so that whatever else the file holds now is kept; only the user's two settings change.
+    auto ini = DV_IniFile::Load(settings_.settingsFile);
+    DV_WriteBackSettings(settings_, ini);
+    return ini.Save();
+}
+
+int DV_RunProgram(const DV_IniSearch& search, DV_AppServices services,
+                  const std::function<bool()>& anotherInstanceActivated)
+{
+    if (anotherInstanceActivated && anotherInstanceActivated()) {
+        return 0;
+    }
+    try {
+        auto* database = services.database;
+        auto* windows = services.windows;
+        auto app = std::make_unique<DV_Application>(search, std::move(services));
+        if (!database->Open()) {
+            throw DV_StartupFailure(shelltext::kDatabaseNotOpened);
+        }
+        app->SetUpMainWindow();
+        const int result = windows->RunMessageLoop([&app] { return app->CanClose(); });
+        database->Close();
+        app.reset();
+        return result;
+    } catch (const DV_StartupFailure& failure) {
+        platform::ShowMessageBox({shelltext::kStartupErrorTitle, failure.what(), platform::BoxButtons::Ok,
+                                  platform::BoxIcon::Error});
+        return -1;
+    }
+}

@@ -1,0 +1,116 @@
+// Reading and rewriting settings files: name comparison, layout kept on rewrite, refused and safe writes.
+#include "shell/DV_IniFile.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "shell/testing/ShellTestSupport.h"
+
+namespace {
+
+const char* kSample =
+    "; installation settings\n"
+    "[DataBase]\n"
+    "Name = /data/dervane.db \n"
+    "IP=\n"
+    "\n"
+    "[Trakvel]\n"
+    "Present=\"Yes\"\n"
+    "[database]\n"
+    "Name=/second/section/loses\n";
+
+TEST(DV_IniFile, NamesCompareWithoutCaseAndFirstMatchWins)
+{
+    const auto ini = DV_IniFile::FromText(kSample);
+    EXPECT_EQ(ini.Get("DataBase", "Name"), "/data/dervane.db");
+    EXPECT_EQ(ini.Get("DATABASE", "name"), "/data/dervane.db");
+    EXPECT_EQ(ini.Get("Database", "IP"), "");   // present and empty is not missing
+    EXPECT_EQ(ini.Get("Trakvel", "Present"), "Yes");
+    EXPECT_EQ(ini.Get("Trakvel", "Name"), std::nullopt); // a key belongs to its own section only
+    EXPECT_EQ(ini.Get("Printing", "Color"), std::nullopt);
+    EXPECT_EQ(ini.Get("DataBase", "; installation settings"), std::nullopt);
+}
+
+TEST(DV_IniFile, SetChangesOnlyThatLine)
+{
+    auto ini = DV_IniFile::FromText(kSample);
+    ini.Set("DATABASE", "ip", "10.0.0.5");
+    ini.Set("Trakvel", "Vendral", "Y");      // new key: end of its section
+    ini.Set("DataBase", "Logging", "1");     // new key before the blank line that ends the section
+    ini.Set("States", "checkStates", "N");   // new section at the end
+    EXPECT_EQ(ini.Text(),
+              "; installation settings\n"
+              "[DataBase]\n"
+              "Name = /data/dervane.db \n"
+              "IP=10.0.0.5\n"
+              "Logging=1\n"
+              "\n"
+              "[Trakvel]\n"
+              "Present=\"Yes\"\n"
+              "Vendral=Y\n"
+              "[database]\n"
+              "Name=/second/section/loses\n"
+              "\n"
+              "[States]\n"
+              "checkStates=N\n");
+}
+
+TEST(DV_IniFile, KeepsWindowsLineEndingsAndMissingFinalNewline)
+{
+    auto ini = DV_IniFile::FromText("[States]\r\ncheckStates=Y");
+    ini.Set("States", "checkStates", "N");
+    EXPECT_EQ(ini.Text(), "[States]\r\ncheckStates=N");
+    ini.Set("ManualMPG", "useManual", "Y");
+    EXPECT_EQ(ini.Text(), "[States]\r\ncheckStates=N\r\n\r\n[ManualMPG]\r\nuseManual=Y\r\n");
+}
+
+TEST(DV_IniFile, SaveWritesAndReloads)
+{
+    shelltest::TempFolder folder;
+    const auto path = folder.Write("dervapp.ini", kSample);
+    auto ini = DV_IniFile::Load(path);
+    ini.Set("States", "checkStates", "N");
+    ASSERT_TRUE(ini.Save());
+    EXPECT_EQ(DV_IniFile::Load(path).Get("states", "CHECKSTATES"), "N");
+    EXPECT_EQ(shelltest::ReadFile(path), ini.Text());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1); // no temporary left
+}
+
+TEST(DV_IniFile, MissingFileReadsEmptyAndSaveCreatesIt)
+{
+    shelltest::TempFolder folder;
+    auto ini = DV_IniFile::Load(folder.File("new.ini"));
+    EXPECT_EQ(ini.Get("DataBase", "Name"), std::nullopt);
+    ini.Set("States", "checkStates", "Y");
+    ASSERT_TRUE(ini.Save());
+    EXPECT_EQ(shelltest::ReadFile(folder.File("new.ini")), "[States]\ncheckStates=Y\n");
+}
+
+TEST(DV_IniFile, ReadOnlyFileIsRefusedAndUnchanged)
+{
+    shelltest::TempFolder folder;
+    const auto path = folder.Write("dervapp.ini", kSample);
+    ::chmod(path.c_str(), 0444);
+    auto ini = DV_IniFile::Load(path);
+    ini.Set("States", "checkStates", "N");
+    EXPECT_FALSE(ini.Save());
+    EXPECT_FALSE(ini.Save()); // and again: nothing has changed
+    EXPECT_EQ(shelltest::ReadFile(path), kSample);
+}
+
+TEST(DV_IniFile, SaveThroughLinkRewritesTheLinkedFile)
+{
+    shelltest::TempFolder folder;
+    const auto target = folder.Write("real/dervapp.ini", kSample);
+    std::filesystem::create_symlink(target, folder.File("dervapp.ini"));
+    auto ini = DV_IniFile::Load(folder.File("dervapp.ini"));
+    ini.Set("States", "checkStates", "N");
+    ASSERT_TRUE(ini.Save());
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.File("dervapp.ini")));
+    EXPECT_EQ(DV_IniFile::Load(target).Get("States", "checkStates"), "N");
+}
+
+} // namespace

@@ -1,0 +1,56 @@
+// The pictures of the splash window and the about box.
+#include "shell/DV_Pictures.h"
+
+#include <QFont>
+#include <QLinearGradient>
+#include <QPainter>
+
+namespace {
+
+// Road-sign green under white lettering, with a band of lane markings along the bottom.
+QPixmap Paint(QSize size, const QString& title, const QString& subtitle, const QString& version, int titlePoints)
+{
+    QPixmap picture(size);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    QLinearGradient sky(0, 0, 0, size.height());
+    sky.setColorAt(0.0, QColor(0x1d, 0x5c, 0x3a));
+    sky.setColorAt(1.0, QColor(0x0e, 0x38, 0x22));
+    p.fillRect(picture.rect(), sky);
+    p.setPen(QPen(Qt::white, 3));
+    p.drawRect(picture.rect().adjusted(4, 4, -5, -5));
+
+    const int band = size.height() / 6;
+    p.fillRect(QRect(0, size.height() - band, size.width(), band), QColor(0x30, 0x30, 0x30));
+    p.setPen(QPen(QColor(0xf2, 0xc1, 0x1d), 4, Qt::DashLine));
+    p.drawLine(0, size.height() - band / 2, size.width(), size.height() - band / 2);
+
+    p.setPen(Qt::white);
+    QFont font("DejaVu Sans");
+    font.setBold(true);
+    font.setPointSize(titlePoints);
+    p.setFont(font);
+    const QRect text(16, 12, size.width() - 32, size.height() - band - 24);
+    p.drawText(text, Qt::AlignLeft | Qt::AlignTop, title);
+    font.setBold(false);
+    font.setPointSize(std::max(8, titlePoints / 2));
+    p.setFont(font);
+    p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, subtitle);
+    p.drawText(text, Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("Version ") + version);
+    return picture;
+}
+
+} // namespace
+
+QPixmap DV_Pictures::Splash(const QString& version)
+{
+    return Paint(QSize(480, 280), QStringLiteral("TRAKVEL|Dervane"),
+                 QStringLiteral("Trip records and fuel-tax returns"), version, 26);
+}
+
+QPixmap DV_Pictures::About(const QString& version)
+{
+    return Paint(QSize(390, 132), QStringLiteral("TRAKVEL|Dervane"), QStringLiteral("Fuel-tax returns"), version,
+                 16);
+}

@@ -1,0 +1,73 @@
+// One running program per user, over a local socket.
+#include "shell/DV_SingleInstance.h"
+
+#include <unistd.h>
+
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+
+#include "shell/DV_ShellTexts.h"
+
+namespace {
+
+constexpr QByteArrayView kActivate = "activate\n";
+constexpr int kConnectMs = 2000;
+
+} // namespace
+
+QString DV_SingleInstance::DefaultName()
+{
+    const QString title = QString::fromUtf8(shelltext::kAppName);
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir(runtime).exists()) {
+        return QDir(runtime).filePath(title);
+    }
+    return QDir(QDir::tempPath()).filePath(title + "-" + QString::number(::getuid()));
+}
+
+DV_SingleInstance::DV_SingleInstance(QString name) : name_(std::move(name)) {}
+
+DV_SingleInstance::~DV_SingleInstance() = default;
+
+bool DV_SingleInstance::ActivateRunning()
+{
+    QLocalSocket socket;
+    socket.connectToServer(name_);
+    // A local connection is made at once or refused at once; the wait only bounds a busy system.
+    if (!socket.waitForConnected(kConnectMs)) {
+        return false;
+    }
+    socket.write(kActivate.data(), kActivate.size());
+    socket.waitForBytesWritten(kConnectMs);
+    socket.disconnectFromServer();
+    return true;
+}
+
+bool DV_SingleInstance::Listen(std::function<void()> onActivate)
+{
+    onActivate_ = std::move(onActivate);
+    server_ = std::make_unique<QLocalServer>();
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server_->listen(name_)) {
+        // Nobody answered ActivateRunning, so whatever is left there is stale.
+        QLocalServer::removeServer(name_);
+        if (!server_->listen(name_)) {
+            server_.reset();
+            return false;
+        }
+    }
+    QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(), [this] {
+        while (QLocalSocket* peer = server_->nextPendingConnection()) {
+            QObject::connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+            QObject::connect(peer, &QLocalSocket::readyRead, peer, [this, peer] {
+                while (peer->canReadLine()) {
+                    if (peer->readLine() == kActivate && onActivate_) {
+                        onActivate_();
+                    }
+                }
+            });
+        }
+    });
+    return true;
+}

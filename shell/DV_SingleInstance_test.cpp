@@ -1,0 +1,66 @@
+// The single-instance guard: a later start reaches the running instance, and stale sockets do not block a start.
+#include "shell/DV_SingleInstance.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include "shell/testing/ShellTestSupport.h"
+
+namespace {
+
+class DV_SingleInstanceTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { shelltest::EnsureCoreApplication(); }
+
+    // Handles events until done says so; the deadline only ends a broken test.
+    static bool ProcessUntil(const std::function<bool()>& done)
+    {
+        QDeadlineTimer deadline(10000);
+        while (!done() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        }
+        return done();
+    }
+
+    shelltest::TempFolder folder_;
+    QString name_ = QString::fromStdString(folder_.File("TRAKVEL|Dervane"));
+};
+
+TEST_F(DV_SingleInstanceTest, LaterStartActivatesTheRunningInstance)
+{
+    DV_SingleInstance first(name_);
+    ASSERT_FALSE(first.ActivateRunning()); // nobody runs yet
+    int activations = 0;
+    ASSERT_TRUE(first.Listen([&] { ++activations; }));
+
+    DV_SingleInstance second(name_);
+    EXPECT_TRUE(second.ActivateRunning());
+    EXPECT_TRUE(ProcessUntil([&] { return activations == 1; }));
+    DV_SingleInstance third(name_);
+    EXPECT_TRUE(third.ActivateRunning());
+    EXPECT_TRUE(ProcessUntil([&] { return activations == 2; }));
+}
+
+TEST_F(DV_SingleInstanceTest, StaleSocketFileIsReplaced)
+{
+    QFile stale(name_);
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly)); // left behind by a crashed run
+    stale.close();
+    DV_SingleInstance first(name_);
+    EXPECT_FALSE(first.ActivateRunning());
+    int activations = 0;
+    ASSERT_TRUE(first.Listen([&] { ++activations; }));
+    EXPECT_TRUE(DV_SingleInstance(name_).ActivateRunning());
+    EXPECT_TRUE(ProcessUntil([&] { return activations == 1; }));
+}
+
+TEST_F(DV_SingleInstanceTest, DefaultNameIsTheWindowTitleInTheUsersRuntimeFolder)
+{
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(folder_.Path()));
+    EXPECT_EQ(DV_SingleInstance::DefaultName(), name_);
+}
+
+} // namespace

@@ -1,0 +1,93 @@
+// The shell's own windows, headless: splash, about box, help window and text window, with PNG grabs of each.
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+#include "shell/DV_HelpWindow.h"
+#include "shell/DV_QdrsAboutDlg.h"
+#include "shell/DV_SplashWin.h"
+#include "shell/DV_TextWindow.h"
+#include "shell/testing/ShellTestSupport.h"
+
+namespace {
+
+class DV_WindowsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char name[] = "shell_window_test";
+        static char* argv[] = {name, nullptr};
+        static QApplication app(argc, argv);
+    }
+
+    // Writes a picture of the window for a person to look at, when the run asks for grabs.
+    static void Grab(QWidget& window, const char* name)
+    {
+        if (const char* dir = std::getenv("DERVANE_GRAB_DIR")) {
+            std::filesystem::create_directories(dir);
+            EXPECT_TRUE(window.grab().save(QString::fromUtf8(dir) + "/" + name + ".png"));
+        }
+    }
+};
+
+TEST_F(DV_WindowsTest, SplashIsCentredWithoutCaption)
+{
+    DV_SplashWin splash(QStringLiteral("16.3"));
+    splash.ShowNow();
+    EXPECT_TRUE(splash.isVisible());
+    EXPECT_TRUE(splash.windowFlags() & Qt::FramelessWindowHint);
+    const QRect desk = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(splash.geometry().center().x() - desk.center().x(), 0) << "within rounding";
+    EXPECT_LE(std::abs(splash.geometry().center().y() - desk.center().y()), 1);
+    Grab(splash, "splash");
+}
+
+TEST_F(DV_WindowsTest, AboutBoxHasItsOkButtonInPlace)
+{
+    DV_QdrsAboutDlg about(nullptr, QStringLiteral("16.3"));
+    EXPECT_EQ(about.pos(), QPoint(0, 0));
+    EXPECT_EQ(about.OkButton()->geometry(), QRect(300, 96, 75, 24));
+    EXPECT_TRUE(about.rect().contains(about.OkButton()->geometry()));
+    about.OkButton()->click();
+    EXPECT_EQ(about.result(), QDialog::Accepted);
+    Grab(about, "about");
+}
+
+TEST_F(DV_WindowsTest, HelpWindowAnswersEachRequest)
+{
+    DV_HelpWindow help(*DV_HelpBook::Open(DV_HELP_DIR));
+    help.Show(DV_HelpFor(24381));
+    EXPECT_TRUE(help.isVisible());
+    EXPECT_TRUE(help.CurrentPage().endsWith("/contents.html"));
+    EXPECT_FALSE(help.KeywordListShown());
+
+    help.Show(DV_HelpFor(1800)); // the tax-rates dialog's Help: one topic, opened at once
+    EXPECT_TRUE(help.CurrentPage().endsWith("/taxrates.html"));
+    EXPECT_FALSE(help.KeywordListShown());
+
+    help.Show(DV_HelpFor(24383)); // search: every keyword offered
+    EXPECT_TRUE(help.KeywordListShown());
+    EXPECT_EQ(help.OfferedKeywords().size(), qsizetype(DV_HelpBook::Open(DV_HELP_DIR)->Topics().size()));
+
+    help.Show({DV_HelpRequest::Kind::Keyword, "viewing"}); // two topics begin so: the list offers both
+    EXPECT_TRUE(help.KeywordListShown());
+    EXPECT_EQ(help.OfferedKeywords(), (QStringList{"Viewing tax periods", "Viewing tax rates"}));
+    Grab(help, "help");
+}
+
+TEST_F(DV_WindowsTest, TextWindowShowsTheFileReadOnly)
+{
+    shelltest::TempFolder folder;
+    const auto file = folder.Write("readme.txt", "Reports need the quarter's rates.\n");
+    DV_TextWindow window(file);
+    EXPECT_EQ(window.Text(), "Reports need the quarter's rates.\n");
+    EXPECT_EQ(window.windowTitle(), "readme.txt");
+    DV_TextWindow missing(folder.File("gone.txt"));
+    EXPECT_TRUE(missing.Text().startsWith(QString::fromStdString(folder.File("gone.txt"))));
+}
+
+} // namespace

@@ -1,0 +1,149 @@
+#include "testsupport/TestDatabase.h"
+
+#include "foundation/db/DBTrace.h"
+#include "schema/SchemaScript.h"
+
+#include <libpq-fe.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <random>
+
+namespace testsupport {
+namespace {
+
+std::string Env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// A name no other test process uses at the same time.
+std::string UniqueName(const char* prefix) {
+    static std::atomic<int> counter{0};
+    std::random_device random;
+    return std::string(prefix) + std::to_string(getpid()) + "_" + std::to_string(++counter) + "_" +
+           std::to_string(random() % 1000000);
+}
+
+// Runs one statement on the cluster's maintenance database (creating and dropping test databases).
+std::string OnCluster(const std::string& sql) {
+    std::string host = Env("DERVANE_PG_HOST"), port = Env("DERVANE_PG_PORT"), user = Env("DERVANE_PG_USER"),
+                password = Env("DERVANE_PG_PASSWORD"), db = Env("DERVANE_PG_DATABASE");
+    const char* keys[] = {"host", "port", "user", "password", "dbname", nullptr};
+    const char* values[] = {host.c_str(), port.c_str(), user.c_str(), password.c_str(), db.c_str(), nullptr};
+    PGconn* conn = PQconnectdbParams(keys, values, 0);
+    std::string problem;
+    if (PQstatus(conn) != CONNECTION_OK) {
+        problem = PQerrorMessage(conn);
+    } else {
+        PGresult* r = PQexec(conn, sql.c_str());
+        if (PQresultStatus(r) != PGRES_COMMAND_OK) problem = PQresultErrorMessage(r);
+        PQclear(r);
+    }
+    PQfinish(conn);
+    return problem;
+}
+
+}  // namespace
+
+std::string EngineName(Engine engine) { return engine == Engine::SQLite ? "SQLite" : "PostgreSQL"; }
+
+TestDatabase::TestDatabase(Engine engine) : engine_(engine) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "dervane-test.XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        problem_ = "cannot create a temporary folder";
+        return;
+    }
+    folder_ = pattern;
+
+    platform::sql::ConnectParams params;
+    if (engine == Engine::PostgreSQL) {
+        if (Env("DERVANE_PG_PORT").empty()) {
+            clusterMissing_ = true;
+            problem_ = "PostgreSQL test cluster not running (DERVANE_PG_PORT is not set; scripts/run-tests.sh starts one)";
+            return;
+        }
+        database_ = UniqueName("dvtest_");
+        problem_ = OnCluster("create database " + database_);
+        if (!problem_.empty()) {
+            database_.clear();
+            return;
+        }
+        params.engine = platform::sql::EngineKind::PostgreSQL;
+        params.host = Env("DERVANE_PG_HOST");
+        params.port = Env("DERVANE_PG_PORT");
+        params.user = Env("DERVANE_PG_USER");
+        params.password = Env("DERVANE_PG_PASSWORD");
+        params.database = database_;
+    } else {
+        file_ = (folder_ / "dervane.db").string();
+        params.file = file_;
+        params.createFile = true;
+    }
+    platform::sql::Result result;
+    auto connection = platform::sql::Connection::Open(params, result);
+    if (!connection) {
+        problem_ = result.message;
+        return;
+    }
+    result = dervane::schema::Apply(*connection, dervane::schema::SourceDir(), dervane::schema::ProductVersion());
+    if (result.IsError()) {
+        problem_ = result.message;
+        return;
+    }
+    ready_ = true;
+}
+
+TestDatabase::~TestDatabase() {
+    if (!database_.empty()) OnCluster("drop database if exists " + database_ + " with (force)");
+    std::error_code ec;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
+}
+
+void TestDatabase::Configure(DB_General& database) const {
+    if (engine_ == Engine::PostgreSQL) {
+        database.SetServerMode(1);
+        database.SetHost(Env("DERVANE_PG_HOST") + ":" + Env("DERVANE_PG_PORT"));
+        database.SetServerName(database_);
+        database.SetUser(Env("DERVANE_PG_USER"));
+        database.SetPassword(Env("DERVANE_PG_PASSWORD"));
+        database.SetDatabaseFile("");
+    } else {
+        database.SetServerMode(0);
+        database.SetDatabaseFile(file_);
+        database.SetUser("dba");
+        database.SetPassword("");
+    }
+}
+
+void DbTest::SetUp() {
+    database_ = std::make_unique<TestDatabase>(GetParam());
+    if (database_->ClusterMissing()) GTEST_SKIP() << database_->Problem();
+    ASSERT_TRUE(database_->Ready()) << database_->Problem();
+    previousFolder_ = std::filesystem::current_path();
+    std::filesystem::current_path(database_->Folder());
+    DBSetMessageLevel(0);
+    DBCloseTrace();
+    DBResetErrorBoxes();
+    Database().Configure(gDatabase);
+    ASSERT_TRUE(gDatabase.OpenDB()) << DBSqlMessage();
+    boxes.Clear();
+}
+
+void DbTest::TearDown() {
+    if (!database_) return;
+    gDatabase.CloseDB();
+    DBCloseTrace();
+    DBSetMessageLevel(0);
+    DBResetErrorBoxes();
+    if (!previousFolder_.empty()) std::filesystem::current_path(previousFolder_);
+    database_.reset();
+}
+
+void DbTest::Exec(const std::string& sql) {
+    platform::sql::Result r = gDatabase.Connection()->ExecuteScript(sql);
+    ASSERT_FALSE(r.IsError()) << r.message << "\n" << sql;
+}
+
+}  // namespace testsupport
