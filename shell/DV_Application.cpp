@@ -34,7 +34,7 @@ DV_Application::DV_Application(const DV_IniSearch& search, DV_AppServices servic
         throw DV_StartupFailure(shelltext::kNoIniFile);
     }
     importNoticeFile_ = DV_JoinFolder(services_.programFolder, "MTIIMPRT.TXT");
-    helpFile_ = DV_JoinFolder(services_.programFolder, "DERVAPP.HLP");
+    helpFile_ = DV_JoinFolder(services_.programFolder, "help");
     importHistoryFile_ = DV_JoinFolder(services_.programFolder, "DERVAPPIM.TXT");
 
     settings_ = DV_ReadSettings(DV_IniFile::Load(*iniPath));
@@ -162,7 +162,7 @@ void DV_Application::CheckProductVersion()
 
 void DV_Application::SetUpMainWindow()
 {
-    services_.windows->BuildMainWindow();
+    services_.windows->BuildMainWindow(*this);
     CheckProductVersion();
     const auto shownFor = services_.windows->Now() - splashSince_;
     if (shownFor < kSplashMinimum) {
