@@ -1,0 +1,113 @@
+#include "foundation/report/RPT_PrintCodes.h"
+
+#include "foundation/report/RPT_RWFStyle.h"
+
+#include <cctype>
+#include <cstdio>
+
+namespace RPT_PrintCodes {
+
+namespace {
+
+const RPT_RWFStyle* DefaultStyle(const RPT_Report& section) {
+    return dynamic_cast<const RPT_RWFStyle*>(section.GetDefaultStyle());
+}
+
+std::string Quoted(const char* face) { return std::string("&\"") + face + "\""; }
+
+} // namespace
+
+std::string Header(const RPT_RptWFtrs& report) {
+    const RPT_Report& section = report.PageHeader();
+    std::string out = "&L";
+    if (const RPT_RWFStyle* d = DefaultStyle(section)) {
+        const int bits = d->GetFontStyle();
+        if (bits & RPT_Underline) out += "&U";
+        if (bits & RPT_Bold) out += "&B";
+        if (d->GetFont()) out += Quoted(d->GetFontName());
+        if (d->GetFontSize() != 0) out += "&" + std::to_string(static_cast<unsigned>(d->GetFontSize()));
+    }
+    for (std::uint32_t i = 0; i < section.GetRowCount(); ++i) {
+        if (i) out += '\n';
+        out += *section.GetRowText(i);
+    }
+    return out;
+}
+
+std::string Footer(const RPT_RptWFtrs& report, int month, int day, int year) {
+    const RPT_Report& section = report.PageFooter();
+    const RPT_RWFStyle* d = DefaultStyle(section);
+    std::string out = "&L";
+    if (d) {
+        const int bits = d->GetFontStyle();
+        if (d->GetFont()) out += Quoted(d->GetFontName());
+        if (d->GetFontSize() != 0) {
+            char size[16];
+            std::snprintf(size, sizeof size, "&%02d", d->GetFontSize());
+            out += size;
+        }
+        if (bits & RPT_Underline) out += "&U";
+        if (bits & RPT_Bold) out += "&B";
+    }
+    for (std::uint32_t i = 0; i < section.GetRowCount(); ++i) {
+        if (i) out += '\n';
+        out += *section.GetRowText(i);
+        if (i != 0 || !d) continue;
+        const std::uint32_t a = d->GetAlignment();
+        const int n = !!(a & RPT_FooterPage) + !!(a & RPT_FooterDate) + !!(a & RPT_FooterTime);
+        if (n >= 1) out += "&R&\"Arial\"&09";
+        if (a & RPT_FooterDate) {
+            out += std::to_string(month) + "/" + std::to_string(day) + "/" + std::to_string(year);
+            if (n > 1) out += "  ";
+        }
+        if (a & RPT_FooterTime) {
+            out += "&T";
+            if (n > 1) out += "  ";
+        }
+        if (a & RPT_FooterPage) out += "  Page &P of &N";
+    }
+    return out;
+}
+
+Resolved Resolve(std::string_view codes, int page, int pages, std::string_view time, std::string_view date) {
+    Resolved result;
+    Part* part = &result.center;
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        const char ch = codes[i];
+        if (ch != '&' || i + 1 == codes.size()) {
+            part->text += ch;
+            continue;
+        }
+        const char code = codes[++i];
+        switch (code) {
+        case 'L': part = &result.left; break;
+        case 'C': part = &result.center; break;
+        case 'R': part = &result.right; break;
+        case 'B': part->bold = true; break;
+        case 'U': part->underline = true; break;
+        case 'P': part->text += std::to_string(page); break;
+        case 'N': part->text += std::to_string(pages); break;
+        case 'T': part->text += time; break;
+        case 'D': part->text += date; break;
+        case '&': part->text += '&'; break;
+        case '"': {
+            const std::size_t end = codes.find('"', i + 1);
+            const std::size_t stop = end == std::string_view::npos ? codes.size() : end;
+            part->fontName = std::string(codes.substr(i + 1, stop - i - 1));
+            i = stop;
+            break;
+        }
+        default:
+            if (std::isdigit(static_cast<unsigned char>(code))) {
+                int size = code - '0';
+                if (i + 1 < codes.size() && std::isdigit(static_cast<unsigned char>(codes[i + 1])))
+                    size = size * 10 + (codes[++i] - '0');
+                part->fontSize = size;
+            }
+            break;
+        }
+    }
+    return result;
+}
+
+} // namespace RPT_PrintCodes

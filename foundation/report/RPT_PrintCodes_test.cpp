@@ -1,0 +1,75 @@
+// The printed header and footer codes of a framed report, and their resolution for one page.
+#include "foundation/report/RPT_PrintCodes.h"
+#include "foundation/report/RPT_TestReports.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct FooterCase {
+    std::uint32_t alignment;
+    const char* expected;
+};
+
+class RPT_PrintCodesFooter : public ::testing::TestWithParam<FooterCase> {};
+
+TEST_P(RPT_PrintCodesFooter, RightPartFollowsTheFooterBits) {
+    RPT_StyleList list;
+    auto style = std::make_unique<RPT_RWFStyle>("PageFooter", nullptr, GetParam().alignment);
+    style->SetFont("Arial", RPT_Bold | RPT_Underline, 8);
+    list.Add(std::move(style));
+    RPT_RptWFtrs report(&list);
+    report.PageFooter().SetDefaultStyle("PageFooter");
+    report.PageFooter().AddRow("First");
+    report.PageFooter().AddRow("Second");
+    EXPECT_EQ(RPT_PrintCodes::Footer(report, 3, 7, 2026), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bits, RPT_PrintCodesFooter,
+    ::testing::Values(
+        FooterCase{0, "&L&\"Arial\"&08&U&BFirst\nSecond"},
+        FooterCase{0x2000, "&L&\"Arial\"&08&U&BFirst&R&\"Arial\"&09  Page &P of &N\nSecond"},
+        FooterCase{0x6000, "&L&\"Arial\"&08&U&BFirst&R&\"Arial\"&093/7/2026    Page &P of &N\nSecond"},
+        FooterCase{0x4000, "&L&\"Arial\"&08&U&BFirst&R&\"Arial\"&093/7/2026\nSecond"},
+        FooterCase{0xE000, "&L&\"Arial\"&08&U&BFirst&R&\"Arial\"&093/7/2026  &T    Page &P of &N\nSecond"},
+        FooterCase{0x8008, "&L&\"Arial\"&08&U&BFirst&R&\"Arial\"&09&T\nSecond"}));
+
+TEST(RPT_PrintCodes, FooterWithoutRowsHasNoRightPart) {
+    auto list = rpt_test::MakeStyles();
+    RPT_RptWFtrs report(list.get());
+    report.PageFooter().SetDefaultStyle("PageFooter"); // asks for page and date
+    EXPECT_EQ(RPT_PrintCodes::Footer(report, 1, 2, 2026), "&L");
+}
+
+TEST(RPT_PrintCodes, HeaderCodesThenRows) {
+    auto list = rpt_test::MakeStyles();
+    auto report = rpt_test::MakeReport(*list, 1, 0);
+    report->PageHeader().AddRow("Fleet 7");
+    EXPECT_EQ(RPT_PrintCodes::Header(*report), "&L&B&\"DejaVu Sans\"&8Acme Trucking\nFleet 7");
+
+    RPT_RptWFtrs bare;
+    bare.PageHeader().AddRow("Only text");
+    EXPECT_EQ(RPT_PrintCodes::Header(bare), "&LOnly text");
+    auto* style = dynamic_cast<RPT_RWFStyle*>(list->Find("PageHeader"));
+    style->SetFontStyle(RPT_Underline);
+    style->SetFontSize(0);
+    EXPECT_EQ(RPT_PrintCodes::Header(*report), "&L&U&\"DejaVu Sans\"Acme Trucking\nFleet 7");
+}
+
+TEST(RPT_PrintCodes, ResolveFillsPageCodesAndFonts) {
+    const auto r = RPT_PrintCodes::Resolve(
+        "&L&\"Arial\"&08&U&BFirst&R&\"Arial\"&093/7/2026  &T    Page &P of &N\nSecond && more", 2, 5, "10:15",
+        "3/7/2026");
+    EXPECT_EQ(r.left.text, "First");
+    EXPECT_EQ(r.left.fontName, "Arial");
+    EXPECT_EQ(r.left.fontSize, 8);
+    EXPECT_TRUE(r.left.bold);
+    EXPECT_TRUE(r.left.underline);
+    EXPECT_EQ(r.right.text, "3/7/2026  10:15    Page 2 of 5\nSecond & more");
+    EXPECT_EQ(r.right.fontSize, 9);
+    EXPECT_FALSE(r.right.bold);
+    EXPECT_EQ(r.center.text, "");
+}
+
+} // namespace

@@ -1,0 +1,110 @@
+// Tab-separated text export: the lines of the sheet, replacing or appending to a file, continuation parts without
+// repeated titles and headings, and failures that leave the old file alone and say why.
+#include "foundation/report/RPT_TextExport.h"
+#include "foundation/report/RPT_TestFiles.h"
+#include "foundation/report/RPT_TestReports.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace rpt_test;
+
+TEST(RPT_TextExport, EveryLineHasTheBodysColumns) {
+    RPT_RptWFtrs report;
+    report.Title().AddRow("Title");                      // padded to the body's three columns
+    report.ColumnHeadings().AddRow("A\tB\tC\tExtra");    // cut to three
+    report.AddRow("1\t2\t3");
+    report.AddRow("");
+    EXPECT_EQ(RPT_TextExport::Text(report, true), "Title\t\t\nA\tB\tC\n1\t2\t3\n\t\t\n");
+    EXPECT_EQ(RPT_TextExport::Text(report, false), "1\t2\t3\n\t\t\n");
+    EXPECT_EQ(RPT_TextExport::Text(RPT_RptWFtrs(), true), "");
+}
+
+TEST(RPT_TextExport, ContinuationPartsGoIntoOneFileWithOneTitle) {
+    auto list = MakeStyles();
+    auto p1 = MakeReport(*list, 1, 2), p2 = MakeReport(*list, 2, 2), p3 = MakeReport(*list, 3, 1);
+    const RPT_RptWFtrs* parts[] = {p1.get(), p2.get(), p3.get()};
+    TempDir dir;
+    const std::string path = dir / "fuel.txt";
+    WriteFile(path, "old contents that must go\n");
+    std::string error;
+    ASSERT_EQ(RPT_TextExport::Export(path, parts, false, error), 1) << error;
+    EXPECT_EQ(ReadFile(path),
+              "Fuel by jurisdiction\t\t\t\n"
+              "Quarter 2, 2026 - part 1\t\t\t\n"
+              "Unit\tState\tMiles\tDollars\n"
+              "U1-0\tOH\t100\t0.50\n"
+              "U1-1\tOH\t101\t1.50\n"
+              "U2-0\tOH\t100\t0.50\n"
+              "U2-1\tOH\t101\t1.50\n"
+              "U3-0\tOH\t100\t0.50\n");
+
+    // The same file part by part, as the save command does it: the first replaces, the others append.
+    const std::string byParts = dir / "parts.txt";
+    ASSERT_EQ(RPT_TextExport::Export(byParts, std::span(parts, 1), false, error), 1);
+    ASSERT_EQ(RPT_TextExport::Export(byParts, std::span(parts + 1, 1), true, error), 1);
+    ASSERT_EQ(RPT_TextExport::Export(byParts, std::span(parts + 2, 1), true, error), 1);
+    EXPECT_EQ(ReadFile(byParts), ReadFile(path));
+}
+
+TEST(RPT_TextExport, AppendCreatesAMissingFileAndKeepsAnExistingOne) {
+    TempDir dir;
+    const std::string path = dir / "log.txt";
+    std::string error;
+    ASSERT_EQ(RPT_TextExport::WriteFile(path, "one\n", true, error), 1);
+    ASSERT_EQ(RPT_TextExport::WriteFile(path, "two\n", true, error), 1);
+    EXPECT_EQ(ReadFile(path), "one\ntwo\n");
+    ASSERT_EQ(RPT_TextExport::WriteFile(path, "new", false, error), 1);
+    EXPECT_EQ(ReadFile(path), "new");
+}
+
+TEST(RPT_TextExport, ReplacingKeepsTheFilesPermissionsAndLeavesNoTemporaryFile) {
+    TempDir dir;
+    const std::string path = dir / "report.txt";
+    WriteFile(path, "old");
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    std::string error;
+    ASSERT_EQ(RPT_TextExport::WriteFile(path, "new", false, error), 1);
+    struct stat st{};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+}
+
+TEST(RPT_TextExport, FailedWritesAreReported) {
+    std::string error;
+    EXPECT_EQ(RPT_TextExport::WriteFile("/dev/full", "text", true, error), 0);
+    EXPECT_EQ(error, "The report could not be written to \"/dev/full\": No space left on device.");
+
+    // A folder in the way of the file: nothing is replaced and no temporary file is left behind.
+    TempDir dir;
+    std::filesystem::create_directory(dir / "report.txt");
+    EXPECT_EQ(RPT_TextExport::WriteFile(dir / "report.txt", "new", false, error), 0);
+    EXPECT_NE(error.find("Is a directory"), std::string::npos) << error;
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "report.txt"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+}
+
+TEST(RPT_TextExport, FailureIsReportedAndTheOldFileIsKept) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    TempDir dir;
+    const std::string path = dir / "report.txt";
+    WriteFile(path, "old");
+    ::chmod(dir.Path().c_str(), 0500);
+    std::string error;
+    EXPECT_EQ(RPT_TextExport::WriteFile(path, "new", false, error), 0);
+    EXPECT_EQ(error, "The report could not be written to \"" + path + "\": Permission denied.");
+    ::chmod(dir.Path().c_str(), 0700);
+    EXPECT_EQ(ReadFile(path), "old");
+
+    const std::string missing = dir / "no/such/folder/report.txt";
+    error.clear();
+    EXPECT_EQ(RPT_TextExport::WriteFile(missing, "x", true, error), 0);
+    EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+}
+
+} // namespace

@@ -1,0 +1,230 @@
+// The report window, headless: printing to PDF with the header and footer resolved, a legible picture of a styled
+// report, the clipboard copy, exports that never touch the clipboard, failures told to the user, long reports.
+#include "foundation/report/RPT_Printer.h"
+#include "foundation/report/RPT_SheetView.h"
+#include "foundation/report/RPT_TestFiles.h"
+#include "foundation/report/RPT_TestReports.h"
+#include "foundation/report/RPT_Win.h"
+#include "platform/os/MessageBox.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QPrinter>
+#include <QProcess>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace rpt_test;
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "foundation_report_win_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    return app;
+}
+
+// The text of a PDF as pdftotext reads it (layout kept).
+std::string PdfText(const std::string& pdf) {
+    QProcess run;
+    run.start("pdftotext", {"-layout", QString::fromStdString(pdf), "-"});
+    run.waitForFinished(30000);
+    return run.readAllStandardOutput().toStdString();
+}
+
+std::string PdfInfo(const std::string& pdf) {
+    QProcess run;
+    run.start("pdfinfo", {QString::fromStdString(pdf)});
+    run.waitForFinished(30000);
+    return run.readAllStandardOutput().toStdString();
+}
+
+class RPT_WinTest : public ::testing::Test {
+protected:
+    RPT_WinTest() {
+        App();
+        RPT_Win::SetLandscape(0);
+        RPT_Win::Printer().setPageSize(QPageSize(QPageSize::Letter));
+    }
+    ~RPT_WinTest() override {
+        RPT_Win::SetPrintDialog({});
+        RPT_Win::Printer().setOutputFileName({});
+    }
+    std::string PrintToPdf(RPT_Win& win, const std::string& name, bool dialog = false) {
+        const std::string pdf = dir / name;
+        RPT_Win::Printer().setOutputFormat(QPrinter::PdfFormat);
+        RPT_Win::Printer().setOutputFileName(QString::fromStdString(pdf));
+        EXPECT_EQ(win.Print(dialog, false), 1);
+        return pdf;
+    }
+
+    TempDir dir;
+    std::unique_ptr<RPT_StyleList> list = MakeStyles();
+    platform::ScriptedBoxes boxes;
+};
+
+TEST_F(RPT_WinTest, PrintedPagesRepeatTitlesAndResolveHeaderAndFooter) {
+    auto report = MakeReport(*list, 1, 30);
+    report->AddPageBreak(20);
+    RPT_Win win(nullptr, report.get());
+    const std::string pdf = PrintToPdf(win, "report.pdf");
+    if (const char* keep = std::getenv("DERVANE_REPORT_PDF")) std::filesystem::copy_file(pdf, keep, std::filesystem::copy_options::overwrite_existing);
+    const std::string text = PdfText(pdf);
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(Count(text, "Acme Trucking"), 2u);           // page header on both pages
+    EXPECT_EQ(Count(text, "Fuel by jurisdiction"), 2u);    // title rows repeated
+    EXPECT_EQ(Count(text, "Dollars"), 2u);                 // heading row repeated
+    EXPECT_EQ(Count(text, "Prepared by Dervane"), 2u);
+    EXPECT_NE(text.find("Page 1 of 2"), std::string::npos);
+    EXPECT_NE(text.find("Page 2 of 2"), std::string::npos);
+    const QDate today = QDate::currentDate();
+    EXPECT_NE(text.find(QString("%1/%2/%3").arg(today.month()).arg(today.day()).arg(today.year()).toStdString()),
+              std::string::npos);
+    EXPECT_EQ(text.find("&P"), std::string::npos);
+    // The break lands before body row 20: page one ends with U1-19, page two starts with U1-20.
+    const auto pageTwo = text.find('\f');
+    ASSERT_NE(pageTwo, std::string::npos);
+    EXPECT_LT(text.find("U1-19"), pageTwo);
+    EXPECT_GT(text.find("U1-20"), pageTwo);
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_F(RPT_WinTest, OrientationChosenInThePrintDialogHoldsForTheNextPrintOfAnyWindow) {
+    auto report = MakeReport(*list, 1, 3);
+    RPT_Win first(nullptr, report.get()), second(nullptr, report.get());
+    RPT_Win::SetPrintDialog([](QWidget*, QPrinter& printer) {
+        printer.setPageOrientation(QPageLayout::Landscape);
+        return true;
+    });
+    PrintToPdf(first, "first.pdf", true);
+    EXPECT_EQ(RPT_Win::GetLandscape(), 1);
+    RPT_Win::SetPrintDialog([](QWidget*, QPrinter&) { return false; });
+    EXPECT_EQ(second.Print(true, false), 1); // cancelled: nothing printed, no failure
+    const std::string info = PdfInfo(PrintToPdf(second, "second.pdf"));
+    EXPECT_NE(info.find("792 x 612 pts"), std::string::npos) << info;
+}
+
+TEST_F(RPT_WinTest, FailedPrintIsReported) {
+    auto report = MakeReport(*list, 1, 3);
+    RPT_Win win(nullptr, report.get());
+    RPT_Win::Printer().setOutputFormat(QPrinter::PdfFormat);
+    const std::string pdf = dir / "missing/folder/report.pdf";
+    RPT_Win::Printer().setOutputFileName(QString::fromStdString(pdf));
+    EXPECT_EQ(win.Print(false, false), 0);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].title, "Print");
+    EXPECT_EQ(boxes.Shown()[0].text, "The report could not be printed to \"" + pdf + "\".");
+}
+
+TEST_F(RPT_WinTest, StyledReportIsLegibleOnScreen) {
+    auto report = MakeReport(*list, 1, 12);
+    report->SetRowStyle("BottomLine", 11);
+    report->SetCellStyle("Red", 2, 0);
+    RPT_Win win(nullptr, report.get(), "Fuel by jurisdiction");
+    EXPECT_GT(win.ExtentWidth(), 100);
+    EXPECT_GT(win.ExtentHeight(), 100);
+    win.resize(win.ExtentWidth() + 40, win.ExtentHeight() + 40);
+    const QImage image = win.grab().toImage();
+    const std::string png = dir / "report.png";
+    ASSERT_TRUE(image.save(QString::fromStdString(png)));
+    if (const char* keep = std::getenv("DERVANE_REPORT_PNG")) image.save(keep);
+
+    // Dark text pixels in the title rows, the heading row shaded grey, red text in the body, white elsewhere.
+    int dark = 0, grey = 0, red = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() < 80 && c.green() < 80 && c.blue() < 80) ++dark;
+            if (c == QColor(0xC0, 0xC0, 0xC0)) ++grey;
+            if (c.red() > 180 && c.green() < 80 && c.blue() < 80) ++red;
+        }
+    EXPECT_GT(dark, 500);
+    EXPECT_GT(grey, 1000);
+    EXPECT_GT(red, 5);
+    EXPECT_TRUE(win.ColorFlag());
+}
+
+TEST_F(RPT_WinTest, CopyPutsTheSheetTextOnTheClipboard) {
+    auto report = MakeReport(*list, 1, 2);
+    RPT_Win win(nullptr, report.get());
+    ASSERT_EQ(win.CopyToClipboard(true), 1);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
+              "Fuel by jurisdiction\t\t\t\nQuarter 2, 2026 - part 1\t\t\t\nUnit\tState\tMiles\tDollars\n"
+              "U1-0\tOH\t100\t0.50\nU1-1\tOH\t101\t1.50\n");
+    ASSERT_EQ(win.CopyToClipboard(false), 1);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "U1-0\tOH\t100\t0.50\nU1-1\tOH\t101\t1.50\n");
+}
+
+TEST_F(RPT_WinTest, ContinuationPartsExportToOneFileWithoutTouchingTheClipboard) {
+    auto p1 = MakeReport(*list, 1, 2), p2 = MakeReport(*list, 2, 2), p3 = MakeReport(*list, 3, 2);
+    RPT_Win w1(nullptr, p1.get()), w2(nullptr, p2.get()), w3(nullptr, p3.get());
+    QApplication::clipboard()->setText("the user's own clipboard");
+
+    // Part by part as the save command does it, and all at once: the same text.
+    const std::string text = dir / "fuel.txt";
+    ASSERT_EQ(w1.Export(text, RPT_Win::kExportText, 0), 1);
+    ASSERT_EQ(w2.Export(text, RPT_Win::kExportText, 1), 1);
+    ASSERT_EQ(w3.Export(text, RPT_Win::kExportText, 1), 1);
+    const std::string all = ReadFile(text);
+    EXPECT_EQ(Count(all, "Fuel by jurisdiction"), 1u);
+    EXPECT_EQ(Count(all, "Unit\tState"), 1u);
+    EXPECT_EQ(Count(all, "\n"), 3u + 6);
+    const std::string together = dir / "together.txt";
+    ASSERT_EQ(RPT_Win::ExportParts({&w1, &w2, &w3}, together, RPT_Win::kExportText), 1);
+    EXPECT_EQ(ReadFile(together), all);
+
+    const std::string xlsx = dir / "fuel.xlsx";
+    ASSERT_EQ(RPT_Win::ExportParts({&w1, &w2, &w3}, xlsx, RPT_Win::kExportSheet), 1);
+    EXPECT_EQ(ReadFile(xlsx).substr(0, 2), "PK");
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "the user's own clipboard");
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_F(RPT_WinTest, FailedExportsAreReported) {
+    auto report = MakeReport(*list, 1, 2);
+    RPT_Win win(nullptr, report.get());
+    const std::string missing = dir / "no/folder/fuel.txt";
+    EXPECT_EQ(win.Export(missing, RPT_Win::kExportText, 0), 0);
+    EXPECT_EQ(win.Export(dir / "no/folder/fuel.xlsx", RPT_Win::kExportSheet, 0), 0);
+    EXPECT_EQ(win.Export(dir / "fuel.xlsx", RPT_Win::kExportSheet, 1), 0); // a spreadsheet cannot be added to
+    ASSERT_EQ(boxes.Shown().size(), 3u);
+    EXPECT_EQ(boxes.Shown()[0].title, "Save");
+    EXPECT_EQ(boxes.Shown()[0].icon, platform::BoxIcon::Error);
+    EXPECT_EQ(boxes.Shown()[0].text,
+              "The report could not be written to \"" + missing + "\": No such file or directory.");
+    EXPECT_NE(boxes.Shown()[2].text.find("cannot be added to"), std::string::npos);
+    EXPECT_EQ(win.Export(dir / "other", 5, 0), 1); // another mode does nothing
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+TEST_F(RPT_WinTest, WithoutReportEveryOperationReturnsZero) {
+    RPT_Win win(nullptr, nullptr);
+    EXPECT_EQ(win.GetReport(), nullptr);
+    EXPECT_EQ(win.Print(false, false), 0);
+    EXPECT_EQ(win.CopyToClipboard(true), 0);
+    EXPECT_EQ(win.Export(dir / "x.txt", RPT_Win::kExportText, 0), 0);
+    EXPECT_EQ(win.PrintSetup(), 0);
+    EXPECT_EQ(RPT_Win::ExportParts({&win, nullptr}, dir / "x.txt", RPT_Win::kExportText), 0);
+    EXPECT_EQ(win.ExtentWidth(), 0);
+    EXPECT_EQ(win.ExtentHeight(), 0);
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_F(RPT_WinTest, LongReportShowsAtOnceAndScrollsToItsLastRow) {
+    auto report = MakeReport(*list, 1, 100000);
+    RPT_Win win(nullptr, report.get());
+    EXPECT_EQ(win.ExtentHeight(), 30000);
+    win.resize(600, 400);
+    win.show();
+    RPT_SheetView* view = win.View();
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    const int bottom = view->viewport()->height() - 2;
+    EXPECT_EQ(view->RowAt(bottom), 3 + 100000 - 1);
+    EXPECT_EQ(view->RowAt(8), 0); // the title stays at the top
+}
+
+} // namespace

@@ -1,0 +1,59 @@
+// The status pop-up: its place and size, its text on the second line, and the minimum-time wait that keeps the
+// windows painted.
+#include "foundation/ui/StatusPopup.h"
+#include "platform/window/Application.h"
+
+#include <QFrame>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Popup : public ::testing::Test {
+protected:
+    void SetUp() override { platform::Application::Ensure(); }
+    void TearDown() override { StatusPopup::SetClock({}); }
+};
+
+} // namespace
+
+TEST_F(Popup, PlacedTwentyPixelsFromThePointUncorrected) {
+    StatusPopup popup(-30, -30, "Saving trip...");
+    EXPECT_EQ(popup.Window()->geometry(), QRect(-10, -10, 400, 70));
+    EXPECT_TRUE(popup.Window()->isVisible());
+    EXPECT_EQ(popup.Text(), "\nSaving trip...");
+}
+
+TEST_F(Popup, TextStandsOnTheSecondLineAndNoneEmptiesIt) {
+    StatusPopup popup(100, 100);
+    EXPECT_EQ(popup.Text(), "");
+    popup.SetText("Routing\nstop 2 of 5");
+    EXPECT_EQ(popup.Text(), "\nRouting\nstop 2 of 5");
+    popup.SetText(std::nullopt);
+    EXPECT_EQ(popup.Text(), "");
+}
+
+TEST_F(Popup, WaitSecondsReturnsOnceTheSecondsHavePassedAndKeepsPainting) {
+    std::time_t now = 1000;
+    int reads = 0;
+    StatusPopup::SetClock([&] {
+        ++reads;
+        return now;
+    });
+    StatusPopup popup(0, 0, "Trip saved");
+    EXPECT_EQ(popup.WaitSeconds(0), 0);
+
+    // The clock moves on only when the window's events are handled during the wait.
+    bool handled = false;
+    QTimer::singleShot(0, [&] {
+        handled = true;
+        now += 1;
+    });
+    EXPECT_EQ(popup.WaitSeconds(1), 1);
+    EXPECT_TRUE(handled);
+
+    popup.Start();
+    now += 3;
+    EXPECT_EQ(popup.WaitSeconds(2), 3); // the seconds that passed, not the seconds asked for
+}

@@ -1,0 +1,53 @@
+#include "foundation/ui/TQuorvPropertyPage.h"
+
+#include "foundation/ui/DialogResources.h"
+#include "foundation/ui/TPropertyDialog.h"
+#include "foundation/ui/TPropertyTab.h"
+
+TQuorvPropertyPage::TQuorvPropertyPage(TPropertyDialog* sheet, int resourceId)
+    : Dialog(sheet, DialogResource(resourceId)), sheet_(sheet) {
+    setWindowFlags(Qt::Widget);
+    hide();
+    pageTable_.Add(platform::IDOK, [this] { sheet_->Dispatch(platform::IDOK); });
+    pageTable_.Add(platform::IDCANCEL, [this] { sheet_->Dispatch(platform::IDCANCEL); });
+}
+
+TQuorvPropertyPage::~TQuorvPropertyPage() = default;
+
+void TQuorvPropertyPage::SelectPage(int index) {
+    if (auto* strip = dynamic_cast<TPropertyTab*>(parentWidget())) {
+        strip->SelectPage(index == -1 ? index_ : index);
+    }
+}
+
+void TQuorvPropertyPage::NextPage() {
+    if (auto* strip = dynamic_cast<TPropertyTab*>(parentWidget())) {
+        strip->StepPage(+1);
+    }
+}
+
+void TQuorvPropertyPage::PrevPage() {
+    if (auto* strip = dynamic_cast<TPropertyTab*>(parentWidget())) {
+        strip->StepPage(-1);
+    }
+}
+
+bool TQuorvPropertyPage::KillActive() {
+    TransferData(platform::Transfer::Get);
+    return true;
+}
+
+platform::BoxAnswer TQuorvPropertyPage::MessageBox(const std::string& text, const std::string& caption,
+                                                   platform::BoxButtons buttons, platform::BoxIcon icon) {
+    return platform::ShowMessageBox({caption, text, buttons, icon});
+}
+
+const platform::CommandEntry* TQuorvPropertyPage::FindCommand(int id) {
+    if (const platform::CommandEntry* own = CommandTarget::FindCommand(id)) {
+        return own;
+    }
+    if (const platform::CommandEntry* page = pageTable_.Find(id)) {
+        return page;
+    }
+    return Dialog::FindCommand(id);
+}

@@ -1,0 +1,67 @@
+#include "foundation/util/ConversionRates.h"
+
+#include "foundation/db/DB_Record.h"
+
+#include <string>
+
+namespace {
+
+std::string QuarterCondition(int quarter, int year) {
+    std::string where;
+    DB_Query::MakeCondition(where, "Quarter", quarter);
+    DB_Query::AddCondition(where, "Year", year);
+    return where;
+}
+
+// The latest row's year and quarter; false when the table is empty or cannot be read.
+bool LatestPeriod(int& quarter, int& year, double* rate = nullptr) {
+    DB_Query query("ConversionRates", "Year, Quarter, Rate", nullptr, nullptr, nullptr, "Year desc, Quarter desc");
+    if (!query.RunSelect() || !query.FetchNext()) {
+        return false;
+    }
+    short y = 0;
+    short q = 0;
+    query.GetShort("Year", y);
+    query.GetShort("Quarter", q);
+    year = y;
+    quarter = q;
+    if (rate) {
+        query.GetDouble("Rate", *rate);
+    }
+    return true;
+}
+
+} // namespace
+
+double GetConversionRate(int quarter, int year) {
+    const std::string where = QuarterCondition(quarter, year);
+    DB_Record record("ConversionRates", "Rate", where.c_str());
+    double rate = 1.0;
+    if (record.Read()) {
+        record.GetDouble("Rate", rate);
+    }
+    return rate;
+}
+
+double GetLatestConversionRate() {
+    int quarter = 0;
+    int year = 0;
+    double rate = 1.0;
+    return LatestPeriod(quarter, year, &rate) ? rate : 1.0;
+}
+
+bool FindConversionRatePeriod(int& quarter, int& year) {
+    const std::string where = QuarterCondition(quarter, year);
+    DB_Query query("ConversionRates", "Rate", where.c_str());
+    if (query.RunSelect() && query.FetchNext()) {
+        double rate = 0;
+        if (query.GetDouble("Rate", rate) >= 0 && rate != 0) {
+            return true;
+        }
+    }
+    if (!LatestPeriod(quarter, year)) {
+        quarter = 0;
+        year = 0;
+    }
+    return false;
+}

@@ -1,0 +1,12 @@
+// The Canadian dollar rate of a quarter (the value of one Canadian dollar in US dollars) from ConversionRates.
+#pragma once
+
+// The Rate of the quarter's row; 1.0 when there is none.
+double GetConversionRate(int quarter, int year);
+
+// The Rate of the latest row (greatest Year, then greatest Quarter); 1.0 when the table is empty.
+double GetLatestConversionRate();
+
+// True, with quarter and year unchanged, when the quarter has a row whose Rate reads and is not 0. Otherwise
+// quarter and year become those of the latest row (0 and 0 for an empty table) and the result is false.
+bool FindConversionRatePeriod(int& quarter, int& year);

@@ -1,0 +1,106 @@
+#include "foundation/util/DateText.h"
+
+#include "foundation/util/TextScan.h"
+
+namespace {
+
+int SerialOf(int month, int day, int year);
+
+// Days since 1 January 1970 of a Gregorian date (valid for any year; months 1-12).
+long long DaysFromCivil(long long y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<long long>(doe) - 719468;
+}
+
+void CivilFromDays(long long z, int& year, int& month, int& day) {
+    z += 719468;
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    year = static_cast<int>(era * 400 + yoe + (month <= 2));
+}
+
+// Fixed-size readers of the program cut date texts to this many characters.
+constexpr std::size_t kDateTextLimit = 49;
+constexpr std::size_t kDbDateTextLimit = 31;
+
+int ThreePartDate(std::string_view text, char separator, int monthIndex, int dayIndex, int yearIndex) {
+    auto parts = textscan::Tokens(textscan::Cut(text, kDateTextLimit), std::string_view(&separator, 1));
+    if (parts.size() < 3) {
+        return 0;
+    }
+    int month = static_cast<int>(textscan::LeadingLong(parts[monthIndex]));
+    int day = static_cast<int>(textscan::LeadingLong(parts[dayIndex]));
+    int year = static_cast<int>(textscan::LeadingLong(parts[yearIndex]));
+    if (year < 1900) {
+        year += 1900;
+    }
+    return SerialOf(month, day, year);
+}
+
+int NumberOfDate(std::string_view text, std::size_t index) {
+    auto parts = textscan::Tokens(textscan::Cut(text, kDbDateTextLimit), "-/:");
+    return index < parts.size() ? static_cast<int>(textscan::LeadingLong(parts[index])) : 0;
+}
+
+// The day number of a date, as DateToSerial computes it; months outside 1-12 carry into the year, so that no
+// table is read out of range. (The database helpers own DateToSerial; the date readers here need no database.)
+int SerialOf(int month, int day, int year) {
+    long long y = year + (month - 1 >= 0 ? (month - 1) / 12 : (month - 12) / 12);
+    unsigned m = static_cast<unsigned>(((month - 1) % 12 + 12) % 12 + 1);
+    long long dayOfYear = DaysFromCivil(y, m, 1) - DaysFromCivil(y, 1, 1) + day;
+    // The count of leap days below is the spreadsheet's (it takes 1900 as a leap year).
+    return static_cast<int>(dayOfYear + (y - 1900) * 365 + (y - 1897) / 4);
+}
+
+} // namespace
+
+int SplitDayNumber(int dayNumber, int& month, int& day, int& year) {
+    const long long base = DaysFromCivil(1990, 1, 1);
+    CivilFromDays(base + (static_cast<long long>(dayNumber) - SerialOf(1, 1, 1990)), year, month, day);
+    return year;
+}
+
+int ParseDateMDY(std::string_view text) { return ThreePartDate(text, '/', 0, 1, 2); }
+
+int ParseDateYMD(std::string_view text) { return ThreePartDate(text, '-', 1, 2, 0); }
+
+int ParseDate(std::string_view text) {
+    int day = ParseDateMDY(text);
+    return day > 0 ? day : ParseDateYMD(text);
+}
+
+bool IsDateInRange(std::string_view text, int firstDay, int lastDay) {
+    int day = ParseDate(text);
+    return day >= firstDay && day <= lastDay;
+}
+
+void TextToTDate(std::string_view text, TDate& date) {
+    std::size_t first = text.find('/');
+    std::size_t second = first == std::string_view::npos ? first : text.find('/', first + 1);
+    date.month = static_cast<int>(textscan::LeadingLong(text.substr(0, first)));
+    date.day = first == std::string_view::npos
+                   ? 0
+                   : static_cast<int>(textscan::LeadingLong(text.substr(first + 1, second - first - 1)));
+    date.year = second == std::string_view::npos ? 0 : static_cast<int>(textscan::LeadingLong(text.substr(second + 1)));
+    if (date.year >= 0 && date.year < 100 && second != std::string_view::npos) {
+        date.year += 1900;
+    }
+}
+
+int YearOfDate(std::string_view text) { return NumberOfDate(text, 0); }
+
+int MonthOfDate(std::string_view text) { return NumberOfDate(text, 1); }
+
+int QuarterOfDate(std::string_view text) {
+    auto parts = textscan::Tokens(textscan::Cut(text, kDbDateTextLimit), "-/:");
+    return parts.size() > 1 ? (static_cast<int>(textscan::LeadingLong(parts[1])) + 2) / 3 : 0;
+}

@@ -1,0 +1,139 @@
+#include "foundation/util/DbLookups.h"
+
+#include "foundation/db/DB_Record.h"
+#include "platform/sql/DateText.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+// Whether a select of the key column by the value fetches a row.
+bool KeyExists(const char* table, const char* column, std::string_view value) {
+    std::string where;
+    DB_Query::MakeCondition(where, column, value);
+    DB_Query query(table, column, where.c_str());
+    return query.RunSelect() && query.FetchNext();
+}
+
+// A date as the engines store it, so that equal and ordered comparisons go by date.
+std::string StoredDate(std::string_view date) {
+    auto stored = platform::sql::NormalizeDateTime(date);
+    return stored ? *stored : std::string(date);
+}
+
+bool IsPlainName(std::string_view name) {
+    if (name.empty() || !(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_')) {
+        return false;
+    }
+    return std::all_of(name.begin(), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+}
+
+// The ExitOdometer of the trip's last leg, or the trip's StartOdometer when it has no leg.
+double EndOdometer(const DB_Query& trip) {
+    std::string number;
+    trip.GetString("Number", number);
+    std::string where;
+    DB_Query::MakeCondition(where, "TripNumber", number);
+    DB_Query leg("TripLegs", "ExitOdometer", where.c_str(), nullptr, nullptr, "LegSequence desc");
+    double odometer = 0;
+    if (leg.RunSelect() && leg.FetchNext()) {
+        leg.GetDouble("ExitOdometer", odometer);
+    } else {
+        trip.GetDouble("StartOdometer", odometer);
+    }
+    return odometer;
+}
+
+} // namespace
+
+bool TripNumberExists(std::string_view number) { return KeyExists("Trips", "Number", number); }
+
+bool TrailerExists(std::string_view number) { return KeyExists("Trailers", "Number", number); }
+
+bool VendorExists(std::string_view id) { return KeyExists("Vendors", "ID", id); }
+
+bool UnitExists(std::string_view id, bool* active) {
+    std::string where;
+    DB_Query::MakeCondition(where, "ID", id);
+    DB_Record unit("Units", "*", where.c_str());
+    if (!unit.Read()) {
+        return false;
+    }
+    if (active) {
+        std::string flag;
+        unit.GetString("ActiveUnit", flag);
+        *active = flag != "N";
+    }
+    return true;
+}
+
+bool FindUnitTripFrom(std::string_view number, std::string_view unit, std::string_view date, std::string& found) {
+    std::string where;
+    DB_Query::MakeCondition(where, "UnitID", unit);
+    DB_Query::AddCondition(where, "StartDate", StoredDate(date), nullptr, nullptr, ">=");
+    DB_Query::AddCondition(where, "Number", number, nullptr, nullptr, "<>");
+    DB_Query query("Trips", "Number", where.c_str(), nullptr, nullptr, "StartDate, StartOdometer");
+    if (!query.RunSelect() || !query.FetchNext()) {
+        return false;
+    }
+    query.GetString("Number", found);
+    return true;
+}
+
+double GetUnitOdometerBefore(std::string_view unit, std::string_view date, const char* leaveOut) {
+    const std::string stored = StoredDate(date);
+    std::string where;
+    DB_Query::MakeCondition(where, "UnitID", unit);
+    DB_Query::AddCondition(where, "EndDate", stored, nullptr, nullptr, "<=");
+    DB_Query::AddCondition(where, "StartDate", stored, nullptr, nullptr, "<");
+    if (leaveOut) {
+        DB_Query::AddCondition(where, "Number", leaveOut, nullptr, nullptr, "<>");
+    }
+    std::string lastEnd;
+    {
+        DB_Query latest("Trips", "MAX(EndDate)", where.c_str());
+        if (!latest.RunSelect() || !latest.FetchNext() || latest.IsNull("MAX(EndDate)")) {
+            return 0;
+        }
+        latest.GetString("MAX(EndDate)", lastEnd);
+    }
+    if (lastEnd.empty()) {
+        return 0;
+    }
+    std::string sameEnd;
+    DB_Query::MakeCondition(sameEnd, "UnitID", unit);
+    DB_Query::AddCondition(sameEnd, "EndDate", StoredDate(lastEnd));
+    if (leaveOut) {
+        DB_Query::AddCondition(sameEnd, "Number", leaveOut, nullptr, nullptr, "<>");
+    }
+    DB_Query trips("Trips", "*", sameEnd.c_str());
+    if (!trips.RunSelect()) {
+        return 0;
+    }
+    double best = 0;
+    while (trips.FetchNext()) {
+        best = std::max(best, EndOdometer(trips));
+    }
+    return best;
+}
+
+void GetBulkFuelDefault(char& bulk) {
+    DB_Record settings("SystemSettings", "BulkFuelDefault");
+    std::string value;
+    if (settings.Read()) {
+        settings.GetString("BulkFuelDefault", value);
+    }
+    bulk = !value.empty() && value[0] == 'Y' ? 'Y' : 'N';
+}
+
+bool DeleteAllRows(const char* table) {
+    if (!table || !IsPlainName(table)) {
+        return false;
+    }
+    DB_Query query;
+    query.SetTable(table);
+    query.BuildDelete();
+    return query.RunStatement();
+}

@@ -1,0 +1,78 @@
+// Rounding with 0.501, numbers with thousands separators, natural order of texts and latitude/longitude texts.
+#include "foundation/util/NumberText.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+TEST(RoundDecimal, AddsPoint501AwayFromZero) {
+    struct Case {
+        double value;
+        int decimals;
+        double rounded;
+    } cases[] = {
+        {2.25, 1, 2.3},     {1.499, 0, 2},     // .499 already rounds up: the program's 0.501 rule
+        {1.4989, 0, 1},     {0.125, 2, 0.13},  {0.0049, 2, 0},      {-1.25, 1, -1.3},
+        {-1.499, 0, -2},    {0, 3, 0},         {1234.56789, 4, 1234.5679}, {0.2642007926, 4, 0.2642},
+        {2.5e9, 0, 2.5e9}, {-3.0e9 - 0.5, 0, -3.0e9 - 1}, // beyond 32 bits: still defined
+    };
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(RoundDecimal(c.value, c.decimals), c.rounded) << c.value << " to " << c.decimals;
+    }
+    EXPECT_FALSE(std::signbit(RoundDecimal(-0.001, 2))) << "rounding to zero gives 0, not -0";
+}
+
+TEST(ParseDecimal, CommasRemovedThenTheLeadingNumber) {
+    struct Case {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"1,234.5", 1234.5}, {"  -2,000", -2000}, {"+3.25", 3.25}, {"12abc", 12}, {"1e3", 1000},
+        {"abc", 0},          {"", 0},             {",,,", 0},      {"1,2,3", 123},
+    };
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(ParseDecimal(c.text), c.value) << c.text;
+    }
+}
+
+TEST(CompareNumericText, NaturalOrder) {
+    struct Case {
+        const char *a, *b;
+        int result;
+    } cases[] = {
+        {"T9", "T10", -1}, {"A10", "A9", 1}, {"A10", "A10", 0}, {"A1", "A1B", -1}, {"B1", "A99", 1},
+        {"007", "7", 1},   {"T12A", "T12", 1}, {"", "", 0},      {"", "A", -1},    {"T10X2", "T10X10", -1},
+        {"a", "B", 1},     // characters compare by code: lower case after upper case
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CompareNumericText(c.a, c.b), c.result) << c.a << " vs " << c.b;
+        EXPECT_EQ(CompareNumericText(c.b, c.a), -c.result) << c.b << " vs " << c.a;
+    }
+}
+
+TEST(IsLatLongText, DigitsWithNBeforeTheCommaAndWAfter) {
+    struct Case {
+        const char* text;
+        bool latLong;
+    } cases[] = {
+        {"40.7N,74.0W", true},
+        {"40N,74W", true},
+        {" 40.7n,74.0w ", true},       // trimmed and read in capitals
+        {"4071234N,0740123W", true},   // seven digits each, no points
+        {"4071234N,0740123W extra", true}, // everything after the W is ignored
+        {"407123N,0740123W", false},   // long form with six digits
+        {"40.7N ,74.0W", false},       // blank before the comma
+        {"40.7S,74.0W", false},
+        {"1234.5N,74W", false},        // four digits before the point
+        {"40.1234N,74W", false},       // four after it
+        {".5N,74W", false},            // point first
+        {"40N,.5W", false},            // point right after the comma
+        {"40N,74.5.1W", false},
+        {"40N74W", false},
+        {"40N,74E", false},
+        {"4A0N,74W", false},
+        {"40N,74", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsLatLongText(c.text), c.latLong) << c.text;
+    }
+}

@@ -1,0 +1,59 @@
+#include "foundation/util/TripNumberGenerator.h"
+
+#include "foundation/db/DB_Query.h"
+#include "foundation/util/DbLookups.h"
+#include "foundation/util/TextFormat.h"
+#include "foundation/util/TextScan.h"
+
+namespace {
+
+// A LIKE pattern matching texts that begin with the prefix; '%', '_' and '!' of the prefix are escaped with '!'.
+std::string PrefixPattern(std::string_view prefix) {
+    std::string pattern;
+    for (char c : prefix) {
+        if (c == '%' || c == '_' || c == '!') {
+            pattern += '!';
+        }
+        pattern += c;
+    }
+    pattern += '%';
+    return pattern;
+}
+
+} // namespace
+
+TripNumberGenerator::TripNumberGenerator(const char* prefix) : prefix_(prefix ? prefix : "") {
+    std::string where = "Number LIKE " + DBQuote(PrefixPattern(prefix_)) + " ESCAPE '!'";
+    DB_Query query("Trips", "Number", where.c_str());
+    if (!query.RunSelect()) {
+        return;
+    }
+    std::string number;
+    while (query.FetchNext()) {
+        query.GetString("Number", number);
+        // LIKE ignores case on one engine: the prefix is compared here, exactly.
+        if (number.size() <= prefix_.size() || number.compare(0, prefix_.size(), prefix_) != 0 ||
+            !textscan::IsDigit(number[prefix_.size()])) {
+            continue;
+        }
+        const long value = textscan::LeadingLong(std::string_view(number).substr(prefix_.size()));
+        if (value > highest_) {
+            highest_ = value;
+        }
+    }
+}
+
+void TripNumberGenerator::Next(std::string& number) {
+    do {
+        ++highest_;
+        number = FormatText("%s%lu", prefix_, static_cast<unsigned long>(highest_));
+    } while (TripNumberExists(number));
+}
+
+long TripNumberGenerator::Accept(std::string_view typed) {
+    const long value = textscan::LeadingLong(typed);
+    if (value == highest_ + 1) {
+        highest_ = value;
+    }
+    return value;
+}

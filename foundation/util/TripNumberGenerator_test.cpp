@@ -1,0 +1,60 @@
+// Proposals of new trip numbers after a prefix, typed numbers, and numbers taken by another user meanwhile.
+#include "foundation/util/TripNumberGenerator.h"
+
+#include "testsupport/TestDatabase.h"
+
+class TripNumberGeneratorTest : public testsupport::DbTest {
+protected:
+    void Trips(std::initializer_list<const char*> numbers) {
+        for (const char* number : numbers) {
+            Exec(std::string("insert into Trips (Number) values ('") + number + "')");
+        }
+    }
+};
+
+TEST_P(TripNumberGeneratorTest, HighestAfterThePrefix) {
+    Trips({"T7", "T12", "T12A", "TX3", "S99", "t50"});
+    TripNumberGenerator generator("T");
+    EXPECT_EQ(generator.Highest(), 12) << "T12A counts as 12; TX3, S99 and t50 do not match";
+    std::string number;
+    generator.Next(number);
+    EXPECT_EQ(number, "T13");
+    generator.Next(number);
+    EXPECT_EQ(number, "T14");
+}
+
+TEST_P(TripNumberGeneratorTest, EmptyPrefixAndTypedNumbers) {
+    Trips({"5", "17", "A20"});
+    TripNumberGenerator generator(nullptr);
+    EXPECT_EQ(generator.Highest(), 17);
+    EXPECT_EQ(generator.Accept("18"), 18);
+    EXPECT_EQ(generator.Highest(), 18);
+    EXPECT_EQ(generator.Accept("25"), 25);
+    EXPECT_EQ(generator.Highest(), 18) << "only the very next number moves it";
+    std::string number;
+    generator.Next(number);
+    EXPECT_EQ(number, "19");
+
+    TripNumberGenerator prefixed("T");
+    EXPECT_EQ(prefixed.Accept("T1"), 0) << "the prefix is not removed: a typed T1 reads as 0";
+    EXPECT_EQ(prefixed.Highest(), 0);
+}
+
+TEST_P(TripNumberGeneratorTest, PrefixWithPatternCharacters) {
+    Trips({"A_1", "AB2", "A%7", "A_9X"});
+    EXPECT_EQ(TripNumberGenerator("A_").Highest(), 9) << "'_' is no wildcard: AB2 does not count";
+    EXPECT_EQ(TripNumberGenerator("A%").Highest(), 7);
+    EXPECT_EQ(TripNumberGenerator("Z").Highest(), 0);
+}
+
+TEST_P(TripNumberGeneratorTest, NumberTakenByAnotherUserIsPassedOver) {
+    Trips({"T1", "T2"});
+    TripNumberGenerator generator("T");
+    Trips({"T3", "T4"}); // saved by someone else after the scan
+    std::string number;
+    generator.Next(number);
+    EXPECT_EQ(number, "T5");
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+DERVANE_DB_TEST_SUITE(TripNumberGeneratorTest);

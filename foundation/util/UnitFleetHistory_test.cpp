@@ -1,0 +1,220 @@
+// The unit fleet history and the move of a unit with its trips to another fleet, on both engines.
+#include "foundation/util/UnitFleetHistory.h"
+
+#include "foundation/db/DB_Record.h"
+#include "testsupport/TestDatabase.h"
+
+namespace {
+struct HistoryRow {
+    int number;
+    std::string unit, date, fleet; // fleet "-" for NULL
+    bool operator==(const HistoryRow&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const HistoryRow& row) {
+    return out << row.number << " " << row.unit << " " << row.date << " " << row.fleet;
+}
+} // namespace
+
+class UnitFleetHistoryTest : public testsupport::DbTest {
+protected:
+    void Unit(const char* id, const char* fleet) {
+        Exec(std::string("insert into Units (ID, FleetID) values ('") + id + "', " +
+             (fleet ? "'" + std::string(fleet) + "'" : "NULL") + ")");
+    }
+    void History(int number, const char* unit, const char* date, const char* fleet) {
+        Exec("insert into UnitHistory (RecordNumber, UnitID, AssignmentDate, FleetName) values (" +
+             std::to_string(number) + ", '" + unit + "', '" + date + "', " +
+             (fleet ? "'" + std::string(fleet) + "'" : "NULL") + ")");
+    }
+    void Trip(const char* number, const char* unit, const char* start, const char* fleet) {
+        Exec(std::string("insert into Trips (Number, UnitID, StartDate, FleetID) values ('") + number + "', '" + unit +
+             "', '" + start + "', " + (fleet ? "'" + std::string(fleet) + "'" : "NULL") + ")");
+    }
+    // The unit's history rows in number order, dates as year-month-day.
+    std::vector<HistoryRow> Rows(const char* unit) {
+        std::string where;
+        DB_Query::MakeCondition(where, "UnitID", unit);
+        DB_Query query("UnitHistory", "*", where.c_str(), nullptr, nullptr, "RecordNumber");
+        std::vector<HistoryRow> rows;
+        EXPECT_TRUE(query.RunSelect());
+        while (query.FetchNext()) {
+            HistoryRow row;
+            long number = 0;
+            query.GetLong("RecordNumber", number);
+            row.number = static_cast<int>(number);
+            query.GetString("UnitID", row.unit);
+            query.GetString("AssignmentDate", row.date);
+            row.date = row.date.substr(0, 10);
+            if (query.IsNull("FleetName")) {
+                row.fleet = "-";
+            } else {
+                query.GetString("FleetName", row.fleet);
+            }
+            rows.push_back(row);
+        }
+        return rows;
+    }
+    std::string Field(const char* table, const char* key, const char* value, const char* column) {
+        std::string where;
+        DB_Query::MakeCondition(where, key, value);
+        DB_Record record(table, column, where.c_str());
+        std::string out;
+        if (!record.Read()) {
+            return "<none>";
+        }
+        if (record.IsNull(column)) {
+            return "-";
+        }
+        record.GetString(column, out);
+        return out;
+    }
+    std::string TripFleet(const char* trip) { return Field("Trips", "Number", trip, "FleetID"); }
+    std::string UnitFleet(const char* unit) { return Field("Units", "ID", unit, "FleetID"); }
+};
+
+TEST_P(UnitFleetHistoryTest, LastNumberAndFleetOnADate) {
+    EXPECT_EQ(GetLastUnitHistoryNumber(), 0);
+    History(1, "U1", "2004-01-01", "East");
+    History(4, "U1", "2004-06-01", "West");
+    History(7, "U1", "2004-09-01", nullptr);
+    History(9, "U2", "2004-02-01", "East");
+    EXPECT_EQ(GetLastUnitHistoryNumber(), 9);
+    struct Case {
+        const char* date;
+        bool found;
+        const char* fleet;
+    } cases[] = {
+        {"12/31/2003", false, ""}, {"01/01/2004", true, "East"}, {"2004-05-31", true, "East"},
+        {"6/1/2004", true, "West"}, {"09/15/2004", false, ""}, // no fleet from September on
+    };
+    for (const Case& c : cases) {
+        std::string fleet;
+        EXPECT_EQ(GetUnitFleetOnDate("U1", fleet, c.date), c.found) << c.date;
+        EXPECT_EQ(fleet, c.fleet) << c.date;
+    }
+    std::string fleet;
+    EXPECT_FALSE(GetUnitFleetOnDate("U1", fleet)) << "without a date: the latest row, which has no fleet";
+    EXPECT_TRUE(GetUnitFleetOnDate("U2", fleet));
+    EXPECT_EQ(fleet, "East");
+    EXPECT_FALSE(GetUnitFleetOnDate("U9", fleet));
+}
+
+TEST_P(UnitFleetHistoryTest, WriteModes) {
+    History(3, "U1", "2004-01-01", "East");
+    History(5, "U1", "2004-06-01", "West");
+    EXPECT_TRUE(WriteUnitHistory("U1", "07/01/2004", "North", UnitHistoryMode::Insert));
+    EXPECT_TRUE(WriteUnitHistory("U1", "08/01/2004", nullptr, UnitHistoryMode::Insert));
+    EXPECT_EQ(Rows("U1"), (std::vector<HistoryRow>{{3, "U1", "2004-01-01", "East"},
+                                                   {5, "U1", "2004-06-01", "West"},
+                                                   {6, "U1", "2004-07-01", "North"},
+                                                   {7, "U1", "2004-08-01", "-"}}));
+    EXPECT_TRUE(WriteUnitHistory("U1", "2004-06-15", "South", UnitHistoryMode::Update));
+    EXPECT_EQ(Rows("U1"), (std::vector<HistoryRow>{{3, "U1", "2004-01-01", "East"},
+                                                   {5, "U1", "2004-06-01", "West"},
+                                                   {6, "U1", "2004-06-15", "South"},
+                                                   {7, "U1", "2004-06-15", "South"}}))
+        << "each row keeps its own record number";
+    EXPECT_TRUE(WriteUnitHistory("U1", "6/1/2004", nullptr, UnitHistoryMode::Delete));
+    EXPECT_EQ(Rows("U1"), (std::vector<HistoryRow>{{3, "U1", "2004-01-01", "East"}}));
+    EXPECT_TRUE(WriteUnitHistory("U1", nullptr, nullptr, UnitHistoryMode::Delete));
+    EXPECT_TRUE(Rows("U1").empty());
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_P(UnitFleetHistoryTest, InsertTakesTheNextNumberWhenItsNumberIsTaken) {
+    History(1, "U1", "2004-01-01", "East");
+    History(2, "U2", "2004-01-01", "West");
+    // Rows 1 and 2 were saved by another user after this connection looked for the greatest number.
+    auto previous = unithistory_detail::SetLastNumberSource([] { return 0; });
+    const bool written = WriteUnitHistory("U1", "03/01/2004", "North", UnitHistoryMode::Insert);
+    unithistory_detail::SetLastNumberSource(previous);
+    EXPECT_TRUE(written);
+    EXPECT_EQ(Rows("U1").back(), (HistoryRow{3, "U1", "2004-03-01", "North"}));
+    EXPECT_EQ(Rows("U2").size(), 1u);
+    EXPECT_TRUE(boxes.Shown().empty()) << "a taken number is no error for the user";
+}
+
+TEST_P(UnitFleetHistoryTest, SetUnitFleetAndReassignTrips) {
+    Unit("U1", "East");
+    EXPECT_TRUE(SetUnitFleet("U1", "West"));
+    EXPECT_EQ(UnitFleet("U1"), "West");
+    EXPECT_TRUE(SetUnitFleet("U1", nullptr));
+    EXPECT_EQ(UnitFleet("U1"), "-");
+    EXPECT_FALSE(SetUnitFleet("U9", "West"));
+
+    Trip("A1", "U1", "2004-01-05 08:00:00", "East");
+    Trip("A2", "U1", "2004-02-05 08:00:00", "East");
+    Trip("B1", "U2", "2004-02-05 08:00:00", "East");
+    EXPECT_TRUE(ReassignTripsToFleet("U1", "02/01/2004", "O'Neil"));
+    EXPECT_EQ(TripFleet("A1"), "East");
+    EXPECT_EQ(TripFleet("A2"), "O'Neil");
+    EXPECT_EQ(TripFleet("B1"), "East");
+    EXPECT_TRUE(ReassignTripsToFleet("U1", "2004-01-01", nullptr));
+    EXPECT_EQ(TripFleet("A1"), "-");
+}
+
+TEST_P(UnitFleetHistoryTest, AssignWithoutHistoryAddsARowAndMovesTrips) {
+    Unit("U1", nullptr);
+    History(4, "U2", "2003-01-01", "East");
+    Trip("A1", "U1", "2004-01-05 08:00:00", nullptr);
+    Trip("A2", "U1", "2004-03-05 08:00:00", nullptr);
+    AssignUnitToFleet("U1", "02/01/2004", "West");
+    EXPECT_EQ(UnitFleet("U1"), "West");
+    EXPECT_EQ(Rows("U1"), (std::vector<HistoryRow>{{5, "U1", "2004-02-01", "West"}}));
+    EXPECT_EQ(TripFleet("A1"), "-");
+    EXPECT_EQ(TripFleet("A2"), "West");
+    AssignUnitToFleet("U9", "02/01/2004", "West");
+    EXPECT_TRUE(Rows("U9").empty()) << "an unknown unit changes nothing";
+}
+
+TEST_P(UnitFleetHistoryTest, AssignBackToTheFleetBeforeRemovesTheRow) {
+    Unit("U1", "West");
+    History(1, "U1", "2004-01-01", "East");
+    History(2, "U1", "2004-02-01", "West");
+    Trip("A1", "U1", "2004-02-05 08:00:00", "West");
+    AssignUnitToFleet("U1", "02/01/2004", "East");
+    EXPECT_EQ(Rows("U1"), (std::vector<HistoryRow>{{1, "U1", "2004-01-01", "East"}}));
+    EXPECT_EQ(TripFleet("A1"), "East");
+    EXPECT_EQ(UnitFleet("U1"), "East");
+}
+
+TEST_P(UnitFleetHistoryTest, AssignOverOneRowOnTheDate) {
+    Unit("U1", "West");
+    History(1, "U1", "2004-01-01", "East");
+    History(2, "U1", "2004-02-01", "West");
+    AssignUnitToFleet("U1", "02/01/2004", "North"); // another fleet: the row is updated
+    EXPECT_EQ(Rows("U1"), (std::vector<HistoryRow>{{1, "U1", "2004-01-01", "East"}, {2, "U1", "2004-02-01", "North"}}));
+
+    Trip("A1", "U1", "2004-02-05 08:00:00", "North");
+    AssignUnitToFleet("U1", "02/01/2004", nullptr); // no fleet: back to the fleet before the date
+    EXPECT_EQ(Rows("U1"), (std::vector<HistoryRow>{{1, "U1", "2004-01-01", "East"}}));
+    EXPECT_EQ(UnitFleet("U1"), "East");
+    EXPECT_EQ(TripFleet("A1"), "East");
+}
+
+TEST_P(UnitFleetHistoryTest, AssignLeavesLaterHistoryAlone) {
+    Unit("U1", "West");
+    History(1, "U1", "2004-03-01", "West");
+    Trip("A1", "U1", "2004-02-05 08:00:00", "West");
+    AssignUnitToFleet("U1", "02/01/2004", "East"); // one row after the date with a fleet: stop
+    EXPECT_EQ(Rows("U1"), (std::vector<HistoryRow>{{1, "U1", "2004-03-01", "West"}}));
+    EXPECT_EQ(TripFleet("A1"), "West");
+    EXPECT_EQ(UnitFleet("U1"), "East") << "the unit's own fleet is set first";
+
+    History(2, "U1", "2004-04-01", "North");
+    AssignUnitToFleet("U1", "02/01/2004", "South"); // two rows from the date on: stop
+    EXPECT_EQ(Rows("U1").size(), 2u);
+}
+
+TEST_P(UnitFleetHistoryTest, AssignOverTheOnlyRowWithoutEarlierHistory) {
+    Unit("U1", "West");
+    History(1, "U1", "2004-02-01", "West");
+    AssignUnitToFleet("U1", "02/01/2004", "East");
+    EXPECT_EQ(Rows("U1"), (std::vector<HistoryRow>{{1, "U1", "2004-02-01", "East"}}));
+    History(2, "U2", "2004-01-01", "East");
+    AssignUnitToFleet("U1", "02/01/2004", nullptr); // no fleet and nothing before: all rows go
+    EXPECT_TRUE(Rows("U1").empty());
+    EXPECT_EQ(Rows("U2").size(), 1u);
+}
+
+DERVANE_DB_TEST_SUITE(UnitFleetHistoryTest);

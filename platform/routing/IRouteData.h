@@ -1,0 +1,56 @@
+// The one interface through which the route engine reads its road network, so tests can hand it a small network.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/routing/BorderSplitter.h"
+#include "platform/routing/GeoPoint.h"
+#include "platform/routing/JurisdictionMap.h"
+
+namespace routing {
+
+/// Road classes, best first.
+enum class RoadClass : std::uint8_t {
+    Interstate = 1,  ///< Interstates, the 400-series, Autoroutes and other freeways of the national network
+    Highway = 2,     ///< US highways, Trans-Canada and provincial trunk highways
+    Local = 3,       ///< other roads, and the connectors from a place to the network
+};
+
+/// One named road of the network.
+struct Road {
+    std::string name;  ///< "I-90", "ON-401", "US-69"
+    RoadClass roadClass = RoadClass::Highway;
+};
+
+/// One directed stretch between two neighbouring nodes.
+struct RoadEdge {
+    std::uint32_t to = 0;
+    std::uint32_t road = 0;        ///< index of its Road
+    float miles = 0;
+    float minutes = 0;
+    bool toll = false;
+    std::uint32_t firstShare = 0;  ///< its jurisdiction shares, in travel order
+    std::uint16_t shareCount = 0;
+};
+
+class IRouteData {
+public:
+    virtual ~IRouteData() = default;
+
+    virtual const JurisdictionMap& Jurisdictions() const = 0;
+    virtual int NodeCount() const = 0;
+    virtual LatLon NodePos(int node) const = 0;
+    virtual const std::string& NodeName(int node) const = 0;  ///< "Joplin, MO"
+    virtual int NodeJurisdiction(int node) const = 0;
+    virtual std::span<const RoadEdge> EdgesFrom(int node) const = 0;
+    virtual std::span<const JurisdictionShare> Shares(const RoadEdge& edge) const = 0;
+    virtual const Road& RoadOf(const RoadEdge& edge) const = 0;
+
+    /// Up to `count` nodes nearest to p within `maxMiles` (great circle), nearest first.
+    virtual std::vector<int> NearNodes(LatLon p, int count, double maxMiles) const = 0;
+};
+
+}  // namespace routing

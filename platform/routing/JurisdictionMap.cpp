@@ -1,0 +1,144 @@
+#include "platform/routing/JurisdictionMap.h"
+
+#include <cctype>
+#include <charconv>
+#include <fstream>
+
+namespace routing {
+
+namespace {
+
+std::string Upper(std::string_view s) {
+    std::string r(s);
+    for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return r;
+}
+
+std::vector<std::string_view> SplitTabs(std::string_view line) {
+    std::vector<std::string_view> out;
+    size_t start = 0;
+    for (;;) {
+        const size_t tab = line.find('\t', start);
+        out.push_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
+        if (tab == std::string_view::npos) return out;
+        start = tab + 1;
+    }
+}
+
+// Reads "R count" blocks of "lon lat" lines in ten-thousandths of a degree.
+bool ReadRing(std::istream& in, std::string_view header, PolygonIndex::Ring& ring) {
+    int count = 0;
+    const auto fields = SplitTabs(header);
+    if (fields.size() != 2 || std::from_chars(fields[1].data(), fields[1].data() + fields[1].size(), count).ec !=
+                                  std::errc{} || count < 0)
+        return false;
+    ring.clear();
+    ring.reserve(static_cast<size_t>(count));
+    std::string line;
+    for (int i = 0; i < count; ++i) {
+        if (!std::getline(in, line)) return false;
+        long lon = 0, lat = 0;
+        const char* p = line.data();
+        const char* end = p + line.size();
+        auto r1 = std::from_chars(p, end, lon);
+        if (r1.ec != std::errc{} || r1.ptr == end) return false;
+        auto r2 = std::from_chars(r1.ptr + 1, end, lat);
+        if (r2.ec != std::errc{}) return false;
+        ring.push_back({lat / 1e4, lon / 1e4});
+    }
+    return true;
+}
+
+}  // namespace
+
+bool JurisdictionMap::Load(const std::string& boundaryFile, const std::string& lakeFile, std::string& error) {
+    std::ifstream in(boundaryFile);
+    if (!in) {
+        error = "Cannot open the boundary file " + boundaryFile;
+        return false;
+    }
+    std::string line;
+    Jurisdiction current;
+    std::vector<PolygonIndex::Ring> rings;
+    bool have = false;
+    int lineNo = 0;
+    auto flush = [&] {
+        if (have) Add(current, rings);
+        rings.clear();
+    };
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (line.empty() || line[0] == '#') continue;
+        if (line[0] == 'J') {
+            flush();
+            const auto f = SplitTabs(line);
+            if (f.size() != 4) {
+                error = boundaryFile + ": bad jurisdiction line " + std::to_string(lineNo);
+                return false;
+            }
+            current = {std::string(f[1]), std::string(f[2]), std::string(f[3])};
+            have = true;
+        } else if (line[0] == 'R' && have) {
+            PolygonIndex::Ring ring;
+            if (!ReadRing(in, line, ring)) {
+                error = boundaryFile + ": bad ring after line " + std::to_string(lineNo);
+                return false;
+            }
+            rings.push_back(std::move(ring));
+        }
+    }
+    flush();
+    std::ifstream lakes(lakeFile);
+    if (!lakes) {
+        error = "Cannot open the lake file " + lakeFile;
+        return false;
+    }
+    rings.clear();
+    bool inLake = false;
+    while (std::getline(lakes, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        if (line[0] == 'L') {
+            if (inLake) AddLake(rings);
+            rings.clear();
+            inLake = true;
+        } else if (line[0] == 'R' && inLake) {
+            PolygonIndex::Ring ring;
+            if (!ReadRing(lakes, line, ring)) {
+                error = lakeFile + ": bad ring";
+                return false;
+            }
+            rings.push_back(std::move(ring));
+        }
+    }
+    if (inLake) AddLake(rings);
+    Build();
+    return true;
+}
+
+int JurisdictionMap::Add(Jurisdiction j, const std::vector<PolygonIndex::Ring>& rings) {
+    std::vector<PolygonIndex::Ring> kept;
+    // Islands west of the date line (the far Aleutians) would stretch the grid round the globe; they carry no road.
+    for (const auto& r : rings) {
+        bool east = false;
+        for (const LatLon& p : r) east |= p.lon > 0;
+        if (!east) kept.push_back(r);
+    }
+    land_.AddRegion(kept);
+    byCode_[Upper(j.code)] = static_cast<int>(list_.size());
+    list_.push_back(std::move(j));
+    return Count() - 1;
+}
+
+void JurisdictionMap::AddLake(const std::vector<PolygonIndex::Ring>& rings) { lakes_.AddRegion(rings); }
+
+void JurisdictionMap::Build() {
+    land_.Build(0.25);
+    lakes_.Build(0.25);
+}
+
+int JurisdictionMap::Find(std::string_view code) const {
+    const auto it = byCode_.find(Upper(code));
+    return it == byCode_.end() ? -1 : it->second;
+}
+
+}  // namespace routing

@@ -1,0 +1,312 @@
+#include "platform/routing/PlaceIndex.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+
+#include "platform/routing/LatLongText.h"
+
+namespace routing {
+
+namespace {
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    return s;
+}
+
+std::vector<std::string_view> SplitTabs(std::string_view line) {
+    std::vector<std::string_view> out;
+    size_t start = 0;
+    for (;;) {
+        const size_t tab = line.find('\t', start);
+        out.push_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
+        if (tab == std::string_view::npos) return out;
+        start = tab + 1;
+    }
+}
+
+bool ToDouble(std::string_view s, double& v) {
+    return std::from_chars(s.data(), s.data() + s.size(), v).ec == std::errc{};
+}
+
+long GridKey(LatLon p) {
+    return (static_cast<long>(std::floor(p.lat)) + 90) * 1000 + static_cast<long>(std::floor(p.lon)) + 360;
+}
+
+// Folds the accented letters of French and Spanish place names (two-byte UTF-8) to plain capitals.
+char FoldAccent(unsigned char lead, unsigned char next) {
+    if (lead != 0xC3) return 0;
+    static const char kFold[64] = {
+        'A', 'A', 'A', 'A', 'A', 'A', 'A', 'C', 'E', 'E', 'E', 'E', 'I', 'I', 'I', 'I',  // 0x80
+        'D', 'N', 'O', 'O', 'O', 'O', 'O', 0,   'O', 'U', 'U', 'U', 'U', 'Y', 0,   0,    // 0x90
+        'A', 'A', 'A', 'A', 'A', 'A', 'A', 'C', 'E', 'E', 'E', 'E', 'I', 'I', 'I', 'I',  // 0xA0
+        'D', 'N', 'O', 'O', 'O', 'O', 'O', 0,   'O', 'U', 'U', 'U', 'U', 'Y', 0,   'Y'}; // 0xB0
+    return next >= 0x80 && next < 0xC0 ? kFold[next - 0x80] : 0;
+}
+
+}  // namespace
+
+std::string PlaceMatch::Text() const {
+    if (kind == MatchKind::LatLong) return FormatLatLong(pos);
+    std::string t = city + ", " + state;
+    if (!postalCode.empty()) t = postalCode + " " + t;
+    return t;
+}
+
+std::string PlaceIndex::NormalizeName(std::string_view name) {
+    std::string flat;
+    flat.reserve(name.size());
+    for (size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c >= 0x80) {
+            if (i + 1 < name.size()) {
+                if (const char f = FoldAccent(c, static_cast<unsigned char>(name[i + 1]))) {
+                    flat += f;
+                    ++i;
+                    continue;
+                }
+            }
+            flat += static_cast<char>(c);
+        } else if (c == '.' || c == '\'') {
+            continue;
+        } else if (c == '-' || std::isspace(c)) {
+            if (!flat.empty() && flat.back() != ' ') flat += ' ';
+        } else {
+            flat += static_cast<char>(std::toupper(c));
+        }
+    }
+    while (!flat.empty() && flat.back() == ' ') flat.pop_back();
+    // Word substitutions.
+    std::string out;
+    size_t start = 0;
+    while (start <= flat.size()) {
+        size_t end = flat.find(' ', start);
+        if (end == std::string::npos) end = flat.size();
+        std::string_view w(flat.data() + start, end - start);
+        if (w == "SAINT") w = "ST";
+        else if (w == "SAINTE") w = "STE";
+        else if (w == "FORT") w = "FT";
+        else if (w == "MOUNT") w = "MT";
+        if (!out.empty()) out += ' ';
+        out += w;
+        start = end + 1;
+    }
+    return out;
+}
+
+bool PlaceIndex::Load(const std::string& placeFile, const std::string& postalFile, std::string& error) {
+    std::ifstream in(placeFile);
+    if (!in) {
+        error = "Cannot open the place file " + placeFile;
+        return false;
+    }
+    std::string line;
+    int lineNo = 0;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (line.empty() || line[0] == '#') continue;
+        const auto f = SplitTabs(line);
+        Place p;
+        int pop = 0;
+        if (f.size() != 5 || !ToDouble(f[3], p.pos.lat) || !ToDouble(f[4], p.pos.lon) ||
+            std::from_chars(f[2].data(), f[2].data() + f[2].size(), pop).ec != std::errc{}) {
+            error = placeFile + ": bad line " + std::to_string(lineNo);
+            return false;
+        }
+        p.name = f[0];
+        p.population = pop;
+        p.jurisdiction = map_.Find(f[1]);
+        if (p.jurisdiction >= 0) AddPlace(std::move(p));
+    }
+    std::ifstream pin(postalFile);
+    if (!pin) {
+        error = "Cannot open the postal-code file " + postalFile;
+        return false;
+    }
+    lineNo = 0;
+    while (std::getline(pin, line)) {
+        ++lineNo;
+        if (line.empty() || line[0] == '#') continue;
+        const auto f = SplitTabs(line);
+        LatLon pos;
+        if (f.size() != 5 || !ToDouble(f[2], pos.lat) || !ToDouble(f[3], pos.lon)) {
+            error = postalFile + ": bad line " + std::to_string(lineNo);
+            return false;
+        }
+        const int j = map_.Find(f[1]);
+        if (j >= 0) AddPostalCode(std::string(f[0]), j, pos, std::string(f[4]));
+    }
+    Build();
+    return true;
+}
+
+void PlaceIndex::AddPlace(Place p) { places_.push_back(std::move(p)); }
+
+void PlaceIndex::AddPostalCode(std::string code, int jurisdiction, LatLon pos, std::string city) {
+    for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    postal_[code] = {jurisdiction, pos, std::move(city)};
+}
+
+void PlaceIndex::Build() {
+    byName_.clear();
+    grid_.clear();
+    byName_.reserve(places_.size());
+    for (std::uint32_t i = 0; i < places_.size(); ++i) {
+        byName_.emplace_back(NormalizeName(places_[i].name), i);
+        grid_[GridKey(places_[i].pos)].push_back(i);
+    }
+    // Equal names: most populous first, so the first hit of a name is the one people mean.
+    std::sort(byName_.begin(), byName_.end(), [&](const auto& a, const auto& b) {
+        if (a.first != b.first) return a.first < b.first;
+        return places_[a.second].population > places_[b.second].population;
+    });
+}
+
+PlaceMatch PlaceIndex::MatchOf(const Place& p, bool exact) const {
+    PlaceMatch m;
+    m.kind = MatchKind::Place;
+    m.city = p.name;
+    m.state = map_.At(p.jurisdiction).code;
+    m.country = map_.At(p.jurisdiction).country;
+    m.population = p.population;
+    m.pos = p.pos;
+    m.exact = exact;
+    return m;
+}
+
+void PlaceIndex::NameMatches(const std::string& key, int jurisdiction, const LookupOptions& o,
+                             LookupResult& r) const {
+    const auto lo = std::lower_bound(byName_.begin(), byName_.end(), key,
+                                     [](const auto& e, const std::string& k) { return e.first < k; });
+    std::vector<std::uint32_t> partial;
+    for (auto it = lo; it != byName_.end() && it->first.compare(0, key.size(), key) == 0; ++it) {
+        const Place& p = places_[it->second];
+        if (jurisdiction >= 0 && p.jurisdiction != jurisdiction) continue;
+        if (it->first.size() == key.size()) {
+            if (r.matches.size() < o.maxMatches) r.matches.push_back(MatchOf(p, true));
+        } else if (o.partialNames) {
+            partial.push_back(it->second);
+        }
+    }
+    std::stable_sort(partial.begin(), partial.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return places_[a].population > places_[b].population; });
+    for (const auto i : partial) {
+        if (r.matches.size() >= o.maxMatches) break;
+        r.matches.push_back(MatchOf(places_[i], false));
+    }
+}
+
+LookupResult PlaceIndex::Lookup(std::string_view text, const LookupOptions& o) const {
+    LookupResult r;
+    const std::string_view t = Trim(text);
+    if (t.empty()) {
+        r.error = "No place was given";
+        return r;
+    }
+    // Postal codes.
+    std::string upper;
+    for (const char c : t) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const bool zip = (upper.size() == 5 || (upper.size() == 10 && upper[5] == '-')) &&
+                     std::all_of(upper.begin(), upper.begin() + 5, ::isdigit) &&
+                     (upper.size() == 5 || std::all_of(upper.begin() + 6, upper.end(), ::isdigit));
+    const bool canadian = (upper.size() == 3 || upper.size() == 6 || upper.size() == 7) && std::isalpha(upper[0]) &&
+                          std::isdigit(upper[1]) && std::isalpha(upper[2]);
+    if (zip || canadian) {
+        if ((zip && !o.usPostalCodes) || (canadian && !o.caPostalCodes)) {
+            r.error = "Postal codes are not looked up";
+            return r;
+        }
+        const std::string key = zip ? upper.substr(0, 5) : upper.substr(0, 3);
+        const auto it = postal_.find(key);
+        if (it == postal_.end()) {
+            r.error = "Unknown postal code " + std::string(t);
+            return r;
+        }
+        PlaceMatch m;
+        m.kind = MatchKind::PostalCode;
+        m.postalCode = zip ? key : upper;
+        m.city = it->second.city;
+        m.state = map_.At(it->second.jurisdiction).code;
+        m.country = map_.At(it->second.jurisdiction).country;
+        m.pos = it->second.pos;
+        m.exact = true;
+        r.matches.push_back(std::move(m));
+        return r;
+    }
+    if (const auto pos = ParseLatLongText(t)) {
+        PlaceMatch m;
+        if (const auto near = Nearest(*pos)) m = *near;
+        m.kind = MatchKind::LatLong;
+        m.pos = *pos;
+        m.exact = true;
+        m.population = 0;
+        if (const int j = map_.Locate(*pos); j >= 0) {
+            m.state = map_.At(j).code;
+            m.country = map_.At(j).country;
+        }
+        r.matches.push_back(std::move(m));
+        return r;
+    }
+    const size_t comma = t.rfind(',');
+    int jurisdiction = -1;
+    std::string_view name = t;
+    if (comma != std::string_view::npos) {
+        const std::string_view state = Trim(t.substr(comma + 1));
+        name = Trim(t.substr(0, comma));
+        jurisdiction = map_.Find(state);
+        if (jurisdiction < 0) {
+            r.error = "Unknown state or province \"" + std::string(state) + "\"";
+            return r;
+        }
+    }
+    const std::string key = NormalizeName(name);
+    if (key.empty()) {
+        r.error = "No place was given";
+        return r;
+    }
+    NameMatches(key, jurisdiction, o, r);
+    if (r.matches.empty()) r.error = "No place matches \"" + std::string(t) + "\"";
+    return r;
+}
+
+std::optional<PlaceMatch> PlaceIndex::Nearest(LatLon p) const {
+    if (places_.empty()) return std::nullopt;
+    const long lat0 = static_cast<long>(std::floor(p.lat)), lon0 = static_cast<long>(std::floor(p.lon));
+    const double mileEachDegree = std::max(20.0, 69.0 * std::cos((std::fabs(p.lat) + 2) * 3.14159265 / 180));
+    double best = 1e18;
+    std::int64_t bestIndex = -1;
+    for (long ring = 0; ring <= 60; ++ring) {
+        for (long dy = -ring; dy <= ring; ++dy)
+            for (long dx = -ring; dx <= ring; ++dx) {
+                if (std::max(std::labs(dx), std::labs(dy)) != ring) continue;
+                const auto it = grid_.find((lat0 + dy + 90) * 1000 + lon0 + dx + 360);
+                if (it == grid_.end()) continue;
+                for (const auto i : it->second) {
+                    const double d = GreatCircleMiles(p, places_[i].pos);
+                    if (d < best) {
+                        best = d;
+                        bestIndex = i;
+                    }
+                }
+            }
+        if (bestIndex >= 0 && best < ring * mileEachDegree) break;
+    }
+    if (bestIndex < 0) return std::nullopt;
+    return MatchOf(places_[static_cast<size_t>(bestIndex)], false);
+}
+
+const Place* PlaceIndex::FindCity(std::string_view name, std::string_view stateCode) const {
+    const int j = map_.Find(stateCode);
+    const std::string key = NormalizeName(name);
+    auto it = std::lower_bound(byName_.begin(), byName_.end(), key,
+                               [](const auto& e, const std::string& k) { return e.first < k; });
+    for (; it != byName_.end() && it->first == key; ++it)
+        if (places_[it->second].jurisdiction == j) return &places_[it->second];
+    return nullptr;
+}
+
+}  // namespace routing

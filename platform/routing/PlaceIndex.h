@@ -1,0 +1,100 @@
+// Places (cities and towns with population and position) and postal codes, with the lookups the trip sheets use.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/routing/GeoPoint.h"
+#include "platform/routing/JurisdictionMap.h"
+
+namespace routing {
+
+/// One city or town.
+struct Place {
+    std::string name;      ///< "Dallas"
+    int jurisdiction = -1; ///< index in the JurisdictionMap
+    int population = 0;
+    LatLon pos;
+};
+
+/// How a lookup found its match.
+enum class MatchKind { Place, PostalCode, LatLong };
+
+/// One match of a lookup, self-contained so that callers can keep it.
+struct PlaceMatch {
+    MatchKind kind = MatchKind::Place;
+    std::string city;        ///< place name, or for a position the nearest place
+    std::string state;       ///< "TX"
+    std::string country;     ///< "US"
+    std::string postalCode;  ///< set for postal-code matches
+    int population = 0;
+    LatLon pos;
+    bool exact = false;      ///< the text named this place exactly (not a partial name)
+
+    /// "Dallas, TX", "75201 Dallas, TX", or the latitude/longitude text of a position.
+    std::string Text() const;
+};
+
+struct LookupOptions {
+    bool partialNames = false;  ///< also offer places whose name begins with the text
+    bool usPostalCodes = true;
+    bool caPostalCodes = true;
+    size_t maxMatches = 100;
+};
+
+/// Answer of a lookup: the matches best first; empty with a reason when nothing was found.
+struct LookupResult {
+    std::vector<PlaceMatch> matches;
+    std::string error;
+};
+
+/// Place and postal-code index over a JurisdictionMap that it borrows (which must outlive it).
+class PlaceIndex {
+public:
+    explicit PlaceIndex(const JurisdictionMap& map) : map_(map) {}
+
+    /// Reads the place and postal-code files (formats in data/SOURCES.md); false with a message on failure.
+    bool Load(const std::string& placeFile, const std::string& postalFile, std::string& error);
+
+    /// Adds entries by hand (tests); call Build() after the last one.
+    void AddPlace(Place p);
+    void AddPostalCode(std::string code, int jurisdiction, LatLon pos, std::string city);
+    void Build();
+
+    /// Looks a text up: "City, ST", "City", a US ZIP ("75201", "75201-1234"), a Canadian postal code or its first
+    /// three characters ("K1A 0B1", "K1A"), or a latitude/longitude text. Case, periods and "Saint"/"St" do not
+    /// matter. Several places of one name come most populous first.
+    LookupResult Lookup(std::string_view text, const LookupOptions& options = {}) const;
+
+    /// The place nearest to p (by great-circle distance), nothing when the index is empty.
+    std::optional<PlaceMatch> Nearest(LatLon p) const;
+
+    /// The most populous place of this exact name in this state, or null.
+    const Place* FindCity(std::string_view name, std::string_view stateCode) const;
+
+    const std::vector<Place>& Places() const { return places_; }
+
+    /// The comparison form of a name: capitals, no accents or periods, "SAINT" -> "ST", "FORT" -> "FT".
+    static std::string NormalizeName(std::string_view name);
+
+private:
+    struct Postal {
+        int jurisdiction;
+        LatLon pos;
+        std::string city;
+    };
+    PlaceMatch MatchOf(const Place& p, bool exact) const;
+    void NameMatches(const std::string& key, int jurisdiction, const LookupOptions& o, LookupResult& r) const;
+
+    const JurisdictionMap& map_;
+    std::vector<Place> places_;
+    std::vector<std::pair<std::string, std::uint32_t>> byName_;  // sorted normalized name -> place
+    std::unordered_map<std::string, Postal> postal_;
+    // Nearest-place grid: one-degree cells.
+    std::unordered_map<long, std::vector<std::uint32_t>> grid_;
+};
+
+}  // namespace routing

@@ -1,0 +1,143 @@
+#include "platform/routing/PolygonIndex.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace routing {
+
+namespace {
+
+double Orient(double ax, double ay, double bx, double by, double cx, double cy) {
+    return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+}
+
+// True when segment c-p properly crosses edge a-b. Cell centres sit at odd quarter-cell positions and the data in
+// ten-thousandths of a degree, so a vertex exactly on the segment is rare enough to be left to chance.
+bool Crosses(double cx, double cy, double px, double py, double ax, double ay, double bx, double by) {
+    const double o1 = Orient(cx, cy, px, py, ax, ay);
+    const double o2 = Orient(cx, cy, px, py, bx, by);
+    if ((o1 > 0 && o2 > 0) || (o1 < 0 && o2 < 0)) return false;
+    const double o3 = Orient(ax, ay, bx, by, cx, cy);
+    const double o4 = Orient(ax, ay, bx, by, px, py);
+    return (o3 > 0 && o4 < 0) || (o3 < 0 && o4 > 0);
+}
+
+}  // namespace
+
+int PolygonIndex::AddRegion(const std::vector<Ring>& rings) {
+    std::vector<Edge> edges;
+    for (const Ring& ring : rings) {
+        if (ring.size() < 3) continue;
+        for (size_t i = 0; i < ring.size(); ++i) {
+            const LatLon a = ring[i];
+            const LatLon b = ring[(i + 1) % ring.size()];
+            if (a.lat == b.lat && a.lon == b.lon) continue;
+            edges.push_back({a.lon, a.lat, b.lon, b.lat});
+        }
+    }
+    regionEdges_.push_back(std::move(edges));
+    return RegionCount() - 1;
+}
+
+void PolygonIndex::Build(double cellDegrees) {
+    cell_ = cellDegrees;
+    double maxLon = -1e9, maxLat = -1e9;
+    minLon_ = 1e9;
+    minLat_ = 1e9;
+    for (const auto& es : regionEdges_)
+        for (const Edge& e : es) {
+            minLon_ = std::min({minLon_, e.x1, e.x2});
+            minLat_ = std::min({minLat_, e.y1, e.y2});
+            maxLon = std::max({maxLon, e.x1, e.x2});
+            maxLat = std::max({maxLat, e.y1, e.y2});
+        }
+    if (maxLon < minLon_) return;
+    cols_ = static_cast<int>((maxLon - minLon_) / cell_) + 1;
+    rows_ = static_cast<int>((maxLat - minLat_) / cell_) + 1;
+    const size_t cells = static_cast<size_t>(cols_) * rows_;
+
+    // Per cell: region -> (edges crossing the cell, centre inside).
+    std::vector<std::map<std::uint32_t, std::pair<std::vector<std::uint32_t>, bool>>> grid(cells);
+    edges_.clear();
+    for (std::uint32_t r = 0; r < regionEdges_.size(); ++r) {
+        const auto& es = regionEdges_[r];
+        std::vector<std::vector<double>> crossings(rows_);
+        for (const Edge& e : es) {
+            const auto id = static_cast<std::uint32_t>(edges_.size());
+            edges_.push_back(e);
+            const int c0 = static_cast<int>((std::min(e.x1, e.x2) - minLon_) / cell_);
+            const int c1 = static_cast<int>((std::max(e.x1, e.x2) - minLon_) / cell_);
+            const int r0 = static_cast<int>((std::min(e.y1, e.y2) - minLat_) / cell_);
+            const int r1 = static_cast<int>((std::max(e.y1, e.y2) - minLat_) / cell_);
+            for (int row = r0; row <= r1; ++row) {
+                // Restrict long edges to the columns they really pass in this row.
+                const double ylo = minLat_ + row * cell_, yhi = ylo + cell_;
+                int a = c0, b = c1;
+                if (e.y1 != e.y2 && c1 > c0) {
+                    auto xAt = [&](double y) { return e.x1 + (e.x2 - e.x1) * (y - e.y1) / (e.y2 - e.y1); };
+                    double xa = xAt(std::max(ylo, std::min(e.y1, e.y2)));
+                    double xb = xAt(std::min(yhi, std::max(e.y1, e.y2)));
+                    if (xa > xb) std::swap(xa, xb);
+                    a = std::max(c0, static_cast<int>((xa - minLon_) / cell_) - 1);
+                    b = std::min(c1, static_cast<int>((xb - minLon_) / cell_) + 1);
+                }
+                for (int col = a; col <= b; ++col) grid[static_cast<size_t>(row) * cols_ + col][r].first.push_back(id);
+                // Scan line through the row's cell centres.
+                const double yc = ylo + cell_ / 2;
+                if ((e.y1 <= yc && yc < e.y2) || (e.y2 <= yc && yc < e.y1))
+                    crossings[row].push_back(e.x1 + (e.x2 - e.x1) * (yc - e.y1) / (e.y2 - e.y1));
+            }
+        }
+        for (int row = 0; row < rows_; ++row) {
+            auto& xs = crossings[row];
+            std::sort(xs.begin(), xs.end());
+            for (size_t k = 0; k + 1 < xs.size(); k += 2) {
+                const int ca = std::max(0, static_cast<int>(std::ceil((xs[k] - minLon_) / cell_ - 0.5)));
+                const int cb = std::min(cols_ - 1, static_cast<int>(std::floor((xs[k + 1] - minLon_) / cell_ - 0.5)));
+                for (int col = ca; col <= cb; ++col) {
+                    const double xc = minLon_ + (col + 0.5) * cell_;
+                    if (xc >= xs[k] && xc < xs[k + 1]) grid[static_cast<size_t>(row) * cols_ + col][r].second = true;
+                }
+            }
+        }
+    }
+    cellStart_.assign(cells + 1, 0);
+    entries_.clear();
+    edgeRefs_.clear();
+    for (size_t c = 0; c < cells; ++c) {
+        cellStart_[c] = static_cast<std::uint32_t>(entries_.size());
+        // Regions whose centre is inside come first: they answer most points without an edge test.
+        std::vector<Entry> inside, other;
+        for (auto& [region, content] : grid[c]) {
+            Entry e{region, static_cast<std::uint32_t>(edgeRefs_.size()),
+                    static_cast<std::uint32_t>(content.first.size()), content.second};
+            edgeRefs_.insert(edgeRefs_.end(), content.first.begin(), content.first.end());
+            (e.centreInside ? inside : other).push_back(e);
+        }
+        entries_.insert(entries_.end(), inside.begin(), inside.end());
+        entries_.insert(entries_.end(), other.begin(), other.end());
+    }
+    cellStart_[cells] = static_cast<std::uint32_t>(entries_.size());
+}
+
+int PolygonIndex::Locate(LatLon p) const {
+    if (cols_ == 0) return -1;
+    const double fx = (p.lon - minLon_) / cell_, fy = (p.lat - minLat_) / cell_;
+    if (!(fx >= 0 && fy >= 0 && fx < cols_ && fy < rows_)) return -1;
+    const int col = static_cast<int>(fx), row = static_cast<int>(fy);
+    const size_t c = static_cast<size_t>(row) * cols_ + col;
+    const double cx = minLon_ + (col + 0.5) * cell_, cy = minLat_ + (row + 0.5) * cell_;
+    for (std::uint32_t i = cellStart_[c]; i < cellStart_[c + 1]; ++i) {
+        const Entry& e = entries_[i];
+        bool inside = e.centreInside;
+        for (std::uint32_t k = 0; k < e.edgeCount; ++k) {
+            const Edge& g = edges_[edgeRefs_[e.firstEdge + k]];
+            if (Crosses(cx, cy, p.lon, p.lat, g.x1, g.y1, g.x2, g.y2)) inside = !inside;
+        }
+        if (inside) return static_cast<int>(e.region);
+    }
+    return -1;
+}
+
+}  // namespace routing

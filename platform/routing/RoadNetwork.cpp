@@ -1,0 +1,213 @@
+#include "platform/routing/RoadNetwork.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/routing/LatLongText.h"
+#include "platform/routing/PlaceIndex.h"
+
+namespace routing {
+
+namespace {
+
+std::string Trim(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    return std::string(s);
+}
+
+bool StartsWord(const std::string& line, std::string_view word, std::string& rest) {
+    if (line.size() < word.size() || line.compare(0, word.size(), word) != 0) return false;
+    if (line.size() > word.size() && line[word.size()] != ' ') return false;
+    rest = Trim(std::string_view(line).substr(word.size()));
+    return true;
+}
+
+bool ToNumber(const std::string& s, double& v) {
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    return r.ec == std::errc{} && r.ptr == s.data() + s.size() && v > 0;
+}
+
+long GridKey(LatLon p) {
+    return (static_cast<long>(std::floor(p.lat)) + 90) * 1000 + static_cast<long>(std::floor(p.lon)) + 360;
+}
+
+}  // namespace
+
+std::span<const RoadEdge> RoadNetwork::EdgesFrom(int n) const {
+    const auto& e = nodes_[static_cast<size_t>(n)].edges;
+    return {e.data(), e.size()};
+}
+
+int RoadNetwork::EdgeCount() const {
+    size_t n = 0;
+    for (const auto& node : nodes_) n += node.edges.size();
+    return static_cast<int>(n);
+}
+
+int RoadNetwork::NodeFor(const std::string& point, const Resolver& resolve, std::string& why) {
+    std::string text = point;
+    std::optional<LatLon> pos;
+    if (const size_t at = text.find('@'); at != std::string::npos) {
+        pos = ParseLatLongText(text.substr(at + 1));
+        if (!pos) {
+            why = "bad position in \"" + point + "\"";
+            return -1;
+        }
+        text = Trim(text.substr(0, at));
+    }
+    const size_t comma = text.rfind(',');
+    if (comma == std::string::npos) {
+        why = "a point must be \"Town, ST\": \"" + point + "\"";
+        return -1;
+    }
+    const std::string town = Trim(text.substr(0, comma));
+    const std::string state = Trim(text.substr(comma + 1));
+    const int j = map_.Find(state);
+    if (j < 0 || town.empty()) {
+        why = "unknown state in \"" + point + "\"";
+        return -1;
+    }
+    const std::string key = PlaceIndex::NormalizeName(town) + "|" + map_.At(j).code;
+    if (const auto it = nodeByKey_.find(key); it != nodeByKey_.end()) return it->second;
+    if (!pos && resolve) pos = resolve(town, state);
+    if (!pos) {
+        why = "unknown place \"" + point + "\"";
+        return -1;
+    }
+    Node n;
+    n.name = town + ", " + map_.At(j).code;
+    n.pos = *pos;
+    n.jurisdiction = j;
+    nodes_.push_back(std::move(n));
+    nodeByKey_[key] = static_cast<int>(nodes_.size()) - 1;
+    return static_cast<int>(nodes_.size()) - 1;
+}
+
+void RoadNetwork::Connect(int a, int b, std::uint32_t road, double factor, double mph, bool toll) {
+    const Node& na = nodes_[static_cast<size_t>(a)];
+    const Node& nb = nodes_[static_cast<size_t>(b)];
+    const double miles = GreatCircleMiles(na.pos, nb.pos) * factor;
+    std::vector<JurisdictionShare> shares;
+    SplitByJurisdiction(map_, na.pos, na.jurisdiction, nb.pos, nb.jurisdiction, miles, shares);
+    RoadEdge e;
+    e.road = road;
+    e.miles = static_cast<float>(miles);
+    e.minutes = static_cast<float>(miles / mph * 60.0);
+    e.toll = toll;
+    e.to = static_cast<std::uint32_t>(b);
+    e.firstShare = static_cast<std::uint32_t>(shares_.size());
+    e.shareCount = static_cast<std::uint16_t>(shares.size());
+    shares_.insert(shares_.end(), shares.begin(), shares.end());
+    nodes_[static_cast<size_t>(a)].edges.push_back(e);
+    e.to = static_cast<std::uint32_t>(a);
+    e.firstShare = static_cast<std::uint32_t>(shares_.size());
+    shares_.insert(shares_.end(), shares.rbegin(), shares.rend());
+    nodes_[static_cast<size_t>(b)].edges.push_back(e);
+}
+
+bool RoadNetwork::AddRoads(const std::string& text, const std::string& sourceName, const Resolver& resolve,
+                           std::string& error) {
+    std::istringstream in(text);
+    std::string raw;
+    int lineNo = 0;
+    bool inRoad = false;
+    std::uint32_t road = 0;
+    double factor = 1.0, mph = 60.0;
+    bool toll = false;
+    int previous = -1;
+    auto fail = [&](const std::string& why) {
+        error = sourceName + ":" + std::to_string(lineNo) + ": " + why;
+        return false;
+    };
+    while (std::getline(in, raw)) {
+        ++lineNo;
+        std::string line = Trim(raw.substr(0, raw.find('#')));
+        if (line.empty()) continue;
+        std::string rest;
+        if (StartsWord(line, "road", rest)) {
+            if (rest.empty()) return fail("a road needs a name");
+            roads_.push_back({rest, rest.rfind("I-", 0) == 0 ? RoadClass::Interstate : RoadClass::Highway});
+            road = static_cast<std::uint32_t>(roads_.size() - 1);
+            inRoad = true;
+            factor = 1.06;
+            mph = roads_.back().roadClass == RoadClass::Interstate ? 65.0 : 55.0;
+            toll = false;
+            previous = -1;
+        } else if (!inRoad) {
+            return fail("expected \"road NAME\"");
+        } else if (StartsWord(line, "class", rest)) {
+            if (rest == "interstate") roads_[road].roadClass = RoadClass::Interstate;
+            else if (rest == "highway") roads_[road].roadClass = RoadClass::Highway;
+            else if (rest == "local") roads_[road].roadClass = RoadClass::Local;
+            else return fail("unknown class \"" + rest + "\"");
+        } else if (StartsWord(line, "speed", rest)) {
+            if (!ToNumber(rest, mph) || mph > 90) return fail("bad speed \"" + rest + "\"");
+        } else if (StartsWord(line, "factor", rest)) {
+            if (!ToNumber(rest, factor) || factor < 1.0 || factor > 3.0) return fail("bad factor \"" + rest + "\"");
+        } else if (StartsWord(line, "toll", rest)) {
+            toll = true;
+        } else if (StartsWord(line, "free", rest)) {
+            toll = false;
+        } else {
+            std::string why;
+            const int node = NodeFor(line, resolve, why);
+            if (node < 0) return fail(why);
+            if (previous >= 0 && previous != node) Connect(previous, node, road, factor, mph, toll);
+            previous = node;
+        }
+    }
+    return true;
+}
+
+bool RoadNetwork::LoadFolder(const std::string& folder, const Resolver& resolve, std::string& error) {
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        if (entry.path().extension() == ".txt") files.push_back(entry.path());
+    if (ec || files.empty()) {
+        error = "No road files in " + folder;
+        return false;
+    }
+    std::sort(files.begin(), files.end());
+    for (const auto& f : files) {
+        std::ifstream in(f);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (!AddRoads(text.str(), f.filename().string(), resolve, error)) return false;
+    }
+    Build();
+    return true;
+}
+
+void RoadNetwork::Build() {
+    grid_.clear();
+    for (int i = 0; i < NodeCount(); ++i) grid_[GridKey(nodes_[static_cast<size_t>(i)].pos)].push_back(i);
+}
+
+std::vector<int> RoadNetwork::NearNodes(LatLon p, int count, double maxMiles) const {
+    std::vector<std::pair<double, int>> found;
+    const long lat0 = static_cast<long>(std::floor(p.lat)), lon0 = static_cast<long>(std::floor(p.lon));
+    const double degLat = maxMiles / 69.0 + 1;
+    const double degLon = maxMiles / std::max(10.0, 69.0 * std::cos((std::fabs(p.lat) + degLat) * 3.14159265 / 180)) + 1;
+    for (long dy = -static_cast<long>(degLat); dy <= static_cast<long>(degLat); ++dy)
+        for (long dx = -static_cast<long>(degLon); dx <= static_cast<long>(degLon); ++dx) {
+            const auto it = grid_.find((lat0 + dy + 90) * 1000 + lon0 + dx + 360);
+            if (it == grid_.end()) continue;
+            for (const int n : it->second) {
+                const double d = GreatCircleMiles(p, nodes_[static_cast<size_t>(n)].pos);
+                if (d <= maxMiles) found.emplace_back(d, n);
+            }
+        }
+    std::sort(found.begin(), found.end());
+    std::vector<int> out;
+    for (size_t i = 0; i < found.size() && static_cast<int>(i) < count; ++i) out.push_back(found[i].second);
+    return out;
+}
+
+}  // namespace routing

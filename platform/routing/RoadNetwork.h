@@ -1,0 +1,67 @@
+// The highway network read from its text files: roads as ordered lists of towns and junctions, made into a graph.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/routing/IRouteData.h"
+
+namespace routing {
+
+/// Builds the graph from road blocks (format in data/SOURCES.md). Points are "Town, ST" resolved by the resolver,
+/// or carry their own position as "Name, ST @lat,lon". Each stretch is the great-circle length between its points
+/// times the road factor in force, and is split between the jurisdictions it crosses.
+class RoadNetwork final : public IRouteData {
+public:
+    /// Answers the position of "Town" in state "ST", nothing when unknown.
+    using Resolver = std::function<std::optional<LatLon>(const std::string& town, const std::string& state)>;
+
+    explicit RoadNetwork(const JurisdictionMap& map) : map_(map) {}
+
+    /// Adds the roads of one text; false with "file:line: reason" on the first fault (nothing of that text is kept
+    /// past the faulty road).
+    bool AddRoads(const std::string& text, const std::string& sourceName, const Resolver& resolve, std::string& error);
+
+    /// Reads every "*.txt" file of a folder in name order.
+    bool LoadFolder(const std::string& folder, const Resolver& resolve, std::string& error);
+
+    /// Makes the node grid; call after the last AddRoads.
+    void Build();
+
+    const JurisdictionMap& Jurisdictions() const override { return map_; }
+    int NodeCount() const override { return static_cast<int>(nodes_.size()); }
+    LatLon NodePos(int n) const override { return nodes_[static_cast<size_t>(n)].pos; }
+    const std::string& NodeName(int n) const override { return nodes_[static_cast<size_t>(n)].name; }
+    int NodeJurisdiction(int n) const override { return nodes_[static_cast<size_t>(n)].jurisdiction; }
+    std::span<const RoadEdge> EdgesFrom(int n) const override;
+    std::span<const JurisdictionShare> Shares(const RoadEdge& e) const override {
+        return {shares_.data() + e.firstShare, e.shareCount};
+    }
+    const Road& RoadOf(const RoadEdge& e) const override { return roads_[e.road]; }
+    std::vector<int> NearNodes(LatLon p, int count, double maxMiles) const override;
+
+    int EdgeCount() const;
+    int RoadCount() const { return static_cast<int>(roads_.size()); }
+
+private:
+    struct Node {
+        std::string name;
+        LatLon pos;
+        int jurisdiction = -1;
+        std::vector<RoadEdge> edges;
+    };
+    int NodeFor(const std::string& point, const Resolver& resolve, std::string& why);
+    void Connect(int a, int b, std::uint32_t road, double factor, double mph, bool toll);
+
+    const JurisdictionMap& map_;
+    std::vector<Node> nodes_;
+    std::vector<Road> roads_;
+    std::vector<JurisdictionShare> shares_;
+    std::unordered_map<std::string, int> nodeByKey_;
+    std::unordered_map<long, std::vector<int>> grid_;  // one-degree cells
+};
+
+}  // namespace routing

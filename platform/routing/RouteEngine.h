@@ -1,0 +1,29 @@
+// Routes a trip through its stops over a road network: the quickest or shortest way per leg, with distances per
+// jurisdiction, toll and non-toll, and the segments of the turn-by-turn report.
+#pragma once
+
+#include <vector>
+
+#include "platform/routing/IRouteData.h"
+#include "platform/routing/RouteTypes.h"
+
+namespace routing {
+
+/// Stateless over the data it borrows (which must outlive it); Run() may be called from several threads.
+class RouteEngine {
+public:
+    explicit RouteEngine(const IRouteData& data) : data_(data) {}
+
+    /// Routes through the stops in order. Fewer than two stops, or a leg with no way between its stops (an island,
+    /// closed borders), give ok = false with the reason; nothing is thrown.
+    RouteResult Run(const std::vector<RouteStop>& stops, const RouteOptions& options) const;
+
+private:
+    struct Piece;  // one stretch of the way: an edge or a connector
+    bool FindLeg(const RouteStop& a, const RouteStop& b, const RouteOptions& o, const std::vector<char>& countryOk,
+                  std::vector<Piece>& pieces) const;
+
+    const IRouteData& data_;
+};
+
+}  // namespace routing

@@ -1,0 +1,46 @@
+#include "platform/routing/RoutingData.h"
+
+#include <cstdlib>
+#include <mutex>
+
+namespace routing {
+
+std::unique_ptr<RoutingData> RoutingData::Load(const std::string& folder, std::string& error) {
+    std::unique_ptr<RoutingData> d(new RoutingData());
+    if (!d->map_.Load(folder + "/jurisdictions.txt", folder + "/lakes.txt", error)) return nullptr;
+    if (!d->places_.Load(folder + "/places.txt", folder + "/postal.txt", error)) return nullptr;
+    const PlaceIndex& places = d->places_;
+    auto resolve = [&places](const std::string& town, const std::string& state) -> std::optional<LatLon> {
+        if (const Place* p = places.FindCity(town, state)) return p->pos;
+        return std::nullopt;
+    };
+    if (!d->network_.LoadFolder(folder + "/roads", resolve, error)) return nullptr;
+    return d;
+}
+
+const RoutingData* RoutingData::Shared(std::string* error) {
+    static std::once_flag once;
+    static std::unique_ptr<RoutingData> data;
+    static std::string failure;
+    std::call_once(once, [] {
+        const char* env = std::getenv("DERVANE_ROUTING_DATA");
+#ifdef DERVANE_ROUTING_DATA_DIR
+        const std::string folder = env && *env ? env : DERVANE_ROUTING_DATA_DIR;
+#else
+        const std::string folder = env && *env ? env : "routing";
+#endif
+        data = Load(folder, failure);
+    });
+    if (!data && error) *error = failure;
+    return data.get();
+}
+
+RouteStop RoutingData::StopFor(const PlaceMatch& m) const {
+    RouteStop s;
+    s.pos = m.pos;
+    s.jurisdiction = m.state.empty() ? map_.Locate(m.pos) : map_.Find(m.state);
+    s.label = m.Text();
+    return s;
+}
+
+}  // namespace routing

@@ -1,0 +1,41 @@
+// The routing data of North America loaded once per process: boundaries, places, postal codes and the highways.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/routing/JurisdictionMap.h"
+#include "platform/routing/PlaceIndex.h"
+#include "platform/routing/RoadNetwork.h"
+#include "platform/routing/RouteEngine.h"
+
+namespace routing {
+
+/// Everything the engine reads, loaded from one data folder (the files of platform/routing/data).
+class RoutingData {
+public:
+    /// Loads the folder; null with a message when a file is missing or faulty.
+    static std::unique_ptr<RoutingData> Load(const std::string& folder, std::string& error);
+
+    /// The process-wide data, loaded at the first call from the folder named by DERVANE_ROUTING_DATA, else from
+    /// the folder the build recorded; null (with the reason in `error` when given) when it cannot be loaded.
+    static const RoutingData* Shared(std::string* error = nullptr);
+
+    const JurisdictionMap& Jurisdictions() const { return map_; }
+    const PlaceIndex& Places() const { return places_; }
+    const RoadNetwork& Network() const { return network_; }
+    const RouteEngine& Engine() const { return engine_; }
+
+    /// A route stop for a place match.
+    RouteStop StopFor(const PlaceMatch& m) const;
+
+private:
+    RoutingData() : places_(map_), network_(map_), engine_(network_) {}
+
+    JurisdictionMap map_;
+    PlaceIndex places_;
+    RoadNetwork network_;
+    RouteEngine engine_;
+};
+
+}  // namespace routing

@@ -1,0 +1,86 @@
+// Developer probe of the routing data: routes between places given on the command line, or checks a table of
+// city pairs with their known road miles ("probe --check FILE", lines "From, ST|To, ST|miles").
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <sstream>
+
+#include "platform/routing/RoutingData.h"
+
+using namespace routing;
+
+namespace {
+
+bool Stop(const RoutingData& d, const std::string& text, RouteStop& s) {
+    const auto r = d.Places().Lookup(text);
+    if (r.matches.empty()) {
+        std::cerr << text << ": " << r.error << "\n";
+        return false;
+    }
+    s = d.StopFor(r.matches.front());
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    const RoutingData* d = RoutingData::Shared(&error);
+    if (!d) {
+        std::cerr << error << "\n";
+        return 1;
+    }
+    std::cerr << d->Network().NodeCount() << " nodes, " << d->Network().EdgeCount() << " edges, "
+              << d->Network().RoadCount() << " roads\n";
+    if (argc == 3 && std::string(argv[1]) == "--check") {
+        std::ifstream in(argv[2]);
+        std::string line;
+        double worst = 0;
+        while (std::getline(in, line)) {
+            if (line.empty() || line[0] == '#') continue;
+            std::istringstream f(line);
+            std::string a, b, m;
+            std::getline(f, a, '|');
+            std::getline(f, b, '|');
+            std::getline(f, m, '|');
+            RouteStop sa, sb;
+            if (!Stop(*d, a, sa) || !Stop(*d, b, sb)) continue;
+            const auto r = d->Engine().Run({sa, sb}, {});
+            const double want = std::stod(m);
+            const double err = r.ok ? (r.distance - want) / want * 100 : 999;
+            worst = std::max(worst, std::abs(err));
+            std::cout << std::fixed << std::setprecision(1) << std::setw(7) << err << "%  " << a << " -> " << b
+                      << "  " << r.distance << " (" << want << ")  ";
+            for (const auto& j : r.jurisdictions) std::cout << j.code << " ";
+            std::cout << "\n";
+        }
+        std::cout << "worst " << worst << "%\n";
+        return 0;
+    }
+    std::vector<RouteStop> stops;
+    RouteOptions o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--shortest") o.type = RouteType::Shortest;
+        else if (a == "--notoll") o.avoidTolls = true;
+        else if (a == "--closed") o.bordersOpen = false;
+        else if (a == "--km") o.unit = DistanceUnit::Kilometers;
+        else {
+            RouteStop s;
+            if (!Stop(*d, a, s)) return 1;
+            stops.push_back(s);
+        }
+    }
+    const auto r = d->Engine().Run(stops, o);
+    if (!r.ok) {
+        std::cout << r.error << "\n";
+        return 1;
+    }
+    std::cout << std::fixed << std::setprecision(1) << "total " << r.distance << " in " << r.minutes / 60 << " h\n";
+    for (const auto& j : r.jurisdictions)
+        std::cout << "  " << j.code << " " << j.total << " toll " << j.toll << " free " << j.free << "\n";
+    for (const auto& s : r.segments)
+        std::cout << "    " << s.state << " " << s.road << " " << s.direction << " " << s.distance << " "
+                  << s.minutes << (s.toll ? " toll" : "") << " -> " << s.interchange << "\n";
+    return 0;
+}

@@ -1,0 +1,121 @@
+// The dialog base: controls by id from the registered layout, push buttons as commands, Escape and the close box,
+// and modal runs under a test script.
+#include "platform/window/Application.h"
+#include "platform/window/Dialog.h"
+#include "platform/window/DialogLayouts.h"
+#include "platform/window/Edit.h"
+#include "platform/window/ModalScript.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+constexpr int kLayout = 64001;
+
+// A small layout: OK (1), Cancel (2), an edit (100), and a nested page with a button of id 1 of its own.
+void BuildLayout(QDialog* d) {
+    auto* box = new QVBoxLayout(d);
+    auto* edit = new QLineEdit(d);
+    edit->setObjectName("id100");
+    box->addWidget(edit);
+    for (int id : {1, 2}) {
+        auto* button = new QPushButton(id == 1 ? "OK" : "Cancel", d);
+        button->setObjectName(QString::fromStdString(ControlName(id)));
+        box->addWidget(button);
+    }
+    auto* page = new QDialog(d);
+    page->setWindowFlags(Qt::Widget);
+    auto* inner = new QPushButton("inner", page);
+    inner->setObjectName("id1");
+    inner->setProperty("inner", true);
+    box->addWidget(page);
+}
+
+class TestDialog : public Dialog {
+public:
+    TestDialog() : Dialog(nullptr, kLayout) {}
+    int closes = 0;
+
+protected:
+    void EvClose() override {
+        ++closes;
+        Dialog::EvClose();
+    }
+};
+
+class DialogBase : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Application::Ensure();
+        RegisterDialogLayout(kLayout, BuildLayout);
+    }
+};
+
+} // namespace
+
+TEST_F(DialogBase, ControlsAreFoundByIdButNotInsideNestedDialogs) {
+    TestDialog dialog;
+    EXPECT_EQ(ControlIdOf(dialog.Control(100)), 100);
+    ASSERT_NE(dialog.Control(1), nullptr);
+    EXPECT_FALSE(dialog.Control(1)->property("inner").toBool());
+    EXPECT_EQ(dialog.Control(55), nullptr);
+    EXPECT_EQ(ControlIdOf(nullptr), -1);
+
+    Edit missing(&dialog, 55); // a control the layout lacks is inert
+    EXPECT_FALSE(missing.IsValid());
+    missing.SetText("x");
+    EXPECT_EQ(missing.Text(), "");
+}
+
+TEST_F(DialogBase, ButtonsEscapeAndCloseBoxEndTheRunWithTheirValues) {
+    struct Case {
+        const char* what;
+        std::function<void(TestDialog&)> act;
+        int result;
+    };
+    const std::vector<Case> cases = {
+        {"OK button", [](TestDialog& d) { QTest::mouseClick(d.Control(1), Qt::LeftButton); }, IDOK},
+        {"Cancel button", [](TestDialog& d) { QTest::mouseClick(d.Control(2), Qt::LeftButton); }, IDCANCEL},
+        {"Escape", [](TestDialog& d) { QTest::keyClick(d.Control(100), Qt::Key_Escape); }, IDCANCEL},
+        {"close box", [](TestDialog& d) { d.close(); }, IDCANCEL},
+        {"own command", [](TestDialog& d) { d.Dispatch(77); }, 77},
+    };
+    for (const Case& c : cases) {
+        TestDialog dialog;
+        dialog.Commands().Add(77, [&dialog] { dialog.CloseWindow(77); });
+        ScriptedModals script;
+        script.OnDialog([&](QDialog&) { c.act(dialog); });
+        EXPECT_EQ(dialog.Execute(), c.result) << c.what;
+        EXPECT_EQ(dialog.closes, std::string(c.what) == "close box" ? 1 : 0) << c.what;
+    }
+}
+
+TEST_F(DialogBase, OwnTableComesBeforeTheDialogsOkAndAnUnscriptedRunEndsAsCancel) {
+    TestDialog dialog;
+    bool own = false;
+    dialog.Commands().Add(IDOK, [&] { own = true; });
+    ScriptedModals script;
+    script.OnDialog([&](QDialog&) { QTest::mouseClick(dialog.Control(1), Qt::LeftButton); });
+    EXPECT_EQ(dialog.Execute(), IDCANCEL); // the own OK handler does not close; the script ends it
+    EXPECT_TRUE(own);
+    EXPECT_EQ(dialog.Execute(), IDCANCEL); // nothing scripted
+    EXPECT_EQ(script.Asked().size(), 2u);
+}
+
+TEST_F(DialogBase, EditKeepsModifyFlagForUserTypingOnly) {
+    TestDialog dialog;
+    Edit edit(&dialog, 100);
+    edit.SetText("abc");
+    EXPECT_FALSE(edit.IsModified());
+    edit.SetTextLimit(4);
+    QTest::keyClicks(edit.Widget(), "defg");
+    EXPECT_EQ(edit.Text(), "abcd");
+    EXPECT_TRUE(edit.IsModified());
+}

@@ -1,0 +1,133 @@
+#include "platform/window/MenuResources.h"
+
+#include "platform/window/CommandTable.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QShortcut>
+
+#include <map>
+
+namespace platform {
+namespace {
+
+std::map<int, std::vector<MenuItem>>& Menus() {
+    static std::map<int, std::vector<MenuItem>> menus;
+    return menus;
+}
+
+std::map<int, std::vector<Accelerator>>& AcceleratorTables() {
+    static std::map<int, std::vector<Accelerator>> tables;
+    return tables;
+}
+
+std::function<void(int)>& HintHandler() {
+    static std::function<void(int)> handler;
+    return handler;
+}
+
+void Fill(QMenu& menu, const std::vector<MenuItem>& items) {
+    for (const MenuItem& item : items) {
+        if (item.text.empty()) {
+            menu.addSeparator();
+        } else if (!item.items.empty() || item.command == 0) {
+            QMenu* popup = menu.addMenu(QString::fromStdString(item.text));
+            Fill(*popup, item.items);
+        } else {
+            QAction* action = menu.addAction(QString::fromStdString(item.text));
+            const int command = item.command;
+            action->setData(command);
+            if (!item.shortcut.empty()) {
+                action->setShortcut(QKeySequence(QString::fromStdString(item.shortcut)));
+                action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            }
+            QObject::connect(action, &QAction::triggered, [command] { RouteCommand(command); });
+            QObject::connect(action, &QAction::hovered, [command] {
+                if (HintHandler()) {
+                    HintHandler()(command);
+                }
+            });
+        }
+    }
+    // Before the menu shows, every entry asks the command route whether it is enabled and checked.
+    QObject::connect(&menu, &QMenu::aboutToShow, &menu, [&menu] {
+        for (QAction* action : menu.actions()) {
+            if (action->menu() || action->isSeparator()) {
+                continue;
+            }
+            CommandState state = QueryCommand(action->data().toInt());
+            action->setEnabled(state.enabled);
+            action->setCheckable(state.checked.has_value());
+            if (state.checked) {
+                action->setChecked(*state.checked);
+            }
+        }
+    });
+    QObject::connect(&menu, &QMenu::aboutToHide, &menu, [] {
+        if (HintHandler()) {
+            HintHandler()(0);
+        }
+    });
+}
+
+} // namespace
+
+void RegisterMenu(int resourceId, std::vector<MenuItem> items) { Menus()[resourceId] = std::move(items); }
+
+bool HasMenu(int resourceId) { return Menus().count(resourceId) != 0; }
+
+bool BuildMenuBar(int resourceId, QMenuBar& bar) {
+    auto it = Menus().find(resourceId);
+    if (it == Menus().end()) {
+        return false;
+    }
+    bar.clear();
+    for (const MenuItem& item : it->second) {
+        QMenu* popup = bar.addMenu(QString::fromStdString(item.text));
+        Fill(*popup, item.items);
+    }
+    return true;
+}
+
+bool BuildPopupMenu(int resourceId, QMenu& menu, int popupIndex) {
+    auto it = Menus().find(resourceId);
+    if (it == Menus().end()) {
+        return false;
+    }
+    if (popupIndex < 0) {
+        Fill(menu, it->second);
+        return true;
+    }
+    if (popupIndex >= static_cast<int>(it->second.size())) {
+        return false;
+    }
+    Fill(menu, it->second[popupIndex].items);
+    return true;
+}
+
+void SetMenuHintHandler(std::function<void(int)> handler) { HintHandler() = std::move(handler); }
+
+void RegisterAccelerators(int resourceId, std::vector<Accelerator> keys) {
+    AcceleratorTables()[resourceId] = std::move(keys);
+}
+
+bool InstallAccelerators(int resourceId, QWidget* window) {
+    auto it = AcceleratorTables().find(resourceId);
+    if (it == AcceleratorTables().end() || !window) {
+        return false;
+    }
+    for (const Accelerator& key : it->second) {
+        auto* shortcut = new QShortcut(QKeySequence(QString::fromStdString(key.keys)), window);
+        shortcut->setContext(Qt::WindowShortcut);
+        const int command = key.command;
+        QObject::connect(shortcut, &QShortcut::activated, [command] {
+            if (QueryCommand(command).enabled) {
+                RouteCommand(command);
+            }
+        });
+    }
+    return true;
+}
+
+} // namespace platform

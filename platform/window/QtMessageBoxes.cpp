@@ -1,0 +1,81 @@
+#include "platform/window/QtMessageBoxes.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace platform {
+namespace {
+
+QMessageBox::StandardButtons ButtonsOf(BoxButtons buttons) {
+    switch (buttons) {
+    case BoxButtons::OkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case BoxButtons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case BoxButtons::YesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case BoxButtons::RetryCancel:
+        return QMessageBox::Retry | QMessageBox::Cancel;
+    case BoxButtons::Ok:
+        break;
+    }
+    return QMessageBox::Ok;
+}
+
+QMessageBox::Icon IconOf(BoxIcon icon) {
+    switch (icon) {
+    case BoxIcon::Information:
+        return QMessageBox::Information;
+    case BoxIcon::Warning:
+        return QMessageBox::Warning;
+    case BoxIcon::Error:
+        return QMessageBox::Critical;
+    case BoxIcon::Question:
+        return QMessageBox::Question;
+    case BoxIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+BoxAnswer AnswerOf(int button, BoxButtons buttons) {
+    switch (button) {
+    case QMessageBox::Ok:
+        return BoxAnswer::Ok;
+    case QMessageBox::Cancel:
+        return BoxAnswer::Cancel;
+    case QMessageBox::Yes:
+        return BoxAnswer::Yes;
+    case QMessageBox::No:
+        return BoxAnswer::No;
+    case QMessageBox::Retry:
+        return BoxAnswer::Retry;
+    default:
+        break;
+    }
+    // Escape on a box without Cancel: the box's own escape answer.
+    return buttons == BoxButtons::YesNo ? BoxAnswer::No : DefaultAnswer(buttons);
+}
+
+} // namespace
+
+BoxAnswer ShowQtMessageBox(const BoxRequest& request) {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        SetMessageBoxHandler({});
+        BoxAnswer answer = ShowMessageBox(request);
+        SetMessageBoxHandler(ShowQtMessageBox);
+        return answer;
+    }
+    QMessageBox box(IconOf(request.icon), QString::fromStdString(request.title), QString::fromStdString(request.text),
+                    ButtonsOf(request.buttons), QApplication::activeWindow());
+    if (request.systemModal) {
+        // Above all other windows, as the system-modal error box is.
+        box.setWindowModality(Qt::ApplicationModal);
+        box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    }
+    return AnswerOf(box.exec(), request.buttons);
+}
+
+void InstallQtMessageBoxes() { SetMessageBoxHandler(ShowQtMessageBox); }
+
+} // namespace platform

@@ -1,0 +1,15 @@
+// The message-box handler of the window layer: once installed, every platform::ShowMessageBox becomes a real
+// QMessageBox (while a QApplication exists; before that the default handler's text on stderr stands).
+#pragma once
+
+#include "platform/os/MessageBox.h"
+
+namespace platform {
+
+// Installs the handler; Application::Ensure calls it. A ScriptedBoxes in a test takes over and gives it back.
+void InstallQtMessageBoxes();
+
+// The handler itself, for callers that chain it.
+BoxAnswer ShowQtMessageBox(const BoxRequest& request);
+
+} // namespace platform

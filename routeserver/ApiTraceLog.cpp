@@ -1,0 +1,176 @@
+// The call trace: settings, the line writers under one re-entrant lock, and the value formats.
+#include "routeserver/ApiTraceLog.h"
+
+#include "routeserver/EngineMonitor.h"
+#include "routeserver/SettingsFile.h"
+#include "routeserver/TKVSApi.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <ctime>
+#include <sstream>
+
+namespace tkvs {
+namespace {
+constexpr const char* kAbsentMarker = "UNLIKELY_INI_VALUE";
+ApiTraceLog* theTrace = nullptr;
+} // namespace
+
+ApiTraceLog& ApiTraceLog::Get() {
+    // Built once per loaded library; freed by the library's shut-down.
+    if (!theTrace) theTrace = new ApiTraceLog;
+    return *theTrace;
+}
+
+void DestroyTraceLog() {
+    delete theTrace;
+    theTrace = nullptr;
+}
+
+void ApiTraceLog::ReadSettings(const std::string& path) {
+    showTime_ = false;
+    auto readText = [&](const char* key, std::string& value) {
+        std::string read = ReadProfileString(path, "Logging", key, kAbsentMarker);
+        if (read != kAbsentMarker) value = read;
+    };
+    readText("ArgOpen", argOpen_);
+    readText("ArgSep", argSep_);
+    readText("ArgClose", argClose_);
+    maxStrLen_ = ReadProfileInt(path, "Logging", "MaxStrLen", maxStrLen_);
+    if (maxStrLen_ < 0) maxStrLen_ = 0;  // a negative length shows no characters
+    append_ = ReadProfileInt(path, "Logging", "Append", append_ ? 1 : 0) != 0;
+    showTime_ = ReadProfileInt(path, "Logging", "DisplayTime", showTime_ ? 1 : 0) != 0;
+    fileName_ = ReadProfileString(path, "Logging", "File", "");
+}
+
+void ApiTraceLog::Open() {
+    ScopedSection hold(lock_);
+    if (!fileName_.empty()) {
+        file_.open(fileName_, append_ ? std::ios::out | std::ios::app : std::ios::out | std::ios::trunc);
+    } else {
+        file_.setstate(std::ios::failbit);  // no file: the stream refuses the lines
+    }
+    active_ = file_.good() || EngineMonitor::Connected();
+}
+
+void ApiTraceLog::Close() {
+    ScopedSection hold(lock_);
+    if (file_.good()) file_.close();
+    active_ = false;
+}
+
+std::string ApiTraceLog::Join(const std::vector<std::string>& values) const {
+    if (values.size() == 0) return {};
+    std::string line = argOpen_;
+    bool first = true;
+    for (const auto& value : values) {
+        if (!first) line += argSep_;
+        line += value;
+        first = false;
+    }
+    return line + argClose_;
+}
+
+void ApiTraceLog::Enter(std::string_view name, const std::vector<std::string>& values) {
+    ScopedSection hold(lock_);
+    calls_.emplace_back(name);
+    if (calls_.size() == 1) WriteLine('+', std::string(name) + Join(values));
+}
+
+void ApiTraceLog::Exit(const std::vector<std::string>& values) {
+    ScopedSection hold(lock_);
+    if (calls_.empty()) return;
+    if (calls_.size() == 1) WriteLine('-', calls_.back() + Join(values));
+    calls_.pop_back();
+}
+
+void ApiTraceLog::Pop() {
+    ScopedSection hold(lock_);
+    if (!calls_.empty()) calls_.pop_back();
+}
+
+void ApiTraceLog::Plain(char kind, std::string_view text) {
+    ScopedSection hold(lock_);
+    if (kind == '+') {
+        calls_.emplace_back(text);
+        WriteLine(kind, text);
+    } else if (kind == '-') {
+        if (calls_.empty()) return;
+        WriteLine(kind, calls_.back());
+        calls_.pop_back();
+    } else {
+        WriteLine(kind, text);
+    }
+}
+
+void ApiTraceLog::ErrorLine(std::int32_t code) {
+    std::string text(512, '\0');
+    text.replace(0, 13, "Unknown error");
+    TKVSGetErrorString(code, text.data(), static_cast<std::int32_t>(text.size()));
+    Message("ERROR: " + std::string(text.c_str()));
+}
+
+void ApiTraceLog::WriteLine(char kind, std::string_view text) {
+    if (!Active()) return;
+    std::string line(1, kind);
+    line += text;
+    EngineMonitor::SendLine(line);
+    if (!file_.good()) return;
+    if (showTime_) {
+        std::time_t now = std::time(nullptr);
+        std::tm utc{};
+        gmtime_r(&now, &utc);
+        char stamp[32];
+        std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d ", utc.tm_year + 1900, utc.tm_mon + 1,
+                      utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
+        file_ << stamp;
+    }
+    file_ << line << '\n';
+    file_.flush();
+}
+
+std::string ApiTraceLog::Text(const char* text) const { return Text(text, -1); }
+
+std::string ApiTraceLog::Text(const char* text, std::int64_t capacity) const {
+    if (!text) return "<null>";
+    // Never look further than one character past the longest shown length (an output buffer may hold no
+    // terminator at entry), nor past the caller's buffer when its size is known.
+    std::size_t limit = static_cast<std::size_t>(maxStrLen_);
+    std::size_t examine = limit + 1;
+    if (capacity >= 0) examine = std::min(examine, static_cast<std::size_t>(capacity));
+    std::size_t length = 0;
+    while (length < examine && text[length] != '\0') ++length;
+    std::size_t shown = 0;
+    while (shown < length && shown < limit && text[shown] != '\r' && text[shown] != '\n') ++shown;
+    std::string value = "\"";
+    value.append(text, shown);
+    if (shown < length) value += "...";
+    return value + "\"";
+}
+
+std::string ApiTraceLog::Int(std::int64_t value) { return std::to_string(value); }
+std::string ApiTraceLog::Unsigned(std::uint64_t value) { return std::to_string(value); }
+
+std::string ApiTraceLog::Hex8(std::uintptr_t value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%08" PRIXPTR, value);
+    return text;
+}
+
+std::string ApiTraceLog::Pointer(const void* pointer) {
+    if (!pointer) return "<null>";
+    char text[40];
+    std::snprintf(text, sizeof text, "[0x%08" PRIXPTR "]", reinterpret_cast<std::uintptr_t>(pointer));
+    return text;
+}
+
+std::string ApiTraceLog::Char(char value) { return std::string("'") + value + "'"; }
+
+std::string ApiTraceLog::Double(double value) {
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+} // namespace tkvs

@@ -1,0 +1,141 @@
+// The connection list and the first-open steps of TKVSOpenServer.
+#include "routeserver/ServerConnections.h"
+
+#include "routeserver/ApiTraceLog.h"
+#include "routeserver/DynDll.h"
+#include "routeserver/EngineMonitor.h"
+#include "routeserver/ErrorSlot.h"
+#include "routeserver/LibraryGlobals.h"
+#include "routeserver/MessageBoxes.h"
+#include "routeserver/PathRoutines.h"
+#include "routeserver/ServerErrorCode.h"
+#include "routeserver/SettingsFile.h"
+#include "routeserver/TVersionRsrc.h"
+
+#include <cerrno>
+#include <list>
+#include <stdexcept>
+#include <strings.h>
+#include <unistd.h>
+
+namespace tkvs {
+namespace {
+
+// The trip library of the maker, whose version must match this library's.
+constexpr const char* kTripLibraryFileName = "libquorv_trip.so";
+
+std::list<ServerConnection>& Connections() {
+    static std::list<ServerConnection> connections;
+    return connections;
+}
+
+void TraceMessage(const std::string& text) {
+    ApiTraceLog& trace = ApiTraceLog::Get();
+    if (trace.Active()) trace.Message(text);
+}
+
+int MajorFileVersion(const std::string& path) {
+    TVersionRsrc resource;
+    resource.Load(path);
+    return LeadingNumber(resource.GetString("FileVersion").value_or(""));
+}
+
+} // namespace
+
+const ServerConnection* FindServerNode(std::int16_t serverId) {
+    if (serverId == 0) return nullptr;
+    pid_t self = getpid();
+    for (const auto& connection : Connections()) {
+        if (connection.process != self) return nullptr;
+        if (connection.serverId == serverId) return &connection;
+    }
+    return nullptr;
+}
+
+int ConnectionCount() { return static_cast<int>(Connections().size()); }
+
+void AddConnection(std::int16_t serverId) { Connections().push_front({getpid(), serverId}); }
+
+void RemoveConnection(std::int16_t serverId) {
+    auto& connections = Connections();
+    for (auto at = connections.begin(); at != connections.end(); ++at) {
+        if (at->serverId == serverId) {
+            connections.erase(at);
+            return;
+        }
+    }
+}
+
+bool CheckLibraryVersions() {
+    const LibraryGlobals& globals = Globals();
+    int own = MajorFileVersion(globals.versionPath);
+    int trip = MajorFileVersion(WithTrailingSeparator(globals.dllPath) + kTripLibraryFileName);
+    if (own != 0 && trip != 0) {
+        if (own == trip) return true;
+        ShowLibraryBox("TRAKVEL|Vantro Error",
+                       globals.settingsPath + ": DLLPath does not point to v." + std::to_string(own) + " directory");
+        return false;
+    }
+    ShowLibraryBox("TRAKVEL/Vantro Error", "Can not read version header from dlls, Vantro=" + std::to_string(own) +
+                                               ", Trip=" + std::to_string(trip));
+    return false;
+}
+
+bool LoadAdapterLibrary() {
+    const std::string& dllPath = Globals().dllPath;
+    if (!DirectoryExists(dllPath)) throw static_cast<int>(kDllPathNotFound);
+    if (!CheckLibraryVersions()) return false;
+    std::string remembered = CurrentFolder();
+    TraceMessage("-GetCurrentDirectory(" + remembered + ")");
+    if (chdir(dllPath.c_str()) != 0) {
+        TraceMessage("ERROR: " + std::to_string(errno) + "-SetCurrentDirectory(" + dllPath + ")");
+        throw static_cast<int>(kWorkingDirectory);
+    }
+    // The adapter is loaded by its full path in DLLPath; it finds the maker's libraries there through its own
+    // run path.
+    std::string adapter = WithTrailingSeparator(dllPath) + kAdapterFileName;
+    auto fail = [&](const char* what, ServerErrorCode code) {
+        TraceMessage(std::string("ERROR: ") + what + " - LoadLibrary(" + adapter + ")");
+        if (chdir(remembered.c_str()) != 0) TraceMessage("ERROR: SetCurrentDirectory(" + remembered + ")");
+        throw static_cast<int>(code);
+    };
+    if (!RouteEngineLibrary().Load(adapter)) fail("Routing Engine", kRouteEngineMissing);
+    if (!DataServerLibrary().Load(adapter)) fail("Data Server", kDataServerMissing);
+    if (!XtraLibrary().Load(adapter)) fail("Xtra Dll", kDataServerMissing);
+    if (chdir(remembered.c_str()) != 0) TraceMessage("ERROR: SetCurrentDirectory(" + remembered + ")");
+    return true;
+}
+
+void ReadOptionFlags() {
+    LibraryGlobals& globals = Globals();
+    auto flag = [&](const char* key) {
+        return strcasecmp(ReadProfileString(globals.settingsPath, "Options", key, "").c_str(), "true") == 0;
+    };
+    if (flag("OnRoad")) globals.onRoad = true;
+    if (flag("FavorMajorRoads")) globals.favorMajorRoads = true;
+    if (flag("MatchRoadNameOnly")) globals.matchRoadNameOnly = true;
+}
+
+int LoadDefaultRegion() {
+    IDataServer* server = DataServerLibrary().GetDataServer();
+    if (!server) return -1;
+    const std::string& settings = Globals().settingsPath;
+    server->LoadSettings(settings.c_str());
+    std::string region = ReadProfileString(settings, "Default", "Region", "", 31);
+    if (region.empty()) region = "NA";
+    try {
+        server->SetDefaultRegion(region.c_str());
+        if (!server->IsRegionReady()) {
+            SetErrorCode(kInvalidRegionId);
+            return 0;
+        }
+    } catch (const std::runtime_error& error) {
+        DebugText(error.what(), true);
+    } catch (...) {
+        DebugText("Unexpected error loading default region.", true);
+    }
+    ReadOptionFlags();
+    return 1;
+}
+
+} // namespace tkvs

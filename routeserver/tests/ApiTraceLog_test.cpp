@@ -1,0 +1,146 @@
+// The call trace as a host produces it: the exact "+", "-" and "#" lines of a sequence of calls, the argument
+// texts and their cutting, the time prefix, appending, and the trace without a file.
+#include "routeserver/tests/LibrarySandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+
+using namespace tkvs::test;
+
+namespace {
+
+// Loads the library with these [Logging] keys (File is set to trace.log), runs `calls` and answers the lines.
+std::vector<std::string> TraceOf(const std::string& logging, const std::function<void(Api&)>& calls) {
+    LibrarySandbox sandbox;
+    std::string library = sandbox.InstallLibrary();
+    sandbox.Write("tkvserve.ini", "[Default]\nDLLPath=" + sandbox.Root() + "/nowhere\n[Logging]\nEnable=1\nFile=" +
+                                      sandbox.Root() + "/trace.log\n" + logging);
+    EXPECT_TRUE(sandbox.RunInChild([&] {
+        LoadedLibrary loaded(library);
+        Api api(loaded);
+        calls(api);
+    }));
+    std::vector<std::string> lines = Lines(sandbox.Read("trace.log"));
+    // The five header lines of the start-up are checked elsewhere; drop them.
+    auto header = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("#DLLPath: ") != std::string::npos;
+    });
+    EXPECT_NE(header, lines.end());
+    if (header != lines.end()) lines.erase(lines.begin(), header + 1);
+    return lines;
+}
+
+} // namespace
+
+TEST(ApiTraceLog, SequenceOfCallsWritesExactlyTheirLines) {
+    std::vector<std::string> lines = TraceOf("", [](Api& api) {
+        api.GetDebug();
+        api.SetDebug(5);
+        api.StrLen("Boston");
+        api.StrLen(nullptr);
+        char text[8] = "";
+        api.GetErrorString(107, text, sizeof text);
+        api.IsValid(42);
+        api.OpenServer(0, 0x1F);
+        char target[8];
+        api.Anglicize(target, "Zürich");
+        api.TrafficStatus();
+    });
+    std::vector<std::string> expected = {
+        "+TKVSGetDebug",
+        "-TKVSGetDebug ( 0 )",
+        "+TKVSSetDebug ( 5 )",
+        "-TKVSSetDebug ( 0 )",
+        "+TKVSStrLen ( \"Boston\" )",
+        "-TKVSStrLen ( 6 )",
+        "+TKVSStrLen ( <null> )",
+        "-TKVSStrLen ( 0 )",
+        "+TKVSGetErrorString ( 107, \"\", 8 )",
+        "-TKVSGetErrorString ( 1, \"Invalid\" )",
+        "+TKVSIsValid ( 42 )",
+        "-TKVSIsValid ( 0 )",
+        "+TKVSOpenServer ( 00000000, 0000001F )",
+        "#ERROR: Could not find directory specified by 'DLLPath' in INI file",
+        "-TKVSOpenServer ( 0 )",
+        "+TKVSAnglicize",
+        "-TKVSAnglicize ( 6 )",
+        "+TKVSTrafficStatus",
+        "-TKVSTrafficStatus ( -1 )",
+    };
+    EXPECT_EQ(lines, expected);
+}
+
+TEST(ApiTraceLog, ArgumentTextsAndCutting) {
+    struct Case {
+        const char* logging;
+        const char* argument;
+        const char* entry;
+    };
+    const Case cases[] = {
+        {"MaxStrLen=3\n", "Boston", "+TKVSStrLen ( \"Bos...\" )"},
+        {"", "Boston", "+TKVSStrLen ( \"Boston\" )"},
+        {"", "Bosto\nn", "+TKVSStrLen ( \"Bosto...\" )"},
+        {"", "Bos\r", "+TKVSStrLen ( \"Bos...\" )"},
+        {"MaxStrLen=6\n", "Boston", "+TKVSStrLen ( \"Boston\" )"},
+        {"ArgOpen=\nArgClose=)\n", "Boston", "+TKVSStrLen\"Boston\")"},
+        {"ArgOpen=UNLIKELY_INI_VALUE\n", "Boston", "+TKVSStrLen ( \"Boston\" )"},
+        {"ArgOpen=[\nArgClose=]\n", "Boston", "+TKVSStrLen[\"Boston\"]"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> lines = TraceOf(c.logging, [&](Api& api) { api.StrLen(c.argument); });
+        ASSERT_FALSE(lines.empty()) << c.logging;
+        EXPECT_EQ(lines[0], c.entry) << c.logging;
+    }
+    std::vector<std::string> separated =
+        TraceOf("ArgSep=|\n", [](Api& api) { api.OpenServer(1, 2); });
+    EXPECT_EQ(separated[0], "+TKVSOpenServer ( 00000001|00000002 )");
+}
+
+TEST(ApiTraceLog, InnerCallsWriteNothingButMessages) {
+    // The error line of a failed open asks for the error text inside the open: no lines of its own.
+    std::vector<std::string> lines = TraceOf("", [](Api& api) { api.OpenServer(0, 0); });
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1].rfind("#ERROR: ", 0), 0u);
+}
+
+TEST(ApiTraceLog, TimePrefixInTheFileOnly) {
+    std::vector<std::string> lines = TraceOf("DisplayTime=1\n", [](Api& api) { api.GetDebug(); });
+    ASSERT_EQ(lines.size(), 2u);
+    // "yyyy-mm-dd hh:mm:ss " before each line.
+    const std::string shape = "dddd-dd-dd dd:dd:dd ";
+    for (const auto& line : lines) {
+        ASSERT_GT(line.size(), shape.size()) << line;
+        for (std::size_t at = 0; at < shape.size(); ++at) {
+            bool digit = std::isdigit(static_cast<unsigned char>(line[at]));
+            EXPECT_TRUE(shape[at] == 'd' ? digit : line[at] == shape[at]) << line;
+        }
+        EXPECT_EQ(line.substr(shape.size() + 1, 12), "TKVSGetDebug") << line;
+    }
+}
+
+TEST(ApiTraceLog, AppendKeepsWhatTheFileHeld) {
+    LibrarySandbox sandbox;
+    std::string library = sandbox.InstallLibrary();
+    sandbox.Write("trace.log", "earlier line\n");
+    sandbox.Write("tkvserve.ini", "[Logging]\nEnable=1\nAppend=1\nFile=trace.log\n");
+    EXPECT_TRUE(sandbox.RunInChild([&] { LoadedLibrary loaded(library); }));
+    EXPECT_EQ(Lines(sandbox.Read("trace.log")).front(), "earlier line");
+    sandbox.Write("tkvserve.ini", "[Logging]\nEnable=1\nFile=trace.log\n");
+    EXPECT_TRUE(sandbox.RunInChild([&] { LoadedLibrary loaded(library); }));
+    EXPECT_EQ(Lines(sandbox.Read("trace.log")).front().rfind("#Version: ", 0), 0u);
+}
+
+TEST(ApiTraceLog, DisabledOrWithoutFileWritesNothing) {
+    for (const char* logging : {"[Logging]\nEnable=0\nFile=trace.log\n", "[Logging]\nEnable=2\nFile=trace.log\n",
+                                "[Logging]\nEnable=1\n"}) {
+        LibrarySandbox sandbox;
+        std::string library = sandbox.InstallLibrary();
+        sandbox.Write("tkvserve.ini", logging);
+        EXPECT_TRUE(sandbox.RunInChild([&] {
+            LoadedLibrary loaded(library);
+            Api(loaded).GetDebug();
+        }));
+        EXPECT_FALSE(sandbox.Exists("trace.log")) << logging;
+    }
+}
