@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "foundation/util/Messages.h"
 #include "platform/os/MessageBox.h"
 #include "shell/DV_IniFile.h"
 #include "shell/DV_ShellTexts.h"
@@ -13,11 +14,6 @@
 namespace {
 
 constexpr auto kSplashMinimum = std::chrono::seconds(4);
-
-void ShowStartupWarning(const char* text)
-{
-    platform::ShowMessageBox({shelltext::kWarningTitle, text, platform::BoxButtons::Ok, platform::BoxIcon::Warning});
-}
 
 bool IsTrip(std::int32_t trip)
 {
@@ -78,7 +74,7 @@ std::int16_t DV_Application::OpenTKVServer()
 {
     std::array<char, 255> version{};
     if (server_->TKVSAbout("ProductVersion", version.data(), std::int32_t(version.size())) < 1) {
-        ShowStartupWarning(shelltext::kNoRoutingVersion);
+        ShowWarningText(shelltext::kNoRoutingVersion);
     }
     if (routingServerId_ == 0) {
         routingServerId_ = server_->TKVSOpenServer(0, 0);
@@ -90,7 +86,7 @@ std::int16_t DV_Application::OpenTKVServer()
             server_->TKVSDeleteTrip(testTrip);
         }
     } else {
-        ShowStartupWarning(shelltext::kNoRoutingServer);
+        ShowWarningText(shelltext::kNoRoutingServer);
     }
     return routingServerId_;
 }
