@@ -81,6 +81,9 @@ struct Api {
     std::string LastErrorText() const;
 };
 
+// What `action` writes to the standard error stream (where the library's boxes go).
+std::string CaptureStandardError(const std::function<void()>& action);
+
 // The lines of a text file without the time prefix check; for trace files.
 std::vector<std::string> Lines(const std::string& text);
 
