@@ -31,7 +31,8 @@ LibrarySandbox::~LibrarySandbox() {
 std::string LibrarySandbox::InstallLibrary(const std::string& fileName) {
     fs::create_directories(root_ + "/lib");
     std::string target = root_ + "/lib/" + fileName;
-    fs::copy_file(TKVS_LIBRARY_FILE, target, fs::copy_options::overwrite_existing);
+    // A link is enough: the library knows itself by the name it was loaded under.
+    fs::create_symlink(TKVS_LIBRARY_FILE, target);
     return target;
 }
 
@@ -127,6 +128,22 @@ std::string Api::LastErrorText() const {
     std::string text(260, '\0');
     GetErrorString(GetError(), text.data(), static_cast<std::int32_t>(text.size()));
     return text.c_str();
+}
+
+std::string CaptureStandardError(const std::function<void()>& action) {
+    std::fflush(stderr);
+    std::FILE* capture = std::tmpfile();
+    int saved = dup(2);
+    dup2(fileno(capture), 2);
+    action();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    std::rewind(capture);
+    std::string text;
+    for (int c; (c = std::fgetc(capture)) != EOF;) text.push_back(static_cast<char>(c));
+    std::fclose(capture);
+    return text;
 }
 
 std::vector<std::string> Lines(const std::string& text) {

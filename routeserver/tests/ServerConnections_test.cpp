@@ -25,6 +25,7 @@ struct OpenFailure {
     Adapter adapter;
     int code;
     const char* text;
+    const char* box;  // the box shown, if any
 };
 
 void PrintTo(const OpenFailure& c, std::ostream* out) { *out << c.name; }
@@ -42,7 +43,10 @@ TEST_P(OpenFailures, OpenAnswersZeroWithTheCode) {
     EXPECT_TRUE(sandbox.RunInChild([&] {
         LoadedLibrary loaded(library);
         Api api(loaded);
-        EXPECT_EQ(api.OpenServer(0, 0), 0);
+        std::string boxes = CaptureStandardError([&] { EXPECT_EQ(api.OpenServer(0, 0), 0); });
+        std::string expectedBox = c.box;
+        if (auto at = expectedBox.find("%ROOT%"); at != std::string::npos) expectedBox.replace(at, 6, sandbox.Root());
+        EXPECT_EQ(boxes, expectedBox);
         EXPECT_EQ(api.GetError(), c.code);
         EXPECT_EQ(api.LastErrorText(), c.text);
         EXPECT_EQ(api.IsValid(10000), 0);
@@ -58,17 +62,19 @@ INSTANTIATE_TEST_SUITE_P(
     Adapter, OpenFailures,
     ::testing::Values(
         OpenFailure{"no DLLPath folder", false, false, false, Adapter::None, 137,
-                    "Could not find directory specified by 'DLLPath' in INI file"},
-        OpenFailure{"no trip library", true, false, false, Adapter::None, 0, "Unknow error code: 0"},
-        OpenFailure{"trip library of another version", true, true, true, Adapter::Full, 0, "Unknow error code: 0"},
+                    "Could not find directory specified by 'DLLPath' in INI file", ""},
+        OpenFailure{"no trip library", true, false, false, Adapter::None, 0, "Unknow error code: 0",
+                    "TRAKVEL/Vantro Error: Can not read version header from dlls, Vantro=" TKVS_MAJOR ", Trip=0\n"},
+        OpenFailure{"trip library of another version", true, true, true, Adapter::Full, 0, "Unknow error code: 0",
+                    "TRAKVEL|Vantro Error: %ROOT%/tkvserve.ini: DLLPath does not point to v." TKVS_MAJOR " directory\n"},
         OpenFailure{"no adapter", true, true, false, Adapter::None, 127,
-                    "Internal error 001 - Could not load TKVSkInt.dll"},
+                    "Internal error 001 - Could not load TKVSkInt.dll", ""},
         OpenFailure{"adapter without route engine", true, true, false, Adapter::NoRouteEngine, 127,
-                    "Internal error 001 - Could not load TKVSkInt.dll"},
+                    "Internal error 001 - Could not load TKVSkInt.dll", ""},
         OpenFailure{"adapter without data server", true, true, false, Adapter::NoDataServer, 128,
-                    "Internal error 002 - Could not load TKVSkInt.dll"},
+                    "Internal error 002 - Could not load TKVSkInt.dll", ""},
         OpenFailure{"adapter without plain functions", true, true, false, Adapter::NoXtra, 128,
-                    "Internal error 002 - Could not load TKVSkInt.dll"}),
+                    "Internal error 002 - Could not load TKVSkInt.dll", ""}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(ServerConnections, OpensAndClosesCountOneForOne) {
@@ -162,17 +168,30 @@ TEST(ServerConnections, RegionNotReadyFailsTheFirstOpenEveryTime) {
     }));
 }
 
-TEST(ServerConnections, RegionThatThrowsStillOpens) {
-    for (const char* mode : {"runtime", "other"}) {
+TEST(ServerConnections, RegionThatThrowsStillOpensAndShowsABoxAboveLevel10) {
+    struct Case {
+        const char* mode;
+        int level;
+        const char* box;
+    };
+    for (Case c : {Case{"runtime", 11, "TRAKVEL for Halvern: Region data damaged\n"}, Case{"runtime", 10, ""},
+                   Case{"other", 11, "TRAKVEL for Halvern: Unexpected error loading default region.\n"},
+                   Case{"other", 0, ""}}) {
         LibrarySandbox sandbox;
         std::string library = sandbox.InstallLibrary();
         sandbox.InstallRouting(Adapter::Full);
-        sandbox.Write("tkvserve.ini", Settings(sandbox.DllPath()));
+        sandbox.Write("tkvserve.ini", Settings(sandbox.DllPath(), "[Engine]\nDebugLevel=" + std::to_string(c.level) + "\n"));
         EXPECT_TRUE(sandbox.RunInChild([&] {
-            setenv("FAKE_REGION_THROWS", mode, 1);
-            LoadedLibrary loaded(library);
-            Api api(loaded);
-            EXPECT_EQ(api.OpenServer(0, 0), 10000) << mode;
+            setenv("FAKE_REGION_THROWS", c.mode, 1);
+            std::string boxes;
+            std::string startup = CaptureStandardError([&] {
+                LoadedLibrary loaded(library);
+                Api api(loaded);
+                boxes = CaptureStandardError([&] { EXPECT_EQ(api.OpenServer(0, 0), 10000) << c.mode; });
+            });
+            EXPECT_EQ(boxes, c.box) << c.mode << " at level " << c.level;
+            bool startupBox = startup.find("TRAKVEL for Halvern: Startup: Active INI file name = ") != std::string::npos;
+            EXPECT_EQ(startupBox, c.level > 10);
         }));
     }
 }
