@@ -221,6 +221,6 @@ void DV_BaseSS::RestoreFocus() {
         setFocus();
 }
 
-void DV_BaseSS::OnEndEdit(const std::string&, int* cancel) { EditAccepted = !cancel || *cancel == 0; }
+void DV_BaseSS::OnEndEdit(std::string&, int* cancel) { EditAccepted = !cancel || *cancel == 0; }
 
 void DV_BaseSS::OnCancelEdit() { EditAccepted = true; }

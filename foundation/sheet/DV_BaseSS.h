@@ -69,7 +69,7 @@ public:
     void OnStartEdit(const std::string& text, int* cancel) override {}
     void OnCancelEdit() override;
     // Derived panes check the entry, set *cancel when it is wrong, and then call this.
-    void OnEndEdit(const std::string& text, int* cancel) override;
+    void OnEndEdit(std::string& text, int* cancel) override;
 
     int TimeCheckFirstDay() const { return timeCheckFirstDay_; }
     int TimeCheckLastDay() const { return timeCheckLastDay_; }

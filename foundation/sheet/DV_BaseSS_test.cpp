@@ -16,7 +16,7 @@ namespace {
 class NumericPane : public DV_BaseSS {
 public:
     int endRecalcs = 0;
-    void OnEndEdit(const std::string& text, int* cancel) override {
+    void OnEndEdit(std::string& text, int* cancel) override {
         if (!IsNumericText(text))
             *cancel = 1;
         DV_BaseSS::OnEndEdit(text, cancel);

@@ -39,8 +39,9 @@ public:
     // The cell's current text; set *cancel nonzero to refuse the edit.
     virtual void OnStartEdit(const std::string& text, int* cancel) {}
     virtual void OnCancelEdit() {}
-    // The typed text; set *cancel nonzero to reject it: the cell stays in edit mode.
-    virtual void OnEndEdit(const std::string& text, int* cancel) {}
+    // The typed text; set *cancel nonzero to reject it: the cell stays in edit mode. A handler may rewrite the
+    // text (a tidied date): the cell receives the text as the handler leaves it.
+    virtual void OnEndEdit(std::string& text, int* cancel) {}
     virtual void OnStartRecalc() {}
     virtual void OnEndRecalc() {}
     virtual void OnSheetEvent1025() {}

@@ -200,7 +200,7 @@ std::string Book::GetText() const { return GetTextRC(Current().active.row, Curre
 std::string Book::GetTextRC(int row, int col) const { return book_->GetDisplayText(sheet_, row, col); }
 
 std::string Book::GetRowText(int row) const {
-    int last = Current().LastUsedCol();
+    int last = GetLastCol();
     std::string out;
     for (int c = 1; c <= last; ++c) {
         if (c > 1)

@@ -152,8 +152,8 @@ public:
     int SetMaxRow(int rows);
     int SetMaxCol(int cols);
     int SetMinRow(int row);
-    int GetLastRow() const { return Current().LastUsedRow(); }
-    int GetLastCol() const { return Current().LastUsedCol(); }
+    int GetLastRow() const { return book_->LastUsedRow(sheet_); }
+    int GetLastCol() const { return book_->LastUsedCol(sheet_); }
     // Width in 1/256 of a character for columns c1..c2.
     int SetColWidth(int c1, int c2, int width, bool defaultWidth = false);
     int GetColWidth(int col) const { return Current().ColWidth(col); }
@@ -163,6 +163,22 @@ public:
     // Extent of a range in twips.
     int RangeToTwips(int r1, int c1, int r2, int c2, int& width, int& height) const;
     ViewSettings& View() { return Current().view; }
+    void SetShowRowHeading(bool on) { View().showRowHeading = on; }
+    void SetShowColHeading(bool on) { View().showColHeading = on; }
+    void SetShowGridLines(bool on) { View().showGridLines = on; }
+    void SetShowZeroValues(bool on) { View().showZeroValues = on; }
+    void SetShowSelections(bool on) { View().showSelections = on; }
+    void SetAllowDelete(bool on) { View().allowDelete = on; }
+    void SetAllowResize(bool on) { View().allowResize = on; }
+    void SetAllowEditHeaders(bool on) { View().allowEditHeaders = on; }
+    void SetAllowInCellEditing(bool on) { View().allowInCellEditing = on; }
+    void SetEnterMovesDown(bool on) { View().enterMovesDown = on; }
+    void SetDoSetCursor(bool on) { View().doSetCursor = on; }
+    void SetBackColor(Color c) { View().backColor = c; }
+    void SetExtraColor(Color c) { View().extraColor = c; }
+    // Row-heading width in 1/256 of a character; column-heading height in twips.
+    void SetHdrWidth(int units) { View().hdrWidthUnits = units; }
+    void SetHdrHeight(int twips) { View().hdrHeightTwips = twips; }
     int SetFixedRows(int first, int count);
     int SetFixedCols(int first, int count);
     int GetHdrHeight() const;
@@ -188,6 +204,18 @@ public:
 
     // ---- page set-up ----
     PrintSettings& Print() { return Current().print; }
+    void SetPrintHeader(const std::string& codes) { Print().header = codes; }
+    void SetPrintFooter(const std::string& codes) { Print().footer = codes; }
+    void SetPrintLandscape(bool on) { Print().landscape = on; }
+    bool GetPrintLandscape() const { return Current().print.landscape; }
+    void SetPrintNoColor(bool on) { Print().noColor = on; }
+    void SetPrintGridLines(bool on) { Print().gridLines = on; }
+    void SetPrintColHeading(bool on) { Print().colHeadings = on; }
+    void SetPrintRowHeading(bool on) { Print().rowHeadings = on; }
+    void SetPrintHCenter(bool on) { Print().hCenter = on; }
+    // Margins in inches.
+    void SetPrintLeftMargin(double inches) { Print().leftMargin = inches; }
+    void SetPrintRightMargin(double inches) { Print().rightMargin = inches; }
     int AddRowPageBreak(int row);
     int RemoveRowPageBreak(int row);
     // The first row page break after `row`, 0 when there is none.

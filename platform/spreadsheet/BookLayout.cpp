@@ -345,7 +345,7 @@ int Book::EditCopy() {
             if (auto it = Current().rowHeights.find(row); it != Current().rowHeights.end())
                 clip.rowHeights[row - r.r1] = it->second;
     // The text form: only up to the last used column, so whole rows do not turn into long runs of tabs.
-    int lastCol = std::min(r.c2, std::max(r.c1, Current().LastUsedCol()));
+    int lastCol = std::min(r.c2, std::max(r.c1, GetLastCol()));
     for (int row = r.r1; row <= r.r2; ++row) {
         for (int col = r.c1; col <= lastCol; ++col) {
             if (col > r.c1)
@@ -448,7 +448,7 @@ int Book::SetPrintScale(int scale, bool fitToPage, int pagesDown, int pagesAcros
 RangeRef Book::PrintRange() const {
     if (auto ref = ParseRef(Current().print.area))
         return ref->range.Normalised();
-    return {1, 1, std::max(1, Current().LastUsedRow()), std::max(1, Current().LastUsedCol())};
+    return {1, 1, std::max(1, GetLastRow()), std::max(1, GetLastCol())};
 }
 
 } // namespace platform::ss

@@ -109,3 +109,19 @@ TEST(Book, PageBreaksScaleAndFormats) {
     EXPECT_EQ(twips, 160);
     EXPECT_EQ(color, kBlack);
 }
+
+TEST(Book, LastUsedCellIgnoresFormatsGivenToWholeColumns) {
+    Book book;
+    book.SetMaxRow(500);
+    book.SetTextRC(12, 3, "last");
+    book.SetSelection(-1, 2, -1, 4); // columns B to D, every row of the sheet
+    book.SetNumberFormat("$#0.0000");
+    book.SetProtection(true, false);
+    EXPECT_EQ(book.GetLastRow(), 12);
+    EXPECT_EQ(book.GetLastCol(), 3);
+    book.SetSelection(20, 6, 20, 6);
+    book.SetBorder(kLineThin, -1, -1, -1, -1, 0, kBlack, 0, 0, 0, 0); // a visible border counts
+    EXPECT_EQ(book.GetLastRow(), 20);
+    EXPECT_EQ(book.GetLastCol(), 6);
+    EXPECT_EQ(book.PrintRange(), (RangeRef{1, 1, 20, 6}));
+}

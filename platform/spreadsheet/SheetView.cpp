@@ -230,8 +230,26 @@ void SheetView::mousePressEvent(QMouseEvent* event) {
         return; // a refused entry keeps the user in its cell
     book_->SetActiveCell(cell.row, cell.col);
     book_->SetSelection(cell.row, cell.col, cell.row, cell.col);
+    anchor_ = event->button() == Qt::LeftButton ? cell : CellRef{0, 0};
     viewport()->update();
     Notify(event->button() == Qt::RightButton ? kEventRClick : kEventClick, cell.row, cell.col);
+}
+
+void SheetView::mouseMoveEvent(QMouseEvent* event) {
+    if (!anchor_.row || !(event->buttons() & Qt::LeftButton) || editor_)
+        return;
+    CellRef cell = CellAt(event->position().toPoint());
+    if (!cell.row)
+        return;
+    // Dragging selects the block from the pressed cell; the pressed cell stays the active one.
+    book_->SetSelection(anchor_.row, anchor_.col, cell.row, cell.col);
+    book_->SetActiveCell(anchor_.row, anchor_.col);
+    viewport()->update();
+}
+
+void SheetView::mouseReleaseEvent(QMouseEvent* event) {
+    anchor_ = {0, 0};
+    event->accept();
 }
 
 void SheetView::mouseDoubleClickEvent(QMouseEvent* event) {

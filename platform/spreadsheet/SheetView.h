@@ -42,6 +42,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -60,6 +62,7 @@ private:
     Book* book_;
     QLineEdit* editor_ = nullptr;
     CellRef editCell_;
+    CellRef anchor_; // where a drag selection started
 };
 
 } // namespace platform::ss

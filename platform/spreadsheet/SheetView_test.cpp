@@ -121,3 +121,17 @@ TEST(SheetView, RendersHeadlessIntoAnImage) {
     EXPECT_FALSE(image.isNull());
     EXPECT_EQ(image.width(), 400);
 }
+
+TEST(SheetView, DraggingSelectsABlock) {
+    Book book;
+    SheetView view(&book);
+    view.resize(600, 400);
+    QPoint from = view.CellRect(2, 2).center(), to = view.CellRect(4, 3).center();
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(view.viewport()->mapToGlobal(to)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view.viewport(), &move);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, to);
+    EXPECT_EQ(book.GetSelection(), "B2:C4");
+    EXPECT_EQ(book.Active(), (CellRef{2, 2}));
+}

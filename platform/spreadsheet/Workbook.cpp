@@ -207,6 +207,31 @@ void Workbook::ModifyFormat(int sheet, const RangeRef& range, const std::functio
         }
 }
 
+namespace {
+bool Visible(const Cell& cell, const FormatPool& formats) {
+    if (!cell.value.IsEmpty() || cell.formula)
+        return true;
+    const CellFormat& f = formats.Get(cell.format);
+    return f.pattern != 0 || f.left.style || f.right.style || f.top.style || f.bottom.style;
+}
+} // namespace
+
+int Workbook::LastUsedRow(int sheet) const {
+    const auto& cells = GetSheet(sheet).Cells();
+    for (auto it = cells.rbegin(); it != cells.rend(); ++it)
+        if (Visible(it->second, formats_))
+            return Sheet::RowOf(it->first);
+    return 0;
+}
+
+int Workbook::LastUsedCol(int sheet) const {
+    int last = 0;
+    for (const auto& [key, cell] : GetSheet(sheet).Cells())
+        if (Sheet::ColOf(key) > last && Visible(cell, formats_))
+            last = Sheet::ColOf(key);
+    return last;
+}
+
 // ---- names ----
 
 bool Workbook::DefineName(const std::string& name, const std::string& ref, int defaultSheet) {
@@ -418,111 +443,6 @@ void Workbook::RecalcFrom(const std::vector<CellId>& changed, bool everything) {
     lastRecalcCount_ = indegree.size();
     if (observer_)
         observer_(false);
-}
-
-// ---- structural edits ----
-
-namespace {
-
-template <typename Map>
-Map ShiftKeys(const Map& in, const Shift& shift) {
-    Map out;
-    for (const auto& item : in) {
-        int k;
-        if constexpr (std::is_same_v<Map, std::set<int>>)
-            k = item;
-        else
-            k = item.first;
-        RangeRef r{k, k, k, k};
-        if (!ShiftRange(r, shift))
-            continue;
-        if constexpr (std::is_same_v<Map, std::set<int>>)
-            out.insert(r.r1);
-        else
-            out.emplace(r.r1, item.second);
-    }
-    return out;
-}
-
-std::string ShiftRefText(const std::string& text, const Shift& shift) {
-    if (text.empty())
-        return text;
-    auto parsed = ParseRef(text);
-    if (!parsed)
-        return text;
-    RangeRef r = parsed->range;
-    if (!ShiftRange(r, shift))
-        return {};
-    std::string out = parsed->sheet.empty() ? "" : QuoteSheetName(parsed->sheet) + "!";
-    out += FormatCell(r.r1, r.c1, parsed->absRow1, parsed->absCol1);
-    if (parsed->isRange)
-        out += ":" + FormatCell(r.r2, r.c2, parsed->absRow2, parsed->absCol2);
-    return out;
-}
-
-} // namespace
-
-void Workbook::ApplyShift(int sheet, const Shift& shift) {
-    Sheet& s = GetSheet(sheet);
-    // Cells move; a deleted block's cells go.
-    std::map<std::uint64_t, Cell> moved;
-    for (auto& [key, cell] : s.Cells()) {
-        RangeRef r{Sheet::RowOf(key), Sheet::ColOf(key), Sheet::RowOf(key), Sheet::ColOf(key)};
-        if (!ShiftRange(r, shift) || !r.IsSingle())
-            continue;
-        if (r.r1 > kMaxRows || r.c1 > kMaxCols)
-            continue;
-        moved.emplace(Sheet::Key(r.r1, r.c1), std::move(cell));
-    }
-    s.Cells() = std::move(moved);
-    // Formulas everywhere that point into this sheet.
-    for (int t = 0; t < SheetCount(); ++t) {
-        auto onSheet = [&](const std::string& text) { return text.empty() ? t == sheet : SheetIndex(text) == sheet; };
-        for (auto& [key, cell] : GetSheet(t).Cells())
-            if (cell.formula)
-                ShiftReferences(*cell.formula, shift, onSheet);
-    }
-    for (auto& [key, n] : names_)
-        if (n.sheet == sheet && n.valid && !ShiftRange(n.range, shift))
-            n.valid = false;
-    // Sizes, page set-up and selection follow their rows or columns.
-    if (shift.rows) {
-        s.rowHeights = ShiftKeys(s.rowHeights, shift);
-        s.hiddenRows = ShiftKeys(s.hiddenRows, shift);
-        s.print.rowBreaks = ShiftKeys(s.print.rowBreaks, shift);
-    } else {
-        s.colWidths = ShiftKeys(s.colWidths, shift);
-        s.hiddenCols = ShiftKeys(s.hiddenCols, shift);
-        s.print.colBreaks = ShiftKeys(s.print.colBreaks, shift);
-    }
-    s.print.area = ShiftRefText(s.print.area, shift);
-    s.print.titleRows = ShiftRefText(s.print.titleRows, shift);
-    s.print.titleCols = ShiftRefText(s.print.titleCols, shift);
-    for (RangeRef& r : s.selection)
-        if (!ShiftRange(r, shift))
-            r = RangeRef{s.active.row, s.active.col, s.active.row, s.active.col};
-    RangeRef a{s.active.row, s.active.col, s.active.row, s.active.col};
-    if (ShiftRange(a, shift) && a.IsSingle())
-        s.active = {a.r1, a.c1};
-    RebuildDependencies();
-    RecalcAll();
-}
-
-void Workbook::InsertRows(int sheet, int at, int count) {
-    if (count > 0)
-        ApplyShift(sheet, Shift{true, at, count});
-}
-void Workbook::DeleteRows(int sheet, int at, int count) {
-    if (count > 0)
-        ApplyShift(sheet, Shift{true, at, -count});
-}
-void Workbook::InsertCols(int sheet, int at, int count) {
-    if (count > 0)
-        ApplyShift(sheet, Shift{false, at, count});
-}
-void Workbook::DeleteCols(int sheet, int at, int count) {
-    if (count > 0)
-        ApplyShift(sheet, Shift{false, at, -count});
 }
 
 } // namespace platform::ss

@@ -88,6 +88,11 @@ public:
     void InsertCols(int sheet, int at, int count);
     void DeleteCols(int sheet, int at, int count);
 
+    // Last row and column that hold a value or a formula, or show a border or fill (0 when none); a number
+    // format, font or lock given to whole columns does not count as use.
+    int LastUsedRow(int sheet) const;
+    int LastUsedCol(int sheet) const;
+
     // Recalculates every formula of the workbook.
     void RecalcAll();
     // How many formula cells the last recalculation evaluated (for tests and benchmarks).

@@ -2,6 +2,7 @@
 // One directive a line: styles, then each sheet's settings and cells, then the defined names:
 //
 //   dervane-workbook 1
+//   defaultstyle font "Arial" 200
 //   style 1 numfmt "$#,##0.00" halign 4 font "Arial" 200 bold color #FF0000 border bottom 1 #000000 unlocked
 //   sheet "Sheet1"
 //   size 60 11

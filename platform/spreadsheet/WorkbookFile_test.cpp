@@ -44,6 +44,10 @@ TEST(WorkbookFile, RoundTripKeepsCellsFormatsNamesAndSettings) {
     s.print.rowBreaks = {20};
     s.selection = {RangeRef{2, 2, 3, 3}};
     s.active = {2, 2};
+    CellFormat defaults;
+    defaults.font.name = "Courier New";
+    defaults.font.sizeTwips = 180;
+    book.Formats().SetDefault(defaults);
     int second = book.AddSheet("Rates table");
     book.SetFormula(second, 1, 1, "=Sheet1!B2*2");
 
@@ -60,6 +64,7 @@ TEST(WorkbookFile, RoundTripKeepsCellsFormatsNamesAndSettings) {
     EXPECT_EQ(back->GetValue(0, 6, 2), Value::Error(ErrorCode::NA));
     EXPECT_EQ(back->GetFormat(0, 4, 2), f);
     EXPECT_EQ(back->GetFormat(0, 9, 9).numberFormat, "m/d/yy");
+    EXPECT_EQ(back->GetFormat(0, 30, 30).font.name, "Courier New"); // an empty cell shows the default
     EXPECT_EQ(back->NameReference("jurisdiction1"), "$A$12:$C$12");
     EXPECT_EQ(back->GetValue(1, 1, 1), Value::Number(25));
     const Sheet& t = back->GetSheet(0);
