@@ -21,8 +21,16 @@ namespace {
 constexpr int kRows = 100000;
 
 std::string Line(int i) {
-    return "U" + std::to_string(i % 1000) + "\t" + std::to_string(20260101 + i % 28) + "\tOH\t" +
-           std::to_string(100 + i % 977) + "\t" + std::to_string(i % 89) + ".25\tDiesel";
+    std::string line = "U";
+    line += std::to_string(i % 1000);
+    line += '\t';
+    line += std::to_string(20260101 + i % 28);
+    line += "\tOH\t";
+    line += std::to_string(100 + i % 977);
+    line += '\t';
+    line += std::to_string(i % 89);
+    line += ".25\tDiesel";
+    return line;
 }
 
 std::unique_ptr<RPT_StyleList> Styles() {
@@ -49,8 +57,10 @@ std::unique_ptr<RPT_RptWFtrs> Build(RPT_StyleList& list) {
 }
 
 std::string TempPath(const char* name) {
-    return (std::filesystem::temp_directory_path() / (std::string("dervane-bench-") + std::to_string(::getpid()) + name))
-        .string();
+    std::string file = "dervane-bench-";
+    file += std::to_string(::getpid());
+    file += name;
+    return (std::filesystem::temp_directory_path() / file).string();
 }
 
 void BM_BuildReport(benchmark::State& state) {
@@ -115,7 +125,9 @@ void BM_PlainLoopXlsx(benchmark::State& state) {
         for (int c = 0; c < 6; ++c) worksheet_write_string(sheet, 1, c, headings[c], nullptr);
         for (int i = 0; i < kRows; ++i) {
             const lxw_row_t row = 2 + i;
-            worksheet_write_string(sheet, row, 0, ("U" + std::to_string(i % 1000)).c_str(), nullptr);
+            std::string unit = "U";
+            unit += std::to_string(i % 1000);
+            worksheet_write_string(sheet, row, 0, unit.c_str(), nullptr);
             worksheet_write_number(sheet, row, 1, 20260101 + i % 28, nullptr);
             worksheet_write_string(sheet, row, 2, "OH", nullptr);
             worksheet_write_number(sheet, row, 3, 100 + i % 977, nullptr);

@@ -2,7 +2,6 @@
 
 #include "foundation/report/RPT_RWFStyle.h"
 
-#include <cctype>
 #include <cstdio>
 
 namespace RPT_PrintCodes {
@@ -67,47 +66,6 @@ std::string Footer(const RPT_RptWFtrs& report, int month, int day, int year) {
         if (a & RPT_FooterPage) out += "  Page &P of &N";
     }
     return out;
-}
-
-Resolved Resolve(std::string_view codes, int page, int pages, std::string_view time, std::string_view date) {
-    Resolved result;
-    Part* part = &result.center;
-    for (std::size_t i = 0; i < codes.size(); ++i) {
-        const char ch = codes[i];
-        if (ch != '&' || i + 1 == codes.size()) {
-            part->text += ch;
-            continue;
-        }
-        const char code = codes[++i];
-        switch (code) {
-        case 'L': part = &result.left; break;
-        case 'C': part = &result.center; break;
-        case 'R': part = &result.right; break;
-        case 'B': part->bold = true; break;
-        case 'U': part->underline = true; break;
-        case 'P': part->text += std::to_string(page); break;
-        case 'N': part->text += std::to_string(pages); break;
-        case 'T': part->text += time; break;
-        case 'D': part->text += date; break;
-        case '&': part->text += '&'; break;
-        case '"': {
-            const std::size_t end = codes.find('"', i + 1);
-            const std::size_t stop = end == std::string_view::npos ? codes.size() : end;
-            part->fontName = std::string(codes.substr(i + 1, stop - i - 1));
-            i = stop;
-            break;
-        }
-        default:
-            if (std::isdigit(static_cast<unsigned char>(code))) {
-                int size = code - '0';
-                if (i + 1 < codes.size() && std::isdigit(static_cast<unsigned char>(codes[i + 1])))
-                    size = size * 10 + (codes[++i] - '0');
-                part->fontSize = size;
-            }
-            break;
-        }
-    }
-    return result;
 }
 
 } // namespace RPT_PrintCodes

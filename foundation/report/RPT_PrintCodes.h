@@ -1,12 +1,10 @@
 // The printed page header and footer of a framed report as header/footer code texts ("&L", "&B", "&P of &N", ...),
-// and the resolution of such a text into the lines printed on one page.
+// which the sheet's printing resolves on every page.
 #pragma once
 
 #include "foundation/report/RPT_RptWFtrs.h"
 
 #include <string>
-#include <string_view>
-#include <vector>
 
 namespace RPT_PrintCodes {
 
@@ -19,22 +17,5 @@ std::string Header(const RPT_RptWFtrs& report);
 // part: "&R&\"Arial\"&09" and the date (month/day/year), "&T" and "  Page &P of &N". A footer without rows has
 // no right part. The date is the one passed, as month, day and four-digit year.
 std::string Footer(const RPT_RptWFtrs& report, int month, int day, int year);
-
-// One printed part of a header or footer (left, centre or right) with the font its codes chose.
-struct Part {
-    std::string text; // lines separated by line feeds, page codes resolved
-    std::string fontName;
-    int fontSize = 0; // 0 when no size code was given
-    bool bold = false, underline = false;
-};
-
-struct Resolved {
-    Part left, center, right;
-};
-
-// Resolves a code text for one page: &L &C &R start the left, centre and right parts; &B and &U turn bold and
-// underline on; &"face" and &nn (at most two digits) set the font; &P, &N, &T and &D give the page number, the
-// page count, the time and the date passed; && is one ampersand. Unknown codes are dropped.
-Resolved Resolve(std::string_view codes, int page, int pages, std::string_view time, std::string_view date);
 
 } // namespace RPT_PrintCodes

@@ -1,4 +1,4 @@
-// The printed header and footer codes of a framed report, and their resolution for one page.
+// The printed header and footer codes of a framed report.
 #include "foundation/report/RPT_PrintCodes.h"
 #include "foundation/report/RPT_TestReports.h"
 
@@ -55,21 +55,6 @@ TEST(RPT_PrintCodes, HeaderCodesThenRows) {
     style->SetFontStyle(RPT_Underline);
     style->SetFontSize(0);
     EXPECT_EQ(RPT_PrintCodes::Header(*report), "&L&U&\"DejaVu Sans\"Acme Trucking\nFleet 7");
-}
-
-TEST(RPT_PrintCodes, ResolveFillsPageCodesAndFonts) {
-    const auto r = RPT_PrintCodes::Resolve(
-        "&L&\"Arial\"&08&U&BFirst&R&\"Arial\"&093/7/2026  &T    Page &P of &N\nSecond && more", 2, 5, "10:15",
-        "3/7/2026");
-    EXPECT_EQ(r.left.text, "First");
-    EXPECT_EQ(r.left.fontName, "Arial");
-    EXPECT_EQ(r.left.fontSize, 8);
-    EXPECT_TRUE(r.left.bold);
-    EXPECT_TRUE(r.left.underline);
-    EXPECT_EQ(r.right.text, "3/7/2026  10:15    Page 2 of 5\nSecond & more");
-    EXPECT_EQ(r.right.fontSize, 9);
-    EXPECT_FALSE(r.right.bold);
-    EXPECT_EQ(r.center.text, "");
 }
 
 } // namespace

@@ -13,7 +13,10 @@ class TempDir {
 public:
     TempDir() {
         std::random_device rd;
-        path_ = std::filesystem::temp_directory_path() / ("dervane-report-" + std::to_string(rd()) + std::to_string(rd()));
+        std::string name = "dervane-report-";
+        name += std::to_string(rd());
+        name += std::to_string(rd());
+        path_ = std::filesystem::temp_directory_path() / name;
         std::filesystem::create_directories(path_);
     }
     ~TempDir() {

@@ -1,19 +1,16 @@
 #include "foundation/report/RPT_Win.h"
 
-#include "foundation/report/RPT_Layout.h"
-#include "foundation/report/RPT_Printer.h"
-#include "foundation/report/RPT_SheetView.h"
+#include "foundation/report/RPT_SheetFill.h"
 #include "foundation/report/RPT_TextExport.h"
 #include "foundation/report/RPT_XlsxExport.h"
 #include "platform/os/MessageBox.h"
+#include "platform/spreadsheet/SheetPrinter.h"
+#include "platform/spreadsheet/SheetView.h"
 #include "platform/window/Application.h"
 #include "platform/window/Clipboard.h"
 #include "platform/window/ModalScript.h"
 
-#include <QApplication>
 #include <QDate>
-#include <QPageSetupDialog>
-#include <QPrinter>
 #include <QProgressDialog>
 #include <QVBoxLayout>
 
@@ -21,42 +18,37 @@
 
 namespace {
 
-constexpr std::uint32_t kProgressRows = 20000; // a shorter report shows without a progress box
+constexpr std::uint32_t kProgressRows = 20000; // a shorter report fills without a progress box
 
 int landscape = 0;
 
-bool RunPrintDialog(QWidget* parent, QPrinter& printer) { return platform::ChoosePrinter(parent, printer); }
-
-bool RunPageSetupDialog(QWidget* parent, QPrinter& printer) {
-    QPageSetupDialog dialog(&printer, parent);
-    return platform::RunModal(dialog) == QDialog::Accepted;
-}
-
-RPT_Win::PrinterDialog& PrintDialog() {
-    static RPT_Win::PrinterDialog dialog = RunPrintDialog;
-    return dialog;
-}
-
-RPT_Win::PrinterDialog& PageSetupDialog() {
-    static RPT_Win::PrinterDialog dialog = RunPageSetupDialog;
-    return dialog;
+std::string& PrintFile() {
+    static std::string path;
+    return path;
 }
 
 } // namespace
 
-RPT_Win::RPT_Win(QWidget* parent, RPT_RptWFtrs* report, const QString& title)
-    : QWidget(parent), report_(report), view_(new RPT_SheetView(this)) {
+RPT_Win::RPT_Win(QWidget* parent, RPT_RptWFtrs* report, const QString& title) : QWidget(parent), report_(report) {
     if (!title.isEmpty()) setWindowTitle(title);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(view_);
+    if (sheet_.CreateOnWindow(this) != platform::ss::kSSOk || sheet_.InitTable() != platform::ss::kSSOk) return;
+    sheet_->SetNotify([this](platform::ss::SheetNotification& n) {
+        if (n.event == platform::ss::kEventFocus && view_) view_->setFocus();
+    });
     Fill();
+    view_ = new platform::ss::SheetView(sheet_.Handle(), this);
+    layout->addWidget(view_);
 }
 
-RPT_Win::~RPT_Win() = default;
+RPT_Win::~RPT_Win() {
+    // The view borrows the sheet: it goes first.
+    delete view_;
+}
 
 void RPT_Win::Fill() {
-    if (!report_) return;
+    if (!Ready()) return;
     std::unique_ptr<QProgressDialog> progress;
     if (report_->GetRowCount() >= kProgressRows) {
         progress = std::make_unique<QProgressDialog>(tr("Preparing the report..."), QString(), 0, 100, this);
@@ -64,90 +56,76 @@ void RPT_Win::Fill() {
         progress->setMinimumDuration(500);
         progress->setWindowModality(Qt::WindowModal);
     }
-    view_->SetReport(report_, [&](std::uint32_t done, std::uint32_t total) {
-        if (progress) {
+    const RPT_SheetFill::Result result =
+        RPT_SheetFill::Fill(*sheet_.Handle(), *report_, [&](std::uint32_t done, std::uint32_t total) {
+            if (!progress) return;
             progress->setValue(total ? static_cast<int>(100.0 * done / total) : 100);
             platform::Application::PumpMessages();
-        }
-        return true;
-    });
-    const QSize extent = view_->Extent();
-    extentWidth_ = extent.width();
-    extentHeight_ = extent.height();
-    colorFlag_ = RPT_Layout(*report_).UsesColor();
+        });
+    extentWidth_ = result.extentWidth;
+    extentHeight_ = result.extentHeight;
+    colorFlag_ = result.colorFlag;
+    if (view_) view_->Refresh();
 }
 
 void RPT_Win::Fail(const std::string& title, const std::string& message) const {
     platform::ShowMessageBox({title, message, platform::BoxButtons::Ok, platform::BoxIcon::Error});
 }
 
-QPrinter& RPT_Win::Printer() {
-    static QPrinter printer(QPrinter::HighResolution);
-    return printer;
-}
-
-void RPT_Win::SetPrintDialog(PrinterDialog dialog) { PrintDialog() = dialog ? std::move(dialog) : RunPrintDialog; }
-
-void RPT_Win::SetPageSetupDialog(PrinterDialog dialog) {
-    PageSetupDialog() = dialog ? std::move(dialog) : RunPageSetupDialog;
-}
-
 void RPT_Win::SetLandscape(int flag) { landscape = flag ? 1 : 0; }
 
 int RPT_Win::GetLandscape() { return landscape; }
 
-int RPT_Win::Print(bool showDialog, bool noColor) {
-    if (!report_) return 0;
-    QPrinter& printer = Printer();
-    printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    if (showDialog) {
-        if (!PrintDialog()(this, printer)) return 1;
-        // What the user chose in the dialog holds for the next print of every report window.
-        landscape = printer.pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0;
-    }
+void RPT_Win::SetPrintFile(const std::string& pdfPath) { PrintFile() = pdfPath; }
 
-    RPT_PrintOptions options;
-    options.noColor = noColor || !colorFlag_;
-    options.landscape = landscape != 0;
-    options.fitToWidth = fitToWidth_;
-    std::unique_ptr<QProgressDialog> progress;
-    options.progress = [&](int page, int pages) {
-        if (pages < 20) return true;
-        if (!progress) {
-            progress = std::make_unique<QProgressDialog>(tr("Printing the report..."), tr("Cancel"), 0, pages, this);
-            progress->setWindowTitle(tr("Print"));
-            progress->setMinimumDuration(500);
-            progress->setWindowModality(Qt::WindowModal);
-        }
-        progress->setValue(page - 1);
-        platform::Application::PumpMessages();
-        return !progress->wasCanceled();
-    };
-    std::string error;
-    if (!RPT_Printer::Print(*report_, printer, options, error)) {
-        Fail("Print", error);
-        return 0;
-    }
-    return 1;
+void RPT_Win::ResetPrintScale() {
+    if (sheet_.Valid()) sheet_->SetPrintScale(100, false, 999, 1);
+}
+
+int RPT_Win::Print(bool showDialog, bool noColor) {
+    if (!Ready()) return 0;
+    platform::ss::Book& sheet = *sheet_.Handle();
+    const QDate today = QDate::currentDate();
+    RPT_SheetFill::PreparePrint(sheet, *report_, colorFlag_ && !noColor, today.month(), today.day(), today.year());
+    sheet.Print().landscape = landscape != 0;
+
+    // A cancelled print dialog is the user's choice, not a failure: watch the dialog's answer.
+    bool accepted = true;
+    platform::ss::PrintDialogHook previous = platform::ss::SetPrintDialogHook({});
+    platform::ss::SetPrintDialogHook([&](QPrinter& printer) {
+        accepted = previous ? previous(printer) : platform::ChoosePrinter(this, printer);
+        return accepted;
+    });
+    platform::ss::PrintJob job;
+    job.showDialog = showDialog;
+    job.pdfPath = PrintFile();
+    const int rc = platform::ss::PrintBook(sheet, job);
+    platform::ss::SetPrintDialogHook(previous);
+
+    // What the user chose in the dialog holds for the next print of every report window.
+    landscape = sheet.Print().landscape ? 1 : 0;
+    if (rc == platform::ss::kSSOk || !accepted) return 1;
+    Fail("Print", PrintFile().empty() ? "The report could not be printed: the printer could not be used."
+                                      : "The report could not be printed to \"" + PrintFile() + "\".");
+    return 0;
 }
 
 int RPT_Win::PrintSetup() {
-    if (!report_) return 0;
-    QPrinter& printer = Printer();
-    printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    if (PageSetupDialog()(this, printer))
-        landscape = printer.pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0;
+    if (!Ready()) return 0;
+    sheet_->Print().landscape = landscape != 0;
+    sheet_.FilePrintSetupDlg();
+    landscape = sheet_->Print().landscape ? 1 : 0;
     return 1;
 }
 
 int RPT_Win::CopyToClipboard(bool withTitleAndHeadings) {
-    if (!report_) return 0;
+    if (!Ready()) return 0;
     platform::SetClipboardText(RPT_TextExport::Text(*report_, withTitleAndHeadings));
     return 1;
 }
 
 int RPT_Win::Export(const std::string& path, int mode, int append) {
-    if (!report_) return 0;
+    if (!Ready()) return 0;
     if (mode != kExportSheet && mode != kExportText) return 1;
     if (mode == kExportSheet && append == 1) {
         Fail("Save", "The report could not be written to \"" + path +
@@ -161,7 +139,7 @@ int RPT_Win::ExportParts(const std::vector<RPT_Win*>& parts, const std::string& 
     std::vector<const RPT_RptWFtrs*> reports;
     const RPT_Win* first = nullptr;
     for (const RPT_Win* part : parts) {
-        if (!part || !part->report_) continue;
+        if (!part || !part->Ready()) continue;
         if (!first) first = part;
         reports.push_back(part->report_);
     }

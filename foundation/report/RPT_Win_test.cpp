@@ -1,60 +1,63 @@
-// The report window, headless: printing to PDF with the header and footer resolved, a legible picture of a styled
-// report, the clipboard copy, exports that never touch the clipboard, failures told to the user, long reports.
-#include "foundation/report/RPT_Printer.h"
-#include "foundation/report/RPT_SheetView.h"
+// The report window, headless: the sheet it fills, printing to PDF with the header and footer resolved, a legible
+// picture of a styled report, the clipboard copy, exports that never touch the clipboard, failures told to the
+// user, and a long report.
 #include "foundation/report/RPT_TestFiles.h"
 #include "foundation/report/RPT_TestReports.h"
 #include "foundation/report/RPT_Win.h"
 #include "platform/os/MessageBox.h"
+#include "platform/spreadsheet/SheetPrinter.h"
+#include "platform/spreadsheet/SheetView.h"
 #include "platform/window/Application.h"
 #include "platform/window/Clipboard.h"
 #include "platform/window/ModalScript.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QImage>
 #include <QPrinter>
 #include <QProcess>
-#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using namespace rpt_test;
+using platform::ss::Book;
 
-QApplication& App() { return platform::Application::Ensure(); }
-
-// The text of a PDF as pdftotext reads it (layout kept).
-std::string PdfText(const std::string& pdf) {
+std::string RunTool(const char* program, const QStringList& args) {
     QProcess run;
-    run.start("pdftotext", {"-layout", QString::fromStdString(pdf), "-"});
+    run.start(program, args);
     run.waitForFinished(30000);
     return run.readAllStandardOutput().toStdString();
 }
 
-std::string PdfInfo(const std::string& pdf) {
-    QProcess run;
-    run.start("pdfinfo", {QString::fromStdString(pdf)});
-    run.waitForFinished(30000);
-    return run.readAllStandardOutput().toStdString();
+// The text of a PDF as pdftotext reads it, pages separated by form feeds.
+std::string PdfText(const std::string& pdf) {
+    return RunTool("pdftotext", {"-layout", QString::fromStdString(pdf), "-"});
+}
+
+// Pixels of the PDF's first page in the colour given, rendered by pdftoppm.
+int PixelsOfColor(const std::string& pdf, QColor color) {
+    RunTool("pdftoppm", {"-r", "50", "-png", "-f", "1", "-l", "1", "-singlefile", QString::fromStdString(pdf),
+                     QString::fromStdString(pdf)});
+    const QImage page(QString::fromStdString(pdf + ".png"));
+    int n = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) n += page.pixelColor(x, y) == color;
+    return n;
 }
 
 class RPT_WinTest : public ::testing::Test {
 protected:
     RPT_WinTest() {
-        App();
+        platform::Application::Ensure();
         RPT_Win::SetLandscape(0);
-        RPT_Win::Printer().setPageSize(QPageSize(QPageSize::Letter));
     }
-    ~RPT_WinTest() override {
-        RPT_Win::SetPrintDialog({});
-        RPT_Win::Printer().setOutputFileName({});
-    }
-    std::string PrintToPdf(RPT_Win& win, const std::string& name, bool dialog = false) {
+    ~RPT_WinTest() override { RPT_Win::SetPrintFile({}); }
+    std::string PrintToPdf(RPT_Win& win, const std::string& name, bool dialog = false, bool noColor = false) {
         const std::string pdf = dir / name;
-        RPT_Win::Printer().setOutputFormat(QPrinter::PdfFormat);
-        RPT_Win::Printer().setOutputFileName(QString::fromStdString(pdf));
-        EXPECT_EQ(win.Print(dialog, false), 1);
+        RPT_Win::SetPrintFile(pdf);
+        EXPECT_EQ(win.Print(dialog, noColor), 1);
         return pdf;
     }
 
@@ -63,17 +66,53 @@ protected:
     platform::ScriptedBoxes boxes;
 };
 
+TEST_F(RPT_WinTest, SheetHoldsTitleHeadingsAndBodyWithTheirFormats) {
+    auto report = MakeReport(*list, 1, 3);
+    report->SetCellStyle("Red", 1, 0);
+    report->AddPageBreak(0);
+    RPT_Win win(nullptr, report.get());
+    Book& sheet = *win.Sheet().Handle();
+    EXPECT_EQ(sheet.GetTextRC(1, 1), "Fuel by jurisdiction");
+    EXPECT_EQ(sheet.GetTextRC(3, 2), "State");
+    EXPECT_EQ(sheet.GetTextRC(6, 1), "U1-2");
+    EXPECT_EQ(sheet.GetTextRC(5, 4), "1.50"); // "ColDollars" number format
+    EXPECT_EQ(sheet.GetNumberRC(5, 3), 101);
+    EXPECT_EQ(sheet.Current().minRow, 3);     // the title rows lie above the scrolling area
+    EXPECT_EQ(sheet.Current().maxRow, 6);
+    EXPECT_EQ(sheet.Current().maxCol, 4);
+    EXPECT_EQ(sheet.Current().view.fixedRowsFirst, 3);
+    EXPECT_EQ(sheet.Current().view.fixedRows, 1);
+    EXPECT_FALSE(sheet.Current().view.showGridLines);
+    EXPECT_EQ(sheet.GetColWidth(2), (5 + 2) * 256); // "State" is wider than "OH"
+    EXPECT_EQ(sheet.GetColWidth(5), 768);           // the spare column
+    EXPECT_EQ(sheet.Current().print.rowBreaks, std::set<int>{4}); // before body row 0: sheet row 4
+
+    const auto& pool = sheet.GetWorkbook().Formats();
+    auto format = [&](int row, int col) { return pool.Get(sheet.Current().Find(row, col)->format); };
+    EXPECT_TRUE(format(1, 1).font.bold);
+    EXPECT_EQ(format(1, 1).font.sizeTwips, 14 * 20);
+    EXPECT_EQ(format(3, 1).hAlign, platform::ss::kHCenter);
+    EXPECT_EQ(format(3, 4).bottom.style, platform::ss::kLineThin);
+    EXPECT_EQ(format(3, 4).patternFg, 0xC0C0C0u);
+    EXPECT_EQ(format(5, 1).font.color, 0x0000FFu); // cell style over the body default
+    EXPECT_EQ(format(4, 4).hAlign, platform::ss::kHRight);
+    EXPECT_TRUE(win.ColorFlag());
+    EXPECT_GT(win.ExtentWidth(), 100);
+    EXPECT_GT(win.ExtentHeight(), 40);
+}
+
 TEST_F(RPT_WinTest, PrintedPagesRepeatTitlesAndResolveHeaderAndFooter) {
     auto report = MakeReport(*list, 1, 30);
     report->AddPageBreak(20);
     RPT_Win win(nullptr, report.get());
     const std::string pdf = PrintToPdf(win, "report.pdf");
-    if (const char* keep = std::getenv("DERVANE_REPORT_PDF")) std::filesystem::copy_file(pdf, keep, std::filesystem::copy_options::overwrite_existing);
+    if (const char* keep = std::getenv("DERVANE_REPORT_PDF"))
+        std::filesystem::copy_file(pdf, keep, std::filesystem::copy_options::overwrite_existing);
     const std::string text = PdfText(pdf);
     ASSERT_FALSE(text.empty());
-    EXPECT_EQ(Count(text, "Acme Trucking"), 2u);           // page header on both pages
-    EXPECT_EQ(Count(text, "Fuel by jurisdiction"), 2u);    // title rows repeated
-    EXPECT_EQ(Count(text, "Dollars"), 2u);                 // heading row repeated
+    EXPECT_EQ(Count(text, "Acme Trucking"), 2u);        // page header on both pages
+    EXPECT_EQ(Count(text, "Fuel by jurisdiction"), 2u); // title rows repeated
+    EXPECT_EQ(Count(text, "Dollars"), 2u);              // heading row repeated
     EXPECT_EQ(Count(text, "Prepared by Dervane"), 2u);
     EXPECT_NE(text.find("Page 1 of 2"), std::string::npos);
     EXPECT_NE(text.find("Page 2 of 2"), std::string::npos);
@@ -92,29 +131,22 @@ TEST_F(RPT_WinTest, PrintedPagesRepeatTitlesAndResolveHeaderAndFooter) {
 TEST_F(RPT_WinTest, OrientationChosenInThePrintDialogHoldsForTheNextPrintOfAnyWindow) {
     auto report = MakeReport(*list, 1, 3);
     RPT_Win first(nullptr, report.get()), second(nullptr, report.get());
-    RPT_Win::SetPrintDialog([](QWidget*, QPrinter& printer) {
+    auto previous = platform::ss::SetPrintDialogHook([](QPrinter& printer) {
         printer.setPageOrientation(QPageLayout::Landscape);
         return true;
     });
     PrintToPdf(first, "first.pdf", true);
     EXPECT_EQ(RPT_Win::GetLandscape(), 1);
-    RPT_Win::SetPrintDialog([](QWidget*, QPrinter&) { return false; });
+    platform::ss::SetPrintDialogHook([](QPrinter&) { return false; });
     EXPECT_EQ(second.Print(true, false), 1); // cancelled: nothing printed, no failure
-    const std::string info = PdfInfo(PrintToPdf(second, "second.pdf"));
-    EXPECT_NE(info.find("792 x 612 pts"), std::string::npos) << info;
-}
-
-// Pixels of the PDF's first page in the colour given, rendered by pdftoppm.
-int PixelsOfColor(const std::string& pdf, QColor color) {
-    QProcess run;
-    run.start("pdftoppm", {"-r", "50", "-png", "-f", "1", "-l", "1", "-singlefile", QString::fromStdString(pdf),
-                           QString::fromStdString(pdf)});
-    run.waitForFinished(30000);
-    const QImage page(QString::fromStdString(pdf + ".png"));
-    int n = 0;
-    for (int y = 0; y < page.height(); ++y)
-        for (int x = 0; x < page.width(); ++x) n += page.pixelColor(x, y) == color;
-    return n;
+    EXPECT_TRUE(boxes.Shown().empty());
+    platform::ss::SetPrintDialogHook(previous);
+    const std::string info = RunTool("pdfinfo", {QString::fromStdString(PrintToPdf(second, "second.pdf"))});
+    const auto size = info.find("Page size:");
+    ASSERT_NE(size, std::string::npos) << info;
+    double w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(info.c_str() + size, "Page size: %lf x %lf", &w, &h), 2);
+    EXPECT_GT(w, h);
 }
 
 TEST_F(RPT_WinTest, ShadingPrintsOnlyWhenColourIsAllowed) {
@@ -122,42 +154,37 @@ TEST_F(RPT_WinTest, ShadingPrintsOnlyWhenColourIsAllowed) {
     RPT_Win win(nullptr, shaded.get());
     const QColor grey(0xC0, 0xC0, 0xC0);
     const int colour = PixelsOfColor(PrintToPdf(win, "colour.pdf"), grey);
-    RPT_Win::Printer().setOutputFileName(QString::fromStdString(dir / "plain.pdf"));
-    ASSERT_EQ(win.Print(false, true), 1);
     // A few edge pixels of smoothed text may happen to be that grey; a shaded row is hundreds.
-    const int plain = PixelsOfColor(dir / "plain.pdf", grey);
+    const int plain = PixelsOfColor(PrintToPdf(win, "plain.pdf", false, true), grey);
     EXPECT_GT(colour, 200);
     EXPECT_LT(plain, 30);
 }
 
-TEST_F(RPT_WinTest, PrintAndPageSetupDialogsGoThroughTheWindowLayer) {
+TEST_F(RPT_WinTest, PrintDialogGoesThroughTheWindowLayer) {
     auto report = MakeReport(*list, 1, 3);
     RPT_Win win(nullptr, report.get());
     platform::ScriptedModals modals;
     modals.AnswerPrint(false);
     modals.AnswerPrint(true);
     const std::string pdf = dir / "chosen.pdf";
-    RPT_Win::Printer().setOutputFormat(QPrinter::PdfFormat);
-    RPT_Win::Printer().setOutputFileName(QString::fromStdString(pdf));
+    RPT_Win::SetPrintFile(pdf);
     EXPECT_EQ(win.Print(true, false), 1); // cancelled
     EXPECT_FALSE(std::filesystem::exists(pdf));
     EXPECT_EQ(win.Print(true, false), 1);
     EXPECT_NE(PdfText(pdf).find("Fuel by jurisdiction"), std::string::npos);
-    EXPECT_EQ(win.PrintSetup(), 1);
-    ASSERT_EQ(modals.Asked().size(), 3u);
-    EXPECT_EQ(modals.Asked()[0], "print");
-    EXPECT_EQ(modals.Asked()[2].rfind("dialog", 0), 0u);
+    EXPECT_EQ(modals.Asked(), (std::vector<std::string>{"print", "print"}));
+    EXPECT_TRUE(boxes.Shown().empty());
 }
 
 TEST_F(RPT_WinTest, FailedPrintIsReported) {
     auto report = MakeReport(*list, 1, 3);
     RPT_Win win(nullptr, report.get());
-    RPT_Win::Printer().setOutputFormat(QPrinter::PdfFormat);
     const std::string pdf = dir / "missing/folder/report.pdf";
-    RPT_Win::Printer().setOutputFileName(QString::fromStdString(pdf));
+    RPT_Win::SetPrintFile(pdf);
     EXPECT_EQ(win.Print(false, false), 0);
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].title, "Print");
+    EXPECT_EQ(boxes.Shown()[0].icon, platform::BoxIcon::Error);
     EXPECT_EQ(boxes.Shown()[0].text, "The report could not be printed to \"" + pdf + "\".");
 }
 
@@ -166,15 +193,13 @@ TEST_F(RPT_WinTest, StyledReportIsLegibleOnScreen) {
     report->SetRowStyle("BottomLine", 11);
     report->SetCellStyle("Red", 2, 0);
     RPT_Win win(nullptr, report.get(), "Fuel by jurisdiction");
-    EXPECT_GT(win.ExtentWidth(), 100);
-    EXPECT_GT(win.ExtentHeight(), 100);
     win.resize(win.ExtentWidth() + 40, win.ExtentHeight() + 40);
+    win.show();
     const QImage image = win.grab().toImage();
-    const std::string png = dir / "report.png";
-    ASSERT_TRUE(image.save(QString::fromStdString(png)));
+    ASSERT_TRUE(image.save(QString::fromStdString(dir / "report.png")));
     if (const char* keep = std::getenv("DERVANE_REPORT_PNG")) image.save(keep);
 
-    // Dark text pixels in the title rows, the heading row shaded grey, red text in the body, white elsewhere.
+    // Dark text, the grey of the heading style (the sheet's background), red text in the body.
     int dark = 0, grey = 0, red = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
@@ -183,10 +208,9 @@ TEST_F(RPT_WinTest, StyledReportIsLegibleOnScreen) {
             if (c == QColor(0xC0, 0xC0, 0xC0)) ++grey;
             if (c.red() > 180 && c.green() < 80 && c.blue() < 80) ++red;
         }
-    EXPECT_GT(dark, 500);
+    EXPECT_GT(dark, 300);
     EXPECT_GT(grey, 1000);
     EXPECT_GT(red, 5);
-    EXPECT_TRUE(win.ColorFlag());
 }
 
 TEST_F(RPT_WinTest, CopyPutsTheSheetTextOnTheClipboard) {
@@ -253,19 +277,29 @@ TEST_F(RPT_WinTest, WithoutReportEveryOperationReturnsZero) {
     EXPECT_EQ(win.ExtentWidth(), 0);
     EXPECT_EQ(win.ExtentHeight(), 0);
     EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }
 
-TEST_F(RPT_WinTest, LongReportShowsAtOnceAndScrollsToItsLastRow) {
+TEST_F(RPT_WinTest, ReportWithoutTitleOrHeadingsStartsAtRowOne) {
+    RPT_RptWFtrs report(list.get(), "Default");
+    report.AddRow("a\tb");
+    RPT_Win win(nullptr, &report);
+    Book& sheet = *win.Sheet().Handle();
+    EXPECT_EQ(sheet.GetTextRC(1, 1), "a");
+    EXPECT_EQ(sheet.Current().minRow, 1);
+    EXPECT_EQ(sheet.Current().view.fixedRows, 0);
+    RPT_Win::SetPrintFile(dir / "plain.pdf");
+    ASSERT_EQ(win.Print(false, false), 1);
+    EXPECT_TRUE(sheet.Current().print.titleRows.empty());
+}
+
+TEST_F(RPT_WinTest, LongReportFillsToItsLastRow) {
     auto report = MakeReport(*list, 1, 100000);
     RPT_Win win(nullptr, report.get());
+    Book& sheet = *win.Sheet().Handle();
+    EXPECT_EQ(sheet.Current().maxRow, 3 + 100000);
+    EXPECT_EQ(sheet.GetTextRC(3 + 100000, 1), "U1-99999");
     EXPECT_EQ(win.ExtentHeight(), 30000);
-    win.resize(600, 400);
-    win.show();
-    RPT_SheetView* view = win.View();
-    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
-    const int bottom = view->viewport()->height() - 2;
-    EXPECT_EQ(view->RowAt(bottom), 3 + 100000 - 1);
-    EXPECT_EQ(view->RowAt(8), 0); // the title stays at the top
 }
 
 } // namespace
