@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-class TPropertyTab;
+#include "foundation/ui/TPropertyTab.h"
 class TQuorvPropertyPage;
 
 class TPropertyDialog : public platform::Dialog {

@@ -76,6 +76,11 @@ BoxAnswer ShowQtMessageBox(const BoxRequest& request) {
     return AnswerOf(box.exec(), request.buttons);
 }
 
-void InstallQtMessageBoxes() { SetMessageBoxHandler(ShowQtMessageBox); }
+void InstallQtMessageBoxes() {
+    // A handler already in place (a test's script) stays.
+    if (BoxHandler previous = SetMessageBoxHandler(ShowQtMessageBox)) {
+        SetMessageBoxHandler(std::move(previous));
+    }
+}
 
 } // namespace platform

@@ -6,7 +6,8 @@
 
 namespace platform {
 
-// Installs the handler; Application::Ensure calls it. A ScriptedBoxes in a test takes over and gives it back.
+// Installs the handler unless another one is in place; Application::Ensure calls it. A ScriptedBoxes in a test
+// takes over and gives it back.
 void InstallQtMessageBoxes();
 
 // The handler itself, for callers that chain it.

@@ -1,0 +1,55 @@
+#include "foundation/ui/DB_BoundColumn.h"
+
+#include "foundation/db/DB_Record.h"
+#include "foundation/ui/DB_DialogCore.h"
+
+#include <QWidget>
+
+#include <cstdlib>
+
+void DB_BoundColumn::SetColumn(const char* column) {
+    column_ = column ? column : "";
+    position_ = record_ ? record_->GetFieldIndex(column_) : -1;
+}
+
+std::string DB_BoundColumn::FieldText() const {
+    std::string text;
+    if (Bound()) {
+        record_->GetString(position_, text);
+    }
+    return text;
+}
+
+long DB_BoundColumn::FieldWholeNumber() const {
+    if (!Bound()) {
+        return 0;
+    }
+    switch (record_->GetFieldType(position_)) {
+    case DT_INT: {
+        long value = 0;
+        record_->GetLong(position_, value);
+        return value;
+    }
+    case DT_SMALLINT: {
+        short value = 0;
+        record_->GetShort(position_, value);
+        return value;
+    }
+    default:
+        return 0;
+    }
+}
+
+void DB_BoundColumn::NotifyChange(QWidget* parent, bool controlModified) {
+    if (!record_) {
+        return;
+    }
+    if (!record_->IsModified()) {
+        record_->MarkModified(controlModified);
+    }
+    if (auto* dialog = dynamic_cast<DB_DialogCore*>(parent)) {
+        dialog->SetModified(record_->IsModified());
+    }
+}
+
+long LeadingWholeNumber(const std::string& text) { return std::strtol(text.c_str(), nullptr, 10); }

@@ -1,0 +1,53 @@
+// The side that the three data-bound dialog bases share: the help context, the Undo button that is enabled exactly
+// while the dialog's records hold unsaved changes, Close (take the controls' data, end with 2), Undo and Help
+// ("dbdlg_HelpMSG" to the main window), and the discard of the cached tax computation. Bound controls look for it
+// in their parent window.
+#pragma once
+
+#include "platform/window/CommandTable.h"
+
+#include <functional>
+
+namespace platform {
+class Dialog;
+}
+
+class DB_DialogCore {
+public:
+    static constexpr int kClose = 1;
+    static constexpr int kUndo = 2;
+    static constexpr int kHelp = 9;
+
+    explicit DB_DialogCore(int helpContext);
+    virtual ~DB_DialogCore();
+
+    int HelpContext() const { return helpContext_; }
+
+    // Enables the Undo button (control 2) when true, disables it when false; nothing without one.
+    virtual void SetModified(bool modified);
+    // Whether any record or page of the dialog holds unsaved changes; derived dialogs answer it.
+    virtual bool IsModified() { return false; }
+    // Tells the application to discard its cached tax computation when IsModified answers true.
+    void InvalidateTaxCalcs();
+
+    // Close: the data transfer in the get direction (derived dialogs store, save and commit there), then the
+    // dialog ends with 2.
+    virtual void CmClose();
+    virtual void CmUndo() { SetModified(false); }
+    // Sends "dbdlg_HelpMSG" to the main window with the help context and the dialog.
+    virtual void CmHelp();
+
+    // The window of the dialog.
+    virtual platform::Dialog& DialogWindow() = 0;
+
+    // How the application discards its tax computation (the application sets it at start-up).
+    static void SetTaxCalcsInvalidator(std::function<void()> invalidate);
+
+protected:
+    // Close, Undo and Help, searched after the derived dialog's own table.
+    platform::CommandTable& DataTable() { return dataTable_; }
+
+private:
+    int helpContext_;
+    platform::CommandTable dataTable_;
+};

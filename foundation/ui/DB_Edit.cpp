@@ -1,0 +1,152 @@
+#include "foundation/ui/DB_Edit.h"
+
+#include "foundation/db/DB_Record.h"
+
+#include <QLineEdit>
+
+#include <cctype>
+#include <cstdio>
+#include <locale>
+#include <sstream>
+
+namespace {
+
+// A decimal text as the program reads it: commas removed, leading blanks skipped, reading stops at the first
+// character that does not fit; 0 when nothing fits. The C locale's decimal point, whatever the user's locale.
+double ParseDecimal(const std::string& text) {
+    std::string plain = DB_Edit::StripGrouping(text);
+    std::istringstream in(plain);
+    in.imbue(std::locale::classic());
+    double value = 0;
+    in >> std::ws >> value;
+    return in.fail() ? 0 : value;
+}
+
+std::string Format(const char* format, double value) {
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer, format, value);
+    return buffer;
+}
+
+} // namespace
+
+DB_Edit::DB_Edit(QWidget* parent, int controlId, const char* column, DB_Record* record)
+    : Edit(parent, controlId) {
+    SetRecord(record);
+    SetColumn(column);
+    const int length = Bound() ? Record()->GetFieldLength(Position()) : 0;
+    SetTextLimit(length > 1 ? length - 1 : 0); // the length counts the terminator
+}
+
+void DB_Edit::LoadField() {
+    if (!Bound()) {
+        return;
+    }
+    DB_Record& record = *Record();
+    const int position = Position();
+    std::string text;
+    if (!record.IsNull(position)) {
+        bool number = true;
+        switch (record.GetFieldType(position)) {
+        case DT_DOUBLE:
+        case DT_DECIMAL: {
+            double value = 0;
+            record.GetDouble(position, value);
+            text = Format("%f", value);
+            break;
+        }
+        case DT_FLOAT: {
+            float value = 0;
+            record.GetFloat(position, value);
+            text = Format("%f", value);
+            break;
+        }
+        case DT_INT: {
+            long value = 0;
+            record.GetLong(position, value);
+            text = std::to_string(value);
+            break;
+        }
+        case DT_SMALLINT: {
+            short value = 0;
+            record.GetShort(position, value);
+            text = std::to_string(value);
+            break;
+        }
+        default:
+            number = false;
+            record.GetString(position, text);
+        }
+        if (number && grouping) {
+            text = GroupThousands(text);
+        }
+    }
+    SetText(text);
+}
+
+bool DB_Edit::StoreField() {
+    const bool modified = IsModified();
+    if (!Record()) {
+        return modified;
+    }
+    if (modified && Bound()) {
+        DB_Record& record = *Record();
+        const int position = Position();
+        std::string text = Text().substr(0, 1023);
+        if (grouping) {
+            text = StripGrouping(text);
+        }
+        switch (record.GetFieldType(position)) {
+        case DT_DOUBLE:
+        case DT_DECIMAL:
+            record.SetDouble(position, ParseDecimal(text));
+            break;
+        case DT_FLOAT:
+            record.SetFloat(position, static_cast<float>(ParseDecimal(text)));
+            break;
+        case DT_INT:
+            record.SetLong(position, LeadingWholeNumber(text));
+            break;
+        case DT_SMALLINT:
+            record.SetShort(position, static_cast<short>(LeadingWholeNumber(text)));
+            break;
+        default:
+            record.SetString(position, text);
+        }
+    }
+    Record()->MarkModified(modified);
+    return modified;
+}
+
+void DB_Edit::EvChange() { NotifyChange(ParentWindow(), IsModified()); }
+
+std::string DB_Edit::GroupThousands(const std::string& text) {
+    const std::string in = text.substr(0, 99);
+    std::size_t first = 0;
+    while (first < in.size() && !std::isdigit(static_cast<unsigned char>(in[first]))) {
+        ++first;
+    }
+    std::size_t end = first;
+    while (end < in.size() && std::isdigit(static_cast<unsigned char>(in[end]))) {
+        ++end;
+    }
+    std::string digits = in.substr(first, end - first);
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) {
+            grouped += ',';
+        }
+        grouped += digits[i];
+    }
+    return in.substr(0, first) + grouped + in.substr(end);
+}
+
+std::string DB_Edit::StripGrouping(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c != ',') {
+            out += c;
+        }
+    }
+    return out;
+}

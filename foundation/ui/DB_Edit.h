@@ -1,0 +1,28 @@
+// An edit control bound to one column of a record: loads the field as text (numbers optionally with thousands
+// separators), stores the text back into the field when the user changed it, and marks the record at each change.
+#pragma once
+
+#include "foundation/ui/DB_BoundColumn.h"
+#include "platform/window/Edit.h"
+
+class DB_Edit : public platform::Edit, public DB_BoundColumn {
+public:
+    // The record must have been read: the text limit and the column's position come from its row storage.
+    DB_Edit(QWidget* parent, int controlId, const char* column, DB_Record* record);
+
+    // Numbers shown with "," between groups of three digits (for example purchase prices); off at first.
+    bool grouping = false;
+
+    using platform::Edit::IsModified;
+    // Field to window (the modify flag stays clear).
+    virtual void LoadField();
+    // Window to field when the user changed it; returns whether it did.
+    bool StoreField();
+
+    // "1234567.000000" -> "1,234,567.000000"; signs and decimals stay as they are.
+    static std::string GroupThousands(const std::string& text);
+    static std::string StripGrouping(const std::string& text);
+
+protected:
+    void EvChange() override;
+};
