@@ -27,6 +27,8 @@ public:
     virtual void Close() = 0;
     // Reads the database's product version into version.
     virtual DV_VersionRead ReadProductVersion(std::string& version) = 0;
+    // Whether Units holds a unit whose ActiveUnit is 'Y'.
+    virtual bool HasActiveUnit() = 0;
 };
 
 class DV_AppWindows {

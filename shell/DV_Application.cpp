@@ -20,6 +20,8 @@ bool IsTrip(std::int32_t trip)
     return trip != 0 && trip != -1;
 }
 
+DV_Application* gApplication = nullptr;
+
 } // namespace
 
 DV_Application::DV_Application(const DV_IniSearch& search, DV_AppServices services)
@@ -41,10 +43,25 @@ DV_Application::DV_Application(const DV_IniSearch& search, DV_AppServices servic
 
     services_.database->Configure(settings_);
     BindRoutingServer();
+    gApplication = this;
+}
+
+DV_Application* DV_Application::Instance()
+{
+    return gApplication;
+}
+
+bool DV_Application::CheckActiveUnits()
+{
+    activeUnitsFound_ = services_.database->HasActiveUnit();
+    return activeUnitsFound_;
 }
 
 DV_Application::~DV_Application()
 {
+    if (gApplication == this) {
+        gApplication = nullptr;
+    }
     ReleaseRouting();
     if (splashShown_) {
         services_.windows->CloseSplash();
@@ -177,7 +194,13 @@ bool DV_Application::CanClose()
     // Read again so that whatever else the file holds now is kept; only the user's two settings change.
     auto ini = DV_IniFile::Load(settings_.settingsFile);
     DV_WriteBackSettings(settings_, ini);
-    return ini.Save();
+    if (!ini.Save()) {
+        // The close is refused; say why, so that the user can make the file writable and close again.
+        ShowErrorText("The settings could not be written to " + settings_.settingsFile +
+                      ". Make the file writable and close the program again.");
+        return false;
+    }
+    return true;
 }
 
 int DV_RunProgram(const DV_IniSearch& search, DV_AppServices services,

@@ -32,6 +32,13 @@ public:
     // refuses or the settings file cannot be written.
     bool CanClose();
 
+    // The one application object while it exists (null before and after), as every part of the program reaches it.
+    static DV_Application* Instance();
+
+    // Reads whether an active unit exists, keeps the answer and returns it; HasActiveUnits gives the kept answer.
+    bool CheckActiveUnits();
+    bool HasActiveUnits() const { return activeUnitsFound_; }
+
     DV_Settings& Settings() { return settings_; }
     const DV_Settings& Settings() const { return settings_; }
 
@@ -69,6 +76,7 @@ private:
     std::int16_t routingServerId_ = 0;
     std::int32_t routingTrip_ = 0;
     bool commandsEnabled_ = true;
+    bool activeUnitsFound_ = false;
     bool splashShown_ = false;
     DV_AppWindows::Clock::time_point splashSince_{};
 };

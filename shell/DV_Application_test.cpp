@@ -286,10 +286,35 @@ TEST_F(DV_ApplicationTest, CloseIsRefusedWhileTheSettingsFileIsReadOnly)
     const auto path = WriteIni();
     DV_Application app(search_, services_);
     ::chmod(path.c_str(), 0444);
-    EXPECT_FALSE(app.CanClose());
-    EXPECT_FALSE(app.CanClose()); // each time
+    for (int attempt = 0; attempt < 2; ++attempt) { // refused each time, and each time the user is told why
+        boxes_.Clear();
+        EXPECT_FALSE(app.CanClose());
+        ASSERT_EQ(boxes_.Shown().size(), 1u);
+        EXPECT_EQ(boxes_.Shown()[0].title, "Error:  ");
+        EXPECT_NE(boxes_.Shown()[0].text.find(path), std::string::npos);
+    }
     ::chmod(path.c_str(), 0644);
     EXPECT_TRUE(app.CanClose());
+}
+
+TEST_F(DV_ApplicationTest, OneApplicationObjectReachableByAll)
+{
+    WriteIni();
+    EXPECT_EQ(DV_Application::Instance(), nullptr);
+    {
+        DV_Application app(search_, services_);
+        EXPECT_EQ(DV_Application::Instance(), &app);
+        EXPECT_FALSE(app.CheckActiveUnits());
+        database_.activeUnit = true;
+        EXPECT_FALSE(app.HasActiveUnits()); // the kept answer until checked again
+        EXPECT_TRUE(app.CheckActiveUnits());
+        EXPECT_TRUE(app.HasActiveUnits());
+    }
+    EXPECT_EQ(DV_Application::Instance(), nullptr);
+    // A start-up that fails leaves no application object behind.
+    std::filesystem::remove(folder_.File("dervapp.ini"));
+    EXPECT_THROW(DV_Application(search_, services_), DV_StartupFailure);
+    EXPECT_EQ(DV_Application::Instance(), nullptr);
 }
 
 } // namespace

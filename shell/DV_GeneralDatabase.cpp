@@ -67,3 +67,9 @@ DV_VersionRead DV_GeneralDatabase::ReadProductVersion(std::string& version)
     settings.GetString("ProductVersion", version);
     return DV_VersionRead::Ok;
 }
+
+bool DV_GeneralDatabase::HasActiveUnit()
+{
+    DB_Record unit("Units", "*", "ActiveUnit = 'Y'");
+    return unit.Read();
+}

@@ -13,4 +13,5 @@ public:
     void Close() override;
     // Asks the catalogue whether SystemSettings has a ProductVersion column, then reads the one row.
     DV_VersionRead ReadProductVersion(std::string& version) override;
+    bool HasActiveUnit() override;
 };

@@ -43,6 +43,17 @@ TEST_P(GeneralDatabaseTest, ClosedConnectionCannotBeAsked)
     database.Close(); // twice is harmless
 }
 
+TEST_P(GeneralDatabaseTest, ActiveUnits)
+{
+    DV_GeneralDatabase database;
+    Exec("delete from Units");
+    EXPECT_FALSE(database.HasActiveUnit());
+    Exec("insert into Units (ID, ActiveUnit) values ('T1', 'N')");
+    EXPECT_FALSE(database.HasActiveUnit()); // a retired unit does not count
+    Exec("insert into Units (ID, ActiveUnit) values ('T2', 'Y')");
+    EXPECT_TRUE(database.HasActiveUnit());
+}
+
 TEST(GeneralDatabaseSettings, ConfigureGivesTheConnectionItsSettings)
 {
     DV_Settings settings;

@@ -114,6 +114,9 @@ public:
         return read;
     }
 
+    bool HasActiveUnit() override { return activeUnit; }
+
+    bool activeUnit = false;
     bool openSucceeds = true;
     DV_VersionRead read = DV_VersionRead::Ok;
     std::string version = "16.3";
