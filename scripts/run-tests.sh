@@ -8,7 +8,10 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
 jobs=$(nproc)
-cmake -S . -B build-asan -G Ninja -DDERVANE_SANITIZE=address >/dev/null
+# Tests build without optimisation and with line tables only: with the sanitizers, optimised code with full debug
+# information takes many times longer to compile, and the tests keep their assertions.
+cmake -S . -B build-asan -G Ninja -DDERVANE_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DCMAKE_C_FLAGS_DEBUG="-O0 -g1" >/dev/null
 cmake --build build-asan -j "$jobs"
 
 eval "$(scripts/pg-cluster.sh start)"
@@ -24,7 +27,8 @@ ctest --test-dir build-asan --output-on-failure --timeout 600 -j "$jobs" "$@" ||
 
 # The routing libraries' threads once more under ThreadSanitizer.
 if [ $# -eq 0 ] && [ -f routeserver/CMakeLists.txt ]; then
-  cmake -S . -B build-tsan -G Ninja -DDERVANE_SANITIZE=thread -DDERVANE_TSAN_ONLY=ON >/dev/null
+  cmake -S . -B build-tsan -G Ninja -DDERVANE_SANITIZE=thread -DDERVANE_TSAN_ONLY=ON -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" >/dev/null
   cmake --build build-tsan -j "$jobs"
   TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure --timeout 600 -j "$jobs" -L tsan \
     || status=$?
