@@ -1,32 +1,16 @@
 #include "foundation/ui/DB_Edit.h"
 
 #include "foundation/db/DB_Record.h"
+#include "foundation/util/NumberText.h"
 
-#include <QLineEdit>
+#include <QString>
 
 #include <cctype>
-#include <cstdio>
-#include <locale>
-#include <sstream>
 
 namespace {
 
-// A decimal text as the program reads it: commas removed, leading blanks skipped, reading stops at the first
-// character that does not fit; 0 when nothing fits. The C locale's decimal point, whatever the user's locale.
-double ParseDecimal(const std::string& text) {
-    std::string plain = DB_Edit::StripGrouping(text);
-    std::istringstream in(plain);
-    in.imbue(std::locale::classic());
-    double value = 0;
-    in >> std::ws >> value;
-    return in.fail() ? 0 : value;
-}
-
-std::string Format(const char* format, double value) {
-    char buffer[512];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    return buffer;
-}
+// A number as "%f" writes it: six decimals, no grouping, a point whatever the user's locale.
+std::string FixedSix(double value) { return QString::number(value, 'f', 6).toStdString(); }
 
 } // namespace
 
@@ -52,13 +36,13 @@ void DB_Edit::LoadField() {
         case DT_DECIMAL: {
             double value = 0;
             record.GetDouble(position, value);
-            text = Format("%f", value);
+            text = FixedSix(value);
             break;
         }
         case DT_FLOAT: {
             float value = 0;
             record.GetFloat(position, value);
-            text = Format("%f", value);
+            text = FixedSix(value);
             break;
         }
         case DT_INT: {
