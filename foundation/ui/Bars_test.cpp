@@ -10,7 +10,6 @@
 #include <QCursor>
 #include <QMainWindow>
 #include <QToolButton>
-
 #include <gtest/gtest.h>
 
 namespace {

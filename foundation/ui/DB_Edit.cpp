@@ -4,18 +4,18 @@
 #include "foundation/util/NumberText.h"
 
 #include <QString>
-
 #include <cctype>
 
 namespace {
 
 // A number as "%f" writes it: six decimals, no grouping, a point whatever the user's locale.
-std::string FixedSix(double value) { return QString::number(value, 'f', 6).toStdString(); }
+std::string FixedSix(double value) {
+    return QString::number(value, 'f', 6).toStdString();
+}
 
 } // namespace
 
-DB_Edit::DB_Edit(QWidget* parent, int controlId, const char* column, DB_Record* record)
-    : Edit(parent, controlId) {
+DB_Edit::DB_Edit(QWidget* parent, int controlId, const char* column, DB_Record* record) : Edit(parent, controlId) {
     SetRecord(record);
     SetColumn(column);
     const int length = Bound() ? Record()->GetFieldLength(Position()) : 0;
@@ -102,7 +102,9 @@ bool DB_Edit::StoreField() {
     return modified;
 }
 
-void DB_Edit::EvChange() { NotifyChange(ParentWindow(), IsModified()); }
+void DB_Edit::EvChange() {
+    NotifyChange(ParentWindow(), IsModified());
+}
 
 std::string DB_Edit::GroupThousands(const std::string& text) {
     const std::string in = text.substr(0, 99);
