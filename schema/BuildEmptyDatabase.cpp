@@ -1,13 +1,15 @@
-// Builds the empty main database that ships with the program: a new SQLite file with the schema and its rows.
-// Usage: schema_build_db <output file> <schema folder> <product version>
+// Builds the empty databases that ship with the program: a new SQLite file with the schema and its rows, the main
+// database ("EMPTY.CDB") or, with "archive", the archive database ("EMPTY_AR.CDB").
+// Usage: schema_build_db <output file> <schema folder> <product version> [archive]
 #include "schema/SchemaScript.h"
 
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s <output file> <schema folder> <product version>\n", argv[0]);
+    if (argc != 4 && !(argc == 5 && std::string_view(argv[4]) == "archive")) {
+        std::fprintf(stderr, "usage: %s <output file> <schema folder> <product version> [archive]\n", argv[0]);
         return 2;
     }
     const std::filesystem::path output = argv[1];
@@ -24,7 +26,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s: %s\n", building.c_str(), result.message.c_str());
             return 1;
         }
-        result = dervane::schema::Apply(*connection, argv[2], argv[3]);
+        const auto files = argc == 5 ? dervane::schema::ArchiveScriptFiles(argv[2])
+                                     : dervane::schema::ScriptFiles(argv[2]);
+        result = dervane::schema::Apply(*connection, files, argv[3]);
         if (result.IsError()) {
             std::fprintf(stderr, "%s (SQL code %d)\n", result.message.c_str(), result.code);
             connection.reset();

@@ -20,17 +20,41 @@ std::vector<std::filesystem::path> ScriptFiles(const std::filesystem::path& dir)
     return all;
 }
 
+std::vector<std::filesystem::path> ArchiveScriptFiles(const std::filesystem::path& dir) {
+    std::vector<std::filesystem::path> files;
+    std::ifstream list(dir / "archive.txt");
+    for (std::string line; std::getline(list, line);) {
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
+        if (!line.empty() && line[0] != '#') files.push_back(dir / line);
+    }
+    return files;
+}
+
+namespace {
+
+void ReplaceAll(std::string& text, std::string_view marker, std::string_view value) {
+    for (size_t at; (at = text.find(marker)) != std::string::npos;) text.replace(at, marker.size(), value);
+}
+
+}  // namespace
+
 platform::sql::Result Apply(platform::sql::Connection& connection, const std::filesystem::path& dir,
                             std::string_view version) {
-    std::vector<std::filesystem::path> files = ScriptFiles(dir);
-    if (files.empty()) return {platform::sql::code::kGeneric, "No schema files in " + dir.string()};
+    return Apply(connection, ScriptFiles(dir), version);
+}
+
+platform::sql::Result Apply(platform::sql::Connection& connection, const std::vector<std::filesystem::path>& files,
+                            std::string_view version) {
+    if (files.empty()) return {platform::sql::code::kGeneric, "No schema files"};
+    const std::string_view major = version.substr(0, version.find('.'));
     for (const std::filesystem::path& file : files) {
         std::ifstream in(file);
+        if (!in) return {platform::sql::code::kGeneric, "Cannot read " + file.string()};
         std::stringstream text;
         text << in.rdbuf();
         std::string sql = text.str();
-        const std::string marker = "@PRODUCT_VERSION@";
-        for (size_t at; (at = sql.find(marker)) != std::string::npos;) sql.replace(at, marker.size(), version);
+        ReplaceAll(sql, "@PRODUCT_VERSION_MAJOR@", major);
+        ReplaceAll(sql, "@PRODUCT_VERSION@", version);
         platform::sql::Result r = connection.ExecuteScript(sql);
         if (r.IsError()) {
             connection.Rollback();

@@ -15,11 +15,17 @@ namespace dervane::schema {
 std::filesystem::path SourceDir();
 std::string ProductVersion();
 
-// The table files, then the row files, of a schema folder, each group in sorted order.
+// The table files, then the row files, of a schema folder, each group in sorted order: the main database.
 std::vector<std::filesystem::path> ScriptFiles(const std::filesystem::path& dir);
+// The files of the archive database, as the folder's "archive.txt" lists them.
+std::vector<std::filesystem::path> ArchiveScriptFiles(const std::filesystem::path& dir);
 
-// Runs every script of the folder on the connection and commits; the first failure rolls back and is returned,
-// with the file's name before the engine's message.
+// Runs the scripts on the connection and commits; the first failure rolls back and is returned, with the file's
+// name before the engine's message. "@PRODUCT_VERSION@" in a script becomes the version ("16.3"),
+// "@PRODUCT_VERSION_MAJOR@" its major part ("16").
+platform::sql::Result Apply(platform::sql::Connection& connection, const std::vector<std::filesystem::path>& files,
+                            std::string_view version);
+// The main database's scripts of the folder.
 platform::sql::Result Apply(platform::sql::Connection& connection, const std::filesystem::path& dir,
                             std::string_view version);
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+class DV_Application;
 struct DV_Settings;
 
 // The outcome of reading SystemSettings.ProductVersion from the open database.
@@ -35,8 +36,9 @@ public:
     virtual ~DV_AppWindows() = default;
     virtual void ShowSplash() = 0;
     virtual void CloseSplash() = 0;
-    // Builds the main window with its menus, tool bar and status bar and shows it.
-    virtual void BuildMainWindow() = 0;
+    // Builds the main window with its menus, tool bar and status bar, with the application's commands, and
+    // shows it.
+    virtual void BuildMainWindow(DV_Application& app) = 0;
     // Runs the message loop until the main window has closed; canClose is asked before it closes.
     virtual int RunMessageLoop(const std::function<bool()>& canClose) = 0;
     // The main window's own answer (open children may refuse) and the backup reminder, asked at close.

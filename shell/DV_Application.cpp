@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "foundation/util/Messages.h"
 #include "platform/os/MessageBox.h"
 #include "shell/DV_IniFile.h"
 #include "shell/DV_ShellTexts.h"
@@ -13,11 +14,6 @@
 namespace {
 
 constexpr auto kSplashMinimum = std::chrono::seconds(4);
-
-void ShowStartupWarning(const char* text)
-{
-    platform::ShowMessageBox({shelltext::kWarningTitle, text, platform::BoxButtons::Ok, platform::BoxIcon::Warning});
-}
 
 bool IsTrip(std::int32_t trip)
 {
@@ -34,7 +30,7 @@ DV_Application::DV_Application(const DV_IniSearch& search, DV_AppServices servic
         throw DV_StartupFailure(shelltext::kNoIniFile);
     }
     importNoticeFile_ = DV_JoinFolder(services_.programFolder, "MTIIMPRT.TXT");
-    helpFile_ = DV_JoinFolder(services_.programFolder, "DERVAPP.HLP");
+    helpFile_ = DV_JoinFolder(services_.programFolder, "help");
     importHistoryFile_ = DV_JoinFolder(services_.programFolder, "DERVAPPIM.TXT");
 
     settings_ = DV_ReadSettings(DV_IniFile::Load(*iniPath));
@@ -78,7 +74,7 @@ std::int16_t DV_Application::OpenTKVServer()
 {
     std::array<char, 255> version{};
     if (server_->TKVSAbout("ProductVersion", version.data(), std::int32_t(version.size())) < 1) {
-        ShowStartupWarning(shelltext::kNoRoutingVersion);
+        ShowWarningText(shelltext::kNoRoutingVersion);
     }
     if (routingServerId_ == 0) {
         routingServerId_ = server_->TKVSOpenServer(0, 0);
@@ -90,7 +86,7 @@ std::int16_t DV_Application::OpenTKVServer()
             server_->TKVSDeleteTrip(testTrip);
         }
     } else {
-        ShowStartupWarning(shelltext::kNoRoutingServer);
+        ShowWarningText(shelltext::kNoRoutingServer);
     }
     return routingServerId_;
 }
@@ -162,7 +158,7 @@ void DV_Application::CheckProductVersion()
 
 void DV_Application::SetUpMainWindow()
 {
-    services_.windows->BuildMainWindow();
+    services_.windows->BuildMainWindow(*this);
     CheckProductVersion();
     const auto shownFor = services_.windows->Now() - splashSince_;
     if (shownFor < kSplashMinimum) {

@@ -35,6 +35,7 @@ public:
     DV_Settings& Settings() { return settings_; }
     const DV_Settings& Settings() const { return settings_; }
 
+    // The folder of the help book (the program's folder, "help").
     const std::string& HelpFile() const { return helpFile_; }
     const std::string& ImportHistoryFile() const { return importHistoryFile_; }
     const std::string& ImportNoticeFile() const { return importNoticeFile_; }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <sstream>
 
+#include "foundation/util/NumberText.h"
 #include "shell/DV_IniFile.h"
 #include "shell/DV_ShellTexts.h"
 #include "shell/DV_StartupFailure.h"
@@ -53,23 +54,6 @@ long DV_ParseLong(const std::string& text)
     }
     long value = 0;
     std::from_chars(s.data(), s.data() + s.size(), value);
-    return value;
-}
-
-double DV_ParseDecimal(const std::string& text)
-{
-    std::string plain;
-    for (char c : text) {
-        if (c != ',') {
-            plain += c;
-        }
-    }
-    auto s = SkipBlanks(plain);
-    if (!s.empty() && s.front() == '+') {
-        s.remove_prefix(1);
-    }
-    double value = 0.0;
-    std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::general);
     return value;
 }
 
@@ -139,13 +123,13 @@ DV_Settings DV_ReadSettings(const DV_IniFile& ini)
 
     s.manualMPG.useManual = Upper(FirstChar(ini, "ManualMPG", "useManual")) == 'Y';
     if (const auto v = ini.Get("ManualMPG", "Lower")) {
-        s.manualMPG.lower = DV_ParseDecimal(*v);
+        s.manualMPG.lower = ParseDecimal(*v);
     }
     if (const auto v = ini.Get("ManualMPG", "Upper")) {
-        s.manualMPG.upper = DV_ParseDecimal(*v);
+        s.manualMPG.upper = ParseDecimal(*v);
     }
     if (const auto v = ini.Get("ManualMPG", "Manual")) {
-        s.manualMPG.manual = DV_ParseDecimal(*v);
+        s.manualMPG.manual = ParseDecimal(*v);
     }
 
     s.pickListEnabled = Upper(FirstChar(ini, "Trakvel", "Pick List")) != 'N';

@@ -53,10 +53,8 @@ DV_Settings DV_ReadSettings(const DV_IniFile& ini);
 // MPG values) into ini, in the order they are written at shutdown.
 void DV_WriteBackSettings(const DV_Settings& settings, DV_IniFile& ini);
 
-// The settings file's number rules: a whole number read as atol does, and a decimal number with its commas
-// removed, both 0 when nothing fits and independent of the user's locale.
+// A whole number of the settings file, read as atol does: 0 when nothing fits, independent of the user's locale.
 long DV_ParseLong(const std::string& text);
-double DV_ParseDecimal(const std::string& text);
 
 // A manual MPG value as the settings file stores it: at least six characters, four decimals ("%6.4lf").
 std::string DV_FormatMPG(double value);

@@ -215,9 +215,6 @@ TEST(DV_SettingsNumbers, ParseAndFormatFollowTheFileRules)
     EXPECT_EQ(DV_ParseLong("+7"), 7);
     EXPECT_EQ(DV_ParseLong("x1"), 0);
     EXPECT_EQ(DV_ParseLong(""), 0);
-    EXPECT_DOUBLE_EQ(DV_ParseDecimal("1,234,567.25"), 1234567.25);
-    EXPECT_DOUBLE_EQ(DV_ParseDecimal(" -3.5e1"), -35.0);
-    EXPECT_DOUBLE_EQ(DV_ParseDecimal("."), 0.0);
     EXPECT_EQ(DV_FormatMPG(0.0), "0.0000");  // six characters already
     EXPECT_EQ(DV_FormatMPG(1.5), "1.5000");
     EXPECT_EQ(DV_FormatMPG(12.34567), "12.3457");

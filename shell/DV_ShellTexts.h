@@ -5,7 +5,6 @@ namespace shelltext {
 
 inline constexpr const char* kAppName = "TRAKVEL|Dervane";
 inline constexpr const char* kStartupErrorTitle = "TRAKVEL|Dervane Error";
-inline constexpr const char* kWarningTitle = "Warning:";
 
 inline constexpr const char* kNoIniFile = "Cannot find initialization file";
 inline constexpr const char* kBadIniFile = "Bad initialization file: ";

@@ -10,7 +10,7 @@
 // The signatures of the entry points the program calls. Server ids are 16-bit, trip ids 32-bit; texts are
 // zero-terminated single-byte strings and output buffers come with their length.
 extern "C" {
-using TKVSOpenServerFn = std::int16_t (*)(std::int32_t, std::int32_t);
+using TKVSOpenServerFn = std::int16_t (*)(std::intptr_t, std::intptr_t);
 using TKVSCloseServerFn = std::int32_t (*)(std::int16_t);
 using TKVSNewTripFn = std::int32_t (*)(std::int16_t);
 using TKVSTripFn = void (*)(std::int32_t);                      // DeleteTrip, ClearStops, SetKilometers, SetMiles

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/window/Application.h"
 #include "shell/DV_HelpWindow.h"
 #include "shell/DV_QdrsAboutDlg.h"
 #include "shell/DV_SplashWin.h"
@@ -16,13 +17,7 @@ namespace {
 
 class DV_WindowsTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "shell_window_test";
-        static char* argv[] = {name, nullptr};
-        static QApplication app(argc, argv);
-    }
+    static void SetUpTestSuite() { platform::Application::Ensure(); }
 
     // Writes a picture of the window for a person to look at, when the run asks for grabs.
     static void Grab(QWidget& window, const char* name)

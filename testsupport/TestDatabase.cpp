@@ -65,7 +65,7 @@ TestDatabase::TestDatabase(Engine engine) : engine_(engine) {
             return;
         }
         database_ = UniqueName("dvtest_");
-        problem_ = OnCluster("create database " + database_);
+        problem_ = OnCluster("create database " + database_ + " strategy file_copy");
         if (!problem_.empty()) {
             database_.clear();
             return;
@@ -124,6 +124,7 @@ void DbTest::SetUp() {
     previousFolder_ = std::filesystem::current_path();
     std::filesystem::current_path(database_->Folder());
     DBSetMessageLevel(0);
+    DBSetEngineLogging(0);
     DBCloseTrace();
     DBResetErrorBoxes();
     Database().Configure(gDatabase);

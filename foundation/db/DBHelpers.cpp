@@ -29,9 +29,10 @@ int GetFleetFamily(std::string_view fleet, std::vector<std::string>& list) {
 
 namespace {
 
-// The first letter of a SystemSettings column, or 0 when there is no row.
+// The first letter of a SystemSettings column, or 0 when there is no row. The records read all columns, so that
+// a missing row takes its defaults without a report for each column the select list lacks.
 char SettingLetter(const char* column) {
-    DB_Record record("SystemSettings", column);
+    DB_Record record("SystemSettings", "*");
     if (!record.Read()) return 0;
     std::string value;
     record.GetString(column, value);
@@ -55,7 +56,7 @@ void GetFuelUnitsDefault(char& unit, std::string& text) {
 char GetUnitOdometerUnits(std::string_view unitId) {
     std::string where;
     DB_Query::MakeCondition(where, "ID", unitId);
-    DB_Record record("Units", "OdometerRecords", where.c_str());
+    DB_Record record("Units", "*", where.c_str());
     if (!record.Read()) return 'M';
     std::string value;
     record.GetString("OdometerRecords", value);
@@ -65,7 +66,7 @@ char GetUnitOdometerUnits(std::string_view unitId) {
 void GetUnitDriver(std::string_view unitId, std::string& driver) {
     std::string where;
     DB_Query::MakeCondition(where, "ID", unitId);
-    DB_Record record("Units", "Driver", where.c_str());
+    DB_Record record("Units", "*", where.c_str());
     if (record.Read()) record.GetString("Driver", driver);
 }
 

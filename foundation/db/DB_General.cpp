@@ -41,6 +41,12 @@ bool DB_General::OpenDB() {
         params.engine = EngineKind::SQLite;
         params.file = databaseFile_;
         engineFound_ = false;
+        // The engine log lies beside the database file (in the working folder for a bare file name).
+        if (DBEngineLogging() >= 1) {
+            size_t slash = databaseFile_.rfind('/');
+            params.logFile = (slash == std::string::npos ? std::string() : databaseFile_.substr(0, slash + 1)) +
+                             "dbenglog.txt";
+        }
     }
     Result result;
     std::unique_ptr<platform::sql::Connection> connection = platform::sql::Connection::Open(params, result);

@@ -1,1 +1,134 @@
-#include <gtest/gtest.h>
+// The connection on both engines: opening and its failures (credentials never traced), the trace of a session at
+// levels 1 and 2, and transaction ends.
+#include "foundation/db/DB_General.h"
+
+#include "foundation/db/DBTrace.h"
+#include "foundation/db/DB_Record.h"
+#include "testsupport/TestDatabase.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using testsupport::DbTest;
+
+namespace {
+
+std::string ReadTrace() {
+    DBCloseTrace();
+    std::ifstream in("DB.msg");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class ConnectionTest : public DbTest {};
+
+TEST_P(ConnectionTest, LevelOneTracesStatementsAndTransactionsButNotObjects) {
+    gDatabase.CloseDB();
+    DBSetMessageLevel(1);
+    ASSERT_TRUE(gDatabase.OpenDB());
+    DB_Record unit("Units", "*", "ID = 'none'");
+    unit.Read();
+    DB_Query bad("Units", "Nonsense");
+    bad.RunSelect();
+    gDatabase.SetTempIsolation2();
+    gDatabase.SetTempIsolation0();
+    gDatabase.CommitWork();
+    gDatabase.RollbackWork();
+    std::string trace = ReadTrace();
+    const long db = gDatabase.Id();
+    char line[64];
+    std::snprintf(line, sizeof line, "%5ld |     0:  CommitWork()\n", db);
+    EXPECT_NE(trace.find(line), std::string::npos) << trace;
+    EXPECT_NE(trace.find(":  select * from Units where ID = 'none'\n"), std::string::npos) << trace;
+    EXPECT_NE(trace.find(":  select Nonsense from Units\n"), std::string::npos);
+    EXPECT_NE(trace.find(std::to_string(bad.Id()) + " |  -143: ERROR! "), std::string::npos) << trace;
+    EXPECT_NE(trace.find("SetTempIsolation2()"), std::string::npos);
+    EXPECT_NE(trace.find("RollbackWork()"), std::string::npos);
+    EXPECT_EQ(trace.find("New instance"), std::string::npos) << "object lines are level 2";
+    EXPECT_EQ(trace.find("FetchNext()"), std::string::npos);
+    EXPECT_EQ(trace.find("OpenDB()"), std::string::npos);
+}
+
+TEST_P(ConnectionTest, LevelTwoTracesEachStepOfAStatement) {
+    DBSetMessageLevel(2);
+    {
+        DB_Query q("SystemSettings", "ProductVersion");
+        ASSERT_TRUE(q.RunSelect());
+        while (q.FetchNext()) {
+        }
+    }
+    std::string trace = ReadTrace();
+    for (const char* step : {"New instance of DB_Query class created with arguments", "Prepare()", "StatementID=",
+                             "Declare()", "Cursor", "OpenTable()", "DescribeAlloc()", "FetchNext()",
+                             "CloseTable()", "DropStatement()", "FreeDataArea()",
+                             "Instance of DB_Query class destroyed", " Explain plan: "}) {
+        EXPECT_NE(trace.find(step), std::string::npos) << step << "\n" << trace;
+    }
+    EXPECT_NE(trace.find("|   100:  FetchNext()"), std::string::npos) << "the last fetch shows the end of the rows";
+}
+
+TEST_P(ConnectionTest, AFailedOpenIsReportedAndKeepsThePasswordOutOfTheTrace) {
+    gDatabase.CloseDB();
+    DBSetMessageLevel(2);
+    DB_General db;
+    Database().Configure(db);
+    const std::string secret = "s3cret-Pa55word";
+    if (IsPostgres()) {
+        db.SetPassword(secret);
+    } else {
+        db.SetDatabaseFile((Database().Folder() / "missing.db").string());
+        db.SetPassword(secret);
+    }
+    EXPECT_FALSE(db.OpenDB());
+    EXPECT_FALSE(db.IsOpen());
+    EXPECT_EQ(DBSqlCode(), IsPostgres() ? platform::sql::code::kBadLogin : platform::sql::code::kDatabaseNotFound);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text.find(secret), std::string::npos);
+    std::string trace = ReadTrace();
+    EXPECT_NE(trace.find("ERROR! "), std::string::npos);
+    EXPECT_EQ(trace.find(secret), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(Database().Folder() / "missing.db")) << "no empty database is made";
+
+    // Statements on a closed connection fail cleanly.
+    DB_Query q("Trips", "*");
+    q.UseDatabase(db);
+    EXPECT_FALSE(q.RunSelect());
+    EXPECT_EQ(DBSqlCode(), platform::sql::code::kNotConnected);
+}
+
+TEST_P(ConnectionTest, StatementsPreparedBeforeACloseAreDroppedSafely) {
+    Exec("insert into Units (ID) values ('U1')");
+    DB_Query q("Units", "ID");
+    ASSERT_TRUE(q.RunSelect());
+    ASSERT_TRUE(gDatabase.CloseDB());
+    EXPECT_FALSE(q.FetchNext());
+    ASSERT_TRUE(gDatabase.OpenDB());
+    ASSERT_TRUE(q.RunSelect());
+    EXPECT_FALSE(q.FetchNext()) << "the uncommitted row went with the closed connection";
+}
+
+TEST_P(ConnectionTest, EngineLogLiesBesideTheDatabaseWhenSwitchedOn) {
+    if (IsPostgres()) GTEST_SKIP() << "a database server keeps its own log";
+    const std::filesystem::path log = Database().Folder() / "dbenglog.txt";
+    gDatabase.CloseDB();
+    DBSetEngineLogging(0);
+    ASSERT_TRUE(gDatabase.OpenDB());
+    DB_Query("Units", "Nonsense").RunSelect();
+    EXPECT_FALSE(std::filesystem::exists(log));
+
+    gDatabase.CloseDB();
+    DBSetEngineLogging(1);
+    ASSERT_TRUE(gDatabase.OpenDB());
+    DB_Query("Units", "Nonsense").RunSelect();
+    DBSetEngineLogging(0);
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("no such column: Nonsense"), std::string::npos) << text.str();
+}
+
+DERVANE_DB_TEST_SUITE(ConnectionTest);
+
+}  // namespace

@@ -1,1 +1,279 @@
-#include <gtest/gtest.h>
+// Statements on both engines: selects and fetches, nested cursors, free SQL, field access by name and position,
+// column defaults, dates, quoting of values that look like SQL, and how failures are reported.
+#include "foundation/db/DB_Query.h"
+
+#include "foundation/db/DBTrace.h"
+#include "foundation/db/DB_General.h"
+#include "foundation/db/DB_Record.h"
+#include "testsupport/TestDatabase.h"
+
+#include <fstream>
+#include <sstream>
+
+using testsupport::DbTest;
+
+namespace {
+
+std::string Text(DB_Query& q, const char* column) {
+    std::string value;
+    q.GetString(column, value);
+    return value;
+}
+
+class QueryTest : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        Exec("insert into Units (ID, Driver, GWeight, AxleCount) values ('U1', 'Ann', 80000, 5)");
+        Exec("insert into Units (ID, Driver, GWeight) values ('U2', 'Bob', 26000)");
+        Exec("insert into Trips (Number, UnitID, StartDate, StartOdometer) values ('T1', 'U1', '2004-01-05 08:00:00', 100.5)");
+        Exec("insert into Trips (Number, UnitID, StartDate) values ('T2', 'U1', '2003-12-01 23:30:00')");
+        Exec("insert into Trips (Number, UnitID, StartDate) values ('T3', 'U2', '2004-03-31 13:05:00')");
+        Exec("insert into TripLegs (TripNumber, LegSequence, Jurisdiction, NonTollMiles) values ('T1', 1, 'OH', 12.5)");
+        Exec("insert into TripLegs (TripNumber, LegSequence, Jurisdiction, NonTollMiles) values ('T1', 2, 'IN', 7)");
+    }
+};
+
+TEST_P(QueryTest, SelectFetchesRowsInOrderWithTypedFields) {
+    DB_Query q("Trips", "Number, UnitID, StartOdometer, StartDate", nullptr, nullptr, nullptr, "Number");
+    ASSERT_TRUE(q.RunSelect());
+    EXPECT_EQ(q.GetFieldCount(), 4);
+    EXPECT_EQ(q.GetFieldType("Number"), DT_STRING);
+    EXPECT_EQ(q.GetFieldLength("Number"), 21) << "varchar(20) holds 20 characters and the terminator";
+    EXPECT_EQ(q.GetFieldType("StartOdometer"), DT_DOUBLE);
+    EXPECT_EQ(q.GetFieldLength("StartOdometer"), 0);
+    EXPECT_EQ(q.GetFieldType("StartDate"), DT_TIMESTAMP);
+    std::vector<std::string> numbers;
+    while (q.FetchNext()) numbers.push_back(Text(q, "Number"));
+    EXPECT_EQ(DBSqlCode(), 100);
+    EXPECT_EQ(numbers, (std::vector<std::string>{"T1", "T2", "T3"}));
+    ASSERT_TRUE(q.CloseTable());
+
+    q.SetWhere("Number = 'T3'");
+    ASSERT_TRUE(q.RunSelect());
+    ASSERT_TRUE(q.FetchNext());
+    EXPECT_EQ(Text(q, "StartDate"), "2004-03-31 01:05:00 pm") << "timestamps read as yyyy-mm-dd hh:mm:ss aa";
+    double odometer = -1;
+    q.GetDouble("StartOdometer", odometer);
+    EXPECT_EQ(odometer, 0);
+    EXPECT_FALSE(q.FetchNext());
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_P(QueryTest, NestedCursorsReadIndependently) {
+    DB_Query trips("Trips", "Number", "UnitID = 'U1'", nullptr, nullptr, "Number");
+    ASSERT_TRUE(trips.RunSelect());
+    std::vector<std::string> seen;
+    while (trips.FetchNext()) {
+        std::string number = Text(trips, "Number");
+        std::string where;
+        DB_Query::MakeCondition(where, "TripNumber", number);
+        DB_Query legs("TripLegs", "Jurisdiction", where.c_str(), nullptr, nullptr, "LegSequence");
+        ASSERT_TRUE(legs.RunSelect());
+        while (legs.FetchNext()) seen.push_back(number + ":" + Text(legs, "Jurisdiction"));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"T1:OH", "T1:IN"}));
+}
+
+TEST_P(QueryTest, MoreThanFiveColumnsAreAllDescribed) {
+    DB_Query q("Units", "*", "ID = 'U1'");
+    ASSERT_TRUE(q.RunSelect());
+    ASSERT_TRUE(q.FetchNext());
+    EXPECT_EQ(q.GetFieldCount(), 24);
+    std::string last;
+    q.GetFieldName(23, last);
+    EXPECT_EQ(last, "LicEndDate");
+    long weight = 0;
+    short axles = 0;
+    q.GetLong("GWeight", weight);
+    q.GetShort("AxleCount", axles);
+    EXPECT_EQ(weight, 80000);
+    EXPECT_EQ(axles, 5);
+    EXPECT_TRUE(q.IsNull("FleetID"));
+    EXPECT_FALSE(q.IsNull("Driver"));
+}
+
+TEST_P(QueryTest, ExpressionsAreNamedByTheirText) {
+    DB_Query q("TripLegs", "COUNT(*), sum(NonTollMiles)", "TripNumber = 'T1'");
+    ASSERT_TRUE(q.RunSelect());
+    ASSERT_TRUE(q.FetchNext());
+    long count = 0;
+    double miles = 0;
+    q.GetLong("COUNT(*)", count);
+    q.GetDouble("sum(NonTollMiles)", miles);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(miles, 19.5);
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_P(QueryTest, WrittenRowsComeFromTheRowStorage) {
+    // Describe a leg, default it, and insert it twice through one prepared statement (the importers' way).
+    DB_Query legs("TripLegs", "*", "1 = 0");
+    ASSERT_TRUE(legs.RunSelect());
+    legs.DefaultRecord();
+    legs.CloseTable();
+    EXPECT_EQ(Text(legs, "Loaded"), "Y");
+    legs.BuildInsert();
+    EXPECT_EQ(legs.GetStatement().rfind("insert into TripLegs (TripNumber,LegSequence,Jurisdiction,", 0), 0u);
+    ASSERT_TRUE(legs.Prepare());
+    for (short sequence : {3, 4}) {
+        legs.SetString(0, "T1");
+        legs.SetShort(1, sequence);
+        legs.SetString("EnterDate", "01/06/2004 1:05 pm");
+        legs.SetDouble("NonTollMiles", 1.25 * sequence);
+        ASSERT_TRUE(legs.Execute());
+    }
+    EXPECT_EQ(DBCountRows("TripLegs", "TripNumber = 'T1'"), 4);
+    DB_Record leg("TripLegs", "*", "TripNumber = 'T1' and LegSequence = 4");
+    ASSERT_TRUE(leg.Read());
+    EXPECT_EQ(Text(leg, "EnterDate"), "2004-01-06 01:05:00 pm") << "a month-first date is stored as a date";
+    short quarter = -1;
+    leg.GetShort("CloseOutQuarter", quarter);
+    EXPECT_EQ(quarter, 0) << "a column without a default is defaulted to 0";
+
+    // An update over three described columns: one marker each, no blanks, then the where part.
+    DB_Query three("Trips", "Driver, Origin, Destination", "Number = 'T2'");
+    ASSERT_TRUE(three.RunSelect());
+    ASSERT_TRUE(three.FetchNext());
+    three.CloseTable();
+    three.BuildUpdate();
+    EXPECT_EQ(three.GetStatement(), "update Trips set Driver=?,Origin=?,Destination=? where Number = 'T2'");
+    three.SetString("Driver", "Eve");
+    ASSERT_TRUE(three.RunStatement());
+    DB_Record t2("Trips", "Driver", "Number = 'T2'");
+    ASSERT_TRUE(t2.Read());
+    EXPECT_EQ(Text(t2, "Driver"), "Eve");
+}
+
+TEST_P(QueryTest, DatesCompareAsDatesWhateverTheirWrittenForm) {
+    // Month-first texts sort wrongly as text ("01/05/2004" < "12/01/2003"); as dates they must not.
+    std::string where;
+    ASSERT_TRUE(DB_Query::MakeBetween(where, "StartDate", "01/01/2004", "03/31/2004 11:59 pm"));
+    DB_Query q("Trips", "Number", where.c_str(), nullptr, nullptr, "StartDate");
+    ASSERT_TRUE(q.RunSelect());
+    std::vector<std::string> numbers;
+    while (q.FetchNext()) numbers.push_back(Text(q, "Number"));
+    EXPECT_EQ(numbers, (std::vector<std::string>{"T1", "T3"}));
+
+    std::string before;
+    DB_Query::MakeCondition(before, "StartDate", "1/1/2004", nullptr, nullptr, "<");
+    EXPECT_EQ(DBCountRows("Trips", before.c_str()), 1);
+}
+
+TEST_P(QueryTest, ValuesThatLookLikeSqlCannotChangeAStatement) {
+    const std::string hostile = "x'; delete from Units; --";
+    std::string where;
+    DB_Query::MakeCondition(where, "Driver", hostile);
+    EXPECT_EQ(DBCountRows("Units", where.c_str()), 0);
+    EXPECT_EQ(DBCountRows("Units"), 2);
+
+    // Stored through a record and read back unchanged, as a value and as a condition.
+    DB_Record unit("Units", "*", "ID = 'U3'");
+    unit.Read();
+    unit.SetString("ID", "U3");
+    unit.SetString("Driver", hostile);
+    unit.SetModified(true);
+    ASSERT_TRUE(unit.Save());
+    EXPECT_EQ(DBCountRows("Units", where.c_str()), 1);
+    DB_Record back("Units", "Driver", where.c_str());
+    ASSERT_TRUE(back.Read());
+    EXPECT_EQ(Text(back, "Driver"), hostile);
+    EXPECT_EQ(DBCountRows("Units"), 3);
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_P(QueryTest, FailingSelectStopsAfterPrepareAndReportsOnce) {
+    DBSetMessageLevel(2);
+    DB_Query q("Trips", "Misspelt");
+    EXPECT_FALSE(q.RunSelect());
+    EXPECT_EQ(DBSqlCode(), platform::sql::code::kNoColumn);
+    EXPECT_EQ(q.GetFieldCount(), 0);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, DBSqlMessage());
+    DBCloseTrace();
+    std::ifstream in("DB.msg");
+    std::stringstream trace;
+    trace << in.rdbuf();
+    EXPECT_EQ(trace.str().find("Declare()"), std::string::npos) << "no cursor after a failed prepare";
+
+    DB_Query missing("NoSuchTable", "*");
+    EXPECT_FALSE(missing.RunSelect());
+    EXPECT_EQ(DBSqlCode(), platform::sql::code::kNoTable);
+}
+
+TEST_P(QueryTest, StringFillReadsEveryColumnAsText) {
+    DB_Query q("Units", "ID, GWeight", "ID = 'U1'");
+    q.SetFillMethod(FILL_S_SQLDA);
+    ASSERT_TRUE(q.RunSelect());
+    ASSERT_TRUE(q.FetchNext());
+    EXPECT_EQ(q.GetFieldType("GWeight"), DT_STRING);
+    EXPECT_EQ(q.GetFieldLength("GWeight"), 100);
+    EXPECT_EQ(Text(q, "GWeight"), "80000");
+}
+
+TEST_P(QueryTest, FieldNamesAreExactAndUnknownNamesAreReported) {
+    DB_Query q("Trips", "Number, StartOdometer", "Number = 'T1'");
+    EXPECT_EQ(q.GetFieldIndex("Number"), -1);
+    EXPECT_EQ(boxes.Shown().back().text, "Cannot find index for 'Number' because DataArea has not been allocated");
+    ASSERT_TRUE(q.RunSelect());
+    ASSERT_TRUE(q.FetchNext());
+    EXPECT_EQ(q.GetFieldIndex("number"), -1);
+    EXPECT_EQ(boxes.Shown().back().text, "SQL index not found for 'number'");
+    EXPECT_TRUE(q.IsNull("Nothing"));
+    std::string kept = "kept";
+    EXPECT_LT(q.GetString("Nothing", kept), 0);
+    EXPECT_EQ(kept, "kept");
+
+    // Text is cut to the column's width; a typed access of another type is reported after it took effect.
+    q.SetString("Number", "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    EXPECT_EQ(Text(q, "Number"), "ABCDEFGHIJKLMNOPQRST");
+    boxes.Clear();
+    q.SetLong("StartOdometer", 7);
+    double value = 0;
+    q.GetDouble("StartOdometer", value);
+    EXPECT_EQ(value, 7);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text,
+              "Using incorrect data type of <496> for field 'StartOdometer'.  See SQLDEF.H for type definitions.");
+
+    q.SetNull("StartOdometer");
+    EXPECT_TRUE(q.IsNull("StartOdometer"));
+    EXPECT_FALSE(q.IsNull("Number"));
+    q.SetDouble("StartOdometer", 2.5);
+    EXPECT_FALSE(q.IsNull("StartOdometer"));
+}
+
+TEST_P(QueryTest, DecimalColumnsKeepTheirDigits) {
+    // A table of the test's own, named in lower case so that both engines spell it alike.
+    Exec("create table amounts (k varchar(5) primary key, amount decimal(9,2) default 1.50)");
+    DB_Record row("amounts", "*", "k = 'a'");
+    EXPECT_FALSE(row.Read());
+    EXPECT_EQ(row.GetFieldType("amount"), DT_DECIMAL);
+    EXPECT_EQ(row.GetFieldLength("amount"), 0);
+    double value = 0;
+    row.GetDouble("amount", value);
+    EXPECT_EQ(value, 1.5) << "the declared default";
+    row.SetString("k", "a");
+    row.SetDouble("amount", -0.05);
+    row.SetModified(true);
+    ASSERT_TRUE(row.Save());
+    row.SetString("k", "b");
+    row.SetFound(false);
+    row.SetDouble("amount", 1234567.89);
+    row.SetModified(true);
+    ASSERT_TRUE(row.Save());
+
+    DB_Query q("amounts", "k, amount", nullptr, nullptr, nullptr, "k");
+    ASSERT_TRUE(q.RunSelect());
+    ASSERT_TRUE(q.FetchNext());
+    q.GetDouble("amount", value);
+    EXPECT_DOUBLE_EQ(value, -0.05);
+    EXPECT_EQ(Text(q, "amount"), "-0.05");
+    ASSERT_TRUE(q.FetchNext());
+    EXPECT_EQ(Text(q, "amount"), "1234567.89");
+}
+
+DERVANE_DB_TEST_SUITE(QueryTest);
+
+}  // namespace

@@ -158,15 +158,32 @@ void PackedFromDouble(DataField& f, double value) {
     const size_t bytes = f.PackedBytes();
     const size_t digits = bytes * 2 - 1;
     std::fill(f.packed.begin(), f.packed.begin() + bytes, 0);
-    for (size_t i = 0; i < digits; ++i) {
-        int weight = static_cast<int>(digits - 1 - i) - f.Scale();
-        double scaled = value;
-        for (int k = 0; k < weight; ++k) scaled *= 0.1;
-        for (int k = 0; k > weight; --k) scaled *= 10;
-        double digit = std::fabs(std::fmod(std::trunc(scaled), 10.0));
-        SetNibble(f, i, static_cast<int>(digit));
+    double scaled = value;
+    for (int k = 0; k < f.Scale(); ++k) scaled *= 10;
+    if (std::fabs(scaled) < 9e15) {
+        // Digits beyond the scale are cut off, never rounded; but a value that is a whole number of the last
+        // digit's units except for the binary representation (1234567.89 is 1234567.8899999...) keeps that digit.
+        double whole = std::nearbyint(scaled);
+        int64_t units = static_cast<int64_t>(std::fabs(whole - scaled) < 1e-6 * std::max(1.0, std::fabs(scaled))
+                                                 ? whole
+                                                 : std::trunc(scaled));
+        uint64_t rest = static_cast<uint64_t>(units < 0 ? -units : units);
+        for (size_t i = digits; i > 0; --i) {
+            SetNibble(f, i - 1, static_cast<int>(rest % 10));
+            rest /= 10;
+        }
+    } else {
+        for (size_t i = 0; i < digits; ++i) {
+            int weight = static_cast<int>(digits - 1 - i) - f.Scale();
+            double part = value;
+            for (int k = 0; k < weight; ++k) part *= 0.1;
+            for (int k = 0; k > weight; --k) part *= 10;
+            SetNibble(f, i, static_cast<int>(std::fabs(std::fmod(std::trunc(part), 10.0))));
+        }
     }
-    SetNibble(f, digits, value < 0 ? 13 : 12);
+    bool zero = true;
+    for (size_t i = 0; i < digits; ++i) zero = zero && Nibble(f, i) == 0;
+    SetNibble(f, digits, value < 0 && !zero ? 13 : 12);
 }
 
 void PackedFromText(DataField& f, std::string_view text) {

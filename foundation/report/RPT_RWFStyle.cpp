@@ -1,12 +1,24 @@
 #include "foundation/report/RPT_RWFStyle.h"
 
+#include "foundation/util/QuorvExceptions.h"
+
 #include <algorithm>
+#include <new>
 
 RPT_RWFStyle::RPT_RWFStyle(RPT_Text name, const RPT_LogFont* font, std::uint32_t alignment, std::uint32_t border,
                            RPT_Text numberFormat, std::uint32_t flags)
     : RPT_Style(name, flags), alignment_(alignment), border_(border) {
     if (font) font_ = *font;
-    if (numberFormat) numberFormat_ = std::string(*numberFormat);
+    CopyFormat(numberFormat);
+}
+
+void RPT_RWFStyle::CopyFormat(RPT_Text format) {
+    if (!format) return;
+    try {
+        numberFormat_ = std::string(*format);
+    } catch (const std::bad_alloc&) {
+        throw quorvx_memory("Report style", static_cast<int>(format->size() + 1), 0);
+    }
 }
 
 RPT_RWFStyle::RPT_RWFStyle(const RPT_RWFStyle* source, RPT_Text name) : RPT_Style(name) {
@@ -17,7 +29,7 @@ RPT_RWFStyle::RPT_RWFStyle(const RPT_RWFStyle* source, RPT_Text name) : RPT_Styl
     font_ = source->font_;
     pattern_ = source->pattern_;
     text_ = source->text_;
-    numberFormat_ = source->numberFormat_;
+    if (source->numberFormat_) CopyFormat(std::string_view(*source->numberFormat_));
 }
 
 RPT_LogFont& RPT_RWFStyle::Font() {

@@ -66,7 +66,8 @@ enum RPT_FontStyle : int { RPT_Bold = 1, RPT_Italic = 2, RPT_Underline = 4 };
 // Setters return 1; no setter validates bit combinations (unknown bits are kept and ignored by the readers).
 class RPT_RWFStyle : public RPT_Style {
 public:
-    // A style with exactly these attributes and no colours; the font record and number format are copied.
+    // A style with exactly these attributes and no colours; the font record and number format are copied. Both
+    // constructors throw quorvx_memory ("Report style", bytes asked, 0) when the number format cannot be copied.
     RPT_RWFStyle(RPT_Text name, const RPT_LogFont* font = nullptr, std::uint32_t alignment = 0,
                  std::uint32_t border = 0, RPT_Text numberFormat = std::nullopt, std::uint32_t flags = 0);
     // A copy of every attribute of the source under a new name; a missing source gives an empty style.
@@ -100,6 +101,7 @@ public:
 
 private:
     RPT_LogFont& Font();
+    void CopyFormat(RPT_Text format);
 
     std::uint32_t alignment_ = 0;
     std::uint32_t border_ = 0;

@@ -6,12 +6,13 @@
 #include "foundation/report/RPT_TextExport.h"
 #include "foundation/report/RPT_XlsxExport.h"
 #include "platform/os/MessageBox.h"
+#include "platform/window/Application.h"
+#include "platform/window/Clipboard.h"
+#include "platform/window/ModalScript.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QDate>
 #include <QPageSetupDialog>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QVBoxLayout>
@@ -24,14 +25,11 @@ constexpr std::uint32_t kProgressRows = 20000; // a shorter report shows without
 
 int landscape = 0;
 
-bool RunPrintDialog(QWidget* parent, QPrinter& printer) {
-    QPrintDialog dialog(&printer, parent);
-    return dialog.exec() == QDialog::Accepted;
-}
+bool RunPrintDialog(QWidget* parent, QPrinter& printer) { return platform::ChoosePrinter(parent, printer); }
 
 bool RunPageSetupDialog(QWidget* parent, QPrinter& printer) {
     QPageSetupDialog dialog(&printer, parent);
-    return dialog.exec() == QDialog::Accepted;
+    return platform::RunModal(dialog) == QDialog::Accepted;
 }
 
 RPT_Win::PrinterDialog& PrintDialog() {
@@ -69,7 +67,7 @@ void RPT_Win::Fill() {
     view_->SetReport(report_, [&](std::uint32_t done, std::uint32_t total) {
         if (progress) {
             progress->setValue(total ? static_cast<int>(100.0 * done / total) : 100);
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            platform::Application::PumpMessages();
         }
         return true;
     });
@@ -122,7 +120,7 @@ int RPT_Win::Print(bool showDialog, bool noColor) {
             progress->setWindowModality(Qt::WindowModal);
         }
         progress->setValue(page - 1);
-        QCoreApplication::processEvents();
+        platform::Application::PumpMessages();
         return !progress->wasCanceled();
     };
     std::string error;
@@ -144,7 +142,7 @@ int RPT_Win::PrintSetup() {
 
 int RPT_Win::CopyToClipboard(bool withTitleAndHeadings) {
     if (!report_) return 0;
-    QApplication::clipboard()->setText(QString::fromStdString(RPT_TextExport::Text(*report_, withTitleAndHeadings)));
+    platform::SetClipboardText(RPT_TextExport::Text(*report_, withTitleAndHeadings));
     return 1;
 }
 

@@ -58,7 +58,9 @@ public:
 
     // The printer all report windows print on; tests point it at a PDF file.
     static QPrinter& Printer();
-    // The print and page set-up dialogs; tests replace them. Each returns true when the user accepted.
+    // The print and page set-up dialogs (by default the window layer's, which tests script); a test that must
+    // change the printer as a user would replaces them. Each returns true when the user accepted; an empty
+    // function restores the default.
     using PrinterDialog = std::function<bool(QWidget* parent, QPrinter& printer)>;
     static void SetPrintDialog(PrinterDialog dialog);
     static void SetPageSetupDialog(PrinterDialog dialog);

@@ -6,9 +6,11 @@
 #include "foundation/report/RPT_TestReports.h"
 #include "foundation/report/RPT_Win.h"
 #include "platform/os/MessageBox.h"
+#include "platform/window/Application.h"
+#include "platform/window/Clipboard.h"
+#include "platform/window/ModalScript.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QImage>
 #include <QPrinter>
 #include <QProcess>
@@ -20,13 +22,7 @@ namespace {
 
 using namespace rpt_test;
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "foundation_report_win_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
+QApplication& App() { return platform::Application::Ensure(); }
 
 // The text of a PDF as pdftotext reads it (layout kept).
 std::string PdfText(const std::string& pdf) {
@@ -108,6 +104,51 @@ TEST_F(RPT_WinTest, OrientationChosenInThePrintDialogHoldsForTheNextPrintOfAnyWi
     EXPECT_NE(info.find("792 x 612 pts"), std::string::npos) << info;
 }
 
+// Pixels of the PDF's first page in the colour given, rendered by pdftoppm.
+int PixelsOfColor(const std::string& pdf, QColor color) {
+    QProcess run;
+    run.start("pdftoppm", {"-r", "50", "-png", "-f", "1", "-l", "1", "-singlefile", QString::fromStdString(pdf),
+                           QString::fromStdString(pdf)});
+    run.waitForFinished(30000);
+    const QImage page(QString::fromStdString(pdf + ".png"));
+    int n = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) n += page.pixelColor(x, y) == color;
+    return n;
+}
+
+TEST_F(RPT_WinTest, ShadingPrintsOnlyWhenColourIsAllowed) {
+    auto shaded = MakeReport(*list, 1, 5); // its heading row is shaded grey
+    RPT_Win win(nullptr, shaded.get());
+    const QColor grey(0xC0, 0xC0, 0xC0);
+    const int colour = PixelsOfColor(PrintToPdf(win, "colour.pdf"), grey);
+    RPT_Win::Printer().setOutputFileName(QString::fromStdString(dir / "plain.pdf"));
+    ASSERT_EQ(win.Print(false, true), 1);
+    // A few edge pixels of smoothed text may happen to be that grey; a shaded row is hundreds.
+    const int plain = PixelsOfColor(dir / "plain.pdf", grey);
+    EXPECT_GT(colour, 200);
+    EXPECT_LT(plain, 30);
+}
+
+TEST_F(RPT_WinTest, PrintAndPageSetupDialogsGoThroughTheWindowLayer) {
+    auto report = MakeReport(*list, 1, 3);
+    RPT_Win win(nullptr, report.get());
+    platform::ScriptedModals modals;
+    modals.AnswerPrint(false);
+    modals.AnswerPrint(true);
+    const std::string pdf = dir / "chosen.pdf";
+    RPT_Win::Printer().setOutputFormat(QPrinter::PdfFormat);
+    RPT_Win::Printer().setOutputFileName(QString::fromStdString(pdf));
+    EXPECT_EQ(win.Print(true, false), 1); // cancelled
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    EXPECT_EQ(win.Print(true, false), 1);
+    EXPECT_NE(PdfText(pdf).find("Fuel by jurisdiction"), std::string::npos);
+    EXPECT_EQ(win.PrintSetup(), 1);
+    ASSERT_EQ(modals.Asked().size(), 3u);
+    EXPECT_EQ(modals.Asked()[0], "print");
+    EXPECT_EQ(modals.Asked()[2].rfind("dialog", 0), 0u);
+}
+
 TEST_F(RPT_WinTest, FailedPrintIsReported) {
     auto report = MakeReport(*list, 1, 3);
     RPT_Win win(nullptr, report.get());
@@ -152,17 +193,17 @@ TEST_F(RPT_WinTest, CopyPutsTheSheetTextOnTheClipboard) {
     auto report = MakeReport(*list, 1, 2);
     RPT_Win win(nullptr, report.get());
     ASSERT_EQ(win.CopyToClipboard(true), 1);
-    EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
+    EXPECT_EQ(platform::ClipboardText(),
               "Fuel by jurisdiction\t\t\t\nQuarter 2, 2026 - part 1\t\t\t\nUnit\tState\tMiles\tDollars\n"
               "U1-0\tOH\t100\t0.50\nU1-1\tOH\t101\t1.50\n");
     ASSERT_EQ(win.CopyToClipboard(false), 1);
-    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "U1-0\tOH\t100\t0.50\nU1-1\tOH\t101\t1.50\n");
+    EXPECT_EQ(platform::ClipboardText(), "U1-0\tOH\t100\t0.50\nU1-1\tOH\t101\t1.50\n");
 }
 
 TEST_F(RPT_WinTest, ContinuationPartsExportToOneFileWithoutTouchingTheClipboard) {
     auto p1 = MakeReport(*list, 1, 2), p2 = MakeReport(*list, 2, 2), p3 = MakeReport(*list, 3, 2);
     RPT_Win w1(nullptr, p1.get()), w2(nullptr, p2.get()), w3(nullptr, p3.get());
-    QApplication::clipboard()->setText("the user's own clipboard");
+    platform::SetClipboardText("the user's own clipboard");
 
     // Part by part as the save command does it, and all at once: the same text.
     const std::string text = dir / "fuel.txt";
@@ -180,7 +221,7 @@ TEST_F(RPT_WinTest, ContinuationPartsExportToOneFileWithoutTouchingTheClipboard)
     const std::string xlsx = dir / "fuel.xlsx";
     ASSERT_EQ(RPT_Win::ExportParts({&w1, &w2, &w3}, xlsx, RPT_Win::kExportSheet), 1);
     EXPECT_EQ(ReadFile(xlsx).substr(0, 2), "PK");
-    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "the user's own clipboard");
+    EXPECT_EQ(platform::ClipboardText(), "the user's own clipboard");
     EXPECT_TRUE(boxes.Shown().empty());
 }
 

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <unistd.h>
 #include <xlsxwriter.h>
 
 namespace RPT_XlsxExport {

@@ -35,7 +35,7 @@ bool LatestPeriod(int& quarter, int& year, double* rate = nullptr) {
 
 double GetConversionRate(int quarter, int year) {
     const std::string where = QuarterCondition(quarter, year);
-    DB_Record record("ConversionRates", "Rate", where.c_str());
+    DB_Record record("ConversionRates", "*", where.c_str());
     double rate = 1.0;
     if (record.Read()) {
         record.GetDouble("Rate", rate);

@@ -3,7 +3,16 @@
 
 #include "testsupport/TestDatabase.h"
 
-class ConversionRatesTest : public testsupport::DbTest {};
+class ConversionRatesTest : public testsupport::DbTest {
+protected:
+    // No database error box may come up in these tests: each would be a statement the engines refused.
+    void TearDown() override {
+        for (const auto& box : boxes.Shown()) {
+            ADD_FAILURE() << box.title << ": " << box.text;
+        }
+        testsupport::DbTest::TearDown();
+    }
+};
 
 TEST_P(ConversionRatesTest, EmptyTableFallsBackToOne) {
     EXPECT_DOUBLE_EQ(GetConversionRate(3, 2005), 1.0);
@@ -12,7 +21,6 @@ TEST_P(ConversionRatesTest, EmptyTableFallsBackToOne) {
     EXPECT_FALSE(FindConversionRatePeriod(quarter, year));
     EXPECT_EQ(quarter, 0);
     EXPECT_EQ(year, 0);
-    EXPECT_TRUE(boxes.Shown().empty());
 }
 
 TEST_P(ConversionRatesTest, RatesOfAQuarterAndTheLatest) {

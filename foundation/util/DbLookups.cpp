@@ -120,7 +120,7 @@ double GetUnitOdometerBefore(std::string_view unit, std::string_view date, const
 }
 
 void GetBulkFuelDefault(char& bulk) {
-    DB_Record settings("SystemSettings", "BulkFuelDefault");
+    DB_Record settings("SystemSettings", "*");
     std::string value;
     if (settings.Read()) {
         settings.GetString("BulkFuelDefault", value);

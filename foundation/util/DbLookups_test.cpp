@@ -5,6 +5,13 @@
 
 class DbLookupsTest : public testsupport::DbTest {
 protected:
+    // No database error box may come up in these tests: each would be a statement the engines refused.
+    void TearDown() override {
+        for (const auto& box : boxes.Shown()) {
+            ADD_FAILURE() << box.title << ": " << box.text;
+        }
+        testsupport::DbTest::TearDown();
+    }
     void Trip(const char* number, const char* unit, const char* start, const char* end, double odometer) {
         Exec(std::string("insert into Trips (Number, UnitID, StartDate, EndDate, StartOdometer) values ('") + number +
              "', '" + unit + "', '" + start + "', '" + end + "', " + std::to_string(odometer) + ")");

@@ -181,6 +181,8 @@ bool NormalizeTimeText(std::string& text, std::string_view format) {
         text.clear();
         return false;
     }
-    text = FormatText("%ld:%ld %s", hour, minute, suffix.c_str());
+    // A time typed as hours:minutes keeps its two-digit minutes ("14:05" is "2:05 pm"); the other forms are
+    // written as they always were, since stored and imported texts in that form are read back elsewhere.
+    text = FormatText(plainClock ? "%ld:%02ld %s" : "%ld:%ld %s", hour, minute, suffix.c_str());
     return true;
 }

@@ -91,9 +91,9 @@ TEST(NormalizeTimeText, TwelveAndTwentyFourHourForms) {
 TEST(NormalizeTimeText, HoursColonMinutesIsThe24HourClock) {
     const NormalCase cases[] = {
         {"HHMMAM", "10:30", "10:30 am"}, // was read as the number 10 and became 12:10 am
-        {"HHMMAM", "14:05", "2:5 pm"},
+        {"HHMMAM", "14:05", "2:05 pm"},
         {"HHMM", "00:15", "12:15 am"},
-        {"HHMM", "12:00", "12:0 pm"},
+        {"HHMM", "12:00", "12:00 pm"},
         {"HHMM", "23:59", "11:59 pm"},
         {"HHMM", "24:00", ""},
         {"HHMM", "9:75", ""},

@@ -41,7 +41,16 @@ TEST(ProductVersion, EmptyDatabaseOfTheBuildCarriesTheProgramVersion) {
     EXPECT_FALSE(version.empty());
 }
 
-class ProductVersionTest : public testsupport::DbTest {};
+class ProductVersionTest : public testsupport::DbTest {
+protected:
+    // No database error box may come up in these tests: each would be a statement the engines refused.
+    void TearDown() override {
+        for (const auto& box : boxes.Shown()) {
+            ADD_FAILURE() << box.title << ": " << box.text;
+        }
+        testsupport::DbTest::TearDown();
+    }
+};
 
 TEST_P(ProductVersionTest, FreshDatabaseCarriesTheProgramVersion) {
     DB_Record settings("SystemSettings", "ProductVersion");

@@ -5,6 +5,13 @@
 
 class TripNumberGeneratorTest : public testsupport::DbTest {
 protected:
+    // No database error box may come up in these tests: each would be a statement the engines refused.
+    void TearDown() override {
+        for (const auto& box : boxes.Shown()) {
+            ADD_FAILURE() << box.title << ": " << box.text;
+        }
+        testsupport::DbTest::TearDown();
+    }
     void Trips(std::initializer_list<const char*> numbers) {
         for (const char* number : numbers) {
             Exec(std::string("insert into Trips (Number) values ('") + number + "')");

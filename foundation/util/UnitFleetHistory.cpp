@@ -125,24 +125,12 @@ bool WriteUnitHistory(std::string_view unit, const char* date, const char* fleet
     case UnitHistoryMode::Insert:
         return InsertHistory(unit, date, fleet);
     case UnitHistoryMode::Update: {
-        // The record number is not among the columns written, so each row keeps its own.
-        DB_Record rows("UnitHistory", "UnitID, AssignmentDate, FleetName", where.c_str());
-        if (!rows.Read()) {
-            return DBSqlCode() >= 0;
-        }
-        rows.SetString("UnitID", unit);
-        if (date && *date) {
-            rows.SetString("AssignmentDate", date);
-        } else {
-            rows.SetNull("AssignmentDate");
-        }
-        if (fleet) {
-            rows.SetString("FleetName", fleet);
-        } else {
-            rows.SetNull("FleetName");
-        }
-        rows.SetModified(true);
-        return rows.Save();
+        // The record number is not among the columns set, so each row keeps its own.
+        DB_Query query;
+        query.SetStatement("update UnitHistory set UnitID = " + DBQuote(unit) + ", AssignmentDate = " +
+                           (date && *date ? DBQuote(StoredDate(date)) : std::string("NULL")) +
+                           ", FleetName = " + (fleet ? DBQuote(fleet) : std::string("NULL")) + " where " + where);
+        return query.RunStatement();
     }
     }
     return false;
@@ -151,7 +139,7 @@ bool WriteUnitHistory(std::string_view unit, const char* date, const char* fleet
 bool SetUnitFleet(std::string_view unit, const char* fleet) {
     std::string where;
     DB_Query::MakeCondition(where, "ID", unit);
-    DB_Record record("Units", "ID, FleetID", where.c_str());
+    DB_Record record("Units", "*", where.c_str());
     if (!record.Read()) {
         return false;
     }

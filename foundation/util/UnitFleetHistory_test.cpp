@@ -2,6 +2,7 @@
 #include "foundation/util/UnitFleetHistory.h"
 
 #include "foundation/db/DB_Record.h"
+#include "platform/sql/DateText.h"
 #include "testsupport/TestDatabase.h"
 
 namespace {
@@ -17,13 +18,20 @@ std::ostream& operator<<(std::ostream& out, const HistoryRow& row) {
 
 class UnitFleetHistoryTest : public testsupport::DbTest {
 protected:
+    // No database error box may come up in these tests: each would be a statement the engines refused.
+    void TearDown() override {
+        for (const auto& box : boxes.Shown()) {
+            ADD_FAILURE() << box.title << ": " << box.text;
+        }
+        testsupport::DbTest::TearDown();
+    }
     void Unit(const char* id, const char* fleet) {
         Exec(std::string("insert into Units (ID, FleetID) values ('") + id + "', " +
              (fleet ? "'" + std::string(fleet) + "'" : "NULL") + ")");
     }
     void History(int number, const char* unit, const char* date, const char* fleet) {
         Exec("insert into UnitHistory (RecordNumber, UnitID, AssignmentDate, FleetName) values (" +
-             std::to_string(number) + ", '" + unit + "', '" + date + "', " +
+             std::to_string(number) + ", '" + unit + "', '" + *platform::sql::NormalizeDateTime(date) + "', " +
              (fleet ? "'" + std::string(fleet) + "'" : "NULL") + ")");
     }
     void Trip(const char* number, const char* unit, const char* start, const char* fleet) {
@@ -57,9 +65,9 @@ protected:
     std::string Field(const char* table, const char* key, const char* value, const char* column) {
         std::string where;
         DB_Query::MakeCondition(where, key, value);
-        DB_Record record(table, column, where.c_str());
+        DB_Query record(table, column, where.c_str());
         std::string out;
-        if (!record.Read()) {
+        if (!record.RunSelect() || !record.FetchNext()) {
             return "<none>";
         }
         if (record.IsNull(column)) {

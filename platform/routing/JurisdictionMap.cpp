@@ -125,6 +125,7 @@ int JurisdictionMap::Add(Jurisdiction j, const std::vector<PolygonIndex::Ring>& 
     }
     land_.AddRegion(kept);
     byCode_[Upper(j.code)] = static_cast<int>(list_.size());
+    byCode_.emplace(Upper(j.name), static_cast<int>(list_.size()));  // "Texas" as well as "TX"
     list_.push_back(std::move(j));
     return Count() - 1;
 }

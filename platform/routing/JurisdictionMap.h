@@ -36,7 +36,7 @@ public:
         return land_.Locate(p);
     }
 
-    /// Index of the jurisdiction with this code ("TX"; case ignored), -1 when unknown.
+    /// Index of the jurisdiction with this code or name ("TX", "Texas"; case ignored), -1 when unknown.
     int Find(std::string_view code) const;
 
     int Count() const { return static_cast<int>(list_.size()); }

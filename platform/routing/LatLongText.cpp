@@ -54,9 +54,9 @@ std::optional<LatLon> ParseLatLongText(std::string_view text) {
     std::vector<std::string_view> parts;
     size_t i = 0;
     while (i < text.size()) {
-        while (i < text.size() && std::string_view(" \t,/;").find(text[i]) != std::string_view::npos) ++i;
+        while (i < text.size() && std::string_view(" \t\r\n,/;").find(text[i]) != std::string_view::npos) ++i;
         const size_t start = i;
-        while (i < text.size() && std::string_view(" \t,/;").find(text[i]) == std::string_view::npos) ++i;
+        while (i < text.size() && std::string_view(" \t\r\n,/;").find(text[i]) == std::string_view::npos) ++i;
         if (i > start) parts.push_back(text.substr(start, i - start));
     }
     // "41.8 N 87.6 W": a lone hemisphere letter belongs to the number before it.

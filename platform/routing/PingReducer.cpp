@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 
 #include "platform/routing/LatLongText.h"
 
@@ -59,6 +60,19 @@ bool ReadPings(std::istream& in, std::vector<LatLon>& pings, std::string& error)
             return false;
         }
         pings.push_back(*p);
+    }
+    return true;
+}
+
+bool ReadPingFile(const std::string& path, std::vector<LatLon>& pings, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = "Cannot open the ping file " + path;
+        return false;
+    }
+    if (!ReadPings(in, pings, error)) {
+        error = path + ": " + error;
+        return false;
     }
     return true;
 }

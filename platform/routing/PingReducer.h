@@ -40,6 +40,9 @@ private:
 /// starting with '#' skipped). False with "line N: ..." for a line that is no position; an empty file is no error.
 bool ReadPings(std::istream& in, std::vector<LatLon>& pings, std::string& error);
 
+/// ReadPings on a file; "Cannot open the ping file PATH" when it cannot be read.
+bool ReadPingFile(const std::string& path, std::vector<LatLon>& pings, std::string& error);
+
 /// The pings that describe the way within `toleranceMiles` (Douglas-Peucker): the first and the last always, and
 /// every ping the way bends at by more than the tolerance.
 std::vector<LatLon> ReducePings(const std::vector<LatLon>& pings, double toleranceMiles);

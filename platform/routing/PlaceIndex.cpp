@@ -156,7 +156,10 @@ void PlaceIndex::Build() {
     grid_.clear();
     byName_.reserve(places_.size());
     for (std::uint32_t i = 0; i < places_.size(); ++i) {
-        byName_.emplace_back(NormalizeName(places_[i].name), i);
+        std::string key = NormalizeName(places_[i].name);
+        // "Greater Sudbury" is "Sudbury" to the people who drive there.
+        if (key.rfind("GREATER ", 0) == 0) byName_.emplace_back(key.substr(8), i);
+        byName_.emplace_back(std::move(key), i);
         grid_[GridKey(places_[i].pos)].push_back(i);
     }
     // Equal names: most populous first, so the first hit of a name is the one people mean.
@@ -286,7 +289,9 @@ std::optional<PlaceMatch> PlaceIndex::Nearest(LatLon p) const {
                 const auto it = grid_.find((lat0 + dy + 90) * 1000 + lon0 + dx + 360);
                 if (it == grid_.end()) continue;
                 for (const auto i : it->second) {
-                    const double d = GreatCircleMiles(p, places_[i].pos);
+                    // Towns known only from the postal data (population 0) include post-office names inside
+                    // cities; a real place within a few miles is the better answer.
+                    const double d = NearMiles(p, places_[i].pos) + (places_[i].population > 0 ? 0 : 3);
                     if (d < best) {
                         best = d;
                         bestIndex = i;

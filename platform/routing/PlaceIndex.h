@@ -69,7 +69,8 @@ public:
     /// matter. Several places of one name come most populous first.
     LookupResult Lookup(std::string_view text, const LookupOptions& options = {}) const;
 
-    /// The place nearest to p (by great-circle distance), nothing when the index is empty.
+    /// The place nearest to p (by distance on the ground; a place with population is preferred to a post-office
+    /// town less than 3 miles nearer), nothing when the index is empty.
     std::optional<PlaceMatch> Nearest(LatLon p) const;
 
     /// The most populous place of this exact name in this state, or null.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <tuple>
 
 namespace routing {
 
@@ -57,8 +57,13 @@ void PolygonIndex::Build(double cellDegrees) {
     rows_ = static_cast<int>((maxLat - minLat_) / cell_) + 1;
     const size_t cells = static_cast<size_t>(cols_) * rows_;
 
-    // Per cell: region -> (edges crossing the cell, centre inside).
-    std::vector<std::map<std::uint32_t, std::pair<std::vector<std::uint32_t>, bool>>> grid(cells);
+    // (cell, region, edge) for every edge in every cell it passes, and (cell, region) for every cell whose centre
+    // lies inside a region; both sorted, then merged into the per-cell entries.
+    struct Ref {
+        std::uint32_t cell, region, edge;
+    };
+    std::vector<Ref> refs;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> inside;
     edges_.clear();
     for (std::uint32_t r = 0; r < regionEdges_.size(); ++r) {
         const auto& es = regionEdges_[r];
@@ -82,7 +87,8 @@ void PolygonIndex::Build(double cellDegrees) {
                     a = std::max(c0, static_cast<int>((xa - minLon_) / cell_) - 1);
                     b = std::min(c1, static_cast<int>((xb - minLon_) / cell_) + 1);
                 }
-                for (int col = a; col <= b; ++col) grid[static_cast<size_t>(row) * cols_ + col][r].first.push_back(id);
+                for (int col = a; col <= b; ++col)
+                    refs.push_back({static_cast<std::uint32_t>(row * cols_ + col), r, id});
                 // Scan line through the row's cell centres.
                 const double yc = ylo + cell_ / 2;
                 if ((e.y1 <= yc && yc < e.y2) || (e.y2 <= yc && yc < e.y1))
@@ -97,26 +103,44 @@ void PolygonIndex::Build(double cellDegrees) {
                 const int cb = std::min(cols_ - 1, static_cast<int>(std::floor((xs[k + 1] - minLon_) / cell_ - 0.5)));
                 for (int col = ca; col <= cb; ++col) {
                     const double xc = minLon_ + (col + 0.5) * cell_;
-                    if (xc >= xs[k] && xc < xs[k + 1]) grid[static_cast<size_t>(row) * cols_ + col][r].second = true;
+                    if (xc >= xs[k] && xc < xs[k + 1]) inside.emplace_back(row * cols_ + col, r);
                 }
             }
         }
     }
+    std::sort(refs.begin(), refs.end(), [](const Ref& x, const Ref& y) {
+        return std::tie(x.cell, x.region, x.edge) < std::tie(y.cell, y.region, y.edge);
+    });
+    std::sort(inside.begin(), inside.end());
+
     cellStart_.assign(cells + 1, 0);
     entries_.clear();
     edgeRefs_.clear();
-    for (size_t c = 0; c < cells; ++c) {
+    edgeRefs_.reserve(refs.size());
+    size_t ri = 0, ii = 0;
+    std::vector<Entry> in, out;
+    for (std::uint32_t c = 0; c < cells; ++c) {
         cellStart_[c] = static_cast<std::uint32_t>(entries_.size());
-        // Regions whose centre is inside come first: they answer most points without an edge test.
-        std::vector<Entry> inside, other;
-        for (auto& [region, content] : grid[c]) {
-            Entry e{region, static_cast<std::uint32_t>(edgeRefs_.size()),
-                    static_cast<std::uint32_t>(content.first.size()), content.second};
-            edgeRefs_.insert(edgeRefs_.end(), content.first.begin(), content.first.end());
-            (e.centreInside ? inside : other).push_back(e);
+        in.clear();
+        out.clear();
+        while ((ri < refs.size() && refs[ri].cell == c) || (ii < inside.size() && inside[ii].first == c)) {
+            // The next region of this cell, from either list.
+            std::uint32_t region = UINT32_MAX;
+            if (ri < refs.size() && refs[ri].cell == c) region = refs[ri].region;
+            if (ii < inside.size() && inside[ii].first == c) region = std::min(region, inside[ii].second);
+            Entry e{region, static_cast<std::uint32_t>(edgeRefs_.size()), 0, false};
+            for (; ri < refs.size() && refs[ri].cell == c && refs[ri].region == region; ++ri) {
+                if (e.edgeCount == 0 || edgeRefs_.back() != refs[ri].edge) {
+                    edgeRefs_.push_back(refs[ri].edge);
+                    ++e.edgeCount;
+                }
+            }
+            for (; ii < inside.size() && inside[ii].first == c && inside[ii].second == region; ++ii) e.centreInside = true;
+            // Regions whose centre is inside come first: they answer most points without an edge test.
+            (e.centreInside ? in : out).push_back(e);
         }
-        entries_.insert(entries_.end(), inside.begin(), inside.end());
-        entries_.insert(entries_.end(), other.begin(), other.end());
+        entries_.insert(entries_.end(), in.begin(), in.end());
+        entries_.insert(entries_.end(), out.begin(), out.end());
     }
     cellStart_[cells] = static_cast<std::uint32_t>(entries_.size());
 }

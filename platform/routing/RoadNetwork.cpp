@@ -135,7 +135,7 @@ bool RoadNetwork::AddRoads(const std::string& text, const std::string& sourceNam
             roads_.push_back({rest, rest.rfind("I-", 0) == 0 ? RoadClass::Interstate : RoadClass::Highway});
             road = static_cast<std::uint32_t>(roads_.size() - 1);
             inRoad = true;
-            factor = 1.06;
+            factor = 1.035;
             mph = roads_.back().roadClass == RoadClass::Interstate ? 65.0 : 55.0;
             toll = false;
             previous = -1;

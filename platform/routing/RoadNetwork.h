@@ -21,8 +21,8 @@ public:
 
     explicit RoadNetwork(const JurisdictionMap& map) : map_(map) {}
 
-    /// Adds the roads of one text; false with "file:line: reason" on the first fault (nothing of that text is kept
-    /// past the faulty road).
+    /// Adds the roads of one text; false with "file:line: reason" on the first fault (the roads read before the
+    /// fault stay, so a caller that fails drops the whole network).
     bool AddRoads(const std::string& text, const std::string& sourceName, const Resolver& resolve, std::string& error);
 
     /// Reads every "*.txt" file of a folder in name order.

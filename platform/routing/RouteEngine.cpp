@@ -87,7 +87,6 @@ bool RouteEngine::FindLeg(const RouteStop& a, const RouteStop& b, const RouteOpt
     std::vector<double> dist(static_cast<size_t>(n), kInf);
     std::vector<std::pair<int, const RoadEdge*>> prev(static_cast<size_t>(n), {-1, nullptr});
     std::vector<double> toTarget(static_cast<size_t>(n), kInf);
-    std::vector<Piece> startConnector(static_cast<size_t>(0));
     using Item = std::pair<double, int>;  // (cost + estimate, node)
     std::priority_queue<Item, std::vector<Item>, std::greater<>> open;
 
@@ -212,13 +211,19 @@ RouteResult RouteEngine::Run(const std::vector<RouteStop>& stopsIn, const RouteO
         out.from = stops[leg].label;
         out.to = stops[leg + 1].label;
         r.legShapeStart.push_back(r.shape.size());
+        double miles = r.shapeMiles.empty() ? 0.0 : r.shapeMiles.back();
+        double minutes = r.shapeMinutes.empty() ? 0.0 : r.shapeMinutes.back();
         r.shape.push_back(stops[leg].pos);
+        r.shapeMiles.push_back(miles);
+        r.shapeMinutes.push_back(minutes);
         RouteSegment* seg = nullptr;
         LatLon segStart{};
         for (const Piece& p : pieces) {
             out.distance += p.miles * k;
             out.minutes += p.minutes;
             r.shape.push_back(p.to);
+            r.shapeMiles.push_back(miles += p.miles);
+            r.shapeMinutes.push_back(minutes += p.minutes);
             double done = 0;
             for (size_t i = 0; i < p.shares.size(); ++i) {
                 const JurisdictionShare& s = p.shares[i];

@@ -73,6 +73,8 @@ struct RouteResult {
     std::vector<JurisdictionDistance> jurisdictions;  ///< whole trip, in order of first entry
     std::vector<RouteSegment> segments;
     std::vector<LatLon> shape;          ///< the route's points, stop to stop
+    std::vector<double> shapeMiles;     ///< miles from the start at each point of `shape`
+    std::vector<double> shapeMinutes;   ///< driving minutes from the start at each point of `shape`
     std::vector<size_t> legShapeStart;  ///< index in `shape` where each leg begins
 };
 

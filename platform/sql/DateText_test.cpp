@@ -1,1 +1,54 @@
+// Date and timestamp texts: the forms the program writes become one stored form; stored forms read back as the
+// program expects them.
+#include "platform/sql/DateText.h"
+
 #include <gtest/gtest.h>
+
+using namespace platform::sql;
+
+namespace {
+
+TEST(DateText, ProgramFormsBecomeTheStoredForm) {
+    struct Case {
+        const char* in;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"3/1/2004", "2004-03-01 00:00:00"},
+        {"03/01/2004 1:05 pm", "2004-03-01 13:05:00"},
+        {"03/01/2004 12:05am", "2004-03-01 00:05:00"},
+        {"03/01/2004 12:30 PM", "2004-03-01 12:30:00"},
+        {"2004-03-01", "2004-03-01 00:00:00"},
+        {"2004-03-01 01:05:09 pm", "2004-03-01 13:05:09"},
+        {"2004-03-01 23:59:59.123", "2004-03-01 23:59:59"},
+        {" 2/29/2004 11:59 p", "2004-02-29 23:59:00"},
+    };
+    for (const Case& c : cases) {
+        auto stored = NormalizeDateTime(c.in);
+        ASSERT_TRUE(stored.has_value()) << c.in;
+        EXPECT_EQ(*stored, c.stored) << c.in;
+    }
+}
+
+TEST(DateText, OtherTextsAreLeftToTheEngine) {
+    for (const char* text : {"", "T-100", "2/30/2004", "2003-02-29", "13/01/2004", "03/01/2004 13:05 pm",
+                             "03/01/2004 24:00", "03/01/2004 1:05 xm", "1/2", "abc"}) {
+        EXPECT_FALSE(NormalizeDateTime(text).has_value()) << text;
+    }
+}
+
+TEST(DateText, StoredFormsReadOnTheTwelveHourClock) {
+    std::string out;
+    FormatTimestamp("2004-03-01 00:05:00", out);
+    EXPECT_EQ(out, "2004-03-01 12:05:00 am");
+    FormatTimestamp("2004-03-01 13:00:00.25", out);
+    EXPECT_EQ(out, "2004-03-01 01:00:00 pm");
+    FormatTimestamp("not a date", out);
+    EXPECT_EQ(out, "not a date");
+    FormatDate("2004-03-01 00:00:00", out);
+    EXPECT_EQ(out, "2004-03-01");
+    FormatTime("12:30:00", out);
+    EXPECT_EQ(out, "12:30:00 pm");
+}
+
+}  // namespace

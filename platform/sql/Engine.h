@@ -79,6 +79,7 @@ struct ConnectParams {
     std::string user;
     std::string password;
     bool createFile = false;  // SQLite: create the file when missing (schema building only)
+    std::string logFile;      // SQLite: where the engine writes its own messages (empty: nowhere)
 };
 
 // A prepared statement. Columns and parameter count are known once prepared. A select is opened, then fetched

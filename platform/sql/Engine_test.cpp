@@ -1,1 +1,121 @@
+// The engines' outcomes as SQL codes, and the SQLite driver's transactions and its no-wait lock.
+#include "platform/sql/Engine.h"
+#include "platform/sql/PgConnection.h"
+#include "platform/sql/SqliteConnection.h"
+
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+using namespace platform::sql;
+
+namespace {
+
+TEST(SqlCodes, PostgresStatesMapToTheCodesCallersTestFor) {
+    struct Case {
+        const char* state;
+        const char* message;
+        const char* constraint;
+        int sqlcode;
+    };
+    const Case cases[] = {
+        {"55P03", "could not obtain lock on row", "", code::kLocked},
+        {"23505", "duplicate key", "trips_pkey", code::kDuplicateKey},
+        {"23505", "duplicate key", "some_index", code::kDuplicateIndex},
+        {"23503", "insert or update on table \"triplegs\" violates", "", code::kNoParentRow},
+        {"23503", "update or delete on table \"trips\" violates", "", code::kRowReferenced},
+        {"23502", "null value", "", code::kNullNotAllowed},
+        {"42P01", "relation does not exist", "", code::kNoTable},
+        {"42703", "column does not exist", "", code::kNoColumn},
+        {"42601", "syntax error", "", code::kSyntax},
+        {"22007", "invalid datetime", "", code::kConversion},
+        {"28P01", "password authentication failed", "", code::kBadLogin},
+        {"XX000", "internal", "", code::kGeneric},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PgSqlCode(c.state, c.message, c.constraint), c.sqlcode) << c.state;
+}
+
+TEST(SqlCodes, SqliteResultsMapToTheCodesCallersTestFor) {
+    EXPECT_EQ(SqliteResult(SQLITE_BUSY, "database is locked").code, code::kLocked);
+    EXPECT_EQ(SqliteResult(SQLITE_LOCKED_SHAREDCACHE, "locked").code, code::kLocked);
+    EXPECT_EQ(SqliteResult(SQLITE_CONSTRAINT_PRIMARYKEY, "x").code, code::kDuplicateKey);
+    EXPECT_EQ(SqliteResult(SQLITE_CONSTRAINT_FOREIGNKEY, "x").code, code::kNoParentRow);
+    EXPECT_EQ(SqliteResult(SQLITE_ERROR, "no such column: Foo").code, code::kNoColumn);
+    EXPECT_EQ(SqliteResult(SQLITE_ERROR, "no such column: Foo").message, "no such column: Foo");
+}
+
+class SqliteEngine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "dervane-sql.XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+        params_.file = (folder_ / "test.db").string();
+        params_.createFile = true;
+        auto c = Open();
+        ASSERT_FALSE(c->ExecuteScript("create table T (K varchar(5) primary key, N integer default 7)").IsError());
+        ASSERT_FALSE(c->Commit().IsError());
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+    std::unique_ptr<Connection> Open() {
+        Result r;
+        auto c = Connection::Open(params_, r);
+        EXPECT_TRUE(c) << r.message;
+        return c;
+    }
+    static Result Run(Connection& c, const char* sql) {
+        std::unique_ptr<Statement> s;
+        Result r = c.Prepare(sql, s);
+        return r.IsError() ? r : s->Execute();
+    }
+
+    std::filesystem::path folder_;
+    ConnectParams params_;
+};
+
+TEST_F(SqliteEngine, AWriterHoldsTheDatabaseAndOthersFailAtOnce) {
+    auto first = Open();
+    auto second = Open();
+    ASSERT_EQ(Run(*first, "insert into T (K) values ('a')").code, 0);
+    EXPECT_EQ(Run(*second, "insert into T (K) values ('b')").code, code::kLocked);
+
+    std::unique_ptr<Statement> read;
+    ASSERT_FALSE(second->Prepare("select K from T", read).IsError());
+    ASSERT_FALSE(read->Open(true).IsError());
+    EXPECT_EQ(read->Fetch().code, code::kLocked) << "a locking read needs the write lock";
+    ASSERT_FALSE(read->Open(false).IsError());
+    EXPECT_EQ(read->Fetch().code, code::kNotFound) << "a plain read sees the committed state";
+
+    ASSERT_FALSE(first->Commit().IsError());
+    ASSERT_FALSE(read->Open(true).IsError());
+    EXPECT_EQ(read->Fetch().code, 0);
+    EXPECT_EQ(read->GetText(0), "a");
+}
+
+TEST_F(SqliteEngine, UpdatesThatTouchNoRowReportNotFound) {
+    auto c = Open();
+    EXPECT_EQ(Run(*c, "update T set N = 1 where K = 'none'").code, code::kNotFound);
+    EXPECT_EQ(Run(*c, "insert into T (K) values ('x')").code, 0);
+    EXPECT_EQ(Run(*c, "delete from T where K = 'x'").code, 0);
+    std::vector<ColumnDefault> defaults;
+    ASSERT_FALSE(c->ColumnDefaults("T", defaults).IsError());
+    ASSERT_EQ(defaults.size(), 2u);
+    EXPECT_FALSE(defaults[0].value.has_value());
+    EXPECT_EQ(defaults[1].value.value_or("?"), "7");
+    EXPECT_FALSE(c->ColumnDefaults("T, U", defaults).IsError());
+    EXPECT_TRUE(defaults.empty()) << "a list of tables has no catalogue rows";
+}
+
+TEST_F(SqliteEngine, AMissingFileIsNotCreated) {
+    ConnectParams params;
+    params.file = (folder_ / "absent.db").string();
+    Result r;
+    EXPECT_EQ(Connection::Open(params, r), nullptr);
+    EXPECT_EQ(r.code, code::kDatabaseNotFound);
+    EXPECT_FALSE(std::filesystem::exists(params.file));
+}
+
+}  // namespace

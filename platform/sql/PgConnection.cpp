@@ -131,6 +131,7 @@ public:
     }
 
     Result ExecuteScript(std::string_view sql) override {
+        defaults_.clear();  // a script may change the tables
         Result r = Guard(true);
         if (r.IsError()) return r;
         PgResult result(PQexec(conn_, std::string(sql).c_str()));
@@ -146,6 +147,11 @@ public:
         for (char c : table) {
             if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return {};
             lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        // The catalogue is slow to ask and the program changes no table, so each table is asked once.
+        if (auto known = defaults_.find(lower); known != defaults_.end()) {
+            out = known->second;
+            return {};
         }
         const char* sql =
             "select column_name, column_default from information_schema.columns "
@@ -164,6 +170,7 @@ public:
             }
             out.push_back(std::move(column));
         }
+        if (!out.empty()) defaults_[lower] = out;
         return {};
     }
 
@@ -244,6 +251,7 @@ private:
     bool clean_ = true;
     std::vector<std::string> deallocate_;
     std::unordered_map<std::string, std::string> names_;
+    std::unordered_map<std::string, std::vector<ColumnDefault>> defaults_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

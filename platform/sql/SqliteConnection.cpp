@@ -6,9 +6,38 @@
 
 #include <cctype>
 #include <cstring>
+#include <ctime>
+#include <fstream>
+#include <mutex>
 
 namespace platform::sql {
 namespace {
+
+// The engine log: SQLite reports its errors and notices to one process-wide callback, which appends them to the
+// log file of the last connection opened with one.
+struct EngineLog {
+    std::mutex mutex;
+    std::string file;
+};
+
+EngineLog& Log() {
+    static EngineLog log;
+    return log;
+}
+
+void WriteEngineLog(void*, int code, const char* message) {
+    EngineLog& log = Log();
+    std::lock_guard lock(log.mutex);
+    if (log.file.empty()) return;
+    std::ofstream out(log.file, std::ios::app);
+    std::time_t now = std::time(nullptr);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", std::localtime(&now));
+    out << stamp << " (" << code << ") " << message << '\n';
+}
+
+// The callback must be installed before the engine starts, so it is installed when the program loads.
+const bool kLogInstalled = sqlite3_config(SQLITE_CONFIG_LOG, WriteEngineLog, nullptr) == SQLITE_OK;
 
 bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
@@ -303,6 +332,10 @@ Result SqliteResult(int rc, const char* message) {
 }
 
 std::unique_ptr<Connection> OpenSqlite(const ConnectParams& params, Result& result) {
+    if (kLogInstalled) {
+        std::lock_guard lock(Log().mutex);
+        Log().file = params.logFile;
+    }
     sqlite3* db = nullptr;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (params.createFile ? SQLITE_OPEN_CREATE : 0);
     int rc = sqlite3_open_v2(params.file.c_str(), &db, flags, nullptr);

@@ -31,7 +31,8 @@ LibrarySandbox::~LibrarySandbox() {
 std::string LibrarySandbox::InstallLibrary(const std::string& fileName) {
     fs::create_directories(root_ + "/lib");
     std::string target = root_ + "/lib/" + fileName;
-    fs::copy_file(TKVS_LIBRARY_FILE, target, fs::copy_options::overwrite_existing);
+    // A link is enough: the library knows itself by the name it was loaded under.
+    fs::create_symlink(TKVS_LIBRARY_FILE, target);
     return target;
 }
 

@@ -1,4 +1,4 @@
-// Test support for the routing server library as a host sees it: a private folder with a copy of the library,
+// Test support for the routing server library as a host sees it: a private folder with the library (a link),
 // settings files and a DLLPath folder, and a forked child process in which the library is loaded with dlopen, so
 // that every case starts from a fresh load.
 #pragma once
@@ -24,7 +24,7 @@ public:
 
     const std::string& Root() const { return root_; }   // the child's current folder
     std::string DllPath() const { return root_ + "/bin"; }
-    // Copies the built library into <root>/lib under `fileName` and answers its path.
+    // Puts the built library into <root>/lib under `fileName` and answers its path.
     std::string InstallLibrary(const std::string& fileName = "libTKVSRV32.so");
     // Writes a file (folders are made); answers its path.
     std::string Write(const std::string& relativePath, const std::string& text);

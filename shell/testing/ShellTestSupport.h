@@ -128,7 +128,7 @@ class FakeWindows : public DV_AppWindows {
 public:
     void ShowSplash() override { events.push_back("splash"); }
     void CloseSplash() override { events.push_back("close splash"); }
-    void BuildMainWindow() override { events.push_back("main window"); }
+    void BuildMainWindow(DV_Application&) override { events.push_back("main window"); }
     int RunMessageLoop(const std::function<bool()>& canClose) override
     {
         events.push_back("loop");

@@ -53,7 +53,7 @@ __attribute__((visibility("default"))) std::int32_t TKVSAbout(const char* key, c
 #endif
 }
 
-__attribute__((visibility("default"))) std::int16_t TKVSOpenServer(std::int32_t a, std::int32_t b)
+__attribute__((visibility("default"))) std::int16_t TKVSOpenServer(std::intptr_t a, std::intptr_t b)
 {
     Log("TKVSOpenServer " + std::to_string(a) + " " + std::to_string(b));
 #ifdef DOUBLE_OPEN_FAILS

@@ -156,6 +156,7 @@ function placesAndPostal(feats) {
     if (!old || pop > old.pop) places.set(key, { name, st, pop, lat, lon });
   };
   for (const c of cities) {
+    if (c.featureCode === 'PPLX' || c.featureCode === 'PPLQ') continue; // parts of a city, abandoned places
     let st;
     if (c.country === 'US') st = c.adminCode;
     else if (c.country === 'CA') st = CA_CODES[c.adminCode];
@@ -179,10 +180,21 @@ function placesAndPostal(feats) {
     t.lats.push(+r.latitude); t.lons.push(+r.longitude);
     towns.set(key, t);
   }
+  // Canadian prefixes name districts ("Ottawa (parliament Hill)"); they take the name of the nearest town instead.
+  const caTowns = [...places.values()].filter((p) => Object.values(CA_CODES).includes(p.st) && p.pop >= 1000);
   for (const z of Object.keys(ca).sort()) {
     const r = ca[z], st = CA_NAMES[r.state];
     if (!st || r.latitude === undefined) continue;
-    postal.push(`${z}\t${st}\t${fix(+r.latitude, 4)}\t${fix(+r.longitude, 4)}\t${r.city}`);
+    const lat = +r.latitude, lon = +r.longitude;
+    // The largest city of 50,000 or more within about 15 km wins over a nearer suburb.
+    let best = null, bestD = Infinity;
+    for (const t of caTowns) {
+      if (t.st !== st) continue;
+      let d = (t.lat - lat) ** 2 + ((t.lon - lon) * Math.cos(lat * Math.PI / 180)) ** 2;
+      if (t.pop >= 50000 && d < 0.0182) d = -t.pop;
+      if (d < bestD) { bestD = d; best = t; }
+    }
+    postal.push(`${z}\t${st}\t${fix(lat, 4)}\t${fix(lon, 4)}\t${best ? best.name : r.city}`);
   }
   // Towns that only the postal data knows join the places with population 0.
   const median = (v) => v.slice().sort((a, b) => a - b)[v.length >> 1];

@@ -1,0 +1,28 @@
+// The entry of dervapp32: one instance per user, then the application's start-up, message loop and shutdown.
+#include "foundation/util/TVersionRsrc.h"
+#include "platform/window/Application.h"
+#include "shell/DV_Application.h"
+#include "shell/DV_GeneralDatabase.h"
+#include "shell/DV_IniSearch.h"
+#include "shell/DV_QtAppWindows.h"
+#include "shell/DV_SingleInstance.h"
+
+int main(int argc, char** argv)
+{
+    // Taken before Qt removes its own options from the arguments.
+    const auto search = DV_IniSearch::FromProcess(argc, argv);
+    platform::Application::Ensure(argc, argv);
+
+    const std::string version = ProgramProductVersion();
+    DV_GeneralDatabase database;
+    DV_QtAppWindows windows(version);
+    DV_AppServices services{&database, &windows, search.programFolder, version};
+    DV_SingleInstance instance;
+    return DV_RunProgram(search, services, [&] {
+        if (instance.ActivateRunning()) {
+            return true;
+        }
+        instance.Listen([&windows] { windows.ActivateMainWindow(); });
+        return false;
+    });
+}

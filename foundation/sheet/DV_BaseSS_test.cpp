@@ -1,0 +1,133 @@
+// The sheet window base: a rejected end-edit holds the user in the cell and keeps the window from closing, an
+// Escape releases it; typed dates are tidied; dates and times are marked red when out of range.
+#include "foundation/sheet/DV_BaseSS.h"
+
+#include "platform/spreadsheet/QtTestEnvironment.h"
+#include "platform/spreadsheet/SheetView.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A pane that accepts only numeric entries, as the trip sheets check their cells.
+class NumericPane : public DV_BaseSS {
+public:
+    int endRecalcs = 0;
+    void OnEndEdit(const std::string& text, int* cancel) override {
+        if (!IsNumericText(text))
+            *cancel = 1;
+        DV_BaseSS::OnEndEdit(text, cancel);
+    }
+    void OnEndRecalc() override { ++endRecalcs; }
+};
+
+void Press(QWidget* w, int key) {
+    QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+} // namespace
+
+TEST(DV_BaseSS, RejectedEntryKeepsEditAcceptedClearAndRefusesClose) {
+    NumericPane pane;
+    ASSERT_TRUE(pane.Create());
+    auto* view = pane.View();
+    pane.GetBook()->SetSelection(2, 2, 2, 2);
+    ASSERT_TRUE(view->StartEdit());
+    view->Editor()->setText("12a");
+    Press(view->Editor(), Qt::Key_Return);
+    EXPECT_FALSE(DV_BaseSS::EditAccepted);
+    EXPECT_TRUE(view->IsEditing()); // the cell stays in edit mode
+    EXPECT_FALSE(pane.CanClose());
+    EXPECT_TRUE(view->IsEditing()); // CanClose sent nothing to the sheet
+
+    Press(view->Editor(), Qt::Key_Escape); // the user cancels the edit
+    EXPECT_TRUE(DV_BaseSS::EditAccepted);
+    EXPECT_FALSE(view->IsEditing());
+    EXPECT_EQ(pane.GetBook()->GetTextRC(2, 2), "");
+
+    // A pending good entry is committed by CanClose, as if Enter were pressed.
+    pane.GetBook()->SetSelection(2, 2, 2, 2);
+    ASSERT_TRUE(view->StartEdit());
+    view->Editor()->setText("1,250");
+    EXPECT_TRUE(pane.CanClose());
+    EXPECT_FALSE(view->IsEditing());
+    EXPECT_EQ(pane.GetBook()->GetNumberRC(2, 2), 1250);
+    EXPECT_GT(pane.endRecalcs, 0);
+    EXPECT_TRUE(DV_BaseSS::EditAccepted);
+}
+
+TEST(DV_BaseSS, FormatDateEntryTidiesAndRewritesDates) {
+    DV_BaseSS pane;
+    ASSERT_TRUE(pane.Create());
+    struct {
+        const char* typed;
+        const char* result;
+        bool rewritten;
+    } cases[] = {{" 1 2 03 ", "01/02/2003", true},   {"1/2/2003", "01/02/2003", true},
+                 {"12-31-2069", "12/31/2069", true}, {"1/1/1980", "1/1/1980", false},
+                 {"1/1/2070", "1/1/2070", false},    {"5//7", "5 /7", false},
+                 {"hello", "hello", false},          {"3/", "3 ", false}};
+    for (const auto& c : cases) {
+        std::string text = c.typed;
+        EXPECT_EQ(pane.FormatDateEntry(text), c.rewritten) << c.typed;
+        EXPECT_EQ(text, c.result) << c.typed;
+    }
+    EXPECT_TRUE(pane.GetBook()->FireEventOn(platform::ss::kEventEndEdit)); // switched on again
+}
+
+TEST(DV_BaseSS, DatesAndTimesAreMarkedRedOutsideTheirRange) {
+    DV_BaseSS pane;
+    ASSERT_TRUE(pane.Create());
+    pane.GetBook()->SetDefinedName("StartDate", "$B$2");
+    pane.GetBook()->SetDefinedName("StartTime", "$C$2");
+    auto colorAt = [&](int row, int col) {
+        pane.GetBook()->SetSelection(row, col, row, col);
+        std::string face;
+        int size;
+        bool b, i, u, s, o, sh;
+        platform::ss::Color color;
+        pane.GetBook()->GetFont(face, size, b, i, u, s, color, o, sh);
+        return color;
+    };
+    const int jul1 = 40725, sep30 = 40816; // 7/1/2011 and 9/30/2011
+    EXPECT_TRUE(pane.SetNamedDateChecked("StartDate", "10/2/2011", jul1, sep30));
+    EXPECT_EQ(colorAt(2, 2), 255u);
+    EXPECT_EQ(pane.GetBook()->GetNumberRC(2, 2), 40818);
+    EXPECT_TRUE(pane.SetNamedDateChecked("StartDate", "8/2/2011", jul1, sep30));
+    EXPECT_EQ(colorAt(2, 2), 0u);
+    EXPECT_TRUE(pane.SetNamedDateChecked("StartDate", "garbage", jul1, sep30));
+    EXPECT_EQ(pane.GetBook()->GetNumberRC(2, 2), 0);
+
+    // Over several days any time is fine; on one day it must lie in the minutes given.
+    EXPECT_TRUE(pane.SetNamedTimeChecked("StartTime", "11:50 pm", jul1, jul1 + 1, 600, 700));
+    EXPECT_EQ(colorAt(2, 3), 0u);
+    EXPECT_EQ(pane.TimeCheckFirstDay(), jul1);
+    EXPECT_TRUE(pane.SetNamedTimeChecked("StartTime", "11:50 pm", jul1, jul1, 600, 700));
+    EXPECT_EQ(colorAt(2, 3), 255u);
+    EXPECT_TRUE(pane.SetNamedTimeChecked("StartTime", "10:30 am", jul1, jul1, 600, 700));
+    EXPECT_EQ(colorAt(2, 3), 0u);
+
+    std::string place = "Chicago, IL";
+    EXPECT_FALSE(pane.SetNamedTextMarked("StartTime", nullptr, true));
+    EXPECT_TRUE(pane.SetNamedTextMarked("StartTime", &place, false));
+    EXPECT_EQ(colorAt(2, 3), 255u);
+    EXPECT_EQ(pane.GetBook()->GetTextRC(2, 3), "Chicago, IL");
+}
+
+TEST(DV_BaseSS, TimeAndNumberTextChecks) {
+    struct {
+        const char* text;
+        bool valid;
+    } times[] = {{"12:30 pm", true}, {"1:05", true}, {"0:30", false}, {"13:00", false},
+                 {"9:60", false},    {"9", false},   {":30", false},  {"9:", false}};
+    for (const auto& t : times)
+        EXPECT_EQ(DV_BaseSS::IsValidTime12(t.text), t.valid) << t.text;
+    EXPECT_TRUE(DV_BaseSS::IsNumericText(""));
+    EXPECT_TRUE(DV_BaseSS::IsNumericText("1,234.5 "));
+    EXPECT_FALSE(DV_BaseSS::IsNumericText("-5"));
+    EXPECT_FALSE(DV_BaseSS::IsNumericText("12a"));
+}

@@ -1,0 +1,151 @@
+// Tests of place lookups on the shipped data: "City, ST", partial names, postal codes, positions, nearest place.
+#include <gtest/gtest.h>
+
+#include "platform/routing/RoutingData.h"
+
+namespace routing {
+namespace {
+
+const RoutingData& Data() {
+    std::string error;
+    const RoutingData* d = RoutingData::Shared(&error);
+    if (!d) ADD_FAILURE() << error;
+    return *d;
+}
+
+// Each test case runs in a process of its own and loads the data there, so the texts that must find one place
+// share one test.
+TEST(PlaceLookup, FindsTheRightPlace) {
+    const struct {
+        const char* text;
+        MatchKind kind;
+        const char* city;
+        const char* state;
+        double lat, lon;  // where the match must lie, within 10 miles
+    } cases[] = {
+        {"Dallas, TX", MatchKind::Place, "Dallas", "TX", 32.78, -96.80},
+        {"  dallas ,  tx ", MatchKind::Place, "Dallas", "TX", 32.78, -96.80},
+        {"Dallas, Texas", MatchKind::Place, "Dallas", "TX", 32.78, -96.80},
+        {"Dallas", MatchKind::Place, "Dallas", "TX", 32.78, -96.80},                // the largest first
+        {"Saint Louis, MO", MatchKind::Place, "St. Louis", "MO", 38.63, -90.20},   // Saint is St.
+        {"Ft Worth, TX", MatchKind::Place, "Fort Worth", "TX", 32.75, -97.33},
+        {"Montreal, QC", MatchKind::Place, "Montréal", "QC", 45.51, -73.59},        // no accent needed
+        {"Sudbury, ON", MatchKind::Place, "Greater Sudbury", "ON", 46.49, -80.99},
+        {"Big Cabin, OK", MatchKind::Place, "Big Cabin", "OK", 36.53, -95.22},     // a town of the ZIP data
+        {"75201", MatchKind::PostalCode, "Dallas", "TX", 32.79, -96.80},
+        {"02108-1234", MatchKind::PostalCode, "Boston", "MA", 42.36, -71.06},
+        {"k1a 0b1", MatchKind::PostalCode, "Ottawa", "ON", 45.42, -75.70},
+        {"32.7767N,96.7970W", MatchKind::LatLong, "Dallas", "TX", 32.7767, -96.797},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const LookupResult r = Data().Places().Lookup(c.text);
+        ASSERT_FALSE(r.matches.empty()) << r.error;
+        const PlaceMatch& m = r.matches.front();
+        EXPECT_EQ(m.kind, c.kind);
+        EXPECT_EQ(m.city, c.city);
+        EXPECT_EQ(m.state, c.state);
+        EXPECT_LT(GreatCircleMiles(m.pos, {c.lat, c.lon}), 10.0);
+        EXPECT_TRUE(m.exact);
+    }
+}
+
+TEST(PlaceLookup, PostalCodesCarryTheirCode) {
+    const LookupResult us = Data().Places().Lookup("75201");
+    ASSERT_EQ(us.matches.size(), 1u);
+    EXPECT_EQ(us.matches[0].postalCode, "75201");
+    EXPECT_EQ(us.matches[0].Text(), "75201 Dallas, TX");
+    const LookupResult ca = Data().Places().Lookup("M5V 2T6");
+    ASSERT_EQ(ca.matches.size(), 1u);
+    EXPECT_EQ(ca.matches[0].state, "ON");
+    EXPECT_EQ(ca.matches[0].country, "CA");
+}
+
+TEST(PlaceLookup, NameWithoutStateListsEveryStateMostPopulousFirst) {
+    const LookupResult r = Data().Places().Lookup("Springfield");
+    ASSERT_GE(r.matches.size(), 10u);
+    for (size_t i = 1; i < r.matches.size(); ++i) {
+        EXPECT_EQ(r.matches[i].city, "Springfield");
+        EXPECT_GE(r.matches[i - 1].population, r.matches[i].population);
+    }
+}
+
+TEST(PlaceLookup, PartialNamesGiveAPickListOnlyWhenAsked) {
+    LookupOptions partial;
+    partial.partialNames = true;
+    const LookupResult r = Data().Places().Lookup("Oklahoma Ci, OK", partial);
+    ASSERT_FALSE(r.matches.empty()) << r.error;
+    EXPECT_EQ(r.matches[0].city, "Oklahoma City");
+    EXPECT_FALSE(r.matches[0].exact);
+
+    const LookupResult pick = Data().Places().Lookup("San, TX", partial);
+    EXPECT_GT(pick.matches.size(), 3u);  // San Antonio, San Angelo, San Marcos, ...
+    EXPECT_EQ(pick.matches[0].city, "San Antonio");
+
+    partial.maxMatches = 2;
+    EXPECT_EQ(Data().Places().Lookup("San, TX", partial).matches.size(), 2u);
+
+    const LookupResult none = Data().Places().Lookup("Oklahoma Ci, OK");
+    EXPECT_TRUE(none.matches.empty());
+    EXPECT_EQ(none.error, "No place matches \"Oklahoma Ci, OK\"");
+}
+
+TEST(PlaceLookup, BadTextsAreAnsweredNotThrown) {
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"", "No place was given"},
+        {"   ", "No place was given"},
+        {", TX", "No place was given"},
+        {"Springfield, ZZ", "Unknown state or province \"ZZ\""},
+        {"Xyzzyville, TX", "No place matches \"Xyzzyville, TX\""},
+        {"00000", "Unknown postal code 00000"},
+    };
+    for (const auto& c : cases) {
+        const LookupResult r = Data().Places().Lookup(c.text);
+        EXPECT_TRUE(r.matches.empty()) << c.text;
+        EXPECT_EQ(r.error, c.error) << c.text;
+    }
+    LookupOptions noPostal;
+    noPostal.usPostalCodes = false;
+    EXPECT_EQ(Data().Places().Lookup("75201", noPostal).error, "Postal codes are not looked up");
+}
+
+TEST(RoutingDataLoad, MissingFolderIsAClearFault) {
+    std::string error;
+    EXPECT_EQ(RoutingData::Load("/nonexistent", error), nullptr);
+    EXPECT_EQ(error, "Cannot open the boundary file /nonexistent/jurisdictions.txt");
+}
+
+TEST(PlaceLookup, NearestPlace) {
+    const auto chicago = Data().Places().Nearest({41.8818, -87.6231});
+    ASSERT_TRUE(chicago);
+    EXPECT_EQ(chicago->Text(), "Chicago, IL");
+    // Far out at sea the nearest place is still found, on the coast.
+    const auto sea = Data().Places().Nearest({30.0, -60.0});
+    ASSERT_TRUE(sea);
+    EXPECT_FALSE(sea->city.empty());
+}
+
+TEST(PlaceLookup, JurisdictionsOfKnownPoints) {
+    const JurisdictionMap& map = Data().Jurisdictions();
+    const struct {
+        LatLon p;
+        const char* code;
+    } cases[] = {
+        {{32.78, -96.80}, "TX"}, {{41.88, -87.63}, "IL"}, {{45.50, -73.57}, "QC"}, {{49.28, -123.12}, "BC"},
+        {{39.10, -94.60}, "MO"}, {{39.10, -94.64}, "KS"},  // the two Kansas Cities, a few miles apart
+        {{25.67, -100.31}, "NX"}, {{61.22, -149.90}, "AK"}, {{38.90, -77.04}, "DC"},
+    };
+    for (const auto& c : cases) {
+        const int j = map.Locate(c.p);
+        ASSERT_GE(j, 0) << c.code;
+        EXPECT_EQ(map.At(j).code, c.code);
+    }
+    EXPECT_EQ(map.Locate({43.5, -87.0}), -1) << "Lake Michigan is nobody's";
+    EXPECT_EQ(map.Locate({30.0, -60.0}), -1) << "open sea";
+}
+
+}  // namespace
+}  // namespace routing

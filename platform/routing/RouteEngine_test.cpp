@@ -1,0 +1,156 @@
+// Tests of the route engine on the small test world: route types, options, per-jurisdiction totals, segments and
+// the answers to routes that cannot be made.
+#include "platform/routing/RouteEngine.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/routing/RoutingTestWorld.h"
+
+namespace routing {
+namespace {
+
+class RouteEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        world_ = test::MakeTestWorld();
+        ASSERT_TRUE(world_);
+        engine_ = std::make_unique<RouteEngine>(*world_->network);
+    }
+    RouteStop Stop(double lat, double lon, const char* label) const { return {{lat, lon}, -1, label}; }
+    RouteResult Run(const RouteOptions& o) const {
+        return engine_->Run({Stop(40.5, -99.9, "West"), Stop(40.5, -98.1, "Far")}, o);
+    }
+    static std::string Codes(const std::vector<JurisdictionDistance>& list) {
+        std::string s;
+        for (const auto& j : list) s += j.code + " ";
+        return s;
+    }
+    static std::string Roads(const RouteResult& r) {
+        std::string s;
+        for (const auto& seg : r.segments) s += seg.road + " ";
+        return s;
+    }
+
+    std::unique_ptr<test::TestWorld> world_;
+    std::unique_ptr<RouteEngine> engine_;
+};
+
+TEST_F(RouteEngineTest, PracticalTakesTheQuickRoadThroughAnotherCountry) {
+    const RouteResult r = Run({});
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(Roads(r), "CA-3 CA-3 CA-3 ");
+    EXPECT_EQ(Codes(r.jurisdictions), "AA CC BB ");
+    double sum = 0;
+    for (const auto& j : r.jurisdictions) sum += j.total;
+    EXPECT_NEAR(sum, r.distance, 1e-4);  // edges keep single-precision lengths
+    EXPECT_NEAR(r.distance, 204, 2);
+    EXPECT_NEAR(r.minutes, r.distance / 90 * 60, 0.01);
+}
+
+TEST_F(RouteEngineTest, ClosedBordersAndShortestKeepToTheTollRoad) {
+    RouteOptions closed;
+    closed.bordersOpen = false;
+    RouteOptions shortest;
+    shortest.type = RouteType::Shortest;
+    for (const RouteOptions& o : {closed, shortest}) {
+        const RouteResult r = Run(o);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(Codes(r.jurisdictions), "AA BB ");
+        // West-Middle and East-Far are free, Middle-East is toll and split at 99W.
+        const double west = GreatCircleMiles({40.5, -99.9}, {40.5, -99.5});
+        const double toll = GreatCircleMiles({40.5, -99.5}, {40.5, -98.5});
+        EXPECT_NEAR(r.distance, 2 * west + toll, 0.01);
+        EXPECT_NEAR(r.jurisdictions[0].toll, toll / 2, 0.1);
+        EXPECT_NEAR(r.jurisdictions[0].free, west, 0.1);
+        EXPECT_NEAR(r.jurisdictions[1].toll, toll / 2, 0.1);
+        EXPECT_NEAR(r.jurisdictions[1].free, west, 0.1);
+    }
+}
+
+TEST_F(RouteEngineTest, SegmentsEndAtJunctionsStateLinesAndTollPlazas) {
+    RouteOptions o;
+    o.bordersOpen = false;
+    const RouteResult r = Run(o);
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.segments.size(), 4u);
+    const struct {
+        const char* state;
+        bool toll;
+        const char* interchange;
+    } want[] = {{"AA", false, "Middle, AA"}, {"AA", true, "AA/BB Line"}, {"BB", true, "East, BB"}, {"BB", false, "Far, BB"}};
+    double minutes = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(r.segments[i].state, want[i].state) << i;
+        EXPECT_EQ(r.segments[i].road, "I-1") << i;
+        EXPECT_EQ(r.segments[i].toll, want[i].toll) << i;
+        EXPECT_EQ(r.segments[i].interchange, want[i].interchange) << i;
+        EXPECT_EQ(r.segments[i].direction, "E") << i;
+        minutes += r.segments[i].minutes;
+    }
+    EXPECT_NEAR(minutes, r.minutes, 1e-4);
+}
+
+TEST_F(RouteEngineTest, AvoidTollsTakesTheWayRound) {
+    RouteOptions o;
+    o.bordersOpen = false;
+    o.avoidTolls = true;
+    const RouteResult r = Run(o);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(Roads(r), "I-1 US-2 US-2 I-1 ");
+    for (const auto& j : r.jurisdictions) EXPECT_EQ(j.toll, 0.0) << j.code;
+}
+
+TEST_F(RouteEngineTest, KilometersScaleEveryDistance) {
+    RouteOptions miles;
+    miles.bordersOpen = false;
+    RouteOptions km = miles;
+    km.unit = DistanceUnit::Kilometers;
+    const RouteResult a = Run(miles), b = Run(km);
+    ASSERT_TRUE(a.ok && b.ok);
+    EXPECT_EQ(b.unit, DistanceUnit::Kilometers);
+    EXPECT_NEAR(b.distance, a.distance * kKmPerMile, 1e-6);
+    EXPECT_NEAR(b.jurisdictions[1].toll, a.jurisdictions[1].toll * kKmPerMile, 1e-6);
+    EXPECT_NEAR(b.segments[0].distance, a.segments[0].distance * kKmPerMile, 1e-6);
+    EXPECT_DOUBLE_EQ(b.minutes, a.minutes);
+}
+
+TEST_F(RouteEngineTest, LegsFollowTheStops) {
+    RouteOptions o;
+    o.bordersOpen = false;
+    const RouteResult r =
+        engine_->Run({Stop(40.5, -99.9, "West"), Stop(40.5, -98.5, "East"), Stop(40.5, -98.1, "Far")}, o);
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.legs.size(), 2u);
+    EXPECT_EQ(r.legs[0].from, "West");
+    EXPECT_EQ(r.legs[0].to, "East");
+    EXPECT_EQ(Codes(r.legs[0].jurisdictions), "AA BB ");
+    EXPECT_EQ(Codes(r.legs[1].jurisdictions), "BB ");
+    EXPECT_NEAR(r.legs[0].distance + r.legs[1].distance, r.distance, 1e-9);
+    EXPECT_EQ(r.segments.back().leg, 1);
+    ASSERT_EQ(r.legShapeStart.size(), 2u);
+}
+
+TEST_F(RouteEngineTest, RoutesThatCannotBeMadeSayWhy) {
+    const RouteResult one = engine_->Run({Stop(40.5, -99.9, "West")}, {});
+    EXPECT_FALSE(one.ok);
+    EXPECT_EQ(one.error, "A route needs at least two stops");
+
+    const RouteResult far = engine_->Run({Stop(40.5, -99.9, "West"), Stop(40.5, -98.1, "Far"), Stop(10, 10, "Nowhere")}, {});
+    EXPECT_FALSE(far.ok);
+    EXPECT_EQ(far.failedLeg, 1);
+    EXPECT_EQ(far.error, "No route found from Far to Nowhere");
+    EXPECT_TRUE(far.legs.empty());
+    EXPECT_EQ(far.distance, 0.0);
+}
+
+TEST_F(RouteEngineTest, ClosedBordersStillReachAStopAcrossTheBorder) {
+    // A stop in CC opens its country: the route may then cross.
+    RouteOptions o;
+    o.bordersOpen = false;
+    const RouteResult r = engine_->Run({Stop(40.5, -99.9, "West"), Stop(41.5, -99.5, "North")}, o);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(Codes(r.jurisdictions), "AA CC ");
+}
+
+}  // namespace
+}  // namespace routing

@@ -1,0 +1,142 @@
+// Route scenarios on the shipped network of North America: from, to, road miles within 3% and the jurisdictions
+// passed, in order.
+#include <gtest/gtest.h>
+
+#include "platform/routing/RoutingData.h"
+
+namespace routing {
+namespace {
+
+const RoutingData& Data() {
+    std::string error;
+    const RoutingData* d = RoutingData::Shared(&error);
+    if (!d) ADD_FAILURE() << error;
+    return *d;
+}
+
+RouteStop StopAt(const char* place) {
+    const LookupResult r = Data().Places().Lookup(place);
+    EXPECT_FALSE(r.matches.empty()) << place << ": " << r.error;
+    return r.matches.empty() ? RouteStop{} : Data().StopFor(r.matches.front());
+}
+
+std::string Codes(const std::vector<JurisdictionDistance>& list) {
+    std::string s;
+    for (const auto& j : list) s += (s.empty() ? "" : " ") + j.code;
+    return s;
+}
+
+struct Scenario {
+    const char* from;
+    const char* to;
+    double miles;              // real road miles of the usual truck route
+    const char* jurisdictions; // in order of first entry
+};
+
+class RouteScenarios : public ::testing::TestWithParam<Scenario> {};
+
+TEST_P(RouteScenarios, DistanceAndJurisdictions) {
+    const Scenario& s = GetParam();
+    const RouteResult r = Data().Engine().Run({StopAt(s.from), StopAt(s.to)}, {});
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_NEAR(r.distance, s.miles, s.miles * 0.03) << s.from << " -> " << s.to;
+    EXPECT_EQ(Codes(r.jurisdictions), s.jurisdictions) << s.from << " -> " << s.to;
+    double sum = 0;
+    for (const auto& j : r.jurisdictions) sum += j.total;
+    EXPECT_NEAR(sum, r.distance, 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NorthAmerica, RouteScenarios,
+    ::testing::Values(Scenario{"Chicago, IL", "Dallas, TX", 925, "IL MO OK TX"},
+                      Scenario{"Boston, MA", "Albany, NY", 170, "MA NY"},
+                      Scenario{"Los Angeles, CA", "New York, NY", 2790, "CA AZ NM TX OK MO IL IN OH WV PA NJ NY"},
+                      Scenario{"Chicago, IL", "St. Louis, MO", 297, "IL MO"},
+                      Scenario{"Chicago, IL", "Detroit, MI", 283, "IL IN MI"},  // round the lake, not across
+                      Scenario{"Dallas, TX", "Houston, TX", 239, "TX"},
+                      Scenario{"Salt Lake City, UT", "Las Vegas, NV", 420, "UT AZ NV"},
+                      Scenario{"Seattle, WA", "Portland, OR", 174, "WA OR"},
+                      Scenario{"Atlanta, GA", "Jacksonville, FL", 346, "GA FL"},
+                      Scenario{"Denver, CO", "Kansas City, MO", 605, "CO KS MO"},
+                      Scenario{"Toronto, ON", "Montreal, QC", 335, "ON QC"},
+                      Scenario{"Calgary, AB", "Edmonton, AB", 186, "AB"},
+                      Scenario{"Seattle, WA", "Vancouver, BC", 142, "WA BC"}));
+
+TEST(RouteScenario, MassachusettsTurnpikeIsTollMiles) {
+    const RouteResult r = Data().Engine().Run({StopAt("Boston, MA"), StopAt("Albany, NY")}, {});
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.jurisdictions[0].code, "MA");
+    EXPECT_GT(r.jurisdictions[0].toll, 130);
+    EXPECT_NEAR(r.jurisdictions[0].toll + r.jurisdictions[0].free, r.jurisdictions[0].total, 1e-9);
+    bool turnpike = false;
+    for (const auto& s : r.segments) turnpike |= s.state == "MA" && s.road == "I-90" && s.toll;
+    EXPECT_TRUE(turnpike);
+}
+
+TEST(RouteScenario, AvoidingTollsLeavesTheKansasTurnpike) {
+    RouteOptions noToll;
+    noToll.avoidTolls = true;
+    const std::vector<RouteStop> stops{StopAt("Wichita, KS"), StopAt("Kansas City, MO")};
+    const RouteResult turnpike = Data().Engine().Run(stops, {});
+    const RouteResult free = Data().Engine().Run(stops, noToll);
+    ASSERT_TRUE(turnpike.ok && free.ok);
+    EXPECT_GT(turnpike.jurisdictions[0].toll, 50);
+    for (const auto& j : free.jurisdictions) EXPECT_EQ(j.toll, 0.0) << j.code;
+    EXPECT_GT(free.distance, turnpike.distance);
+}
+
+TEST(RouteScenario, EveryRouteTypeReachesDallas) {
+    const std::vector<RouteStop> stops{StopAt("Chicago, IL"), StopAt("Dallas, TX")};
+    double shortest = 0;
+    for (const RouteType type : {RouteType::Shortest, RouteType::Practical, RouteType::NationalNetwork,
+                                 RouteType::TollDiscouraged, RouteType::Trailer53}) {
+        RouteOptions o;
+        o.type = type;
+        const RouteResult r = Data().Engine().Run(stops, o);
+        ASSERT_TRUE(r.ok) << static_cast<int>(type);
+        if (type == RouteType::Shortest) shortest = r.distance;
+        EXPECT_GE(r.distance, shortest - 0.01) << "no route type is shorter than the shortest";
+        EXPECT_LT(r.distance, shortest * 1.1) << static_cast<int>(type);
+    }
+}
+
+TEST(RouteScenario, ClosedBordersKeepDetroitToBuffaloInTheStates) {
+    RouteOptions closed;
+    closed.bordersOpen = false;
+    const RouteResult open = Data().Engine().Run({StopAt("Detroit, MI"), StopAt("Buffalo, NY")}, {});
+    const RouteResult kept = Data().Engine().Run({StopAt("Detroit, MI"), StopAt("Buffalo, NY")}, closed);
+    ASSERT_TRUE(open.ok && kept.ok);
+    EXPECT_EQ(Codes(open.jurisdictions), "MI ON NY");
+    EXPECT_EQ(Codes(kept.jurisdictions), "MI OH PA NY");
+    EXPECT_GT(kept.distance, open.distance);
+}
+
+TEST(RouteScenario, MultiStopTripHasOneLegPerPair) {
+    RouteOptions km;
+    km.unit = DistanceUnit::Kilometers;
+    const RouteResult r =
+        Data().Engine().Run({StopAt("Chicago, IL"), StopAt("St. Louis, MO"), StopAt("Dallas, TX")}, km);
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.legs.size(), 2u);
+    EXPECT_NEAR(r.legs[0].distance, 297 * kKmPerMile, 297 * kKmPerMile * 0.03);
+    EXPECT_EQ(Codes(r.legs[0].jurisdictions), "IL MO");
+    EXPECT_NEAR(r.distance, r.legs[0].distance + r.legs[1].distance, 1e-6);
+    EXPECT_GT(r.minutes, 12 * 60);
+    EXPECT_LT(r.minutes, 18 * 60);
+    for (const auto& s : r.segments) {
+        EXPECT_FALSE(s.state.empty());
+        EXPECT_FALSE(s.road.empty());
+        EXPECT_FALSE(s.interchange.empty());
+    }
+}
+
+TEST(RouteScenario, PlacesOffTheNetworkAreJoinedToIt) {
+    // Two small towns on no listed road: the way from each to the network counts in its own state.
+    const RouteResult r = Data().Engine().Run({StopAt("Dallas Center, IA"), StopAt("Dallastown, PA")}, {});
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.jurisdictions.front().code, "IA");
+    EXPECT_EQ(r.jurisdictions.back().code, "PA");
+}
+
+}  // namespace
+}  // namespace routing

@@ -1,0 +1,48 @@
+#include "platform/spreadsheet/CellFormat.h"
+
+namespace platform::ss {
+namespace {
+
+std::string Key(const CellFormat& f) {
+    std::string k = f.numberFormat;
+    k += '\x1f';
+    k += f.font.name;
+    k += '\x1f';
+    auto add = [&k](long v) {
+        k += std::to_string(v);
+        k += ',';
+    };
+    for (long v : {long(f.hAlign), long(f.vAlign), long(f.wrap), long(f.orientation), long(f.font.sizeTwips),
+                   long(f.font.bold), long(f.font.italic), long(f.font.underline), long(f.font.strikeout),
+                   long(f.font.outline), long(f.font.shadow), long(f.font.color), long(f.pattern),
+                   long(f.patternFg), long(f.patternBg), long(f.left.style), long(f.left.color),
+                   long(f.right.style), long(f.right.color), long(f.top.style), long(f.top.color),
+                   long(f.bottom.style), long(f.bottom.color), long(f.locked), long(f.hidden)})
+        add(v);
+    return k;
+}
+
+} // namespace
+
+FormatPool::FormatPool() { Intern(CellFormat{}); }
+
+std::uint32_t FormatPool::Intern(const CellFormat& format) {
+    std::string key = Key(format);
+    auto it = index_.find(key);
+    if (it != index_.end())
+        return it->second;
+    auto id = static_cast<std::uint32_t>(formats_.size());
+    formats_.push_back(format);
+    index_.emplace(std::move(key), id);
+    return id;
+}
+
+void FormatPool::SetDefault(const CellFormat& format) {
+    auto it = index_.find(Key(formats_[0]));
+    if (it != index_.end() && it->second == 0)
+        index_.erase(it);
+    formats_[0] = format;
+    index_[Key(format)] = 0;
+}
+
+} // namespace platform::ss

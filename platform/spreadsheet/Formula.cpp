@@ -1,0 +1,197 @@
+#include "platform/spreadsheet/Formula.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace platform::ss {
+namespace {
+
+std::string NumberText(double d) {
+    char buf[40];
+    for (int precision = 15; precision <= 17; ++precision) {
+        std::snprintf(buf, sizeof buf, "%.*g", precision, d);
+        if (std::strtod(buf, nullptr) == d)
+            break;
+    }
+    return buf;
+}
+
+const char* OpText(char op) {
+    switch (op) {
+    case 'l': return "<=";
+    case 'g': return ">=";
+    case 'n': return "<>";
+    default: return nullptr;
+    }
+}
+
+void Print(const Node& n, std::string& out) {
+    switch (n.kind) {
+    case Node::Kind::Number: out += NumberText(n.number); break;
+    case Node::Kind::Text:
+        out += '"';
+        for (char c : n.text) {
+            out += c;
+            if (c == '"')
+                out += '"';
+        }
+        out += '"';
+        break;
+    case Node::Kind::Bool: out += n.flag ? "TRUE" : "FALSE"; break;
+    case Node::Kind::Error: out += ErrorText(n.error); break;
+    case Node::Kind::Ref:
+        if (!n.text.empty())
+            out += QuoteSheetName(n.text) + "!";
+        out += FormatCell(n.ref.r1, n.ref.c1, n.absRow1, n.absCol1);
+        if (n.isRange)
+            out += ":" + FormatCell(n.ref.r2, n.ref.c2, n.absRow2, n.absCol2);
+        break;
+    case Node::Kind::Name: out += n.text; break;
+    case Node::Kind::Unary:
+        out += n.op;
+        Print(*n.kids[0], out);
+        break;
+    case Node::Kind::Percent:
+        Print(*n.kids[0], out);
+        out += '%';
+        break;
+    case Node::Kind::Binary:
+        Print(*n.kids[0], out);
+        if (const char* t = OpText(n.op))
+            out += t;
+        else
+            out += n.op;
+        Print(*n.kids[1], out);
+        break;
+    case Node::Kind::Func:
+        out += n.text + "(";
+        for (size_t i = 0; i < n.kids.size(); ++i) {
+            if (i)
+                out += ',';
+            Print(*n.kids[i], out);
+        }
+        out += ')';
+        break;
+    case Node::Kind::Paren:
+        out += '(';
+        Print(*n.kids[0], out);
+        out += ')';
+        break;
+    case Node::Kind::Missing: break;
+    }
+}
+
+void MakeRefError(Node& n) {
+    n.kind = Node::Kind::Error;
+    n.error = ErrorCode::Ref;
+    n.text.clear();
+}
+
+} // namespace
+
+std::string PrintFormula(const Node& root) {
+    std::string out;
+    Print(root, out);
+    return out;
+}
+
+NodePtr CloneNode(const Node& node) {
+    auto copy = std::make_unique<Node>();
+    copy->kind = node.kind;
+    copy->number = node.number;
+    copy->text = node.text;
+    copy->flag = node.flag;
+    copy->error = node.error;
+    copy->ref = node.ref;
+    copy->absRow1 = node.absRow1;
+    copy->absCol1 = node.absCol1;
+    copy->absRow2 = node.absRow2;
+    copy->absCol2 = node.absCol2;
+    copy->isRange = node.isRange;
+    copy->op = node.op;
+    for (const auto& k : node.kids)
+        copy->kids.push_back(CloneNode(*k));
+    return copy;
+}
+
+bool ShiftRange(RangeRef& range, const Shift& shift) {
+    int& lo = shift.rows ? range.r1 : range.c1;
+    int& hi = shift.rows ? range.r2 : range.c2;
+    if (shift.count > 0) {
+        if (lo >= shift.at)
+            lo += shift.count;
+        if (hi >= shift.at)
+            hi += shift.count;
+        return true;
+    }
+    int delFirst = shift.at, delLast = shift.at - shift.count - 1, n = -shift.count;
+    if (lo >= delFirst && hi <= delLast)
+        return false;
+    auto move = [&](int v, bool isLow) {
+        if (v < delFirst)
+            return v;
+        if (v > delLast)
+            return v - n;
+        return isLow ? delFirst : delFirst - 1; // an end inside the deleted block moves to its edge
+    };
+    int newLo = move(lo, true), newHi = move(hi, false);
+    lo = newLo;
+    hi = newHi;
+    return lo <= hi;
+}
+
+bool ShiftReferences(Node& root, const Shift& shift, const std::function<bool(const std::string&)>& onShiftedSheet) {
+    bool changed = false;
+    if (root.kind == Node::Kind::Ref && onShiftedSheet(root.text)) {
+        RangeRef before = root.ref;
+        if (!ShiftRange(root.ref, shift)) {
+            MakeRefError(root);
+            return true;
+        }
+        if (!root.isRange && !root.ref.IsSingle()) {
+            MakeRefError(root);
+            return true;
+        }
+        changed = !(before == root.ref);
+    }
+    for (auto& k : root.kids)
+        changed = ShiftReferences(*k, shift, onShiftedSheet) || changed;
+    return changed;
+}
+
+void OffsetRelative(Node& root, int rows, int cols) {
+    if (root.kind == Node::Kind::Ref) {
+        RangeRef& r = root.ref;
+        if (!root.absRow1)
+            r.r1 += rows;
+        if (!root.absCol1)
+            r.c1 += cols;
+        if (!root.absRow2)
+            r.r2 += rows;
+        if (!root.absCol2)
+            r.c2 += cols;
+        if (r.r1 < 1 || r.c1 < 1 || r.r2 > kMaxRows || r.c2 > kMaxCols || r.r2 < 1 || r.c2 < 1) {
+            MakeRefError(root);
+            return;
+        }
+        if (r.r1 > r.r2) {
+            std::swap(r.r1, r.r2);
+            std::swap(root.absRow1, root.absRow2);
+        }
+        if (r.c1 > r.c2) {
+            std::swap(r.c1, r.c2);
+            std::swap(root.absCol1, root.absCol2);
+        }
+    }
+    for (auto& k : root.kids)
+        OffsetRelative(*k, rows, cols);
+}
+
+void ForEachReference(const Node& root, const std::function<void(const Node&)>& fn) {
+    if (root.kind == Node::Kind::Ref || root.kind == Node::Kind::Name)
+        fn(root);
+    for (const auto& k : root.kids)
+        ForEachReference(*k, fn);
+}
+
+} // namespace platform::ss

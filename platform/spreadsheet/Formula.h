@@ -1,0 +1,72 @@
+// Formulas of the Excel-style language: parsed into a tree that is evaluated, printed back as text, moved when
+// rows or columns are inserted or deleted, and shifted when a cell is copied elsewhere.
+#pragma once
+
+#include "platform/spreadsheet/CellRef.h"
+#include "platform/spreadsheet/Value.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform::ss {
+
+struct Node {
+    enum class Kind { Number, Text, Bool, Error, Ref, Name, Unary, Binary, Percent, Func, Paren, Missing };
+    Kind kind = Kind::Missing;
+    double number = 0;
+    std::string text;  // text literal, name, function name (upper case), or the sheet of a reference
+    bool flag = false; // logical literal
+    ErrorCode error = ErrorCode::Value;
+    // Reference: the cells it points at now, which parts are absolute, and whether it was written as a range.
+    RangeRef ref;
+    bool absRow1 = false, absCol1 = false, absRow2 = false, absCol2 = false, isRange = false;
+    // Operators: '+', '-', '*', '/', '^', '&', '=', '<', '>', 'l' (<=), 'g' (>=), 'n' (<>); unary '-' or '+'.
+    char op = 0;
+    std::vector<std::unique_ptr<Node>> kids;
+};
+
+using NodePtr = std::unique_ptr<Node>;
+
+// The outcome of parsing: a tree, or the position and reason of the first fault.
+struct ParseResult {
+    NodePtr root;
+    std::string error;
+    size_t errorPos = 0;
+    explicit operator bool() const { return root != nullptr; }
+};
+
+// Parses formula text, with or without its leading '='.
+ParseResult ParseFormula(const std::string& text);
+
+// The formula as text, without the leading '=': functions upper case, no blanks between tokens.
+std::string PrintFormula(const Node& root);
+
+// Deep copy of a tree.
+NodePtr CloneNode(const Node& node);
+
+// What a structural edit does to the rows (or columns) of one sheet: `at` is the first row inserted or deleted,
+// `count` positive for inserts, negative for deletes.
+struct Shift {
+    bool rows = true;
+    int at = 0;
+    int count = 0;
+};
+
+// Moves a range under a shift: cells at or after the insert point move down; deleted cells vanish and the range
+// shrinks; false when every cell of the range was deleted.
+bool ShiftRange(RangeRef& range, const Shift& shift);
+
+// Applies a shift to every reference of the tree that points into the shifted sheet (`onShiftedSheet` tells,
+// from a reference's sheet text). References whose cells were all deleted become #REF!. True when anything changed.
+bool ShiftReferences(Node& root, const Shift& shift, const std::function<bool(const std::string&)>& onShiftedSheet);
+
+// Moves the relative parts of every reference by (rows, cols), as pasting a copied formula does; parts that fall
+// off the sheet become #REF!.
+void OffsetRelative(Node& root, int rows, int cols);
+
+// Calls fn for every reference and every name of the tree (names with kind Name).
+void ForEachReference(const Node& root, const std::function<void(const Node&)>& fn);
+
+} // namespace platform::ss

@@ -1,0 +1,429 @@
+#include "platform/spreadsheet/Functions.h"
+
+#include "platform/spreadsheet/DateSerial.h"
+#include "platform/spreadsheet/NumberFormat.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <map>
+
+namespace platform::ss {
+namespace {
+
+using Args = std::vector<NodePtr>;
+Value Err(ErrorCode e) { return Value::Error(e); }
+
+// Numbers of all arguments as SUM sees them: numbers in cells, and numbers, numeric texts and logicals typed as
+// arguments; texts and logicals in cells are skipped; the first error wins.
+std::optional<ErrorCode> CollectNumbers(Evaluator& ev, const Args& args, std::vector<double>& out) {
+    std::optional<ErrorCode> error;
+    for (const auto& a : args) {
+        Operand op = ev.Eval(*a);
+        ev.ForEachValue(op, [&](const Value& v, bool direct) {
+            if (error)
+                return;
+            if (v.IsError()) {
+                error = v.error();
+            } else if (v.IsNumber()) {
+                out.push_back(v.number());
+            } else if (direct && !v.IsEmpty()) {
+                double d = 0;
+                if (auto e = Evaluator::ToNumber(v, d))
+                    error = e;
+                else
+                    out.push_back(d);
+            }
+        });
+        if (error)
+            return error;
+    }
+    return std::nullopt;
+}
+
+// One numeric argument.
+std::optional<ErrorCode> Num(Evaluator& ev, const Node& node, double& out) {
+    Value v = ev.Scalar(node);
+    return Evaluator::ToNumber(v, out);
+}
+
+Value Finite(double d) { return std::isfinite(d) ? Value::Number(d) : Err(ErrorCode::Num); }
+
+Value Sum(Evaluator& ev, const Args& args) {
+    std::vector<double> xs;
+    if (auto e = CollectNumbers(ev, args, xs))
+        return Err(*e);
+    double s = 0;
+    for (double x : xs)
+        s += x;
+    return Finite(s);
+}
+Value Min(Evaluator& ev, const Args& args) {
+    std::vector<double> xs;
+    if (auto e = CollectNumbers(ev, args, xs))
+        return Err(*e);
+    return Value::Number(xs.empty() ? 0 : *std::min_element(xs.begin(), xs.end()));
+}
+Value Max(Evaluator& ev, const Args& args) {
+    std::vector<double> xs;
+    if (auto e = CollectNumbers(ev, args, xs))
+        return Err(*e);
+    return Value::Number(xs.empty() ? 0 : *std::max_element(xs.begin(), xs.end()));
+}
+Value Average(Evaluator& ev, const Args& args) {
+    std::vector<double> xs;
+    if (auto e = CollectNumbers(ev, args, xs))
+        return Err(*e);
+    if (xs.empty())
+        return Err(ErrorCode::Div0);
+    double s = 0;
+    for (double x : xs)
+        s += x;
+    return Value::Number(s / static_cast<double>(xs.size()));
+}
+Value Count(Evaluator& ev, const Args& args) {
+    double n = 0;
+    for (const auto& a : args)
+        ev.ForEachValue(ev.Eval(*a), [&](const Value& v, bool direct) {
+            double d;
+            if (v.IsNumber() || (direct && !v.IsError() && !v.IsEmpty() && !Evaluator::ToNumber(v, d)))
+                ++n;
+        });
+    return Value::Number(n);
+}
+Value CountA(Evaluator& ev, const Args& args) {
+    double n = 0;
+    for (const auto& a : args)
+        ev.ForEachValue(ev.Eval(*a), [&](const Value& v, bool) {
+            if (!v.IsEmpty() && !(v.IsText() && v.text().empty()))
+                ++n;
+        });
+    return Value::Number(n);
+}
+
+enum class RoundMode { Half, Up, Down };
+template <RoundMode mode>
+Value Round(Evaluator& ev, const Args& args) {
+    double x = 0, digits = 0;
+    if (auto e = Num(ev, *args[0], x))
+        return Err(*e);
+    if (args.size() > 1)
+        if (auto e = Num(ev, *args[1], digits))
+            return Err(*e);
+    int d = static_cast<int>(std::trunc(digits));
+    if (mode == RoundMode::Half)
+        return Finite(RoundHalfAway(x, d));
+    double p = std::pow(10.0, d);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", std::fabs(x) * p);
+    double scaled = std::strtod(buf, nullptr);
+    double r = (mode == RoundMode::Up ? std::ceil(scaled) : std::floor(scaled)) / p;
+    return Finite(x < 0 ? -r : r);
+}
+Value Int(Evaluator& ev, const Args& args) {
+    double x = 0;
+    if (auto e = Num(ev, *args[0], x))
+        return Err(*e);
+    return Value::Number(std::floor(x));
+}
+Value Trunc(Evaluator& ev, const Args& args) {
+    double x = 0, digits = 0;
+    if (auto e = Num(ev, *args[0], x))
+        return Err(*e);
+    if (args.size() > 1)
+        if (auto e = Num(ev, *args[1], digits))
+            return Err(*e);
+    double p = std::pow(10.0, std::trunc(digits));
+    return Finite(std::trunc(x * p) / p);
+}
+Value Abs(Evaluator& ev, const Args& args) {
+    double x = 0;
+    if (auto e = Num(ev, *args[0], x))
+        return Err(*e);
+    return Value::Number(std::fabs(x));
+}
+Value Mod(Evaluator& ev, const Args& args) {
+    double x = 0, y = 0;
+    if (auto e = Num(ev, *args[0], x))
+        return Err(*e);
+    if (auto e = Num(ev, *args[1], y))
+        return Err(*e);
+    if (y == 0)
+        return Err(ErrorCode::Div0);
+    return Value::Number(x - y * std::floor(x / y));
+}
+
+Value If(Evaluator& ev, const Args& args) {
+    Value c = ev.Scalar(*args[0]);
+    bool b = false;
+    if (auto e = Evaluator::ToBool(c, b))
+        return Err(*e);
+    if (b)
+        return args.size() > 1 && args[1]->kind != Node::Kind::Missing ? ev.Scalar(*args[1]) : Value::Number(0);
+    if (args.size() > 2)
+        return args[2]->kind != Node::Kind::Missing ? ev.Scalar(*args[2]) : Value::Number(0);
+    return Value::Bool(false);
+}
+template <bool isAnd>
+Value Logical(Evaluator& ev, const Args& args) {
+    bool result = isAnd, any = false;
+    std::optional<ErrorCode> error;
+    for (const auto& a : args) {
+        ev.ForEachValue(ev.Eval(*a), [&](const Value& v, bool direct) {
+            if (error)
+                return;
+            if (v.IsError()) {
+                error = v.error();
+                return;
+            }
+            if (!direct && !v.IsNumber() && !v.IsBool())
+                return; // texts and blanks in cells are skipped
+            bool b = false;
+            if (auto e = Evaluator::ToBool(v, b)) {
+                error = e;
+                return;
+            }
+            any = true;
+            result = isAnd ? (result && b) : (result || b);
+        });
+    }
+    if (error)
+        return Err(*error);
+    if (!any)
+        return Err(ErrorCode::Value);
+    return Value::Bool(result);
+}
+Value Not(Evaluator& ev, const Args& args) {
+    bool b = false;
+    if (auto e = Evaluator::ToBool(ev.Scalar(*args[0]), b))
+        return Err(*e);
+    return Value::Bool(!b);
+}
+Value IfError(Evaluator& ev, const Args& args) {
+    Value v = ev.Scalar(*args[0]);
+    return v.IsError() ? ev.Scalar(*args[1]) : v;
+}
+Value IsBlank(Evaluator& ev, const Args& args) { return Value::Bool(ev.Scalar(*args[0]).IsEmpty()); }
+Value IsError(Evaluator& ev, const Args& args) { return Value::Bool(ev.Scalar(*args[0]).IsError()); }
+Value IsNumber(Evaluator& ev, const Args& args) { return Value::Bool(ev.Scalar(*args[0]).IsNumber()); }
+Value IsText(Evaluator& ev, const Args& args) { return Value::Bool(ev.Scalar(*args[0]).IsText()); }
+
+Value VLookup(Evaluator& ev, const Args& args) {
+    Value key = ev.Scalar(*args[0]);
+    if (key.IsError())
+        return key;
+    Operand table = ev.Eval(*args[1]);
+    if (!table.isRef)
+        return Err(ErrorCode::Value);
+    if (table.sheet < 0)
+        return Err(ErrorCode::Ref);
+    double colD = 0;
+    if (auto e = Num(ev, *args[2], colD))
+        return Err(*e);
+    int col = static_cast<int>(colD);
+    if (col < 1)
+        return Err(ErrorCode::Value);
+    if (col > table.range.Cols())
+        return Err(ErrorCode::Ref);
+    bool approximate = true;
+    if (args.size() > 3 && args[3]->kind != Node::Kind::Missing)
+        if (auto e = Evaluator::ToBool(ev.Scalar(*args[3]), approximate))
+            return Err(*e);
+    const EvalContext& ctx = ev.Context();
+    int found = 0;
+    for (int r = table.range.r1; r <= table.range.r2; ++r) {
+        Value v = ctx.CellValue(table.sheet, r, table.range.c1);
+        if (v.IsEmpty())
+            continue;
+        int c = CompareValues(v, key);
+        bool sameKind = (v.IsNumber() && key.IsNumber()) || (v.IsText() && key.IsText()) ||
+                        (v.IsBool() && key.IsBool());
+        if (!approximate) {
+            if (c == 0 && sameKind) {
+                found = r;
+                break;
+            }
+        } else if (sameKind) {
+            // Sorted table: the last row not above the key.
+            if (c <= 0)
+                found = r;
+            else
+                break;
+        }
+    }
+    if (!found)
+        return Err(ErrorCode::NA);
+    return ctx.CellValue(table.sheet, found, table.range.c1 + col - 1);
+}
+
+Value Text(Evaluator& ev, const Args& args) {
+    Value v = ev.Scalar(*args[0]);
+    if (v.IsError())
+        return v;
+    Value f = ev.Scalar(*args[1]);
+    if (f.IsError())
+        return f;
+    if (v.IsText()) {
+        double d;
+        if (!Evaluator::ToNumber(v, d))
+            v = Value::Number(d);
+    }
+    return Value::Text(FormatValue(v, Evaluator::ToText(f)).text);
+}
+Value Concatenate(Evaluator& ev, const Args& args) {
+    std::string s;
+    for (const auto& a : args) {
+        Value v = ev.Scalar(*a);
+        if (v.IsError())
+            return v;
+        s += Evaluator::ToText(v);
+    }
+    return Value::Text(s);
+}
+Value Len(Evaluator& ev, const Args& args) {
+    Value v = ev.Scalar(*args[0]);
+    if (v.IsError())
+        return v;
+    return Value::Number(static_cast<double>(Evaluator::ToText(v).size()));
+}
+template <int which> // 0 LEFT, 1 RIGHT
+Value LeftRight(Evaluator& ev, const Args& args) {
+    Value v = ev.Scalar(*args[0]);
+    if (v.IsError())
+        return v;
+    double n = 1;
+    if (args.size() > 1)
+        if (auto e = Num(ev, *args[1], n))
+            return Err(*e);
+    if (n < 0)
+        return Err(ErrorCode::Value);
+    std::string s = Evaluator::ToText(v);
+    size_t k = std::min(s.size(), static_cast<size_t>(n));
+    return Value::Text(which == 0 ? s.substr(0, k) : s.substr(s.size() - k));
+}
+Value Mid(Evaluator& ev, const Args& args) {
+    Value v = ev.Scalar(*args[0]);
+    if (v.IsError())
+        return v;
+    double start = 0, n = 0;
+    if (auto e = Num(ev, *args[1], start))
+        return Err(*e);
+    if (auto e = Num(ev, *args[2], n))
+        return Err(*e);
+    if (start < 1 || n < 0)
+        return Err(ErrorCode::Value);
+    std::string s = Evaluator::ToText(v);
+    size_t from = static_cast<size_t>(start) - 1;
+    return Value::Text(from >= s.size() ? std::string() : s.substr(from, static_cast<size_t>(n)));
+}
+template <int which> // 0 UPPER, 1 LOWER, 2 TRIM
+Value TextCase(Evaluator& ev, const Args& args) {
+    Value v = ev.Scalar(*args[0]);
+    if (v.IsError())
+        return v;
+    std::string s = Evaluator::ToText(v);
+    if (which == 2) {
+        std::string out;
+        for (char c : s)
+            if (c != ' ' || (!out.empty() && out.back() != ' '))
+                out += c;
+        while (!out.empty() && out.back() == ' ')
+            out.pop_back();
+        return Value::Text(out);
+    }
+    for (char& c : s)
+        c = static_cast<char>(which == 0 ? std::toupper(static_cast<unsigned char>(c))
+                                         : std::tolower(static_cast<unsigned char>(c)));
+    return Value::Text(s);
+}
+Value ValueFn(Evaluator& ev, const Args& args) {
+    Value v = ev.Scalar(*args[0]);
+    double d = 0;
+    if (auto e = Evaluator::ToNumber(v, d))
+        return Err(*e);
+    return Value::Number(d);
+}
+
+Value Date(Evaluator& ev, const Args& args) {
+    double y = 0, m = 0, d = 0;
+    if (auto e = Num(ev, *args[0], y))
+        return Err(*e);
+    if (auto e = Num(ev, *args[1], m))
+        return Err(*e);
+    if (auto e = Num(ev, *args[2], d))
+        return Err(*e);
+    int year = static_cast<int>(y);
+    if (year < 1900)
+        year += 1900; // two-digit years count from 1900, as the common spreadsheets do
+    long serial = DateToSerial(year, static_cast<int>(m), static_cast<int>(d));
+    if (serial <= 0)
+        return Err(ErrorCode::Num);
+    return Value::Number(static_cast<double>(serial));
+}
+template <int part> // 0 YEAR, 1 MONTH, 2 DAY
+Value DatePart(Evaluator& ev, const Args& args) {
+    double s = 0;
+    if (auto e = Num(ev, *args[0], s))
+        return Err(*e);
+    if (s < 0)
+        return Err(ErrorCode::Num);
+    if (s < 1)
+        return Value::Number(part == 0 ? 1900 : part == 1 ? 1 : 0);
+    int y, m, d;
+    if (!SerialToDate(s, y, m, d))
+        return Err(ErrorCode::Num);
+    return Value::Number(part == 0 ? y : part == 1 ? m : d);
+}
+
+const std::map<std::string, FunctionImpl>& Table() {
+    static const std::map<std::string, FunctionImpl> table = {
+        {"SUM", {1, -1, Sum}},
+        {"MIN", {1, -1, Min}},
+        {"MAX", {1, -1, Max}},
+        {"AVERAGE", {1, -1, Average}},
+        {"COUNT", {1, -1, Count}},
+        {"COUNTA", {1, -1, CountA}},
+        {"ROUND", {2, 2, Round<RoundMode::Half>}},
+        {"ROUNDUP", {2, 2, Round<RoundMode::Up>}},
+        {"ROUNDDOWN", {2, 2, Round<RoundMode::Down>}},
+        {"INT", {1, 1, Int}},
+        {"TRUNC", {1, 2, Trunc}},
+        {"ABS", {1, 1, Abs}},
+        {"MOD", {2, 2, Mod}},
+        {"IF", {1, 3, If}},
+        {"AND", {1, -1, Logical<true>}},
+        {"OR", {1, -1, Logical<false>}},
+        {"NOT", {1, 1, Not}},
+        {"IFERROR", {2, 2, IfError}},
+        {"ISBLANK", {1, 1, IsBlank}},
+        {"ISERROR", {1, 1, IsError}},
+        {"ISNUMBER", {1, 1, IsNumber}},
+        {"ISTEXT", {1, 1, IsText}},
+        {"VLOOKUP", {3, 4, VLookup}},
+        {"TEXT", {2, 2, Text}},
+        {"CONCATENATE", {1, -1, Concatenate}},
+        {"LEN", {1, 1, Len}},
+        {"LEFT", {1, 2, LeftRight<0>}},
+        {"RIGHT", {1, 2, LeftRight<1>}},
+        {"MID", {3, 3, Mid}},
+        {"UPPER", {1, 1, TextCase<0>}},
+        {"LOWER", {1, 1, TextCase<1>}},
+        {"TRIM", {1, 1, TextCase<2>}},
+        {"VALUE", {1, 1, ValueFn}},
+        {"DATE", {3, 3, Date}},
+        {"YEAR", {1, 1, DatePart<0>}},
+        {"MONTH", {1, 1, DatePart<1>}},
+        {"DAY", {1, 1, DatePart<2>}},
+    };
+    return table;
+}
+
+} // namespace
+
+const FunctionImpl* FindFunction(const std::string& name) {
+    const auto& t = Table();
+    auto it = t.find(name);
+    return it == t.end() ? nullptr : &it->second;
+}
+
+} // namespace platform::ss

@@ -1,0 +1,64 @@
+#include "platform/spreadsheet/Sheet.h"
+
+namespace platform::ss {
+
+const Cell* Sheet::Find(int row, int col) const {
+    auto it = cells_.find(Key(row, col));
+    return it == cells_.end() ? nullptr : &it->second;
+}
+
+Cell* Sheet::Find(int row, int col) {
+    auto it = cells_.find(Key(row, col));
+    return it == cells_.end() ? nullptr : &it->second;
+}
+
+void Sheet::ForEach(const RangeRef& range, const std::function<void(int, int, const Cell&)>& fn) const {
+    int row = range.r1;
+    while (row <= range.r2) {
+        auto it = cells_.lower_bound(Key(row, range.c1));
+        if (it == cells_.end())
+            return;
+        int r = RowOf(it->first);
+        if (r > range.r2)
+            return;
+        if (r > row) {
+            row = r; // jump over rows without cells
+            if (ColOf(it->first) < range.c1)
+                continue;
+        }
+        for (; it != cells_.end() && it->first <= Key(row, range.c2); ++it)
+            fn(row, ColOf(it->first), it->second);
+        ++row;
+    }
+}
+
+int Sheet::LastUsedRow() const {
+    for (auto it = cells_.rbegin(); it != cells_.rend(); ++it)
+        if (!it->second.value.IsEmpty() || it->second.formula || it->second.format != 0)
+            return RowOf(it->first);
+    return 0;
+}
+
+int Sheet::LastUsedCol() const {
+    int last = 0;
+    for (const auto& [key, cell] : cells_)
+        if (!cell.value.IsEmpty() || cell.formula || cell.format != 0)
+            last = std::max(last, ColOf(key));
+    return last;
+}
+
+int Sheet::ColWidth(int col) const {
+    if (hiddenCols.count(col))
+        return 0;
+    auto it = colWidths.find(col);
+    return it == colWidths.end() ? defaultColWidth : it->second;
+}
+
+int Sheet::RowHeight(int row) const {
+    if (hiddenRows.count(row))
+        return 0;
+    auto it = rowHeights.find(row);
+    return it == rowHeights.end() ? defaultRowHeight : it->second;
+}
+
+} // namespace platform::ss

@@ -1,0 +1,107 @@
+// One sheet of a workbook: its cells (value, formula, format), sizes, view switches, protection, selection and
+// print settings. The workbook owns sheets and does every change that needs recalculation.
+#pragma once
+
+#include "platform/spreadsheet/CellRef.h"
+#include "platform/spreadsheet/Formula.h"
+#include "platform/spreadsheet/Value.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace platform::ss {
+
+struct Cell {
+    Value value;                    // the typed value, or the formula's last result
+    std::shared_ptr<Node> formula;  // null for a constant
+    std::uint32_t format = 0;       // id in the workbook's format pool
+};
+
+// Page set-up of a sheet. Header and footer texts carry the codes &L &C &R (sections), &P (page), &N (pages),
+// &D (date), &T (time), &F (file), &A (sheet), &B &I &U (bold, italic, underline), &"face" and &nn (font size).
+struct PrintSettings {
+    std::string area;        // "$A$1:$H$40", empty: the used cells
+    std::string titleRows;   // rows repeated at the top of every page, "A1:IV3" or "$1:$3"; empty: none
+    std::string titleCols;   // columns repeated at the left
+    std::string header, footer;
+    int scale = 100;         // percent, when not fitting to pages
+    bool fitToPage = false;
+    int pagesWide = 1, pagesTall = 1;
+    bool noColor = false, landscape = false, gridLines = false, rowHeadings = false, colHeadings = false;
+    bool hCenter = false, vCenter = false, leftToRight = false;
+    double leftMargin = 0.75, rightMargin = 0.75, topMargin = 1.0, bottomMargin = 1.0; // inches
+    double headerMargin = 0.5, footerMargin = 0.5;
+    std::set<int> rowBreaks; // a page starts at each of these rows
+    std::set<int> colBreaks;
+};
+
+// What the sheet window shows and lets the user do.
+struct ViewSettings {
+    bool showRowHeading = true, showColHeading = true, showGridLines = true, showZeroValues = true;
+    bool showSelections = true, allowInCellEditing = true, allowDelete = true, allowResize = true;
+    bool allowEditHeaders = false, enterMovesDown = true, doSetCursor = true;
+    int fixedRowsFirst = 0, fixedRows = 0, fixedColsFirst = 0, fixedCols = 0; // frozen rows and columns
+    int hdrWidthUnits = 0;  // row-heading width, 1/256 character; 0 automatic
+    int hdrHeightTwips = 0; // column-heading height; 0 automatic
+    std::uint32_t backColor = 0xFFFFFF, extraColor = 0xC0C0C0;
+    std::map<int, std::string> colHeadingTexts;
+};
+
+class Sheet {
+public:
+    explicit Sheet(std::string name) : name_(std::move(name)) {}
+
+    const std::string& Name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+
+    static std::uint64_t Key(int row, int col) { return (static_cast<std::uint64_t>(row) << 15) | col; }
+    static int RowOf(std::uint64_t key) { return static_cast<int>(key >> 15); }
+    static int ColOf(std::uint64_t key) { return static_cast<int>(key & 0x7FFF); }
+
+    const Cell* Find(int row, int col) const;
+    Cell* Find(int row, int col);
+    Cell& At(int row, int col) { return cells_[Key(row, col)]; }
+    void Erase(int row, int col) { cells_.erase(Key(row, col)); }
+    std::map<std::uint64_t, Cell>& Cells() { return cells_; }
+    const std::map<std::uint64_t, Cell>& Cells() const { return cells_; }
+
+    // Calls fn for every stored cell of the range, row by row; skips stretches without cells quickly.
+    void ForEach(const RangeRef& range, const std::function<void(int row, int col, const Cell&)>& fn) const;
+
+    // Last row and column that hold a value, a formula or a format other than the default (0 when empty).
+    int LastUsedRow() const;
+    int LastUsedCol() const;
+
+    // Sheet size: the rows and columns the window shows and edits.
+    int maxRow = 16384;
+    int maxCol = 256;
+    int minRow = 1, minCol = 1;
+
+    // Column widths in 1/256 of a character of the default font; row heights in twips.
+    int defaultColWidth = 9 * 256;
+    int defaultRowHeight = 255;
+    std::map<int, int> colWidths;
+    std::map<int, int> rowHeights;
+    std::set<int> hiddenRows, hiddenCols;
+    int ColWidth(int col) const;
+    int RowHeight(int row) const;
+
+    bool protection = false;
+    ViewSettings view;
+    PrintSettings print;
+
+    std::vector<RangeRef> selection{RangeRef{1, 1, 1, 1}};
+    CellRef active{1, 1};
+    int topRow = 1, leftCol = 1; // first scrolling row and column shown
+
+private:
+    std::string name_;
+    std::map<std::uint64_t, Cell> cells_;
+};
+
+} // namespace platform::ss

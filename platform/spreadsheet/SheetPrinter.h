@@ -1,0 +1,42 @@
+// Prints the current sheet of a sheet handle on a printer or into a PDF file, with its print area, title rows,
+// page breaks, scale or fit-to-page, orientation, margins, no-colour setting and header and footer.
+#pragma once
+
+#include "platform/spreadsheet/Book.h"
+
+#include <functional>
+#include <string>
+
+class QPrinter;
+
+namespace platform::ss {
+
+struct PrintJob {
+    bool showDialog = false;
+    std::string pdfPath;   // print into this PDF file instead of the printer
+    std::string fileName;  // what &F shows
+};
+
+// The print dialog: shown before printing when the job asks for it. Returns false when the user cancels. Tests
+// install their own to script the answer (choosing a PDF file, landscape ...); without one the window layer's
+// print dialog runs (platform::ChoosePrinter, which tests script with platform::ScriptedModals).
+using PrintDialogHook = std::function<bool(QPrinter&)>;
+PrintDialogHook SetPrintDialogHook(PrintDialogHook hook);
+
+// The print set-up dialog of a sheet (orientation, margins); scripted through the same hook.
+int PrintSetupDialog(Book& book);
+
+// Prints; 0 on success, kSSFailed when cancelled or when the printer cannot be used. The orientation chosen in
+// the dialog is kept in the sheet's print settings.
+int PrintBook(Book& book, const PrintJob& job);
+
+// How a sheet breaks into pages: the first row and column of each page, for tests and previews.
+struct PageLayout {
+    std::vector<std::pair<int, int>> rowBands; // first and last row of each band of pages
+    std::vector<std::pair<int, int>> colBands;
+    double scale = 1.0;
+    int Pages() const { return static_cast<int>(rowBands.size() * colBands.size()); }
+};
+PageLayout LayoutPages(const Book& book, double pageWidthTwips, double pageHeightTwips);
+
+} // namespace platform::ss

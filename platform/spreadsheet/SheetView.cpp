@@ -1,0 +1,388 @@
+#include "platform/spreadsheet/SheetView.h"
+
+#include "platform/spreadsheet/SheetPainter.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace platform::ss {
+
+SheetView::SheetView(Book* book, QWidget* parent) : QAbstractScrollArea(parent), book_(book) {
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setBackgroundRole(QPalette::Base);
+    UpdateScrollBars();
+}
+
+SheetView::~SheetView() = default;
+
+void SheetView::SetBook(Book* book) {
+    if (editor_) {
+        delete editor_;
+        editor_ = nullptr;
+    }
+    book_ = book;
+    Refresh();
+}
+
+double SheetView::Unit() const { return logicalDpiY() / 1440.0; }
+
+int SheetView::HeaderWidth() const {
+    const ViewSettings& v = book_->Current().view;
+    if (!v.showRowHeading)
+        return 0;
+    return v.hdrWidthUnits ? static_cast<int>(v.hdrWidthUnits * 140.0 / 256 * Unit()) : 40;
+}
+
+int SheetView::HeaderHeight() const {
+    const ViewSettings& v = book_->Current().view;
+    if (!v.showColHeading)
+        return 0;
+    return static_cast<int>((v.hdrHeightTwips ? v.hdrHeightTwips : book_->Current().defaultRowHeight) * Unit());
+}
+
+// Columns: the fixed ones first, then from the first scrolling column on.
+int SheetView::ColX(int col) const {
+    const Sheet& s = book_->Current();
+    SheetPainter painter(book_->GetWorkbook(), book_->CurrentSheet());
+    double x = HeaderWidth();
+    int fixedEnd = s.view.fixedCols ? s.view.fixedColsFirst + s.view.fixedCols - 1 : 0;
+    for (int c = s.view.fixedColsFirst; fixedEnd && c <= fixedEnd; ++c) {
+        if (c == col)
+            return static_cast<int>(x);
+        x += painter.ColTwips(c) * Unit();
+    }
+    int first = std::max(s.leftCol, fixedEnd + 1);
+    if (col < first)
+        return -100000;
+    for (int c = first; c < col; ++c)
+        x += painter.ColTwips(c) * Unit();
+    return static_cast<int>(x);
+}
+
+int SheetView::RowY(int row) const {
+    const Sheet& s = book_->Current();
+    double y = HeaderHeight();
+    int fixedEnd = s.view.fixedRows ? s.view.fixedRowsFirst + s.view.fixedRows - 1 : 0;
+    for (int r = s.view.fixedRowsFirst; fixedEnd && r <= fixedEnd; ++r) {
+        if (r == row)
+            return static_cast<int>(y);
+        y += s.RowHeight(r) * Unit();
+    }
+    int first = std::max({s.topRow, s.minRow, fixedEnd + 1});
+    if (row < first)
+        return -100000;
+    for (int r = first; r < row; ++r)
+        y += s.RowHeight(r) * Unit();
+    return static_cast<int>(y);
+}
+
+QRect SheetView::CellRect(int row, int col) const {
+    const Sheet& s = book_->Current();
+    SheetPainter painter(book_->GetWorkbook(), book_->CurrentSheet());
+    int x = ColX(col), y = RowY(row);
+    return QRect(x, y, static_cast<int>(painter.ColTwips(col) * Unit()), static_cast<int>(s.RowHeight(row) * Unit()));
+}
+
+CellRef SheetView::CellAt(QPoint point) const {
+    const Sheet& s = book_->Current();
+    if (point.x() < HeaderWidth() || point.y() < HeaderHeight())
+        return {0, 0};
+    CellRef found{0, 0};
+    int lastVisibleRow = std::min(s.maxRow, std::max(s.topRow, 1) + 200);
+    int lastVisibleCol = std::min(s.maxCol, std::max(s.leftCol, 1) + 60);
+    for (int r = 1; r <= lastVisibleRow && !found.row; ++r) {
+        int y = RowY(r);
+        if (y > -100000 && point.y() >= y && point.y() < y + static_cast<int>(s.RowHeight(r) * Unit()))
+            found.row = r;
+    }
+    for (int c = 1; c <= lastVisibleCol && !found.col; ++c) {
+        QRect rect = CellRect(1, c);
+        if (rect.left() > -100000 && point.x() >= rect.left() && point.x() < rect.right() + 1)
+            found.col = c;
+    }
+    if (!found.row || !found.col)
+        return {0, 0};
+    return found;
+}
+
+void SheetView::Refresh() {
+    UpdateScrollBars();
+    viewport()->update();
+}
+
+void SheetView::UpdateScrollBars() {
+    const Sheet& s = book_->Current();
+    verticalScrollBar()->setRange(s.minRow, std::max(s.minRow, s.maxRow));
+    verticalScrollBar()->setValue(std::max(s.topRow, s.minRow));
+    horizontalScrollBar()->setRange(1, std::max(1, s.maxCol));
+    horizontalScrollBar()->setValue(s.leftCol);
+}
+
+void SheetView::scrollContentsBy(int, int) {
+    Sheet& s = book_->Current();
+    s.topRow = verticalScrollBar()->value();
+    s.leftCol = horizontalScrollBar()->value();
+    if (editor_)
+        editor_->setGeometry(CellRect(editCell_.row, editCell_.col));
+    viewport()->update();
+}
+
+void SheetView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollBars();
+}
+
+void SheetView::paintEvent(QPaintEvent*) {
+    QPainter p(viewport());
+    const Sheet& s = book_->Current();
+    p.fillRect(viewport()->rect(), QColor(s.view.backColor & 0xFF, (s.view.backColor >> 8) & 0xFF,
+                                          (s.view.backColor >> 16) & 0xFF));
+    SheetPainter painter(book_->GetWorkbook(), book_->CurrentSheet());
+    PaintOptions options;
+    options.unitsPerTwip = Unit();
+    options.gridLines = s.view.showGridLines;
+    options.showZeroValues = s.view.showZeroValues;
+    // Visible rows and columns: the frozen block and the scrolling block after it.
+    int w = viewport()->width(), h = viewport()->height();
+    int fixedRowEnd = s.view.fixedRows ? s.view.fixedRowsFirst + s.view.fixedRows - 1 : 0;
+    int fixedColEnd = s.view.fixedCols ? s.view.fixedColsFirst + s.view.fixedCols - 1 : 0;
+    int firstRow = std::max({s.topRow, s.minRow, fixedRowEnd + 1});
+    int firstCol = std::max(s.leftCol, fixedColEnd + 1);
+    int lastRow = firstRow, lastCol = firstCol;
+    while (lastRow < s.maxRow && RowY(lastRow + 1) < h)
+        ++lastRow;
+    while (lastCol < s.maxCol && ColX(lastCol + 1) < w)
+        ++lastCol;
+    auto paintBlock = [&](int r1, int r2, int c1, int c2) {
+        if (r1 > r2 || c1 > c2 || r1 < 1 || c1 < 1)
+            return;
+        painter.Paint(p, RangeRef{r1, c1, r2, c2}, QPointF(ColX(c1), RowY(r1)), options);
+    };
+    paintBlock(firstRow, lastRow, firstCol, lastCol);
+    if (fixedRowEnd)
+        paintBlock(s.view.fixedRowsFirst, fixedRowEnd, firstCol, lastCol);
+    if (fixedColEnd)
+        paintBlock(firstRow, lastRow, s.view.fixedColsFirst, fixedColEnd);
+    if (fixedRowEnd && fixedColEnd)
+        paintBlock(s.view.fixedRowsFirst, fixedRowEnd, s.view.fixedColsFirst, fixedColEnd);
+
+    // Selection and active cell.
+    if (s.view.showSelections) {
+        for (const RangeRef& r : s.selection) {
+            QRect a = CellRect(r.r1, r.c1), b = CellRect(std::min(r.r2, lastRow), std::min(r.c2, lastCol));
+            p.fillRect(QRect(a.topLeft(), b.bottomRight()), QColor(0, 0, 128, 40));
+        }
+        if (s.view.doSetCursor) {
+            p.setPen(QPen(Qt::black, 2));
+            p.drawRect(CellRect(s.active.row, s.active.col).adjusted(0, 0, -1, -1));
+        }
+    }
+    // Headings.
+    p.setPen(Qt::black);
+    QFont font("Arial");
+    font.setPixelSize(std::max(8, static_cast<int>(200 * Unit())));
+    p.setFont(font);
+    if (int hh = HeaderHeight()) {
+        for (int c = 1; c <= lastCol; ++c) {
+            QRect rect = CellRect(1, c);
+            if (rect.left() < -1000)
+                continue;
+            rect = QRect(rect.left(), 0, rect.width(), hh);
+            p.fillRect(rect, QColor(224, 224, 224));
+            p.drawRect(rect.adjusted(0, 0, -1, -1));
+            auto it = s.view.colHeadingTexts.find(c);
+            QString text = it != s.view.colHeadingTexts.end() ? QString::fromStdString(it->second)
+                                                             : QString::fromStdString(ColumnName(c));
+            p.drawText(rect, Qt::AlignCenter, text);
+        }
+    }
+    if (int hw = HeaderWidth()) {
+        for (int r = 1; r <= lastRow; ++r) {
+            QRect rect = CellRect(r, 1);
+            if (rect.top() < -1000)
+                continue;
+            rect = QRect(0, rect.top(), hw, rect.height());
+            p.fillRect(rect, QColor(224, 224, 224));
+            p.drawRect(rect.adjusted(0, 0, -1, -1));
+            p.drawText(rect, Qt::AlignCenter, QString::number(r));
+        }
+    }
+}
+
+void SheetView::Notify(int event, int row, int col) {
+    SheetNotification n;
+    n.event = event;
+    n.row = row;
+    n.col = col;
+    book_->Fire(n);
+}
+
+void SheetView::mousePressEvent(QMouseEvent* event) {
+    setFocus();
+    CellRef cell = CellAt(event->position().toPoint());
+    if (!cell.row)
+        return;
+    if (editor_ && !CommitEdit())
+        return; // a refused entry keeps the user in its cell
+    book_->SetActiveCell(cell.row, cell.col);
+    book_->SetSelection(cell.row, cell.col, cell.row, cell.col);
+    viewport()->update();
+    Notify(event->button() == Qt::RightButton ? kEventRClick : kEventClick, cell.row, cell.col);
+}
+
+void SheetView::mouseDoubleClickEvent(QMouseEvent* event) {
+    CellRef cell = CellAt(event->position().toPoint());
+    if (!cell.row)
+        return;
+    if (event->button() == Qt::RightButton) {
+        Notify(kEventRDblClick, cell.row, cell.col);
+        return;
+    }
+    Notify(kEventDblClick, cell.row, cell.col);
+    if (book_->Current().view.allowInCellEditing)
+        StartEdit();
+}
+
+bool SheetView::StartEdit(const QString* initial) {
+    if (editor_)
+        return true;
+    const Sheet& s = book_->Current();
+    CellRef cell = s.active;
+    const CellFormat& f = book_->GetWorkbook().GetFormat(book_->CurrentSheet(), cell.row, cell.col);
+    if (s.protection && f.locked) {
+        QApplication::beep();
+        return false;
+    }
+    SheetNotification n;
+    n.event = kEventStartEdit;
+    n.row = cell.row;
+    n.col = cell.col;
+    if (book_->Fire(n))
+        return false;
+    editCell_ = cell;
+    editor_ = new QLineEdit(viewport());
+    editor_->setObjectName("cellEditor");
+    editor_->setFrame(false);
+    editor_->installEventFilter(this);
+    editor_->setText(initial ? *initial
+                             : QString::fromStdString(book_->GetWorkbook().GetEditText(book_->CurrentSheet(),
+                                                                                         cell.row, cell.col)));
+    editor_->setGeometry(CellRect(cell.row, cell.col));
+    editor_->show();
+    editor_->setFocus();
+    return true;
+}
+
+bool SheetView::CommitEdit() {
+    if (!editor_)
+        return true;
+    SheetNotification n;
+    n.event = kEventEndEdit;
+    n.row = editCell_.row;
+    n.col = editCell_.col;
+    n.text = editor_->text().toStdString();
+    if (book_->Fire(n)) {
+        editor_->setFocus(); // refused: stay in the cell
+        return false;
+    }
+    QLineEdit* editor = editor_;
+    editor_ = nullptr;
+    editor->removeEventFilter(this);
+    editor->hide();
+    editor->deleteLater();
+    if (book_->SetTextRC(editCell_.row, editCell_.col, n.text) != kSSOk)
+        QApplication::beep(); // a malformed formula: the cell keeps what it had
+    setFocus();
+    viewport()->update();
+    return true;
+}
+
+void SheetView::CancelEdit() {
+    if (!editor_)
+        return;
+    QLineEdit* editor = editor_;
+    editor_ = nullptr;
+    editor->removeEventFilter(this);
+    editor->hide();
+    editor->deleteLater();
+    setFocus();
+    Notify(kEventCancelEdit, editCell_.row, editCell_.col);
+    viewport()->update();
+}
+
+bool SheetView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == editor_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (CommitEdit() && book_->Current().view.enterMovesDown)
+                MoveActive(1, 0);
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape) {
+            CancelEdit();
+            return true;
+        }
+        if (key->key() == Qt::Key_Tab) {
+            if (CommitEdit())
+                MoveActive(0, 1);
+            return true;
+        }
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+void SheetView::MoveActive(int dRow, int dCol) {
+    Sheet& s = book_->Current();
+    int row = std::clamp(s.active.row + dRow, s.minRow, s.maxRow);
+    int col = std::clamp(s.active.col + dCol, 1, s.maxCol);
+    book_->SetSelection(row, col, row, col);
+    book_->ShowActiveCell();
+    UpdateScrollBars();
+    viewport()->update();
+}
+
+void SheetView::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Enter on a cell that is being edited ends the edit (also when sent to the view itself).
+        if (editor_) {
+            if (CommitEdit() && book_->Current().view.enterMovesDown)
+                MoveActive(1, 0);
+        } else if (book_->Current().view.enterMovesDown) {
+            MoveActive(1, 0);
+        }
+        return;
+    case Qt::Key_Escape: CancelEdit(); return;
+    case Qt::Key_Up: MoveActive(-1, 0); return;
+    case Qt::Key_Down: MoveActive(1, 0); return;
+    case Qt::Key_Left: MoveActive(0, -1); return;
+    case Qt::Key_Right:
+    case Qt::Key_Tab: MoveActive(0, 1); return;
+    case Qt::Key_F2: StartEdit(); return;
+    case Qt::Key_Delete: {
+        const Sheet& s = book_->Current();
+        const CellFormat& f = book_->GetWorkbook().GetFormat(book_->CurrentSheet(), s.active.row, s.active.col);
+        if (!s.view.allowDelete || (s.protection && f.locked)) {
+            QApplication::beep();
+            return;
+        }
+        book_->ClearRange(s.active.row, s.active.col, s.active.row, s.active.col, 1);
+        viewport()->update();
+        return;
+    }
+    default: break;
+    }
+    QString text = event->text();
+    if (!text.isEmpty() && text[0].isPrint() && book_->Current().view.allowInCellEditing) {
+        if (StartEdit(&text))
+            return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+} // namespace platform::ss

@@ -1,0 +1,48 @@
+// A cell's value: empty, a number, a text, a logical or one of the spreadsheet error values (#DIV/0! ...).
+#pragma once
+
+#include <string>
+#include <variant>
+
+namespace platform::ss {
+
+enum class ErrorCode { Null, Div0, Value, Ref, Name, Num, NA };
+
+// "#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A".
+const char* ErrorText(ErrorCode code);
+
+// The error whose text this is, case ignored; false when it is none.
+bool ParseErrorText(const std::string& text, ErrorCode& code);
+
+class Value {
+public:
+    enum class Type { Empty, Number, Text, Bool, Error };
+
+    Value() = default;
+    static Value Number(double d) { return Value(std::in_place_index<1>, d); }
+    static Value Text(std::string s) { return Value(std::in_place_index<2>, std::move(s)); }
+    static Value Bool(bool b) { return Value(std::in_place_index<3>, b); }
+    static Value Error(ErrorCode e) { return Value(std::in_place_index<4>, e); }
+
+    Type type() const { return static_cast<Type>(v_.index()); }
+    bool IsEmpty() const { return type() == Type::Empty; }
+    bool IsNumber() const { return type() == Type::Number; }
+    bool IsText() const { return type() == Type::Text; }
+    bool IsBool() const { return type() == Type::Bool; }
+    bool IsError() const { return type() == Type::Error; }
+
+    double number() const { return std::get<1>(v_); }
+    const std::string& text() const { return std::get<2>(v_); }
+    bool boolean() const { return std::get<3>(v_); }
+    ErrorCode error() const { return std::get<4>(v_); }
+
+    bool operator==(const Value&) const = default;
+
+private:
+    using Holder = std::variant<std::monostate, double, std::string, bool, ErrorCode>;
+    template <size_t I, typename T>
+    Value(std::in_place_index_t<I> index, T&& v) : v_(index, std::forward<T>(v)) {}
+    Holder v_;
+};
+
+} // namespace platform::ss

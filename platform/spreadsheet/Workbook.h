@@ -1,0 +1,142 @@
+// A workbook: sheets of cells, the shared format pool and the defined names, with recalculation after every
+// change of only the formulas that depend on it, and structural edits (rows and columns inserted or deleted) that
+// keep formulas and names pointing at their cells.
+#pragma once
+
+#include "platform/spreadsheet/CellFormat.h"
+#include "platform/spreadsheet/DependencyIndex.h"
+#include "platform/spreadsheet/Evaluator.h"
+#include "platform/spreadsheet/Sheet.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace platform::ss {
+
+// A defined name: a workbook-wide name for a cell or range of one sheet. A name whose cells were all deleted
+// stays defined but refers to nothing (#REF!).
+struct DefinedName {
+    std::string name;
+    int sheet = 0;
+    RangeRef range;
+    bool valid = true;
+};
+
+class Workbook : public EvalContext {
+public:
+    Workbook();
+    ~Workbook() override;
+    Workbook(const Workbook&) = delete;
+    Workbook& operator=(const Workbook&) = delete;
+
+    // Sheets. A new workbook has one sheet, "Sheet1".
+    int SheetCount() const { return static_cast<int>(sheets_.size()); }
+    Sheet& GetSheet(int index) { return *sheets_.at(static_cast<size_t>(index)); }
+    const Sheet& GetSheet(int index) const { return *sheets_.at(static_cast<size_t>(index)); }
+    int AddSheet(const std::string& name);
+    int SheetIndex(const std::string& name) const override;
+
+    FormatPool& Formats() { return formats_; }
+    const FormatPool& Formats() const { return formats_; }
+
+    // Contents. Every setter recalculates the formulas that depend on the cell (unless inside an UpdateScope).
+    void SetNumber(int sheet, int row, int col, double value);
+    void SetText(int sheet, int row, int col, const std::string& text); // kept as text, whatever it looks like
+    void SetValue(int sheet, int row, int col, const Value& value);
+    // Sets a formula (with or without '='); false with the reason in `error` and the cell unchanged when the text
+    // is not a formula.
+    bool SetFormula(int sheet, int row, int col, const std::string& text, std::string* error = nullptr);
+    // Sets what a user typed: a formula, a number, a date, a logical or text (see ParseEntry); a date or percent
+    // typed into a cell in the General format gives the cell a matching number format. False only for a formula
+    // with a syntax error (cell unchanged).
+    bool SetEntry(int sheet, int row, int col, const std::string& text, std::string* error = nullptr);
+    void ClearContents(int sheet, const RangeRef& range);
+    void ClearFormats(int sheet, const RangeRef& range);
+
+    Value GetValue(int sheet, int row, int col) const;
+    // The formula text without '=', empty for a constant cell.
+    std::string GetFormula(int sheet, int row, int col) const;
+    // What the cell shows: the value under its number format.
+    std::string GetDisplayText(int sheet, int row, int col) const;
+    // What editing the cell starts with: "=" and the formula, or the value as typed.
+    std::string GetEditText(int sheet, int row, int col) const;
+
+    const CellFormat& GetFormat(int sheet, int row, int col) const;
+    void SetFormat(int sheet, int row, int col, const CellFormat& format);
+    // Changes the format of every cell of the range through fn (cells without content get a format of their own).
+    void ModifyFormat(int sheet, const RangeRef& range, const std::function<void(CellFormat&)>& fn);
+
+    // Defined names (compared without regard to case). `ref` is "$B$3", "B3:C4" or "Sheet2!$B$3"; a reference
+    // without a sheet means `defaultSheet`. False when the name or reference is malformed.
+    bool DefineName(const std::string& name, const std::string& ref, int defaultSheet = 0);
+    bool DefineName(const std::string& name, int sheet, const RangeRef& range);
+    bool DeleteName(const std::string& name);
+    const DefinedName* FindName(const std::string& name) const;
+    // "$B$3" or "$B$3:$C$4" (with the sheet, "Sheet2!$B$3", when withSheet); "#REF!" for a name whose cells are
+    // gone; empty when not defined.
+    std::string NameReference(const std::string& name, bool withSheet = false) const;
+    std::vector<DefinedName> Names() const;
+
+    // Rows or columns inserted before `at` or deleted from `at` on; cells, formulas, names, print settings,
+    // sizes and selections follow.
+    void InsertRows(int sheet, int at, int count);
+    void DeleteRows(int sheet, int at, int count);
+    void InsertCols(int sheet, int at, int count);
+    void DeleteCols(int sheet, int at, int count);
+
+    // Recalculates every formula of the workbook.
+    void RecalcAll();
+    // How many formula cells the last recalculation evaluated (for tests and benchmarks).
+    size_t LastRecalcCount() const { return lastRecalcCount_; }
+
+    // Told at the start (true) and end (false) of every recalculation after a change.
+    void SetRecalcObserver(std::function<void(bool start)> observer) { observer_ = std::move(observer); }
+
+    // While alive, changes are collected and recalculated once at the end.
+    class UpdateScope {
+    public:
+        explicit UpdateScope(Workbook& book) : book_(book) { ++book_.updateDepth_; }
+        ~UpdateScope();
+        UpdateScope(const UpdateScope&) = delete;
+        UpdateScope& operator=(const UpdateScope&) = delete;
+
+    private:
+        Workbook& book_;
+    };
+
+    // EvalContext
+    Value CellValue(int sheet, int row, int col) const override;
+    void ForEachCell(int sheet, const RangeRef& range,
+                     const std::function<void(int row, int col, const Value&)>& fn) const override;
+    bool ResolveName(const std::string& name, int& sheet, RangeRef& range) const override;
+
+    // Puts a formula tree into a cell as is (copy and paste, file reading); recalculates like the setters.
+    void SetFormulaTree(int sheet, int row, int col, std::shared_ptr<Node> tree);
+
+private:
+    friend class UpdateScope;
+    void Changed(int sheet, int row, int col);
+    void RegisterFormula(int sheet, int row, int col, const Node& tree);
+    void UnregisterFormula(int sheet, int row, int col);
+    void RebuildDependencies();
+    void RecalcFrom(const std::vector<CellId>& changed, bool everything);
+    void ApplyShift(int sheet, const Shift& shift);
+    void DropIfEmpty(int sheet, int row, int col);
+
+    std::vector<std::unique_ptr<Sheet>> sheets_;
+    FormatPool formats_;
+    std::map<std::string, DefinedName> names_; // key: upper-case name
+    DependencyIndex deps_;
+    std::unordered_set<CellId> nameUsers_;
+    std::function<void(bool)> observer_;
+    int updateDepth_ = 0;
+    std::vector<CellId> pending_;
+    bool pendingAll_ = false;
+    size_t lastRecalcCount_ = 0;
+};
+
+} // namespace platform::ss

@@ -1,0 +1,94 @@
+// The workbook text format keeps everything a template carries, reads back what it wrote, and refuses damaged
+// files with the line at fault.
+#include "platform/spreadsheet/WorkbookFile.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform::ss;
+
+TEST(WorkbookFile, RoundTripKeepsCellsFormatsNamesAndSettings) {
+    Workbook book;
+    book.SetNumber(0, 2, 2, 12.5);
+    book.SetText(0, 3, 2, "line \"one\"\nline two\\");
+    book.SetFormula(0, 4, 2, "=SUM(B2:B3)*Rate");
+    book.SetValue(0, 5, 2, Value::Bool(true));
+    book.SetValue(0, 6, 2, Value::Error(ErrorCode::NA));
+    book.SetNumber(0, 1, 1, 0.1);
+    book.DefineName("Rate", "$A$1");
+    book.DefineName("Jurisdiction1", "$A$12:$C$12");
+    CellFormat f;
+    f.numberFormat = "$#,##0.00;[Red]($#,##0.00)";
+    f.hAlign = kHRight;
+    f.font.bold = true;
+    f.font.color = Rgb(255, 0, 0);
+    f.pattern = 1;
+    f.patternFg = Rgb(192, 192, 192);
+    f.bottom = {kLineDouble, Rgb(0, 0, 255)};
+    f.locked = false;
+    book.SetFormat(0, 4, 2, f);
+    CellFormat formatOnly;
+    formatOnly.numberFormat = "m/d/yy";
+    book.SetFormat(0, 9, 9, formatOnly);
+    Sheet& s = book.GetSheet(0);
+    s.maxRow = 60;
+    s.maxCol = 11;
+    s.colWidths[2] = 3072;
+    s.rowHeights[4] = 400;
+    s.protection = true;
+    s.view.showZeroValues = false;
+    s.view.fixedRows = 2;
+    s.print.area = "$A$1:$K$60";
+    s.print.header = "&L&\"Arial\"&10Company\n&RPage &P of &N";
+    s.print.fitToPage = true;
+    s.print.pagesTall = 999;
+    s.print.rowBreaks = {20};
+    s.selection = {RangeRef{2, 2, 3, 3}};
+    s.active = {2, 2};
+    int second = book.AddSheet("Rates table");
+    book.SetFormula(second, 1, 1, "=Sheet1!B2*2");
+
+    std::string text = WriteWorkbookText(book);
+    std::string error;
+    auto back = ReadWorkbookText(text, error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(WriteWorkbookText(*back), text); // stable: writing what was read changes nothing
+
+    EXPECT_EQ(back->GetValue(0, 4, 2), Value::Number(1.25));
+    EXPECT_EQ(back->GetFormula(0, 4, 2), "SUM(B2:B3)*Rate");
+    EXPECT_EQ(back->GetValue(0, 3, 2), Value::Text("line \"one\"\nline two\\"));
+    EXPECT_EQ(back->GetValue(0, 5, 2), Value::Bool(true));
+    EXPECT_EQ(back->GetValue(0, 6, 2), Value::Error(ErrorCode::NA));
+    EXPECT_EQ(back->GetFormat(0, 4, 2), f);
+    EXPECT_EQ(back->GetFormat(0, 9, 9).numberFormat, "m/d/yy");
+    EXPECT_EQ(back->NameReference("jurisdiction1"), "$A$12:$C$12");
+    EXPECT_EQ(back->GetValue(1, 1, 1), Value::Number(25));
+    const Sheet& t = back->GetSheet(0);
+    EXPECT_EQ(t.maxRow, 60);
+    EXPECT_EQ(t.colWidths.at(2), 3072);
+    EXPECT_TRUE(t.protection);
+    EXPECT_FALSE(t.view.showZeroValues);
+    EXPECT_EQ(t.print.header, s.print.header);
+    EXPECT_EQ(t.print.rowBreaks, s.print.rowBreaks);
+    EXPECT_EQ(t.selection, s.selection);
+    EXPECT_EQ(back->GetSheet(1).Name(), "Rates table");
+}
+
+TEST(WorkbookFile, DamagedTextIsRefusedWithItsLine) {
+    struct {
+        const char* text;
+        const char* error;
+    } cases[] = {{"", "Not a workbook file"},
+                 {"something else\n", "Line 1: not a workbook file"},
+                 {"dervane-workbook 1\ncell A1 n 1\n", "Line 2: 'cell' before the first sheet"},
+                 {"dervane-workbook 1\nsheet \"S\"\ncell A1 n x\n", "Line 3: bad cell line"},
+                 {"dervane-workbook 1\nsheet \"S\"\ncell A1 f \"1+\"\n", "Line 3: bad formula"},
+                 {"dervane-workbook 1\nsheet \"S\"\ncell A1 s4 n 1\n", "Line 3: unknown style s4"},
+                 {"dervane-workbook 1\nsheet \"S\"\ncell A1 t \"open\n", "Line 3: unterminated string"},
+                 {"dervane-workbook 1\nsheet \"S\"\nfrobnicate\n", "Line 3: unknown directive frobnicate"},
+                 {"dervane-workbook 1\nsheet \"S\"\nname \"N\" \"Nowhere!A1\"\n", "Bad defined name N"}};
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_EQ(ReadWorkbookText(c.text, error), nullptr) << c.text;
+        EXPECT_EQ(error.substr(0, std::string(c.error).size()), c.error) << c.text;
+    }
+}

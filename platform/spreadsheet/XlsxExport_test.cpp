@@ -1,0 +1,73 @@
+// An exported .xlsx holds the same values, formulas, names and page set-up: read back by unzipping its XML.
+#include "platform/spreadsheet/XlsxExport.h"
+
+#include "platform/spreadsheet/Book.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+using namespace platform::ss;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Unzip(const fs::path& archive, const char* member) {
+    std::string cmd = "unzip -p '" + archive.string() + "' '" + member + "'";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
+    std::string out;
+    std::array<char, 4096> buf;
+    size_t n;
+    while (pipe && (n = fread(buf.data(), 1, buf.size(), pipe.get())) > 0)
+        out.append(buf.data(), n);
+    return out;
+}
+
+} // namespace
+
+TEST(XlsxExport, ValuesFormulasNamesAndPageSetUpArrive) {
+    Book book;
+    book.SetTextRC(1, 1, "Jurisdiction");
+    book.SetTextRC(2, 1, "KY");
+    book.SetNumberRC(2, 2, 1234.5);
+    book.SetNumberRC(2, 3, 0.285);
+    book.SetFormulaRC(2, 4, "=ROUND(B2*C2,2)");
+    book.SetFormulaRC(3, 4, "=IF(D2>0,\"due\",\"none\")");
+    book.SetDefinedName("TaxRate", "$C$2");
+    book.SetSelection(2, 3, 2, 3);
+    book.SetNumberFormat("$#.00##");
+    book.SetEnableProtection(true);
+    book.Print().header = "&LCompany&RPage &P of &N";
+    book.Print().area = "$A$1:$D$3";
+    book.SetColWidth(1, 1, 20 * 256);
+
+    fs::path path = fs::temp_directory_path() / ("export-" + std::to_string(::getpid()) + ".xlsx");
+    ASSERT_EQ(book.Write(path.string(), kFileXlsx), kSSOk);
+
+    std::string sheet = Unzip(path, "xl/worksheets/sheet1.xml");
+    std::string wb = Unzip(path, "xl/workbook.xml");
+    std::string strings = Unzip(path, "xl/sharedStrings.xml");
+    std::string styles = Unzip(path, "xl/styles.xml");
+    fs::remove(path);
+    ASSERT_FALSE(sheet.empty());
+    EXPECT_NE(sheet.find("<f>ROUND(B2*C2,2)</f><v>351.83</v>"), std::string::npos) << sheet;
+    EXPECT_NE(sheet.find("<v>1234.5</v>"), std::string::npos);
+    EXPECT_NE(sheet.find("<v>due</v>"), std::string::npos);
+    EXPECT_NE(sheet.find("<sheetProtection"), std::string::npos);
+    EXPECT_NE(sheet.find("<oddHeader>&amp;LCompany&amp;RPage &amp;P of &amp;N</oddHeader>"), std::string::npos);
+    EXPECT_NE(wb.find("<definedName name=\"TaxRate\">Sheet1!$C$2</definedName>"), std::string::npos) << wb;
+    EXPECT_NE(wb.find("_xlnm.Print_Area"), std::string::npos);
+    EXPECT_NE(strings.find("Jurisdiction"), std::string::npos);
+    EXPECT_NE(styles.find("formatCode=\"$#.00##\""), std::string::npos);
+}
+
+TEST(XlsxExport, UnwritablePathFailsWithAReason) {
+    Workbook book;
+    std::string error;
+    EXPECT_FALSE(ExportXlsx(book, 0, "/nonexistent-folder/x.xlsx", error));
+    EXPECT_NE(error.find("x.xlsx"), std::string::npos);
+    EXPECT_FALSE(ExportXlsx(book, 3, "/tmp/x.xlsx", error));
+}

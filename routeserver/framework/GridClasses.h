@@ -1,0 +1,157 @@
+// The grid system's classes that the routing libraries carry: grid-id vectors, grid headers (a shared body with
+// copy on write), grid tables, the small fixed records, the version string of a data set, and the grid system's
+// chained hash table.
+#pragma once
+
+#include "routeserver/framework/QuorvString.h"
+#include "routeserver/framework/SharedGuts.h"
+#include "routeserver/framework/TVector.h"
+
+#include <cstdint>
+#include <cstring>
+
+class QUORV_EXPORT GridVector {
+public:
+    GridVector() : ids_(50) {}
+    GridVector(std::uint32_t chunk, bool isPrivate, bool flag) : ids_(chunk ? chunk : 8, isPrivate, flag) {}
+    explicit GridVector(const TVector<QuorvULong>& ids) : ids_(ids) {}
+    TVector<QuorvULong>& Ids() { return ids_; }
+    const TVector<QuorvULong>& Ids() const { return ids_; }
+
+private:
+    TVector<QuorvULong> ids_;
+};
+
+struct QUORV_EXPORT GridHeaderDisk {
+    std::uint32_t words[4] = {};
+    // 1 when the second word is not 0, else 0.
+    int Level() const { return words[1] != 0 ? 1 : 0; }
+    int Group() const { return Level(); }
+};
+
+// The body of a grid header: its id and size.
+class QUORV_EXPORT GridHeaderData : public SharedGuts {
+public:
+    GridHeaderData() = default;
+    GridHeaderData(std::uint32_t gridId, std::uint32_t size) : gridId_(gridId), size_(size) {}
+    std::uint32_t GetGridID() const { return gridId_; }
+    std::uint32_t Size() const { return size_; }
+    void Set(std::uint32_t gridId, std::uint32_t size) {
+        gridId_ = gridId;
+        size_ = size;
+    }
+
+private:
+    std::uint32_t gridId_ = 0;
+    std::uint32_t size_ = 0;
+};
+
+// A header shared by copies; Modify copies a shared body first.
+class QUORV_EXPORT GridHeaderDataHolder {
+public:
+    GridHeaderDataHolder() : holder_(nullptr) {}
+    explicit GridHeaderDataHolder(GridHeaderData* data) : holder_(data) {}
+    const GridHeaderData* Get() const { return holder_.Get(); }
+    GridHeaderData* Modify() {
+        holder_.Unshare();
+        return holder_.Get();
+    }
+
+private:
+    SharedGutsHolder<GridHeaderData> holder_;
+};
+
+// A table of the grid library over a grid header; the highest valid index is -1 when it is empty.
+class QUORV_EXPORT GridTable {
+public:
+    explicit GridTable(const GridHeaderData* header = nullptr) : header_(header) {}
+    std::int32_t Count() const { return highest_ + 1; }
+    explicit operator bool() const { return highest_ >= 0; }
+    void SetHighest(std::int32_t highest) { highest_ = highest; }
+    const GridHeaderData* Header() const { return header_; }
+
+private:
+    const GridHeaderData* header_;
+    std::uint32_t words_[2] = {};
+    std::int32_t highest_ = -1;
+};
+
+struct QUORV_EXPORT GridTableDiff { std::uint32_t word = 0; };
+
+struct QUORV_EXPORT AGDInfo {
+    const char* name = nullptr;
+    std::uint32_t data = 0;
+    bool HasData() const { return data != 0; }
+};
+
+// Fixed records that start and reset to zeros.
+template <std::size_t Bytes>
+struct ZeroRecord {
+    unsigned char bytes[Bytes] = {};
+    void Reset() { std::memset(bytes, 0, Bytes); }
+};
+struct QUORV_EXPORT OSGridInfo : ZeroRecord<20> {};
+struct QUORV_EXPORT CStateInfo : ZeroRecord<32> {};
+struct QUORV_EXPORT CCountryInfo : ZeroRecord<32> {};
+
+struct QUORV_EXPORT KeyRoot {
+    std::uint32_t words[5];
+    KeyRoot() { Initialize(); }
+    void Initialize() { std::memset(words, 0, sizeof words); }
+};
+
+// The parts of a data set's version text.
+class QUORV_EXPORT GridVersionString {
+public:
+#define GRID_VERSION_PART(Name)                                                                                    \
+    const Quorvustring& Name() const { return Name##_; }                                                          \
+    void Name(const Quorvustring& value) { Name##_ = value; }
+    GRID_VERSION_PART(Provider)
+    GRID_VERSION_PART(Region)
+    GRID_VERSION_PART(Year)
+    GRID_VERSION_PART(Quarter)
+    GRID_VERSION_PART(SoftwareVersion)
+    GRID_VERSION_PART(GridRevision)
+    GRID_VERSION_PART(StreetRevision)
+    GRID_VERSION_PART(CitiesRevision)
+    GRID_VERSION_PART(BackboneRevision)
+    GRID_VERSION_PART(Other)
+#undef GRID_VERSION_PART
+    const Quorvustring& Region_MainRegion() const { return mainRegion_; }
+    const Quorvustring& GetFullRegion() const { return mainRegion_; }
+    const Quorvustring& Region_SubRegion() const { return subRegion_; }
+    const Quorvustring& Region_SubRegionId() const { return subRegionId_; }
+    // Splits "Provider|Region|Year|Quarter|SoftwareVersion|Grid|Street|Cities|Backbone|Other"; a region of the
+    // form "Main-Sub:Id" also gives its main region, sub-region and sub-region id. False when fields are missing.
+    bool Parse(const Quorvustring& text);
+
+private:
+    Quorvustring Provider_, Region_, Year_, Quarter_, SoftwareVersion_, GridRevision_, StreetRevision_,
+        CitiesRevision_, BackboneRevision_, Other_, mainRegion_, subRegion_, subRegionId_;
+};
+
+// The grid system's chained hash table of (key, value) words.
+class QUORV_EXPORT GridSystemHash {
+public:
+    explicit GridSystemHash(std::uint32_t buckets = 64);
+    GridSystemHash(const GridSystemHash&) = delete;
+    GridSystemHash& operator=(const GridSystemHash&) = delete;
+    ~GridSystemHash();
+
+    void Insert(std::uint32_t key, std::uint32_t value);
+    // The value of the key, or false.
+    bool Find(std::uint32_t key, std::uint32_t& value) const;
+    std::uint32_t Count() const { return items_; }
+    // Frees every node; the buckets stay, empty.
+    void Teardown();
+
+private:
+    struct Node {
+        std::uint32_t key;
+        std::uint32_t value;
+        Node* next;
+    };
+    Node** buckets_;
+    std::uint32_t bucketCount_;
+    std::uint32_t items_ = 0;
+};

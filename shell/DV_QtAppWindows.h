@@ -1,0 +1,35 @@
+// The program's windows for start-up: the splash, the main window with the application's commands, the message
+// loop, and bringing the main window forward when the program is started again.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "shell/DV_AppServices.h"
+
+class DV_AppCommands;
+class DV_MainWindow;
+class DV_SplashWin;
+
+class DV_QtAppWindows : public DV_AppWindows {
+public:
+    explicit DV_QtAppWindows(std::string version);
+    ~DV_QtAppWindows() override;
+
+    void ShowSplash() override;
+    void CloseSplash() override;
+    void BuildMainWindow(DV_Application& app) override;
+    int RunMessageLoop(const std::function<bool()>& canClose) override;
+
+    // Brings the main window forward, once there is one.
+    void ActivateMainWindow();
+
+    DV_MainWindow* MainWindow() const { return mainWindow_.get(); }
+    DV_AppCommands* Commands() const { return commands_.get(); }
+
+private:
+    std::string version_;
+    std::unique_ptr<DV_SplashWin> splash_;
+    std::unique_ptr<DV_MainWindow> mainWindow_;
+    std::unique_ptr<DV_AppCommands> commands_;
+};
