@@ -27,7 +27,9 @@ BalloonWindow::BalloonWindow()
     connect(&timer_, &QTimer::timeout, this, [this] { EvTimer(); });
 }
 
-BalloonWindow::~BalloonWindow() { timer_.stop(); }
+BalloonWindow::~BalloonWindow() {
+    timer_.stop();
+}
 
 void BalloonWindow::SetText(std::optional<std::string> text) {
     text_ = text.value_or(std::string());
@@ -94,11 +96,12 @@ void BalloonWindow::paintEvent(QPaintEvent*) {
     p.drawRect(rect().adjusted(0, 0, -1, -1));
     p.setPen(kText);
     p.setFont(QApplication::font());
-    p.drawText(rect().translated(0, 2), Qt::AlignHCenter | Qt::AlignTop,
-               QString::fromStdString(text_.substr(0, 150)));
+    p.drawText(rect().translated(0, 2), Qt::AlignHCenter | Qt::AlignTop, QString::fromStdString(text_.substr(0, 150)));
 }
 
-BalloonWindow* BalloonWindow::Shared() { return shared; }
+BalloonWindow* BalloonWindow::Shared() {
+    return shared;
+}
 
 void BalloonWindow::Acquire() {
     if (users++ == 0) {

@@ -6,7 +6,6 @@
 #include <QSize>
 #include <QTimer>
 #include <QWidget>
-
 #include <optional>
 #include <string>
 

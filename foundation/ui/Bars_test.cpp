@@ -10,7 +10,6 @@
 #include <QCursor>
 #include <QMainWindow>
 #include <QToolButton>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -19,19 +18,20 @@ class Bars : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::Application::Ensure();
-        toolBar = new TipControlBar(&frame);
-        statusBar = new TipStatusBar(&frame);
-        frame.addToolBar(toolBar);
-        frame.setStatusBar(statusBar);
+        frame = std::make_unique<QMainWindow>();
+        toolBar = new TipControlBar(frame.get());
+        statusBar = new TipStatusBar(frame.get());
+        frame->addToolBar(toolBar);
+        frame->setStatusBar(statusBar);
         save = toolBar->AddButton(101, QIcon(), "Save", "Save the trip\nSave");
         route = toolBar->AddButton(102, QIcon(), "Route", "Run the route\nRun Route");
         plain = toolBar->AddButton(103, QIcon(), "Plain", "No balloon part");
-        frame.show();
+        frame->show();
     }
     QToolButton* Button(QAction* action) { return qobject_cast<QToolButton*>(toolBar->widgetForAction(action)); }
     BalloonWindow* Balloon() { return BalloonWindow::Shared(); }
 
-    QMainWindow frame;
+    std::unique_ptr<QMainWindow> frame;
     TipControlBar* toolBar;
     TipStatusBar* statusBar;
     QAction* save;

@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
-
 #include <gtest/gtest.h>
 
 using namespace unitdialogs;
@@ -46,8 +45,10 @@ protected:
              "values ('TR1', 1, 'OH', 1234567.5, null, 'N', 'Y')");
         gDatabase.CommitWork();
         dialog = std::make_unique<DB_Dialog>(nullptr, kUnitDialog, kUnitDialog);
-        record = std::make_unique<DB_Record>("TripLegs", "TripNumber, LegSequence, Jurisdiction, PermitCost, "
-                                             "CloseOutYear, Loaded, Taxable", "TripNumber = 'TR1'");
+        record = std::make_unique<DB_Record>("TripLegs",
+                                             "TripNumber, LegSequence, Jurisdiction, PermitCost, "
+                                             "CloseOutYear, Loaded, Taxable",
+                                             "TripNumber = 'TR1'");
         ASSERT_TRUE(record->Read());
     }
 

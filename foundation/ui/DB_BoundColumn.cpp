@@ -4,7 +4,6 @@
 #include "foundation/ui/DB_DialogCore.h"
 
 #include <QWidget>
-
 #include <cstdlib>
 
 void DB_BoundColumn::SetColumn(const char* column) {
@@ -52,4 +51,6 @@ void DB_BoundColumn::NotifyChange(QWidget* parent, bool controlModified) {
     }
 }
 
-long LeadingWholeNumber(const std::string& text) { return std::strtol(text.c_str(), nullptr, 10); }
+long LeadingWholeNumber(const std::string& text) {
+    return std::strtol(text.c_str(), nullptr, 10);
+}

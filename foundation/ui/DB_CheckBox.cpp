@@ -35,4 +35,6 @@ bool DB_CheckBox::StoreField() {
     return modified;
 }
 
-void DB_CheckBox::EvClicked() { NotifyChange(ParentWindow(), IsModified()); }
+void DB_CheckBox::EvClicked() {
+    NotifyChange(ParentWindow(), IsModified());
+}

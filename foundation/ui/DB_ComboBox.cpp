@@ -56,4 +56,6 @@ bool DB_ComboBox::StoreField() {
     return modified;
 }
 
-void DB_ComboBox::EvSelChange() { NotifyChange(ParentWindow(), IsModified()); }
+void DB_ComboBox::EvSelChange() {
+    NotifyChange(ParentWindow(), IsModified());
+}

@@ -22,7 +22,9 @@ DB_DialogCore::DB_DialogCore(int helpContext) : helpContext_(helpContext) {
 
 DB_DialogCore::~DB_DialogCore() = default;
 
-void DB_DialogCore::SetModified(bool modified) { DialogWindow().EnableControl(kUndo, modified); }
+void DB_DialogCore::SetModified(bool modified) {
+    DialogWindow().EnableControl(kUndo, modified);
+}
 
 void DB_DialogCore::InvalidateTaxCalcs() {
     if (IsModified() && Invalidator()) {

@@ -1,37 +1,21 @@
 #include "foundation/ui/DB_Edit.h"
 
 #include "foundation/db/DB_Record.h"
+#include "foundation/util/NumberText.h"
 
-#include <QLineEdit>
-
+#include <QString>
 #include <cctype>
-#include <cstdio>
-#include <locale>
-#include <sstream>
 
 namespace {
 
-// A decimal text as the program reads it: commas removed, leading blanks skipped, reading stops at the first
-// character that does not fit; 0 when nothing fits. The C locale's decimal point, whatever the user's locale.
-double ParseDecimal(const std::string& text) {
-    std::string plain = DB_Edit::StripGrouping(text);
-    std::istringstream in(plain);
-    in.imbue(std::locale::classic());
-    double value = 0;
-    in >> std::ws >> value;
-    return in.fail() ? 0 : value;
-}
-
-std::string Format(const char* format, double value) {
-    char buffer[512];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    return buffer;
+// A number as "%f" writes it: six decimals, no grouping, a point whatever the user's locale.
+std::string FixedSix(double value) {
+    return QString::number(value, 'f', 6).toStdString();
 }
 
 } // namespace
 
-DB_Edit::DB_Edit(QWidget* parent, int controlId, const char* column, DB_Record* record)
-    : Edit(parent, controlId) {
+DB_Edit::DB_Edit(QWidget* parent, int controlId, const char* column, DB_Record* record) : Edit(parent, controlId) {
     SetRecord(record);
     SetColumn(column);
     const int length = Bound() ? Record()->GetFieldLength(Position()) : 0;
@@ -52,13 +36,13 @@ void DB_Edit::LoadField() {
         case DT_DECIMAL: {
             double value = 0;
             record.GetDouble(position, value);
-            text = Format("%f", value);
+            text = FixedSix(value);
             break;
         }
         case DT_FLOAT: {
             float value = 0;
             record.GetFloat(position, value);
-            text = Format("%f", value);
+            text = FixedSix(value);
             break;
         }
         case DT_INT: {
@@ -118,7 +102,9 @@ bool DB_Edit::StoreField() {
     return modified;
 }
 
-void DB_Edit::EvChange() { NotifyChange(ParentWindow(), IsModified()); }
+void DB_Edit::EvChange() {
+    NotifyChange(ParentWindow(), IsModified());
+}
 
 std::string DB_Edit::GroupThousands(const std::string& text) {
     const std::string in = text.substr(0, 99);

@@ -2,14 +2,15 @@
 
 #include "foundation/db/DB_Record.h"
 
-DB_RadioButton::DB_RadioButton(QWidget* parent, int controlId, const char* column, DB_Record* record,
-                               const char* value)
+DB_RadioButton::DB_RadioButton(QWidget* parent, int controlId, const char* column, DB_Record* record, const char* value)
     : RadioButton(parent, controlId), value_(value ? value : "") {
     SetRecord(record);
     SetColumn(column);
 }
 
-bool DB_RadioButton::IsModified() const { return (FieldText() == value_) != IsChecked(); }
+bool DB_RadioButton::IsModified() const {
+    return (FieldText() == value_) != IsChecked();
+}
 
 void DB_RadioButton::LoadField() {
     if (Bound()) {
@@ -29,4 +30,6 @@ bool DB_RadioButton::StoreField() {
     return modified;
 }
 
-void DB_RadioButton::EvClicked() { NotifyChange(ParentWindow(), IsModified()); }
+void DB_RadioButton::EvClicked() {
+    NotifyChange(ParentWindow(), IsModified());
+}

@@ -126,8 +126,8 @@ TEST_P(DataDialogs, HelpReachesTheMainWindowWithTheDialogsContext) {
     QTest::mouseClick(sheet.Control(9), Qt::LeftButton);
     platform::Application::SetMainWindow(nullptr);
     ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[0], std::make_pair(std::intptr_t{kUnitDialog}, static_cast<void*>(
-                                                                             static_cast<platform::Dialog*>(&dialog))));
+    EXPECT_EQ(requests[0],
+              std::make_pair(std::intptr_t{kUnitDialog}, static_cast<void*>(static_cast<platform::Dialog*>(&dialog))));
     EXPECT_EQ(requests[1].first, kSheet);
 }
 
@@ -163,7 +163,7 @@ TEST_P(DataDialogs, AChangeOnAnyPageEnablesTheSheetsUndoAndCloseSavesThePages) {
     });
     EXPECT_EQ(sheet.Execute(), 2);
     auto committed = Committed();
-        DB_Record& row = *committed;
+    DB_Record& row = *committed;
     EXPECT_EQ(Text(row, "Comments"), "Reefer unit");
     EXPECT_EQ(Text(row, "Driver"), "Smith");
 }

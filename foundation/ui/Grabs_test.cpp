@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFrame>
 #include <QLineEdit>
-
 #include <cstdlib>
 #include <gtest/gtest.h>
 

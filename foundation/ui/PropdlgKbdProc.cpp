@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-
 #include <algorithm>
 
 namespace {
@@ -115,7 +114,8 @@ std::vector<QWidget*> TabStopControls(QWidget* owner) {
 bool PropdlgKbdProc(QKeyEvent& key, QObject* target) {
     QWidget* focus = qobject_cast<QWidget*>(target);
     const Qt::KeyboardModifiers mods = key.modifiers();
-    if ((key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab) && !(mods & (Qt::AltModifier | Qt::ControlModifier))) {
+    if ((key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab) &&
+        !(mods & (Qt::AltModifier | Qt::ControlModifier))) {
         const bool forward = key.key() == Qt::Key_Tab && !(mods & Qt::ShiftModifier);
         QWidget* owner = FocusOwner(focus);
         return owner && CrossOrMove(owner, focus, forward);

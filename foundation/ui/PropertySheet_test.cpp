@@ -7,7 +7,6 @@
 
 #include <QLineEdit>
 #include <QTest>
-
 #include <gtest/gtest.h>
 
 using namespace testsheet;
@@ -85,10 +84,10 @@ TEST_F(PropertySheet, StripKeysStepAndIgnoreCtrl) {
         Qt::KeyboardModifiers mods;
         int page;
     };
-    const Step steps[] = {{Qt::Key_Right, Qt::NoModifier, 1}, {Qt::Key_Down, Qt::NoModifier, 2},
+    const Step steps[] = {{Qt::Key_Right, Qt::NoModifier, 1},    {Qt::Key_Down, Qt::NoModifier, 2},
                           {Qt::Key_PageDown, Qt::NoModifier, 3}, {Qt::Key_Left, Qt::NoModifier, 2},
-                          {Qt::Key_Up, Qt::NoModifier, 1}, {Qt::Key_PageUp, Qt::NoModifier, 0},
-                          {Qt::Key_Left, Qt::NoModifier, 5}, {Qt::Key_Right, Qt::ControlModifier, 5},
+                          {Qt::Key_Up, Qt::NoModifier, 1},       {Qt::Key_PageUp, Qt::NoModifier, 0},
+                          {Qt::Key_Left, Qt::NoModifier, 5},     {Qt::Key_Right, Qt::ControlModifier, 5},
                           {Qt::Key_Right, Qt::NoModifier, 0}};
     for (const Step& s : steps) {
         Key(s.key, s.mods);

@@ -6,7 +6,6 @@
 #include "platform/window/Application.h"
 
 #include <QApplication>
-
 #include <string>
 #include <vector>
 

@@ -16,7 +16,9 @@ std::function<std::time_t()>& Clock() {
     return clock;
 }
 
-std::time_t Now() { return Clock() ? Clock()() : std::time(nullptr); }
+std::time_t Now() {
+    return Clock() ? Clock()() : std::time(nullptr);
+}
 
 } // namespace
 
@@ -50,9 +52,13 @@ void StatusPopup::SetText(std::optional<std::string> text) {
     label_->repaint();
 }
 
-std::string StatusPopup::Text() const { return label_->text().toStdString(); }
+std::string StatusPopup::Text() const {
+    return label_->text().toStdString();
+}
 
-void StatusPopup::Start() { start_ = Now(); }
+void StatusPopup::Start() {
+    start_ = Now();
+}
 
 long StatusPopup::WaitSeconds(long seconds) {
     for (;;) {
@@ -67,4 +73,6 @@ long StatusPopup::WaitSeconds(long seconds) {
     }
 }
 
-void StatusPopup::SetClock(std::function<std::time_t()> clock) { Clock() = std::move(clock); }
+void StatusPopup::SetClock(std::function<std::time_t()> clock) {
+    Clock() = std::move(clock);
+}

@@ -5,7 +5,6 @@
 
 #include <QFrame>
 #include <QTimer>
-
 #include <gtest/gtest.h>
 
 namespace {

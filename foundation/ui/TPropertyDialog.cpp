@@ -7,7 +7,6 @@
 #include "platform/window/KeyboardHook.h"
 
 #include <QResizeEvent>
-
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -62,9 +61,13 @@ int TPropertyDialog::ForEachPage(const std::function<int(TQuorvPropertyPage&, vo
     return result;
 }
 
-int TPropertyDialog::PageCount() const { return tab_ ? tab_->Count() : 0; }
+int TPropertyDialog::PageCount() const {
+    return tab_ ? tab_->Count() : 0;
+}
 
-TQuorvPropertyPage* TPropertyDialog::Page(int index) const { return tab_ ? tab_->Page(index) : nullptr; }
+TQuorvPropertyPage* TPropertyDialog::Page(int index) const {
+    return tab_ ? tab_->Page(index) : nullptr;
+}
 
 void TPropertyDialog::SelectPage(int index) {
     if (tab_) {
@@ -152,7 +155,9 @@ void TPropertyDialog::CmOk() {
     CloseDialog(platform::IDOK);
 }
 
-void TPropertyDialog::CmCancel() { CloseDialog(platform::IDCANCEL); }
+void TPropertyDialog::CmCancel() {
+    CloseDialog(platform::IDCANCEL);
+}
 
 void TPropertyDialog::CloseDialog(int id) {
     if (id == platform::IDOK) {
@@ -185,6 +190,10 @@ const platform::CommandEntry* TPropertyDialog::FindCommand(int id) {
     return Dialog::FindCommand(id);
 }
 
-bool TPropertyDialog::HookInstalled() { return static_cast<bool>(Hook()); }
+bool TPropertyDialog::HookInstalled() {
+    return static_cast<bool>(Hook());
+}
 
-int TPropertyDialog::RegisteredStrips() { return static_cast<int>(Strips().size()); }
+int TPropertyDialog::RegisteredStrips() {
+    return static_cast<int>(Strips().size());
+}

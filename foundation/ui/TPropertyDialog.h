@@ -3,14 +3,12 @@
 // own controls and the visible page's (Tab, Shift+Tab, Ctrl+PgUp, Ctrl+PgDn, Alt+mnemonic).
 #pragma once
 
+#include "foundation/ui/TPropertyTab.h"
 #include "platform/window/Dialog.h"
 
 #include <QPointer>
-
 #include <functional>
 #include <string>
-
-#include "foundation/ui/TPropertyTab.h"
 class TQuorvPropertyPage;
 
 class TPropertyDialog : public platform::Dialog {

@@ -9,7 +9,6 @@
 #include <QFont>
 #include <QPointer>
 #include <QWidget>
-
 #include <string>
 #include <vector>
 

@@ -16,9 +16,9 @@ struct Colours {
 void TPropertyTab::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QPalette& pal = palette();
-    const Colours c{pal.color(QPalette::Light), pal.color(QPalette::Button), pal.color(QPalette::Dark),
-                    pal.color(QPalette::Shadow), pal.color(QPalette::WindowText),
-                    pal.color(QPalette::Disabled, QPalette::WindowText)};
+    const Colours c{pal.color(QPalette::Light),      pal.color(QPalette::Button),
+                    pal.color(QPalette::Dark),       pal.color(QPalette::Shadow),
+                    pal.color(QPalette::WindowText), pal.color(QPalette::Disabled, QPalette::WindowText)};
     const int w = width();
     const int h = height();
     const int bandBottom = model_.RowCount() * model_.RowHeight();
@@ -48,8 +48,8 @@ void TPropertyTab::paintEvent(QPaintEvent*) {
                 option.palette.setCurrentColorGroup(QPalette::Disabled);
             }
             style()->drawPrimitive(QStyle::PE_PanelButtonBevel, &option, &p, this);
-            style()->drawPrimitive(left ? QStyle::PE_IndicatorArrowLeft : QStyle::PE_IndicatorArrowRight, &option,
-                                   &p, this);
+            style()->drawPrimitive(left ? QStyle::PE_IndicatorArrowLeft : QStyle::PE_IndicatorArrowRight, &option, &p,
+                                   this);
         }
         clipRight = model_.LeftArrowRect().left() - 4;
     }
@@ -105,7 +105,8 @@ void TPropertyTab::PaintTab(QPainter& p, int index, const QRect& rect, bool fron
     p.drawLine(rt, t + 2, rt, b);
 
     p.setFont(current ? boldFont_ : normalFont_);
-    p.setPen(model_.Enabled(index) ? pal.color(QPalette::WindowText) : pal.color(QPalette::Disabled, QPalette::WindowText));
+    p.setPen(model_.Enabled(index) ? pal.color(QPalette::WindowText)
+                                   : pal.color(QPalette::Disabled, QPalette::WindowText));
     const QRect textRect = QRect(QPoint(l + 1, t + 1), QPoint(rt - 1, rect.bottom() - 1));
     p.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic,
                QString::fromStdString(model_.Caption(index)));

@@ -17,7 +17,9 @@ void TabStripModel::AddEntry(std::string caption, bool enabled) {
     entries_.push_back(Entry{std::move(caption), enabled, 0});
 }
 
-bool TabStripModel::Shown(int i) const { return !(style_ & TabStyle::HideDisabled) || entries_[i].enabled; }
+bool TabStripModel::Shown(int i) const {
+    return !(style_ & TabStyle::HideDisabled) || entries_[i].enabled;
+}
 
 void TabStripModel::SetArrowSize(int width, int height) {
     arrowWidth_ = width;
@@ -122,7 +124,9 @@ void TabStripModel::LayoutRows() {
     }
 }
 
-int TabStripModel::ArrowsLeft() const { return clientWidth_ - 2 * arrowWidth_ + 1; }
+int TabStripModel::ArrowsLeft() const {
+    return clientWidth_ - 2 * arrowWidth_ + 1;
+}
 
 int TabStripModel::LastShown() const {
     for (int i = Count() - 1; i >= 0; --i) {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QRect>
-
 #include <array>
 #include <optional>
 #include <string>
@@ -11,12 +10,12 @@
 
 // Tab style flags of a property sheet (the program's sheets use 12, 1028, 1036 and 1572).
 namespace TabStyle {
-inline constexpr unsigned CurrentTabPen = 0x0004;   // the current tab's edges in the tab pen
-inline constexpr unsigned HideDisabled = 0x0008;    // a disabled page gets no tab
-inline constexpr unsigned Stretch = 0x0010;         // rows are stretched to the strip's width
-inline constexpr unsigned MultiRow = 0x0020;        // several rows of tabs
-inline constexpr unsigned RelayoutOnSize = 0x0200;  // a resized sheet lays its strip out again
-inline constexpr unsigned ReferenceRight = 0x0400;  // the OK/Close button stands right of the strip
+inline constexpr unsigned CurrentTabPen = 0x0004;  // the current tab's edges in the tab pen
+inline constexpr unsigned HideDisabled = 0x0008;   // a disabled page gets no tab
+inline constexpr unsigned Stretch = 0x0010;        // rows are stretched to the strip's width
+inline constexpr unsigned MultiRow = 0x0020;       // several rows of tabs
+inline constexpr unsigned RelayoutOnSize = 0x0200; // a resized sheet lays its strip out again
+inline constexpr unsigned ReferenceRight = 0x0400; // the OK/Close button stands right of the strip
 } // namespace TabStyle
 
 class TabStripModel {

@@ -88,7 +88,7 @@ TEST(TabStripModel, SelectingATabOfABackRowBringsThatRowToTheFront) {
     EXPECT_EQ(m.RowAtPosition(0), 1);
     EXPECT_EQ(m.TabRect(4)->top(), 20);
     EXPECT_EQ(m.TabRect(0)->top(), 0);
-    EXPECT_EQ(m.MoveRowToFront(5), -1); // already in front
+    EXPECT_EQ(m.MoveRowToFront(5), -1);          // already in front
     EXPECT_EQ(m.HitTest(QPoint(5, 5)).index, 0); // the back row is clickable
 }
 
@@ -143,7 +143,7 @@ TEST(TabStripModel, MnemonicsSkipDoubledAmpersands) {
     TabStripModel m = SixPages(1572, 4);
     EXPECT_EQ(m.MnemonicIndex('L'), 3);
     EXPECT_EQ(m.MnemonicIndex('T'), -1); // "&Trailers" is disabled
-    EXPECT_EQ(m.MnemonicIndex('F'), 2); // the first, single ampersand of "&Fuel && Tax"
+    EXPECT_EQ(m.MnemonicIndex('F'), 2);  // the first, single ampersand of "&Fuel && Tax"
 }
 
 TEST(TabStripModel, NoMoreThanTwentyRows) {

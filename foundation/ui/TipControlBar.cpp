@@ -22,10 +22,16 @@ TipControlBar::TipControlBar(QWidget* parent) : QToolBar(parent) {
     BalloonWindow::Acquire();
 }
 
-TipControlBar::~TipControlBar() { BalloonWindow::Release(); }
+TipControlBar::~TipControlBar() {
+    BalloonWindow::Release();
+}
 
-bool TipControlBar::ToolBarFlag() { return toolBarFlag; }
-bool TipControlBar::ShowAtOnce() { return showAtOnce; }
+bool TipControlBar::ToolBarFlag() {
+    return toolBarFlag;
+}
+bool TipControlBar::ShowAtOnce() {
+    return showAtOnce;
+}
 
 QAction* TipControlBar::AddButton(int command, const QIcon& icon, const std::string& text, const std::string& hint) {
     QAction* action = addAction(icon, QString::fromStdString(text));

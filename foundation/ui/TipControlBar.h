@@ -4,7 +4,6 @@
 
 #include <QPointer>
 #include <QToolBar>
-
 #include <functional>
 #include <optional>
 #include <string>

@@ -3,9 +3,13 @@
 #include "foundation/ui/BalloonWindow.h"
 #include "foundation/ui/TipControlBar.h"
 
-TipStatusBar::TipStatusBar(QWidget* parent) : QStatusBar(parent) { BalloonWindow::Acquire(); }
+TipStatusBar::TipStatusBar(QWidget* parent) : QStatusBar(parent) {
+    BalloonWindow::Acquire();
+}
 
-TipStatusBar::~TipStatusBar() { BalloonWindow::Release(); }
+TipStatusBar::~TipStatusBar() {
+    BalloonWindow::Release();
+}
 
 void TipStatusBar::SetHintText(std::optional<std::string> hint) {
     BalloonWindow* balloon = BalloonWindow::Shared();

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QStatusBar>
-
 #include <optional>
 #include <string>
 

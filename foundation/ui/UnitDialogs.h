@@ -89,7 +89,8 @@ private:
 // A page over the same unit: its own record, edits for the driver and comments, a check box for the active flag.
 class UnitPage : public DB_PropPage {
 public:
-    explicit UnitPage(TPropertyDialog* sheet) : DB_PropPage(sheet, kPage, kSheet), unit("Units", kColumns, "ID = 'T100'") {
+    explicit UnitPage(TPropertyDialog* sheet)
+        : DB_PropPage(sheet, kPage, kSheet), unit("Units", kColumns, "ID = 'T100'") {
         unit.Read();
         driver = new DB_Edit(this, 101, "Driver", &unit);
         comments = new DB_Edit(this, 102, "Comments", &unit);

@@ -4,7 +4,6 @@
 #include <QPaintDevice>
 #include <QScreen>
 #include <QWidget>
-
 #include <cmath>
 #include <limits>
 

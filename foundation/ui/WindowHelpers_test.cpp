@@ -24,8 +24,7 @@ TEST(WindowHelpers, PointsToPixelsRoundsHalfAwayFromZero) {
     struct Case {
         int points, dpi, pixels;
     };
-    const Case cases[] = {{72, 96, 96}, {1, 96, 1}, {-1, 96, -1}, {3, 96, 4}, {-3, 96, -4}, {9, 120, 15},
-                          {0, 96, 0}};
+    const Case cases[] = {{72, 96, 96}, {1, 96, 1}, {-1, 96, -1}, {3, 96, 4}, {-3, 96, -4}, {9, 120, 15}, {0, 96, 0}};
     for (const Case& c : cases) {
         int x = c.points;
         int y = c.points;

@@ -36,12 +36,20 @@ QApplication& Application::Ensure(int argc, char** argv) {
     return *application;
 }
 
-void Application::SetMainWindow(QWidget* window) { Main() = window; }
+void Application::SetMainWindow(QWidget* window) {
+    Main() = window;
+}
 
-QWidget* Application::MainWindow() { return Main().data(); }
+QWidget* Application::MainWindow() {
+    return Main().data();
+}
 
-int Application::Run() { return QApplication::exec(); }
+int Application::Run() {
+    return QApplication::exec();
+}
 
-void Application::PumpMessages() { QApplication::processEvents(QEventLoop::AllEvents); }
+void Application::PumpMessages() {
+    QApplication::processEvents(QEventLoop::AllEvents);
+}
 
 } // namespace platform

@@ -10,7 +10,9 @@ CheckBox::CheckBox(QWidget* parent, int controlId) : Control(parent, controlId) 
     }
 }
 
-QCheckBox* CheckBox::Box() const { return qobject_cast<QCheckBox*>(Widget()); }
+QCheckBox* CheckBox::Box() const {
+    return qobject_cast<QCheckBox*>(Widget());
+}
 
 int CheckBox::GetCheck() const {
     if (!Box()) {

@@ -11,9 +11,13 @@ ComboBox::ComboBox(QWidget* parent, int controlId) : Control(parent, controlId) 
     }
 }
 
-QComboBox* ComboBox::Box() const { return qobject_cast<QComboBox*>(Widget()); }
+QComboBox* ComboBox::Box() const {
+    return qobject_cast<QComboBox*>(Widget());
+}
 
-std::string ComboBox::Text() const { return Box() ? Box()->currentText().toStdString() : std::string(); }
+std::string ComboBox::Text() const {
+    return Box() ? Box()->currentText().toStdString() : std::string();
+}
 
 void ComboBox::SetText(const std::string& text) {
     QComboBox* box = Box();
@@ -48,8 +52,12 @@ void ComboBox::ClearList() {
     }
 }
 
-int ComboBox::Count() const { return Box() ? Box()->count() : 0; }
-int ComboBox::SelIndex() const { return Box() ? Box()->currentIndex() : -1; }
+int ComboBox::Count() const {
+    return Box() ? Box()->count() : 0;
+}
+int ComboBox::SelIndex() const {
+    return Box() ? Box()->currentIndex() : -1;
+}
 
 void ComboBox::SetSelIndex(int index) {
     if (Box()) {

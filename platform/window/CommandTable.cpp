@@ -18,7 +18,9 @@ const CommandEntry* CommandTable::Find(int id) const {
     return it == entries_.end() ? nullptr : &it->second;
 }
 
-const CommandEntry* CommandTarget::FindCommand(int id) { return commands_.Find(id); }
+const CommandEntry* CommandTarget::FindCommand(int id) {
+    return commands_.Find(id);
+}
 
 CommandTarget& ApplicationCommands() {
     static CommandTarget application;

@@ -5,7 +5,6 @@
 
 #include <QLineEdit>
 #include <QWidget>
-
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -47,7 +46,8 @@ TEST_F(CommandRoute, LaterEntryReplacesAndEnablersDecideState) {
     TargetWindow frame;
     int which = 0;
     frame.Commands().Add(7, [&] { which = 1; });
-    frame.Commands().Add(7, [&] { which = 2; }, [](CommandState& s) { s.checked = true; });
+    frame.Commands().Add(
+        7, [&] { which = 2; }, [](CommandState& s) { s.checked = true; });
     frame.Commands().AddEnabler(8, [](CommandState& s) { s.enabled = false; });
     RouteCommand(7, &frame);
     EXPECT_EQ(which, 2);
@@ -55,7 +55,7 @@ TEST_F(CommandRoute, LaterEntryReplacesAndEnablersDecideState) {
     CommandState seven = QueryCommand(7, &frame);
     EXPECT_TRUE(seven.enabled);
     EXPECT_EQ(seven.checked, std::optional<bool>(true));
-    EXPECT_FALSE(QueryCommand(8, &frame).enabled);  // an enabler without a handler
+    EXPECT_FALSE(QueryCommand(8, &frame).enabled);   // an enabler without a handler
     EXPECT_FALSE(QueryCommand(999, &frame).enabled); // nobody answers it
 }
 

@@ -4,8 +4,8 @@
 
 namespace platform {
 
-Control::Control(QWidget* parent, int controlId) : parent_(parent), widget_(FindControl(parent, controlId)),
-                                                      id_(controlId) {
+Control::Control(QWidget* parent, int controlId)
+    : parent_(parent), widget_(FindControl(parent, controlId)), id_(controlId) {
     setParent(widget_ ? widget_.data() : static_cast<QObject*>(parent));
 }
 
@@ -15,6 +15,8 @@ void Control::Enable(bool enable) {
     }
 }
 
-bool Control::IsEnabled() const { return widget_ && widget_->isEnabled(); }
+bool Control::IsEnabled() const {
+    return widget_ && widget_->isEnabled();
+}
 
 } // namespace platform

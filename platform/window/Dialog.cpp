@@ -41,7 +41,9 @@ int Dialog::Execute() {
     return RunModal(*this);
 }
 
-void Dialog::CloseWindow(int result) { done(result); }
+void Dialog::CloseWindow(int result) {
+    done(result);
+}
 
 bool Dialog::Dispatch(int commandId) {
     const CommandEntry* entry = FindCommand(commandId);
@@ -60,7 +62,9 @@ const CommandEntry* Dialog::FindCommand(int id) {
     return dialogTable_.Find(id);
 }
 
-QWidget* Dialog::Control(int controlId) const { return FindControl(this, controlId); }
+QWidget* Dialog::Control(int controlId) const {
+    return FindControl(this, controlId);
+}
 
 void Dialog::EnableControl(int controlId, bool enable) {
     if (QWidget* control = Control(controlId)) {

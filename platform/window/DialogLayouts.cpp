@@ -2,7 +2,6 @@
 
 #include <QDialog>
 #include <QWidget>
-
 #include <charconv>
 #include <map>
 
@@ -16,7 +15,9 @@ std::map<int, LayoutSetup>& Layouts() {
 
 } // namespace
 
-void RegisterDialogLayout(int resourceId, LayoutSetup setup) { Layouts()[resourceId] = std::move(setup); }
+void RegisterDialogLayout(int resourceId, LayoutSetup setup) {
+    Layouts()[resourceId] = std::move(setup);
+}
 
 bool ApplyDialogLayout(int resourceId, QDialog* dialog) {
     auto it = Layouts().find(resourceId);
@@ -27,9 +28,13 @@ bool ApplyDialogLayout(int resourceId, QDialog* dialog) {
     return true;
 }
 
-bool HasDialogLayout(int resourceId) { return Layouts().count(resourceId) != 0; }
+bool HasDialogLayout(int resourceId) {
+    return Layouts().count(resourceId) != 0;
+}
 
-std::string ControlName(int controlId) { return "id" + std::to_string(controlId); }
+std::string ControlName(int controlId) {
+    return "id" + std::to_string(controlId);
+}
 
 int ControlIdOf(const QWidget* control) {
     if (!control) {

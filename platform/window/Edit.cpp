@@ -18,8 +18,12 @@ Edit::Edit(QWidget* parent, int controlId) : Control(parent, controlId) {
     }
 }
 
-QLineEdit* Edit::LineEdit() const { return qobject_cast<QLineEdit*>(Widget()); }
-QPlainTextEdit* Edit::TextEdit() const { return qobject_cast<QPlainTextEdit*>(Widget()); }
+QLineEdit* Edit::LineEdit() const {
+    return qobject_cast<QLineEdit*>(Widget());
+}
+QPlainTextEdit* Edit::TextEdit() const {
+    return qobject_cast<QPlainTextEdit*>(Widget());
+}
 
 std::string Edit::Text() const {
     if (QLineEdit* line = LineEdit()) {

@@ -6,7 +6,9 @@ namespace platform {
 
 ListBox::ListBox(QWidget* parent, int controlId) : Control(parent, controlId) {}
 
-QListWidget* ListBox::List() const { return qobject_cast<QListWidget*>(Widget()); }
+QListWidget* ListBox::List() const {
+    return qobject_cast<QListWidget*>(Widget());
+}
 
 int ListBox::AddString(const std::string& text) {
     if (!List()) {
@@ -23,7 +25,9 @@ void ListBox::ClearList() {
     }
 }
 
-int ListBox::Count() const { return List() ? List()->count() : 0; }
+int ListBox::Count() const {
+    return List() ? List()->count() : 0;
+}
 
 std::string ListBox::String(int index) const {
     QListWidgetItem* item = List() ? List()->item(index) : nullptr;
@@ -41,7 +45,9 @@ void ListBox::SetItemData(int index, std::uint32_t data) {
     }
 }
 
-int ListBox::SelIndex() const { return List() ? List()->currentRow() : -1; }
+int ListBox::SelIndex() const {
+    return List() ? List()->currentRow() : -1;
+}
 
 void ListBox::SetSelIndex(int index) {
     if (List()) {

@@ -6,7 +6,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
-
 #include <map>
 
 namespace platform {
@@ -73,9 +72,13 @@ void Fill(QMenu& menu, const std::vector<MenuItem>& items) {
 
 } // namespace
 
-void RegisterMenu(int resourceId, std::vector<MenuItem> items) { Menus()[resourceId] = std::move(items); }
+void RegisterMenu(int resourceId, std::vector<MenuItem> items) {
+    Menus()[resourceId] = std::move(items);
+}
 
-bool HasMenu(int resourceId) { return Menus().count(resourceId) != 0; }
+bool HasMenu(int resourceId) {
+    return Menus().count(resourceId) != 0;
+}
 
 bool BuildMenuBar(int resourceId, QMenuBar& bar) {
     auto it = Menus().find(resourceId);
@@ -106,7 +109,9 @@ bool BuildPopupMenu(int resourceId, QMenu& menu, int popupIndex) {
     return true;
 }
 
-void SetMenuHintHandler(std::function<void(int)> handler) { HintHandler() = std::move(handler); }
+void SetMenuHintHandler(std::function<void(int)> handler) {
+    HintHandler() = std::move(handler);
+}
 
 void RegisterAccelerators(int resourceId, std::vector<Accelerator> keys) {
     AcceleratorTables()[resourceId] = std::move(keys);

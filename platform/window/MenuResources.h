@@ -13,10 +13,10 @@ class QWidget;
 namespace platform {
 
 struct MenuItem {
-    std::string text;               // with '&' before the mnemonic; empty: a separator
-    int command = 0;                // 0 for a pop-up
-    std::string shortcut;           // shown beside the entry, e.g. "Ctrl+S"
-    std::vector<MenuItem> items;    // the entries of a pop-up
+    std::string text;            // with '&' before the mnemonic; empty: a separator
+    int command = 0;             // 0 for a pop-up
+    std::string shortcut;        // shown beside the entry, e.g. "Ctrl+S"
+    std::vector<MenuItem> items; // the entries of a pop-up
 };
 
 void RegisterMenu(int resourceId, std::vector<MenuItem> items);

@@ -20,9 +20,13 @@ std::string Describe(const QDialog& dialog) {
 
 } // namespace
 
-ScriptedModals::ScriptedModals() : outer_(current) { current = this; }
+ScriptedModals::ScriptedModals() : outer_(current) {
+    current = this;
+}
 
-ScriptedModals::~ScriptedModals() { current = outer_; }
+ScriptedModals::~ScriptedModals() {
+    current = outer_;
+}
 
 int RunModal(QDialog& dialog) {
     ScriptedModals* script = current;

@@ -8,7 +8,6 @@
 #include <QMessageBox>
 #include <QPrinter>
 #include <QTimer>
-
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -25,8 +24,8 @@ TEST(ModalScript, FileAndPrintDialogsAnswerFromTheScriptThenCancel) {
     QPrinter printer;
     EXPECT_TRUE(ChoosePrinter(nullptr, printer));
     EXPECT_FALSE(ChoosePrinter(nullptr, printer));
-    EXPECT_EQ(script.Asked(), (std::vector<std::string>{"open Open Tax Form", "save Save As", "open Again", "print",
-                                                        "print"}));
+    EXPECT_EQ(script.Asked(),
+              (std::vector<std::string>{"open Open Tax Form", "save Save As", "open Again", "print", "print"}));
 }
 
 TEST(ModalScript, RealMessageBoxShowsTitleTextIconAndReturnsTheButton) {

@@ -1,7 +1,6 @@
 #include "platform/window/Notifications.h"
 
 #include <QObject>
-
 #include <map>
 
 namespace platform {

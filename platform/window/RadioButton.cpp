@@ -10,9 +10,13 @@ RadioButton::RadioButton(QWidget* parent, int controlId) : Control(parent, contr
     }
 }
 
-QRadioButton* RadioButton::Button() const { return qobject_cast<QRadioButton*>(Widget()); }
+QRadioButton* RadioButton::Button() const {
+    return qobject_cast<QRadioButton*>(Widget());
+}
 
-bool RadioButton::IsChecked() const { return Button() && Button()->isChecked(); }
+bool RadioButton::IsChecked() const {
+    return Button() && Button()->isChecked();
+}
 
 void RadioButton::SetChecked(bool checked) {
     QRadioButton* button = Button();

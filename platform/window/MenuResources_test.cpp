@@ -1,0 +1,82 @@
+// Menus and accelerators by resource id: entries route their commands from the focus window outward and take
+// their enabled and checked states from the enablers before the menu shows.
+#include "platform/window/Application.h"
+#include "platform/window/CommandTable.h"
+#include "platform/window/MenuResources.h"
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+class Frame : public QWidget, public CommandTarget {};
+
+} // namespace
+
+TEST(MenuResources, EntriesRouteCommandsAndFollowTheirEnablers) {
+    Application::Ensure();
+    RegisterMenu(15000, {{"&File", 0, "", {{"&Open...", 101, "Ctrl+O"}, {}, {"E&xit", 102}}},
+                         {"&Edit", 0, "", {{"&Units...", 201}, {"&Balloon Help", 202}}}});
+    EXPECT_FALSE(HasMenu(1));
+    Frame frame;
+    frame.show();
+    QApplication::setActiveWindow(&frame);
+    frame.setFocus();
+    std::vector<int> ran;
+    bool balloons = true;
+    frame.Commands().Add(101, [&] { ran.push_back(101); });
+    frame.Commands().Add(
+        201, [&] { ran.push_back(201); }, [](CommandState& s) { s.enabled = false; });
+    frame.Commands().Add(
+        202, [&] { balloons = !balloons; }, [&](CommandState& s) { s.checked = balloons; });
+
+    QMenuBar bar;
+    ASSERT_TRUE(BuildMenuBar(15000, bar));
+    ASSERT_EQ(bar.actions().size(), 2);
+    QMenu* file = bar.actions()[0]->menu();
+    QMenu* edit = bar.actions()[1]->menu();
+    ASSERT_EQ(file->actions().size(), 3);
+    EXPECT_TRUE(file->actions()[1]->isSeparator());
+
+    emit file->aboutToShow();
+    EXPECT_TRUE(file->actions()[0]->isEnabled());
+    EXPECT_FALSE(file->actions()[2]->isEnabled()); // nobody answers Exit
+    emit edit->aboutToShow();
+    EXPECT_FALSE(edit->actions()[0]->isEnabled());
+    EXPECT_TRUE(edit->actions()[1]->isChecked());
+
+    file->actions()[0]->trigger();
+    edit->actions()[1]->trigger();
+    EXPECT_EQ(ran, std::vector<int>{101});
+    EXPECT_FALSE(balloons);
+
+    std::vector<int> hints;
+    SetMenuHintHandler([&](int command) { hints.push_back(command); });
+    file->actions()[0]->hover();
+    SetMenuHintHandler({});
+    EXPECT_EQ(hints, std::vector<int>{101});
+}
+
+TEST(MenuResources, AcceleratorsRunOnlyEnabledCommands) {
+    Application::Ensure();
+    RegisterAccelerators(15000, {{"Ctrl+N", 301}, {"F5", 302}});
+    Frame frame;
+    frame.show();
+    QApplication::setActiveWindow(&frame);
+    frame.setFocus();
+    int newTrips = 0;
+    int refreshes = 0;
+    frame.Commands().Add(301, [&] { ++newTrips; });
+    frame.Commands().Add(
+        302, [&] { ++refreshes; }, [](CommandState& s) { s.enabled = false; });
+    ASSERT_TRUE(InstallAccelerators(15000, &frame));
+    EXPECT_FALSE(InstallAccelerators(4, &frame));
+    QTest::keyClick(&frame, Qt::Key_N, Qt::ControlModifier);
+    QTest::keyClick(&frame, Qt::Key_F5);
+    EXPECT_EQ(newTrips, 1);
+    EXPECT_EQ(refreshes, 0);
+}
