@@ -128,7 +128,7 @@ PackResult PackFilesInVolumes(const std::string& archivePath, const std::vector<
 
     // Cut into volumes under temporary names, then give them their names: the ".zip" last.
     const std::uint64_t size = fs::file_size(whole, ec);
-    const int count = static_cast<int>(size == 0 ? 1 : (size + volumeBytes - 1) / volumeBytes);
+    const int count = static_cast<int>(size == 0 ? 1 : 1 + (size - 1) / volumeBytes);
     std::vector<fs::path> temps;
     std::vector<fs::path> finals;
     if (count == 1) {
