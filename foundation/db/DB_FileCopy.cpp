@@ -1,0 +1,223 @@
+#include "foundation/db/DB_FileCopy.h"
+
+#include "foundation/db/DB_General.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// "Sun Sep 16" of a file's local modification time; empty when it cannot be read.
+std::string DayText(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return {};
+    std::tm local {};
+    if (!::localtime_r(&st.st_mtime, &local))
+        return {};
+    char text[32];
+    const std::size_t n = std::strftime(text, sizeof text, "%a %b %d", &local);
+    return std::string(text, n);
+}
+
+void MakeWritableAndDelete(const fs::path& path) {
+    std::error_code ec;
+    fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, ec);
+    fs::remove(path, ec);
+}
+
+} // namespace
+
+bool CopyBinaryFile(const std::string& source, const std::string& target) {
+    std::ifstream in(source, std::ios::binary);
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    if (!in || !out)
+        return false;
+    char buffer[1 << 16];
+    while (in) {
+        in.read(buffer, sizeof buffer);
+        const std::streamsize got = in.gcount();
+        if (got > 0 && !out.write(buffer, got))
+            return false;
+    }
+    if (in.bad())
+        return false;
+    out.flush();
+    out.close();
+    return !out.fail();
+}
+
+std::uint64_t GetFreeDiskBytes(const std::string& path) {
+    if (path.empty())
+        return 0;
+    std::error_code ec;
+    fs::path folder(path);
+    if (!fs::is_directory(folder, ec))
+        folder = folder.parent_path();
+    if (folder.empty() || !fs::is_directory(folder, ec))
+        return 0;
+    struct statvfs vfs {};
+    if (::statvfs(folder.c_str(), &vfs) != 0)
+        return 0;
+    return static_cast<std::uint64_t>(vfs.f_bavail) * static_cast<std::uint64_t>(vfs.f_frsize);
+}
+
+std::string BackupFolderOf(const std::string& databasePath) {
+    return (fs::path(databasePath).parent_path() / "BACKUP").string();
+}
+
+std::string BackupCopyOf(const std::string& databasePath) {
+    return (fs::path(BackupFolderOf(databasePath)) / fs::path(databasePath).filename()).string();
+}
+
+bool BackupOfTodayExists(const std::string& databasePath) {
+    const std::string copy = BackupCopyOf(databasePath);
+    std::error_code ec;
+    const auto size = fs::file_size(copy, ec);
+    if (ec || size == 0)
+        return false;
+    const std::string copyDay = DayText(copy);
+    return !copyDay.empty() && copyDay == DayText(databasePath);
+}
+
+int BackupDatabase(const std::string& databasePath, bool force) {
+    const fs::path folder = BackupFolderOf(databasePath);
+    const fs::path copy = BackupCopyOf(databasePath);
+    fs::path temp = copy;
+    temp.replace_extension("tmp");
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec))
+        fs::create_directories(folder, ec);
+
+    if (!force) {
+        const auto size = fs::file_size(databasePath, ec);
+        if (ec || GetFreeDiskBytes(folder.string()) < size + 30000)
+            return kBackupNoSpace;
+    }
+
+    std::string current;
+    gDatabase.GetDatabaseFile(current);
+    const bool closed = gDatabase.IsOpen() && !gDatabase.IsServerMode() && current == databasePath;
+    if (closed && !gDatabase.CloseDB())
+        return kBackupNotClosed;
+
+    const bool copied = CopyBinaryFile(databasePath, temp.string());
+    bool reopened = true;
+    if (closed)
+        reopened = gDatabase.OpenDB();
+    if (!copied) {
+        fs::remove(temp, ec);
+        return kBackupCopyFailed;
+    }
+    // Read-only before it takes the copy's name: the rename replaces the old copy in one step.
+    fs::permissions(temp, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove, ec);
+    fs::rename(temp, copy, ec);
+    if (ec) {
+        MakeWritableAndDelete(temp);
+        return kBackupNotRenamed;
+    }
+    return reopened ? kBackupDone : kBackupNotReopened;
+}
+
+std::string BackupResultText(int result) {
+    switch (result) {
+    case kBackupDone: return {};
+    case kBackupNotReopened: return "The database was copied but could not be opened again";
+    case kBackupNotRenamed: return "Could not make a backup: the new copy could not replace the old one";
+    case kBackupNoSpace: return "Not enough disk space";
+    default: return "Could not make a backup";
+    }
+}
+
+bool SwitchDatabaseFile(const std::string& newPath) {
+    std::string current;
+    gDatabase.GetDatabaseFile(current);
+    const fs::path log = fs::path(current).parent_path() / "DERVAPP.LOG";
+    if (gDatabase.IsOpen() && !gDatabase.CloseDB())
+        return false;
+    MakeWritableAndDelete(log);
+    gDatabase.SetDatabaseFile(newPath);
+    if (!gDatabase.OpenDB())
+        return false;
+    MakeWritableAndDelete(fs::path(newPath).parent_path() / "ARCHIVE.WLG");
+    return true;
+}
+
+bool RunProcessAndWait(const std::vector<std::string>& argv, int* exitCode, const EnvironmentEntries& environment,
+                       const std::string& stdoutPath) {
+    if (exitCode)
+        *exitCode = -1;
+    if (argv.empty() || argv[0].empty())
+        return false;
+    std::vector<char*> args;
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+
+    // The environment: the program's own, with the given entries replacing those of the same name.
+    std::vector<std::string> envText;
+    for (char** e = environ; e && *e; ++e) {
+        std::string entry(*e);
+        bool replaced = false;
+        for (const auto& [name, value] : environment)
+            replaced = replaced || entry.compare(0, name.size() + 1, name + "=") == 0;
+        if (!replaced)
+            envText.push_back(std::move(entry));
+    }
+    for (const auto& [name, value] : environment)
+        envText.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (auto& e : envText)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!stdoutPath.empty())
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+    pid_t pid = 0;
+    const int rc = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        return false;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return true;
+    }
+    if (exitCode)
+        *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // A program that could not be executed after the fork ends with 127.
+    return !(WIFEXITED(status) && WEXITSTATUS(status) == 127);
+}
+
+bool EmptyDirectory(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return false;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        ::unlink((folder + "/" + name).c_str()); // folders stay: unlink never removes them
+    }
+    return ::closedir(dir) == 0;
+}

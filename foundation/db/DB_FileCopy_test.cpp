@@ -1,0 +1,182 @@
+// Tests of the database file copies: the daily copy in "BACKUP" (replaced atomically, read-only, failures
+// reported by result), switching the connection to another file, started tools and emptying folders.
+#include "foundation/db/DB_FileCopy.h"
+
+#include "foundation/db/DB_General.h"
+#include "testsupport/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteAll(const fs::path& path, const std::string& data) {
+    std::ofstream(path, std::ios::binary) << data;
+}
+
+bool IsReadOnly(const fs::path& path) {
+    return (fs::status(path).permissions() & fs::perms::owner_write) == fs::perms::none;
+}
+
+class DbFileCopyTest : public testsupport::DbTest {
+protected:
+    fs::path Folder() { return Database().Folder(); }
+};
+
+TEST_P(DbFileCopyTest, BackupOfTheOpenDatabaseIsReadOnlyAndReplacedOnTheSameDay) {
+    fs::path file;
+    if (IsPostgres()) {
+        // Server mode: a file that is not the connection's is copied without touching the connection.
+        file = Folder() / "other data.db";
+        WriteAll(file, "first");
+    } else {
+        std::string current;
+        gDatabase.GetDatabaseFile(current);
+        file = current;
+    }
+    const auto generation = gDatabase.Generation();
+    EXPECT_FALSE(BackupOfTodayExists(file.string()));
+    ASSERT_EQ(BackupDatabase(file.string(), false), kBackupDone);
+    const fs::path copy = BackupCopyOf(file.string());
+    EXPECT_EQ(copy, file.parent_path() / "BACKUP" / file.filename());
+    EXPECT_EQ(ReadAll(copy), ReadAll(file));
+    EXPECT_TRUE(IsReadOnly(copy));
+    EXPECT_TRUE(BackupOfTodayExists(file.string()));
+    EXPECT_FALSE(fs::exists(fs::path(copy).replace_extension("tmp")));
+    EXPECT_TRUE(gDatabase.IsOpen());
+    // The connection was closed and reopened only for the open database file.
+    EXPECT_EQ(gDatabase.Generation() != generation, !IsPostgres());
+
+    if (IsPostgres()) WriteAll(file, "second, longer");
+    else Exec("UPDATE SystemSettings SET BackUpReminder = 'A'");
+    ASSERT_EQ(BackupDatabase(file.string(), false), kBackupDone); // the read-only copy is replaced
+    EXPECT_EQ(ReadAll(copy), ReadAll(file));
+    EXPECT_TRUE(IsReadOnly(copy));
+}
+
+TEST_P(DbFileCopyTest, FailedCopyKeepsTheEarlierCopyAndTheConnection) {
+    const fs::path file = Folder() / "data.db";
+    WriteAll(file, "good data");
+    ASSERT_EQ(BackupDatabase(file.string(), false), kBackupDone);
+    const fs::path copy = BackupCopyOf(file.string());
+
+    fs::remove(file); // unreadable now: without force nothing is tried, with force the copy fails
+    EXPECT_EQ(BackupDatabase(file.string(), false), kBackupNoSpace);
+    EXPECT_EQ(BackupDatabase(file.string(), true), kBackupCopyFailed);
+    EXPECT_EQ(ReadAll(copy), "good data");
+    EXPECT_FALSE(fs::exists(fs::path(copy).replace_extension("tmp")));
+    EXPECT_TRUE(gDatabase.IsOpen());
+
+    // The copy cannot take its name (a folder stands there): reported, nothing left behind.
+    const fs::path blocked = Folder() / "blocked.db";
+    WriteAll(blocked, "x");
+    fs::create_directories(fs::path(BackupCopyOf(blocked.string())) / "inside");
+    EXPECT_EQ(BackupDatabase(blocked.string(), false), kBackupNotRenamed);
+    EXPECT_FALSE(fs::exists(fs::path(BackupCopyOf(blocked.string())).replace_extension("tmp")));
+    EXPECT_FALSE(BackupResultText(kBackupNotRenamed).empty());
+    EXPECT_EQ(BackupResultText(kBackupNoSpace), "Not enough disk space");
+}
+
+TEST_P(DbFileCopyTest, BackupOfTodayNeedsANonEmptyCopyOfTheSameDay) {
+    const fs::path file = Folder() / "day.db";
+    WriteAll(file, "rows");
+    fs::create_directories(Folder() / "BACKUP");
+    WriteAll(Folder() / "BACKUP" / "day.db", "");
+    EXPECT_FALSE(BackupOfTodayExists(file.string())); // empty
+    WriteAll(Folder() / "BACKUP" / "day.db", "rows");
+    EXPECT_TRUE(BackupOfTodayExists(file.string()));
+    fs::last_write_time(Folder() / "BACKUP" / "day.db", fs::last_write_time(file) - std::chrono::hours(24 * 3));
+    EXPECT_FALSE(BackupOfTodayExists(file.string())); // an older copy
+}
+
+TEST_P(DbFileCopyTest, SwitchMovesTheConnectionAndRemovesTheLogs) {
+    if (IsPostgres()) GTEST_SKIP() << "database files exist only in local mode";
+    std::string current;
+    gDatabase.GetDatabaseFile(current);
+    const fs::path other = Folder() / "archive copy" / "ARC 2024.db";
+    fs::create_directories(other.parent_path());
+    ASSERT_TRUE(CopyBinaryFile(current, other.string()));
+    WriteAll(fs::path(current).parent_path() / "DERVAPP.LOG", "log");
+    WriteAll(other.parent_path() / "ARCHIVE.WLG", "log");
+
+    ASSERT_TRUE(SwitchDatabaseFile(other.string()));
+    std::string now;
+    gDatabase.GetDatabaseFile(now);
+    EXPECT_EQ(now, other.string());
+    EXPECT_TRUE(gDatabase.IsOpen());
+    EXPECT_FALSE(fs::exists(fs::path(current).parent_path() / "DERVAPP.LOG"));
+    EXPECT_FALSE(fs::exists(other.parent_path() / "ARCHIVE.WLG"));
+
+    // A file that cannot be opened: reported by the result (and the layer's own box), connection closed.
+    EXPECT_FALSE(SwitchDatabaseFile((Folder() / "missing" / "none.db").string()));
+    EXPECT_FALSE(gDatabase.IsOpen());
+    gDatabase.SetDatabaseFile(current);
+    ASSERT_TRUE(gDatabase.OpenDB());
+}
+
+DERVANE_DB_TEST_SUITE(DbFileCopyTest);
+
+TEST(FileCopy, CopyBinaryFileCopiesEveryByteAndReportsAMissingSource) {
+    const fs::path folder = fs::temp_directory_path() / ("dv_copy_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    std::string data(200000, '\0');
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7 + 3);
+    WriteAll(folder / "a b.bin", data);
+    EXPECT_TRUE(CopyBinaryFile((folder / "a b.bin").string(), (folder / "c d.bin").string()));
+    EXPECT_EQ(ReadAll(folder / "c d.bin"), data);
+    EXPECT_FALSE(CopyBinaryFile((folder / "none").string(), (folder / "c d.bin").string()));
+    EXPECT_EQ(fs::file_size(folder / "c d.bin"), 0u);
+    fs::remove_all(folder);
+}
+
+TEST(FileCopy, FreeDiskBytesOfMissingFoldersIsZeroAndTheCurrentFolderStays) {
+    const fs::path before = fs::current_path();
+    EXPECT_EQ(GetFreeDiskBytes(""), 0u);
+    EXPECT_EQ(GetFreeDiskBytes("/no/such/folder/x.db"), 0u);
+    EXPECT_GT(GetFreeDiskBytes(fs::temp_directory_path().string()), 0u);
+    EXPECT_EQ(fs::current_path(), before);
+}
+
+TEST(FileCopy, RunProcessAndWaitTakesAnArgumentVector) {
+    const fs::path folder = fs::temp_directory_path() / ("dv_run_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    int code = 0;
+    // Arguments are passed as they stand: no shell sees the ';' or the blank.
+    EXPECT_TRUE(RunProcessAndWait({"sh", "-c", "printf '%s' \"$1$DV_SECRET\"", "x", "a b; rm -rf /"}, &code,
+                                  {{"DV_SECRET", "!pw"}}, (folder / "out.txt").string()));
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ReadAll(folder / "out.txt"), "a b; rm -rf /!pw");
+    EXPECT_TRUE(RunProcessAndWait({"sh", "-c", "exit 3"}, &code));
+    EXPECT_EQ(code, 3);
+    EXPECT_FALSE(RunProcessAndWait({"dervane-no-such-tool"}, &code));
+    EXPECT_FALSE(RunProcessAndWait({}));
+    fs::remove_all(folder);
+}
+
+TEST(FileCopy, EmptyDirectoryDeletesFilesAndKeepsSubfolders) {
+    const fs::path folder = fs::temp_directory_path() / ("dv_empty_" + std::to_string(::getpid()));
+    fs::create_directories(folder / "sub");
+    WriteAll(folder / "one.db", "1");
+    WriteAll(folder / "two words.txt", "2");
+    WriteAll(folder / "sub" / "kept.txt", "3");
+    EXPECT_TRUE(EmptyDirectory(folder.string()));
+    EXPECT_FALSE(fs::exists(folder / "one.db"));
+    EXPECT_FALSE(fs::exists(folder / "two words.txt"));
+    EXPECT_TRUE(fs::exists(folder / "sub" / "kept.txt"));
+    EXPECT_FALSE(EmptyDirectory((folder / "none").string()));
+    fs::remove_all(folder);
+}
+
+} // namespace

@@ -1,0 +1,82 @@
+// Backups: the reminder at exit that copies the database into its "BACKUP" folder, and the three Tools > Backup
+// commands that pack the database (with its archive databases), the database alone into "email.zip" on the
+// desktop, or any one file into zip archives cut into volumes. In server mode the database's copy is a dump made
+// by pg_dump, started with an argument vector and given the password through its environment.
+#pragma once
+
+#include "platform/zip/ZipVolumes.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Description and pattern pairs of a file dialog, the first one selected.
+using DV_FileFilters = std::vector<std::pair<std::string, std::string>>;
+
+// What the backups need of the window layer; the MDI client's dialogs in the program, a script in tests.
+class DV_BackupUi {
+public:
+    virtual ~DV_BackupUi() = default;
+    // False when the main window's client area does not exist (yet).
+    virtual bool HasClient() { return true; }
+    // The save and open dialogs: true with the chosen path, false when the user cancelled.
+    virtual bool AskSaveFile(const std::string& title, const DV_FileFilters& filters, std::string& path) = 0;
+    virtual bool AskOpenFile(const std::string& title, const DV_FileFilters& filters, std::string& path) = 0;
+    // The user's desktop folder, empty when it cannot be found.
+    virtual std::string DesktopFolder() = 0;
+    // The status pop-up shown while a backup runs.
+    virtual void ShowStatus(const std::string& text) = 0;
+    virtual void CloseStatus() = 0;
+};
+
+// Where the database lies: the file in local mode, the server's connection settings in server mode.
+struct DV_BackupSource {
+    std::string databaseFile;
+    bool serverMode = false;
+    std::string host;     // "host" or "host:port"
+    std::string database; // the server's database name
+    std::string user;
+    std::string password;
+};
+
+// Whether the reminder is due: reminder "A..." at every exit, "W..." when weekDay is today's (1 Monday to 7
+// Sunday), never otherwise; and in both cases only while today's copy does not exist.
+bool DV_BackupReminderDue(const std::string& reminder, int weekDay, int today, bool todaysCopyExists);
+
+class DV_Backup {
+public:
+    DV_Backup(DV_BackupUi& ui, DV_BackupSource source) : ui_(ui), source_(std::move(source)) {}
+
+    // At exit: reads SystemSettings (no row counts as never), asks "Do you wish to backup your database ?" when
+    // due and copies the database into its "BACKUP" folder; every failure is shown. today is 1 Monday .. 7 Sunday.
+    void Reminder(int today);
+    // Default Databases: the database and its active archived quarters' databases (or the old "ARCHIVE.CDB")
+    // into an archive that the user names.
+    void BackupDatabases();
+    // Zip: the database alone into "email.zip" on the desktop (one volume, for sending).
+    void BackupZip();
+    // Any File: one file that the user picks into an archive that the user names.
+    void BackupAnyFile();
+
+    // The volume size of the archives that the user names.
+    void SetVolumeBytes(std::uint64_t bytes) { volumeBytes_ = bytes; }
+    // The folder in which a server dump is made before it is packed (the system's temporary folder by default).
+    void SetDumpFolder(std::string folder) { dumpFolder_ = std::move(folder); }
+
+private:
+    // The database's own file to pack: the file, or in server mode a fresh dump (empty after a reported failure).
+    std::string DatabaseCopy();
+    bool Pack(const std::string& archive, const std::vector<std::string>& files, std::uint64_t volumeBytes);
+    bool CloseDatabase();
+    void ReopenDatabase();
+
+    DV_BackupUi& ui_;
+    DV_BackupSource source_;
+    std::uint64_t volumeBytes_ = platform::zip::kBackupVolumeBytes;
+    std::string dumpFolder_;
+};
+
+// Dumps the server's database into outPath with pg_dump (custom format); the password goes in PGPASSWORD, never
+// on the command line. False when pg_dump could not be started or failed.
+bool DV_DumpServerDatabase(const DV_BackupSource& source, const std::string& outPath);

@@ -1,0 +1,326 @@
+// Tests of the backups: the reminder's choices with and without today's copy, the Default Databases archive of
+// the database and two archive databases whose names hold blanks (restored byte for byte from its volumes), the
+// e-mail archive, Any File, the server's dump, and a reported failure in each step.
+#include "shell/DV_Backup.h"
+
+#include "foundation/db/DB_FileCopy.h"
+#include "foundation/db/DB_General.h"
+#include "foundation/db/DB_Query.h"
+#include "platform/zip/ZipVolumes.h"
+#include "testsupport/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The dialogs answer from a queue (an empty answer cancels); the status pop-up is recorded.
+class ScriptedBackupUi : public DV_BackupUi {
+public:
+    bool AskSaveFile(const std::string& title, const DV_FileFilters& filters, std::string& path) override {
+        return Next(title, filters, path);
+    }
+    bool AskOpenFile(const std::string& title, const DV_FileFilters& filters, std::string& path) override {
+        return Next(title, filters, path);
+    }
+    std::string DesktopFolder() override { return desktop; }
+    void ShowStatus(const std::string& text) override {
+        status.push_back(text);
+        dbOpenWhileStatus = gDatabase.IsOpen();
+    }
+    void CloseStatus() override { ++closed; }
+    bool HasClient() override { return client; }
+
+    bool Next(const std::string& title, const DV_FileFilters& filters, std::string& path) {
+        titles.push_back(title);
+        firstFilter = filters.empty() ? std::string() : filters.front().second;
+        dbOpenInDialog = gDatabase.IsOpen();
+        if (answers.empty() || answers.front().empty()) {
+            if (!answers.empty()) answers.pop_front();
+            return false;
+        }
+        path = answers.front();
+        answers.pop_front();
+        return true;
+    }
+
+    std::deque<std::string> answers;
+    std::vector<std::string> titles;
+    std::vector<std::string> status;
+    std::string firstFilter;
+    std::string desktop;
+    int closed = 0;
+    bool client = true;
+    bool dbOpenInDialog = true;
+    bool dbOpenWhileStatus = true;
+};
+
+TEST(BackupReminder, DueByTheSettingTheWeekdayAndTodaysCopy) {
+    struct Case {
+        const char* reminder;
+        int weekDay, today;
+        bool copyExists, due;
+    };
+    const Case cases[] = {
+        {"A", 1, 5, false, true},  {"A", 1, 5, true, false}, {"W", 3, 3, false, true}, {"W", 3, 4, false, false},
+        {"W", 3, 3, true, false},  {"N", 3, 3, false, false}, {"", 3, 3, false, false}, {"Always", 0, 7, false, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DV_BackupReminderDue(c.reminder, c.weekDay, c.today, c.copyExists), c.due)
+            << c.reminder << " " << c.weekDay << " " << c.today << " " << c.copyExists;
+}
+
+class BackupTest : public testsupport::DbTest {
+protected:
+    void SetUp() override {
+        testsupport::DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        folder_ = Database().Folder();
+        source_.serverMode = IsPostgres();
+        if (IsPostgres()) {
+            source_.host = std::string(std::getenv("DERVANE_PG_HOST")) + ":" + std::getenv("DERVANE_PG_PORT");
+            source_.user = std::getenv("DERVANE_PG_USER");
+            source_.password = std::getenv("DERVANE_PG_PASSWORD");
+            database_ = ServerDatabaseName();
+            source_.database = database_;
+        } else {
+            gDatabase.GetDatabaseFile(source_.databaseFile);
+        }
+        fs::create_directories(folder_ / "my backups");
+    }
+
+    // The PostgreSQL test database's name: the one current_database() answers.
+    std::string ServerDatabaseName() {
+        DB_Query q;
+        q.SetStatement("SELECT current_database()");
+        std::string name;
+        if (q.Prepare() && q.Declare() && q.OpenTable() && q.DescribeAlloc() && q.FetchNext()) q.GetString(0, name);
+        q.CloseTable();
+        return name;
+    }
+
+    void AddArchive(const std::string& name, const char* restore, const char* active, bool onDisk = true) {
+        Exec("INSERT INTO Archives (FileName, ArchiveRestore, Active) VALUES ('" + name + "', '" + restore + "', '" +
+             active + "')");
+        if (onDisk) std::ofstream(folder_ / name, std::ios::binary) << "archived rows of " << name;
+    }
+
+    std::vector<std::string> ErrorTexts() {
+        std::vector<std::string> texts;
+        for (const auto& box : boxes.Shown()) texts.push_back(box.text);
+        return texts;
+    }
+
+    fs::path folder_;
+    std::string database_;
+    DV_BackupSource source_;
+    ScriptedBackupUi ui_;
+};
+
+TEST_P(BackupTest, ReminderAsksOnlyWhenDueAndCopiesOnYes) {
+    Exec("UPDATE SystemSettings SET BackUpReminder = 'A'");
+    DV_Backup backup(ui_, source_);
+    if (IsPostgres()) { // the server's copies are dumps made by the Backup commands
+        backup.Reminder(1);
+        EXPECT_TRUE(boxes.Shown().empty());
+        return;
+    }
+    boxes.Answer(platform::BoxAnswer::No);
+    backup.Reminder(1);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].title, "Confirm Backup");
+    EXPECT_EQ(boxes.Shown()[0].text, "Do you wish to backup your database ?");
+    EXPECT_FALSE(fs::exists(BackupCopyOf(source_.databaseFile)));
+
+    boxes.Clear();
+    boxes.Answer(platform::BoxAnswer::Yes);
+    backup.Reminder(1);
+    ASSERT_EQ(boxes.Shown().size(), 1u); // the question only: the copy succeeded
+    EXPECT_EQ(ui_.status, std::vector<std::string>{"Copying database into BACKUP directory"});
+    EXPECT_EQ(ui_.closed, 1);
+    EXPECT_EQ(ReadAll(BackupCopyOf(source_.databaseFile)), ReadAll(source_.databaseFile));
+    EXPECT_TRUE(gDatabase.IsOpen());
+
+    boxes.Clear();
+    backup.Reminder(1); // today's copy exists: no question
+    EXPECT_TRUE(boxes.Shown().empty());
+
+    // Weekly on another day, or never: no question even without today's copy.
+    fs::permissions(BackupCopyOf(source_.databaseFile), fs::perms::owner_write, fs::perm_options::add);
+    fs::remove(BackupCopyOf(source_.databaseFile));
+    Exec("UPDATE SystemSettings SET BackUpReminder = 'W', BackUpWeekDay = 3");
+    backup.Reminder(4);
+    Exec("UPDATE SystemSettings SET BackUpReminder = 'N'");
+    backup.Reminder(3);
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_P(BackupTest, ReminderReportsAFailedCopy) {
+    if (IsPostgres()) GTEST_SKIP() << "no database file in server mode";
+    Exec("UPDATE SystemSettings SET BackUpReminder = 'A'");
+    // The copy's place is taken by a folder: the new copy cannot take its name.
+    fs::create_directories(fs::path(BackupCopyOf(source_.databaseFile)) / "x");
+    boxes.Answer(platform::BoxAnswer::Yes);
+    DV_Backup(ui_, source_).Reminder(1);
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[1].text, BackupResultText(kBackupNotRenamed));
+    EXPECT_TRUE(gDatabase.IsOpen());
+}
+
+TEST_P(BackupTest, DefaultDatabasesPacksTheDatabaseAndItsArchivesAndRestoresByteForByte) {
+    if (!IsPostgres()) {
+        Exec("CREATE TABLE Archives (FileName varchar(128), ArchiveRestore varchar(1), Active varchar(1))");
+        AddArchive("Quarter 2023 Q4.db", "A", "Y");
+        Exec("INSERT INTO Archives (FileName, ArchiveRestore, Active) VALUES ('Quarter 2023 Q4.db', 'A', 'Y')");
+        AddArchive("Quarter 2024 Q1.db", "A", "Y");
+        AddArchive("Restored quarter.db", "R", "Y");
+        AddArchive("Gone quarter.db", "A", "Y", false);
+    }
+    const std::string archive = (folder_ / "my backups" / "all data.zip").string();
+    ui_.answers = {archive};
+    DV_Backup backup(ui_, source_);
+    backup.SetVolumeBytes(1024);
+    backup.SetDumpFolder(folder_.string());
+    backup.BackupDatabases();
+
+    EXPECT_EQ(ui_.titles, std::vector<std::string>{"Backup to Zip file"});
+    EXPECT_EQ(ui_.firstFilter, "*.zip");
+    EXPECT_EQ(ui_.status, std::vector<std::string>{"Backing up..."});
+    EXPECT_EQ(ui_.closed, 1);
+    EXPECT_TRUE(gDatabase.IsOpen());
+    std::vector<std::string> restored;
+    ASSERT_TRUE(platform::zip::RestoreVolumes(archive, (folder_ / "restored").string(), &restored));
+    if (IsPostgres()) {
+        EXPECT_TRUE(boxes.Shown().empty()) << (boxes.Shown().empty() ? "" : boxes.Shown()[0].text);
+        ASSERT_EQ(restored.size(), 1u);
+        EXPECT_EQ(fs::path(restored[0]).filename(), database_ + ".dump");
+        EXPECT_EQ(ReadAll(restored[0]).substr(0, 5), "PGDMP"); // pg_dump's custom format
+        EXPECT_FALSE(fs::exists(folder_ / (database_ + ".dump"))); // the dump itself is not left behind
+        return;
+    }
+    const std::string gone = (folder_ / "Gone quarter.db").string();
+    EXPECT_EQ(ErrorTexts(), std::vector<std::string>{"Unable to find " + gone + ".  As a result, " + gone +
+                                                     " will not be zipped up"});
+    EXPECT_GT(platform::zip::VolumesOf(archive).size(), 1u);
+    ASSERT_EQ(restored.size(), 3u); // the database and each archived quarter once
+    for (const auto& name : {fs::path(source_.databaseFile).filename().string(), std::string("Quarter 2023 Q4.db"),
+                             std::string("Quarter 2024 Q1.db")})
+        EXPECT_EQ(ReadAll(folder_ / "restored" / name), ReadAll(folder_ / name)) << name;
+}
+
+TEST_P(BackupTest, DefaultDatabasesTakesTheOldArchiveWithoutArchivedQuarters) {
+    if (IsPostgres()) GTEST_SKIP() << "archive databases are files of local mode";
+    Exec("CREATE TABLE Archives (FileName varchar(128), ArchiveRestore varchar(1), Active varchar(1))");
+    std::ofstream(folder_ / "ARCHIVE.CDB") << "old archive";
+    const std::string archive = (folder_ / "my backups" / "b.zip").string();
+    ui_.answers = {archive};
+    DV_Backup(ui_, source_).BackupDatabases();
+    EXPECT_EQ(platform::zip::VolumesOf(archive).size(), 1u); // a small archive stays in one volume
+    std::vector<std::string> restored;
+    ASSERT_TRUE(platform::zip::RestoreVolumes(archive, (folder_ / "r").string(), &restored));
+    EXPECT_EQ(restored.size(), 2u);
+    EXPECT_EQ(ReadAll(folder_ / "r" / "ARCHIVE.CDB"), "old archive");
+}
+
+TEST_P(BackupTest, CancelledOrFailedBackupsAreReportedAndTheDatabaseStaysOpen) {
+    if (!IsPostgres())
+        Exec("CREATE TABLE Archives (FileName varchar(128), ArchiveRestore varchar(1), Active varchar(1))");
+    DV_Backup backup(ui_, source_);
+    backup.SetDumpFolder(folder_.string());
+    ui_.answers = {""}; // cancelled: nothing written, nothing shown
+    backup.BackupDatabases();
+    EXPECT_TRUE(ui_.status.empty());
+    EXPECT_TRUE(boxes.Shown().empty());
+
+    ui_.answers = {(folder_ / "no such folder" / "b.zip").string()};
+    backup.BackupDatabases();
+    EXPECT_EQ(ErrorTexts(), std::vector<std::string>{"Unable to backup files"});
+    EXPECT_EQ(ui_.closed, 1);
+    EXPECT_TRUE(gDatabase.IsOpen());
+
+    boxes.Clear();
+    ui_.desktop.clear();
+    backup.BackupZip();
+    EXPECT_EQ(ErrorTexts(), std::vector<std::string>{
+                                "Unable to query the value.  The process of zipping up the database has failed"});
+
+    boxes.Clear();
+    ui_.client = false;
+    backup.BackupZip();
+    EXPECT_EQ(ErrorTexts(), std::vector<std::string>{
+                                "Unable to get the main window.  The process of zipping up the database has failed"});
+
+    if (IsPostgres()) { // a dump that fails (wrong password) is reported and nothing is packed
+        boxes.Clear();
+        ui_.client = true;
+        DV_BackupSource wrong = source_;
+        wrong.password = "not the password";
+        DV_Backup failing(ui_, wrong);
+        failing.SetDumpFolder(folder_.string());
+        ui_.answers = {(folder_ / "my backups" / "c.zip").string()};
+        failing.BackupDatabases();
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_NE(boxes.Shown()[0].text.find("pg_dump"), std::string::npos);
+        EXPECT_FALSE(fs::exists(folder_ / "my backups" / "c.zip"));
+    }
+}
+
+TEST_P(BackupTest, EmailArchiveOnTheDesktopHoldsTheDatabaseInOneVolume) {
+    fs::create_directories(folder_ / "Desk top");
+    ui_.desktop = (folder_ / "Desk top").string();
+    DV_Backup backup(ui_, source_);
+    backup.SetDumpFolder(folder_.string());
+    backup.BackupZip();
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "The file has been successfully zipped");
+    EXPECT_EQ(boxes.Shown()[0].title, "");
+    EXPECT_EQ(ui_.status, std::vector<std::string>{"Creating email.zip"});
+    const std::string archive = (folder_ / "Desk top" / "email.zip").string();
+    EXPECT_EQ(platform::zip::VolumesOf(archive).size(), 1u);
+    std::vector<std::string> restored;
+    ASSERT_TRUE(platform::zip::RestoreVolumes(archive, (folder_ / "r").string(), &restored));
+    ASSERT_EQ(restored.size(), 1u);
+    if (!IsPostgres()) EXPECT_EQ(ReadAll(restored[0]), ReadAll(source_.databaseFile));
+    EXPECT_TRUE(gDatabase.IsOpen());
+}
+
+TEST_P(BackupTest, AnyFileClosesTheDatabaseOnlyAroundTheWork) {
+    std::ofstream(folder_ / "some file.cdb") << "compressed";
+    const std::string archive = (folder_ / "my backups" / "one.zip").string();
+    ui_.answers = {(folder_ / "some file.cdb").string(), archive};
+    DV_Backup backup(ui_, source_);
+    backup.BackupAnyFile();
+    EXPECT_EQ(ui_.titles, (std::vector<std::string>{"Backup Database file", "Backup to Zip file"}));
+    EXPECT_EQ(ui_.dbOpenInDialog, IsPostgres()); // a local database file is closed, so it can be picked
+    EXPECT_TRUE(gDatabase.IsOpen());
+    std::vector<std::string> restored;
+    ASSERT_TRUE(platform::zip::RestoreVolumes(archive, (folder_ / "r").string(), &restored));
+    EXPECT_EQ(ReadAll(folder_ / "r" / "some file.cdb"), "compressed");
+
+    ui_.answers = {""}; // cancelled
+    backup.BackupAnyFile();
+    EXPECT_TRUE(gDatabase.IsOpen());
+
+    ui_.answers = {(folder_ / "vanished.db").string(), archive};
+    backup.BackupAnyFile();
+    EXPECT_EQ(ErrorTexts(), std::vector<std::string>{"The file that you wish to backup was not found"});
+    EXPECT_TRUE(gDatabase.IsOpen());
+}
+
+DERVANE_DB_TEST_SUITE(BackupTest);
+
+} // namespace

@@ -1,0 +1,84 @@
+#include "shell/MainWinMDIChild.h"
+
+#include "foundation/report/RPT_Win.h"
+#include "foundation/ui/TipStatusBar.h"
+
+#include <QCloseEvent>
+#include <QEvent>
+#include <QMdiArea>
+#include <QStatusTipEvent>
+#include <QStyle>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+TDecoratedMDIChild::TDecoratedMDIChild(QMdiArea* client, const std::string& title, QWidget* clientWindow)
+    : client_(client), frame_(new QWidget), clientWindow_(clientWindow) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QString::fromStdString(title));
+    auto* layout = new QVBoxLayout(frame_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (clientWindow_)
+        layout->addWidget(clientWindow_);
+    setWidget(frame_);
+}
+
+void TDecoratedMDIChild::SetToolBar(QToolBar* toolBar) {
+    toolBar_ = toolBar;
+    static_cast<QVBoxLayout*>(frame_->layout())->insertWidget(0, toolBar_);
+}
+
+bool TDecoratedMDIChild::event(QEvent* event) {
+    // Hints of the child's own tool bar and menus reach the main window's status bar.
+    if (event->type() == QEvent::StatusTip && hintBar_) {
+        const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+        hintBar_->SetHintText(tip.isEmpty() ? std::nullopt : std::optional<std::string>(tip.toStdString()));
+        return true;
+    }
+    return QMdiSubWindow::event(event);
+}
+
+MainWinMDIChild::MainWinMDIChild(QMdiArea* client, const std::string& title, QWidget* clientWindow)
+    : TDecoratedMDIChild(client, title, clientWindow), rptWin_(dynamic_cast<RPT_Win*>(clientWindow)) {}
+
+MainWinMDIChild::~MainWinMDIChild() {
+    if (rptWin_)
+        delete rptWin_->GetReport();
+}
+
+void MainWinMDIChild::closeEvent(QCloseEvent* event) {
+    TDecoratedMDIChild::closeEvent(event);
+    if (event->isAccepted() && chain_) {
+        for (auto& part : chain_->parts)
+            if (part == rptWin_)
+                part = nullptr;
+    }
+}
+
+void MainWinMDIChild::CreateOrRaise() {
+    if (!created_) {
+        created_ = true;
+        client_->addSubWindow(this);
+        show();
+    }
+    raise();
+    client_->setActiveSubWindow(this);
+}
+
+void MainWinMDIChild::FitToContent() {
+    if (!rptWin_)
+        return;
+    const QMargins frame = contentsMargins();
+    int width = rptWin_->ExtentWidth() + frame.left() + frame.right();
+    int height = rptWin_->ExtentHeight() + frame.top() + frame.bottom() +
+                 style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    if (ToolBar())
+        height += ToolBar()->sizeHint().height();
+    const QRect area = client_->viewport()->rect();
+    width = std::min(width, area.right() + 1 - x());
+    height = std::min(height, area.bottom() + 1 - y());
+    const bool hidden = isHidden();
+    resize(std::max(width, 1), std::max(height, 1));
+    if (hidden)
+        hide();
+}

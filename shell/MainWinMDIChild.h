@@ -1,0 +1,78 @@
+// The program's MDI children: TDecoratedMDIChild carries an optional tool bar of its own and sends its hints to
+// the main window's status bar; MainWinMDIChild holds one client window of a known kind (a report window now),
+// sizes itself to its content, owns the report of a report window and follows the program-wide command switch.
+#pragma once
+
+#include <QMdiSubWindow>
+#include <QPointer>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QMdiArea;
+class QToolBar;
+class RPT_RptWFtrs;
+class RPT_Win;
+class TipStatusBar;
+
+class TDecoratedMDIChild : public QMdiSubWindow {
+public:
+    // The child shows title and holds clientWindow (taken over) below its tool bar, if any.
+    TDecoratedMDIChild(QMdiArea* client, const std::string& title, QWidget* clientWindow);
+
+    // Puts a tool bar above the client window (taken over).
+    void SetToolBar(QToolBar* toolBar);
+    QToolBar* ToolBar() const { return toolBar_; }
+    QWidget* ClientWindow() const { return clientWindow_; }
+    // The status bar that shows the hints of this child's tool bar and menus (the main window's).
+    void SetHintBar(TipStatusBar* bar) { hintBar_ = bar; }
+
+protected:
+    bool event(QEvent* event) override;
+    QMdiArea* client_;
+
+private:
+    QWidget* frame_;
+    QWidget* clientWindow_;
+    QToolBar* toolBar_ = nullptr;
+    TipStatusBar* hintBar_ = nullptr; // the main window's, which outlives its children
+};
+
+// The parts of one long report, in order; the children of its report windows share it.
+struct MainWinReportChain {
+    std::string title;
+    std::string selectionCode; // the report's code in SelectionOptions, for the proposed file name
+    std::vector<QPointer<RPT_Win>> parts;
+};
+
+class MainWinMDIChild : public TDecoratedMDIChild {
+public:
+    MainWinMDIChild(QMdiArea* client, const std::string& title, QWidget* clientWindow);
+    // Deletes the report of a report window.
+    ~MainWinMDIChild() override;
+
+    RPT_Win* GetRptWin() const { return rptWin_; }
+    const std::shared_ptr<MainWinReportChain>& Chain() const { return chain_; }
+    void SetChain(std::shared_ptr<MainWinReportChain> chain) { chain_ = std::move(chain); }
+
+    // Shows the child when it does not exist yet, else brings it to the top.
+    void CreateOrRaise();
+    // Sizes the child to its content's extent, limited by the client area from its current position; a hidden
+    // child stays hidden.
+    void FitToContent();
+
+    bool CommandsEnabled() const { return commandsEnabled_; }
+    void DisableCommands() { commandsEnabled_ = false; }
+    void EnableCommands() { commandsEnabled_ = true; }
+
+protected:
+    // A closed part leaves its report's chain at once (the window itself is deleted later).
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    RPT_Win* rptWin_ = nullptr;
+    std::shared_ptr<MainWinReportChain> chain_;
+    bool commandsEnabled_ = true;
+    bool created_ = false;
+};

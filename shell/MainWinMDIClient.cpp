@@ -1,0 +1,265 @@
+#include "shell/MainWinMDIClient.h"
+
+#include "foundation/db/DB_Record.h"
+#include "foundation/report/RPT_Win.h"
+#include "foundation/ui/TipStatusBar.h"
+#include "foundation/util/Messages.h"
+#include "shell/MainWinMDIChild.h"
+
+#include <QFileDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStandardPaths>
+
+#include <filesystem>
+
+namespace {
+
+QString FilterText(const DV_FileFilters& filters) {
+    QStringList list;
+    for (const auto& [description, pattern] : filters)
+        list << QString::fromStdString(description + " (" + pattern + ")");
+    return list.join(";;");
+}
+
+int FilterIndex(const DV_FileFilters& filters, const QString& chosen) {
+    for (std::size_t i = 0; i < filters.size(); ++i)
+        if (chosen.startsWith(QString::fromStdString(filters[i].first)))
+            return static_cast<int>(i) + 1;
+    return 1;
+}
+
+} // namespace
+
+MainWinMDIClient::MainWinMDIClient(QMdiArea* area, TipStatusBar* hintBar) : area_(area), hintBar_(hintBar) {
+    open_ = [this](const std::string& title, const DV_FileFilters& filters, std::string& path) {
+        QString chosen;
+        const QString file = QFileDialog::getOpenFileName(area_, QString::fromStdString(title),
+                                                          QString::fromStdString(lastFolder_), FilterText(filters),
+                                                          &chosen);
+        if (file.isEmpty())
+            return -1;
+        path = file.toStdString();
+        return FilterIndex(filters, chosen);
+    };
+    save_ = [this](const std::string& title, const DV_FileFilters& filters, std::string& path) {
+        QFileDialog dialog(area_, QString::fromStdString(title),
+                           QString::fromStdString((std::filesystem::path(lastFolder_) / path).string()),
+                           FilterText(filters));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        if (!filters.empty() && filters[0].second.rfind("*.", 0) == 0)
+            dialog.setDefaultSuffix(QString::fromStdString(filters[0].second.substr(2)));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return -1;
+        path = dialog.selectedFiles().front().toStdString();
+        return FilterIndex(filters, dialog.selectedNameFilter());
+    };
+}
+
+void MainWinMDIClient::SetFileDialogs(FileDialog open, FileDialog save) {
+    if (open)
+        open_ = std::move(open);
+    if (save)
+        save_ = std::move(save);
+}
+
+int MainWinMDIClient::GetOpenFileName(std::string& path, const std::string& title, const DV_FileFilters& filters) {
+    if (filters.empty())
+        return 0;
+    const int result = open_(title, filters, path);
+    if (result > 0)
+        lastFolder_ = std::filesystem::path(path).parent_path().string();
+    return result;
+}
+
+int MainWinMDIClient::GetSaveFileName(std::string& path, const std::string& title, const DV_FileFilters& filters) {
+    if (filters.empty())
+        return 0;
+    const int result = save_(title, filters, path);
+    if (result > 0)
+        lastFolder_ = std::filesystem::path(path).parent_path().string();
+    return result;
+}
+
+std::vector<MainWinMDIChild*> MainWinMDIClient::OpenReportWindows(std::vector<std::unique_ptr<RPT_RptWFtrs>> parts,
+                                                                  const std::string& title,
+                                                                  const std::string& selectionCode) {
+    auto chain = std::make_shared<MainWinReportChain>();
+    chain->title = title;
+    chain->selectionCode = selectionCode;
+    std::vector<MainWinMDIChild*> children;
+    for (auto& part : parts) {
+        auto* win = new RPT_Win(nullptr, part.release(), QString::fromStdString(title));
+        auto* child = new MainWinMDIChild(area_, title, win); // owns the report from here on
+        child->SetHintBar(hintBar_);
+        child->SetChain(chain);
+        chain->parts.emplace_back(win);
+        child->CreateOrRaise();
+        win->Fill();
+        child->FitToContent();
+        children.push_back(child);
+    }
+    return children;
+}
+
+std::vector<MainWinMDIChild*> MainWinMDIClient::Children() const {
+    std::vector<MainWinMDIChild*> children;
+    for (QMdiSubWindow* sub : area_->subWindowList(QMdiArea::CreationOrder))
+        if (auto* child = dynamic_cast<MainWinMDIChild*>(sub))
+            children.push_back(child);
+    return children;
+}
+
+MainWinMDIChild* MainWinMDIClient::ActiveChild() const {
+    return dynamic_cast<MainWinMDIChild*>(area_->activeSubWindow());
+}
+
+MainWinMDIChild* MainWinMDIClient::FindByTitle(const std::string& title) const {
+    for (MainWinMDIChild* child : Children())
+        if (child->windowTitle().toStdString() == title)
+            return child;
+    return nullptr;
+}
+
+std::vector<MainWinMDIChild*> MainWinMDIClient::ReportChildren() const {
+    std::vector<MainWinMDIChild*> children;
+    for (MainWinMDIChild* child : Children())
+        if (child->GetRptWin())
+            children.push_back(child);
+    return children;
+}
+
+void MainWinMDIClient::FitChildren() {
+    area_->cascadeSubWindows();
+    for (MainWinMDIChild* child : Children())
+        child->FitToContent();
+}
+
+bool MainWinMDIClient::CloseChildren() {
+    area_->closeAllSubWindows();
+    return Children().empty();
+}
+
+void MainWinMDIClient::DisableCommands() {
+    commandsEnabled_ = false;
+    for (MainWinMDIChild* child : Children())
+        child->DisableCommands();
+}
+
+void MainWinMDIClient::EnableCommands() {
+    commandsEnabled_ = true;
+    for (MainWinMDIChild* child : Children())
+        child->EnableCommands();
+}
+
+bool MainWinMDIClient::CeFile(int command) const {
+    if (command == kPrintSetup)
+        return true;
+    if (!commandsEnabled_)
+        return false;
+    if (command == kFileOpen)
+        return true;
+    const auto children = Children();
+    if (command == kPrintAllReports)
+        return !ReportChildren().empty();
+    if (command == kPrintAllTaxForms)
+        return false; // no tax-form windows yet
+    return !children.empty();
+}
+
+void MainWinMDIClient::CmFileClose() {
+    if (MainWinMDIChild* child = ActiveChild())
+        child->close();
+}
+
+namespace {
+
+// The parts of the active report's chain that are still open, in order, up to the first closed one.
+std::vector<RPT_Win*> OpenParts(const MainWinMDIChild& child) {
+    std::vector<RPT_Win*> parts;
+    if (!child.Chain()) {
+        parts.push_back(child.GetRptWin());
+        return parts;
+    }
+    for (const auto& part : child.Chain()->parts) {
+        if (!part)
+            break;
+        parts.push_back(part.data());
+    }
+    return parts;
+}
+
+} // namespace
+
+void MainWinMDIClient::CmFileSave() {
+    MainWinMDIChild* child = ActiveChild();
+    if (!child || !child->GetRptWin())
+        return;
+    const std::vector<RPT_Win*> parts = OpenParts(*child);
+    if (parts.empty())
+        return;
+    std::string path;
+    if (child->Chain() && !child->Chain()->selectionCode.empty()) {
+        std::string code = child->Chain()->selectionCode;
+        for (std::size_t at = 0; (at = code.find('\'', at)) != std::string::npos; at += 2)
+            code.insert(at, "'");
+        DB_Record options("SelectionOptions", "FileName", ("SelectionCode = '" + code + "'").c_str());
+        if (options.Read())
+            options.GetString("FileName", path);
+    }
+    const int format = GetSaveFileName(path, "Save Report",
+                                       {{"Excel (*.xls)", "*.xls"}, {"Tab delimited text (*.txt)", "*.txt"}});
+    if (format <= 0)
+        return;
+    // Continuation parts can only follow one another in a text file.
+    const int mode = (format == 2 || parts.size() > 1) ? RPT_Win::kExportText : RPT_Win::kExportSheet;
+    RPT_Win::ExportParts(parts, path, mode); // a failure is shown by the report window
+}
+
+void MainWinMDIClient::CmPrint(bool showDialog) {
+    MainWinMDIChild* child = ActiveChild();
+    if (!child || !child->GetRptWin())
+        return;
+    bool first = true;
+    for (RPT_Win* part : OpenParts(*child)) {
+        part->Print(first && showDialog, false);
+        first = false;
+    }
+}
+
+void MainWinMDIClient::CmPrintAll(int command) {
+    if (command != kPrintAllReports)
+        return;
+    for (MainWinMDIChild* child : ReportChildren())
+        child->GetRptWin()->Print(false, false);
+}
+
+void MainWinMDIClient::CmPrintSetup() {
+    MainWinMDIChild* child = ActiveChild();
+    if (child && child->GetRptWin())
+        child->GetRptWin()->PrintSetup();
+    else
+        RPT_Win::Printer(); // the shared printer's own set-up comes with the trip sheet and the trip list
+}
+
+bool MainWinBackupUi::AskSaveFile(const std::string& title, const DV_FileFilters& filters, std::string& path) {
+    return client_ && client_->GetSaveFileName(path, title, filters) > 0;
+}
+
+bool MainWinBackupUi::AskOpenFile(const std::string& title, const DV_FileFilters& filters, std::string& path) {
+    return client_ && client_->GetOpenFileName(path, title, filters) > 0;
+}
+
+std::string MainWinBackupUi::DesktopFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation).toStdString();
+}
+
+void MainWinBackupUi::ShowStatus(const std::string& text) {
+    if (status_)
+        status_->SetHintText(text);
+}
+
+void MainWinBackupUi::CloseStatus() {
+    if (status_)
+        status_->SetHintText(std::nullopt);
+}

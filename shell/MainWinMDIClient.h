@@ -1,0 +1,90 @@
+// The main window's client area as the program uses it: it creates the child windows (report windows now), finds
+// them by kind and title, fits and closes them, routes the File menu's Close, Save, Print, Print All and Print
+// Setup to the active child, offers the program's file dialogs, and switches every child's commands off while a
+// sheet cell is edited.
+#pragma once
+
+#include "shell/DV_Backup.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class MainWinMDIChild;
+class QMdiArea;
+class RPT_RptWFtrs;
+class TipStatusBar;
+
+class MainWinMDIClient {
+public:
+    // File commands of the client.
+    enum Command {
+        kFileOpen = 24332, kFileClose = 24339, kFileSave = 24333, kPrintNow = 24337, kPrint = 24300,
+        kPrintAllTaxForms = 15019, kPrintAllReports = 15020, kPrintSetup = 15024, kCloseAll = 24365,
+    };
+
+    explicit MainWinMDIClient(QMdiArea* area, TipStatusBar* hintBar = nullptr);
+
+    // The file dialogs: the chosen path (starting in the last folder) and the 1-based index of the filter in use,
+    // or -1 when cancelled. Tests replace them.
+    using FileDialog = std::function<int(const std::string& title, const DV_FileFilters& filters, std::string& path)>;
+    void SetFileDialogs(FileDialog open, FileDialog save);
+    int GetOpenFileName(std::string& path, const std::string& title, const DV_FileFilters& filters);
+    int GetSaveFileName(std::string& path, const std::string& title, const DV_FileFilters& filters);
+    const std::string& LastFolder() const { return lastFolder_; }
+
+    // One report window per part of a long report (parts taken over, first part first), each in a child titled
+    // with the first part's title; the children share the chain of parts.
+    std::vector<MainWinMDIChild*> OpenReportWindows(std::vector<std::unique_ptr<RPT_RptWFtrs>> parts,
+                                                    const std::string& title, const std::string& selectionCode = {});
+
+    // The children in the client's order, the active one (null when none or of another kind), and the first whose
+    // title is the given one.
+    std::vector<MainWinMDIChild*> Children() const;
+    MainWinMDIChild* ActiveChild() const;
+    MainWinMDIChild* FindByTitle(const std::string& title) const;
+    std::vector<MainWinMDIChild*> ReportChildren() const;
+
+    // Cascades the children, then fits each to its content.
+    void FitChildren();
+    // Asks every child to close; true when all closed.
+    bool CloseChildren();
+
+    bool CommandsEnabled() const { return commandsEnabled_; }
+    void DisableCommands();
+    void EnableCommands();
+
+    // Whether the File command is enabled now.
+    bool CeFile(int command) const;
+    void CmFileClose();
+    // Saves the active report window's report with all its continuation parts; a failure is shown.
+    void CmFileSave();
+    void CmPrint(bool showDialog);
+    void CmPrintAll(int command);
+    void CmPrintSetup();
+
+private:
+    QMdiArea* area_;
+    TipStatusBar* hintBar_;
+    FileDialog open_;
+    FileDialog save_;
+    std::string lastFolder_;
+    bool commandsEnabled_ = true;
+};
+
+// The backups' window needs, over the client: its file dialogs and a status line in the main status bar.
+class MainWinBackupUi : public DV_BackupUi {
+public:
+    MainWinBackupUi(MainWinMDIClient* client, TipStatusBar* status) : client_(client), status_(status) {}
+    bool HasClient() override { return client_ != nullptr; }
+    bool AskSaveFile(const std::string& title, const DV_FileFilters& filters, std::string& path) override;
+    bool AskOpenFile(const std::string& title, const DV_FileFilters& filters, std::string& path) override;
+    std::string DesktopFolder() override;
+    void ShowStatus(const std::string& text) override;
+    void CloseStatus() override;
+
+private:
+    MainWinMDIClient* client_;
+    TipStatusBar* status_;
+};

@@ -1,0 +1,171 @@
+// Tests of the MDI client and its children, headless: report windows of a long report are created, found, fitted
+// and closed; Save and Print act on the active child's whole chain of parts (printed to PDF), a failed save is
+// shown, and commands follow the program-wide switch.
+#include "shell/MainWinMDIChild.h"
+#include "shell/MainWinMDIClient.h"
+
+#include "foundation/report/RPT_TestReports.h"
+#include "foundation/report/RPT_Win.h"
+#include "platform/os/MessageBox.h"
+#include "platform/window/Application.h"
+
+#include <gtest/gtest.h>
+
+#include <QMdiArea>
+#include <QPrinter>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class MainWinMDITest : public ::testing::Test {
+protected:
+    MainWinMDITest() {
+        area.resize(1200, 900);
+        dir = fs::temp_directory_path() / ("dv mdi " + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        client.SetFileDialogs({}, [this](const std::string& title, const DV_FileFilters& filters, std::string& path) {
+            titles.push_back(title);
+            proposed = path;
+            if (answer.empty()) return -1;
+            path = answer;
+            return filter;
+        });
+    }
+    ~MainWinMDITest() override {
+        client.CloseChildren();
+        RPT_Win::Printer().setOutputFileName({});
+        fs::remove_all(dir);
+    }
+
+    // Three parts of one long report; the title ends in a digit.
+    std::vector<MainWinMDIChild*> OpenLongReport() {
+        std::vector<std::unique_ptr<RPT_RptWFtrs>> parts;
+        for (int part = 1; part <= 3; ++part) parts.push_back(rpt_test::MakeReport(*styles, part, 4));
+        return client.OpenReportWindows(std::move(parts), "Fuel report 2024");
+    }
+
+    bool appReady = (platform::Application::Ensure(), true); // before the first widget
+    QMdiArea area;
+    MainWinMDIClient client{&area};
+    std::unique_ptr<RPT_StyleList> styles = rpt_test::MakeStyles();
+    platform::ScriptedBoxes boxes;
+    fs::path dir;
+    std::vector<std::string> titles;
+    std::string proposed;
+    std::string answer;
+    int filter = 1;
+};
+
+TEST_F(MainWinMDITest, ReportChildrenAreCreatedFoundFittedAndClosed) {
+    const auto children = OpenLongReport();
+    ASSERT_EQ(children.size(), 3u);
+    EXPECT_EQ(client.Children(), children);
+    EXPECT_EQ(client.ReportChildren().size(), 3u);
+    EXPECT_EQ(client.ActiveChild(), children[2]); // the last part created is on top
+    EXPECT_EQ(client.FindByTitle("Fuel report 2024"), children[0]);
+    EXPECT_EQ(client.FindByTitle("Fuel report"), nullptr);
+    for (auto* child : children) {
+        ASSERT_NE(child->GetRptWin(), nullptr);
+        EXPECT_EQ(child->windowTitle().toStdString(), "Fuel report 2024");
+        EXPECT_GT(child->width(), child->GetRptWin()->ExtentWidth() / 2);
+    }
+    client.FitChildren();
+    const QRect areaRect = area.viewport()->rect();
+    for (auto* child : children) {
+        EXPECT_LE(child->geometry().right(), areaRect.right());
+        EXPECT_LE(child->geometry().bottom(), areaRect.bottom());
+    }
+    // A hidden child that is fitted stays hidden.
+    children[1]->hide();
+    children[1]->FitToContent();
+    EXPECT_TRUE(children[1]->isHidden());
+
+    client.CmFileClose();
+    EXPECT_EQ(client.Children().size(), 2u);
+    EXPECT_TRUE(client.CloseChildren()); // each child frees its part's report once (checked by the sanitizer)
+    EXPECT_TRUE(client.Children().empty());
+    EXPECT_FALSE(client.CeFile(MainWinMDIClient::kFileSave));
+}
+
+TEST_F(MainWinMDITest, SaveWritesEveryPartOfTheChainAsTextEvenWhenTheTitleEndsInADigit) {
+    const auto children = OpenLongReport();
+    area.setActiveSubWindow(children[1]);
+    answer = (dir / "fuel report.xls").string();
+    client.CmFileSave();
+    EXPECT_EQ(titles, std::vector<std::string>{"Save Report"});
+    EXPECT_EQ(client.LastFolder(), dir.string());
+    const std::string text = ReadAll(answer);
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.find("PK"), std::string::npos); // text, not a spreadsheet, with continuation parts
+    std::size_t lines = 0;
+    for (char c : text) lines += c == '\n';
+    EXPECT_GE(lines, 12u); // the body rows of all three parts
+
+    // With the second part closed only the first part is saved.
+    children[1]->close();
+    area.setActiveSubWindow(children[0]);
+    answer = (dir / "first only.txt").string();
+    filter = 2;
+    client.CmFileSave();
+    const std::string first = ReadAll(answer);
+    EXPECT_FALSE(first.empty());
+    EXPECT_LT(first.size(), text.size());
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_F(MainWinMDITest, AFailedOrCancelledSaveLeavesNoFileAndAFailureIsShown) {
+    OpenLongReport();
+    answer.clear(); // cancelled
+    client.CmFileSave();
+    EXPECT_TRUE(boxes.Shown().empty());
+    answer = (dir / "no such folder" / "r.txt").string();
+    filter = 2;
+    client.CmFileSave();
+    EXPECT_FALSE(boxes.Shown().empty());
+    EXPECT_FALSE(fs::exists(answer));
+}
+
+TEST_F(MainWinMDITest, PrintAndPrintAllActOnReportWindows) {
+    const auto children = OpenLongReport();
+    RPT_Win::Printer().setOutputFormat(QPrinter::PdfFormat);
+    const std::string pdf = (dir / "printed.pdf").string();
+    RPT_Win::Printer().setOutputFileName(QString::fromStdString(pdf));
+    EXPECT_TRUE(client.CeFile(MainWinMDIClient::kPrint));
+    EXPECT_TRUE(client.CeFile(MainWinMDIClient::kPrintAllReports));
+    EXPECT_FALSE(client.CeFile(MainWinMDIClient::kPrintAllTaxForms));
+    client.CmPrint(false);
+    ASSERT_TRUE(fs::exists(pdf));
+    EXPECT_EQ(ReadAll(pdf).substr(0, 4), "%PDF");
+    fs::remove(pdf);
+    client.CmPrintAll(MainWinMDIClient::kPrintAllReports);
+    EXPECT_TRUE(fs::exists(pdf));
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_F(MainWinMDITest, CommandsFollowTheProgramWideSwitch) {
+    const auto children = OpenLongReport();
+    client.DisableCommands();
+    for (int command : {MainWinMDIClient::kFileOpen, MainWinMDIClient::kFileSave, MainWinMDIClient::kPrint})
+        EXPECT_FALSE(client.CeFile(command)) << command;
+    EXPECT_TRUE(client.CeFile(MainWinMDIClient::kPrintSetup));
+    for (auto* child : children) EXPECT_FALSE(child->CommandsEnabled());
+    client.EnableCommands();
+    EXPECT_TRUE(client.CeFile(MainWinMDIClient::kFileSave));
+    for (auto* child : children) EXPECT_TRUE(child->CommandsEnabled());
+}
+
+} // namespace
