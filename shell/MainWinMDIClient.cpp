@@ -236,10 +236,9 @@ void MainWinMDIClient::CmPrintAll(int command) {
 
 void MainWinMDIClient::CmPrintSetup() {
     MainWinMDIChild* child = ActiveChild();
+    // Without a report window the shared printer's own set-up comes with the trip sheet and the trip list.
     if (child && child->GetRptWin())
         child->GetRptWin()->PrintSetup();
-    else
-        RPT_Win::Printer(); // the shared printer's own set-up comes with the trip sheet and the trip list
 }
 
 bool MainWinBackupUi::AskSaveFile(const std::string& title, const DV_FileFilters& filters, std::string& path) {

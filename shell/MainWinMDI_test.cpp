@@ -47,7 +47,7 @@ protected:
     }
     ~MainWinMDITest() override {
         client.CloseChildren();
-        RPT_Win::Printer().setOutputFileName({});
+        RPT_Win::SetPrintFile({});
         fs::remove_all(dir);
     }
 
@@ -141,9 +141,8 @@ TEST_F(MainWinMDITest, AFailedOrCancelledSaveLeavesNoFileAndAFailureIsShown) {
 
 TEST_F(MainWinMDITest, PrintAndPrintAllActOnReportWindows) {
     const auto children = OpenLongReport();
-    RPT_Win::Printer().setOutputFormat(QPrinter::PdfFormat);
     const std::string pdf = (dir / "printed.pdf").string();
-    RPT_Win::Printer().setOutputFileName(QString::fromStdString(pdf));
+    RPT_Win::SetPrintFile(pdf);
     EXPECT_TRUE(client.CeFile(MainWinMDIClient::kPrint));
     EXPECT_TRUE(client.CeFile(MainWinMDIClient::kPrintAllReports));
     EXPECT_FALSE(client.CeFile(MainWinMDIClient::kPrintAllTaxForms));
