@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Dervane, prepares the working folder (settings file and an empty database on
-# first run) and starts the program there. The working folder is $DERVANE_HOME, by default ~/Dervane.
+# Installs what is missing, builds Dervane, prepares the working folder (an empty database on first run) and starts
+# the program there. The working folder is $DERVANE_HOME, by default ~/Dervane; the settings file "dervapp.ini"
+# is found there or, on a fresh folder, beside the program (build/app/dervapp.ini, made on the first build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
 
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)"
+cmake --build build -j "$(nproc)" --target dervapp32
 
 home=${DERVANE_HOME:-$HOME/Dervane}
-mkdir -p "$home"
+mkdir -p "$home" "$home/TaxForms" "$home/TripSheets"
 if [ ! -e "$home/dervane.db" ]; then
   if [ -f build/schema/EMPTY.CDB ]; then
     cp build/schema/EMPTY.CDB "$home/dervane.db"
@@ -22,4 +23,5 @@ if [ -x build/app/dervapp32 ]; then
   cd "$home"
   exec "$top/build/app/dervapp32" "$@"
 fi
-echo "Built. The program's main window is not there yet; the working folder is $home."
+echo "Built, but build/app/dervapp32 is missing; the working folder is $home." >&2
+exit 1

@@ -21,5 +21,13 @@ DV_QdrsAboutDlg::DV_QdrsAboutDlg(QWidget* parent, const QString& version)
 
 void DV_QdrsAboutDlg::paintEvent(QPaintEvent*)
 {
-    QPainter(this).drawPixmap(0, 0, picture_);
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, picture_);
+    // The road network's places come from GeoNames, whose licence asks for this credit.
+    QFont small = font();
+    small.setPointSize(7);
+    painter.setFont(small);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(16, 97, 280, 12), Qt::AlignLeft | Qt::AlignVCenter,
+                     QStringLiteral("Place data: GeoNames (geonames.org), CC BY 4.0"));
 }
