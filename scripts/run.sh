@@ -8,7 +8,7 @@ top=$PWD
 
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target dervapp32
+cmake --build build -j "$(nproc)" --target dervapp32 schema_empty_database
 
 home=${DERVANE_HOME:-$HOME/Dervane}
 mkdir -p "$home" "$home/TaxForms" "$home/TripSheets"
