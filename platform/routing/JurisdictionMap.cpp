@@ -4,6 +4,8 @@
 #include <charconv>
 #include <fstream>
 
+#include "platform/routing/TabFields.h"
+
 namespace routing {
 
 namespace {
@@ -12,17 +14,6 @@ std::string Upper(std::string_view s) {
     std::string r(s);
     for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return r;
-}
-
-std::vector<std::string_view> SplitTabs(std::string_view line) {
-    std::vector<std::string_view> out;
-    size_t start = 0;
-    for (;;) {
-        const size_t tab = line.find('\t', start);
-        out.push_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
-        if (tab == std::string_view::npos) return out;
-        start = tab + 1;
-    }
 }
 
 // Reads "R count" blocks of "lon lat" lines in ten-thousandths of a degree.
