@@ -258,32 +258,39 @@ int Book::SetColText(int col, const std::string& text) {
 
 // ---- structure ----
 
-int Book::InsertRange(int r1, int c1, int r2, int c2, int mode) {
-    // Whole rows or columns move; partial blocks move their whole rows (or columns) too.
-    bool rows = mode == kShiftRows || mode == kShiftDown || (r1 >= 1 && (c1 == -1 || c1 == 0));
+// The rows (or columns) an insert or delete of a range moves: whole rows or columns move, and partial blocks move
+// their whole rows (or columns) too. False when the span is not a valid one.
+static bool ShiftedSpan(int r1, int c1, int r2, int c2, int mode, bool& rows, int& first, int& count) {
+    rows = mode == kShiftRows || mode == kShiftDown || (r1 >= 1 && (c1 == -1 || c1 == 0));
     if (mode == kShiftCols || mode == kShiftRight)
         rows = false;
-    int a = rows ? r1 : c1, b = rows ? r2 : c2;
-    if (a < 1 || b < a)
+    first = rows ? r1 : c1;
+    const int last = rows ? r2 : c2;
+    count = last - first + 1;
+    return first >= 1 && last >= first;
+}
+
+int Book::InsertRange(int r1, int c1, int r2, int c2, int mode) {
+    bool rows = false;
+    int first = 0, count = 0;
+    if (!ShiftedSpan(r1, c1, r2, c2, mode, rows, first, count))
         return kSSBadArgument;
     if (rows)
-        book_->InsertRows(sheet_, a, b - a + 1);
+        book_->InsertRows(sheet_, first, count);
     else
-        book_->InsertCols(sheet_, a, b - a + 1);
+        book_->InsertCols(sheet_, first, count);
     return kSSOk;
 }
 
 int Book::DeleteRange(int r1, int c1, int r2, int c2, int mode) {
-    bool rows = mode == kShiftRows || mode == kShiftDown || (r1 >= 1 && (c1 == -1 || c1 == 0));
-    if (mode == kShiftCols || mode == kShiftRight)
-        rows = false;
-    int a = rows ? r1 : c1, b = rows ? r2 : c2;
-    if (a < 1 || b < a)
+    bool rows = false;
+    int first = 0, count = 0;
+    if (!ShiftedSpan(r1, c1, r2, c2, mode, rows, first, count))
         return kSSBadArgument;
     if (rows)
-        book_->DeleteRows(sheet_, a, b - a + 1);
+        book_->DeleteRows(sheet_, first, count);
     else
-        book_->DeleteCols(sheet_, a, b - a + 1);
+        book_->DeleteCols(sheet_, first, count);
     return kSSOk;
 }
 
