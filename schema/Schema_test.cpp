@@ -21,7 +21,7 @@ TEST_P(SchemaTest, ShippedSettingsCarryTheProgramVersion) {
     EXPECT_EQ(version, "16.3");
     EXPECT_EQ(DBCountRows("SystemSettings"), 1);
     for (const char* table : {"Trips", "TripLegs", "TripStops", "Units", "Fleets", "FleetFamilies", "Company",
-                              "Trailers", "Trips1", "TripLegs1", "TripStops1"}) {
+                              "Trailers", "Trips1", "TripLegs1", "TripStops1", "Archives"}) {
         EXPECT_EQ(DBCountRows(table), 0) << table;
     }
     EXPECT_TRUE(boxes.Shown().empty());

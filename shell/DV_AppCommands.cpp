@@ -8,10 +8,12 @@
 #include "platform/window/ModalScript.h"
 #include "platform/window/Notifications.h"
 #include "shell/DV_Application.h"
+#include "shell/DV_Backup.h"
 #include "shell/DV_HelpWindow.h"
 #include "shell/DV_MainMenu.h"
 #include "shell/DV_MainWindow.h"
 #include "shell/DV_QdrsAboutDlg.h"
+#include "shell/MainWinMDIClient.h"
 
 namespace {
 
@@ -20,8 +22,9 @@ constexpr int kDialogHelp[] = {4, 500, 700, 800, 900, 1101, 1200, 1300, 1500, 17
 
 } // namespace
 
-DV_AppCommands::DV_AppCommands(DV_Application& app, DV_MainWindow& window, std::string version)
-    : app_(app), window_(window), version_(std::move(version))
+DV_AppCommands::DV_AppCommands(DV_Application& app, DV_MainWindow& window, MainWinMDIClient& client,
+                               std::string version)
+    : app_(app), window_(window), client_(client), version_(std::move(version))
 {
     auto& table = window_.Commands();
     const auto enabled = [this](platform::CommandState& s) { s.enabled = app_.CommandsEnabled(); };
@@ -53,6 +56,22 @@ DV_AppCommands::DV_AppCommands(DV_Application& app, DV_MainWindow& window, std::
     table.Add(cm::kTileVertically, [this] { window_.MDIClient()->tileSubWindows(); }, enabled);
     table.Add(cm::kTileHorizontally, [this] { window_.MDIClient()->tileSubWindows(); }, enabled);
 
+    // The File commands act on the active child. Open and Print All Tax Forms come with the tax-form windows.
+    const auto file = [this](int command) {
+        return [this, command](platform::CommandState& s) { s.enabled = client_.CeFile(command); };
+    };
+    table.Add(cm::kClose, [this] { client_.CmFileClose(); }, file(cm::kClose));
+    table.Add(cm::kCloseAll, [this] { client_.CloseChildren(); }, enabled);
+    table.Add(cm::kSave, [this] { client_.CmFileSave(); }, file(cm::kSave));
+    table.Add(cm::kPrint, [this] { client_.CmPrint(true); }, file(cm::kPrint));
+    table.Add(cm::kPrintButton, [this] { client_.CmPrint(false); }, file(cm::kPrintButton));
+    table.Add(cm::kPrintAllReports, [this] { client_.CmPrintAll(cm::kPrintAllReports); }, file(cm::kPrintAllReports));
+    table.Add(cm::kPrintSetup, [this] { client_.CmPrintSetup(); }, file(cm::kPrintSetup));
+
+    table.Add(cm::kBackupDatabases, [this] { Backup(&DV_Backup::BackupDatabases); }, enabled);
+    table.Add(cm::kBackupZip, [this] { Backup(&DV_Backup::BackupZip); }, enabled);
+    table.Add(cm::kBackupAnyFile, [this] { Backup(&DV_Backup::BackupAnyFile); }, enabled);
+
     for (int context : {cm::kHelpContents, cm::kHelpUsing, cm::kHelpSearch, cm::kAbout}) {
         table.Add(context, [this, context] { Help(context); }, enabled);
     }
@@ -66,6 +85,26 @@ DV_AppCommands::DV_AppCommands(DV_Application& app, DV_MainWindow& window, std::
 }
 
 DV_AppCommands::~DV_AppCommands() = default;
+
+DV_BackupSource DV_AppCommands::BackupSource() const
+{
+    const auto& settings = app_.Settings();
+    DV_BackupSource source;
+    source.databaseFile = settings.databaseFile;
+    source.serverMode = settings.serverMode;
+    source.host = settings.databaseHost;
+    source.database = settings.databaseServerName;
+    source.user = settings.databaseUser;
+    source.password = settings.databasePassword;
+    return source;
+}
+
+void DV_AppCommands::Backup(void (DV_Backup::*command)())
+{
+    MainWinBackupUi ui(&client_);
+    DV_Backup backup(ui, BackupSource());
+    (backup.*command)();
+}
 
 void DV_AppCommands::Help(int context)
 {

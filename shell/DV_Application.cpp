@@ -3,6 +3,13 @@
 
 #include <array>
 
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "foundation/db/DBTrace.h"
+#include "foundation/sheet/SheetHelpers.h"
+#include "foundation/sheet/SheetTemplates.h"
+#include "foundation/ui/DB_DialogCore.h"
 #include "foundation/util/Messages.h"
 #include "platform/os/MessageBox.h"
 #include "shell/DV_IniFile.h"
@@ -10,6 +17,7 @@
 #include "shell/DV_StartupFailure.h"
 #include "shell/DV_TKVServer.h"
 #include "shell/DV_VersionCheck.h"
+#include "shell/MainWinMDIClient.h"
 
 namespace {
 
@@ -41,9 +49,45 @@ DV_Application::DV_Application(const DV_IniSearch& search, DV_AppServices servic
     splashShown_ = true;
     splashSince_ = services_.windows->Now();
 
+    SetReportFont(DV_LogFont{});
     services_.database->Configure(settings_);
     BindRoutingServer();
+
+    // The sheets and forms print and unpack their templates by these settings; the data-entry dialogs that
+    // close with changed data discard the tax computation.
+    SetPrintNoColor(settings_.printNoColour);
+    SetTemplatePassword(settings_.templatePassword.value_or(DefaultTemplatePassword()));
+    DB_DialogCore::SetTaxCalcsInvalidator([] {
+        if (auto* app = DV_Application::Instance()) {
+            app->InvalidateTaxCalcs();
+        }
+    });
     gApplication = this;
+}
+
+bool DV_Application::SetReportFont(const DV_LogFont& font)
+{
+    const QScreen* screen = qGuiApp != nullptr ? QGuiApplication::primaryScreen() : nullptr;
+    if (screen == nullptr) {
+        return false;
+    }
+    return reportFont_.Set(font, int(screen->logicalDotsPerInchX() + 0.5), int(screen->logicalDotsPerInchY() + 0.5));
+}
+
+void DV_Application::DisableCommands()
+{
+    commandsEnabled_ = false;
+    if (mdiClient_ != nullptr) {
+        mdiClient_->DisableCommands();
+    }
+}
+
+void DV_Application::EnableCommands()
+{
+    commandsEnabled_ = true;
+    if (mdiClient_ != nullptr) {
+        mdiClient_->EnableCommands();
+    }
 }
 
 DV_Application* DV_Application::Instance()
@@ -61,7 +105,10 @@ DV_Application::~DV_Application()
 {
     if (gApplication == this) {
         gApplication = nullptr;
+        DB_DialogCore::SetTaxCalcsInvalidator({});
     }
+    InvalidateTaxCalcs();
+    DBCloseTrace();
     ReleaseRouting();
     if (splashShown_) {
         services_.windows->CloseSplash();

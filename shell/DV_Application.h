@@ -8,9 +8,12 @@
 
 #include "shell/DV_AppServices.h"
 #include "shell/DV_IniSearch.h"
+#include "shell/DV_ReportFont.h"
 #include "shell/DV_Settings.h"
 
+class DV_TaxCalcs;
 class DV_TKVServer;
+class MainWinMDIClient;
 
 class DV_Application {
 public:
@@ -54,10 +57,32 @@ public:
     // The bound routing server library, null when none is used.
     DV_TKVServer* TKVServer() { return server_.get(); }
 
-    // While commands are disabled (a sheet cell is being edited) no menu command of the program runs.
+    // While commands are disabled (a sheet cell is being edited) no menu command of the program runs, in the main
+    // window or in any child window.
     bool CommandsEnabled() const { return commandsEnabled_; }
-    void DisableCommands() { commandsEnabled_ = false; }
-    void EnableCommands() { commandsEnabled_ = true; }
+    void DisableCommands();
+    void EnableCommands();
+
+    // The main window's client area, once the main window is built (null before).
+    MainWinMDIClient* GetMDIClient() const { return mdiClient_; }
+    void SetMDIClient(MainWinMDIClient* client) { mdiClient_ = client; }
+
+    // The folders of the tax-form templates and of the sheet templates, each ending in '/'.
+    const std::string& GetTaxFormsPath() const { return settings_.taxFormsPath; }
+    void SetTaxFormsPath(std::string path) { settings_.taxFormsPath = std::move(path); }
+    const std::string& GetTripSheetsPath() const { return settings_.tripSheetsPath; }
+    void SetTripSheetsPath(std::string path) { settings_.tripSheetsPath = std::move(path); }
+
+    // The current tax computation of the tax forms, or null. The application owns it; the tax-forms dialog stores
+    // a new one, and every change of trips or reference data behind it discards it so the forms are made anew.
+    DV_TaxCalcs* CurrentTaxCalcs() const { return currentTaxCalcs_.get(); }
+    void SetCurrentTaxCalcs(std::shared_ptr<DV_TaxCalcs> calcs) { currentTaxCalcs_ = std::move(calcs); }
+    void InvalidateTaxCalcs() { currentTaxCalcs_.reset(); }
+
+    // The font the reports are built from: Arial 8 points at start. False (the old font kept) when no font can be
+    // made from the description.
+    bool SetReportFont(const DV_LogFont& font);
+    const DV_ReportFont& ReportFont() const { return reportFont_; }
 
 private:
     void BindRoutingServer();
@@ -76,6 +101,9 @@ private:
     std::int16_t routingServerId_ = 0;
     std::int32_t routingTrip_ = 0;
     bool commandsEnabled_ = true;
+    MainWinMDIClient* mdiClient_ = nullptr;
+    std::shared_ptr<DV_TaxCalcs> currentTaxCalcs_; // made where the type is complete, so it frees itself
+    DV_ReportFont reportFont_;
     bool activeUnitsFound_ = false;
     bool splashShown_ = false;
     DV_AppWindows::Clock::time_point splashSince_{};

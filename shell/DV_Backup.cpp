@@ -50,6 +50,8 @@ bool DV_DumpServerDatabase(const DV_BackupSource& source, const std::string& out
 }
 
 void DV_Backup::Reminder(int today) {
+    if (!gDatabase.IsOpen())
+        return; // without a connection there is no reminder setting to read, and no database to copy
     DB_Record settings("SystemSettings", "*");
     std::string reminder = "N";
     short weekDay = 0;

@@ -183,7 +183,6 @@ TEST_P(BackupTest, ReminderReportsAFailedCopy) {
 
 TEST_P(BackupTest, DefaultDatabasesPacksTheDatabaseAndItsArchivesAndRestoresByteForByte) {
     if (!IsPostgres()) {
-        Exec("CREATE TABLE Archives (FileName varchar(128), ArchiveRestore varchar(1), Active varchar(1))");
         AddArchive("Quarter 2023 Q4.db", "A", "Y");
         Exec("INSERT INTO Archives (FileName, ArchiveRestore, Active) VALUES ('Quarter 2023 Q4.db', 'A', 'Y')");
         AddArchive("Quarter 2024 Q1.db", "A", "Y");
@@ -224,7 +223,6 @@ TEST_P(BackupTest, DefaultDatabasesPacksTheDatabaseAndItsArchivesAndRestoresByte
 
 TEST_P(BackupTest, DefaultDatabasesTakesTheOldArchiveWithoutArchivedQuarters) {
     if (IsPostgres()) GTEST_SKIP() << "archive databases are files of local mode";
-    Exec("CREATE TABLE Archives (FileName varchar(128), ArchiveRestore varchar(1), Active varchar(1))");
     std::ofstream(folder_ / "ARCHIVE.CDB") << "old archive";
     const std::string archive = (folder_ / "my backups" / "b.zip").string();
     ui_.answers = {archive};
@@ -237,8 +235,6 @@ TEST_P(BackupTest, DefaultDatabasesTakesTheOldArchiveWithoutArchivedQuarters) {
 }
 
 TEST_P(BackupTest, CancelledOrFailedBackupsAreReportedAndTheDatabaseStaysOpen) {
-    if (!IsPostgres())
-        Exec("CREATE TABLE Archives (FileName varchar(128), ArchiveRestore varchar(1), Active varchar(1))");
     DV_Backup backup(ui_, source_);
     backup.SetDumpFolder(folder_.string());
     ui_.answers = {""}; // cancelled: nothing written, nothing shown
@@ -294,7 +290,9 @@ TEST_P(BackupTest, EmailArchiveOnTheDesktopHoldsTheDatabaseInOneVolume) {
     std::vector<std::string> restored;
     ASSERT_TRUE(platform::zip::RestoreVolumes(archive, (folder_ / "r").string(), &restored));
     ASSERT_EQ(restored.size(), 1u);
-    if (!IsPostgres()) EXPECT_EQ(ReadAll(restored[0]), ReadAll(source_.databaseFile));
+    if (!IsPostgres()) {
+        EXPECT_EQ(ReadAll(restored[0]), ReadAll(source_.databaseFile));
+    }
     EXPECT_TRUE(gDatabase.IsOpen());
 }
 

@@ -22,6 +22,12 @@
 #include "shell/DV_IniFile.h"
 #include "shell/DV_MainMenu.h"
 #include "shell/DV_QtAppWindows.h"
+#include "shell/MainWinMDIChild.h"
+#include "shell/MainWinMDIClient.h"
+#include "foundation/report/RPT_TestReports.h"
+#include "foundation/sheet/SheetHelpers.h"
+#include "foundation/sheet/SheetTemplates.h"
+#include "foundation/ui/DB_DialogCore.h"
 #include "shell/testing/ShellTestSupport.h"
 
 namespace {
@@ -188,9 +194,130 @@ TEST_F(DV_MainWindowTest, WholeRunFromStartUpToClose)
         platform::RouteCommand(cm::kExit, windows_.MainWindow());
     };
     EXPECT_EQ(DV_RunProgram(search_, services_, [] { return false; }), 0);
-    EXPECT_TRUE(boxes_.Shown().empty());
+    EXPECT_TRUE(boxes_.Shown().empty()) << boxes_.Shown()[0].text;
     EXPECT_TRUE(database_.closed);
     EXPECT_EQ(DV_IniFile::Load(folder_.File("dervapp.ini")).Get("States", "checkStates"), "N");
+}
+
+TEST_F(DV_MainWindowTest, FileAndBackupCommandsFollowTheClientAndTheProgramWideSwitch)
+{
+    DV_Application app(search_, services_);
+    app.SetUpMainWindow();
+    MainWinMDIClient* client = app.GetMDIClient();
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(client->Area(), windows_.MainWindow()->MDIClient());
+    // Nothing open: only what needs no child; Open and Print All Tax Forms wait for the tax-form windows.
+    for (int command : {cm::kCloseAll, cm::kPrintSetup, cm::kBackupDatabases, cm::kBackupZip, cm::kBackupAnyFile}) {
+        EXPECT_TRUE(Enabled(command)) << command;
+    }
+    for (int command : {cm::kOpen, cm::kClose, cm::kSave, cm::kPrint, cm::kPrintButton, cm::kPrintAllForms,
+                        cm::kPrintAllReports}) {
+        EXPECT_FALSE(Enabled(command)) << command;
+    }
+
+    auto styles = rpt_test::MakeStyles();
+    std::vector<std::unique_ptr<RPT_RptWFtrs>> parts;
+    parts.push_back(rpt_test::MakeReport(*styles, 1, 3));
+    client->OpenReportWindows(std::move(parts), "Fuel");
+    for (int command : {cm::kClose, cm::kSave, cm::kPrint, cm::kPrintButton, cm::kPrintAllReports}) {
+        EXPECT_TRUE(Enabled(command)) << command;
+    }
+    app.DisableCommands(); // the switch reaches the client and its children
+    EXPECT_FALSE(client->CommandsEnabled());
+    EXPECT_FALSE(client->Children().front()->CommandsEnabled());
+    for (int command : {cm::kClose, cm::kSave, cm::kCloseAll, cm::kBackupZip}) {
+        EXPECT_FALSE(Enabled(command)) << command;
+    }
+    app.EnableCommands();
+    EXPECT_TRUE(client->Children().front()->CommandsEnabled());
+
+    platform::RouteCommand(cm::kClose, windows_.MainWindow());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(client->Children().empty());
+    EXPECT_FALSE(Enabled(cm::kSave));
+}
+
+TEST_F(DV_MainWindowTest, SettingsReachTheSheetsAndTheReportFontIsMadeAtStartUp)
+{
+    folder_.Write("dervapp.ini", "[DataBase]\nName=" + folder_.File("d.db") +
+                                     "\n[Tax Forms]\nPath=f\nTemplate Password=local secret\n[Trip Sheets]\nPath=s\n"
+                                     "[Printing]\nColor=n\n");
+    {
+        DV_Application app(search_, services_);
+        EXPECT_TRUE(GetPrintNoColor());
+        EXPECT_EQ(TemplatePassword(), "local secret");
+        EXPECT_EQ(app.GetTaxFormsPath(), "f/");
+        EXPECT_EQ(app.GetTripSheetsPath(), "s/");
+
+        EXPECT_EQ(app.ReportFont().LogFont(), DV_LogFont{}); // Arial, 8 points
+        ASSERT_TRUE(app.ReportFont().Font());
+        EXPECT_EQ(app.ReportFont().Font()->family(), "Arial");
+        EXPECT_GT(app.ReportFont().DeviceHeight(), 0);
+        DV_LogFont bold;
+        bold.weight = 700;
+        bold.height = 16;
+        EXPECT_TRUE(app.SetReportFont(bold));
+        EXPECT_EQ(app.ReportFont().LogFont().height, 16);
+        EXPECT_TRUE(app.ReportFont().Font()->bold());
+    }
+    folder_.Write("dervapp.ini", "[DataBase]\nName=" + folder_.File("d.db") + "\n[Tax Forms]\nPath=f\n"
+                                     "[Trip Sheets]\nPath=s\n");
+    DV_Application app(search_, services_);
+    EXPECT_FALSE(GetPrintNoColor());
+    EXPECT_EQ(TemplatePassword(), DefaultTemplatePassword());
+}
+
+// A data-entry dialog's side as far as the tax computation is concerned.
+class ClosingDialog : public DB_DialogCore {
+public:
+    ClosingDialog() : DB_DialogCore(1300) {}
+    bool IsModified() override { return modified; }
+    platform::Dialog& DialogWindow() override { throw std::logic_error("no window in this test"); }
+    bool modified = false;
+};
+
+TEST_F(DV_MainWindowTest, ADialogClosingWithChangedDataDiscardsTheTaxComputation)
+{
+    DV_Application app(search_, services_);
+    int freed = 0;
+    static int computation; // stands for a computation of the tax forms; only its address is used
+    app.SetCurrentTaxCalcs(
+        std::shared_ptr<DV_TaxCalcs>(reinterpret_cast<DV_TaxCalcs*>(&computation), [&freed](DV_TaxCalcs*) { ++freed; }));
+    ClosingDialog dialog;
+    dialog.InvalidateTaxCalcs(); // nothing changed: the computation stays
+    EXPECT_NE(app.CurrentTaxCalcs(), nullptr);
+    dialog.modified = true;
+    dialog.InvalidateTaxCalcs();
+    EXPECT_EQ(app.CurrentTaxCalcs(), nullptr);
+    EXPECT_EQ(freed, 1);
+    dialog.InvalidateTaxCalcs(); // nothing left to discard
+    EXPECT_EQ(freed, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(DV_ReportFontTest, PointsBecomePixelsRoundedHalfAwayFromZero)
+{
+    platform::Application::Ensure(); // fonts need the window system
+    struct Case {
+        int points, dpi, pixels;
+    };
+    for (const Case c : {Case{8, 96, 11}, Case{9, 96, 12}, Case{8, 72, 8}, Case{3, 84, 4}, Case{-3, 84, -4},
+                         Case{1, 36, 1}, Case{0, 96, 0}, Case{-8, 96, -11}}) {
+        EXPECT_EQ(DV_ReportFont::PointsToDevice(c.points, c.dpi), c.pixels) << c.points << "pt at " << c.dpi;
+    }
+    DV_ReportFont font;
+    DV_LogFont wanted;
+    wanted.height = 10;
+    ASSERT_TRUE(font.Set(wanted, 96, 120));
+    EXPECT_EQ(font.DeviceHeight(), 17); // the height follows the vertical resolution
+    EXPECT_EQ(font.Font()->pixelSize(), 17);
+    DV_LogFont other;
+    EXPECT_FALSE(font.Set(other, 0, 96)); // no resolution: the old font stays
+    EXPECT_EQ(font.LogFont().height, 10);
+    EXPECT_EQ(font.DeviceHeight(), 17);
 }
 
 } // namespace

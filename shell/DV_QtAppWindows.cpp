@@ -2,17 +2,25 @@
 #include "shell/DV_QtAppWindows.h"
 
 #include <QApplication>
+#include <QDate>
 
 #include "platform/window/Application.h"
 #include "shell/DV_AppCommands.h"
+#include "shell/DV_Application.h"
+#include "shell/DV_Backup.h"
 #include "shell/DV_MainWindow.h"
 #include "shell/DV_SplashWin.h"
+#include "shell/MainWinMDIClient.h"
 
 DV_QtAppWindows::DV_QtAppWindows(std::string version) : version_(std::move(version)) {}
 
 DV_QtAppWindows::~DV_QtAppWindows()
 {
     commands_.reset();
+    if (auto* app = DV_Application::Instance(); app != nullptr && app->GetMDIClient() == mdiClient_.get()) {
+        app->SetMDIClient(nullptr);
+    }
+    mdiClient_.reset();
     platform::Application::SetMainWindow(nullptr);
 }
 
@@ -30,8 +38,11 @@ void DV_QtAppWindows::CloseSplash()
 void DV_QtAppWindows::BuildMainWindow(DV_Application& app)
 {
     commands_.reset();
+    mdiClient_.reset();
     mainWindow_ = std::make_unique<DV_MainWindow>();
-    commands_ = std::make_unique<DV_AppCommands>(app, *mainWindow_, version_);
+    mdiClient_ = std::make_unique<MainWinMDIClient>(mainWindow_->MDIClient(), mainWindow_->StatusBar());
+    app.SetMDIClient(mdiClient_.get());
+    commands_ = std::make_unique<DV_AppCommands>(app, *mainWindow_, *mdiClient_, version_);
     platform::Application::SetMainWindow(mainWindow_.get());
     mainWindow_->RefreshToolBar();
     mainWindow_->show();
@@ -47,6 +58,21 @@ int DV_QtAppWindows::RunMessageLoop(const std::function<bool()>& canClose)
     mainWindow_->SetCanClose({});
     mainWindow_->SetOnClosed({});
     return result;
+}
+
+bool DV_QtAppWindows::MainWindowCanClose()
+{
+    return !mdiClient_ || mdiClient_->CanCloseChildren();
+}
+
+void DV_QtAppWindows::BackupReminder()
+{
+    if (!commands_) {
+        return;
+    }
+    MainWinBackupUi ui(mdiClient_.get());
+    DV_Backup backup(ui, commands_->BackupSource());
+    backup.Reminder(QDate::currentDate().dayOfWeek()); // 1 Monday .. 7 Sunday
 }
 
 void DV_QtAppWindows::ActivateMainWindow()

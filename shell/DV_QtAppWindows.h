@@ -10,6 +10,7 @@
 class DV_AppCommands;
 class DV_MainWindow;
 class DV_SplashWin;
+class MainWinMDIClient;
 
 class DV_QtAppWindows : public DV_AppWindows {
 public:
@@ -20,16 +21,21 @@ public:
     void CloseSplash() override;
     void BuildMainWindow(DV_Application& app) override;
     int RunMessageLoop(const std::function<bool()>& canClose) override;
+    // The open children are asked first; then the backup reminder, with today's weekday.
+    bool MainWindowCanClose() override;
+    void BackupReminder() override;
 
     // Brings the main window forward, once there is one.
     void ActivateMainWindow();
 
     DV_MainWindow* MainWindow() const { return mainWindow_.get(); }
     DV_AppCommands* Commands() const { return commands_.get(); }
+    MainWinMDIClient* MDIClient() const { return mdiClient_.get(); }
 
 private:
     std::string version_;
     std::unique_ptr<DV_SplashWin> splash_;
     std::unique_ptr<DV_MainWindow> mainWindow_;
+    std::unique_ptr<MainWinMDIClient> mdiClient_;
     std::unique_ptr<DV_AppCommands> commands_;
 };

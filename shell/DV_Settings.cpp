@@ -106,6 +106,9 @@ DV_Settings DV_ReadSettings(const DV_IniFile& ini)
         throw DV_StartupFailure(shelltext::kNoTripSheetsPath);
     }
     s.tripSheetsPath = WithSlash(*tripSheets);
+    if (auto password = ini.Get("Tax Forms", "Template Password"); password && !password->empty()) {
+        s.templatePassword = std::move(password);
+    }
 
     s.routingPresent = FirstChar(ini, "Trakvel", "Present") == 'Y';
     s.useVendralServer = s.routingPresent && FirstChar(ini, "Trakvel", "Vendral") == 'Y';

@@ -1,6 +1,7 @@
 // Every value the program takes from its settings file "dervapp.ini", read once at start-up.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "shell/ManualMPGSettings.h"
@@ -26,6 +27,8 @@ struct DV_Settings {
 
     std::string taxFormsPath;   // [Tax Forms] Path
     std::string tripSheetsPath; // [Trip Sheets] Path
+    // [Tax Forms] Template Password: the password of the sheet and form archives; none keeps the built-in one.
+    std::optional<std::string> templatePassword;
 
     bool routingPresent = false;   // [Trakvel] Present is exactly "Y"
     bool useVendralServer = false; // [Trakvel] Vendral is exactly "Y" (only with Present)

@@ -72,6 +72,13 @@ TEST_F(DV_SettingsTest, DefaultsWhenOnlyRequiredKeysAreGiven)
     EXPECT_TRUE(s.importWarning);
     EXPECT_FALSE(s.tripSheetsAnyKey);
     EXPECT_EQ(s.databaseUser, "dba");
+    EXPECT_FALSE(s.templatePassword); // the archives' built-in password
+}
+
+TEST_F(DV_SettingsTest, TemplatePasswordIsASettingAndAnEmptyOneKeepsTheBuiltInPassword)
+{
+    EXPECT_EQ(DV_ReadSettings(Ini("[Tax Forms]\nTemplate Password= new secret \n")).templatePassword, "new secret");
+    EXPECT_FALSE(DV_ReadSettings(Ini("[Tax Forms]\nTemplate Password=\n")).templatePassword);
 }
 
 TEST_F(DV_SettingsTest, DatabaseKeys)

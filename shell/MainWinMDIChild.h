@@ -27,6 +27,9 @@ public:
     QWidget* ClientWindow() const { return clientWindow_; }
     // The status bar that shows the hints of this child's tool bar and menus (the main window's).
     void SetHintBar(TipStatusBar* bar) { hintBar_ = bar; }
+    // Whether the child may close now (asked before the main window closes); a child with unsaved work may ask the
+    // user and refuse.
+    virtual bool CanClose() { return true; }
 
 protected:
     bool event(QEvent* event) override;

@@ -2,13 +2,16 @@
 
 #include "foundation/db/DB_Record.h"
 #include "foundation/report/RPT_Win.h"
+#include "foundation/ui/StatusPopup.h"
 #include "foundation/ui/TipStatusBar.h"
 #include "foundation/util/Messages.h"
+#include "platform/window/ModalScript.h"
 #include "shell/MainWinMDIChild.h"
 
 #include <QFileDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPrinter>
 #include <QStandardPaths>
 
 #include <filesystem>
@@ -54,6 +57,14 @@ MainWinMDIClient::MainWinMDIClient(QMdiArea* area, TipStatusBar* hintBar) : area
         path = dialog.selectedFiles().front().toStdString();
         return FilterIndex(filters, dialog.selectedNameFilter());
     };
+}
+
+MainWinMDIClient::~MainWinMDIClient() = default;
+
+QPrinter& MainWinMDIClient::PrinterSetup() {
+    if (!printerSetup_)
+        printerSetup_ = std::make_unique<QPrinter>();
+    return *printerSetup_;
 }
 
 void MainWinMDIClient::SetFileDialogs(FileDialog open, FileDialog save) {
@@ -138,6 +149,13 @@ void MainWinMDIClient::FitChildren() {
 bool MainWinMDIClient::CloseChildren() {
     area_->closeAllSubWindows();
     return Children().empty();
+}
+
+bool MainWinMDIClient::CanCloseChildren() const {
+    for (MainWinMDIChild* child : Children())
+        if (!child->CanClose())
+            return false;
+    return true;
 }
 
 void MainWinMDIClient::DisableCommands() {
@@ -236,9 +254,11 @@ void MainWinMDIClient::CmPrintAll(int command) {
 
 void MainWinMDIClient::CmPrintSetup() {
     MainWinMDIChild* child = ActiveChild();
-    // Without a report window the shared printer's own set-up comes with the trip sheet and the trip list.
-    if (child && child->GetRptWin())
+    if (child && child->GetRptWin()) {
         child->GetRptWin()->PrintSetup();
+        return;
+    }
+    platform::ChoosePrinter(area_, PrinterSetup()); // cancelled: the set-up stays as it was
 }
 
 bool MainWinBackupUi::AskSaveFile(const std::string& title, const DV_FileFilters& filters, std::string& path) {
@@ -253,12 +273,17 @@ std::string MainWinBackupUi::DesktopFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation).toStdString();
 }
 
+MainWinBackupUi::MainWinBackupUi(MainWinMDIClient* client) : client_(client) {}
+
+MainWinBackupUi::~MainWinBackupUi() = default;
+
 void MainWinBackupUi::ShowStatus(const std::string& text) {
-    if (status_)
-        status_->SetHintText(text);
+    QPoint at(50, 50);
+    if (client_ && client_->Area())
+        at = client_->Area()->mapToGlobal(QPoint(-50, 50));
+    popup_ = std::make_unique<StatusPopup>(at.x(), at.y(), text);
 }
 
 void MainWinBackupUi::CloseStatus() {
-    if (status_)
-        status_->SetHintText(std::nullopt);
+    popup_.reset();
 }

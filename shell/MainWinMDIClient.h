@@ -13,6 +13,8 @@
 
 class MainWinMDIChild;
 class QMdiArea;
+class QPrinter;
+class StatusPopup;
 class RPT_RptWFtrs;
 class TipStatusBar;
 
@@ -25,6 +27,11 @@ public:
     };
 
     explicit MainWinMDIClient(QMdiArea* area, TipStatusBar* hintBar = nullptr);
+    ~MainWinMDIClient();
+    MainWinMDIClient(const MainWinMDIClient&) = delete;
+    MainWinMDIClient& operator=(const MainWinMDIClient&) = delete;
+
+    QMdiArea* Area() const { return area_; }
 
     // The file dialogs: the chosen path (starting in the last folder) and the 1-based index of the filter in use,
     // or -1 when cancelled. Tests replace them.
@@ -50,6 +57,12 @@ public:
     void FitChildren();
     // Asks every child to close; true when all closed.
     bool CloseChildren();
+    // Asks every child whether it may close, closing none; false as soon as one refuses.
+    bool CanCloseChildren() const;
+
+    // The printer set-up that Print Setup changes when no report window is active and that the trip sheet and the
+    // trip list print with: the default printer until the user chooses another.
+    QPrinter& PrinterSetup();
 
     bool CommandsEnabled() const { return commandsEnabled_; }
     void DisableCommands();
@@ -71,12 +84,15 @@ private:
     FileDialog save_;
     std::string lastFolder_;
     bool commandsEnabled_ = true;
+    std::unique_ptr<QPrinter> printerSetup_; // made on first use
 };
 
-// The backups' window needs, over the client: its file dialogs and a status line in the main status bar.
+// The backups' window needs, over the client: its file dialogs and the status pop-up shown while a backup runs
+// (50 pixels left of and below the client's corner).
 class MainWinBackupUi : public DV_BackupUi {
 public:
-    MainWinBackupUi(MainWinMDIClient* client, TipStatusBar* status) : client_(client), status_(status) {}
+    explicit MainWinBackupUi(MainWinMDIClient* client);
+    ~MainWinBackupUi() override;
     bool HasClient() override { return client_ != nullptr; }
     bool AskSaveFile(const std::string& title, const DV_FileFilters& filters, std::string& path) override;
     bool AskOpenFile(const std::string& title, const DV_FileFilters& filters, std::string& path) override;
@@ -86,5 +102,5 @@ public:
 
 private:
     MainWinMDIClient* client_;
-    TipStatusBar* status_;
+    std::unique_ptr<StatusPopup> popup_;
 };

@@ -8,6 +8,7 @@
 #include "foundation/report/RPT_Win.h"
 #include "platform/os/MessageBox.h"
 #include "platform/window/Application.h"
+#include "platform/window/ModalScript.h"
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,31 @@ TEST_F(MainWinMDITest, CommandsFollowTheProgramWideSwitch) {
     client.EnableCommands();
     EXPECT_TRUE(client.CeFile(MainWinMDIClient::kFileSave));
     for (auto* child : children) EXPECT_TRUE(child->CommandsEnabled());
+}
+
+// A child with unsaved work whose user keeps it open.
+class RefusingChild : public MainWinMDIChild {
+public:
+    using MainWinMDIChild::MainWinMDIChild;
+    bool CanClose() override { return false; }
+};
+
+TEST_F(MainWinMDITest, ClosingTheProgramAsksEveryChildAndClosesNone) {
+    OpenLongReport();
+    EXPECT_TRUE(client.CanCloseChildren());
+    auto* refusing = new RefusingChild(&area, "Trip Sheet", nullptr);
+    refusing->CreateOrRaise();
+    EXPECT_FALSE(client.CanCloseChildren());
+    EXPECT_EQ(client.Children().size(), 4u); // asking closes nothing
+}
+
+TEST_F(MainWinMDITest, PrintSetupWithoutAReportWindowChangesTheClientsPrinter) {
+    platform::ScriptedModals modals;
+    modals.AnswerPrint(true);
+    client.CmPrintSetup();
+    ASSERT_EQ(modals.Asked(), std::vector<std::string>{"print"});
+    QPrinter& setup = client.PrinterSetup();
+    EXPECT_EQ(&setup, &client.PrinterSetup()); // one set-up for the whole run
 }
 
 } // namespace
