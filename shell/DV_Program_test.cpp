@@ -1,0 +1,76 @@
+// The program's windows over a real database: the backup reminder that closing the main window offers copies the
+// database into its BACKUP folder and is not offered again the same day.
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "foundation/db/DB_FileCopy.h"
+#include "foundation/db/DB_General.h"
+#include "platform/os/MessageBox.h"
+#include "platform/window/Application.h"
+#include "shell/DV_Application.h"
+#include "shell/DV_GeneralDatabase.h"
+#include "shell/DV_QtAppWindows.h"
+#include "testsupport/TestDatabase.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The program's windows without the splash's minimum time.
+class QuickWindows : public DV_QtAppWindows {
+public:
+    QuickWindows() : DV_QtAppWindows("16.3") {}
+    void Wait(Clock::duration) override {}
+};
+
+class ProgramTest : public testsupport::DbTest {
+protected:
+    static void SetUpTestSuite() { platform::Application::Ensure(); }
+};
+
+TEST_P(ProgramTest, ClosingOffersTheBackupOnceADayAndTheCopyIsMade)
+{
+    if (IsPostgres()) {
+        GTEST_SKIP() << "the reminder copies the database file of local mode";
+    }
+    std::string file;
+    gDatabase.GetDatabaseFile(file);
+    const fs::path folder = fs::path(file).parent_path();
+    {
+        std::ofstream ini(folder / "dervapp.ini");
+        ini << "[DataBase]\nName=" << file << "\n[Tax Forms]\nPath=f\n[Trip Sheets]\nPath=s\n";
+    }
+    Exec("update SystemSettings set BackUpReminder = 'A'");
+    DV_GeneralDatabase database;
+    QuickWindows windows;
+    DV_AppServices services;
+    services.database = &database;
+    services.windows = &windows;
+    services.programFolder = folder.string();
+    services.programVersion = std::to_string(DERVANE_VERSION_MAJOR) + "." + std::to_string(DERVANE_VERSION_MINOR);
+    DV_IniSearch search;
+    search.currentFolder = folder.string();
+
+    platform::ScriptedBoxes boxes;
+    boxes.Answer(platform::BoxAnswer::Yes);
+    DV_Application app(search, services);
+    app.SetUpMainWindow();
+    ASSERT_TRUE(app.CanClose());
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].title, "Confirm Backup");
+    EXPECT_EQ(boxes.Shown()[0].text, "Do you wish to backup your database ?");
+    const fs::path copy = folder / "BACKUP" / fs::path(file).filename();
+    ASSERT_TRUE(fs::exists(copy));
+    EXPECT_EQ((fs::status(copy).permissions() & fs::perms::owner_write), fs::perms::none); // read-only
+    EXPECT_TRUE(BackupOfTodayExists(file));
+    EXPECT_TRUE(gDatabase.IsOpen()); // reopened after the copy
+
+    ASSERT_TRUE(app.CanClose()); // today's copy exists: no second question
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+}
+
+DERVANE_DB_TEST_SUITE(ProgramTest);
+
+} // namespace
