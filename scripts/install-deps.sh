@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config git
-  qt6-base-dev qt6-base-dev-tools libqt6svg6 libgl-dev
+  qt6-base-dev qt6-base-dev-tools libqt6svg6 libgl-dev libx11-dev
   libsqlite3-dev sqlite3
   libpq-dev postgresql-15 postgresql-client-15
   libzip-dev zipcmp zipmerge ziptool unzip
