@@ -129,11 +129,9 @@ void DV_MainWindow::CreateToolBar()
 
 void DV_MainWindow::CreateStatusBar()
 {
-    statusBar_ = new TipStatusBar(this);
+    statusBar_ = new TipStatusBar(this, TipStatusBar::kCapsLock | TipStatusBar::kNumLock | TipStatusBar::kScrollLock |
+                                            TipStatusBar::kOvertype);
     statusBar_->setObjectName(QString::number(cm::kStatusBarId));
-    QFont font = statusBar_->font();
-    font.setPointSize(10);
-    statusBar_->setFont(font);
     setStatusBar(statusBar_);
 }
 

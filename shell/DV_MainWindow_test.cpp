@@ -111,6 +111,8 @@ TEST_F(DV_MainWindowTest, MenuHasEveryEntry)
               "&Help\n  &Contents\tF1\n  &Using help\n  &Search\n  -\n  &About TRAKVEL|Dervane...");
     EXPECT_EQ(window.ToolBar()->objectName(), "32041");
     EXPECT_EQ(window.StatusBar()->objectName(), "32040");
+    EXPECT_EQ(window.StatusBar()->Modes(), TipStatusBar::kCapsLock | TipStatusBar::kNumLock |
+                                               TipStatusBar::kScrollLock | TipStatusBar::kOvertype);
     EXPECT_EQ(window.MDIClient()->objectName(), "MainWinMDIClient");
 }
 
