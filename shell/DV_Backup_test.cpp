@@ -8,6 +8,7 @@
 #include "foundation/db/DB_Query.h"
 #include "platform/zip/ZipVolumes.h"
 #include "testsupport/TestDatabase.h"
+#include "testsupport/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testsupport::ReadAll;
 
 // The dialogs answer from a queue (an empty answer cancels); the status pop-up is recorded.
 class ScriptedBackupUi : public DV_BackupUi {

@@ -9,6 +9,7 @@
 #include "platform/os/MessageBox.h"
 #include "platform/window/Application.h"
 #include "platform/window/ModalScript.h"
+#include "testsupport/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -25,12 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testsupport::ReadAll;
 
 class MainWinMDITest : public ::testing::Test {
 protected:

@@ -4,6 +4,7 @@
 
 #include "foundation/db/DB_General.h"
 #include "testsupport/TestDatabase.h"
+#include "testsupport/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testsupport::ReadAll;
 
 void WriteAll(const fs::path& path, const std::string& data) {
     std::ofstream(path, std::ios::binary) << data;

@@ -5,6 +5,7 @@
 #include "foundation/db/DBTrace.h"
 #include "foundation/db/DB_General.h"
 #include "testsupport/TestDatabase.h"
+#include "testsupport/TestFiles.h"
 
 #include <fstream>
 #include <sstream>
@@ -25,12 +26,7 @@ std::string Text(DB_Query& q, const char* column) {
     return value;
 }
 
-std::string ReadFile(const char* name) {
-    std::ifstream in(name);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testsupport::ReadAll;
 
 class RecordTest : public DbTest {
 protected:
@@ -101,7 +97,7 @@ TEST_P(RecordTest, FailedInsertReturnsFalseAndTracesTheError) {
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].title, "TRAKVEL|Dervane Database Error");
     DBCloseTrace();
-    std::string trace = ReadFile("DB.msg");
+    std::string trace = ReadAll("DB.msg");
     EXPECT_NE(trace.find("insert into Units (ID,ActiveUnit,"), std::string::npos) << trace;
     EXPECT_NE(trace.find(" -193: ERROR! "), std::string::npos) << trace;
     // The failed statement leaves the transaction usable: the earlier row is still there and commits.

@@ -1,6 +1,8 @@
 // Temporary folders and file reading for the report tests; every file a test writes goes into one of these.
 #pragma once
 
+#include "testsupport/TestFiles.h"
+
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -31,12 +33,7 @@ private:
     std::filesystem::path path_;
 };
 
-inline std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+inline std::string ReadFile(const std::string& path) { return testsupport::ReadAll(path); }
 
 inline void WriteFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;

@@ -1,6 +1,7 @@
 // Tests of backup archives cut into volumes: files whose paths hold blanks restore byte for byte, a second backup
 // replaces the first whole, and every failure leaves the earlier archive as it was.
 #include "platform/zip/ZipVolumes.h"
+#include "testsupport/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +17,7 @@ using namespace platform::zip;
 
 namespace {
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testsupport::ReadAll;
 
 // Bytes that do not compress, so that the archive needs several volumes.
 std::string Noise(std::size_t size, unsigned seed) {

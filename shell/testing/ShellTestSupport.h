@@ -15,6 +15,7 @@
 
 #include "shell/DV_AppServices.h"
 #include "shell/DV_Settings.h"
+#include "testsupport/TestFiles.h"
 
 namespace shelltest {
 
@@ -59,13 +60,7 @@ private:
     std::filesystem::path path_;
 };
 
-inline std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+inline std::string ReadFile(const std::string& path) { return testsupport::ReadAll(path); }
 
 // The folder of one variant of the stand-in routing server library ("full", "no_lookup", ...).
 inline std::string DoubleFolder(const std::string& variant)
