@@ -49,7 +49,7 @@ DV_Application::DV_Application(const DV_IniSearch& search, DV_AppServices servic
     splashShown_ = true;
     splashSince_ = services_.windows->Now();
 
-    SetReportFont(DV_LogFont{});
+    SetReportFont(DV_InitialReportFont());
     services_.database->Configure(settings_);
     BindRoutingServer();
 
@@ -65,7 +65,7 @@ DV_Application::DV_Application(const DV_IniSearch& search, DV_AppServices servic
     gApplication = this;
 }
 
-bool DV_Application::SetReportFont(const DV_LogFont& font)
+bool DV_Application::SetReportFont(const RPT_LogFont& font)
 {
     const QScreen* screen = qGuiApp != nullptr ? QGuiApplication::primaryScreen() : nullptr;
     if (screen == nullptr) {

@@ -81,7 +81,7 @@ public:
 
     // The font the reports are built from: Arial 8 points at start. False (the old font kept) when no font can be
     // made from the description.
-    bool SetReportFont(const DV_LogFont& font);
+    bool SetReportFont(const RPT_LogFont& font);
     const DV_ReportFont& ReportFont() const { return reportFont_; }
 
 private:

@@ -251,11 +251,11 @@ TEST_F(DV_MainWindowTest, SettingsReachTheSheetsAndTheReportFontIsMadeAtStartUp)
         EXPECT_EQ(app.GetTaxFormsPath(), "f/");
         EXPECT_EQ(app.GetTripSheetsPath(), "s/");
 
-        EXPECT_EQ(app.ReportFont().LogFont(), DV_LogFont{}); // Arial, 8 points
+        EXPECT_EQ(app.ReportFont().LogFont(), DV_InitialReportFont()); // Arial, 8 points
         ASSERT_TRUE(app.ReportFont().Font());
         EXPECT_EQ(app.ReportFont().Font()->family(), "Arial");
         EXPECT_GT(app.ReportFont().DeviceHeight(), 0);
-        DV_LogFont bold;
+        RPT_LogFont bold = DV_InitialReportFont();
         bold.weight = 700;
         bold.height = 16;
         EXPECT_TRUE(app.SetReportFont(bold));
@@ -311,12 +311,12 @@ TEST(DV_ReportFontTest, PointsBecomePixelsRoundedHalfAwayFromZero)
         EXPECT_EQ(DV_ReportFont::PointsToDevice(c.points, c.dpi), c.pixels) << c.points << "pt at " << c.dpi;
     }
     DV_ReportFont font;
-    DV_LogFont wanted;
+    RPT_LogFont wanted = DV_InitialReportFont();
     wanted.height = 10;
     ASSERT_TRUE(font.Set(wanted, 96, 120));
     EXPECT_EQ(font.DeviceHeight(), 17); // the height follows the vertical resolution
     EXPECT_EQ(font.Font()->pixelSize(), 17);
-    DV_LogFont other;
+    const RPT_LogFont other = DV_InitialReportFont();
     EXPECT_FALSE(font.Set(other, 0, 96)); // no resolution: the old font stays
     EXPECT_EQ(font.LogFont().height, 10);
     EXPECT_EQ(font.DeviceHeight(), 17);

@@ -26,6 +26,8 @@ struct RPT_LogFont {
     std::uint8_t quality = 0;
     std::uint8_t pitchAndFamily = 0;
     char faceName[32] = {};
+
+    bool operator==(const RPT_LogFont&) const = default;
 };
 static_assert(sizeof(RPT_LogFont) == 60);
 
