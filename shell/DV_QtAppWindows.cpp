@@ -16,6 +16,7 @@ DV_QtAppWindows::DV_QtAppWindows(std::string version) : version_(std::move(versi
 
 DV_QtAppWindows::~DV_QtAppWindows()
 {
+    moduleState_.clear();
     commands_.reset();
     if (auto* app = DV_Application::Instance(); app != nullptr && app->GetMDIClient() == mdiClient_.get()) {
         app->SetMDIClient(nullptr);
@@ -37,12 +38,16 @@ void DV_QtAppWindows::CloseSplash()
 
 void DV_QtAppWindows::BuildMainWindow(DV_Application& app)
 {
+    moduleState_.clear();
     commands_.reset();
     mdiClient_.reset();
     mainWindow_ = std::make_unique<DV_MainWindow>();
     mdiClient_ = std::make_unique<MainWinMDIClient>(mainWindow_->MDIClient(), mainWindow_->StatusBar());
     app.SetMDIClient(mdiClient_.get());
     commands_ = std::make_unique<DV_AppCommands>(app, *mainWindow_, *mdiClient_, version_);
+    for (const auto& module : modules_) {
+        moduleState_.push_back(module(app, *mainWindow_, *mdiClient_));
+    }
     platform::Application::SetMainWindow(mainWindow_.get());
     mainWindow_->RefreshToolBar();
     mainWindow_->show();

@@ -4,8 +4,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "shell/DV_AppServices.h"
+#include "shell/DV_CommandModule.h"
 
 class DV_AppCommands;
 class DV_MainWindow;
@@ -25,6 +27,9 @@ public:
     bool MainWindowCanClose() override;
     void BackupReminder() override;
 
+    // Adds a part's commands to every main window built from now on.
+    void AddCommandModule(DV_CommandModule module) { modules_.push_back(std::move(module)); }
+
     // Brings the main window forward, once there is one.
     void ActivateMainWindow();
 
@@ -38,4 +43,7 @@ private:
     std::unique_ptr<DV_MainWindow> mainWindow_;
     std::unique_ptr<MainWinMDIClient> mdiClient_;
     std::unique_ptr<DV_AppCommands> commands_;
+    std::vector<DV_CommandModule> modules_;
+    // What the modules keep for the current main window; dropped before the window.
+    std::vector<std::shared_ptr<void>> moduleState_;
 };
