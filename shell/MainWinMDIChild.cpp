@@ -2,6 +2,7 @@
 
 #include "foundation/report/RPT_Win.h"
 #include "foundation/ui/TipStatusBar.h"
+#include "shell/DV_TripSheetLayout.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -39,7 +40,38 @@ bool TDecoratedMDIChild::event(QEvent* event) {
 }
 
 MainWinMDIChild::MainWinMDIChild(QMdiArea* client, const std::string& title, QWidget* clientWindow)
-    : TDecoratedMDIChild(client, title, clientWindow), rptWin_(dynamic_cast<RPT_Win*>(clientWindow)) {}
+    : TDecoratedMDIChild(client, title, clientWindow), rptWin_(dynamic_cast<RPT_Win*>(clientWindow)),
+      tripSheet_(dynamic_cast<DV_TripSheetLayout*>(clientWindow)) {}
+
+void MainWinMDIChild::DisableCommands() {
+    commandsEnabled_ = false;
+    if (tripSheet_)
+        tripSheet_->DisableCommands();
+}
+
+void MainWinMDIChild::EnableCommands() {
+    commandsEnabled_ = true;
+    if (tripSheet_)
+        tripSheet_->EnableCommands();
+}
+
+void MainWinMDIChild::DisableTripSheet() {
+    if (!tripSheet_)
+        return;
+    tripSheet_->setEnabled(false);
+    if (ToolBar())
+        ToolBar()->setEnabled(false);
+}
+
+void MainWinMDIChild::EnableTripSheet() {
+    if (!tripSheet_)
+        return;
+    tripSheet_->setEnabled(true);
+    if (ToolBar())
+        ToolBar()->setEnabled(true);
+}
+
+bool MainWinMDIChild::CanClose() { return !tripSheet_ || tripSheet_->CanClose(); }
 
 MainWinMDIChild::~MainWinMDIChild() {
     if (rptWin_)
@@ -47,6 +79,10 @@ MainWinMDIChild::~MainWinMDIChild() {
 }
 
 void MainWinMDIChild::closeEvent(QCloseEvent* event) {
+    if (tripSheet_ && !tripSheet_->CanClose()) {
+        event->ignore(); // a cell holds a refused entry
+        return;
+    }
     TDecoratedMDIChild::closeEvent(event);
     if (event->isAccepted() && chain_) {
         for (auto& part : chain_->parts)
@@ -66,11 +102,11 @@ void MainWinMDIChild::CreateOrRaise() {
 }
 
 void MainWinMDIChild::FitToContent() {
-    if (!rptWin_)
+    if (!rptWin_ && !tripSheet_)
         return;
     const QMargins frame = contentsMargins();
-    int width = rptWin_->ExtentWidth() + frame.left() + frame.right();
-    int height = rptWin_->ExtentHeight() + frame.top() + frame.bottom() +
+    int width = (rptWin_ ? rptWin_->ExtentWidth() : tripSheet_->WantedWidth()) + frame.left() + frame.right();
+    int height = (rptWin_ ? rptWin_->ExtentHeight() : tripSheet_->WantedHeight()) + frame.top() + frame.bottom() +
                  style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
     if (ToolBar())
         height += ToolBar()->sizeHint().height();
