@@ -118,7 +118,6 @@ std::string DV_TripSheetID::GetUnitID() const {
 void DV_TripSheetID::Show() {
     if (!GetBook())
         return;
-    showing_ = true;
     if (!companyShown_) {
         DB_Record company("Company", "*");
         std::string name;
@@ -169,7 +168,6 @@ void DV_TripSheetID::Show() {
     SetNamedText("BordersOpen", text, 0, 0, &borders_);
     record_.GetString("Number", text);
     SetNamedText("TripID", text);
-    showing_ = false;
 }
 
 void DV_TripSheetID::RefreshStartOdometer(bool fromHistory) {
@@ -541,6 +539,14 @@ bool DV_TripSheetID::PrintTripSheet(QPrinter& printer, bool ask) {
     return true;
 }
 
+void DV_TripSheetID::showEvent(QShowEvent* event) {
+    DV_BaseSS::showEvent(event);
+    if (View()) {
+        View()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        View()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+}
+
 bool DV_TripSheetID::CanClose() {
     if (legs_ && !legs_->CanClose())
         return false;
@@ -642,14 +648,11 @@ void DV_TripSheetID::OnEndEdit(std::string& text, int* cancel) {
                 legs_->SetDistanceUnit(odometerUnits_);
                 legs_->SetModified(true);
             }
-            showing_ = true;
+            // The unit's driver, fleet, plate and odometer show at once.
+            record_.SetString("UnitID", text);
             GetBook()->SetFireEvent(platform::ss::kEventEndEdit, false);
-            RefreshStartOdometer(false);
-            std::string driver;
-            record_.GetString("Driver", driver);
-            SetNamedText("Driver", driver);
+            Show();
             GetBook()->SetFireEvent(platform::ss::kEventEndEdit, true);
-            showing_ = false;
             if (legs_)
                 legs_->ShowLegs(1);
         }

@@ -72,6 +72,10 @@ public:
     void OnEndEdit(std::string& text, int* cancel) override;
     void RestoreFocus() override;
 
+protected:
+    // The header shows its whole sheet: its view has no scroll bars.
+    void showEvent(QShowEvent* event) override;
+
 private:
     // Reads the trip row under a row lock (isolation 2); returns found, and tells whether another user holds it.
     bool ReadLocked(const std::string& tripId, bool& locked);
@@ -92,6 +96,5 @@ private:
     int routeTypeRow_ = 0, routeTypeCol_ = 0, bordersRow_ = 0, bordersCol_ = 0;
     bool companyShown_ = false;
     bool readOnly_ = false;
-    bool showing_ = false;
     bool inEndEdit_ = false; // a load inside the trip ID's end-of-edit must not end that edit again
 };

@@ -201,18 +201,15 @@ void DV_TripSheetLayout::AddCommands() {
     auto enabler = [this](int command) {
         return [this, command](platform::CommandState& s) { s.enabled = CeTripCommand(command); };
     };
-    auto onHeader = [this](void (DV_TripSheetID::*command)(), bool needsLegs) {
-        return [this, command, needsLegs] {
-            if (header_ && (!needsLegs || header_->Legs()))
-                (header_->*command)();
-        };
-    };
-    table.Add(tripmenu::kNextTrip, onHeader(&DV_TripSheetID::CmNextTrip, false), enabler(tripmenu::kNextTrip));
-    table.Add(tripmenu::kPreviousTrip, onHeader(&DV_TripSheetID::CmPreviousTrip, false),
+    // Every command needs the header pane; the leg commands its legs pane too.
+    table.Add(tripmenu::kNextTrip, [this] { if (header_) header_->CmNextTrip(); }, enabler(tripmenu::kNextTrip));
+    table.Add(tripmenu::kPreviousTrip, [this] { if (header_) header_->CmPreviousTrip(); },
               enabler(tripmenu::kPreviousTrip));
-    table.Add(tripmenu::kInsertLeg, onHeader(&DV_TripSheetID::CmInsertLeg, true), enabler(tripmenu::kInsertLeg));
-    table.Add(tripmenu::kDeleteLeg, onHeader(&DV_TripSheetID::CmDeleteLeg, true), enabler(tripmenu::kDeleteLeg));
-    table.Add(tripmenu::kShowLegs, onHeader(&DV_TripSheetID::CmGoToLegs, true));
+    table.Add(tripmenu::kInsertLeg, [this] { if (GetLegsPane()) header_->CmInsertLeg(); },
+              enabler(tripmenu::kInsertLeg));
+    table.Add(tripmenu::kDeleteLeg, [this] { if (GetLegsPane()) header_->CmDeleteLeg(); },
+              enabler(tripmenu::kDeleteLeg));
+    table.Add(tripmenu::kShowLegs, [this] { if (GetLegsPane()) header_->CmGoToLegs(); });
     table.Add(
         tripmenu::kDeleteTrip,
         [this] {
