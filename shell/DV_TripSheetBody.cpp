@@ -6,6 +6,7 @@
 #include "foundation/util/DateText.h"
 #include "foundation/util/NumberText.h"
 #include "foundation/util/TimeText.h"
+#include "platform/spreadsheet/Workbook.h"
 #include "platform/spreadsheet/Book.h"
 #include "shell/DV_Application.h"
 #include "shell/DV_TripSheetText.h"
@@ -193,8 +194,7 @@ bool DV_TripSheetBody::LoadLegs(const std::string& number, bool stampTripStart) 
         largest = std::max(largest, leg->LegSequence);
     }
     q.CloseTable();
-    TrimRows();
-    EnsureRows(largest);
+    FitRows(largest);
     ShowLegs(1);
     if (odometerComputed_ && columns_[kExitOdometer])
         for (TripLeg* leg = first_.get(); leg; leg = leg->next.get())
@@ -414,10 +414,17 @@ void DV_TripSheetBody::ShowLeg(const TripLeg& leg) {
     put(kJurisdiction, leg.Jurisdiction);
     const size_t blank = leg.EnterDate.find(' ');
     if (blank != std::string::npos) {
-        SetNamedDateChecked(kColumnNames[kStartDate], leg.EnterDate.substr(0, blank), startDay_, endDay_,
-                            leg.LegSequence);
-        SetNamedTimeChecked(kColumnNames[kStartTime], TripSheetTimeText(leg.EnterDate.substr(blank + 1)), startDay_,
-                            endDay_, startMinute_, endMinute_, leg.LegSequence);
+        const std::string date = leg.EnterDate.substr(0, blank);
+        const std::string time = TripSheetTimeText(leg.EnterDate.substr(blank + 1));
+        if (columns_[kStartDate]) {
+            book->SetNumberRC(row, columns_[kStartDate], ParseDate(date));
+            MarkCell(row, columns_[kStartDate], IsDateInRange(date, startDay_, endDay_));
+        }
+        if (columns_[kStartTime]) {
+            book->SetTextRC(row, columns_[kStartTime], time);
+            MarkCell(row, columns_[kStartTime],
+                     startDay_ != endDay_ || IsTimeInRange(time, startMinute_, endMinute_));
+        }
     }
     number(kDistNonToll, leg.NonTollMiles);
     number(kDistToll, leg.TollMiles);
@@ -439,6 +446,18 @@ void DV_TripSheetBody::ShowLeg(const TripLeg& leg) {
     }
     if (!odometerComputed_)
         number(kExitOdometer, leg.ExitOdometer);
+}
+
+void DV_TripSheetBody::MarkCell(int row, int col, bool valid) {
+    // Black when valid, red when not (as DV_BaseSS::MarkValid), changed only when it differs.
+    platform::ss::Workbook& workbook = GetBook()->GetWorkbook();
+    const int sheet = GetBook()->CurrentSheet();
+    const platform::ss::Color wanted = valid ? platform::ss::kBlack : 255;
+    platform::ss::CellFormat format = workbook.GetFormat(sheet, row, col);
+    if (format.font.color != wanted) {
+        format.font.color = wanted;
+        workbook.SetFormat(sheet, row, col, format);
+    }
 }
 
 void DV_TripSheetBody::ShowLegs(int selectRow) {
@@ -515,6 +534,21 @@ void DV_TripSheetBody::EnsureRows(int n) {
         for (int row = from; row <= to; ++row)
             book->SetNumberRC(row, columns_[kLegSequence], row - headerRow_);
     SetRowCount(n + 1);
+}
+
+void DV_TripSheetBody::FitRows(int largest) {
+    // What TrimRows then EnsureRows (largest) leave, without deleting rows only to copy them back.
+    const int wanted = largest >= minRows_ ? largest + 1 : minRows_;
+    Book* book = GetBook();
+    if (!book || rowsShown_ <= wanted) {
+        EnsureRows(largest);
+        return;
+    }
+    const bool protectedSheet = book->GetEnableProtection();
+    book->SetEnableProtection(false);
+    book->DeleteRange(headerRow_ + wanted + 1, -1, headerRow_ + rowsShown_, -1, platform::ss::kShiftRows);
+    book->SetEnableProtection(protectedSheet);
+    SetRowCount(wanted);
 }
 
 void DV_TripSheetBody::TrimRows() {

@@ -78,6 +78,8 @@ public:
     void UpdateEndOdometer();
     void EnsureRows(int n);
     void TrimRows();
+    // The rows TrimRows then EnsureRows (largest) give, reached by deleting or adding only the difference.
+    void FitRows(int largest);
     void RemoveLastRow();
     void SetRowCount(int n);
     void ClearLegRows();
@@ -116,6 +118,7 @@ private:
     // The leg of a grid row, made (with its defaults) when the row is the first empty one or inside the legs.
     TripLeg* LegForRow(int row);
     void StepYesNo(int row, int col, int step);
+    void MarkCell(int row, int col, bool valid);
 
     std::unique_ptr<TripLeg> first_;
     bool modified_ = false;

@@ -26,6 +26,7 @@
 
 #include <QApplication>
 #include <QMenuBar>
+#include <QPrinter>
 
 #include <gtest/gtest.h>
 
@@ -255,6 +256,23 @@ TEST_P(TripSheetWindowTest, TripsAreTypedSavedReopenedAndDeletedThroughTheMainWi
     EXPECT_EQ(LegText(*legs, 3, DV_TripSheetBody::kLoaded), "No");
     EXPECT_EQ(LegText(*legs, 2, DV_TripSheetBody::kPermitNumber), "TP-5531");
     EXPECT_DOUBLE_EQ(LegNumber(*legs, 3, DV_TripSheetBody::kExitOdometer), 52310 + 38.2 + 121.4 + 31.6 + 143.9);
+
+    // The tool bar's Print prints the sheet with the client's printer set-up, here into a file.
+    const fs::path pdf = folder / "trip.pdf";
+    client.PrinterSetup().setOutputFormat(QPrinter::PdfFormat);
+    client.PrinterSetup().setOutputFileName(QString::fromStdString(pdf.string()));
+    ASSERT_TRUE(platform::RouteCommand(cm::kPrintButton, &main));
+    EXPECT_EQ(testsupport::ReadAll(pdf).rfind("%PDF", 0), 0u);
+
+    // Changing the system settings to odometer entry reloads the open sheet with its other legs template.
+    Exec("update SystemSettings set TSDistOrOdom = 'O'");
+    client.ReloadTripSheets();
+    EXPECT_FALSE(legs->IsOdometerComputed());
+    EXPECT_EQ(header->GetTripNumber(), "2");
+    EXPECT_DOUBLE_EQ(LegNumber(*legs, 3, DV_TripSheetBody::kExitOdometer), 52310 + 38.2 + 121.4 + 31.6 + 143.9);
+    Exec("update SystemSettings set TSDistOrOdom = 'D'");
+    client.ReloadTripSheets();
+    EXPECT_TRUE(legs->IsOdometerComputed());
 
     // Previous trip: trip 1, still in kilometres as typed.
     ASSERT_TRUE(platform::QueryCommand(tripmenu::kPreviousTrip, layout).enabled);
