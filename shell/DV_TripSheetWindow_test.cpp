@@ -21,11 +21,15 @@
 #include "shell/DV_TripSheetLayout.h"
 #include "shell/MainWinMDIChild.h"
 #include "shell/MainWinMDIClient.h"
+#include "shell/TripSheetMDIChild.h"
 #include "testsupport/TestDatabase.h"
 #include "testsupport/TestFiles.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QMdiArea>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPrinter>
 
 #include <gtest/gtest.h>
@@ -300,6 +304,27 @@ TEST_P(TripSheetWindowTest, TripsAreTypedSavedReopenedAndDeletedThroughTheMainWi
     header->View()->CancelEdit();
     EXPECT_TRUE(platform::QueryCommand(tripmenu::kNextTrip, layout).enabled);
     EXPECT_FALSE(platform::QueryCommand(tripmenu::kRunRoute, layout).enabled); // no routing server
+
+    // A window opened for the trip keeps the sheet from taking input while it is open, and closes with it.
+    MainWinMDIChild* sheetChild = client.TripSheetChildren().front();
+    auto openCompanion = [&] {
+        auto* companion = new TripSheetMDIChild(client.Area(), "Stops", new QLabel("stops"), sheetChild);
+        client.Area()->addSubWindow(companion);
+        companion->show();
+        return QPointer<TripSheetMDIChild>(companion);
+    };
+    QPointer<TripSheetMDIChild> companion = openCompanion();
+    EXPECT_EQ(sheetChild->FindCompanion(), companion.data());
+    EXPECT_FALSE(layout->isEnabled());
+    companion->close();
+    Settle();
+    EXPECT_TRUE(companion.isNull());
+    EXPECT_TRUE(layout->isEnabled());
+    companion = openCompanion();
+    sheetChild->close();
+    Settle();
+    EXPECT_TRUE(companion.isNull());
+    EXPECT_TRUE(client.TripSheetChildren().empty());
 
     ASSERT_TRUE(app.CanClose());
 }

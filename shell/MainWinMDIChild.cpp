@@ -3,6 +3,7 @@
 #include "foundation/report/RPT_Win.h"
 #include "foundation/ui/TipStatusBar.h"
 #include "shell/DV_TripSheetLayout.h"
+#include "shell/TripSheetMDIChild.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -78,10 +79,30 @@ MainWinMDIChild::~MainWinMDIChild() {
         delete rptWin_->GetReport();
 }
 
+TDecoratedMDIChild* MainWinMDIChild::FindCompanion() const {
+    for (QMdiSubWindow* sub : client_->subWindowList(QMdiArea::CreationOrder))
+        if (auto* companion = dynamic_cast<TripSheetMDIChild*>(sub))
+            return companion;
+    return nullptr;
+}
+
+void MainWinMDIChild::focusInEvent(QFocusEvent* event) {
+    TDecoratedMDIChild::focusInEvent(event);
+    if (tripSheet_)
+        if (TDecoratedMDIChild* companion = FindCompanion()) {
+            companion->show();
+            companion->raise();
+        }
+}
+
 void MainWinMDIChild::closeEvent(QCloseEvent* event) {
-    if (tripSheet_ && !tripSheet_->CanClose()) {
-        event->ignore(); // a cell holds a refused entry
-        return;
+    if (tripSheet_) {
+        if (TDecoratedMDIChild* companion = FindCompanion())
+            companion->close();
+        if (!tripSheet_->CanClose()) {
+            event->ignore(); // a cell holds a refused entry
+            return;
+        }
     }
     TDecoratedMDIChild::closeEvent(event);
     if (event->isAccepted() && chain_) {

@@ -77,10 +77,15 @@ public:
     void EnableTripSheet();
     // A trip sheet saves its trip before it closes.
     bool CanClose() override;
+    // The first window of the client area that a trip sheet opened for its trip (a TripSheetMDIChild), or null.
+    TDecoratedMDIChild* FindCompanion() const;
 
 protected:
-    // A closed part leaves its report's chain at once (the window itself is deleted later).
+    // A closed part leaves its report's chain at once (the window itself is deleted later). A trip sheet closes
+    // its companion first.
     void closeEvent(QCloseEvent* event) override;
+    // A trip sheet that gets the focus keeps its companion in front of it.
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     RPT_Win* rptWin_ = nullptr;

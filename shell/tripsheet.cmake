@@ -8,7 +8,8 @@ target_sources(shell PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/DV_TripSheetText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FindAdjacentTrip.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MainWinMDIClientTrips.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/TripLeg.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/TripLeg.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TripSheetMDIChild.cpp)
 set_target_properties(shell PROPERTIES AUTOMOC ON)
 
 dervane_add_test(shell_tripsheet_test SOURCES DV_TripSheet_test.cpp LIBS shell testsupport LABELS "shell;db;ui;sheet"
