@@ -1,0 +1,31 @@
+#include "refdata/RefDataCommands.h"
+
+#include "refdata/DV_EqpInfoDlg.h"
+#include "refdata/DV_TaxRatesDlg.h"
+#include "shell/DV_Application.h"
+#include "shell/DV_MainMenu.h"
+#include "shell/DV_MainWindow.h"
+
+namespace {
+
+// Builds the dialog over the main window, runs it modally and destroys it.
+template <class Dialog, class... Args>
+void RunDialog(DV_MainWindow& window, Args&&... args) {
+    Dialog dialog(&window, std::forward<Args>(args)...);
+    dialog.Execute();
+}
+
+} // namespace
+
+DV_CommandModule RefDataCommandModule() {
+    return [](DV_Application& app, DV_MainWindow& window, MainWinMDIClient&) -> std::shared_ptr<void> {
+        auto& table = window.Commands();
+        const auto enabled = [&app](platform::CommandState& s) { s.enabled = app.CommandsEnabled(); };
+        table.Add(cm::kEquipment, [&app, &window] {
+            RunDialog<DV_EqpInfoDlg>(window);
+            app.CheckActiveUnits();
+        }, enabled);
+        table.Add(cm::kTaxRates, [&window] { RunDialog<DV_TaxRatesDlg>(window); }, enabled);
+        return nullptr;
+    };
+}
