@@ -1,6 +1,7 @@
 #include "refdata/RefDataCommands.h"
 
 #include "refdata/DV_EqpInfoDlg.h"
+#include "refdata/DV_FleetDlg.h"
 #include "refdata/DV_TaxRatesDlg.h"
 #include "shell/DV_Application.h"
 #include "shell/DV_MainMenu.h"
@@ -25,6 +26,7 @@ DV_CommandModule RefDataCommandModule() {
             RunDialog<DV_EqpInfoDlg>(window);
             app.CheckActiveUnits();
         }, enabled);
+        table.Add(cm::kFleets, [&window] { RunDialog<DV_FleetDlg>(window); }, enabled);
         table.Add(cm::kTaxRates, [&window] { RunDialog<DV_TaxRatesDlg>(window); }, enabled);
         return nullptr;
     };
