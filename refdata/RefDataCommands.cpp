@@ -2,6 +2,10 @@
 
 #include "refdata/DV_EqpInfoDlg.h"
 #include "refdata/DV_FleetDlg.h"
+#include "refdata/DV_ManualMPGDlg.h"
+#include "refdata/DV_OneRowDlg.h"
+#include "refdata/DV_TaxPeriodsDlg.h"
+#include "refdata/DV_TrailInfoDlg.h"
 #include "refdata/DV_TaxRatesDlg.h"
 #include "shell/DV_Application.h"
 #include "shell/DV_MainMenu.h"
@@ -27,6 +31,15 @@ DV_CommandModule RefDataCommandModule() {
             app.CheckActiveUnits();
         }, enabled);
         table.Add(cm::kFleets, [&window] { RunDialog<DV_FleetDlg>(window); }, enabled);
+        table.Add(cm::kTrailers, [&window] { RunDialog<DV_TrailInfoDlg>(window); }, enabled);
+        table.Add(cm::kCompany, [&window] { RunDialog<DV_CompanyDlg>(window); }, enabled);
+        table.Add(cm::kPreparer, [&window] { RunDialog<DV_PreparerDlg>(window); }, enabled);
+        table.Add(cm::kTaxPeriods, [&window] { RunDialog<DV_TaxPeriodsDlg>(window); }, enabled);
+        table.Add(cm::kSystemSettings, [&window] { RunDialog<DV_SystemDlg>(window); }, enabled);
+        table.Add(cm::kManualMPG, [&app, &window] {
+            DV_ManualMPGDlg dialog(&app.Settings().manualMPG, &window);
+            dialog.Execute();
+        }, enabled);
         table.Add(cm::kTaxRates, [&window] { RunDialog<DV_TaxRatesDlg>(window); }, enabled);
         return nullptr;
     };
