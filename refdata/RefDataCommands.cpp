@@ -2,6 +2,7 @@
 
 #include "refdata/DV_EqpInfoDlg.h"
 #include "refdata/DV_FleetDlg.h"
+#include "refdata/DV_JurisdictionsDlg.h"
 #include "refdata/DV_ManualMPGDlg.h"
 #include "refdata/DV_OneRowDlg.h"
 #include "refdata/DV_TaxPeriodsDlg.h"
@@ -31,6 +32,7 @@ DV_CommandModule RefDataCommandModule() {
             app.CheckActiveUnits();
         }, enabled);
         table.Add(cm::kFleets, [&window] { RunDialog<DV_FleetDlg>(window); }, enabled);
+        table.Add(cm::kJurisdictions, [&window] { RunDialog<DV_JurisdictionsDlg>(window); }, enabled);
         table.Add(cm::kTrailers, [&window] { RunDialog<DV_TrailInfoDlg>(window); }, enabled);
         table.Add(cm::kCompany, [&window] { RunDialog<DV_CompanyDlg>(window); }, enabled);
         table.Add(cm::kPreparer, [&window] { RunDialog<DV_PreparerDlg>(window); }, enabled);

@@ -3,6 +3,7 @@
 // values are taken only when they make sense.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
@@ -15,6 +16,7 @@
 #include "platform/window/Application.h"
 #include "refdata/DV_EqpInfoDlg.h"
 #include "refdata/DV_FuelVenDlg.h"
+#include "refdata/DV_JurisdictionsDlg.h"
 #include "refdata/DV_ManualMPGDlg.h"
 #include "refdata/DV_OneRowDlg.h"
 #include "refdata/DV_TaxRatesDlg.h"
@@ -227,6 +229,45 @@ TEST_P(RefDataDialogsTest, RatesStayUnderTheirJurisdictionAndSurcharge)
     ontario.GetDouble("TaxRate", rate);
     EXPECT_NEAR(rate, 0.1 / 0.264172 * 0.75, 0.0005); // per litre in CDN back to per gallon in U.S. dollars
     EXPECT_EQ(DBCountRows("TaxRates"), 6);
+}
+
+TEST_P(RefDataDialogsTest, JurisdictionsKeepTheFuelAccountAndTheMethodOfTheirOwnGroup)
+{
+    int dropped = 0;
+    DB_DialogCore::SetTaxCalcsInvalidator([&dropped] { ++dropped; });
+    const auto choose = [](DV_JurisdictionsDlg& dialog, const char* code) {
+        QComboBox* list = dialog.Page(0)->List();
+        list->setCurrentIndex(list->findText(code));
+        dialog.Page(0)->EvJurisdictionSelChange();
+    };
+    Run<DV_JurisdictionsDlg>([&](DV_JurisdictionsDlg& dialog) {
+        QComboBox* list = dialog.Page(2)->List();
+        EXPECT_EQ(list->findText("PQ"), -1);
+        EXPECT_EQ(list->findText("NF"), -1);
+        EXPECT_GE(list->findText("QC"), 0);
+        choose(dialog, "NY");
+        DV_JurisPageDlg& tax = *dialog.Page(2);
+        EXPECT_FALSE(tax.Control(1535)->isHidden());
+        EXPECT_TRUE(tax.Control(1536)->isHidden());
+        EXPECT_FALSE(dialog.Page(0)->Control(1521)->isEnabled()); // the address is read-only
+        Type(tax, 1505, "NY-123");
+        tax.ControlAs<QRadioButton>(1509)->click();
+        choose(dialog, "AZ"); // stores and commits New York first
+        EXPECT_FALSE(tax.Control(1512)->isHidden());
+        EXPECT_EQ(tax.ControlAs<QRadioButton>(1507)->text().toStdString(), "Use Reduced Rate*");
+        choose(dialog, "ID");
+        EXPECT_TRUE(tax.Control(1512)->isHidden());
+        EXPECT_EQ(tax.ControlAs<QRadioButton>(1507)->text().toStdString(), "Special Rate");
+        choose(dialog, "TX");
+        for (int id : {1535, 1536, 1506}) {
+            EXPECT_TRUE(tax.Control(id)->isHidden()) << id;
+        }
+    });
+    EXPECT_EQ(Value("Jurisdictions", "FuelAccountID", "Abbreviation = 'NY'"), "NY-123");
+    EXPECT_EQ(Value("Jurisdictions", "TaxCalcMethod", "Abbreviation = 'NY'"), "UWM");
+    EXPECT_EQ(DBCountRows("Jurisdictions", "TaxCalcMethod <> ''"), 1);
+    EXPECT_EQ(dropped, 1);
+    DB_DialogCore::SetTaxCalcsInvalidator({});
 }
 
 DERVANE_DB_TEST_SUITE(RefDataDialogsTest);
