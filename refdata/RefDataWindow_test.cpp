@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QListWidget>
 #include <QRadioButton>
 
@@ -18,6 +19,10 @@
 #include "platform/window/WindowGrab.h"
 #include "refdata/DV_EqpInfoDlg.h"
 #include "refdata/DV_EqpInfoPages.h"
+#include "refdata/DV_FleetDlg.h"
+#include "refdata/DV_FleetDlgPages.h"
+#include "refdata/DV_OneRowDlg.h"
+#include "refdata/DV_TrailInfoDlg.h"
 #include "refdata/DV_TaxRatesDlg.h"
 #include "refdata/RefDataCommands.h"
 #include "refdata/RefDataTestSupport.h"
@@ -164,6 +169,139 @@ TEST_P(RefDataWindowTest, TaxRateEditedInTheGridIsStoredAndDropsTheTaxBase)
     EXPECT_DOUBLE_EQ(stored, 0.061);
     EXPECT_GE(dropped, 1);
     DB_DialogCore::SetTaxCalcsInvalidator({});
+}
+
+// A fleet with a sub-fleet and a unit, a trailer, the company and the preparer, entered through the menus; each
+// dialog opened again shows what was saved, and the refusals change nothing.
+TEST_P(RefDataWindowTest, FleetsTrailersCompanyAndPreparerEnteredThroughTheMenus)
+{
+    Exec("insert into Units (ID) values ('U1')");
+    Exec("insert into Trips (Number, UnitID, StartDate) values ('T1', 'U1', '2026-02-01')");
+    platform::ScriptedModals modals;
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_FleetDlg&>(d);
+        AnswerInput(modals, "Main");
+        dialog.Dispatch(DV_FleetDlg::kNewFleet);
+        AnswerInput(modals, "Sub");
+        dialog.Dispatch(DV_FleetDlg::kNewFleet);
+        // Main (index 0) gets Sub below it and unit U1 from the first of the year.
+        dialog.Page(0)->Selector()->setCurrentIndex(0);
+        dialog.Page(0)->FleetSelected();
+        dialog.TabStrip()->SelectPage(1);
+        modals.OnDialog([](QDialog& pick) {
+            auto* list = static_cast<platform::Dialog&>(pick).ControlAs<QComboBox>(2105);
+            list->setCurrentIndex(list->findText("Sub"));
+            static_cast<platform::Dialog&>(pick).Dispatch(platform::IDOK);
+        });
+        dialog.Dispatch(DV_FleetDlg::kAdd);
+        dialog.TabStrip()->SelectPage(2);
+        modals.OnDialog([](QDialog& pick) {
+            auto& select = static_cast<platform::Dialog&>(pick);
+            select.ControlAs<QLineEdit>(100)->setText("01/01/2026");
+            select.Dispatch(platform::IDOK);
+        });
+        dialog.Dispatch(DV_FleetDlg::kAdd);
+        // Refused: Main below Sub, and retiring Main while U1 belongs to it.
+        dialog.Page(2)->Selector()->setCurrentIndex(1);
+        dialog.Page(2)->FleetSelected();
+        dialog.TabStrip()->SelectPage(1);
+        modals.OnDialog([](QDialog& pick) {
+            auto* list = static_cast<platform::Dialog&>(pick).ControlAs<QComboBox>(2105);
+            list->setCurrentIndex(list->findText("Main"));
+            static_cast<platform::Dialog&>(pick).Dispatch(platform::IDOK);
+        });
+        dialog.Dispatch(DV_FleetDlg::kAdd);
+        dialog.Page(1)->Selector()->setCurrentIndex(0);
+        dialog.Page(1)->FleetSelected();
+        dialog.TabStrip()->SelectPage(0);
+        boxes.Answer(platform::BoxAnswer::Yes);
+        dialog.Dispatch(DV_FleetDlg::kDeleteFleet);
+        dialog.Dispatch(DB_DialogCore::kClose);
+    });
+    ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "&Fleet Information..."));
+
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_EqpInfoDlg&>(d);
+        dialog.Dispatch(DV_EqpInfoDlg::kDeleteUnit); // U1 has a trip
+        dialog.Dispatch(DB_DialogCore::kClose);
+    });
+    ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "&Equipment Information..."));
+
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_TrailInfoDlg&>(d);
+        AnswerInput(modals, "TR1");
+        dialog.Dispatch(DV_TrailInfoDlg::kNewTrailer);
+        Type(*dialog.Page(0), 106, "Road Co");
+        dialog.Dispatch(DB_DialogCore::kClose);
+    });
+    ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "T&railer Information..."));
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_CompanyDlg&>(d);
+        Type(dialog, 1302, "Dervane Freight");
+        dialog.Dispatch(DB_DialogCore::kClose);
+    });
+    ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "&Company Information..."));
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_PreparerDlg&>(d);
+        Type(dialog, 2001, "Pat Preparer");
+        Type(dialog, 2003, "555-0100");
+        dialog.Dispatch(DB_DialogCore::kClose);
+    });
+    ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "&Preparer Information..."));
+
+    std::vector<std::string> texts;
+    for (const auto& box : boxes.Shown()) {
+        texts.push_back(box.text);
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "Fleet Sub is a subfleet of fleet Main.", "Are you sure you want to delete fleet Main?",
+                         "There are units assigned to fleet Main. Fleet cannot be deleted.",
+                         "The selected truck may not be deleted because it is being used by trip(s) in the "
+                         "database!"}));
+
+    // Everything opens again as saved.
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_FleetDlg&>(d);
+        EXPECT_EQ(DV_FleetDlg::FleetNameList(), (std::vector<std::string>{"Main", "Sub"}));
+        dialog.TabStrip()->SelectPage(1);
+        auto* subFleets = static_cast<DV_FleetDlgPage2*>(dialog.Page(1))->SubFleets();
+        ASSERT_EQ(subFleets->count(), 1);
+        EXPECT_EQ(subFleets->item(0)->text().toStdString(), "Sub");
+        auto* units = static_cast<DV_FleetDlgPage3*>(dialog.Page(2))->Units();
+        ASSERT_EQ(units->count(), 1);
+        EXPECT_EQ(units->item(0)->text().toStdString(), "U1");
+        dialog.Dispatch(DB_DialogCore::kClose);
+    });
+    ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "&Fleet Information..."));
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_EqpInfoDlg&>(d);
+        EXPECT_EQ(dialog.Page(0)->ControlAs<QLineEdit>(512)->text().toStdString(), "Main");
+        dialog.Dispatch(DB_DialogCore::kClose);
+    });
+    ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "&Equipment Information..."));
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_TrailInfoDlg&>(d);
+        EXPECT_EQ(dialog.TrailerList()->item(0)->text().toStdString(), "TR1\tRoad ");
+        EXPECT_EQ(dialog.Page(1)->ControlAs<QComboBox>(112)->currentText().toStdString(), "Dry Van");
+        dialog.Dispatch(DB_DialogCore::kClose);
+    });
+    ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "T&railer Information..."));
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_CompanyDlg&>(d);
+        EXPECT_EQ(dialog.ControlAs<QLineEdit>(1302)->text().toStdString(), "Dervane Freight");
+        dialog.Dispatch(DB_DialogCore::kClose);
+    });
+    ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "&Company Information..."));
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_PreparerDlg&>(d);
+        EXPECT_EQ(dialog.ControlAs<QLineEdit>(2001)->text().toStdString(), "Pat Preparer");
+        EXPECT_EQ(dialog.ControlAs<QLineEdit>(2003)->text().toStdString(), "555-0100");
+        dialog.Dispatch(DB_DialogCore::kClose);
+    });
+    ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "&Preparer Information..."));
+    EXPECT_EQ(Column("Trips", "FleetID", "Number = 'T1'"), "Main");
+    EXPECT_EQ(Column("UnitHistory", "AssignmentDate", "UnitID = 'U1'").substr(0, 10), "2026-01-01");
+    EXPECT_EQ(DBCountRows("Fleets", "Active = 'Y'"), 2);
 }
 
 DERVANE_DB_TEST_SUITE(RefDataWindowTest);
