@@ -27,30 +27,37 @@ endif()
 
 # Tests run a whole program (or a shard of it) per process: each process starts Qt, the sanitizers and any shared
 # data (the road network) once for all its cases, instead of once per case.
-set(DERVANE_TEST_CASES_PER_SHARD 4 CACHE STRING
+set(DERVANE_TEST_SOURCES_PER_SHARD 4 CACHE STRING
     "Test sources per ctest entry: a program with more sources runs as several shards in parallel")
 
 # dervane_add_test(<name> SOURCES <files...> LIBS <targets...> LABELS <labels...> [ENV <VAR=value...>]
 #                  [SHARDS <n>])
 # One GoogleTest executable. It runs as one ctest entry named <name>, or, for a program of many sources, as shards
-# <name>:1/<n> ... <name>:<n>/<n> that split its cases (GoogleTest's own sharding); SHARDS fixes the count. Every
+# <name>:1/<n> ... <name>:<n>/<n> that split its cases (GoogleTest's own sharding); SHARDS fixes the count (1 for
+# a program whose every process loads heavy data once, such as the road network). Every
 # entry carries the labels, so `ctest -L db` runs a slice; `ctest -R <name>` runs one program. A single case:
 # `<build>/<folder>/<name> --gtest_filter='Suite.Case'`.
 function(dervane_add_test name)
   cmake_parse_arguments(T "" "SHARDS" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
-  dervane_test_precompile(${name})
 
+  list(LENGTH T_SOURCES sources)
   if(NOT T_SHARDS)
-    list(LENGTH T_SOURCES sources)
-    math(EXPR T_SHARDS "(${sources} + ${DERVANE_TEST_CASES_PER_SHARD} - 1) / ${DERVANE_TEST_CASES_PER_SHARD}")
+    math(EXPR T_SHARDS "(${sources} + ${DERVANE_TEST_SOURCES_PER_SHARD} - 1) / ${DERVANE_TEST_SOURCES_PER_SHARD}")
+    # An odd count: GoogleTest deals cases out in turn, and with an even count every PostgreSQL case of a suite
+    # that runs on both engines would land in the same shard.
+    if(T_SHARDS GREATER 1)
+      math(EXPR T_SHARDS "${T_SHARDS} | 1")
+    endif()
   endif()
+  # Longer entries start first (ctest -j runs the highest cost first while it has no timings of its own yet).
+  math(EXPR cost "${sources} * 10 / ${T_SHARDS}")
   # A failing entry shows its whole GoogleTest output (every case run, each failure with its message, and the list
   # of failed cases at the end); a case that crashes is the last one started.
   if(T_SHARDS LESS_EQUAL 1)
     add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
-    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" COST ${cost})
     if(T_ENV)
       set_tests_properties(${name} PROPERTIES ENVIRONMENT "${T_ENV}")
     endif()
@@ -61,11 +68,8 @@ function(dervane_add_test name)
     math(EXPR number "${index} + 1")
     set(entry "${name}:${number}/${T_SHARDS}")
     add_test(NAME ${entry} COMMAND ${name} --gtest_color=no)
-    set_tests_properties(${entry} PROPERTIES LABELS "${T_LABELS}"
+    set_tests_properties(${entry} PROPERTIES LABELS "${T_LABELS}" COST ${cost}
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${index};${T_ENV}")
   endforeach()
 endfunction()
 
-# Precompiled headers of the test programs: placeholder, filled below once measured.
-function(dervane_test_precompile target)
-endfunction()
