@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <random>
 
 namespace platform::zip {
@@ -40,7 +41,7 @@ Archive OpenForReading(const std::string& path, std::string& error) {
 } // namespace
 
 ZipResult ReadMember(const std::string& path, const std::string& member, const std::string& password,
-                     std::string& data) {
+                     std::string& data, std::uint64_t maxBytes) {
     data.clear();
     std::string error;
     Archive z = OpenForReading(path, error);
@@ -61,9 +62,28 @@ ZipResult ReadMember(const std::string& path, const std::string& member, const s
             return Fail("Wrong password for archive " + path);
         return Fail("Cannot open member " + member + " of " + path + ": " + zip_error_strerror(ze));
     }
-    std::string buffer(static_cast<size_t>(st.size), '\0');
-    zip_int64_t got = buffer.empty() ? 0 : zip_fread(file.get(), buffer.data(), buffer.size());
-    if (got < 0 || static_cast<zip_uint64_t>(got) != st.size) {
+    // The declared size is the archive's word only: it is capped before anything is allocated, and the member
+    // must end exactly there.
+    if (st.size > maxBytes)
+        return Fail("Member " + member + " of " + path + " is too large (" + std::to_string(st.size) +
+                    " bytes; at most " + std::to_string(maxBytes) + " are read)");
+    std::string buffer;
+    try {
+        buffer.resize(static_cast<size_t>(st.size));
+    } catch (const std::bad_alloc&) {
+        return Fail("Not enough memory to read member " + member + " of " + path);
+    }
+    zip_uint64_t total = 0;
+    while (total < buffer.size()) {
+        zip_int64_t got = zip_fread(file.get(), buffer.data() + total, buffer.size() - total);
+        if (got <= 0) {
+            total = got < 0 ? ~zip_uint64_t{0} : total;
+            break;
+        }
+        total += static_cast<zip_uint64_t>(got);
+    }
+    char extra = 0;
+    if (total != st.size || zip_fread(file.get(), &extra, 1) != 0) {
         // A wrong password that slips past the AES check shows up here as a checksum error.
         return Fail("Cannot read member " + member + " of " + path + " (damaged archive or wrong password)");
     }
