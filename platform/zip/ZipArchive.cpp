@@ -1,12 +1,13 @@
 #include "platform/zip/ZipArchive.h"
 
+#include "platform/os/ReplacingFile.h"
+
 #include <zip.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <new>
-#include <random>
 
 namespace platform::zip {
 namespace {
@@ -93,16 +94,13 @@ ZipResult ReadMember(const std::string& path, const std::string& member, const s
 
 ZipResult WriteMember(const std::string& path, const std::string& member, const std::string& data,
                       const std::string& password) {
-    namespace fs = std::filesystem;
-    std::random_device rd;
-    fs::path target(path);
-    fs::path temp = target;
-    temp += ".tmp" + std::to_string(rd() % 1000000);
-    std::error_code ec;
-    fs::remove(temp, ec);
-
+    // The archive is built in a uniquely named file beside the target and replaces it only once complete and on
+    // disk, so a failed or interrupted write never damages an existing archive.
+    platform::os::ReplacingFile temp(path);
+    if (!temp.Ok() || !temp.Close())
+        return Fail("Cannot create archive " + path + ": " + temp.ErrorText());
     int code = 0;
-    Archive z(zip_open(temp.c_str(), ZIP_CREATE | ZIP_EXCL, &code));
+    Archive z(zip_open(temp.Name().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
     if (!z)
         return Fail("Cannot create archive " + path + ": " + ErrorText(code));
     zip_source_t* source = zip_source_buffer(z.get(), data.data(), data.size(), 0);
@@ -115,17 +113,11 @@ ZipResult WriteMember(const std::string& path, const std::string& member, const 
     }
     if (!password.empty() && zip_file_set_encryption(z.get(), index, ZIP_EM_AES_256, password.c_str()) != 0)
         return Fail("Cannot encrypt " + member + ": " + zip_strerror(z.get()));
-    if (zip_close(z.get()) != 0) {
-        std::string text = zip_strerror(z.get());
-        fs::remove(temp, ec);
-        return Fail("Cannot write archive " + path + ": " + text);
-    }
+    if (zip_close(z.get()) != 0)
+        return Fail("Cannot write archive " + path + ": " + zip_strerror(z.get()));
     z.release(); // zip_close freed it
-    fs::rename(temp, target, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        return Fail("Cannot replace archive " + path + ": " + ec.message());
-    }
+    if (!temp.Commit())
+        return Fail("Cannot replace archive " + path + ": " + temp.ErrorText());
     return ZipResult{true, {}};
 }
 

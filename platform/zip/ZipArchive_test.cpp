@@ -1,6 +1,8 @@
 // Round trips of encrypted one-member archives, and the clean failures callers rely on.
 #include "platform/zip/ZipArchive.h"
 
+#include "platform/os/ReplacingFile.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -64,6 +66,16 @@ TEST_F(ZipArchiveTest, RewriteReplacesTheArchiveAndFailedWriteKeepsTheOld) {
     EXPECT_FALSE(WriteMember((dir / "no-such-folder" / "d.tfm").string(), "d.vts", "x", "p"));
     ASSERT_TRUE(ReadMember(Path("c.tfm"), "c.vts", "p", back));
     EXPECT_EQ(back, "second");
+
+    // A disk that fills before the new archive is on disk leaves the old one whole, and nothing else behind.
+    platform::os::InjectReplacingFileFault(2);
+    ZipResult full = WriteMember(Path("c.tfm"), "c.vts", "third", "p");
+    platform::os::InjectReplacingFileFault(0);
+    EXPECT_FALSE(full);
+    EXPECT_NE(full.error.find("No space left"), std::string::npos) << full.error;
+    ASSERT_TRUE(ReadMember(Path("c.tfm"), "c.vts", "p", back));
+    EXPECT_EQ(back, "second");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
 TEST_F(ZipArchiveTest, EmptyPasswordStoresPlainMember) {
