@@ -256,21 +256,27 @@ int DV_RunProgram(const DV_IniSearch& search, DV_AppServices services,
     if (anotherInstanceActivated && anotherInstanceActivated()) {
         return 0;
     }
+    auto* database = services.database;
+    auto* windows = services.windows;
+    // The application outlives its main window: the window's commands and its idle refresh call into it, also
+    // while the start-up error box runs its own event loop.
+    std::unique_ptr<DV_Application> app;
     try {
-        auto* database = services.database;
-        auto* windows = services.windows;
-        auto app = std::make_unique<DV_Application>(search, std::move(services));
+        app = std::make_unique<DV_Application>(search, std::move(services));
         if (!database->Open()) {
             throw DV_StartupFailure(shelltext::kDatabaseNotOpened);
         }
         app->SetUpMainWindow();
         const int result = windows->RunMessageLoop([&app] { return app->CanClose(); });
         database->Close();
+        windows->CloseMainWindow();
         app.reset();
         return result;
     } catch (const DV_StartupFailure& failure) {
+        windows->CloseMainWindow();
         platform::ShowMessageBox({shelltext::kStartupErrorTitle, failure.what(), platform::BoxButtons::Ok,
                                   platform::BoxIcon::Error});
+        app.reset();
         return -1;
     }
 }

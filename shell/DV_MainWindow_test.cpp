@@ -3,6 +3,8 @@
 #include "shell/DV_MainWindow.h"
 
 #include <QDialog>
+#include <QLabel>
+#include <QMdiSubWindow>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -201,6 +203,46 @@ TEST_F(DV_MainWindowTest, WholeRunFromStartUpToClose)
     EXPECT_EQ(DV_IniFile::Load(folder_.File("dervapp.ini")).Get("States", "checkStates"), "N");
 }
 
+TEST_F(DV_MainWindowTest, StartUpFailuresAfterTheMainWindowIsBuiltAreShownWithTheWindowGone)
+{
+    struct Case {
+        DV_VersionRead read;
+        std::string databaseVersion;
+        std::string text;
+    };
+    for (const Case& c : {Case{DV_VersionRead::Ok, "15.9", "Your database is not current, contact Quorv for assistance."},
+                          Case{DV_VersionRead::NoColumn, "", "Your database is not current, contact Quorv for assistance."},
+                          Case{DV_VersionRead::Ok, "16.1", "Exiting the Dervane program"},
+                          Case{DV_VersionRead::QueryFailed, "", "Cannot read product version"},
+                          Case{DV_VersionRead::Ok, "163", "Cannot read product version"}}) {
+        SCOPED_TRACE(c.text + " from " + c.databaseVersion);
+        database_.read = c.read;
+        database_.version = c.databaseVersion;
+        database_.closed = false;
+        std::vector<std::string> shown;
+        bool windowGone = false;
+        // The real error box runs an event loop, in which the main window's idle refresh would ask the
+        // application's enablers; do what that refresh does while the box is up.
+        auto previous = platform::SetMessageBoxHandler([&](const platform::BoxRequest& box) {
+            shown.push_back(box.text);
+            if (box.title == "TRAKVEL|Dervane Error") {
+                windowGone = windows_.MainWindow() == nullptr;
+                if (!windowGone) {
+                    windows_.MainWindow()->RefreshToolBar();
+                }
+                QCoreApplication::processEvents();
+            }
+            return box.buttons == platform::BoxButtons::YesNo ? platform::BoxAnswer::No : platform::BoxAnswer::Ok;
+        });
+        EXPECT_EQ(DV_RunProgram(search_, services_, [] { return false; }), -1);
+        platform::SetMessageBoxHandler(previous);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back(), c.text);
+        EXPECT_TRUE(windowGone);
+        EXPECT_TRUE(database_.closed);
+    }
+}
+
 TEST_F(DV_MainWindowTest, FileAndBackupCommandsFollowTheClientAndTheProgramWideSwitch)
 {
     DV_Application app(search_, services_);
@@ -237,6 +279,93 @@ TEST_F(DV_MainWindowTest, FileAndBackupCommandsFollowTheClientAndTheProgramWideS
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(client->Children().empty());
     EXPECT_FALSE(Enabled(cm::kSave));
+}
+
+// A child that may hold unsaved work: it answers CanClose as the test says.
+class AskedChild : public MainWinMDIChild {
+public:
+    AskedChild(QMdiArea* area, const std::string& title) : MainWinMDIChild(area, title, new QLabel("child")) {}
+    bool CanClose() override
+    {
+        ++asked;
+        return agrees;
+    }
+    bool agrees = true;
+    int asked = 0;
+};
+
+TEST_F(DV_MainWindowTest, CloseAllClosesEveryChildOrNone)
+{
+    DV_Application app(search_, services_);
+    app.SetUpMainWindow();
+    DV_MainWindow& window = *windows_.MainWindow();
+    MainWinMDIClient& client = *app.GetMDIClient();
+    std::vector<AskedChild*> children;
+    for (const char* title : {"one", "two", "three"}) {
+        children.push_back(new AskedChild(window.MDIClient(), title));
+        children.back()->CreateOrRaise();
+    }
+    children[1]->agrees = false;
+    const auto settle = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); };
+
+    platform::RouteCommand(cm::kCloseAll, &window);
+    settle();
+    EXPECT_EQ(client.Children().size(), 3u); // one refused: none closed
+    EXPECT_EQ(children[1]->asked, 1);
+
+    window.MDIClient()->setActiveSubWindow(children[1]);
+    platform::RouteCommand(cm::kClose, &window); // File > Close asks too
+    settle();
+    EXPECT_EQ(client.Children().size(), 3u);
+
+    children[1]->agrees = true;
+    platform::RouteCommand(cm::kCloseAll, &window);
+    settle();
+    EXPECT_TRUE(client.Children().empty());
+}
+
+TEST_F(DV_MainWindowTest, TileVerticallyPutsChildrenSideBySideAndHorizontallyStacksThem)
+{
+    DV_Application app(search_, services_);
+    app.SetUpMainWindow();
+    DV_MainWindow& window = *windows_.MainWindow();
+    for (const char* title : {"one", "two", "three"}) {
+        (new AskedChild(window.MDIClient(), title))->CreateOrRaise();
+    }
+    const QRect space = window.MDIClient()->viewport()->rect();
+    const auto geometries = [&] {
+        std::vector<QRect> out;
+        for (QMdiSubWindow* sub : window.MDIClient()->subWindowList(QMdiArea::CreationOrder)) {
+            out.push_back(sub->geometry());
+        }
+        std::sort(out.begin(), out.end(), [](const QRect& a, const QRect& b) {
+            return std::pair(a.x(), a.y()) < std::pair(b.x(), b.y());
+        });
+        return out;
+    };
+
+    platform::RouteCommand(cm::kTileVertically, &window);
+    auto tiles = geometries();
+    ASSERT_EQ(tiles.size(), 3u);
+    int width = 0;
+    for (const QRect& tile : tiles) {
+        EXPECT_EQ(tile.top(), 0);
+        EXPECT_EQ(tile.height(), space.height());
+        width += tile.width();
+    }
+    EXPECT_EQ(width, space.width());
+    EXPECT_EQ(tiles[1].left(), tiles[0].right() + 1); // side by side, no overlap
+
+    platform::RouteCommand(cm::kTileHorizontally, &window);
+    tiles = geometries();
+    int height = 0;
+    for (const QRect& tile : tiles) {
+        EXPECT_EQ(tile.left(), 0);
+        EXPECT_EQ(tile.width(), space.width());
+        height += tile.height();
+    }
+    EXPECT_EQ(height, space.height());
+    EXPECT_EQ(tiles[1].top(), tiles[0].bottom() + 1); // stacked
 }
 
 TEST_F(DV_MainWindowTest, SettingsReachTheSheetsAndTheReportFontIsMadeAtStartUp)

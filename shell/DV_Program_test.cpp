@@ -58,17 +58,18 @@ TEST_P(ProgramTest, ClosingOffersTheBackupOnceADayAndTheCopyIsMade)
     DV_Application app(search, services);
     app.SetUpMainWindow();
     ASSERT_TRUE(app.CanClose());
-    ASSERT_EQ(boxes.Shown().size(), 1u);
+    ASSERT_EQ(boxes.Shown().size(), 2u);
     EXPECT_EQ(boxes.Shown()[0].title, "Confirm Backup");
     EXPECT_EQ(boxes.Shown()[0].text, "Do you wish to backup your database ?");
     const fs::path copy = folder / "BACKUP" / fs::path(file).filename();
+    EXPECT_EQ(boxes.Shown()[1].text, "The database has been copied\n\nCopy: " + copy.string());
     ASSERT_TRUE(fs::exists(copy));
     EXPECT_EQ((fs::status(copy).permissions() & fs::perms::owner_write), fs::perms::none); // read-only
     EXPECT_TRUE(BackupOfTodayExists(file));
     EXPECT_TRUE(gDatabase.IsOpen()); // reopened after the copy
 
     ASSERT_TRUE(app.CanClose()); // today's copy exists: no second question
-    EXPECT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown().size(), 2u);
 }
 
 DERVANE_DB_TEST_SUITE(ProgramTest);
