@@ -86,6 +86,10 @@ DV_MainWindow::DV_MainWindow(std::function<bool()> canClose)
     setCentralWidget(client_);
 
     DV_RegisterMainMenu();
+    platform::SetMenuStatusTipSource([](int command) {
+        const std::string hint = DV_CommandHint(command).value_or("");
+        return hint.substr(0, hint.find('\n')); // the status-bar part
+    });
     platform::BuildMenuBar(cm::kMainMenu, *menuBar());
     platform::InstallAccelerators(cm::kMainMenu, this);
     CreateToolBar();

@@ -3,6 +3,10 @@
 #include "shell/DV_MainWindow.h"
 
 #include <QDialog>
+#include <QToolTip>
+#include <QMouseEvent>
+#include <QEnterEvent>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMdiArea>
@@ -12,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/ui/BalloonWindow.h"
 #include "foundation/ui/TipControlBar.h"
 #include "foundation/ui/TipStatusBar.h"
 #include "platform/os/MessageBox.h"
@@ -241,6 +246,86 @@ TEST_F(DV_MainWindowTest, StartUpFailuresAfterTheMainWindowIsBuiltAreShownWithTh
         EXPECT_TRUE(windowGone);
         EXPECT_TRUE(database_.closed);
     }
+}
+
+// The status-bar part and the balloon part of a command's hint.
+std::pair<std::string, std::string> HintParts(int command)
+{
+    const QString hint = QString::fromStdString(DV_CommandHint(command).value_or(""));
+    return {hint.section('\n', 0, 0).toStdString(), hint.section('\n', 1).toStdString()};
+}
+
+std::string StatusText(const DV_MainWindow& window)
+{
+    return window.StatusBar()->currentMessage().toStdString();
+}
+
+TEST_F(DV_MainWindowTest, MenuHintsReachTheStatusBar)
+{
+    DV_Application app(search_, services_);
+    app.SetUpMainWindow();
+    DV_MainWindow& window = *windows_.MainWindow();
+    QCoreApplication::processEvents();
+    for (QAction* top : window.menuBar()->actions()) {
+        QMenu* menu = top->menu();
+        window.menuBar()->setActiveAction(top);
+        QCoreApplication::processEvents();
+        for (QAction* item : menu->actions()) {
+            if (item->isSeparator() || !item->isEnabled()) { // Qt gives no hint for a grayed entry
+                continue;
+            }
+            menu->setActiveAction(item);
+            QCoreApplication::processEvents();
+            const std::string expected = item->menu() ? std::string() : HintParts(item->data().toInt()).first;
+            EXPECT_EQ(StatusText(window), expected) << item->text().toStdString();
+        }
+        menu->hide();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(StatusText(window), ""); // the menu closed: the hint goes
+    }
+}
+
+TEST_F(DV_MainWindowTest, ToolBarHintsShowOnceAndBalloonHelpOffSilencesThem)
+{
+    DV_Application app(search_, services_);
+    app.SetUpMainWindow();
+    DV_MainWindow& window = *windows_.MainWindow();
+    window.RefreshToolBar();
+    QCoreApplication::processEvents();
+    const auto hover = [&](int command) {
+        for (QAction* action : window.ToolBar()->actions()) {
+            if (action->data().toInt() == command) {
+                QWidget* button = window.ToolBar()->widgetForAction(action);
+                QEnterEvent enter(QPointF(2, 2), button->mapToGlobal(QPointF(2, 2)), button->mapToGlobal(QPointF(2, 2)));
+                QCoreApplication::sendEvent(button, &enter);
+                QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), button->mapToGlobal(QPointF(3, 3)), Qt::NoButton,
+                                 Qt::NoButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(button, &move); // as the pointer moves on over the button
+                QToolTip::hideText();
+                QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
+                QCoreApplication::sendEvent(button, &tip);
+                QCoreApplication::processEvents();
+                const bool tooltipShown = !QToolTip::text().isEmpty();
+                return std::pair(button->isEnabled(), tooltipShown);
+            }
+        }
+        ADD_FAILURE() << "no button " << command;
+        return std::pair(false, false);
+    };
+    for (int command : {cm::kExit, cm::kHelpContents, cm::kTripSheets}) { // enabled, enabled, disabled
+        SCOPED_TRACE(command);
+        const auto [enabled, tooltipShown] = hover(command);
+        EXPECT_EQ(enabled, command != cm::kTripSheets);
+        EXPECT_EQ(StatusText(window), HintParts(command).first);
+        ASSERT_NE(BalloonWindow::Shared(), nullptr);
+        EXPECT_EQ(BalloonWindow::Shared()->Text(), HintParts(command).second);
+        EXPECT_FALSE(tooltipShown); // the balloon only, no second tip of Qt's own
+    }
+    platform::RouteCommand(cm::kBalloonHelp, &window); // off
+    hover(cm::kExit);
+    EXPECT_EQ(StatusText(window), HintParts(cm::kExit).first); // the status bar keeps its hint
+    EXPECT_TRUE(BalloonWindow::Shared()->Text().empty());
+    EXPECT_FALSE(BalloonWindow::Shared()->isVisible());
 }
 
 TEST_F(DV_MainWindowTest, FileAndBackupCommandsFollowTheClientAndTheProgramWideSwitch)
