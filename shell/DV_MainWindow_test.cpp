@@ -3,6 +3,10 @@
 #include "shell/DV_MainWindow.h"
 
 #include <QDialog>
+#include <QImage>
+#include <QPixmap>
+
+#include <set>
 #include <QToolTip>
 #include <QMouseEvent>
 #include <QEnterEvent>
@@ -112,8 +116,8 @@ TEST_F(DV_MainWindowTest, MenuHasEveryEntry)
               "  &Jurisdiction Information...\n  &Manual MPG...\n"
               "&View\n  &Tool Bar\n  &Status Bar\n  &Balloon Help\n  -\n  Tax &Rates\n  Tax &Periods\n"
               "&Generate\n  &Tax Forms...\n  &Reports...\n"
-              "&Tools\n  &Import Data...\n  &System Settings...\n  &Database Maintenance...\n  Backup\n"
-              "    Default Databases...\n    Zip...\n    Any File...\n  Check for contiguous states\n"
+              "&Tools\n  &Import Data...\n  &System Settings...\n  &Database Maintenance...\n  &Backup\n"
+              "    &Default Databases...\n    &Zip...\n    &Any File...\n  Check for &contiguous states\n"
               "&Window\n  &Cascade\n  Tile &Vertically\n  Tile &Horizontally\n"
               "&Help\n  &Contents\tF1\n  &Using help\n  &Search\n  -\n  &About TRAKVEL|Dervane...");
     EXPECT_EQ(window.ToolBar()->objectName(), "32041");
@@ -121,6 +125,62 @@ TEST_F(DV_MainWindowTest, MenuHasEveryEntry)
     EXPECT_EQ(window.StatusBar()->Modes(), TipStatusBar::kCapsLock | TipStatusBar::kNumLock |
                                                TipStatusBar::kScrollLock | TipStatusBar::kOvertype);
     EXPECT_EQ(window.MDIClient()->objectName(), "MainWinMDIClient");
+}
+
+// Every entry of the menu and its pop-ups has a mnemonic, and no two entries of one menu share one.
+void ExpectMnemonics(const QMenu& menu)
+{
+    std::set<QChar> used;
+    for (QAction* action : menu.actions()) {
+        if (action->isSeparator()) {
+            continue;
+        }
+        const QString text = action->text().section('\t', 0, 0);
+        const auto at = text.indexOf('&');
+        ASSERT_TRUE(at >= 0 && at + 1 < text.size()) << text.toStdString();
+        EXPECT_TRUE(used.insert(text.at(at + 1).toLower()).second) << "shared mnemonic: " << text.toStdString();
+        if (action->menu()) {
+            ExpectMnemonics(*action->menu());
+        }
+    }
+}
+
+TEST_F(DV_MainWindowTest, EveryMenuEntryHasItsMnemonicAndEveryButtonItsIcon)
+{
+    DV_Application app(search_, services_);
+    app.SetUpMainWindow();
+    DV_MainWindow& window = *windows_.MainWindow();
+    QMenu bar;
+    for (QAction* top : window.menuBar()->actions()) {
+        bar.addAction(top);
+    }
+    ExpectMnemonics(bar);
+
+    std::set<qint64> pictures; // one picture per button, none missing
+    for (QAction* action : window.ToolBar()->actions()) {
+        if (action->isSeparator()) {
+            continue;
+        }
+        const QPixmap picture = action->icon().pixmap(24, 24);
+        ASSERT_FALSE(picture.isNull()) << action->data().toInt();
+        EXPECT_EQ(picture.size(), QSize(24, 24));
+        EXPECT_TRUE(pictures.insert(picture.cacheKey()).second) << action->data().toInt();
+        const QImage image = picture.toImage();
+        std::set<QRgb> colours;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                colours.insert(image.pixel(x, y));
+            }
+        }
+        EXPECT_GT(colours.size(), 12u) << action->data().toInt(); // a drawing, not a plate with two letters
+    }
+    if (const char* dir = std::getenv("DERVANE_GRAB_DIR")) { // every button as it looks when enabled
+        std::filesystem::create_directories(dir);
+        for (QAction* action : window.ToolBar()->actions()) {
+            action->setEnabled(true);
+        }
+        window.ToolBar()->grab().save(QString::fromUtf8(dir) + "/main-tool-bar.png");
+    }
 }
 
 TEST_F(DV_MainWindowTest, CommandsFollowTheirEnablers)
