@@ -24,6 +24,8 @@ public:
     // logging from the settings. Called once, before Open.
     virtual void Configure(const DV_Settings& settings) = 0;
     virtual bool Open() = 0;
+    // Why the last Open failed, when the database layer knows more than that it failed (empty otherwise).
+    virtual std::string OpenFailure() const { return {}; }
     virtual void Close() = 0;
     // Reads the database's product version into version.
     virtual DV_VersionRead ReadProductVersion(std::string& version) = 0;

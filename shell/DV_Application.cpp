@@ -2,6 +2,7 @@
 #include "shell/DV_Application.h"
 
 #include <array>
+#include <filesystem>
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -14,6 +15,7 @@
 #include "platform/os/MessageBox.h"
 #include "shell/DV_IniFile.h"
 #include "shell/DV_ShellTexts.h"
+#include "shell/DV_StartupChecks.h"
 #include "shell/DV_StartupFailure.h"
 #include "shell/DV_TKVServer.h"
 #include "shell/DV_VersionCheck.h"
@@ -36,8 +38,9 @@ DV_Application::DV_Application(const DV_IniSearch& search, DV_AppServices servic
     : services_(std::move(services))
 {
     const auto iniPath = DV_FindIniFile(search);
-    if (!iniPath) {
-        throw DV_StartupFailure(shelltext::kNoIniFile);
+    std::error_code ec;
+    if (!iniPath || !std::filesystem::is_regular_file(*iniPath, ec)) {
+        throw DV_StartupFailure(DV_IniNotFoundText(search));
     }
     importNoticeFile_ = DV_JoinFolder(services_.programFolder, "MTIIMPRT.TXT");
     helpFile_ = DV_JoinFolder(services_.programFolder, "help");
@@ -264,7 +267,9 @@ int DV_RunProgram(const DV_IniSearch& search, DV_AppServices services,
     try {
         app = std::make_unique<DV_Application>(search, std::move(services));
         if (!database->Open()) {
-            throw DV_StartupFailure(shelltext::kDatabaseNotOpened);
+            const std::string reason = database->OpenFailure();
+            throw DV_StartupFailure(reason.empty() ? std::string(shelltext::kDatabaseNotOpened)
+                                                   : shelltext::kDatabaseNotOpened + std::string("\n\n") + reason);
         }
         app->SetUpMainWindow();
         const int result = windows->RunMessageLoop([&app] { return app->CanClose(); });
