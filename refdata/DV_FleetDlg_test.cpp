@@ -14,6 +14,7 @@
 #include "refdata/AssignmentDate.h"
 #include "refdata/DV_FleetDlg.h"
 #include "refdata/DV_FleetDlgPages.h"
+#include "refdata/RefDataHelpers.h"
 #include "refdata/RefDataTestSupport.h"
 
 using namespace refdata::test;
@@ -220,6 +221,42 @@ TEST_P(FleetDlgTest, UnitsAreAssignedFromRealDatesAndLaterAssignmentsWin)
     EXPECT_EQ(Value("Units", "FleetID", "ID = 'U1'"), "Alpha");
     EXPECT_EQ(Value("Trips", "FleetID", "Number = 'T1'"), "Alpha");
     EXPECT_GE(dropped, 1);
+}
+
+TEST_P(FleetDlgTest, ARetiredFleetComesBackWithItsDataAndADeeperSubFleetMovesUp)
+{
+    Exec("insert into Fleets (FleetName, Active, LicenseNumber) values ('Old', 'N', 'KEPT')");
+    Exec("insert into Fleets (FleetName) values ('Top'), ('Mid'), ('Low'), ('Leaf')");
+    Exec("insert into FleetFamilies (FleetID, ParentFleetID) values ('Mid', 'Top'), ('Low', 'Mid'), ('Leaf', 'Low')");
+    boxes.Answer(platform::BoxAnswer::Yes); // re-activate Old
+    boxes.Answer(platform::BoxAnswer::Yes); // move Low directly below Top
+    Run([&](DV_FleetDlg& dialog) {
+        AnswerInput(modals, "Old");
+        dialog.Dispatch(DV_FleetDlg::kNewFleet);
+        EXPECT_EQ(dialog.CurrentFleet(), "Old");
+        EXPECT_EQ(dialog.Page(0)->ControlAs<QLineEdit>(105)->text().toStdString(), "KEPT");
+        const auto& names = DV_FleetDlg::FleetNameList();
+        dialog.Page(0)->Selector()->setCurrentIndex(
+            static_cast<int>(std::find(names.begin(), names.end(), "Top") - names.begin()));
+        dialog.Page(0)->FleetSelected();
+        dialog.TabStrip()->SelectPage(1);
+        PickFleet("Low");
+        dialog.Dispatch(DV_FleetDlg::kAdd);
+        // Removing Mid from Top keeps Mid's own sub-fleets below it.
+        QListWidget* list = static_cast<DV_FleetDlgPage2*>(dialog.Page(1))->SubFleets();
+        ASSERT_EQ(list->count(), 2);
+        list->setCurrentRow(refdata::FindLine(list, "Mid"));
+        dialog.Dispatch(DV_FleetDlg::kRemove);
+        EXPECT_EQ(list->count(), 1);
+    });
+    EXPECT_EQ(Texts(), (std::vector<std::string>{
+                           "Fleet Old exists in historic records. Do you want to re-activate this fleet?",
+                           "Fleet Low is already assigned to fleet Mid. Do you want reassign it to fleet Top"}));
+    EXPECT_EQ(Value("Fleets", "Active", "FleetName = 'Old'"), "Y");
+    EXPECT_EQ(Value("Fleets", "LicenseNumber", "FleetName = 'Old'"), "KEPT");
+    EXPECT_EQ(Value("FleetFamilies", "ParentFleetID", "FleetID = 'Low'"), "Top");
+    EXPECT_EQ(Value("FleetFamilies", "ParentFleetID", "FleetID = 'Leaf'"), "Low");
+    EXPECT_EQ(DBCountRows("FleetFamilies", "FleetID = 'Mid'"), 0);
 }
 
 DERVANE_DB_TEST_SUITE(FleetDlgTest);

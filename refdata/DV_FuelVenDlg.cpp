@@ -14,6 +14,8 @@ DV_FuelVenDlg::DV_FuelVenDlg(QWidget* parent)
     Commands().Add(kNewVendor, [this] { CmNewVendor(); });
     Commands().Add(kDeleteVendor, [this] { CmDeleteVendor(); });
     Commands().Add(kPickVendor, [this] { CmPickVendor(); });
+    // The dialog has no Undo: Escape ends it without a save, a commit or a picked vendor.
+    Commands().Add(platform::IDCANCEL, [this] { CloseWindow(platform::IDCANCEL); });
     if (QListWidget* list = VendorList()) {
         connect(list, &QListWidget::itemSelectionChanged, this, [this] {
             if (!filling_) {

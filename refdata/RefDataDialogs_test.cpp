@@ -15,6 +15,7 @@
 #include "platform/spreadsheet/Book.h"
 #include "platform/window/Application.h"
 #include "refdata/DV_EqpInfoDlg.h"
+#include "refdata/DV_EqpInfoPages.h"
 #include "refdata/DV_FuelVenDlg.h"
 #include "refdata/DV_JurisdictionsDlg.h"
 #include "refdata/DV_ManualMPGDlg.h"
@@ -268,6 +269,48 @@ TEST_P(RefDataDialogsTest, JurisdictionsKeepTheFuelAccountAndTheMethodOfTheirOwn
     EXPECT_EQ(DBCountRows("Jurisdictions", "TaxCalcMethod <> ''"), 1);
     EXPECT_EQ(dropped, 1);
     DB_DialogCore::SetTaxCalcsInvalidator({});
+}
+
+TEST_P(RefDataDialogsTest, UndoShowsTheStoredUnitAndRetiringTheLastLeavesABlankForm)
+{
+    Exec("insert into Units (ID, Driver) values ('A1', 'Ann')");
+    Run<DV_EqpInfoDlg>([&](DV_EqpInfoDlg& dialog) {
+        Type(*dialog.Page(0), 510, "Bob");
+        dialog.Dispatch(DB_DialogCore::kUndo);
+        EXPECT_EQ(dialog.Page(0)->ControlAs<QLineEdit>(510)->text().toStdString(), "Ann");
+        dialog.Dispatch(DV_EqpInfoDlg::kDeleteUnit);
+        EXPECT_EQ(dialog.UnitList()->count(), 0);
+        EXPECT_EQ(dialog.Page(0)->ControlAs<QLineEdit>(510)->text().toStdString(), "");
+    });
+    EXPECT_EQ(Value("Units", "Driver", "ID = 'A1'"), "Ann");
+    EXPECT_EQ(Value("Units", "ActiveUnit", "ID = 'A1'"), "N");
+    EXPECT_EQ(DBCountRows("Units"), 1);
+}
+
+TEST_P(RefDataDialogsTest, DeletingTheLastTrailerLeavesAnEmptyListAndCloseSavesNothing)
+{
+    Exec("insert into Trailers (Number, Owner) values ('TR1', 'Owner')");
+    Run<DV_TrailInfoDlg>([&](DV_TrailInfoDlg& dialog) {
+        dialog.Dispatch(DV_TrailInfoDlg::kDeleteTrailer);
+        EXPECT_EQ(dialog.TrailerList()->count(), 0);
+        EXPECT_EQ(dialog.Page(0)->ControlAs<QLineEdit>(106)->text().toStdString(), "");
+    });
+    EXPECT_EQ(DBCountRows("Trailers"), 0);
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_P(RefDataDialogsTest, EscapeEndsTheVendorDialogWithoutAPick)
+{
+    Exec("insert into Vendors (ID) values ('Pilot')");
+    modals.OnDialog([&](QDialog& d) {
+        static_cast<DV_FuelVenDlg&>(d).Dispatch(platform::IDCANCEL);
+        EXPECT_FALSE(d.isVisible());
+    });
+    DV_FuelVenDlg dialog(nullptr);
+    EXPECT_EQ(dialog.Execute(), platform::IDCANCEL);
+    std::string picked = "unchanged";
+    dialog.GetPickedVendor(picked);
+    EXPECT_EQ(picked, "");
 }
 
 DERVANE_DB_TEST_SUITE(RefDataDialogsTest);
