@@ -1,6 +1,7 @@
 // The entry of dervapp32: one instance per user, then the application's start-up, message loop and shutdown.
 #include "foundation/util/TVersionRsrc.h"
 #include "platform/window/Application.h"
+#include "refdata/RefDataCommands.h"
 #include "shell/DV_Application.h"
 #include "shell/DV_GeneralDatabase.h"
 #include "shell/DV_IniSearch.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
     DV_GeneralDatabase database;
     DV_QtAppWindows windows(version);
     windows.AddCommandModule(DV_TripSheetCommands());
+    windows.AddCommandModule(RefDataCommandModule());
     DV_AppServices services{&database, &windows, search.programFolder, version};
     DV_SingleInstance instance;
     return DV_RunProgram(search, services, [&] {
