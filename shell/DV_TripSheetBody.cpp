@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 using platform::ss::Book;
 
@@ -467,7 +468,29 @@ void DV_TripSheetBody::ShowLegs(int selectRow) {
     {
         // One recalculation for the whole grid.
         platform::ss::Workbook::UpdateScope batch(book->GetWorkbook());
-        ClearLegRows();
+        // Rows that show a leg are overwritten whole; only the others are cleared, in runs of rows.
+        const int last = std::max(book->GetMaxRow(), headerRow_ + rowsShown_);
+        std::vector<bool> shown(static_cast<size_t>(std::max(0, last - headerRow_)) + 1, false);
+        for (TripLeg* leg = first_.get(); leg; leg = leg->next.get()) {
+            if (leg->LegSequence >= 1 && leg->LegSequence < static_cast<int>(shown.size()))
+                shown[static_cast<size_t>(leg->LegSequence)] = true;
+            if (leg->EnterDate.find(' ') == std::string::npos) // no date and time to write over the old ones
+                for (Column c : {kStartDate, kStartTime})
+                    if (columns_[c])
+                        book->ClearRange(headerRow_ + leg->LegSequence, columns_[c], headerRow_ + leg->LegSequence,
+                                         columns_[c], 1);
+        }
+        for (int sequence = 1; sequence < static_cast<int>(shown.size());) {
+            if (shown[static_cast<size_t>(sequence)]) {
+                ++sequence;
+                continue;
+            }
+            int end = sequence;
+            while (end + 1 < static_cast<int>(shown.size()) && !shown[static_cast<size_t>(end + 1)])
+                ++end;
+            ClearLegRows(headerRow_ + sequence, headerRow_ + end);
+            sequence = end + 1;
+        }
         for (TripLeg* leg = first_.get(); leg; leg = leg->next.get())
             ShowLeg(*leg);
     }
@@ -500,10 +523,19 @@ void DV_TripSheetBody::ClearLegRows(int firstRow, int lastRow) {
     Book* book = GetBook();
     if (!book || !headerRow_ || firstRow > lastRow)
         return;
-    for (int c = kJurisdiction; c < kColumnCount; ++c) {
-        if (!columns_[c] || (c == kExitOdometer && odometerComputed_))
-            continue;
-        book->ClearRange(firstRow, columns_[c], lastRow, columns_[c], 1); // values only: the template's formats stay
+    // The leg columns but LegSequence (and a computed ExitOdometer), cleared in runs of adjacent columns; values
+    // only: the template's formats stay.
+    std::vector<int> cols;
+    for (int c = kJurisdiction; c < kColumnCount; ++c)
+        if (columns_[c] && !(c == kExitOdometer && odometerComputed_))
+            cols.push_back(columns_[c]);
+    std::sort(cols.begin(), cols.end());
+    for (size_t i = 0; i < cols.size();) {
+        size_t j = i;
+        while (j + 1 < cols.size() && cols[j + 1] == cols[j] + 1)
+            ++j;
+        book->ClearRange(firstRow, cols[i], lastRow, cols[j], 1);
+        i = j + 1;
     }
 }
 
