@@ -119,6 +119,8 @@ private:
     TripLeg* LegForRow(int row);
     void StepYesNo(int row, int col, int step);
     void MarkCell(int row, int col, bool valid);
+    // Warns when the leg and the leg before it (else after it) lie in jurisdictions that share no border.
+    void CheckContiguous(const TripLeg& leg);
 
     std::unique_ptr<TripLeg> first_;
     bool modified_ = false;

@@ -198,6 +198,26 @@ TEST_P(TripSheetWindowTest, TripsAreTypedSavedReopenedAndDeletedThroughTheMainWi
     EXPECT_EQ(LegText(*legs, 1, DV_TripSheetBody::kJurisdiction), "IL");
     EXPECT_DOUBLE_EQ(LegNumber(*legs, 2, DV_TripSheetBody::kExitOdometer), 1000 + 160.9344 + 80.5 + 12);
 
+    // Jurisdiction checks: the old Quebec code and unknown codes are refused and leave no leg behind; a code that
+    // does not border the leg before is taken with a warning.
+    boxes.Clear();
+    EXPECT_FALSE(TypeLeg(*legs, 3, DV_TripSheetBody::kJurisdiction, "pq"));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].title, "Quebec Information");
+    EXPECT_EQ(boxes.Shown()[0].text, "Abbreviation for Quebec is \"QC\"                 (Not \"PQ\")");
+    EXPECT_FALSE(TypeLeg(*legs, 3, DV_TripSheetBody::kJurisdiction, "ZZ"));
+    EXPECT_FALSE(TypeLeg(*legs, 3, DV_TripSheetBody::kDistNonToll, "12 miles"));
+    EXPECT_EQ(legs->LegCount(), 2);
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_TRUE(TypeLeg(*legs, 3, DV_TripSheetBody::kJurisdiction, "CA"));
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[1].title, "Not contiguous states");
+    EXPECT_EQ(boxes.Shown()[1].text, "CA and IN do not share a border");
+    EXPECT_EQ(legs->LegCount(), 3);
+    legs->GetBook()->SetActiveCell(legs->GetHeaderRow() + 3, legs->GetJurisdictionColumn());
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kDeleteLeg, layout));
+    EXPECT_EQ(legs->LegCount(), 2);
+
     // Trip 2: a new trip ID typed into the header, moved to the miles truck, typed in miles.
     ASSERT_TRUE(TypeNamed(*header, "TripID", "2"));
     EXPECT_EQ(header->GetTripNumber(), "2");
