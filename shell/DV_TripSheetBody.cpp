@@ -720,7 +720,11 @@ void DV_TripSheetBody::OnEndEdit(std::string& text, int* cancel) {
             if (accepted)
                 leg->EnterDate = date + " " + text;
             break;
-        case kExitOdometer: number(leg->ExitOdometer); break;
+        case kExitOdometer:
+            number(leg->ExitOdometer);
+            if (accepted && !OdometerInOrder(*leg, ParseDecimal(text)))
+                accepted = false;
+            break;
         case kDistNonToll: number(leg->NonTollMiles); break;
         case kDistToll: number(leg->TollMiles); break;
         case kMajorHighways: leg->MajorHighways = text; break;
@@ -746,6 +750,41 @@ void DV_TripSheetBody::OnEndEdit(std::string& text, int* cancel) {
     if (accepted)
         if (DV_Application* app = DV_Application::Instance())
             app->EnableCommands();
+}
+
+bool DV_TripSheetBody::OdometerInOrder(const TripLeg& leg, double value) {
+    DV_Application* app = DV_Application::Instance();
+    if (app && app->Settings().negativeMilesCheck != 'Y')
+        return true;
+    double lower = 0;
+    int row = 0, col = 0;
+    if (leg.LegSequence <= 1) {
+        std::string ref;
+        if (GetBook()->GetDefinedName("StartOdometer", ref) == platform::ss::kSSOk) {
+            ref = ref.substr(ref.rfind('!') == std::string::npos ? 0 : ref.rfind('!') + 1);
+            row = CellRefRow(ref);
+            col = CellRefColumn(ref);
+            lower = GetBook()->GetNumberRC(row, col);
+        }
+    } else if (const TripLeg* before = FindLeg(static_cast<short>(leg.LegSequence - 1))) {
+        lower = before->ExitOdometer;
+    }
+    const TripLeg* after = FindLeg(static_cast<short>(leg.LegSequence + 1));
+    bool inOrder = true;
+    auto refuse = [&] {
+        platform::BoxRequest box;
+        box.title = std::string(resources::LoadStringText(1127).value_or("Negative miles"));
+        box.text = std::string(
+            resources::LoadStringText(1128).value_or("You are trying to enter negative miles into the database."));
+        box.icon = platform::BoxIcon::Information;
+        platform::ShowMessageBox(box);
+        inOrder = false;
+    };
+    if (value < lower)
+        refuse();
+    if (after && value > after->ExitOdometer)
+        refuse();
+    return inOrder;
 }
 
 void DV_TripSheetBody::CheckContiguous(const TripLeg& leg) {

@@ -294,6 +294,14 @@ TEST_P(TripSheetWindowTest, TripsAreTypedSavedReopenedAndDeletedThroughTheMainWi
     EXPECT_FALSE(legs->IsOdometerComputed());
     EXPECT_EQ(header->GetTripNumber(), "2");
     EXPECT_DOUBLE_EQ(LegNumber(*legs, 3, DV_TripSheetBody::kExitOdometer), 52310 + 38.2 + 121.4 + 31.6 + 143.9);
+    // Odometers are typed now: one below the leg before is refused as negative miles.
+    boxes.Clear();
+    EXPECT_FALSE(TypeLeg(*legs, 3, DV_TripSheetBody::kExitOdometer, "52400"));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].title, "Negative miles");
+    EXPECT_EQ(boxes.Shown()[0].text, "You are trying to enter negative miles into the database.");
+    EXPECT_TRUE(TypeLeg(*legs, 3, DV_TripSheetBody::kExitOdometer, "52650.5"));
+    EXPECT_DOUBLE_EQ(legs->FindLeg(3)->ExitOdometer, 52650.5);
     Exec("update SystemSettings set TSDistOrOdom = 'D'");
     client.ReloadTripSheets();
     EXPECT_TRUE(legs->IsOdometerComputed());
