@@ -222,7 +222,18 @@ TEST_P(TripSheetWindowTest, TripsAreTypedSavedReopenedAndDeletedThroughTheMainWi
     ASSERT_TRUE(TypeNamed(*header, "TripID", "2"));
     EXPECT_EQ(header->GetTripNumber(), "2");
     EXPECT_EQ(legs->LegCount(), 0);
-    ASSERT_TRUE(TypeNamed(*header, "Truck", "M1"));
+    boxes.Clear();
+    EXPECT_FALSE(TypeNamed(*header, "TripID", "A/7"));
+    EXPECT_FALSE(TypeNamed(*header, "Truck", "Z9"));
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[0].title, "Invalid Trip ID");
+    EXPECT_EQ(boxes.Shown()[0].text, "The trip ID is invalid.\nIt contains an apostrofy, a dash, or a forward slash");
+    EXPECT_EQ(boxes.Shown()[1].title, "Invalid Truck ID");
+    EXPECT_EQ(boxes.Shown()[1].text, "The unit ID is invalid.");
+    EXPECT_EQ(header->GetTripNumber(), "2");
+    ASSERT_TRUE(TypeNamed(*header, "Truck", "m1")); // the unit's own spelling is kept
+    EXPECT_EQ(header->GetUnitID(), "M1");
+    EXPECT_EQ(NamedText(*header, "Truck"), "M1");
     EXPECT_EQ(NamedText(*header, "LicensePlate"), "IL 4471");
     ASSERT_TRUE(TypeNamed(*header, "Origin", "Chicago, IL"));
     ASSERT_TRUE(TypeNamed(*header, "Destination", "Columbus, OH"));
