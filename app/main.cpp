@@ -6,6 +6,7 @@
 #include "shell/DV_IniSearch.h"
 #include "shell/DV_QtAppWindows.h"
 #include "shell/DV_SingleInstance.h"
+#include "tax/TaxCommands.h"
 
 int main(int argc, char** argv)
 {
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
     const std::string version = ProgramProductVersion();
     DV_GeneralDatabase database;
     DV_QtAppWindows windows(version);
+    windows.AddCommandModule(TaxCommandModule());
     DV_AppServices services{&database, &windows, search.programFolder, version};
     DV_SingleInstance instance;
     return DV_RunProgram(search, services, [&] {

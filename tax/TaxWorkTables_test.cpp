@@ -37,7 +37,9 @@ TEST_P(TaxWorkTablesTest, TwoConnectionsComputeTheirOwnQuarters) {
     DV_TaxCalcs first(1, 2024, false);
     DV_TaxCalcs second(4, 2024, false, other);
     ASSERT_TRUE(first.Compute());
-    if (!IsPostgres()) ASSERT_TRUE(gDatabase.CommitWork());
+    if (!IsPostgres()) {
+        ASSERT_TRUE(gDatabase.CommitWork());
+    }
     ASSERT_TRUE(second.Compute());
     ASSERT_TRUE(gDatabase.CommitWork());
     ASSERT_TRUE(other.CommitWork());
