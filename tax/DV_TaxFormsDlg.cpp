@@ -11,9 +11,13 @@
 #include "resources/StringTable.h"
 #include "shell/DV_Application.h"
 #include "tax/DV_TaxCalcs.h"
+#include "tax/CloseOut.h"
+#include "tax/DV_CloseOutDlg.h"
 #include "tax/DV_TFSelFleetDlg.h"
 #include "tax/FTaxData.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 
@@ -47,6 +51,10 @@ DV_TaxFormsDlg::DV_TaxFormsDlg(QWidget* parent, DV_Application& app, FormOpener 
     Commands().Add(kGenerate, [this] { CmGenerateBaseData(); });
     Commands().Add(kFleet, [this] { CmFleet(); });
     Commands().Add(kOpen, [this] { CmOpenForms(); });
+    Commands().Add(kCloseOut, [this] { CmUpdateLateData(); });
+    if (auto* combo = ControlAs<QComboBox>(kQuarter)) {
+        QObject::connect(combo, &QComboBox::currentIndexChanged, this, [this] { ShowCloseOutState(); });
+    }
     if (auto* list = ControlAs<QListWidget>(kJurisdictions)) {
         QObject::connect(list, &QListWidget::itemSelectionChanged, this, [this] { EnableOpen(); });
         QObject::connect(list, &QListWidget::itemDoubleClicked, this, [this] { CmOpenForms(); });
@@ -92,6 +100,35 @@ void DV_TaxFormsDlg::TransferData(platform::Transfer direction) {
     quarter_->LoadField();
     year_->LoadField();
     ShowBaseDataState();
+    ShowCloseOutState();
+}
+
+int DV_TaxFormsDlg::SelectedQuarter() const {
+    auto* combo = ControlAs<QComboBox>(kQuarter);
+    return combo ? combo->currentIndex() + 1 : 0;
+}
+
+int DV_TaxFormsDlg::TypedYear() const { return std::atoi(year_->Text().substr(0, 9).c_str()); }
+
+void DV_TaxFormsDlg::ShowCloseOutState() {
+    const auto moment = CloseOutMoment(TypedYear(), SelectedQuarter());
+    if (auto* label = ControlAs<QLabel>(kCloseOutState)) {
+        label->setText(QString::fromStdString(moment ? "Late Data was updated on\n" + *moment : std::string()));
+    }
+    if (auto* button = ControlAs<QAbstractButton>(kCloseOut)) {
+        button->setText(moment ? "Re-update Late Data" : "Update Late Data");
+    }
+    if (QWidget* closedOn = Control(kClosedOn)) closedOn->hide();
+}
+
+void DV_TaxFormsDlg::CmUpdateLateData() {
+    std::string moment;
+    GetDateString(moment, true);
+    DV_CloseOutDlg ask(this, moment);
+    if (ask.Execute() != platform::IDOK) return;
+    // The moment is stored as the real date and time it names, not as typed.
+    if (auto parsed = ParseCloseOutMoment(moment)) SaveCloseOutDate(TypedYear(), SelectedQuarter(), *parsed);
+    ShowCloseOutState();
 }
 
 void DV_TaxFormsDlg::ShowBaseDataState() {

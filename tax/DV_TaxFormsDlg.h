@@ -20,7 +20,8 @@ class DV_TaxFormsDlg : public DB_Dialog {
 public:
     static constexpr int kResource = 1700;
     static constexpr int kQuarter = 1702, kYear = 1703, kFleet = 1712, kGenerate = 1701, kState = 1704,
-                         kStep2 = 1706, kStep2Text = 1707, kJurisdictions = 1708, kOpen = 1709;
+                         kStep2 = 1706, kStep2Text = 1707, kJurisdictions = 1708, kOpen = 1709,
+                         kCloseOut = 1713, kCloseOutState = 1714, kClosedOn = 1715;
 
     // Opens one form of the computed quarter as a window: 1 data, 0 no data, -1 no template, -2 database error.
     using FormOpener = std::function<int(const std::shared_ptr<DV_TaxCalcs>&, const std::string& jurisdiction,
@@ -36,12 +37,18 @@ public:
     void CmFleet();
     void CmOpenForms();
     void ShowBaseDataState();
+    // Close-out of the quarter and year the controls show: asks for the moment, stamps the late data, records it.
+    void CmUpdateLateData();
+    void ShowCloseOutState();
 
 protected:
     void SetupWindow() override;
 
 private:
     void EnableOpen();
+    // The quarter of the list's selected line (its index plus 1) and the year of the edit.
+    int SelectedQuarter() const;
+    int TypedYear() const;
     void OpenSelectedForms();
     int OpenForm(const std::string& jurisdiction, TaxForm& form, std::vector<TaxForm>& forms);
 

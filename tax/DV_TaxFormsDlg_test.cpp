@@ -178,6 +178,35 @@ TEST_P(TaxFormsDialogTest, OpenTellsWhichFormsCannotBeShown) {
                            "Jurisdiction TX does not exist."));
 }
 
+TEST_P(TaxFormsDialogTest, CloseQuarterStampsTheLateDataOnceAndShowsWhen) {
+    DV_Application app(search_, services_);
+    app.SetUpMainWindow();
+    RunTaxForms([&](DV_TaxFormsDlg& dialog) {
+        Choose(dialog, 0, "2026");
+        dialog.ShowCloseOutState();
+        auto* button = dialog.ControlAs<QAbstractButton>(DV_TaxFormsDlg::kCloseOut);
+        EXPECT_EQ(button->text().toStdString(), "Update Late Data");
+        // A moment that is no date is refused and the dialog stays; then a real one is taken.
+        modals_.OnDialog([&](QDialog& ask) {
+            auto& dialog = dynamic_cast<platform::Dialog&>(ask);
+            dialog.ControlAs<QLineEdit>(100)->setText("02/30/2026 10:00:00 am");
+            dialog.Dispatch(1);
+            dialog.ControlAs<QLineEdit>(100)->setText("04/15/26 9:05:03 am");
+            dialog.Dispatch(1);
+        });
+        dialog.Dispatch(DV_TaxFormsDlg::kCloseOut);
+        EXPECT_EQ(button->text().toStdString(), "Re-update Late Data");
+        EXPECT_EQ(dialog.ControlAs<QLabel>(DV_TaxFormsDlg::kCloseOutState)->text().toStdString(),
+                  "Late Data was updated on\n04/15/2026 09:05:03 am");
+        Choose(dialog, 1, "2026");  // another quarter: not closed out
+        EXPECT_EQ(button->text().toStdString(), "Update Late Data");
+    });
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "Invalid date or time entered");
+    EXPECT_THAT(Rows("TripLegs", "CloseOutQuarter, CloseOutYear"), ::testing::ElementsAre("1|2026", "1|2026"));
+    EXPECT_THAT(Rows("CloseOutDates", "Year, Quarter"), ::testing::ElementsAre("2026|1"));
+}
+
 DERVANE_DB_TEST_SUITE(TaxFormsDialogTest);
 
 }  // namespace
