@@ -48,7 +48,8 @@ void DV_TFSelFleetDlg::TransferData(platform::Transfer direction) {
         }
         std::string restrict, chosen;
         selection_.GetString("RestrictByFleets", restrict);
-        DB_Query selected("SelectedFleets", "FleetID", ("SelectionCode=" + code).c_str());
+        DB_Query selected("SelectedFleets", "FleetID", ("SelectionCode=" + code).c_str(), nullptr, nullptr,
+                          "MainFleet DESC");
         if (selected.RunSelect() && selected.FetchNext()) selected.GetString(0, chosen);
         (restrict == "Y" ? fleet : entire)->setChecked(true);
         EnableFleetList();
@@ -78,8 +79,9 @@ void DV_TFSelFleetDlg::TransferData(platform::Transfer direction) {
     GetFleetFamily(fleets.front(), fleets);
     for (const std::string& name : fleets) {
         DB_Query insert;
-        insert.SetStatement("insert into SelectedFleets (SelectionCode, FleetID) values (" + code + ", " +
-                            DBQuote(name) + ")");
+        const char* main = &name == &fleets.front() ? "'Y'" : "'N'";  // the chosen fleet, then its sub-fleets
+        insert.SetStatement("insert into SelectedFleets (SelectionCode, FleetID, MainFleet) values (" + code + ", " +
+                            DBQuote(name) + ", " + main + ")");
         insert.RunStatement();
     }
 }

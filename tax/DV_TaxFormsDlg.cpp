@@ -156,7 +156,8 @@ void DV_TaxFormsDlg::CmGenerateBaseData() {
     selection_.GetString("RestrictByFleets", restrict);
     fleetNames_.clear();
     if (restrict == "Y") {
-        DB_Query first("SelectedFleets", "FleetID", ("SelectionCode=" + DBQuote(kTaxReturnSelection)).c_str());
+        DB_Query first("SelectedFleets", "FleetID", ("SelectionCode=" + DBQuote(kTaxReturnSelection)).c_str(), nullptr,
+                       nullptr, "MainFleet DESC");
         if (first.RunSelect() && first.FetchNext()) {
             std::string fleet;
             first.GetString(0, fleet);

@@ -120,7 +120,7 @@ TEST_P(TaxFormsDialogTest, GenerateBaseDataMakesTheApplicationsComputation) {
     EXPECT_DOUBLE_EQ(DV_TaxCalcs::FindFuelTotals("D", calcs->FuelTotals)->NonTollDist, 800);
     EXPECT_EQ(calcs->Business.Name, "Acme");
     EXPECT_THAT(Rows("SelectionOptions", "TaxQuarter, TaxYear", "SelectionCode='RET'"),
-                ::testing::ElementsAre("1st Quarter|2026"));
+                ::testing::ElementsAre("1|2026"));
 
     // A quarter without rates: the old base data are gone and none is made.
     RunTaxForms([&](DV_TaxFormsDlg& dialog) {
@@ -154,6 +154,7 @@ TEST_P(TaxFormsDialogTest, AChosenFleetRestrictsTheBaseData) {
     EXPECT_DOUBLE_EQ(DV_TaxCalcs::FindFuelTotals("D", calcs->FuelTotals)->NonTollDist, 300);
     EXPECT_EQ(calcs->Business.Name, "Acme/North");
     EXPECT_THAT(Rows("SelectionOptions", "RestrictByFleets", "SelectionCode='RET'"), ::testing::ElementsAre("Y"));
+    EXPECT_THAT(Rows("SelectedFleets", "FleetID, MainFleet", "SelectionCode='RET'"), ::testing::ElementsAre("North|Y"));
 }
 
 TEST_P(TaxFormsDialogTest, OpenTellsWhichFormsCannotBeShown) {

@@ -36,11 +36,12 @@ TEST_P(TaxWorkTablesTest, TwoConnectionsComputeTheirOwnQuarters) {
     // On the server both compute before either commits; a local database file lets one writer at a time.
     DV_TaxCalcs first(1, 2024, false);
     DV_TaxCalcs second(4, 2024, false, other);
-    ASSERT_TRUE(first.Compute());
+    auto shown = [this] { return boxes.Shown().empty() ? std::string() : boxes.Shown().back().text; };
+    ASSERT_TRUE(first.Compute()) << shown();
     if (!IsPostgres()) {
         ASSERT_TRUE(gDatabase.CommitWork());
     }
-    ASSERT_TRUE(second.Compute());
+    ASSERT_TRUE(second.Compute()) << shown();
     ASSERT_TRUE(gDatabase.CommitWork());
     ASSERT_TRUE(other.CommitWork());
     ASSERT_TRUE(second.Compute());  // the second user recomputes: the first one's rows stay

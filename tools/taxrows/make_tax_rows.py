@@ -190,12 +190,6 @@ def tax_forms():
                        "StatesInAlpha", "AllStates", "RefForm1", "RefForm2", "RefForm3"], rows)
 
 
-def selection_options():
-    write("50_SelectionOptions.sql", ["The tax return's selection row: the whole company until fleets are chosen."],
-          "SelectionOptions", ["SelectionCode", "TaxQuarter", "TaxYear", "RestrictByFleets"],
-          [[q("RET"), q("1st Quarter"), "2026", q("N")]])
-
-
 if __name__ == "__main__":
     due_dates()
     calculation_methods()
@@ -204,4 +198,3 @@ if __name__ == "__main__":
     fuel_types()
     weight_distance_rates()
     tax_forms()
-    selection_options()

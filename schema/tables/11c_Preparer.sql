@@ -1,4 +1,4 @@
--- The one row of the person who prepares the returns.
+-- The one row of the person who prepares and signs the returns.
 create table Preparer (
     Name varchar(40) not null default '',
     Title varchar(40) not null default '',

@@ -1,4 +1,4 @@
--- The units chosen under a selection code.
+-- The units chosen for a selection code.
 create table SelectedUnits (
     SelectionCode varchar(3) not null,
     UnitID varchar(20) not null,
