@@ -25,6 +25,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 using taxtest::Leg;
@@ -113,6 +115,10 @@ TEST_P(TaxFormsDialogTest, GenerateBaseDataMakesTheApplicationsComputation) {
         EXPECT_EQ(State(dialog), "Base data generated for 1st Quarter, 2026\nFleet: Entire Company");
         EXPECT_TRUE(dialog.Control(DV_TaxFormsDlg::kJurisdictions)->isEnabled());
         EXPECT_FALSE(dialog.Control(DV_TaxFormsDlg::kOpen)->isEnabled());
+        if (const char* dir = std::getenv("DERVANE_GRAB_DIR")) {
+            std::filesystem::create_directories(dir);
+            dialog.grab().save(QString::fromUtf8(dir) + "/tax-forms-dialog.png");
+        }
     });
     DV_TaxCalcs* calcs = app.CurrentTaxCalcs();
     ASSERT_NE(calcs, nullptr);
