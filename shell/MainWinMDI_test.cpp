@@ -182,11 +182,21 @@ TEST_F(MainWinMDITest, ClosingTheProgramAsksEveryChildAndClosesNone) {
 
 TEST_F(MainWinMDITest, PrintSetupWithoutAReportWindowChangesTheClientsPrinter) {
     platform::ScriptedModals modals;
-    modals.AnswerPrint(true);
-    client.CmPrintSetup();
-    ASSERT_EQ(modals.Asked(), std::vector<std::string>{"print"});
     QPrinter& setup = client.PrinterSetup();
-    EXPECT_EQ(&setup, &client.PrinterSetup()); // one set-up for the whole run
+    setup.setPageOrientation(QPageLayout::Portrait);
+    modals.AnswerPageSetup(std::nullopt); // cancelled: nothing changes
+    client.CmPrintSetup();
+    EXPECT_EQ(setup.pageLayout().orientation(), QPageLayout::Portrait);
+    modals.AnswerPageSetup([](QPrinter& printer) {
+        printer.setPageOrientation(QPageLayout::Landscape);
+        printer.setPageSize(QPageSize(QPageSize::Legal));
+    });
+    client.CmPrintSetup();
+    // The page set-up dialog (printer, paper, orientation), not a print dialog.
+    EXPECT_EQ(modals.Asked(), (std::vector<std::string>{"page setup", "page setup"}));
+    EXPECT_EQ(&setup, &client.PrinterSetup()); // one set-up for the whole run, which keeps the change
+    EXPECT_EQ(client.PrinterSetup().pageLayout().orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(client.PrinterSetup().pageLayout().pageSize().id(), QPageSize::Legal);
 }
 
 } // namespace

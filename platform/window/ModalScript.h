@@ -14,7 +14,8 @@ class QWidget;
 
 namespace platform {
 
-// Runs the dialog modally and returns its result. Under a script the dialog is shown without a loop of its own,
+// Runs the dialog modally and returns its result. The dialog opens centred on the window it belongs to (its
+// parent's window, else the main window). Under a script the dialog is shown without a loop of its own,
 // the next scripted action plays on it, and a dialog still open afterwards ends with 2 (Cancel).
 int RunModal(QDialog& dialog);
 
@@ -26,6 +27,8 @@ std::optional<std::string> ChooseSaveFile(QWidget* parent, const std::string& ti
 
 // The print dialog over `printer`; true when the user chose to print.
 bool ChoosePrinter(QWidget* parent, QPrinter& printer);
+// The page set-up dialog over `printer` (printer, paper, orientation); true when the user accepted its changes.
+bool ChoosePageSetup(QWidget* parent, QPrinter& printer);
 
 // For tests: while alive, answers every modal interaction from queues and records what was asked. Nests like
 // platform::ScriptedBoxes: the innermost script answers.
@@ -44,8 +47,12 @@ public:
     void AnswerFile(std::optional<std::string> path) { files_.push_back(std::move(path)); }
     // The next print dialog answers print (true) or cancel. Without answers, it is cancelled.
     void AnswerPrint(bool print) { prints_.push_back(print); }
+    // The next page set-up dialog makes these changes to the printer and is accepted (none: cancelled). Without
+    // answers, it is cancelled.
+    using PageSetupAction = std::function<void(QPrinter&)>;
+    void AnswerPageSetup(std::optional<PageSetupAction> change) { pageSetups_.push_back(std::move(change)); }
 
-    // What ran, in order: "dialog <object name or title>", "open <title>", "save <title>", "print".
+    // What ran, in order: "dialog <object name or title>", "open <title>", "save <title>", "print", "page setup".
     const std::vector<std::string>& Asked() const { return asked_; }
 
 private:
@@ -55,10 +62,12 @@ private:
     friend std::optional<std::string> ChooseSaveFile(QWidget*, const std::string&, const std::string&,
                                                      const std::string&);
     friend bool ChoosePrinter(QWidget*, QPrinter&);
+    friend bool ChoosePageSetup(QWidget*, QPrinter&);
 
     std::deque<DialogAction> dialogs_;
     std::deque<std::optional<std::string>> files_;
     std::deque<bool> prints_;
+    std::deque<std::optional<PageSetupAction>> pageSetups_;
     std::vector<std::string> asked_;
     ScriptedModals* outer_;
 };
