@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <sstream>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,8 @@ TEST_F(DV_SettingsTest, DefaultsWhenOnlyRequiredKeysAreGiven)
     EXPECT_TRUE(s.importWarning);
     EXPECT_FALSE(s.tripSheetsAnyKey);
     EXPECT_EQ(s.databaseUser, "dba");
+    EXPECT_EQ(s.databasePassword, ""); // no password is built in
+    EXPECT_EQ(s.databaseSslMode, "");  // libpq's default
     EXPECT_FALSE(s.templatePassword); // the archives' built-in password
 }
 
@@ -93,6 +96,32 @@ TEST_F(DV_SettingsTest, DatabaseKeys)
     EXPECT_EQ(s.engineLogging, -1);
     EXPECT_EQ(s.databaseUser, "clerk");
     EXPECT_EQ(s.databasePassword, "s3cret");
+
+    const auto tls = DV_ReadSettings(Ini("[DataBase]\nSSL Mode=verify-full\nSSL Root Cert=/etc/dervane/ca.pem\n"));
+    EXPECT_EQ(tls.databaseSslMode, "verify-full");
+    EXPECT_EQ(tls.databaseSslRootCert, "/etc/dervane/ca.pem");
+}
+
+TEST_F(DV_SettingsTest, APasswordInAFileOthersCanReadIsWarnedAbout)
+{
+    DV_Settings s;
+    s.settingsFile = folder_.Write("dervapp.ini", "[DataBase]\nPassword=s3cret\n");
+    s.databasePassword = "s3cret";
+    struct Case {
+        mode_t mode;
+        bool password;
+        bool warned;
+    } cases[] = {{0644, true, true}, {0640, true, true}, {0600, true, false}, {0644, false, false}};
+    for (const Case& c : cases) {
+        ::chmod(s.settingsFile.c_str(), c.mode);
+        s.databasePassword = c.password ? "s3cret" : "";
+        const std::string warning = DV_SettingsExposureWarning(s);
+        EXPECT_EQ(!warning.empty(), c.warned) << std::oct << c.mode;
+        if (c.warned) {
+            EXPECT_NE(warning.find(s.settingsFile), std::string::npos) << warning;
+            EXPECT_EQ(warning.find("s3cret"), std::string::npos) << "the password itself is never shown";
+        }
+    }
 }
 
 struct FailureCase {

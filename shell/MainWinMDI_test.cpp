@@ -182,19 +182,28 @@ TEST_F(MainWinMDITest, ClosingTheProgramAsksEveryChildAndClosesNone) {
 
 TEST_F(MainWinMDITest, PrintSetupWithoutAReportWindowChangesTheClientsPrinter) {
     platform::ScriptedModals modals;
-    QPrinter& setup = client.PrinterSetup();
-    setup.setPageOrientation(QPageLayout::Portrait);
-    modals.AnswerPageSetup(std::nullopt); // cancelled: nothing changes
-    client.CmPrintSetup();
-    EXPECT_EQ(setup.pageLayout().orientation(), QPageLayout::Portrait);
-    modals.AnswerPageSetup([](QPrinter& printer) {
+    QPrinter* shown = nullptr;
+    modals.OnPageSetup([&](QPrinter& printer) {
+        shown = &printer;
         printer.setPageOrientation(QPageLayout::Landscape);
         printer.setPageSize(QPageSize(QPageSize::Legal));
+        return true;
     });
     client.CmPrintSetup();
     // The page set-up dialog (printer, paper, orientation), not a print dialog.
-    EXPECT_EQ(modals.Asked(), (std::vector<std::string>{"page setup", "page setup"}));
-    EXPECT_EQ(&setup, &client.PrinterSetup()); // one set-up for the whole run, which keeps the change
+    ASSERT_EQ(modals.Asked(), std::vector<std::string>{"page setup"});
+    EXPECT_EQ(shown, &client.PrinterSetup()) << "the dialog works on the client's own printer set-up";
+    EXPECT_EQ(client.PrinterSetup().pageLayout().orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(client.PrinterSetup().pageLayout().pageSize().id(), QPageSize::Legal);
+
+    // The next Print Setup starts from the choice kept; a cancelled one leaves it as it was.
+    QPageLayout::Orientation seen = QPageLayout::Portrait;
+    modals.OnPageSetup([&](QPrinter& printer) {
+        seen = printer.pageLayout().orientation();
+        return false;
+    });
+    client.CmPrintSetup();
+    EXPECT_EQ(seen, QPageLayout::Landscape);
     EXPECT_EQ(client.PrinterSetup().pageLayout().orientation(), QPageLayout::Landscape);
     EXPECT_EQ(client.PrinterSetup().pageLayout().pageSize().id(), QPageSize::Legal);
 }

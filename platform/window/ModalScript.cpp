@@ -120,13 +120,9 @@ bool ChoosePageSetup(QWidget* parent, QPrinter& printer) {
         if (script->pageSetups_.empty()) {
             return false;
         }
-        auto answer = std::move(script->pageSetups_.front());
+        ScriptedModals::PrintAction choose = std::move(script->pageSetups_.front());
         script->pageSetups_.pop_front();
-        if (!answer) {
-            return false;
-        }
-        (*answer)(printer);
-        return true;
+        return choose(printer);
     }
     QPageSetupDialog dialog(&printer, parent ? parent : Application::MainWindow());
     return dialog.exec() == QDialog::Accepted;
@@ -138,9 +134,9 @@ bool ChoosePrinter(QWidget* parent, QPrinter& printer) {
         if (script->prints_.empty()) {
             return false;
         }
-        bool answer = script->prints_.front();
+        ScriptedModals::PrintAction choose = std::move(script->prints_.front());
         script->prints_.pop_front();
-        return answer;
+        return choose(printer);
     }
     QPrintDialog dialog(&printer, parent);
     return dialog.exec() == QDialog::Accepted;

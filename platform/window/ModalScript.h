@@ -35,6 +35,7 @@ bool ChoosePageSetup(QWidget* parent, QPrinter& printer);
 class ScriptedModals {
 public:
     using DialogAction = std::function<void(QDialog&)>;
+    using PrintAction = std::function<bool(QPrinter&)>;
 
     ScriptedModals();
     ~ScriptedModals();
@@ -46,11 +47,15 @@ public:
     // The next file dialog answers this path (none: cancelled). Without answers, file dialogs are cancelled.
     void AnswerFile(std::optional<std::string> path) { files_.push_back(std::move(path)); }
     // The next print dialog answers print (true) or cancel. Without answers, it is cancelled.
-    void AnswerPrint(bool print) { prints_.push_back(print); }
-    // The next page set-up dialog makes these changes to the printer and is accepted (none: cancelled). Without
-    // answers, it is cancelled.
-    using PageSetupAction = std::function<void(QPrinter&)>;
-    void AnswerPageSetup(std::optional<PageSetupAction> change) { pageSetups_.push_back(std::move(change)); }
+    void AnswerPrint(bool print) {
+        prints_.push_back([print](QPrinter&) { return print; });
+    }
+    // The next print dialog plays this action on its printer (choosing paper, orientation, ...) and answers what
+    // the action returns.
+    void OnPrint(PrintAction choose) { prints_.push_back(std::move(choose)); }
+    // The next page set-up dialog plays this action on its printer (printer, paper, orientation) and is accepted
+    // when the action returns true. Without actions, it is cancelled.
+    void OnPageSetup(PrintAction choose) { pageSetups_.push_back(std::move(choose)); }
 
     // What ran, in order: "dialog <object name or title>", "open <title>", "save <title>", "print", "page setup".
     const std::vector<std::string>& Asked() const { return asked_; }
@@ -66,8 +71,8 @@ private:
 
     std::deque<DialogAction> dialogs_;
     std::deque<std::optional<std::string>> files_;
-    std::deque<bool> prints_;
-    std::deque<std::optional<PageSetupAction>> pageSetups_;
+    std::deque<PrintAction> prints_;
+    std::deque<PrintAction> pageSetups_;
     std::vector<std::string> asked_;
     ScriptedModals* outer_;
 };
