@@ -392,10 +392,17 @@ TEST_F(DV_MainWindowTest, MenuHintsReachTheStatusBar)
         window.menuBar()->setActiveAction(top);
         QCoreApplication::processEvents();
         for (QAction* item : menu->actions()) {
-            if (item->isSeparator() || !item->isEnabled()) { // Qt gives no hint for a grayed entry
+            if (item->isSeparator()) {
                 continue;
             }
-            menu->setActiveAction(item);
+            if (item->isEnabled()) {
+                menu->setActiveAction(item);
+            } else { // a grayed entry cannot be made active: the pointer moves onto it
+                const QPointF at = menu->actionGeometry(item).center();
+                QMouseEvent move(QEvent::MouseMove, at, menu->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                                 Qt::NoModifier);
+                QCoreApplication::sendEvent(menu, &move);
+            }
             QCoreApplication::processEvents();
             const std::string expected = item->menu() ? std::string() : HintParts(item->data().toInt()).first;
             EXPECT_EQ(StatusText(window), expected) << item->text().toStdString();
