@@ -62,10 +62,10 @@ void DV_QtAppWindows::BuildMainWindow(DV_Application& app)
     mainWindow_->show();
     // Painted now, so that it is no black rectangle while the version is checked and the splash waits; the
     // splash stays in front of it.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (splash_) {
         splash_->raise();
     }
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void DV_QtAppWindows::Wait(Clock::duration duration)
