@@ -20,7 +20,14 @@ public:
     // Entry with arguments: `format` gives the shown values; the line is written for the outermost call only.
     template <typename Format>
     CallFrame(std::string_view name, Format&& format) : trace_(ApiTraceLog::Get()), active_(trace_.Active()) {
-        if (active_) trace_.Enter(name, format());
+        if (!active_) return;
+        std::vector<std::string> values;
+        try {
+            values = format();
+        } catch (...) {
+            values.clear();  // the call goes on; only its arguments are not shown
+        }
+        trace_.Enter(name, values);
     }
     CallFrame(const CallFrame&) = delete;
     CallFrame& operator=(const CallFrame&) = delete;

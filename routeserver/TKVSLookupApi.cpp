@@ -321,12 +321,14 @@ TKVS_API std::int32_t TKVSZipCodeOption(std::int16_t serverId, std::int32_t opti
     case 0: return SwitchPostCodes("TKVSZipCodeOption", 0, false, 1);
     case 1: return SwitchPostCodes("TKVSZipCodeOption", 1, false, 0);
     case 2: return SwitchPostCodes("TKVSZipCodeOption", 1, true, 1);
-    default: {
-        SetErrorCode(kOptimizationFailed);
-        ApiTraceLog& trace = ApiTraceLog::Get();
-        if (trace.Active()) trace.ExitWithoutEntry("TKVSZipCodeOption", {"-1"});
+    default:
+        try {
+            SetErrorCode(kOptimizationFailed);
+            ApiTraceLog& trace = ApiTraceLog::Get();
+            if (trace.Active()) trace.ExitWithoutEntry("TKVSZipCodeOption", {"-1"});
+        } catch (...) {
+        }
         return -1;
-    }
     }
 }
 

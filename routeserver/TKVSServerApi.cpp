@@ -92,8 +92,10 @@ TKVS_API std::int32_t TKVSCloseServer(std::int16_t serverId) {
 
 TKVS_API std::int32_t TKVSIsValid(std::int16_t serverId) {
     CallFrame frame("TKVSIsValid", [&] { return Values{ApiTraceLog::Int(serverId)}; });
-    auto hold = LockServers();
-    return frame.Exit(FindServerNode(serverId) ? 1 : 0);
+    return frame.Guard(0, [&] {
+        auto hold = LockServers();
+        return frame.Exit(FindServerNode(serverId) ? 1 : 0);
+    });
 }
 
 TKVS_API std::int32_t TKVSSetDefaultRegion(const char* name) {
