@@ -3,6 +3,8 @@
 #include "routeserver/tests/TripTestSupport.h"
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 using namespace tkvs::test;
@@ -245,4 +247,27 @@ TEST(ReportApi, HtmlSegmentsAndLegs) {
         EXPECT_EQ(TKVSGetLegInfo(trip, 1, &leg), -1) << "two stops, one leg";
         EXPECT_EQ(s.api.GetError(), 101);
     });
+}
+
+// The trace shows the filled records on the exit lines of the segment and leg functions.
+TEST(ReportApi, TraceShowsTheFilledRecords) {
+    WithServer(
+        [](OpenServer& s) {
+            TKVS_BIND(s.library, TKVSGetSegment);
+            TKVS_BIND(s.library, TKVSGetLegInfo);
+            std::int32_t trip = CalculatedTrip(s);
+            s.script.segments[0] = {"MA", 1, "W", "I-90", 1234, 61, "MA/NY Line"};
+            s.script.segmentCount = 1;
+            TKVSSegment segment;
+            TKVSLegInfo leg;
+            EXPECT_EQ(TKVSGetSegment(trip, 0, &segment), 1);
+            EXPECT_EQ(TKVSGetLegInfo(trip, 0, &leg), 1);
+            std::ifstream file("trace.log");
+            std::string trace((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            EXPECT_NE(trace.find("-TKVSGetSegment ( 1, { \"MA\", 1, 'W', \"I-90\", 1234, 61, \"MA/NY Line\" } )\n"),
+                      std::string::npos)
+                << trace;
+            EXPECT_NE(trace.find("-TKVSGetLegInfo ( 1, { 0, 1, 2, 3, 4, 5 } )\n"), std::string::npos) << trace;
+        },
+        "[Logging]\nEnable=1\nFile=trace.log\n");
 }
