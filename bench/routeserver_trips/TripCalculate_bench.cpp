@@ -6,6 +6,7 @@
 #include "platform/routing/RoutingData.h"
 #include "routeserver/TKVSApi.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -63,7 +64,7 @@ void BM_CalculateThroughTheStack(benchmark::State& state) {
         benchmark::DoNotOptimize(tenths);
     }
 }
-BENCHMARK(BM_CalculateThroughTheStack)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalculateThroughTheStack)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 void BM_EngineRoute(benchmark::State& state) {
     const routing::RoutingData& data = *routing::RoutingData::Shared();
@@ -75,14 +76,18 @@ void BM_EngineRoute(benchmark::State& state) {
         benchmark::DoNotOptimize(result);
     }
 }
-BENCHMARK(BM_EngineRoute)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineRoute)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
-// Keeps each benchmark's time per iteration for the ratio.
+// Keeps each benchmark's least processor time per iteration over its repetitions for the ratio: on a shared
+// machine the wall-clock time also counts the time other processes hold the processor.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) times[run.run_name.function_name] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+                auto [at, added] = times.emplace(run.run_name.function_name, run.GetAdjustedCPUTime());
+                if (!added) at->second = std::min(at->second, run.GetAdjustedCPUTime());
+            }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;
