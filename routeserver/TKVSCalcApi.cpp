@@ -5,6 +5,7 @@
 #include "routeserver/ServerErrorCode.h"
 #include "routeserver/TripSupport.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -121,7 +122,9 @@ TKVS_API std::int32_t TKVSCalcDistance3(std::int16_t serverId, const char* origi
     });
     return frame.Guard(-1, [&] {
         if (Missing(origin) || Missing(destination)) return frame.Exit(frame.Fail(kInvalidPointer, -1));
-        return frame.Exit(DistanceThroughTemporaryRoute(frame, origin, destination, &routeType, minutes));
+        std::int32_t distance = DistanceThroughTemporaryRoute(frame, origin, destination, &routeType, minutes);
+        // The exit line shows the minutes filled in beside the distance.
+        return frame.ExitShowing(distance, minutes ? Int(*minutes) : std::string("<null>"));
     });
 }
 
@@ -176,15 +179,16 @@ TKVS_API std::int32_t TKVSNumTollDiscounts(std::int16_t serverId) {
 TKVS_API std::int32_t TKVSGetTollDiscountName(std::int16_t serverId, std::int32_t program, char* buffer,
                                               std::int32_t length) {
     CallFrame frame("TKVSGetTollDiscountName", [&] {
-        return Values{Int(serverId), Int(program), ApiTraceLog::Pointer(buffer), Int(length)};
+        return Values{Int(serverId), Int(program), ApiTraceLog::Get().Text(buffer, std::max(length, 0)), Int(length)};
     });
+    auto leave = [&](std::int32_t result) { return frame.ExitWithText(result, buffer, std::max(length, 0)); };
     return frame.Guard(-1, [&] {
-        if (!buffer) return frame.Exit(frame.Fail(kInvalidPointer, -1));
-        if (length <= 0) return frame.Exit(-1);
-        if (!frame.DataServer()) return frame.Exit(-1);
+        if (!buffer) return leave(frame.Fail(kInvalidPointer, -1));
+        if (length <= 0) return leave(-1);
+        if (!frame.DataServer()) return leave(-1);
         auto name = XtraFunction<GetTollDiscountNameFn>("GetTollDiscountName");
-        if (!name) return frame.Exit(-1);
-        return frame.ExitWithText(name(program, buffer, length), buffer, length);
+        if (!name) return leave(-1);
+        return leave(name(program, buffer, length));
     });
 }
 

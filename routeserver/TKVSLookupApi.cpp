@@ -8,6 +8,7 @@
 #include "routeserver/TripSupport.h"
 
 #include <cctype>
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -204,47 +205,49 @@ TKVS_API std::int32_t TKVSNumMatches(std::int32_t tripId) {
 
 TKVS_API std::int32_t TKVSGetMatch(std::int32_t tripId, std::int32_t index, char* buffer, std::int32_t length) {
     CallFrame frame("TKVSGetMatch", [&] {
-        return Values{Int(tripId), Int(index), ApiTraceLog::Pointer(buffer), Int(length)};
+        return Values{Int(tripId), Int(index), ApiTraceLog::Get().Text(buffer, std::max(length, 0)), Int(length)};
     });
+    auto leave = [&](std::int32_t result) { return frame.ExitWithText(result, buffer, std::max(length, 0)); };
     return frame.Guard(-1, [&] {
-        if (!buffer) return frame.Exit(frame.Fail(kInvalidPointer, -1));
-        if (length <= 0) return frame.Exit(-1);
+        if (!buffer) return leave(frame.Fail(kInvalidPointer, -1));
+        if (length <= 0) return leave(-1);
         buffer[0] = '\0';
         KeptLookup kept;
-        if (!kept.Open(tripId)) return frame.Exit(-1);
-        if (kept.entry->count <= 0) return frame.Exit(0);
+        if (!kept.Open(tripId)) return leave(-1);
+        if (kept.entry->count <= 0) return leave(0);
         IBasePlace* match = kept.Match(index);
-        if (!match) return frame.Exit(0);
+        if (!match) return leave(0);
         std::string name = Narrow(match->GetName(), 255);
         IBasePlace* chosen = match;
         if (IAlias* alias = FindAlias(kept.route->GetRegion(), name)) {
             if (!ReadOption<std::uint8_t>(kept.route->GetOptions(), kKeyTranslateAlias))
-                return frame.ExitWithText(CopyOutputString(name, buffer, length), buffer, length);
+                return leave(CopyOutputString(name, buffer, length));
             if (IBasePlace* place = alias->GetPlace()) chosen = place;
         }
         std::string display(256, '\0');
         chosen->GetDisplayName(display.data(), static_cast<std::int32_t>(display.size()));
         CopyOutputString(display.c_str(), buffer, length);
-        return frame.ExitWithText(AppendPlaceAddress(chosen, buffer, length), buffer, length);
+        return leave(AppendPlaceAddress(chosen, buffer, length));
     });
 }
 
 TKVS_API std::int32_t TKVSGetFmtMatch(std::int32_t tripId, std::int32_t index, char* buffer, std::int32_t length,
                                       std::int32_t zipWidth, std::int32_t cityWidth, std::int32_t countyWidth) {
     CallFrame frame("TKVSGetFmtMatch", [&] {
-        return Values{Int(tripId), Int(index), ApiTraceLog::Pointer(buffer), Int(length),
+        return Values{Int(tripId), Int(index), ApiTraceLog::Get().Text(buffer, std::max(length, 0)), Int(length),
                       Int(zipWidth), Int(cityWidth), Int(countyWidth)};
     });
+    auto leave = [&](std::int32_t result) { return frame.ExitWithText(result, buffer, std::max(length, 0)); };
     return frame.Guard(-1, [&] {
-        if (!buffer) return frame.Exit(frame.Fail(kInvalidPointer, -1));
-        if (length <= 0) return frame.Exit(-1);
+        if (!buffer) return leave(frame.Fail(kInvalidPointer, -1));
+        if (length <= 0) return leave(-1);
         buffer[0] = '\0';
-        if (MatchLineWidth(zipWidth, cityWidth, countyWidth) > length - 1) return frame.Exit(-1);
+        if (MatchLineWidth(zipWidth, cityWidth, countyWidth) > length - 1) return leave(-1);
         KeptLookup kept;
-        if (!kept.Open(tripId)) return frame.Exit(-1);
-        if (kept.entry->count <= 0) return frame.Exit(length);
+        if (!kept.Open(tripId)) return leave(-1);
+        if (kept.entry->count <= 0) return leave(length);
         IBasePlace* match = kept.Match(index);
-        if (!match) return frame.Exit(0);
+        if (!match) return leave(0);
         IBasePlace* chosen = match;
         if (IAlias* alias = FindAlias(kept.route->GetRegion(), Narrow(match->GetName(), 255))) {
             IBasePlace* place = alias->GetPlace();
@@ -255,63 +258,65 @@ TKVS_API std::int32_t TKVSGetFmtMatch(std::int32_t tripId, std::int32_t index, c
         std::size_t written = std::min(line.size(), static_cast<std::size_t>(length - 1));
         std::memcpy(buffer, line.data(), written);
         buffer[written] = '\0';
-        return frame.ExitWithText(length, buffer, length);
+        return leave(length);
     });
 }
 
 TKVS_API std::int32_t TKVSCityToLatLong(std::int16_t serverId, const char* place, char* buffer, std::int32_t length) {
     CallFrame frame("TKVSCityToLatLong", [&] {
-        return Values{Int(serverId), Text(place), ApiTraceLog::Pointer(buffer), Int(length)};
+        return Values{Int(serverId), Text(place), ApiTraceLog::Get().Text(buffer, std::max(length, 0)), Int(length)};
     });
+    auto leave = [&](std::int32_t result) { return frame.ExitWithText(result, buffer, std::max(length, 0)); };
     return frame.Guard(-1, [&] {
-        if (Missing(place) || !buffer) return frame.Exit(frame.Fail(kInvalidPointer, -1));
-        if (length <= 0) return frame.Exit(-1);
+        if (Missing(place) || !buffer) return leave(frame.Fail(kInvalidPointer, -1));
+        if (length <= 0) return leave(-1);
         buffer[0] = '\0';
         IDataServer* data = frame.DataServer();
-        if (!data) return frame.Exit(-1);
+        if (!data) return leave(-1);
         IRouteEngine* engine = frame.RouteEngine();
-        if (!engine) return frame.Exit(-1);
-        if (!engine->GetGeoCoder(nullptr, 0)) return frame.Exit(frame.Fail(kLocationDatabase, -1));
+        if (!engine) return leave(-1);
+        if (!engine->GetGeoCoder(nullptr, 0)) return leave(frame.Fail(kLocationDatabase, -1));
         IRegionData* region = nullptr;
-        if (!DefaultRegionOptions(*data, &region)) return frame.Exit(-1);
-        if (!region->GetProjection()) return frame.Exit(frame.Fail(kInvalidRegionId, -1));
+        if (!DefaultRegionOptions(*data, &region)) return leave(-1);
+        if (!region->GetProjection()) return leave(frame.Fail(kInvalidRegionId, -1));
         // Only the part before a ";": a text that TKVSGetMatch or TKVSGetStop gave may be passed back as it is.
         std::string key = place;
         key = key.substr(0, key.find(';'));
         auto toLatLong = XtraFunction<PlaceToLatLongFn>("PlaceToLatLong");
-        if (!toLatLong) return frame.Exit(frame.Fail(kInvalidPlaceName, -1));
+        if (!toLatLong) return leave(frame.Fail(kInvalidPlaceName, -1));
         std::int32_t result = toLatLong(data, engine, key.c_str(), buffer, length, 0);
         if (result < 0) SetErrorCode(kInvalidPlaceName);
-        return frame.ExitWithText(result, buffer, length);
+        return leave(result);
     });
 }
 
 TKVS_API std::int32_t TKVSLatLongToCity(std::int16_t serverId, const char* position, char* buffer,
                                         std::int32_t length) {
     CallFrame frame("TKVSLatLongToCity", [&] {
-        return Values{Int(serverId), Text(position), ApiTraceLog::Pointer(buffer), Int(length)};
+        return Values{Int(serverId), Text(position), ApiTraceLog::Get().Text(buffer, std::max(length, 0)), Int(length)};
     });
+    auto leave = [&](std::int32_t result) { return frame.ExitWithText(result, buffer, std::max(length, 0)); };
     return frame.Guard(-1, [&] {
-        if (Missing(position) || !buffer) return frame.Exit(frame.Fail(kInvalidPointer, -1));
-        if (length <= 0) return frame.Exit(-1);
+        if (Missing(position) || !buffer) return leave(frame.Fail(kInvalidPointer, -1));
+        if (length <= 0) return leave(-1);
         buffer[0] = '\0';
         IDataServer* data = frame.DataServer();
-        if (!data) return frame.Exit(-1);
+        if (!data) return leave(-1);
         IRouteEngine* engine = frame.RouteEngine();
-        if (!engine) return frame.Exit(-1);
+        if (!engine) return leave(-1);
         IGeoCode* geocoder = engine->GetGeoCoder(nullptr, 0);
-        if (!geocoder) return frame.Exit(frame.Fail(kLocationDatabase, -1));
+        if (!geocoder) return leave(frame.Fail(kLocationDatabase, -1));
         IOptions* options = DefaultRegionOptions(*data);
-        if (!options) return frame.Exit(-1);
+        if (!options) return leave(-1);
         std::unique_ptr<IGeoResults> results(geocoder->LookupByType(position, 0, 0, options, 1, 1));
-        if (!results || results->GetMatchFlags() != 4) return frame.Exit(frame.Fail(kInvalidPlaceName, -1));
+        if (!results || results->GetMatchFlags() != 4) return leave(frame.Fail(kInvalidPlaceName, -1));
         std::unique_ptr<IBaseStop> stop(geocoder->MakeStop(0, results.get()));
         results.reset();
-        if (!stop) return frame.Exit(frame.Fail(kInvalidPlaceName, -1));
+        if (!stop) return leave(frame.Fail(kInvalidPlaceName, -1));
         geocoder->LatLongToPlace(stop.get(), 0);
         std::string description(kStopDescriptionLength, '\0');
         stop->GetDescription(description.data());
-        return frame.ExitWithText(CopyOutputString(description.c_str(), buffer, length), buffer, length);
+        return leave(CopyOutputString(description.c_str(), buffer, length));
     });
 }
 

@@ -6,6 +6,7 @@
 #include "routeserver/TripSupport.h"
 
 #include <cstring>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,32 +66,34 @@ std::string ShowLeg(const TKVSLegInfo& leg) {
 
 TKVS_API std::int32_t TKVSGetRpt(std::int32_t tripId, std::int32_t type, char* buffer, std::int32_t length) {
     CallFrame frame("TKVSGetRpt", [&] {
-        return Values{Int(tripId), Int(type), ApiTraceLog::Pointer(buffer), Int(length)};
+        return Values{Int(tripId), Int(type), ApiTraceLog::Get().Text(buffer, std::max(length, 0)), Int(length)};
     });
+    auto leave = [&](std::int32_t result) { return frame.ExitWithText(result, buffer, std::max(length, 0)); };
     return frame.Guard(-1, [&] {
-        if (!buffer) return frame.Exit(frame.Fail(kInvalidPointer, -1));
-        if (length <= 0) return frame.Exit(-1);
+        if (!buffer) return leave(frame.Fail(kInvalidPointer, -1));
+        if (length <= 0) return leave(-1);
         IRoute* route = FindRoute(tripId);
         IReport* report = route ? FindReport(*route, type, kTextReport) : nullptr;
-        if (!report) return frame.Exit(-1);
-        return frame.ExitWithText(CopyOutputString(WholeReport(*report), buffer, length), buffer, length);
+        if (!report) return leave(-1);
+        return leave(CopyOutputString(WholeReport(*report), buffer, length));
     });
 }
 
 TKVS_API std::int32_t TKVSGetRptLine(std::int32_t tripId, std::int32_t type, std::int32_t line, char* buffer,
                                      std::int32_t length) {
     CallFrame frame("TKVSGetRptLine", [&] {
-        return Values{Int(tripId), Int(type), Int(line), ApiTraceLog::Pointer(buffer), Int(length)};
+        return Values{Int(tripId), Int(type), Int(line), ApiTraceLog::Get().Text(buffer, std::max(length, 0)), Int(length)};
     });
+    auto leave = [&](std::int32_t result) { return frame.ExitWithText(result, buffer, std::max(length, 0)); };
     return frame.Guard(-1, [&] {
-        if (!buffer) return frame.Exit(frame.Fail(kInvalidPointer, -1));
-        if (length <= 0) return frame.Exit(-1);
+        if (!buffer) return leave(frame.Fail(kInvalidPointer, -1));
+        if (length <= 0) return leave(-1);
         IRoute* route = FindRoute(tripId);
         IReport* report = route ? FindReport(*route, type, kTextReport) : nullptr;
-        if (!report) return frame.Exit(-1);
+        if (!report) return leave(-1);
         const char* content = report->GetLine(line);
-        if (!content) return frame.Exit(0);
-        return frame.ExitWithText(CopyOutputString(content, buffer, length), buffer, length);
+        if (!content) return leave(0);
+        return leave(CopyOutputString(content, buffer, length));
     });
 }
 
@@ -123,17 +126,18 @@ TKVS_API std::int32_t TKVSNumRptBytes(std::int32_t tripId, std::int32_t type) {
 
 TKVS_API std::int32_t TKVSGetHTMLRpt(std::int32_t tripId, std::int32_t type, char* buffer, std::int32_t length) {
     CallFrame frame("TKVSGetHTMLRpt", [&] {
-        return Values{Int(tripId), Int(type), ApiTraceLog::Pointer(buffer), Int(length)};
+        return Values{Int(tripId), Int(type), ApiTraceLog::Get().Text(buffer, std::max(length, 0)), Int(length)};
     });
+    auto leave = [&](std::int32_t result) { return frame.ExitWithText(result, buffer, std::max(length, 0)); };
     return frame.Guard(-1, [&] {
-        if (!buffer) return frame.Exit(frame.Fail(kInvalidPointer, -1));
-        if (length <= 0) return frame.Exit(-1);
+        if (!buffer) return leave(frame.Fail(kInvalidPointer, -1));
+        if (length <= 0) return leave(-1);
         IRoute* route = FindRoute(tripId);
         IReport* report = route ? FindReport(*route, type, kHtmlReport) : nullptr;
-        if (!report) return frame.Exit(-1);
+        if (!report) return leave(-1);
         const char* html = report->GetHTML();
-        if (!html) return frame.Exit(-1);
-        return frame.ExitWithText(CopyOutputString(html, buffer, length), buffer, length);
+        if (!html) return leave(-1);
+        return leave(CopyOutputString(html, buffer, length));
     });
 }
 

@@ -23,14 +23,14 @@ std::int32_t ExportTenths(float distance) {
 
 std::int32_t LocationAlongRoute(CallFrame& frame, const char* exportName, std::int32_t tripId, std::int32_t at,
                                 char* buffer, std::int32_t length, bool emptyFirst) {
-    if (!buffer) return frame.Exit(frame.Fail(kInvalidPointer, -1));
+    auto leave = [&](std::int32_t result) { return frame.ExitWithText(result, buffer, std::max(length, 0)); };
+    if (!buffer) return leave(frame.Fail(kInvalidPointer, -1));
     if (emptyFirst) buffer[0] = '\0';
     IRoute* route = FindRoute(tripId);
-    if (!route) return frame.Exit(-1);
+    if (!route) return leave(-1);
     auto locate = XtraFunction<GetLocAtFn>(exportName);
-    if (!locate) return frame.Exit(frame.Fail(kDataServerMissing, -1));
-    std::int32_t result = locate(route, at, buffer, length);
-    return frame.ExitWithText(result, buffer, std::max(length, 0));
+    if (!locate) return leave(frame.Fail(kDataServerMissing, -1));
+    return leave(locate(route, at, buffer, length));
 }
 
 } // namespace
@@ -49,7 +49,7 @@ TKVS_API std::int32_t TKVSCalcDistToRoute(std::int32_t tripId, const char* place
 
 TKVS_API std::int32_t TKVSGetLocAtMiles(std::int32_t tripId, std::int32_t tenths, char* buffer, std::int32_t length) {
     CallFrame frame("TKVSGetLocAtMiles", [&] {
-        return Values{Int(tripId), Int(tenths), ApiTraceLog::Pointer(buffer), Int(length)};
+        return Values{Int(tripId), Int(tenths), ApiTraceLog::Get().Text(buffer, std::max(length, 0)), Int(length)};
     });
     return frame.Guard(-1, [&] {
         return LocationAlongRoute(frame, "GetLocAtMiles", tripId, tenths, buffer, length, false);
@@ -59,7 +59,7 @@ TKVS_API std::int32_t TKVSGetLocAtMiles(std::int32_t tripId, std::int32_t tenths
 TKVS_API std::int32_t TKVSGetLocAtMinutes(std::int32_t tripId, std::int32_t minutes, char* buffer,
                                           std::int32_t length) {
     CallFrame frame("TKVSGetLocAtMinutes", [&] {
-        return Values{Int(tripId), Int(minutes), ApiTraceLog::Pointer(buffer), Int(length)};
+        return Values{Int(tripId), Int(minutes), ApiTraceLog::Get().Text(buffer, std::max(length, 0)), Int(length)};
     });
     return frame.Guard(-1, [&] {
         return LocationAlongRoute(frame, "GetLocAtMinutes", tripId, minutes, buffer, length, true);

@@ -8,6 +8,7 @@
 #include "routeserver/ServerErrorCode.h"
 #include "routeserver/TripSupport.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -102,15 +103,16 @@ TKVS_API void TKVSClearStops(std::int32_t tripId) {
 
 TKVS_API std::int32_t TKVSGetStop(std::int32_t tripId, std::int32_t index, char* buffer, std::int32_t length) {
     CallFrame frame("TKVSGetStop", [&] {
-        return Values{Int(tripId), Int(index), ApiTraceLog::Pointer(buffer), Int(length)};
+        return Values{Int(tripId), Int(index), ApiTraceLog::Get().Text(buffer, std::max(length, 0)), Int(length)};
     });
+    auto leave = [&](std::int32_t result) { return frame.ExitWithText(result, buffer, std::max(length, 0)); };
     return frame.Guard(-1, [&] {
-        if (!buffer) return frame.Exit(frame.Fail(kInvalidPointer, -1));
-        if (length <= 0) return frame.Exit(-1);
+        if (!buffer) return leave(frame.Fail(kInvalidPointer, -1));
+        if (length <= 0) return leave(-1);
         IRoute* route = FindRoute(tripId);
-        if (!route) return frame.Exit(-1);
+        if (!route) return leave(-1);
         IBaseStop* stop = StopAt(*route, index);
-        if (!stop) return frame.Exit(-1);
+        if (!stop) return leave(-1);
         IBasePlace* addressOf = stop;
         bool translated = false;
         if ((stop->GetType() & (2 | 32)) != 0 && ReadOption<std::uint8_t>(route->GetOptions(), kKeyTranslateAlias)) {
@@ -128,7 +130,7 @@ TKVS_API std::int32_t TKVSGetStop(std::int32_t tripId, std::int32_t index, char*
             stop->GetDescription(description.data());
             CopyOutputString(description.c_str(), buffer, length);
         }
-        return frame.ExitWithText(AppendPlaceAddress(addressOf, buffer, length), buffer, length);
+        return leave(AppendPlaceAddress(addressOf, buffer, length));
     });
 }
 
@@ -189,18 +191,19 @@ TKVS_API std::int32_t TKVSNumRegions(std::int16_t serverId) {
 
 TKVS_API std::int32_t TKVSGetRegionName(std::int16_t serverId, std::int32_t index, char* buffer, std::int32_t length) {
     CallFrame frame("TKVSGetRegionName", [&] {
-        return Values{Int(serverId), Int(index), ApiTraceLog::Pointer(buffer), Int(length)};
+        return Values{Int(serverId), Int(index), ApiTraceLog::Get().Text(buffer, std::max(length, 0)), Int(length)};
     });
+    auto leave = [&](std::int32_t result) { return frame.ExitWithText(result, buffer, std::max(length, 0)); };
     return frame.Guard(-1, [&] {
-        if (!buffer) return frame.Exit(frame.Fail(kInvalidPointer, -1));
-        if (length <= 0) return frame.Exit(-1);
+        if (!buffer) return leave(frame.Fail(kInvalidPointer, -1));
+        if (length <= 0) return leave(-1);
         IDataServer* data = frame.DataServer();
-        if (!data) return frame.Exit(-1);
+        if (!data) return leave(-1);
         // The data server takes a 16-bit index: a wider one names no region.
         const char* name = index >= INT16_MIN && index <= INT16_MAX
                                ? data->GetRegionName(static_cast<std::int16_t>(index)) : nullptr;
-        if (!name) return frame.Exit(-1);
+        if (!name) return leave(-1);
         CopyOutputString(name, buffer, length);
-        return frame.ExitWithText(0, buffer, length);
+        return leave(0);
     });
 }

@@ -249,8 +249,8 @@ TEST(ReportApi, HtmlSegmentsAndLegs) {
     });
 }
 
-// The trace shows the filled records on the exit lines of the segment and leg functions.
-TEST(ReportApi, TraceShowsTheFilledRecords) {
+// The trace shows the filled records and texts on the exit lines of the functions that fill them.
+TEST(ReportApi, TraceShowsTheFilledRecordsAndTexts) {
     WithServer(
         [](OpenServer& s) {
             TKVS_BIND(s.library, TKVSGetSegment);
@@ -262,12 +262,24 @@ TEST(ReportApi, TraceShowsTheFilledRecords) {
             TKVSLegInfo leg;
             EXPECT_EQ(TKVSGetSegment(trip, 0, &segment), 1);
             EXPECT_EQ(TKVSGetLegInfo(trip, 0, &leg), 1);
+            TKVS_BIND(s.library, TKVSGetRptLine);
+            s.script.lines[2][0] = "ccc";
+            s.script.lineCount[2] = 1;
+            char text[16] = "";
+            EXPECT_EQ(TKVSGetRptLine(trip, 1, 0, text, sizeof text), 3);
+            EXPECT_EQ(TKVSGetRptLine(trip, 1, 0, nullptr, 4), -1);
             std::ifstream file("trace.log");
             std::string trace((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
             EXPECT_NE(trace.find("-TKVSGetSegment ( 1, { \"MA\", 1, 'W', \"I-90\", 1234, 61, \"MA/NY Line\" } )\n"),
                       std::string::npos)
                 << trace;
             EXPECT_NE(trace.find("-TKVSGetLegInfo ( 1, { 0, 1, 2, 3, 4, 5 } )\n"), std::string::npos) << trace;
+            // Buffers are shown as texts: as they were at entry, and filled on the exit line.
+            std::string id = std::to_string(trip);
+            EXPECT_NE(trace.find("+TKVSGetRptLine ( " + id + ", 1, 0, \"\", 16 )\n-TKVSGetRptLine ( 3, \"ccc\" )\n"),
+                      std::string::npos)
+                << trace;
+            EXPECT_NE(trace.find("-TKVSGetRptLine ( -1, <null> )\n"), std::string::npos) << trace;
         },
         "[Logging]\nEnable=1\nFile=trace.log\n");
 }
