@@ -5,6 +5,7 @@
 #include "routeserver/AdapterInterfaces.h"
 #include "routeserver/CallFrame.h"
 #include "routeserver/DynDll.h"
+#include "routeserver/ServerErrorCode.h"
 
 #include <cstdint>
 #include <cstring>
@@ -65,12 +66,12 @@ template <typename Change>
 bool ChangeOptions(IRoute& route, Change&& change, bool codeForCopy = true) {
     IOptions* own = route.GetOptions();
     if (!own) {
-        SetErrorCode(115);
+        SetErrorCode(kOptimizationFailed);
         return false;
     }
     IOptions* copy = own->Clone();
     if (!copy) {
-        if (codeForCopy) SetErrorCode(115);
+        if (codeForCopy) SetErrorCode(kOptimizationFailed);
         return false;
     }
     struct Destroy {
