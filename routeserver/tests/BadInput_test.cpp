@@ -12,11 +12,15 @@ namespace {
 
 struct TripCall {
     const char* name;
-    std::function<std::int32_t(std::int32_t trip)> call;  // void functions answer 0
+    std::function<std::int32_t(std::int32_t trip)> call; // void functions answer 0
     std::int32_t failure;
 };
 
-#define TKVS_VOID(name, ...) [&](std::int32_t trip) { name(__VA_ARGS__); return 0; }
+#define TKVS_VOID(name, ...)                                                                                           \
+    [&](std::int32_t trip) {                                                                                           \
+        name(__VA_ARGS__);                                                                                             \
+        return 0;                                                                                                      \
+    }
 #define TKVS_CALL(name, ...) [&](std::int32_t trip) { return name(__VA_ARGS__); }
 
 std::vector<TripCall> EveryTripCall(const LoadedLibrary& library) {
@@ -24,28 +28,63 @@ std::vector<TripCall> EveryTripCall(const LoadedLibrary& library) {
     static TKVSSegment segment;
     static TKVSLegInfo leg;
     static std::int32_t value;
-    TKVS_BIND(library, TKVSDeleteTrip); TKVS_BIND(library, TKVSAddStop); TKVS_BIND(library, TKVSDeleteStop);
-    TKVS_BIND(library, TKVSClearStops); TKVS_BIND(library, TKVSGetStop); TKVS_BIND(library, TKVSNumStops);
-    TKVS_BIND(library, TKVSGetStopType); TKVS_BIND(library, TKVSOptimize); TKVS_BIND(library, TKVSCalculate);
-    TKVS_BIND(library, TKVSCalcTrip); TKVS_BIND(library, TKVSGetDuration); TKVS_BIND(library, TKVSGetCost);
-    TKVS_BIND(library, TKVSSetCost); TKVS_BIND(library, TKVSGetToll); TKVS_BIND(library, TKVSGetTollBreakdown);
-    TKVS_BIND(library, TKVSSetTollMode); TKVS_BIND(library, TKVSLookup); TKVS_BIND(library, TKVSGetMatch);
-    TKVS_BIND(library, TKVSGetFmtMatch); TKVS_BIND(library, TKVSSetCalcType); TKVS_BIND(library, TKVSSetCalcTypeEx);
-    TKVS_BIND(library, TKVSSetBordersOpen); TKVS_BIND(library, TKVSSetShowFerryMiles);
-    TKVS_BIND(library, TKVSSetKilometers); TKVS_BIND(library, TKVSSetMiles); TKVS_BIND(library, TKVSSetHubMode);
-    TKVS_BIND(library, TKVSSetResequence); TKVS_BIND(library, TKVSSetAlphaOrder);
-    TKVS_BIND(library, TKVSSetBreakHours); TKVS_BIND(library, TKVSSetBreakWaitHours);
-    TKVS_BIND(library, TKVSSetBorderWaitHours); TKVS_BIND(library, TKVSSetOnRoad);
-    TKVS_BIND(library, TKVSSetRoadNameOnly); TKVS_BIND(library, TKVSTranslateAlias);
-    TKVS_BIND(library, TKVSSetCustomMode); TKVS_BIND(library, TKVSSetAccessRule); TKVS_BIND(library, TKVSSetHazOption);
-    TKVS_BIND(library, TKVSSetOptions); TKVS_BIND(library, TKVSGetCalcType); TKVS_BIND(library, TKVSGetCalcTypeEx);
-    TKVS_BIND(library, TKVSGetOptions); TKVS_BIND(library, TKVSGetBreakHours);
-    TKVS_BIND(library, TKVSGetBreakWaitHours); TKVS_BIND(library, TKVSGetBorderWaitHours);
-    TKVS_BIND(library, TKVSNumLegs); TKVS_BIND(library, TKVSSetLoaded); TKVS_BIND(library, TKVSGetRpt);
-    TKVS_BIND(library, TKVSGetRptLine); TKVS_BIND(library, TKVSNumRptLines); TKVS_BIND(library, TKVSNumRptBytes);
-    TKVS_BIND(library, TKVSGetHTMLRpt); TKVS_BIND(library, TKVSNumHTMLRptBytes);
-    TKVS_BIND(library, TKVSGetNumSegments); TKVS_BIND(library, TKVSGetSegment); TKVS_BIND(library, TKVSGetLegInfo);
-    TKVS_BIND(library, TKVSCalcDistToRoute); TKVS_BIND(library, TKVSGetLocAtMiles);
+    TKVS_BIND(library, TKVSDeleteTrip);
+    TKVS_BIND(library, TKVSAddStop);
+    TKVS_BIND(library, TKVSDeleteStop);
+    TKVS_BIND(library, TKVSClearStops);
+    TKVS_BIND(library, TKVSGetStop);
+    TKVS_BIND(library, TKVSNumStops);
+    TKVS_BIND(library, TKVSGetStopType);
+    TKVS_BIND(library, TKVSOptimize);
+    TKVS_BIND(library, TKVSCalculate);
+    TKVS_BIND(library, TKVSCalcTrip);
+    TKVS_BIND(library, TKVSGetDuration);
+    TKVS_BIND(library, TKVSGetCost);
+    TKVS_BIND(library, TKVSSetCost);
+    TKVS_BIND(library, TKVSGetToll);
+    TKVS_BIND(library, TKVSGetTollBreakdown);
+    TKVS_BIND(library, TKVSSetTollMode);
+    TKVS_BIND(library, TKVSLookup);
+    TKVS_BIND(library, TKVSGetMatch);
+    TKVS_BIND(library, TKVSGetFmtMatch);
+    TKVS_BIND(library, TKVSSetCalcType);
+    TKVS_BIND(library, TKVSSetCalcTypeEx);
+    TKVS_BIND(library, TKVSSetBordersOpen);
+    TKVS_BIND(library, TKVSSetShowFerryMiles);
+    TKVS_BIND(library, TKVSSetKilometers);
+    TKVS_BIND(library, TKVSSetMiles);
+    TKVS_BIND(library, TKVSSetHubMode);
+    TKVS_BIND(library, TKVSSetResequence);
+    TKVS_BIND(library, TKVSSetAlphaOrder);
+    TKVS_BIND(library, TKVSSetBreakHours);
+    TKVS_BIND(library, TKVSSetBreakWaitHours);
+    TKVS_BIND(library, TKVSSetBorderWaitHours);
+    TKVS_BIND(library, TKVSSetOnRoad);
+    TKVS_BIND(library, TKVSSetRoadNameOnly);
+    TKVS_BIND(library, TKVSTranslateAlias);
+    TKVS_BIND(library, TKVSSetCustomMode);
+    TKVS_BIND(library, TKVSSetAccessRule);
+    TKVS_BIND(library, TKVSSetHazOption);
+    TKVS_BIND(library, TKVSSetOptions);
+    TKVS_BIND(library, TKVSGetCalcType);
+    TKVS_BIND(library, TKVSGetCalcTypeEx);
+    TKVS_BIND(library, TKVSGetOptions);
+    TKVS_BIND(library, TKVSGetBreakHours);
+    TKVS_BIND(library, TKVSGetBreakWaitHours);
+    TKVS_BIND(library, TKVSGetBorderWaitHours);
+    TKVS_BIND(library, TKVSNumLegs);
+    TKVS_BIND(library, TKVSSetLoaded);
+    TKVS_BIND(library, TKVSGetRpt);
+    TKVS_BIND(library, TKVSGetRptLine);
+    TKVS_BIND(library, TKVSNumRptLines);
+    TKVS_BIND(library, TKVSNumRptBytes);
+    TKVS_BIND(library, TKVSGetHTMLRpt);
+    TKVS_BIND(library, TKVSNumHTMLRptBytes);
+    TKVS_BIND(library, TKVSGetNumSegments);
+    TKVS_BIND(library, TKVSGetSegment);
+    TKVS_BIND(library, TKVSGetLegInfo);
+    TKVS_BIND(library, TKVSCalcDistToRoute);
+    TKVS_BIND(library, TKVSGetLocAtMiles);
     TKVS_BIND(library, TKVSGetLocAtMinutes);
     const std::int32_t size = sizeof buffer;
     return {
@@ -117,7 +156,7 @@ TEST(BadInput, UnknownTripsStoreCode107) {
         std::vector<TripCall> calls = EveryTripCall(s.library);
         for (std::int32_t trip : {0, -1, 987654}) {
             for (const TripCall& c : calls) {
-                s.api.Anglicize(nullptr, nullptr);  // 101: the slot must change
+                s.api.Anglicize(nullptr, nullptr); // 101: the slot must change
                 EXPECT_EQ(c.call(trip), c.failure) << c.name << " " << trip;
                 EXPECT_EQ(s.api.GetError(), 107) << c.name << " " << trip;
             }

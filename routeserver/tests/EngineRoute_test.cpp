@@ -4,13 +4,12 @@
 #include "platform/routing/RoutingData.h"
 #include "routeserver/TKVSApi.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
 
@@ -18,8 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-template <typename F>
-F* Bind(void* library, const char* name) {
+template <typename F> F* Bind(void* library, const char* name) {
     auto* entry = reinterpret_cast<F*>(dlsym(library, name));
     EXPECT_NE(entry, nullptr) << name;
     return entry;
@@ -75,7 +73,8 @@ TEST(EngineRoute, RouteRunOfTheProgramGivesTheEnginesDistance) {
 
     const routing::RoutingData& data = *routing::RoutingData::Shared();
     std::vector<routing::RouteStop> stops;
-    for (const Place& place : places) stops.push_back(data.StopFor(data.Places().Lookup(place.text).matches.at(0)));
+    for (const Place& place : places)
+        stops.push_back(data.StopFor(data.Places().Lookup(place.text).matches.at(0)));
     routing::RouteResult own = data.Engine().Run(stops, {});
     ASSERT_TRUE(own.ok) << own.error;
     EXPECT_EQ(tenths, static_cast<std::int32_t>(static_cast<float>((own.distance + 0.05) * 10.0)));

@@ -44,7 +44,8 @@ TEST(LookupResultRegistry, FindRemoveAndClear) {
     EXPECT_EQ(registry.Find(7), nullptr);
     EXPECT_FALSE(registry.Remove(7));
     int destroyed = 0;
-    for (std::int32_t trip : {1, 2, 3}) registry.Add(Entry(trip, trip * 10, destroyed));
+    for (std::int32_t trip : {1, 2, 3})
+        registry.Add(Entry(trip, trip * 10, destroyed));
     EXPECT_TRUE(registry.Remove(2));
     EXPECT_EQ(destroyed, 1) << "the entry's result goes with it";
     EXPECT_EQ(registry.Find(1)->count, 10);

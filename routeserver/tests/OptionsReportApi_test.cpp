@@ -45,7 +45,7 @@ TEST(OptionsApi, OptionBitsAndSingleSetters) {
         TKVSSetKilometers(trip);
         TKVSDefaults(trip);
         EXPECT_EQ(TKVSGetOptions(trip) & (1 | 8), 1 | 8) << "the region's defaults: miles, borders open";
-        s.api.Anglicize(nullptr, nullptr);  // 101 in the slot
+        s.api.Anglicize(nullptr, nullptr); // 101 in the slot
         TKVSSetMiles(trip + 1);
         EXPECT_EQ(s.api.GetError(), 107) << "a setter fails only through the slot";
         EXPECT_EQ(TKVSGetOptions(trip + 1), -1);
@@ -95,9 +95,9 @@ TEST(OptionsApi, RouteTypesTimesAndStops) {
             decltype(TKVSSetBreakHours) set;
             decltype(TKVSGetBreakHours) get;
         };
-        for (Minutes m : {Minutes{TKVSSetBreakHours, TKVSGetBreakHours},
-                          Minutes{TKVSSetBreakWaitHours, TKVSGetBreakWaitHours},
-                          Minutes{TKVSSetBorderWaitHours, TKVSGetBorderWaitHours}}) {
+        for (Minutes m :
+             {Minutes{TKVSSetBreakHours, TKVSGetBreakHours}, Minutes{TKVSSetBreakWaitHours, TKVSGetBreakWaitHours},
+              Minutes{TKVSSetBorderWaitHours, TKVSGetBorderWaitHours}}) {
             for (std::int32_t minutes : {90, 7, 0}) {
                 m.set(trip, minutes);
                 EXPECT_EQ(m.get(trip), minutes);
@@ -134,9 +134,9 @@ TEST(OptionsApi, AcceptedWithoutEffect) {
         EXPECT_EQ(TKVSSetOldModeForRegion(0, nullptr, 0), 0);
     }));
     std::string trace = sandbox.Read("trace.log");
-    for (const char* line : {"+TKVSSetUseShapePts ( 5, 1 )\n-TKVSSetUseShapePts\n",
-                             "+TKVSSetOldMode ( 1, 2 )\n-TKVSSetOldMode\n",
-                             "+TKVSSetOldModeForRegion ( 0, <null>, 0 )\n-TKVSSetOldModeForRegion ( 0 )\n"})
+    for (const char* line :
+         {"+TKVSSetUseShapePts ( 5, 1 )\n-TKVSSetUseShapePts\n", "+TKVSSetOldMode ( 1, 2 )\n-TKVSSetOldMode\n",
+          "+TKVSSetOldModeForRegion ( 0, <null>, 0 )\n-TKVSSetOldModeForRegion ( 0 )\n"})
         EXPECT_NE(trace.find(line), std::string::npos) << line << trace;
 }
 
@@ -180,7 +180,7 @@ TEST(ReportApi, WholeReportsLinesAndSizes) {
         EXPECT_EQ(TKVSGetRptLine(trip, 1, 3, text, sizeof text), 0) << "no such line";
         EXPECT_EQ(TKVSGetRptLine(trip, 1, 0, text, 1), 0);
         EXPECT_STREQ(text, "");
-        s.api.Anglicize(nullptr, nullptr);  // 101 in the slot
+        s.api.Anglicize(nullptr, nullptr); // 101 in the slot
         EXPECT_EQ(TKVSGetRptLine(trip, 1, 0, text, 0), -1);
         EXPECT_EQ(TKVSGetRpt(trip, 1, text, -3), -1);
         EXPECT_EQ(s.api.GetError(), 101) << "a length of 0 or less stores no code";
@@ -194,7 +194,7 @@ TEST(ReportApi, WholeReportsLinesAndSizes) {
             EXPECT_EQ(TKVSGetRptLine(trip, type, 0, text, sizeof text), -1);
             EXPECT_EQ(s.api.GetError(), 112) << type;
         }
-        s.script.noReport[3] = true;  // no mileage report: no report counts lines
+        s.script.noReport[3] = true; // no mileage report: no report counts lines
         EXPECT_EQ(TKVSNumRptLines(trip, 1), -1);
         EXPECT_EQ(s.api.GetError(), 112);
         EXPECT_EQ(TKVSGetRptLine(trip, 1, 0, nullptr, 8), -1);
@@ -236,7 +236,7 @@ TEST(ReportApi, HtmlSegmentsAndLegs) {
         EXPECT_EQ(std::string(segment.interchange, 32), std::string("MA/NY Line") + std::string(22, '\0'));
         EXPECT_EQ(TKVSGetSegment(trip, 0, nullptr), -1);
         EXPECT_EQ(s.api.GetError(), 101);
-        s.script.noReport[1] = true;  // no detailed report
+        s.script.noReport[1] = true; // no detailed report
         EXPECT_EQ(TKVSGetNumSegments(trip), -1);
         EXPECT_EQ(s.api.GetError(), 112);
 
