@@ -17,11 +17,11 @@ struct TripCall {
 };
 
 #define TKVS_VOID(name, ...)                                                                                           \
-    [&](std::int32_t trip) {                                                                                           \
+    [=](std::int32_t trip) {                                                                                           \
         name(__VA_ARGS__);                                                                                             \
         return 0;                                                                                                      \
     }
-#define TKVS_CALL(name, ...) [&](std::int32_t trip) { return name(__VA_ARGS__); }
+#define TKVS_CALL(name, ...) [=](std::int32_t trip) { return name(__VA_ARGS__); }
 
 std::vector<TripCall> EveryTripCall(const LoadedLibrary& library) {
     static char buffer[64];
