@@ -2,6 +2,7 @@
 
 #include "foundation/db/DB_General.h"
 #include "foundation/util/DateText.h"
+#include "platform/sql/DateText.h"
 #include "tax/TaxPeriod.h"
 
 #include <cassert>
@@ -73,8 +74,10 @@ TaxDataBase::TaxDataBase(const std::string& jurisdiction, std::string_view perio
       periodEnd_(periodEnd),
       db_(db) {
     work_.UseDatabase(db_);
-    rateYear_ = YearOfDate(periodEnd_);
-    rateQuarter_ = static_cast<short>(QuarterOfDate(periodEnd_));
+    // The end bound read as the database reads it, so that "3/31/2026" gives 2026 as "2026-03-31" does.
+    const std::string end = platform::sql::NormalizeDateTime(periodEnd_).value_or(periodEnd_);
+    rateYear_ = YearOfDate(end);
+    rateQuarter_ = static_cast<short>(QuarterOfDate(end));
     if (checkRates && !FindRatePeriod(rateTable)) {
         std::string text = "No tax rates for selected period";
         if (!jurisdiction_.empty()) text += " for " + jurisdiction_;

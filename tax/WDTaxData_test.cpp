@@ -160,6 +160,9 @@ TEST_P(WDTaxDataTest, SelectionAndRatePeriodErrors) {
     WDTaxData builder(nm, "2024-04-01", "2024-06-30", "WDT", none, none);
     EXPECT_EQ(builder.RateYear(), 2023);
     EXPECT_EQ(builder.RateQuarter(), 4);
+    // A report's period written month/day/year reaches the same rates.
+    WDTaxData written(nm, "4/1/2024", "6/30/2024", "WDT", none, none);
+    EXPECT_EQ(written.RateYear(), 2023);
 }
 
 TEST_P(WDTaxDataTest, TripFleetAndUnitSelectionsUseTheSelectionCode) {
