@@ -8,6 +8,7 @@
 #include "shell/DV_QtAppWindows.h"
 #include "shell/DV_SingleInstance.h"
 #include "shell/DV_TripSheetCommands.h"
+#include "tax/TaxCommands.h"
 
 int main(int argc, char** argv)
 {
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
     DV_QtAppWindows windows(version);
     windows.AddCommandModule(DV_TripSheetCommands());
     windows.AddCommandModule(RefDataCommandModule());
+    windows.AddCommandModule(TaxCommandModule());
     DV_AppServices services{&database, &windows, search.programFolder, version};
     DV_SingleInstance instance;
     return DV_RunProgram(search, services, [&] {
