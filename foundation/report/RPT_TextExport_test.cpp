@@ -1,6 +1,8 @@
 // Tab-separated text export: the lines of the sheet, replacing or appending to a file, continuation parts without
 // repeated titles and headings, and failures that leave the old file alone and say why.
 #include "foundation/report/RPT_TextExport.h"
+
+#include "platform/os/ReplacingFile.h"
 #include "foundation/report/RPT_TestFiles.h"
 #include "foundation/report/RPT_TestReports.h"
 
@@ -90,16 +92,24 @@ TEST(RPT_TextExport, FailedWritesAreReported) {
 }
 
 TEST(RPT_TextExport, FailureIsReportedAndTheOldFileIsKept) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     TempDir dir;
     const std::string path = dir / "report.txt";
     WriteFile(path, "old");
-    ::chmod(dir.Path().c_str(), 0500);
     std::string error;
-    EXPECT_EQ(RPT_TextExport::WriteFile(path, "new", false, error), 0);
-    EXPECT_EQ(error, "The report could not be written to \"" + path + "\": Permission denied.");
-    ::chmod(dir.Path().c_str(), 0700);
-    EXPECT_EQ(ReadFile(path), "old");
+    for (int step : {1, 2, 3}) { // the disk fills while writing, while flushing, or before the rename
+        platform::os::InjectReplacingFileFault(step);
+        EXPECT_EQ(RPT_TextExport::WriteFile(path, "new", false, error), 0) << step;
+        platform::os::InjectReplacingFileFault(0);
+        EXPECT_EQ(error, "The report could not be written to \"" + path + "\": No space left on device.") << step;
+        EXPECT_EQ(ReadFile(path), "old") << step;
+    }
+    if (::geteuid() != 0) { // root writes into read-only folders
+        ::chmod(dir.Path().c_str(), 0500);
+        EXPECT_EQ(RPT_TextExport::WriteFile(path, "new", false, error), 0);
+        EXPECT_EQ(error, "The report could not be written to \"" + path + "\": Permission denied.");
+        ::chmod(dir.Path().c_str(), 0700);
+        EXPECT_EQ(ReadFile(path), "old");
+    }
 
     const std::string missing = dir / "no/such/folder/report.txt";
     error.clear();
