@@ -11,6 +11,7 @@
 #include "foundation/db/DB_Record.h"
 #include "foundation/util/Messages.h"
 #include "shell/DV_Settings.h"
+#include "shell/DV_StartupChecks.h"
 
 DV_GeneralDatabase::~DV_GeneralDatabase()
 {
@@ -40,6 +41,15 @@ void DV_GeneralDatabase::Configure(const DV_Settings& settings)
 
 bool DV_GeneralDatabase::Open()
 {
+    openFailure_.clear();
+    if (!gDatabase.IsServerMode()) {
+        std::string file;
+        gDatabase.GetDatabaseFile(file);
+        if (auto problem = DV_DatabaseFileProblem(file)) {
+            openFailure_ = std::move(*problem);
+            return false;
+        }
+    }
     return gDatabase.OpenDB();
 }
 

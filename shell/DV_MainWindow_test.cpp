@@ -2,7 +2,20 @@
 // states, help requests from menus and dialogs, and a whole run of the program from start-up to close.
 #include "shell/DV_MainWindow.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QMessageBox>
+#include <QScreen>
+#include <QImage>
+#include <QPixmap>
+
+#include <set>
+#include <QToolTip>
+#include <QMouseEvent>
+#include <QEnterEvent>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QMdiSubWindow>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -10,12 +23,14 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/ui/BalloonWindow.h"
 #include "foundation/ui/TipControlBar.h"
 #include "foundation/ui/TipStatusBar.h"
 #include "platform/os/MessageBox.h"
 #include "platform/window/Application.h"
 #include "platform/window/ModalScript.h"
 #include "platform/window/Notifications.h"
+#include "platform/window/QtMessageBoxes.h"
 #include "shell/DV_AppCommands.h"
 #include "shell/DV_Application.h"
 #include "shell/DV_HelpWindow.h"
@@ -105,8 +120,8 @@ TEST_F(DV_MainWindowTest, MenuHasEveryEntry)
               "  &Jurisdiction Information...\n  &Manual MPG...\n"
               "&View\n  &Tool Bar\n  &Status Bar\n  &Balloon Help\n  -\n  Tax &Rates\n  Tax &Periods\n"
               "&Generate\n  &Tax Forms...\n  &Reports...\n"
-              "&Tools\n  &Import Data...\n  &System Settings...\n  &Database Maintenance...\n  Backup\n"
-              "    Default Databases...\n    Zip...\n    Any File...\n  Check for contiguous states\n"
+              "&Tools\n  &Import Data...\n  &System Settings...\n  &Database Maintenance...\n  &Backup\n"
+              "    &Default Databases...\n    &Zip...\n    &Any File...\n  Check for &contiguous states\n"
               "&Window\n  &Cascade\n  Tile &Vertically\n  Tile &Horizontally\n"
               "&Help\n  &Contents\tF1\n  &Using help\n  &Search\n  -\n  &About TRAKVEL|Dervane...");
     EXPECT_EQ(window.ToolBar()->objectName(), "32041");
@@ -114,6 +129,62 @@ TEST_F(DV_MainWindowTest, MenuHasEveryEntry)
     EXPECT_EQ(window.StatusBar()->Modes(), TipStatusBar::kCapsLock | TipStatusBar::kNumLock |
                                                TipStatusBar::kScrollLock | TipStatusBar::kOvertype);
     EXPECT_EQ(window.MDIClient()->objectName(), "MainWinMDIClient");
+}
+
+// Every entry of the menu and its pop-ups has a mnemonic, and no two entries of one menu share one.
+void ExpectMnemonics(const QMenu& menu)
+{
+    std::set<QChar> used;
+    for (QAction* action : menu.actions()) {
+        if (action->isSeparator()) {
+            continue;
+        }
+        const QString text = action->text().section('\t', 0, 0);
+        const auto at = text.indexOf('&');
+        ASSERT_TRUE(at >= 0 && at + 1 < text.size()) << text.toStdString();
+        EXPECT_TRUE(used.insert(text.at(at + 1).toLower()).second) << "shared mnemonic: " << text.toStdString();
+        if (action->menu()) {
+            ExpectMnemonics(*action->menu());
+        }
+    }
+}
+
+TEST_F(DV_MainWindowTest, EveryMenuEntryHasItsMnemonicAndEveryButtonItsIcon)
+{
+    DV_Application app(search_, services_);
+    app.SetUpMainWindow();
+    DV_MainWindow& window = *windows_.MainWindow();
+    QMenu bar;
+    for (QAction* top : window.menuBar()->actions()) {
+        bar.addAction(top);
+    }
+    ExpectMnemonics(bar);
+
+    std::set<qint64> pictures; // one picture per button, none missing
+    for (QAction* action : window.ToolBar()->actions()) {
+        if (action->isSeparator()) {
+            continue;
+        }
+        const QPixmap picture = action->icon().pixmap(24, 24);
+        ASSERT_FALSE(picture.isNull()) << action->data().toInt();
+        EXPECT_EQ(picture.size(), QSize(24, 24));
+        EXPECT_TRUE(pictures.insert(picture.cacheKey()).second) << action->data().toInt();
+        const QImage image = picture.toImage();
+        std::set<QRgb> colours;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                colours.insert(image.pixel(x, y));
+            }
+        }
+        EXPECT_GT(colours.size(), 12u) << action->data().toInt(); // a drawing, not a plate with two letters
+    }
+    if (const char* dir = std::getenv("DERVANE_GRAB_DIR")) { // every button as it looks when enabled
+        std::filesystem::create_directories(dir);
+        for (QAction* action : window.ToolBar()->actions()) {
+            action->setEnabled(true);
+        }
+        window.ToolBar()->grab().save(QString::fromUtf8(dir) + "/main-tool-bar.png");
+    }
 }
 
 TEST_F(DV_MainWindowTest, CommandsFollowTheirEnablers)
@@ -174,6 +245,63 @@ TEST_F(DV_MainWindowTest, HelpFromMenusAndDialogs)
     EXPECT_EQ(modals.Asked()[0], "dialog About TRAKVEL|Dervane");
 }
 
+TEST_F(DV_MainWindowTest, DialogsAndBoxesOpenOverTheMainWindow)
+{
+    DV_Application app(search_, services_);
+    app.SetUpMainWindow();
+    DV_MainWindow& window = *windows_.MainWindow();
+    const QRect screen = window.screen()->availableGeometry();
+    window.setGeometry(screen.left() + 60, screen.top() + 40, screen.width() * 3 / 4, screen.height() * 3 / 4);
+    QCoreApplication::processEvents();
+    const QPoint centre = window.frameGeometry().center();
+    const auto near = [](QPoint a, QPoint b) { return (a - b).manhattanLength() <= 4; };
+
+    platform::ScriptedModals modals;
+    QPoint aboutCentre;
+    modals.OnDialog([&](QDialog& about) {
+        aboutCentre = about.frameGeometry().center();
+        about.accept();
+    });
+    platform::RouteCommand(cm::kAbout, &window);
+    EXPECT_TRUE(near(aboutCentre, centre)) << aboutCentre.x() << "," << aboutCentre.y();
+
+    // A real message box, with no window active: it still belongs to the main window.
+    QWidget* owner = nullptr;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            owner = box->parentWidget();
+            box->done(QMessageBox::Ok);
+        }
+    });
+    platform::ShowQtMessageBox({"Warning:", "Test", platform::BoxButtons::Ok, platform::BoxIcon::Warning});
+    EXPECT_EQ(owner, &window);
+
+    platform::RouteCommand(cm::kPrintSetup, &window); // page set-up, not the print dialog
+    EXPECT_EQ(modals.Asked().back(), "page setup");
+}
+
+TEST_F(DV_MainWindowTest, TheMainWindowIsPaintedBeforeTheSplashCloses)
+{
+    int painted = 0;
+    struct PaintCounter : QObject {
+        explicit PaintCounter(int& count) : count(count) {}
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (event->type() == QEvent::Paint && widget && widget->window()->objectName() == "DV_MainWindow") {
+                ++count;
+            }
+            return false;
+        }
+        int& count;
+    } counter(painted);
+    qApp->installEventFilter(&counter);
+    DV_Application app(search_, services_);
+    app.SetUpMainWindow(); // the message loop has not run yet
+    qApp->removeEventFilter(&counter);
+    EXPECT_GT(painted, 0);
+}
+
 TEST_F(DV_MainWindowTest, HelpWithoutHelpBookShowsNothing)
 {
     std::filesystem::remove_all(folder_.File("help"));
@@ -199,6 +327,133 @@ TEST_F(DV_MainWindowTest, WholeRunFromStartUpToClose)
     EXPECT_TRUE(boxes_.Shown().empty()) << boxes_.Shown()[0].text;
     EXPECT_TRUE(database_.closed);
     EXPECT_EQ(DV_IniFile::Load(folder_.File("dervapp.ini")).Get("States", "checkStates"), "N");
+}
+
+TEST_F(DV_MainWindowTest, StartUpFailuresAfterTheMainWindowIsBuiltAreShownWithTheWindowGone)
+{
+    struct Case {
+        DV_VersionRead read;
+        std::string databaseVersion;
+        std::string text;
+    };
+    for (const Case& c : {Case{DV_VersionRead::Ok, "15.9", "Your database is not current, contact Quorv for assistance."},
+                          Case{DV_VersionRead::NoColumn, "", "Your database is not current, contact Quorv for assistance."},
+                          Case{DV_VersionRead::Ok, "16.1", "Exiting the Dervane program"},
+                          Case{DV_VersionRead::QueryFailed, "", "Cannot read product version"},
+                          Case{DV_VersionRead::Ok, "163", "Cannot read product version"}}) {
+        SCOPED_TRACE(c.text + " from " + c.databaseVersion);
+        database_.read = c.read;
+        database_.version = c.databaseVersion;
+        database_.closed = false;
+        std::vector<std::string> shown;
+        bool windowGone = false;
+        // The real error box runs an event loop, in which the main window's idle refresh would ask the
+        // application's enablers; do what that refresh does while the box is up.
+        auto previous = platform::SetMessageBoxHandler([&](const platform::BoxRequest& box) {
+            shown.push_back(box.text);
+            if (box.title == "TRAKVEL|Dervane Error") {
+                windowGone = windows_.MainWindow() == nullptr;
+                if (!windowGone) {
+                    windows_.MainWindow()->RefreshToolBar();
+                }
+                QCoreApplication::processEvents();
+            }
+            return box.buttons == platform::BoxButtons::YesNo ? platform::BoxAnswer::No : platform::BoxAnswer::Ok;
+        });
+        EXPECT_EQ(DV_RunProgram(search_, services_, [] { return false; }), -1);
+        platform::SetMessageBoxHandler(previous);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back(), c.text);
+        EXPECT_TRUE(windowGone);
+        EXPECT_TRUE(database_.closed);
+    }
+}
+
+// The status-bar part and the balloon part of a command's hint.
+std::pair<std::string, std::string> HintParts(int command)
+{
+    const QString hint = QString::fromStdString(DV_CommandHint(command).value_or(""));
+    return {hint.section('\n', 0, 0).toStdString(), hint.section('\n', 1).toStdString()};
+}
+
+std::string StatusText(const DV_MainWindow& window)
+{
+    return window.StatusBar()->currentMessage().toStdString();
+}
+
+TEST_F(DV_MainWindowTest, MenuHintsReachTheStatusBar)
+{
+    DV_Application app(search_, services_);
+    app.SetUpMainWindow();
+    DV_MainWindow& window = *windows_.MainWindow();
+    QCoreApplication::processEvents();
+    for (QAction* top : window.menuBar()->actions()) {
+        QMenu* menu = top->menu();
+        window.menuBar()->setActiveAction(top);
+        QCoreApplication::processEvents();
+        for (QAction* item : menu->actions()) {
+            if (item->isSeparator()) {
+                continue;
+            }
+            if (item->isEnabled()) {
+                menu->setActiveAction(item);
+            } else { // a grayed entry cannot be made active: the pointer moves onto it
+                const QPointF at = menu->actionGeometry(item).center();
+                QMouseEvent move(QEvent::MouseMove, at, menu->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                                 Qt::NoModifier);
+                QCoreApplication::sendEvent(menu, &move);
+            }
+            QCoreApplication::processEvents();
+            const std::string expected = item->menu() ? std::string() : HintParts(item->data().toInt()).first;
+            EXPECT_EQ(StatusText(window), expected) << item->text().toStdString();
+        }
+        menu->hide();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(StatusText(window), ""); // the menu closed: the hint goes
+    }
+}
+
+TEST_F(DV_MainWindowTest, ToolBarHintsShowOnceAndBalloonHelpOffSilencesThem)
+{
+    DV_Application app(search_, services_);
+    app.SetUpMainWindow();
+    DV_MainWindow& window = *windows_.MainWindow();
+    window.RefreshToolBar();
+    QCoreApplication::processEvents();
+    const auto hover = [&](int command) {
+        for (QAction* action : window.ToolBar()->actions()) {
+            if (action->data().toInt() == command) {
+                QWidget* button = window.ToolBar()->widgetForAction(action);
+                QEnterEvent enter(QPointF(2, 2), button->mapToGlobal(QPointF(2, 2)), button->mapToGlobal(QPointF(2, 2)));
+                QCoreApplication::sendEvent(button, &enter);
+                QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), button->mapToGlobal(QPointF(3, 3)), Qt::NoButton,
+                                 Qt::NoButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(button, &move); // as the pointer moves on over the button
+                QToolTip::hideText();
+                QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
+                QCoreApplication::sendEvent(button, &tip);
+                QCoreApplication::processEvents();
+                const bool tooltipShown = !QToolTip::text().isEmpty();
+                return std::pair(button->isEnabled(), tooltipShown);
+            }
+        }
+        ADD_FAILURE() << "no button " << command;
+        return std::pair(false, false);
+    };
+    for (int command : {cm::kExit, cm::kHelpContents, cm::kTripSheets}) { // enabled, enabled, disabled
+        SCOPED_TRACE(command);
+        const auto [enabled, tooltipShown] = hover(command);
+        EXPECT_EQ(enabled, command != cm::kTripSheets);
+        EXPECT_EQ(StatusText(window), HintParts(command).first);
+        ASSERT_NE(BalloonWindow::Shared(), nullptr);
+        EXPECT_EQ(BalloonWindow::Shared()->Text(), HintParts(command).second);
+        EXPECT_FALSE(tooltipShown); // the balloon only, no second tip of Qt's own
+    }
+    platform::RouteCommand(cm::kBalloonHelp, &window); // off
+    hover(cm::kExit);
+    EXPECT_EQ(StatusText(window), HintParts(cm::kExit).first); // the status bar keeps its hint
+    EXPECT_TRUE(BalloonWindow::Shared()->Text().empty());
+    EXPECT_FALSE(BalloonWindow::Shared()->isVisible());
 }
 
 TEST_F(DV_MainWindowTest, FileAndBackupCommandsFollowTheClientAndTheProgramWideSwitch)
@@ -237,6 +492,93 @@ TEST_F(DV_MainWindowTest, FileAndBackupCommandsFollowTheClientAndTheProgramWideS
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(client->Children().empty());
     EXPECT_FALSE(Enabled(cm::kSave));
+}
+
+// A child that may hold unsaved work: it answers CanClose as the test says.
+class AskedChild : public MainWinMDIChild {
+public:
+    AskedChild(QMdiArea* area, const std::string& title) : MainWinMDIChild(area, title, new QLabel("child")) {}
+    bool CanClose() override
+    {
+        ++asked;
+        return agrees;
+    }
+    bool agrees = true;
+    int asked = 0;
+};
+
+TEST_F(DV_MainWindowTest, CloseAllClosesEveryChildOrNone)
+{
+    DV_Application app(search_, services_);
+    app.SetUpMainWindow();
+    DV_MainWindow& window = *windows_.MainWindow();
+    MainWinMDIClient& client = *app.GetMDIClient();
+    std::vector<AskedChild*> children;
+    for (const char* title : {"one", "two", "three"}) {
+        children.push_back(new AskedChild(window.MDIClient(), title));
+        children.back()->CreateOrRaise();
+    }
+    children[1]->agrees = false;
+    const auto settle = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); };
+
+    platform::RouteCommand(cm::kCloseAll, &window);
+    settle();
+    EXPECT_EQ(client.Children().size(), 3u); // one refused: none closed
+    EXPECT_EQ(children[1]->asked, 1);
+
+    window.MDIClient()->setActiveSubWindow(children[1]);
+    platform::RouteCommand(cm::kClose, &window); // File > Close asks too
+    settle();
+    EXPECT_EQ(client.Children().size(), 3u);
+
+    children[1]->agrees = true;
+    platform::RouteCommand(cm::kCloseAll, &window);
+    settle();
+    EXPECT_TRUE(client.Children().empty());
+}
+
+TEST_F(DV_MainWindowTest, TileVerticallyPutsChildrenSideBySideAndHorizontallyStacksThem)
+{
+    DV_Application app(search_, services_);
+    app.SetUpMainWindow();
+    DV_MainWindow& window = *windows_.MainWindow();
+    for (const char* title : {"one", "two", "three"}) {
+        (new AskedChild(window.MDIClient(), title))->CreateOrRaise();
+    }
+    const QRect space = window.MDIClient()->viewport()->rect();
+    const auto geometries = [&] {
+        std::vector<QRect> out;
+        for (QMdiSubWindow* sub : window.MDIClient()->subWindowList(QMdiArea::CreationOrder)) {
+            out.push_back(sub->geometry());
+        }
+        std::sort(out.begin(), out.end(), [](const QRect& a, const QRect& b) {
+            return std::pair(a.x(), a.y()) < std::pair(b.x(), b.y());
+        });
+        return out;
+    };
+
+    platform::RouteCommand(cm::kTileVertically, &window);
+    auto tiles = geometries();
+    ASSERT_EQ(tiles.size(), 3u);
+    int width = 0;
+    for (const QRect& tile : tiles) {
+        EXPECT_EQ(tile.top(), 0);
+        EXPECT_EQ(tile.height(), space.height());
+        width += tile.width();
+    }
+    EXPECT_EQ(width, space.width());
+    EXPECT_EQ(tiles[1].left(), tiles[0].right() + 1); // side by side, no overlap
+
+    platform::RouteCommand(cm::kTileHorizontally, &window);
+    tiles = geometries();
+    int height = 0;
+    for (const QRect& tile : tiles) {
+        EXPECT_EQ(tile.left(), 0);
+        EXPECT_EQ(tile.width(), space.width());
+        height += tile.height();
+    }
+    EXPECT_EQ(height, space.height());
+    EXPECT_EQ(tiles[1].top(), tiles[0].bottom() + 1); // stacked
 }
 
 TEST_F(DV_MainWindowTest, SettingsReachTheSheetsAndTheReportFontIsMadeAtStartUp)

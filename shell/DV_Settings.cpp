@@ -12,6 +12,7 @@
 #include "foundation/util/NumberText.h"
 #include "shell/DV_IniFile.h"
 #include "shell/DV_ShellTexts.h"
+#include "shell/DV_StartupChecks.h"
 #include "shell/DV_StartupFailure.h"
 
 namespace {
@@ -85,7 +86,7 @@ DV_Settings DV_ReadSettings(const DV_IniFile& ini)
     }
     std::error_code ec;
     if (!std::filesystem::exists(*name, ec)) {
-        throw DV_StartupFailure(shelltext::kNoDatabaseFile);
+        throw DV_StartupFailure(DV_DatabaseFileMissingText(*name, ec));
     }
     s.databaseFile = *name;
 

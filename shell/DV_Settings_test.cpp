@@ -134,6 +134,7 @@ TEST(DV_SettingsFailures, EachRequiredKeyStopsStartUpWithItsText)
 {
     shelltest::TempFolder folder;
     const auto db = folder.Write("d.db", "");
+    std::filesystem::create_symlink(folder.File("loop.db"), folder.File("loop.db"));
     const std::string bad = "Bad initialization file: /cfg/dervapp.ini";
     const std::string forms = "[Tax Forms]\nPath=/f\n";
     const std::string sheets = "[Trip Sheets]\nPath=/s\n";
@@ -142,7 +143,11 @@ TEST(DV_SettingsFailures, EachRequiredKeyStopsStartUpWithItsText)
         {"no database name", forms + sheets, bad},
         {"empty database name", "[DataBase]\nName=\n" + forms + sheets, bad},
         {"no such database file", "[DataBase]\nName=" + folder.File("gone.db") + "\n" + forms + sheets,
-         "DataBase file name specified in initialization file could not be found"},
+         "DataBase file name specified in initialization file could not be found\n\n" + folder.File("gone.db")},
+        // A file that cannot even be looked at is no missing file (a link to itself stands for any such file).
+        {"database file cannot be looked at", "[DataBase]\nName=" + folder.File("loop.db") + "\n" + forms + sheets,
+         "The database file " + folder.File("loop.db") +
+             " named in the initialization file cannot be read: Too many levels of symbolic links"},
         {"no tax forms path", "[DataBase]\nName=" + db + "\n" + sheets,
          "Bad initialization file: Path for tax forms not found"},
         {"empty trip sheets path", "[DataBase]\nName=" + db + "\n" + forms + "[Trip Sheets]\nPath=\n",

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -91,24 +94,45 @@ TEST(RPT_TextExport, FailedWritesAreReported) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
 
+// While alive, files of this process cannot grow beyond `bytes`: a write past it fails with "File too large", for
+// every user, root included.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        oldSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, oldSignal_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*oldSignal_)(int) = nullptr;
+};
+
 TEST(RPT_TextExport, FailureIsReportedAndTheOldFileIsKept) {
     TempDir dir;
     const std::string path = dir / "report.txt";
     WriteFile(path, "old");
     std::string error;
-    for (int step : {1, 2, 3}) { // the disk fills while writing, while flushing, or before the rename
+    {
+        FileSizeLimit limit(16);
+        EXPECT_EQ(RPT_TextExport::WriteFile(path, std::string(64, 'n'), false, error), 0);
+    }
+    EXPECT_EQ(error, "The report could not be written to \"" + path + "\": File too large.");
+    EXPECT_EQ(ReadFile(path), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "no temporary file is left";
+    for (int step : {2, 3}) { // the disk fills while flushing, or before the rename
         platform::os::InjectReplacingFileFault(step);
         EXPECT_EQ(RPT_TextExport::WriteFile(path, "new", false, error), 0) << step;
         platform::os::InjectReplacingFileFault(0);
         EXPECT_EQ(error, "The report could not be written to \"" + path + "\": No space left on device.") << step;
         EXPECT_EQ(ReadFile(path), "old") << step;
-    }
-    if (::geteuid() != 0) { // root writes into read-only folders
-        ::chmod(dir.Path().c_str(), 0500);
-        EXPECT_EQ(RPT_TextExport::WriteFile(path, "new", false, error), 0);
-        EXPECT_EQ(error, "The report could not be written to \"" + path + "\": Permission denied.");
-        ::chmod(dir.Path().c_str(), 0700);
-        EXPECT_EQ(ReadFile(path), "old");
     }
 
     const std::string missing = dir / "no/such/folder/report.txt";

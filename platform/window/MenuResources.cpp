@@ -3,8 +3,12 @@
 #include "platform/window/CommandTable.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QStatusTipEvent>
 #include <QShortcut>
 #include <map>
 
@@ -26,7 +30,54 @@ std::function<void(int)>& HintHandler() {
     return handler;
 }
 
+std::function<std::string(int)>& StatusTipSource() {
+    static std::function<std::string(int)> source;
+    return source;
+}
+
+// Qt gives no hint for a grayed entry; the program's menus do, as the pointer reaches it.
+class GrayedEntryHints : public QObject {
+public:
+    explicit GrayedEntryHints(QMenu& menu) : QObject(&menu), menu_(menu) { menu.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::MouseMove) {
+            return false;
+        }
+        QAction* action = menu_.actionAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        if (action == last_) {
+            return false;
+        }
+        last_ = action;
+        if (action && !action->isEnabled() && !action->isSeparator() && !action->menu()) {
+            // After the menu has handled the move (it clears the hint of the entry it leaves).
+            QMetaObject::invokeMethod(this, [this, entry = QPointer<QAction>(action)] {
+                if (!entry || last_ != entry || !menu_.isVisible()) {
+                    return;
+                }
+                // Where Qt sends an entry's status tip: the widget the menu was opened from (the menu bar).
+                QWidget* from = &menu_;
+                while (qobject_cast<QMenu*>(from) && from->parentWidget()) {
+                    from = from->parentWidget();
+                }
+                QStatusTipEvent tip(entry->statusTip());
+                QCoreApplication::sendEvent(from, &tip);
+                if (HintHandler()) {
+                    HintHandler()(entry->data().toInt());
+                }
+            }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QMenu& menu_;
+    QAction* last_ = nullptr;
+};
+
 void Fill(QMenu& menu, const std::vector<MenuItem>& items) {
+    new GrayedEntryHints(menu);
     for (const MenuItem& item : items) {
         if (item.text.empty()) {
             menu.addSeparator();
@@ -37,6 +88,11 @@ void Fill(QMenu& menu, const std::vector<MenuItem>& items) {
             QAction* action = menu.addAction(QString::fromStdString(item.text));
             const int command = item.command;
             action->setData(command);
+            // Qt sends an entry's status tip to its window as the pointer reaches it (an empty one clears the
+            // status bar), so the hint travels as the status tip.
+            if (StatusTipSource()) {
+                action->setStatusTip(QString::fromStdString(StatusTipSource()(command)));
+            }
             if (!item.shortcut.empty()) {
                 action->setShortcut(QKeySequence(QString::fromStdString(item.shortcut)));
                 action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -63,8 +119,9 @@ void Fill(QMenu& menu, const std::vector<MenuItem>& items) {
             }
         }
     });
-    QObject::connect(&menu, &QMenu::aboutToHide, &menu, [] {
-        if (HintHandler()) {
+    QObject::connect(&menu, &QMenu::aboutToHide, &menu, [&menu] {
+        // A pop-up closing inside an open menu (the pointer moved on to another entry) leaves that entry's hint.
+        if (HintHandler() && !qobject_cast<QMenu*>(menu.parentWidget())) {
             HintHandler()(0);
         }
     });
@@ -111,6 +168,10 @@ bool BuildPopupMenu(int resourceId, QMenu& menu, int popupIndex) {
 
 void SetMenuHintHandler(std::function<void(int)> handler) {
     HintHandler() = std::move(handler);
+}
+
+void SetMenuStatusTipSource(std::function<std::string(int)> source) {
+    StatusTipSource() = std::move(source);
 }
 
 void RegisterAccelerators(int resourceId, std::vector<Accelerator> keys) {
