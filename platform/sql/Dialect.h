@@ -2,6 +2,7 @@
 // names of expression columns, the plan statement, and the catalogue's default texts.
 #pragma once
 
+#include "platform/sql/DateLiterals.h"
 #include "platform/sql/Engine.h"
 
 #include <string>
@@ -25,6 +26,11 @@ public:
     // A select list in which every expression without an alias is named after its own text, as the program
     // expects ("COUNT(*)" names the column of a count). SQLite does so already; PostgreSQL gets an alias.
     std::string NameExpressions(std::string_view columns) const;
+
+    // The statement with its date literals written so that the engine compares them as dates: SQLite keeps dates
+    // as text, so literals that date and timestamp columns take become the stored form (NormalizeDateLiterals);
+    // PostgreSQL reads them as dates itself and gets the statement unchanged.
+    std::string DateLiterals(std::string_view sql, const ColumnKindOf& kindOf) const;
 
     // The statement that asks for the plan of a select.
     std::string PlanStatement(std::string_view select) const;
