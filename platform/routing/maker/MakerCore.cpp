@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "platform/routing/LatLongText.h"
+#include "platform/routing/PolygonIndex.h"
 
 namespace quorv {
 
@@ -124,6 +125,61 @@ void FillStop(QuorvStopInfo& stop, const routing::PlaceMatch& match) {
     stop.longitude = Millionths(match.pos.lon);
     stop.latitude = Millionths(match.pos.lat);
     stop.kind = match.kind == routing::MatchKind::LatLong ? 3 : 2;
+    if (match.country == "US") Widen(CountyOf(match.pos), stop.county, 32);
+}
+
+namespace {
+
+// The counties of the United States (data/counties.txt), loaded at the first question.
+struct Counties {
+    routing::PolygonIndex index;
+    std::vector<std::string> names;
+};
+
+const Counties& CountyIndex() {
+    static const Counties counties = [] {
+        Counties c;
+        const char* env = std::getenv("QUORV_COUNTY_FILE");
+        std::ifstream in(env && *env ? env : QUORV_COUNTY_FILE);
+        std::string line, name;
+        std::vector<routing::PolygonIndex::Ring> rings;
+        auto flush = [&] {
+            if (!rings.empty()) {
+                c.index.AddRegion(rings);
+                c.names.push_back(name);
+            }
+            rings.clear();
+        };
+        while (std::getline(in, line)) {
+            if (line.rfind("C\t", 0) == 0) {
+                flush();
+                const auto tab = line.find('\t', 2);
+                name = tab == std::string::npos ? std::string() : line.substr(tab + 1);
+            } else if (line.rfind("R\t", 0) == 0) {
+                const long count = std::strtol(line.c_str() + 2, nullptr, 10);
+                routing::PolygonIndex::Ring ring;
+                for (long i = 0; i < count && std::getline(in, line); ++i) {
+                    char* end = nullptr;
+                    const long lon = std::strtol(line.c_str(), &end, 10);
+                    const long lat = std::strtol(end, nullptr, 10);
+                    ring.push_back({lat / 1e4, lon / 1e4});
+                }
+                rings.push_back(std::move(ring));
+            }
+        }
+        flush();
+        c.index.Build(0.25);
+        return c;
+    }();
+    return counties;
+}
+
+}  // namespace
+
+std::string CountyOf(routing::LatLon position) {
+    const Counties& c = CountyIndex();
+    const int found = c.index.Locate(position);
+    return found < 0 ? std::string() : c.names[static_cast<size_t>(found)];
 }
 
 std::string DisplayName(const QuorvStopInfo& stop) {

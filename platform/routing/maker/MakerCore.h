@@ -42,6 +42,8 @@ QUORV_CORE routing::LatLon PositionOf(const QuorvStopInfo& stop);
 QUORV_CORE std::int32_t Millionths(double degrees);
 // The stop receives the match's city, state, postal code and position (kind 3 for a position, else 2).
 QUORV_CORE void FillStop(QuorvStopInfo& stop, const routing::PlaceMatch& match);
+// The county (US) holding a position, empty when none is known.
+QUORV_CORE std::string CountyOf(routing::LatLon position);
 // "City, ST" of a stop; the nearest place when it has no city.
 QUORV_CORE std::string DisplayName(const QuorvStopInfo& stop);
 

@@ -150,6 +150,13 @@ int main(void) {
     Narrow(stops[1].state, buffer, sizeof buffer);
     CHECK(strcmp(buffer, "IL") == 0);
     CHECK(fabs(stops[1].latitude / 1e6 - 39.80) < 0.1 && fabs(stops[1].longitude / 1e6 + 89.64) < 0.1);
+    /* Counties come from the Census boundaries: US places only. */
+    const char* counties[3] = {"Cook", "Sangamon", "St. Louis"};
+    for (int i = 0; i < 3; ++i) {
+        Narrow(stops[i].county, buffer, sizeof buffer);
+        if (strcmp(buffer, counties[i]) != 0) fprintf(stderr, "%s: county %s\n", names[i], buffer);
+        CHECK(strcmp(buffer, counties[i]) == 0);
+    }
 
     struct {
         const char* text;
@@ -164,6 +171,8 @@ int main(void) {
         CHECK(pPlace_LookupByName(search, text, 0, &type) >= 1);
         CHECK(type == lookups[i].type);
         CHECK(pPlace_GetMatch(search, 0, 1, &s) == 1);
+        Narrow(s.county, buffer, sizeof buffer);
+        CHECK(strcmp(buffer, i == 0 ? "Sangamon" : i == 1 ? "" : "Cook") == 0);
         Narrow(s.state, buffer, sizeof buffer);
         if (strcmp(buffer, lookups[i].state) != 0) fprintf(stderr, "%s: state %s\n", lookups[i].text, buffer);
         CHECK(strcmp(buffer, lookups[i].state) == 0);
