@@ -38,8 +38,10 @@ std::string Xml(const std::string& text) {
 
 std::string UnitWord(const Trip& t) { return t.Option(6) == 1 ? "kilometers" : "miles"; }
 
-std::string Row(std::initializer_list<std::string> cells) {
-    std::string line = "  ";
+// A report line: its kind character (detailed report: '1' leg start, '5' segment, '6' leg end and total; ' '
+// elsewhere), a blank, then the tab-separated cells.
+std::string Row(char kind, std::initializer_list<std::string> cells) {
+    std::string line{kind, ' '};
     bool first = true;
     for (const std::string& c : cells) {
         if (!first) line += '\t';
@@ -60,14 +62,14 @@ std::vector<std::string> Detailed(const Trip& t) {
         const LegFigures& f = t.legs[l];
         const double waits = f.minutes - r.legs[l].minutes;
         const std::string fromState = Narrow(t.stops[l].info.state, 4);
-        out.push_back(Row({fromState, "", "", "Depart: " + r.legs[l].from, "", "", "", "", "0.0", "0:00",
+        out.push_back(Row('1', {"Depart: " + r.legs[l].from, fromState, "", "", "", "", "", "", "0.0", "0:00",
                            Format("%.1f", totalDist), HoursText(totalMin), Money(toll)}));
         double legDist = 0, legMin = 0;
         for (; seg < r.segments.size() && r.segments[seg].leg == static_cast<int>(l); ++seg) {
             const routing::RouteSegment& s = r.segments[seg];
             legDist += s.distance;
             legMin += s.minutes;
-            out.push_back(Row({s.state, s.toll ? "T" : "", s.direction, s.road, Format("%.1f", s.distance),
+            out.push_back(Row('5', {s.state, s.toll ? "T" : "", s.direction, s.road, Format("%.1f", s.distance),
                                HoursText(s.minutes), "", s.interchange, Format("%.1f", legDist), HoursText(legMin),
                                Format("%.1f", totalDist + legDist), HoursText(totalMin + legMin),
                                Money(toll)}));
@@ -76,11 +78,11 @@ std::vector<std::string> Detailed(const Trip& t) {
         totalMin += f.minutes;
         toll += f.toll;
         const std::string toState = Narrow(t.stops[l + 1].info.state, 4);
-        out.push_back(Row({toState, "", "", "Arrive: " + r.legs[l].to, "", "", waits > 0.5 ? HoursText(waits) : "",
+        out.push_back(Row('6', {toState, "", "", "Arrive: " + r.legs[l].to, "", "", waits > 0.5 ? HoursText(waits) : "",
                            "", Format("%.1f", f.distance), HoursText(f.minutes), Format("%.1f", totalDist),
                            HoursText(totalMin), Money(toll)}));
     }
-    out.push_back(Row({"", "", "", "Total", Format("%.1f", totalDist), HoursText(totalMin), "", "", "", "",
+    out.push_back(Row('6', {"", "", "", "Total", Format("%.1f", totalDist), HoursText(totalMin), "", "", "", "",
                        Format("%.1f", totalDist), HoursText(totalMin), Money(toll)}));
     return out;
 }
@@ -95,7 +97,8 @@ std::string StateLine(const char* mark, const StateFigures& s) {
                   s.minutes / 60.0, s.loaded, s.empty);
 }
 
-// One line per jurisdiction (order of entry, or alphabetical with option 13), then "US", "CAN" and "TOTAL".
+// One line per jurisdiction (order of entry, or alphabetical with option 13), marked ' ', then "US" and "CAN"
+// (marked 'U') and "TOTAL" (marked 'T').
 std::vector<std::string> State(const Trip& t) {
     const auto& r = t.result;
     std::vector<StateFigures> states;
@@ -126,9 +129,9 @@ std::vector<std::string> State(const Trip& t) {
             sum->empty += s.empty;
         }
     }
-    out.push_back(StateLine("S ", us));
-    out.push_back(StateLine("S ", ca));
-    out.push_back(StateLine("S ", all));
+    out.push_back(StateLine("U", us));
+    out.push_back(StateLine("U", ca));
+    out.push_back(StateLine("T", all));
     return out;
 }
 
@@ -141,7 +144,7 @@ std::vector<std::string> Mileage(const Trip& t) {
         total += leg;
         totalMin += min;
         const std::string label = i == 0 ? t.result.legs.front().from : t.result.legs[i - 1].to;
-        out.push_back(Row({label, Format("%.1f", leg), Format("%.1f", total), HoursText(min), HoursText(totalMin)}));
+        out.push_back(Row(' ', {label, Format("%.1f", leg), Format("%.1f", total), HoursText(min), HoursText(totalMin)}));
     }
     return out;
 }
@@ -169,7 +172,7 @@ std::vector<std::string> StreetNames(const Trip& t) {
     std::string road;
     double distance = 0;
     auto flush = [&] {
-        if (!road.empty()) out.push_back(Row({road, Format("%.1f", distance)}));
+        if (!road.empty()) out.push_back(Row(' ', {road, Format("%.1f", distance)}));
     };
     for (const routing::RouteSegment& s : t.result.segments) {
         if (s.road != road) {
@@ -210,8 +213,8 @@ std::vector<std::string> Summary(const Trip& t) {
         cost += f.cost;
         toll += f.toll;
     }
-    return {Row({"Stops", Format("%zu", t.stops.size())}), Row({"Distance", Format("%.1f", t.result.distance)}),
-            Row({"Time", HoursText(minutes)}), Row({"Cost", Money(cost)}), Row({"Tolls", Money(toll)})};
+    return {Row(' ', {"Stops", Format("%zu", t.stops.size())}), Row(' ', {"Distance", Format("%.1f", t.result.distance)}),
+            Row(' ', {"Time", HoursText(minutes)}), Row(' ', {"Cost", Money(cost)}), Row(' ', {"Tolls", Money(toll)})};
 }
 
 }  // namespace

@@ -23,9 +23,10 @@
  * 2 loaded after the stop (default 1), 3 on duty.
  *
  * Report types: 0 summary, 1 detailed (13 tab-separated columns), 2 state (header line; one line per jurisdiction:
- * code, total, toll, non-toll, hours, loaded, empty, blank-separated; then the lines "US", "CAN", "TOTAL", each
- * marked with a leading "S "), 3 mileage (two header lines; one line per stop), 4 XML, 5 street names, 6 road
- * types. Lines of types 0, 1, 3 and 5 begin with two blanks that the reader drops; state lines with one blank.
+ * code, total, toll, non-toll, hours, loaded, empty, blank-separated; then "US" and "CAN", then "TOTAL"), 3 mileage
+ * (two header lines; one line per stop "City, ST"), 4 XML, 5 street names, 6 road types. Every line but those of
+ * types 4 and 6 begins with its kind: two characters for types 0, 1, 3 and 5 (detailed: "1 " leg start, "5 "
+ * segment, "6 " leg end and trip total; others "  "), one for type 2 (" " jurisdiction, "U" country, "T" total).
  *
  * Failure results: -1 for an unknown handle, null record, index out of range (0 for yes/no answers). */
 #ifndef QUORV_TRIP_H

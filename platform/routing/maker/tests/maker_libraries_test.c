@@ -233,7 +233,7 @@ int main(void) {
         CHECK(pTrip_RptGetLine(2, t, i, buffer, sizeof buffer) > 0);
         char word[32];
         double total = -1, tollD = -1, freeD = -1, hours = -1, loaded = -1, empty = -1;
-        const char* line = buffer[0] == 'S' ? buffer + 2 : buffer + 1;
+        const char* line = buffer + 1;
         CHECK(sscanf(line, "%31s%lf%lf%lf%lf%lf%lf", word, &total, &tollD, &freeD, &hours, &loaded, &empty) == 7);
         CHECK(fabs(total - tollD - freeD) < 0.15 && fabs(total - loaded - empty) < 0.15);
         if (i < stateLines - 3) {
@@ -241,7 +241,7 @@ int main(void) {
             sum += total;
         } else {
             const char* end[3] = {"US", "CAN", "TOTAL"};
-            CHECK(buffer[0] == 'S' && strcmp(word, end[i - (stateLines - 3)]) == 0);
+            CHECK(buffer[0] == (i == stateLines - 1 ? 'T' : 'U') && strcmp(word, end[i - (stateLines - 3)]) == 0);
             if (i == stateLines - 1) CHECK(fabs(total - sum) < 0.3 && fabs(total - totDist[1] / 1000.0) < 0.3);
         }
     }
@@ -275,7 +275,7 @@ int main(void) {
         }
         for (int i = 0; i < stateLines; ++i) {
             pTrip_RptGetLine(2, t, i, buffer, 256);
-            snprintf(merged[m++], 256, "%s", buffer + (buffer[0] == 'S' ? 2 : 1));
+            snprintf(merged[m++], 256, "%s", buffer + (buffer[0] == 'S' ? 2 : 1)); /* as the adapter cuts */
         }
         const int legs = 2;
         CHECK(merged[legs + 4][0] == 0);
@@ -286,13 +286,16 @@ int main(void) {
         CHECK(strncmp(merged[m - 3], "US ", 3) == 0 && strncmp(merged[m - 1], "TOTAL ", 6) == 0);
     }
 
-    /* Detailed report: every line 13 tab-separated columns, the totals line last. */
+    /* Detailed report: every line 13 tab-separated columns after its kind, the totals line last. */
     int detailed = pTrip_RptNumLines(1, t, 0);
     CHECK(detailed > 5);
+    int kinds[10] = {0};
     for (int i = 0; i < detailed; ++i) {
         pTrip_RptGetLine(1, t, i, buffer, sizeof buffer);
-        CHECK(CountFields(buffer + 2) == 13);
+        CHECK(CountFields(buffer + 2) == 13 && buffer[1] == ' ');
+        if (buffer[0] >= '0' && buffer[0] <= '9') ++kinds[buffer[0] - '0'];
     }
+    CHECK(kinds[1] == 2 && kinds[6] == 3 && kinds[5] == pTrip_RptNumSegments(t, 1));
     pTrip_RptGetLine(1, t, detailed - 1, buffer, sizeof buffer);
     CHECK(strstr(buffer, "\tTotal\t") != NULL);
 
