@@ -231,6 +231,60 @@ TEST_F(Adapter, StopsLookupsAndTheEngineAnswerTheirFailureValues) {
     EXPECT_EQ(data_->GetRegionName(data_->NumRegions()), nullptr);
 }
 
+TEST_F(Adapter, SettingsSetTheDefaultsOfEveryNewTrip) {
+    Open();
+    struct Case {
+        const char* lines;
+        int key;
+        std::int32_t expected;  // as the key's width reads it
+    } cases[] = {
+        {"[Defaults]\nCalcType=PRACTICAL\n", 2, 0},
+        {"[Defaults]\nCalcType=shortest\n", 2, 1},
+        {"[Defaults]\nCalcType=truck\n", 2, 0},
+        {"[Defaults]\nCalcTypeEx=avoidtoll|national\n", 12, 0x1},
+        {"[Defaults]\nCalcTypeEx=practical|avoidtoll\n", 12, 0x101},
+        {"[Defaults]\nUnits=kilometers\n", 0, 1},
+        {"[Defaults]\nChangeDest=true\n", 1, 0},
+        {"[Defaults]\nBorders=false\n", 13, 0},
+        {"[Defaults]\nAlphaOrder=false\n", 14, 1},
+        {"[Defaults]\nLightVehicle=true\n", 9, 0},
+        {"[Defaults]\nLightVehicle=no\n", 9, 1},
+        {"[Options]\nHazRoute=none\n", 22, 0},
+        {"[Options]\nHazRoute=caustic\n", 22, 5},
+        {"[Options]\nHazRoute=acid\n", 22, 0},
+        {"[Options]\nHistoricalRoadSpeeds=true\nRoadSpeedType=2\n", 47, 1},
+        {"[Options]\nHistoricalRoadSpeeds=true\nRoadSpeedType=0\n", 47, 0},
+        {"[Options]\nUseVendral=true\n", 26, 1},
+    };
+    for (const Case& c : cases) {
+        const std::string path = (root_ / "tkvserve.ini").string();
+        std::ofstream(path, std::ios::trunc) << c.lines;
+        // Each case starts from the region's defaults as the adapter made them.
+        const std::unique_ptr<IRoute> free(engine_->NewRoute("NA"));
+        std::unique_ptr<IOptions> fresh(free->GetOptions()->Clone());
+        std::int32_t practical = 0x1;
+        data_->FindRegion("NA")->GetDefaultOptions()->Set(12, &practical);
+        data_->LoadSettings(path.c_str());
+        IOptions* o = data_->FindRegion("NA")->GetDefaultOptions();
+        std::int32_t value = 0;
+        if (c.key == 2) value = *static_cast<std::int16_t*>(o->Get(2));
+        else if (c.key == 9 || c.key == 26) value = *static_cast<bool*>(o->Get(c.key)) ? 1 : 0;
+        else value = *static_cast<std::int32_t*>(o->Get(c.key));
+        EXPECT_EQ(value, c.expected) << c.lines;
+        IRoute* made = engine_->GetRoute(engine_->CreateRoute("NA"));
+        EXPECT_EQ(*static_cast<std::int32_t*>(made->GetOptions()->Get(0)), *static_cast<std::int32_t*>(o->Get(0)));
+        data_->FindRegion("NA")->GetDefaultOptions()->Assign(fresh.get());
+    }
+    std::ofstream(root_ / "both.ini") << "[Options]\nUseUSPostCodes=false\nUseMexPostCodes=false\nSetExactLevel=90\n";
+    data_->LoadSettings((root_ / "both.ini").c_str());
+    EXPECT_EQ(data_->GetUseUSPostCodes(), 1);
+    EXPECT_EQ(data_->GetExactLevel(), 90);
+    std::ofstream(root_ / "region.ini") << "[Default]\nRegion=Mars\n";
+    data_->LoadSettings((root_ / "region.ini").c_str());
+    EXPECT_EQ(data_->GetDefaultRegion(), nullptr);
+    EXPECT_EQ(data_->IsRegionReady(), nullptr);
+}
+
 TEST_F(Adapter, TheRoutingServerOpensWithItFromItsSettingsFile) {
     {
         std::ofstream ini(root_ / "tkvserve.ini");
