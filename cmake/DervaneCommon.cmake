@@ -25,22 +25,51 @@ elseif(NOT DERVANE_SANITIZE STREQUAL "")
   message(FATAL_ERROR "DERVANE_SANITIZE must be empty, 'address' or 'thread'")
 endif()
 
-# dervane_add_test(<name> SOURCES <files...> LIBS <targets...> LABELS <labels...> [ENV <VAR=value...>])
-# One GoogleTest executable; every test in it carries the labels, so `ctest -L db` runs a slice.
+# Tests run a whole program (or a shard of it) per process: each process starts Qt, the sanitizers and any shared
+# data (the road network) once for all its cases, instead of once per case.
+set(DERVANE_TEST_SOURCES_PER_SHARD 4 CACHE STRING
+    "Test sources per ctest entry: a program with more sources runs as several shards in parallel")
+
+# dervane_add_test(<name> SOURCES <files...> LIBS <targets...> LABELS <labels...> [ENV <VAR=value...>]
+#                  [SHARDS <n>])
+# One GoogleTest executable. It runs as one ctest entry named <name>, or, for a program of many sources, as shards
+# <name>:1/<n> ... <name>:<n>/<n> that split its cases (GoogleTest's own sharding); SHARDS fixes the count (1 for
+# a program whose every process loads heavy data once, such as the road network). Every
+# entry carries the labels, so `ctest -L db` runs a slice; `ctest -R <name>` runs one program. A single case:
+# `<build>/<folder>/<name> --gtest_filter='Suite.Case'`.
 function(dervane_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(T "" "SHARDS" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
-  set(props "")
-  if(T_ENV)
-    string(REPLACE ";" "\\;" env "${T_ENV}")
-    list(APPEND props ENVIRONMENT "${env}")
+
+  list(LENGTH T_SOURCES sources)
+  if(NOT T_SHARDS)
+    math(EXPR T_SHARDS "(${sources} + ${DERVANE_TEST_SOURCES_PER_SHARD} - 1) / ${DERVANE_TEST_SOURCES_PER_SHARD}")
+    # An odd count: GoogleTest deals cases out in turn, and with an even count every PostgreSQL case of a suite
+    # that runs on both engines would land in the same shard.
+    if(T_SHARDS GREATER 1)
+      math(EXPR T_SHARDS "${T_SHARDS} | 1")
+    endif()
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_LIST ${name}_TESTS
-                       PROPERTIES ${props})
-  # Labels go on after discovery: a list of labels does not survive the discovery script's own argument passing.
-  set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
-  file(WRITE ${labels_file}
-       "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${T_LABELS}\")\nendif()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
+  # Longer entries start first (ctest -j runs the highest cost first while it has no timings of its own yet).
+  math(EXPR cost "${sources} * 10 / ${T_SHARDS}")
+  # A failing entry shows its whole GoogleTest output (every case run, each failure with its message, and the list
+  # of failed cases at the end); a case that crashes is the last one started.
+  if(T_SHARDS LESS_EQUAL 1)
+    add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" COST ${cost})
+    if(T_ENV)
+      set_tests_properties(${name} PROPERTIES ENVIRONMENT "${T_ENV}")
+    endif()
+    return()
+  endif()
+  math(EXPR last "${T_SHARDS} - 1")
+  foreach(index RANGE ${last})
+    math(EXPR number "${index} + 1")
+    set(entry "${name}:${number}/${T_SHARDS}")
+    add_test(NAME ${entry} COMMAND ${name} --gtest_color=no)
+    set_tests_properties(${entry} PROPERTIES LABELS "${T_LABELS}" COST ${cost}
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${index};${T_ENV}")
+  endforeach()
 endfunction()
+

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer, and runs every test on
 # both database engines (SQLite, and a throwaway PostgreSQL cluster that is stopped again however the run ends).
-# Extra arguments go to ctest, e.g. `scripts/run-tests.sh -L db`.
+# Each test program runs as one ctest entry (a large one as a few shards), so Qt, the sanitizers and the road
+# network start once per process rather than once per case.
+# Extra arguments go to ctest, e.g. `scripts/run-tests.sh -L db` or `scripts/run-tests.sh -R shell_test`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
+source scripts/ccache-env.sh
 
 jobs=$(nproc)
 # Tests build without optimisation and with line tables only: with the sanitizers, optimised code with full debug
@@ -23,14 +26,19 @@ export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 status=0
-ctest --test-dir build-asan --output-on-failure --timeout 600 -j "$jobs" "$@" || status=$?
+ctest --test-dir build-asan --output-on-failure --timeout 900 -j "$jobs" "$@" || status=$?
 
-# The routing libraries' threads once more under ThreadSanitizer.
+# The routing libraries' threads once more under ThreadSanitizer: only the programs labelled tsan are built.
 if [ $# -eq 0 ] && [ -f routeserver/CMakeLists.txt ]; then
   cmake -S . -B build-tsan -G Ninja -DDERVANE_SANITIZE=thread -DDERVANE_TSAN_ONLY=ON -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" >/dev/null
-  cmake --build build-tsan -j "$jobs"
-  TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure --timeout 600 -j "$jobs" -L tsan \
-    || status=$?
+  # Entries are named after their program ("name" or "name:1/3").
+  mapfile -t programs < <(ctest --test-dir build-tsan -N -L tsan 2>/dev/null |
+                          sed -n 's/^ *Test *#[0-9]*: \([^: ]*\).*/\1/p' | sort -u)
+  if [ ${#programs[@]} -gt 0 ]; then
+    cmake --build build-tsan -j "$jobs" --target "${programs[@]}"
+    TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure --timeout 900 -j "$jobs" -L tsan \
+      || status=$?
+  fi
 fi
 exit $status

@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 top=$PWD
 
 scripts/install-deps.sh
+source scripts/ccache-env.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)" --target dervapp32 schema_empty_database
 

@@ -45,6 +45,115 @@ std::string OnCluster(const std::string& sql) {
     return problem;
 }
 
+// The schema is loaded once per process into a template, a file on SQLite and a database on PostgreSQL; every test
+// database is a copy of it, which costs a fraction of loading the schema again. The templates go when the process
+// that made them ends (never in a forked child).
+class Templates {
+public:
+    static Templates& Get() {
+        static Templates templates;
+        return templates;
+    }
+
+    // The SQLite template file, made on first use; empty with `problem` set when it cannot be made.
+    const std::string& SqliteFile(std::string& problem) {
+        if (!sqliteDone_) {
+            sqliteDone_ = true;
+            if (MakeFolder(sqliteProblem_)) {
+                const std::string file = (folder_ / "template.db").string();
+                platform::sql::ConnectParams params;
+                params.file = file;
+                params.createFile = true;
+                if (LoadSchema(params, sqliteProblem_)) sqliteFile_ = file;
+            }
+        }
+        problem = sqliteProblem_;
+        return sqliteFile_;
+    }
+
+    // The PostgreSQL template database, made on first use; empty with `problem` set when it cannot be made.
+    const std::string& PgDatabase(std::string& problem) {
+        if (!pgDone_) {
+            pgDone_ = true;
+            const std::string name = UniqueName("dvtemplate_");
+            pgProblem_ = OnCluster("create database " + name + " strategy file_copy");
+            if (pgProblem_.empty()) {
+                pgDatabase_ = name;
+                platform::sql::ConnectParams params;
+                params.engine = platform::sql::EngineKind::PostgreSQL;
+                params.host = Env("DERVANE_PG_HOST");
+                params.port = Env("DERVANE_PG_PORT");
+                params.user = Env("DERVANE_PG_USER");
+                params.password = Env("DERVANE_PG_PASSWORD");
+                params.database = name;
+                if (!LoadSchema(params, pgProblem_)) {
+                    OnCluster("drop database if exists " + name + " with (force)");
+                    pgDatabase_.clear();
+                }
+            }
+        }
+        problem = pgProblem_;
+        return pgDatabase_;
+    }
+
+    // Called when the tests of the process are done, while libpq can still run (not from a static destructor:
+    // by then the TLS library has been shut down).
+    void Drop() {
+        if (getpid() != owner_) return;
+        if (!pgDatabase_.empty()) OnCluster("drop database if exists " + pgDatabase_ + " with (force)");
+        pgDatabase_.clear();
+        pgDone_ = false;
+        std::error_code ec;
+        if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
+        folder_.clear();
+        sqliteFile_.clear();
+        sqliteDone_ = false;
+    }
+
+private:
+    Templates() = default;
+
+    bool MakeFolder(std::string& problem) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "dervane-template.XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            problem = "cannot create a temporary folder";
+            return false;
+        }
+        folder_ = pattern;
+        return true;
+    }
+
+    // Opens the database, loads the schema and its rows, and closes it again (a template takes no connection).
+    static bool LoadSchema(const platform::sql::ConnectParams& params, std::string& problem) {
+        platform::sql::Result result;
+        auto connection = platform::sql::Connection::Open(params, result);
+        if (!connection) {
+            problem = result.message;
+            return false;
+        }
+        result = dervane::schema::Apply(*connection, dervane::schema::SourceDir(), dervane::schema::ProductVersion());
+        if (result.IsError()) {
+            problem = result.message;
+            return false;
+        }
+        return true;
+    }
+
+    const pid_t owner_ = getpid();
+    std::filesystem::path folder_;
+    bool sqliteDone_ = false;
+    std::string sqliteFile_, sqliteProblem_;
+    bool pgDone_ = false;
+    std::string pgDatabase_, pgProblem_;
+};
+
+class DropTemplates : public ::testing::Environment {
+public:
+    void TearDown() override { Templates::Get().Drop(); }
+};
+[[maybe_unused]] ::testing::Environment* const dropTemplates =
+    ::testing::AddGlobalTestEnvironment(new DropTemplates);
+
 }  // namespace
 
 std::string EngineName(Engine engine) { return engine == Engine::SQLite ? "SQLite" : "PostgreSQL"; }
@@ -57,40 +166,29 @@ TestDatabase::TestDatabase(Engine engine) : engine_(engine) {
     }
     folder_ = pattern;
 
-    platform::sql::ConnectParams params;
     if (engine == Engine::PostgreSQL) {
         if (Env("DERVANE_PG_PORT").empty()) {
             clusterMissing_ = true;
             problem_ = "PostgreSQL test cluster not running (DERVANE_PG_PORT is not set; scripts/run-tests.sh starts one)";
             return;
         }
+        const std::string& source = Templates::Get().PgDatabase(problem_);
+        if (source.empty()) return;
         database_ = UniqueName("dvtest_");
-        problem_ = OnCluster("create database " + database_ + " strategy file_copy");
+        problem_ = OnCluster("create database " + database_ + " template " + source + " strategy file_copy");
         if (!problem_.empty()) {
             database_.clear();
             return;
         }
-        params.engine = platform::sql::EngineKind::PostgreSQL;
-        params.host = Env("DERVANE_PG_HOST");
-        params.port = Env("DERVANE_PG_PORT");
-        params.user = Env("DERVANE_PG_USER");
-        params.password = Env("DERVANE_PG_PASSWORD");
-        params.database = database_;
     } else {
+        const std::string& source = Templates::Get().SqliteFile(problem_);
+        if (source.empty()) return;
         file_ = (folder_ / "dervane.db").string();
-        params.file = file_;
-        params.createFile = true;
-    }
-    platform::sql::Result result;
-    auto connection = platform::sql::Connection::Open(params, result);
-    if (!connection) {
-        problem_ = result.message;
-        return;
-    }
-    result = dervane::schema::Apply(*connection, dervane::schema::SourceDir(), dervane::schema::ProductVersion());
-    if (result.IsError()) {
-        problem_ = result.message;
-        return;
+        std::error_code ec;
+        if (!std::filesystem::copy_file(source, file_, ec)) {
+            problem_ = "cannot copy the template database: " + ec.message();
+            return;
+        }
     }
     ready_ = true;
 }

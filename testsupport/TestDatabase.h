@@ -1,6 +1,7 @@
 // Test databases for the database tests of every area: a fresh database with the schema loaded, on SQLite (a
 // temporary file) or on the PostgreSQL test cluster (a uniquely named database, dropped afterwards), and a test
-// base that runs one body on both engines.
+// base that runs one body on both engines. The schema is loaded once per process into a template that every test
+// database is copied from.
 #pragma once
 
 #include "foundation/db/DB_General.h"

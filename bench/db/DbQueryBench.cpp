@@ -10,12 +10,15 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -198,20 +201,44 @@ void DbQueryPg(benchmark::State& state) {
     gDatabase.CloseDB();
 }
 
-// Keeps each benchmark's time per iteration, for the ratios printed at the end.
+// Keeps the time per iteration of every timed run (never the aggregates that repetitions add), in order, for the
+// ratios printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     RatioReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (!run.error_occurred && run.iterations > 0) {
-                times[run.run_name.function_name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
-            }
+            if (!run.error_occurred && run.iterations > 0 && run.run_type == Run::RT_Iteration)
+                times[run.run_name.function_name].push_back({run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()});
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, std::pair<double, double>> times;  // real and CPU time per iteration
+    struct Time {
+        double real;
+        double cpu;
+    };
+    std::map<std::string, std::vector<Time>> times;
 };
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The two loops of one engine take turns, round after round, so that a neighbour's load or the machine's clock
+// changing falls on both alike; the first round of each is preceded by an untimed warm-up (caches, the allocator).
+constexpr int kRounds = 5;
+
+void RegisterPair(const char* plain, void (*plainLoop)(benchmark::State&), const char* mine,
+                  void (*myLoop)(benchmark::State&)) {
+    for (int round = 0; round < kRounds; ++round) {
+        for (auto [name, loop] : {std::pair{plain, plainLoop}, std::pair{mine, myLoop}}) {
+            auto* b = benchmark::RegisterBenchmark(name, loop)->Unit(benchmark::kMillisecond)->Iterations(1);
+            if (round == 0) b->MinWarmUpTime(0.5);
+        }
+    }
+}
 
 }  // namespace
 
@@ -223,22 +250,28 @@ int main(int argc, char** argv) {
         return 1;
     }
     bool pg = MakePg();
-    benchmark::RegisterBenchmark("sqlite3_step loop", RawSqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
-    benchmark::RegisterBenchmark("DB_Query on SQLite", DbQuerySqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
+    RegisterPair("sqlite3_step loop", RawSqlite, "DB_Query on SQLite", DbQuerySqlite);
     if (pg) {
-        benchmark::RegisterBenchmark("libpq loop", RawPg)->Unit(benchmark::kMillisecond)->Iterations(3);
-        benchmark::RegisterBenchmark("DB_Query on PostgreSQL", DbQueryPg)->Unit(benchmark::kMillisecond)->Iterations(3);
+        RegisterPair("libpq loop", RawPg, "DB_Query on PostgreSQL", DbQueryPg);
     } else {
         std::printf("PostgreSQL: skipped (DERVANE_PG_PORT is not set; scripts/run-bench.sh starts a cluster)\n");
     }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    // The ratio of each round's two runs, and the median of those: one slow round cannot move it.
     auto ratio = [&](const char* mine, const char* plain) {
         auto a = reporter.times.find(mine), b = reporter.times.find(plain);
-        if (a == reporter.times.end() || b == reporter.times.end() || b->second.first <= 0) return;
+        if (a == reporter.times.end() || b == reporter.times.end()) return;
+        std::vector<double> real, cpu;
+        for (std::size_t i = 0; i < std::min(a->second.size(), b->second.size()); ++i) {
+            if (b->second[i].real <= 0 || b->second[i].cpu <= 0) continue;
+            real.push_back(a->second[i].real / b->second[i].real);
+            cpu.push_back(a->second[i].cpu / b->second[i].cpu);
+        }
+        if (real.empty()) return;
         // CPU time as well: on a loaded machine the wall clock measures the neighbours too.
-        std::printf("%-24s / %-18s = %.2fx real, %.2fx CPU (target at most 1.50x)\n", mine, plain,
-                    a->second.first / b->second.first, a->second.second / b->second.second);
+        std::printf("%-24s / %-18s = %.2fx real, %.2fx CPU, median of %zu rounds (target at most 1.50x)\n", mine,
+                    plain, Median(real), Median(cpu), real.size());
     };
     ratio("DB_Query on SQLite", "sqlite3_step loop");
     ratio("DB_Query on PostgreSQL", "libpq loop");

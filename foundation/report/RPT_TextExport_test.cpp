@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,17 +92,39 @@ TEST(RPT_TextExport, FailedWritesAreReported) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
 
+// While alive, files of this process cannot grow beyond `bytes`: a write past it fails with "File too large", for
+// every user, root included.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        oldSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, oldSignal_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*oldSignal_)(int) = nullptr;
+};
+
 TEST(RPT_TextExport, FailureIsReportedAndTheOldFileIsKept) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     TempDir dir;
     const std::string path = dir / "report.txt";
     WriteFile(path, "old");
-    ::chmod(dir.Path().c_str(), 0500);
     std::string error;
-    EXPECT_EQ(RPT_TextExport::WriteFile(path, "new", false, error), 0);
-    EXPECT_EQ(error, "The report could not be written to \"" + path + "\": Permission denied.");
-    ::chmod(dir.Path().c_str(), 0700);
+    {
+        FileSizeLimit limit(16);
+        EXPECT_EQ(RPT_TextExport::WriteFile(path, std::string(64, 'n'), false, error), 0);
+    }
+    EXPECT_EQ(error, "The report could not be written to \"" + path + "\": File too large.");
     EXPECT_EQ(ReadFile(path), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "no temporary file is left";
 
     const std::string missing = dir / "no/such/folder/report.txt";
     error.clear();

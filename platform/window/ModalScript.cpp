@@ -95,9 +95,9 @@ bool ChoosePrinter(QWidget* parent, QPrinter& printer) {
         if (script->prints_.empty()) {
             return false;
         }
-        bool answer = script->prints_.front();
+        ScriptedModals::PrintAction choose = std::move(script->prints_.front());
         script->prints_.pop_front();
-        return answer;
+        return choose(printer);
     }
     QPrintDialog dialog(&printer, parent);
     return dialog.exec() == QDialog::Accepted;

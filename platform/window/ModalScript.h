@@ -32,6 +32,7 @@ bool ChoosePrinter(QWidget* parent, QPrinter& printer);
 class ScriptedModals {
 public:
     using DialogAction = std::function<void(QDialog&)>;
+    using PrintAction = std::function<bool(QPrinter&)>;
 
     ScriptedModals();
     ~ScriptedModals();
@@ -43,7 +44,12 @@ public:
     // The next file dialog answers this path (none: cancelled). Without answers, file dialogs are cancelled.
     void AnswerFile(std::optional<std::string> path) { files_.push_back(std::move(path)); }
     // The next print dialog answers print (true) or cancel. Without answers, it is cancelled.
-    void AnswerPrint(bool print) { prints_.push_back(print); }
+    void AnswerPrint(bool print) {
+        prints_.push_back([print](QPrinter&) { return print; });
+    }
+    // The next print dialog plays this action on its printer (choosing paper, orientation, ...) and answers what
+    // the action returns.
+    void OnPrint(PrintAction choose) { prints_.push_back(std::move(choose)); }
 
     // What ran, in order: "dialog <object name or title>", "open <title>", "save <title>", "print".
     const std::vector<std::string>& Asked() const { return asked_; }
@@ -58,7 +64,7 @@ private:
 
     std::deque<DialogAction> dialogs_;
     std::deque<std::optional<std::string>> files_;
-    std::deque<bool> prints_;
+    std::deque<PrintAction> prints_;
     std::vector<std::string> asked_;
     ScriptedModals* outer_;
 };

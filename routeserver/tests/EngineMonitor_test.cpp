@@ -16,11 +16,17 @@ using namespace tkvs::test;
 
 namespace {
 
-std::string HostPrefix() {
+std::string HostPath() {
     char path[PATH_MAX];
     ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    return "[" + std::string(path, static_cast<std::size_t>(std::max<ssize_t>(length, 0))).substr(0, 79) + "] ";
+    return std::string(path, static_cast<std::size_t>(std::max<ssize_t>(length, 0)));
 }
+
+// Every monitor line starts with the host program's path, cut to 79 characters, in brackets.
+std::string HostPrefix() { return "[" + HostPath().substr(0, 79) + "] "; }
+
+// A line as the monitor shows it: the prefix and the text, the whole cut to 256 bytes.
+std::string MonitorLine(const std::string& text) { return (HostPrefix() + text).substr(0, 256); }
 
 std::string MonitorSocket(const LibrarySandbox& sandbox) { return "run/TRAKVEL-HALVERN-Engine"; }
 
@@ -76,7 +82,8 @@ TEST(EngineMonitor, StartedMonitorGetsBannerDebugTextAndTraceAndClosesAtUnload) 
         host + "Copyright (C) Halvern. All rights reserved.",
         host + "TRAKVEL is a trademark of Halvern.",
         host + "#Version: TRAKVEL " TKVS_PRODUCT_VERSION,
-        host + "#Module: " + host.substr(1, host.size() - 3),
+        // The trace names the whole path of the host program; only the monitor's prefix is cut.
+        MonitorLine("#Module: " + HostPath()),
         host + "#Vantro DLL: " + library,
         host + "#INI File: " + settings,
         host + "#DLLPath: " + sandbox.DllPath(),
