@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <string>
 
 #include "platform/routing/maker/quorv_trip.h"
@@ -212,6 +213,20 @@ TEST_F(Adapter, StopsLookupsAndTheEngineAnswerTheirFailureValues) {
     std::unique_ptr<IBaseStop> stop(geocoder->MakeStop(0, zip.get()));
     ASSERT_NE(stop, nullptr);
     EXPECT_EQ(geocoder->LatLongToPlace(stop.get(), 0), 1);
+    // A position near Springfield is named by its distance and direction from the centre of the nearest place.
+    std::unique_ptr<IGeoResults> centre(geocoder->Lookup("Springfield, IL", 0, 0, route->GetOptions(), 0, 0));
+    std::unique_ptr<IBaseStop> near(geocoder->MakeStop(0, centre.get()));
+    const std::int32_t* c = near->GetPosition();
+    std::unique_ptr<IGeoResults> offset(geocoder->Lookup(
+        (std::to_string(c[1] / 1e6 + 0.01) + "," + std::to_string(c[0] / 1e6 + 0.0133)).c_str(), 0, 0,
+        route->GetOptions(), 0, 0));
+    std::unique_ptr<IBaseStop> point(geocoder->MakeStop(0, offset.get()));
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(geocoder->LatLongToPlace(point.get(), 0), 1);
+    std::string named;
+    for (const char16_t* p = point->GetName(); *p; ++p) named += static_cast<char>(*p);
+    EXPECT_TRUE(std::regex_match(named, std::regex(R"(\d+\.\d (N |S |E |W |NE|NW|SE|SW) [A-Za-z ]+, IL, Sangamon)")))
+        << named;
 
     char latLong[64];
     auto placeToLatLong = reinterpret_cast<PlaceToLatLongFn>(dlsym(module_, "PlaceToLatLong"));

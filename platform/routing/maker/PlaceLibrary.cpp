@@ -2,6 +2,7 @@
 #include "platform/routing/maker/quorv_place.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "platform/routing/LatLongText.h"
@@ -67,6 +68,17 @@ int Lookup(Search& s, const quorv_char16* text16, int mode) {
     options.partialNames = s.partial;
     options.usPostalCodes = s.zipOption != 1;
     routing::LookupResult result = data->Places().Lookup(text, options);
+    if (result.matches.empty()) {
+        // A display name: "62701 Springfield, IL, Sangamon; 100 Main St" names the place "Springfield, IL".
+        std::string place = quorv::Trim(text.substr(0, text.find(';')));
+        const auto blank = place.find(' ');
+        if (blank != std::string::npos && place.find(',') != std::string::npos && blank < place.find(',') &&
+            std::isdigit(static_cast<unsigned char>(place[0])))
+            place = quorv::Trim(place.substr(blank + 1));
+        const auto first = place.find(',');
+        if (first != std::string::npos) place = quorv::Trim(place.substr(0, place.find(',', first + 1)));
+        if (place != text) result = data->Places().Lookup(place, options);
+    }
     s.matches = std::move(result.matches);
     if (s.matches.empty()) return 0;
     const routing::PlaceMatch& first = s.matches.front();

@@ -286,6 +286,19 @@ TEST_F(MakerLibraries, LinkSetsAliasesAndSettingsSurviveTheirFiles) {
     EXPECT_EQ(Config_GetDirPath("LRSaveDir", path, 3, 1), -1);  // does not fit
 }
 
+TEST_F(MakerLibraries, DisplayNamesFindTheirPlace) {
+    const int search = Place_NewSearch();
+    for (const std::u16string text : {u"62701 Springfield, IL, Sangamon", u"Springfield, IL, Sangamon; 100 Main St",
+                                      u"Springfield, IL"}) {
+        EXPECT_EQ(Place_LookupByName(search, reinterpret_cast<const quorv_char16*>(text.c_str()), 0, nullptr), 1);
+        QuorvStopInfo stop;
+        Place_GetMatch(search, 0, 1, &stop);
+        EXPECT_EQ(stop.city[0], 'S');
+    }
+    const std::u16string nowhere = u"99999 Nowhere, ZZ, None";
+    EXPECT_EQ(Place_LookupByName(search, reinterpret_cast<const quorv_char16*>(nowhere.c_str()), 0, nullptr), 0);
+}
+
 TEST_F(MakerLibraries, RegionListsNameStatesCountriesAndRegions) {
     EXPECT_EQ(RegionMgr_GetRegionListCount(), 6);
     char buffer[512];
