@@ -246,6 +246,33 @@ TEST_F(Adapter, StopsLookupsAndTheEngineAnswerTheirFailureValues) {
     EXPECT_EQ(data_->GetRegionName(data_->NumRegions()), nullptr);
 }
 
+TEST_F(Adapter, PositionsAlongARouteRunFromTheFirstStopToTheLast) {
+    Open();
+    IRoute* route = Route({"Chicago, IL", "Springfield, IL"});
+    ASSERT_EQ(route->Run(), 0);
+    using AtFn = std::int32_t (*)(IRoute*, std::int32_t, char*, std::int32_t);
+    auto atMiles = reinterpret_cast<AtFn>(dlsym(module_, "LatLongAtMiles"));
+    auto locAtMiles = reinterpret_cast<AtFn>(dlsym(module_, "GetLocAtMiles"));
+    auto at = [&](int stop) {
+        const std::int32_t* p = route->GetStop(stop)->GetPosition();
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%.3fn,%.3fw", p[1] / 1e6, -p[0] / 1e6);
+        return std::string(expected);
+    };
+    char text[128];
+    EXPECT_GT(atMiles(route, 0, text, 0), 0);
+    EXPECT_EQ(text, at(0));
+    EXPECT_GT(atMiles(route, 99999, text, 0), 0);
+    EXPECT_EQ(text, at(1));
+    EXPECT_GT(atMiles(route, 1000, text, 0), 0);          // 100 miles on: between them
+    const double lat = std::atof(text);
+    EXPECT_GT(lat, 40.0);
+    EXPECT_LT(lat, 41.5);
+    ASSERT_GT(locAtMiles(route, 1000, text, sizeof text), 0);
+    EXPECT_TRUE(std::regex_match(text, std::regex(R"(\d+\.\d,(N |S |E |W |NE|NW|SE|SW),.+, IL.*)"))) << text;
+    EXPECT_EQ(atMiles(nullptr, 10, text, 0), 0);
+}
+
 TEST_F(Adapter, SettingsSetTheDefaultsOfEveryNewTrip) {
     Open();
     struct Case {
