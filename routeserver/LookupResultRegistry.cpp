@@ -22,11 +22,12 @@ bool LookupResultRegistry::Remove(std::int32_t tripId) {
         std::unique_lock hold(lock_);
         auto found = std::find_if(entries_.begin(), entries_.end(),
                                   [tripId](const auto& entry) { return entry->tripId == tripId; });
-        if (found == entries_.end()) return false;
+        if (found == entries_.end())
+            return false;
         removed = std::move(*found);
         entries_.erase(found);
     }
-    return true;  // the entry and its result go here, outside the lock
+    return true; // the entry and its result go here, outside the lock
 }
 
 void LookupResultRegistry::Clear() {
@@ -38,7 +39,8 @@ void LookupResultRegistry::Clear() {
 LookupEntry* LookupResultRegistry::Find(std::int32_t tripId) const {
     std::shared_lock hold(lock_);
     for (const auto& entry : entries_)
-        if (entry->tripId == tripId) return entry.get();
+        if (entry->tripId == tripId)
+            return entry.get();
     return nullptr;
 }
 

@@ -30,33 +30,30 @@ TKVS_API std::int16_t TKVSOpenServer(std::intptr_t first, std::intptr_t second) 
         StoreErrorCode(kIniFileNotFound);
         return frame.Exit<std::int16_t>(0);
     }
-    auto hold = LockServers();
-    bool firstOpen = ConnectionCount() == 0;
-    try {
-        AllocateErrorSlot();
-        if (!LoadAdapterLibrary()) {
+    // Anything the adapter throws that the steps below do not name ends here: never through the C boundary.
+    return frame.Guard<std::int16_t>(0, [&] {
+        auto hold = LockServers();
+        bool firstOpen = ConnectionCount() == 0;
+        try {
+            AllocateErrorSlot();
+            if (!LoadAdapterLibrary()) {
+                SetErrorCode(kNoError);
+                return frame.Exit<std::int16_t>(0);
+            }
+            DataServerLibrary().InitDataServer(TTKVSGlobals::Instance().Text().c_str());
+            if (firstOpen) StoreErrorCode(kNoError);
+            RouteEngineLibrary().InitRouteEngine();
+        } catch (int code) {
+            SetErrorCode(code);
+            return frame.Exit<std::int16_t>(0);
+        } catch (...) {
             SetErrorCode(kNoError);
             return frame.Exit<std::int16_t>(0);
         }
-        DataServerLibrary().InitDataServer(TTKVSGlobals::Instance().Text().c_str());
-        if (firstOpen) StoreErrorCode(kNoError);
-        RouteEngineLibrary().InitRouteEngine();
-    } catch (int code) {
-        SetErrorCode(code);
-        return frame.Exit<std::int16_t>(0);
-    } catch (...) {
-        // A runtime error, or anything else the adapter throws: never through the C boundary.
-        SetErrorCode(kNoError);
-        return frame.Exit<std::int16_t>(0);
-    }
-    try {
         if (firstOpen && LoadDefaultRegion() == 0) return frame.Exit<std::int16_t>(0);
         AddConnection(kServerId);
-    } catch (...) {
-        SetErrorCode(kNoError);
-        return frame.Exit<std::int16_t>(0);
-    }
-    return frame.Exit(kServerId);
+        return frame.Exit(kServerId);
+    });
 }
 
 TKVS_API std::int32_t TKVSCloseServer(std::int16_t serverId) {

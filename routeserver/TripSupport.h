@@ -5,6 +5,7 @@
 #include "routeserver/AdapterInterfaces.h"
 #include "routeserver/CallFrame.h"
 #include "routeserver/DynDll.h"
+#include "routeserver/ServerErrorCode.h"
 
 #include <cstdint>
 #include <cstring>
@@ -14,27 +15,27 @@ namespace tkvs {
 
 // Trip option keys of the option set.
 enum OptionKey : std::int32_t {
-    kKeyUnits = 0,             // int32: 0 miles, 1 kilometres
-    kKeyKeepDestination = 1,   // int32
-    kKeyRouteType = 2,         // int16
-    kKeyHubMode = 3,           // bool
-    kKeyBreakHours = 7,        // float hours
-    kKeyBreakWaitHours = 8,    // float hours
-    kKeyBorderWaitHours = 10,  // float hours
-    kKeyTranslateAlias = 11,   // bool
-    kKeyRouteFlags = 12,       // int32 flag word
-    kKeyBordersOpen = 13,      // int32
-    kKeyNotAlphabetical = 14,  // int32
-    kKeyCustomMode = 15,       // bool
-    kKeyFerryMiles = 16,       // bool
-    kKeyCost = 17,             // float per distance unit
-    kKeyFavorMajorRoads = 20,  // bool
-    kKeyOnRoad = 21,           // bool
-    kKeyHazMat = 22,           // int32
-    kKeyRoadNameOnly = 24,     // bool
-    kKeyTollMode = 25,         // int32
-    kKeyAccessRule = 46,       // bool
-    kKeyTripTimeType = 48,     // int32
+    kKeyUnits = 0,            // int32: 0 miles, 1 kilometres
+    kKeyKeepDestination = 1,  // int32
+    kKeyRouteType = 2,        // int16
+    kKeyHubMode = 3,          // bool
+    kKeyBreakHours = 7,       // float hours
+    kKeyBreakWaitHours = 8,   // float hours
+    kKeyBorderWaitHours = 10, // float hours
+    kKeyTranslateAlias = 11,  // bool
+    kKeyRouteFlags = 12,      // int32 flag word
+    kKeyBordersOpen = 13,     // int32
+    kKeyNotAlphabetical = 14, // int32
+    kKeyCustomMode = 15,      // bool
+    kKeyFerryMiles = 16,      // bool
+    kKeyCost = 17,            // float per distance unit
+    kKeyFavorMajorRoads = 20, // bool
+    kKeyOnRoad = 21,          // bool
+    kKeyHazMat = 22,          // int32
+    kKeyRoadNameOnly = 24,    // bool
+    kKeyTollMode = 25,        // int32
+    kKeyAccessRule = 46,      // bool
+    kKeyTripTimeType = 48,    // int32
 };
 constexpr std::int16_t kAirRouteType = 4;
 constexpr std::int32_t kStopKeyLoaded = 2;
@@ -43,34 +44,33 @@ constexpr std::int32_t kStopKeyLoaded = 2;
 IRoute* FindRoute(std::int32_t tripId, IRouteEngine** engine = nullptr);
 
 // A value of the option set (its first sizeof(T) bytes), or `fallback` when the set or the key is missing.
-template <typename T>
-T ReadOption(IOptions* options, std::int32_t key, T fallback = T{}) {
+template <typename T> T ReadOption(IOptions* options, std::int32_t key, T fallback = T{}) {
     const void* stored = options ? options->Get(key) : nullptr;
-    if (!stored) return fallback;
+    if (!stored)
+        return fallback;
     T value;
     std::memcpy(&value, stored, sizeof value);
     return value;
 }
 
 // Writes one key of a width given by T on `options`.
-template <typename T>
-void WriteOption(IOptions& options, std::int32_t key, T value) {
+template <typename T> void WriteOption(IOptions& options, std::int32_t key, T value) {
     options.Set(key, &value);
 }
 
 // Changes the trip's options through a copy: `change` writes keys on it, then the route takes it in one step.
 // False with code 115 when the route has no option set or no copy can be made (no code for a failed copy when
 // `codeForCopy` is false).
-template <typename Change>
-bool ChangeOptions(IRoute& route, Change&& change, bool codeForCopy = true) {
+template <typename Change> bool ChangeOptions(IRoute& route, Change&& change, bool codeForCopy = true) {
     IOptions* own = route.GetOptions();
     if (!own) {
-        SetErrorCode(115);
+        SetErrorCode(kOptimizationFailed);
         return false;
     }
     IOptions* copy = own->Clone();
     if (!copy) {
-        if (codeForCopy) SetErrorCode(115);
+        if (codeForCopy)
+            SetErrorCode(kOptimizationFailed);
         return false;
     }
     struct Destroy {
@@ -104,8 +104,7 @@ std::int32_t CalculateTripDistance(IRoute& route, float& tenths);
 std::int32_t AirDistanceOfTrip(IRoute& route, float& tenths);
 
 // The adapter's plain function `name` as a function pointer of type F, or null.
-template <typename F>
-F XtraFunction(const char* name) {
+template <typename F> F XtraFunction(const char* name) {
     return reinterpret_cast<F>(XtraLibrary().Entry(name));
 }
 

@@ -1,11 +1,11 @@
 // TKVSCalculate of a coast-to-coast trip through the whole routing server stack (the library loaded by dlopen as a
 // host loads it, its call frame and an adapter over the route engine) against the route engine's own call on the
 // same two places. Target: the stack takes at most 1.5 times as long; the ratio is printed at the end.
-#include <benchmark/benchmark.h>
-
 #include "platform/routing/RoutingData.h"
 #include "routeserver/TKVSApi.h"
 
+#include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -59,11 +59,12 @@ void BM_CalculateThroughTheStack(benchmark::State& state) {
     Stack& stack = LoadedStack();
     for (auto _ : state) {
         std::int32_t tenths = stack.calculate(stack.trip);
-        if (tenths <= 0) state.SkipWithError("the trip was not calculated");
+        if (tenths <= 0)
+            state.SkipWithError("the trip was not calculated");
         benchmark::DoNotOptimize(tenths);
     }
 }
-BENCHMARK(BM_CalculateThroughTheStack)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalculateThroughTheStack)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 void BM_EngineRoute(benchmark::State& state) {
     const routing::RoutingData& data = *routing::RoutingData::Shared();
@@ -71,18 +72,24 @@ void BM_EngineRoute(benchmark::State& state) {
                                                 data.StopFor(data.Places().Lookup("New York, NY").matches.at(0))};
     for (auto _ : state) {
         routing::RouteResult result = data.Engine().Run(stops, {});
-        if (!result.ok) state.SkipWithError(result.error.c_str());
+        if (!result.ok)
+            state.SkipWithError(result.error.c_str());
         benchmark::DoNotOptimize(result);
     }
 }
-BENCHMARK(BM_EngineRoute)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineRoute)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
-// Keeps each benchmark's time per iteration for the ratio.
+// Keeps each benchmark's least processor time per iteration over its repetitions for the ratio: on a shared
+// machine the wall-clock time also counts the time other processes hold the processor.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) times[run.run_name.function_name] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+                auto [at, added] = times.emplace(run.run_name.function_name, run.GetAdjustedCPUTime());
+                if (!added)
+                    at->second = std::min(at->second, run.GetAdjustedCPUTime());
+            }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;

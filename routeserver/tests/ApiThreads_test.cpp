@@ -7,13 +7,12 @@
 #include "routeserver/TKVSApi.h"
 #include "routeserver/tests/fixtures/FakeAdapterScript.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <cstring>
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -36,7 +35,7 @@ protected:
         LibraryGlobals& globals = Globals();
         globals.settingsPath = (folder_ / "tkvserve.ini").string();
         globals.dllPath = (folder_ / "bin").string();
-        globals.versionPath = TKVS_TRIP_FILE;  // carries this version's major number
+        globals.versionPath = TKVS_TRIP_FILE; // carries this version's major number
         globals.started = true;
     }
     void TearDown() override {
@@ -44,23 +43,25 @@ protected:
         fs::remove_all(folder_);
     }
 
-    template <typename Body>
-    static void RunThreads(int count, Body body) {
+    template <typename Body> static void RunThreads(int count, Body body) {
         std::vector<std::thread> threads;
-        for (int index = 0; index < count; ++index) threads.emplace_back(body, index);
-        for (auto& thread : threads) thread.join();
+        for (int index = 0; index < count; ++index)
+            threads.emplace_back(body, index);
+        for (auto& thread : threads)
+            thread.join();
     }
 
     fs::path folder_;
 };
 
 TEST_F(ApiThreads, OverlappingOpensAndClosesKeepTheServerListWhole) {
-    ASSERT_EQ(TKVSOpenServer(0, 0), 10000);  // keeps the data server while the others come and go
+    ASSERT_EQ(TKVSOpenServer(0, 0), 10000); // keeps the data server while the others come and go
     std::atomic<int> failures{0};
     RunThreads(6, [&](int index) {
         for (int round = 0; round < 40; ++round) {
             if (index < 4) {
-                if (TKVSOpenServer(0, 0) != 10000 || TKVSCloseServer(10000) != 1) ++failures;
+                if (TKVSOpenServer(0, 0) != 10000 || TKVSCloseServer(10000) != 1)
+                    ++failures;
             } else {
                 char region[8];
                 TKVSSetDefaultRegion(round % 2 ? "EU" : "NA");
@@ -167,8 +168,8 @@ int UseEveryFunction(int index) {
 
 TEST_F(ApiThreads, EveryTripFunctionFromSixteenThreads) {
     ASSERT_EQ(TKVSOpenServer(0, 0), 10000);
-    auto* script = reinterpret_cast<FakeScript* (*)()>(
-        dlsym(dlopen((folder_ / "bin" / "libquorv_TKVSkInt.so").c_str(), RTLD_NOW | RTLD_NOLOAD), "FakeAdapterScript"))();
+    auto* script = reinterpret_cast<FakeScript* (*)()>(dlsym(
+        dlopen((folder_ / "bin" / "libquorv_TKVSkInt.so").c_str(), RTLD_NOW | RTLD_NOLOAD), "FakeAdapterScript"))();
     script->lines[2][0] = "MA 100.0 40.0 60.0";
     script->lines[2][1] = "NY 23.4 0.0 23.4";
     script->lineCount[2] = 2;

@@ -3,12 +3,11 @@
 #include "routeserver/TKVSApi.h"
 #include "shell/DV_TKVServer.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
+#include <gtest/gtest.h>
+#include <iterator>
 #include <set>
 #include <string>
-#include <iterator>
 #include <tuple>
 #include <type_traits>
 
@@ -36,17 +35,64 @@ static_assert(std::is_same_v<TKVSAboutFn, decltype(&TKVSAbout)>);
 
 // The 58 entry points the fuel-tax program binds, in the order of its table.
 const char* const kProgramBinds[] = {
-    "TKVSOpenServer", "TKVSCloseServer", "TKVSNewTrip", "TKVSDeleteTrip", "TKVSCalculate", "TKVSCalcDistance",
-    "TKVSCalcDistance2", "TKVSCalcDistance3", "TKVSAddStop", "TKVSIsValid", "TKVSGetRpt", "TKVSNumRptBytes",
-    "TKVSGetRptLine", "TKVSNumRptLines", "TKVSCheckPlaceName", "TKVSCalcTrip", "TKVSOptimize", "TKVSGetDuration",
-    "TKVSGetStop", "TKVSNumStops", "TKVSClearStops", "TKVSLookup", "TKVSGetMatch", "TKVSNumMatches",
-    "TKVSSetCalcType", "TKVSGetCalcType", "TKVSSetBordersOpen", "TKVSSetKilometers", "TKVSSetMiles",
-    "TKVSSetHubMode", "TKVSSetResequence", "TKVSSetAlphaOrder", "TKVSSetOptions", "TKVSGetOptions", "TKVSNumLegs",
-    "TKVSDefaults", "TKVSCityToLatLong", "TKVSLatLongToCity", "TKVSSetCost", "TKVSGetCost", "TKVSSetLoaded",
-    "TKVSDeleteStop", "TKVSGetFmtMatch", "TKVSGetLocAtMiles", "TKVSGetLocAtMinutes", "TKVSSetUseShapePts",
-    "TKVSConvertLLToPlace", "TKVSSetBreakHours", "TKVSGetBreakHours", "TKVSSetBreakWaitHours",
-    "TKVSGetBreakWaitHours", "TKVSSetCustomMode", "TKVSTranslateAlias", "TKVSCalcDistToRoute", "TKVSGetError",
-    "TKVSAbout", "TKVSGetErrorString", "TKVSGetStopType",
+    "TKVSOpenServer",
+    "TKVSCloseServer",
+    "TKVSNewTrip",
+    "TKVSDeleteTrip",
+    "TKVSCalculate",
+    "TKVSCalcDistance",
+    "TKVSCalcDistance2",
+    "TKVSCalcDistance3",
+    "TKVSAddStop",
+    "TKVSIsValid",
+    "TKVSGetRpt",
+    "TKVSNumRptBytes",
+    "TKVSGetRptLine",
+    "TKVSNumRptLines",
+    "TKVSCheckPlaceName",
+    "TKVSCalcTrip",
+    "TKVSOptimize",
+    "TKVSGetDuration",
+    "TKVSGetStop",
+    "TKVSNumStops",
+    "TKVSClearStops",
+    "TKVSLookup",
+    "TKVSGetMatch",
+    "TKVSNumMatches",
+    "TKVSSetCalcType",
+    "TKVSGetCalcType",
+    "TKVSSetBordersOpen",
+    "TKVSSetKilometers",
+    "TKVSSetMiles",
+    "TKVSSetHubMode",
+    "TKVSSetResequence",
+    "TKVSSetAlphaOrder",
+    "TKVSSetOptions",
+    "TKVSGetOptions",
+    "TKVSNumLegs",
+    "TKVSDefaults",
+    "TKVSCityToLatLong",
+    "TKVSLatLongToCity",
+    "TKVSSetCost",
+    "TKVSGetCost",
+    "TKVSSetLoaded",
+    "TKVSDeleteStop",
+    "TKVSGetFmtMatch",
+    "TKVSGetLocAtMiles",
+    "TKVSGetLocAtMinutes",
+    "TKVSSetUseShapePts",
+    "TKVSConvertLLToPlace",
+    "TKVSSetBreakHours",
+    "TKVSGetBreakHours",
+    "TKVSSetBreakWaitHours",
+    "TKVSGetBreakWaitHours",
+    "TKVSSetCustomMode",
+    "TKVSTranslateAlias",
+    "TKVSCalcDistToRoute",
+    "TKVSGetError",
+    "TKVSAbout",
+    "TKVSGetErrorString",
+    "TKVSGetStopType",
 };
 
 TEST(ExportedNames, EveryNameTheProgramBindsIsInTheDynamicSymbolTable) {
@@ -58,9 +104,11 @@ TEST(ExportedNames, EveryNameTheProgramBindsIsInTheDynamicSymbolTable) {
     while (std::fgets(line, sizeof line, pipe)) {
         std::string text = line;
         std::size_t last = text.find_last_of(' ');
-        if (last != std::string::npos) exported.insert(text.substr(last + 1, text.find_last_not_of("\n") - last));
+        if (last != std::string::npos)
+            exported.insert(text.substr(last + 1, text.find_last_not_of("\n") - last));
     }
     ASSERT_EQ(pclose(pipe), 0) << command;
     static_assert(std::size(kProgramBinds) == std::tuple_size_v<std::decay_t<decltype(DV_TKVServer::Table())>>);
-    for (const char* name : kProgramBinds) EXPECT_EQ(exported.count(name), 1u) << name;
+    for (const char* name : kProgramBinds)
+        EXPECT_EQ(exported.count(name), 1u) << name;
 }

@@ -28,7 +28,8 @@ TEST(LookupApi, ModesKeepTheMatchesWithTheTrip) {
         for (Mode m : {Mode{0, 3, 3, 0}, Mode{2, 1, 1, 0}, Mode{1, 0, -1, 113}, Mode{5, 3, 3, 0}}) {
             EXPECT_EQ(TKVSLookup(trip, "Springfield", m.mode), m.result) << m.mode;
             EXPECT_EQ(TKVSNumMatches(trip), m.kept) << m.mode;
-            if (m.code) EXPECT_EQ(s.api.GetError(), m.code);
+            if (m.code)
+                EXPECT_EQ(s.api.GetError(), m.code);
         }
         EXPECT_EQ(s.script.lastLookupType, 5);
         EXPECT_EQ(TKVSLookup(trip, "Springfield", 0), 3);
@@ -94,9 +95,9 @@ TEST(LookupApi, FormattedMatchLines) {
             const char* text;
         };
         for (Case c : {Case{200, 7, 22, 4, 200, "02108   Boston                 MA, Suff"},
-                       Case{100, 0, 29, 4, 100, "Boston                        MA, Suff"},
-                       Case{3, 0, 0, 0, 3, "MA"}, Case{2, 0, 0, 0, -1, ""}, Case{30, 7, 22, 4, -1, ""},
-                       Case{39, 7, 22, 4, -1, ""}, Case{40, 7, 22, 0, 40, "02108   Boston                 MA"}}) {
+                       Case{100, 0, 29, 4, 100, "Boston                        MA, Suff"}, Case{3, 0, 0, 0, 3, "MA"},
+                       Case{2, 0, 0, 0, -1, ""}, Case{30, 7, 22, 4, -1, ""}, Case{39, 7, 22, 4, -1, ""},
+                       Case{40, 7, 22, 0, 40, "02108   Boston                 MA"}}) {
             std::memset(line, 'x', sizeof line);
             EXPECT_EQ(TKVSGetFmtMatch(trip, 0, line, c.length, c.zip, c.city, c.county), c.result) << c.length;
             EXPECT_STREQ(line, c.text) << c.length;

@@ -3,6 +3,8 @@
 #include "routeserver/tests/TripTestSupport.h"
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 using namespace tkvs::test;
@@ -43,7 +45,7 @@ TEST(OptionsApi, OptionBitsAndSingleSetters) {
         TKVSSetKilometers(trip);
         TKVSDefaults(trip);
         EXPECT_EQ(TKVSGetOptions(trip) & (1 | 8), 1 | 8) << "the region's defaults: miles, borders open";
-        s.api.Anglicize(nullptr, nullptr);  // 101 in the slot
+        s.api.Anglicize(nullptr, nullptr); // 101 in the slot
         TKVSSetMiles(trip + 1);
         EXPECT_EQ(s.api.GetError(), 107) << "a setter fails only through the slot";
         EXPECT_EQ(TKVSGetOptions(trip + 1), -1);
@@ -93,9 +95,9 @@ TEST(OptionsApi, RouteTypesTimesAndStops) {
             decltype(TKVSSetBreakHours) set;
             decltype(TKVSGetBreakHours) get;
         };
-        for (Minutes m : {Minutes{TKVSSetBreakHours, TKVSGetBreakHours},
-                          Minutes{TKVSSetBreakWaitHours, TKVSGetBreakWaitHours},
-                          Minutes{TKVSSetBorderWaitHours, TKVSGetBorderWaitHours}}) {
+        for (Minutes m :
+             {Minutes{TKVSSetBreakHours, TKVSGetBreakHours}, Minutes{TKVSSetBreakWaitHours, TKVSGetBreakWaitHours},
+              Minutes{TKVSSetBorderWaitHours, TKVSGetBorderWaitHours}}) {
             for (std::int32_t minutes : {90, 7, 0}) {
                 m.set(trip, minutes);
                 EXPECT_EQ(m.get(trip), minutes);
@@ -132,9 +134,9 @@ TEST(OptionsApi, AcceptedWithoutEffect) {
         EXPECT_EQ(TKVSSetOldModeForRegion(0, nullptr, 0), 0);
     }));
     std::string trace = sandbox.Read("trace.log");
-    for (const char* line : {"+TKVSSetUseShapePts ( 5, 1 )\n-TKVSSetUseShapePts\n",
-                             "+TKVSSetOldMode ( 1, 2 )\n-TKVSSetOldMode\n",
-                             "+TKVSSetOldModeForRegion ( 0, <null>, 0 )\n-TKVSSetOldModeForRegion ( 0 )\n"})
+    for (const char* line :
+         {"+TKVSSetUseShapePts ( 5, 1 )\n-TKVSSetUseShapePts\n", "+TKVSSetOldMode ( 1, 2 )\n-TKVSSetOldMode\n",
+          "+TKVSSetOldModeForRegion ( 0, <null>, 0 )\n-TKVSSetOldModeForRegion ( 0 )\n"})
         EXPECT_NE(trace.find(line), std::string::npos) << line << trace;
 }
 
@@ -178,7 +180,7 @@ TEST(ReportApi, WholeReportsLinesAndSizes) {
         EXPECT_EQ(TKVSGetRptLine(trip, 1, 3, text, sizeof text), 0) << "no such line";
         EXPECT_EQ(TKVSGetRptLine(trip, 1, 0, text, 1), 0);
         EXPECT_STREQ(text, "");
-        s.api.Anglicize(nullptr, nullptr);  // 101 in the slot
+        s.api.Anglicize(nullptr, nullptr); // 101 in the slot
         EXPECT_EQ(TKVSGetRptLine(trip, 1, 0, text, 0), -1);
         EXPECT_EQ(TKVSGetRpt(trip, 1, text, -3), -1);
         EXPECT_EQ(s.api.GetError(), 101) << "a length of 0 or less stores no code";
@@ -192,7 +194,7 @@ TEST(ReportApi, WholeReportsLinesAndSizes) {
             EXPECT_EQ(TKVSGetRptLine(trip, type, 0, text, sizeof text), -1);
             EXPECT_EQ(s.api.GetError(), 112) << type;
         }
-        s.script.noReport[3] = true;  // no mileage report: no report counts lines
+        s.script.noReport[3] = true; // no mileage report: no report counts lines
         EXPECT_EQ(TKVSNumRptLines(trip, 1), -1);
         EXPECT_EQ(s.api.GetError(), 112);
         EXPECT_EQ(TKVSGetRptLine(trip, 1, 0, nullptr, 8), -1);
@@ -234,7 +236,7 @@ TEST(ReportApi, HtmlSegmentsAndLegs) {
         EXPECT_EQ(std::string(segment.interchange, 32), std::string("MA/NY Line") + std::string(22, '\0'));
         EXPECT_EQ(TKVSGetSegment(trip, 0, nullptr), -1);
         EXPECT_EQ(s.api.GetError(), 101);
-        s.script.noReport[1] = true;  // no detailed report
+        s.script.noReport[1] = true; // no detailed report
         EXPECT_EQ(TKVSGetNumSegments(trip), -1);
         EXPECT_EQ(s.api.GetError(), 112);
 
@@ -245,4 +247,39 @@ TEST(ReportApi, HtmlSegmentsAndLegs) {
         EXPECT_EQ(TKVSGetLegInfo(trip, 1, &leg), -1) << "two stops, one leg";
         EXPECT_EQ(s.api.GetError(), 101);
     });
+}
+
+// The trace shows the filled records and texts on the exit lines of the functions that fill them.
+TEST(ReportApi, TraceShowsTheFilledRecordsAndTexts) {
+    WithServer(
+        [](OpenServer& s) {
+            TKVS_BIND(s.library, TKVSGetSegment);
+            TKVS_BIND(s.library, TKVSGetLegInfo);
+            std::int32_t trip = CalculatedTrip(s);
+            s.script.segments[0] = {"MA", 1, "W", "I-90", 1234, 61, "MA/NY Line"};
+            s.script.segmentCount = 1;
+            TKVSSegment segment;
+            TKVSLegInfo leg;
+            EXPECT_EQ(TKVSGetSegment(trip, 0, &segment), 1);
+            EXPECT_EQ(TKVSGetLegInfo(trip, 0, &leg), 1);
+            TKVS_BIND(s.library, TKVSGetRptLine);
+            s.script.lines[2][0] = "ccc";
+            s.script.lineCount[2] = 1;
+            char text[16] = "";
+            EXPECT_EQ(TKVSGetRptLine(trip, 1, 0, text, sizeof text), 3);
+            EXPECT_EQ(TKVSGetRptLine(trip, 1, 0, nullptr, 4), -1);
+            std::ifstream file("trace.log");
+            std::string trace((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            EXPECT_NE(trace.find("-TKVSGetSegment ( 1, { \"MA\", 1, 'W', \"I-90\", 1234, 61, \"MA/NY Line\" } )\n"),
+                      std::string::npos)
+                << trace;
+            EXPECT_NE(trace.find("-TKVSGetLegInfo ( 1, { 0, 1, 2, 3, 4, 5 } )\n"), std::string::npos) << trace;
+            // Buffers are shown as texts: as they were at entry, and filled on the exit line.
+            std::string id = std::to_string(trip);
+            EXPECT_NE(trace.find("+TKVSGetRptLine ( " + id + ", 1, 0, \"\", 16 )\n-TKVSGetRptLine ( 3, \"ccc\" )\n"),
+                      std::string::npos)
+                << trace;
+            EXPECT_NE(trace.find("-TKVSGetRptLine ( -1, <null> )\n"), std::string::npos) << trace;
+        },
+        "[Logging]\nEnable=1\nFile=trace.log\n");
 }

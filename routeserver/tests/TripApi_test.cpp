@@ -51,7 +51,8 @@ TEST(TripApi, StopsTheirTextsAndTypes) {
         }
         s.script.addStopResult = 0;
         EXPECT_EQ(TKVSNumStops(trip), 0) << "a failed append adds nothing";
-        for (const char* place : {"Acme Depot", "Yard 7", "North Pole"}) EXPECT_EQ(TKVSAddStop(trip, place), 1);
+        for (const char* place : {"Acme Depot", "Yard 7", "North Pole"})
+            EXPECT_EQ(TKVSAddStop(trip, place), 1);
         EXPECT_EQ(TKVSAddStop(trip + 999, "Boston, MA"), -1);
         EXPECT_EQ(s.api.GetError(), 107);
 
@@ -65,7 +66,7 @@ TEST(TripApi, StopsTheirTextsAndTypes) {
         TKVSTranslateAlias(trip, 1);
         EXPECT_GT(TKVSGetStop(trip, 1, text, sizeof text), 0);
         EXPECT_STREQ(text, "01608 Worcester, MA, Worcester") << "the alias's own place";
-        s.api.Anglicize(text, nullptr);  // leaves 101 in the slot
+        s.api.Anglicize(text, nullptr); // leaves 101 in the slot
         EXPECT_EQ(TKVSGetStop(trip, 3, text, sizeof text), -1);
         EXPECT_EQ(TKVSGetStop(trip, 0, text, 0), -1);
         EXPECT_EQ(s.api.GetError(), 101) << "index and length errors store no code";
@@ -107,7 +108,8 @@ TEST(TripApi, OptimizeResultsRegionsAndDeletion) {
             s.script.optimizeResult = c.engine;
             s.api.GetErrorString(0, nullptr, 0);
             EXPECT_EQ(TKVSOptimize(trip), c.result) << c.engine;
-            if (c.code) EXPECT_EQ(s.api.GetError(), c.code) << c.engine;
+            if (c.code)
+                EXPECT_EQ(s.api.GetError(), c.code) << c.engine;
         }
         char name[8];
         EXPECT_EQ(TKVSNumRegions(10000), 3);

@@ -14,8 +14,8 @@ std::string dllPathOfChild;
 
 std::int32_t OpenServer::Option(std::int32_t tripId, std::int32_t key, std::int32_t width) const {
     void* adapter = AdapterHandle(dllPathOfChild);
-    auto read = reinterpret_cast<std::int32_t (*)(std::int32_t, std::int32_t, std::int32_t)>(
-        dlsym(adapter, "FakeTripOption"));
+    auto read =
+        reinterpret_cast<std::int32_t (*)(std::int32_t, std::int32_t, std::int32_t)>(dlsym(adapter, "FakeTripOption"));
     std::int32_t value = read ? read(tripId, key, width) : -2;
     dlclose(adapter);
     return value;

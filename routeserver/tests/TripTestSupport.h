@@ -5,9 +5,8 @@
 #include "routeserver/tests/LibrarySandbox.h"
 #include "routeserver/tests/fixtures/FakeAdapterScript.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace tkvs::test {
