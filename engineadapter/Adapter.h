@@ -3,14 +3,6 @@
 // quorv_link, quorv_dquorvutil), which it calls by name.
 #pragma once
 
-#include <array>
-#include <cstdint>
-#include <map>
-#include <memory>
-#include <mutex>
-#include <string>
-#include <vector>
-
 #include "platform/routing/maker/quorv_config.h"
 #include "platform/routing/maker/quorv_dquorvutil.h"
 #include "platform/routing/maker/quorv_geocode.h"
@@ -21,17 +13,25 @@
 #include "platform/routing/maker/quorv_trip.h"
 #include "routeserver/AdapterInterfaces.h"
 
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
 #define ADAPTER_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace adapter {
 
 // The region code table: "Africa" "AF", "Asia" "AS", "Europe" "EU", "NA" "NA", "Oceania" "OC", "SA" "SA".
-const char* CodeOfRegion(const std::string& name);  // null when absent
-const char* RegionOfCode(const std::string& code);  // null when absent
+const char* CodeOfRegion(const std::string& name); // null when absent
+const char* RegionOfCode(const std::string& code); // null when absent
 
 // Texts of the stop record.
 std::string Narrow(const quorv_char16* text, std::size_t capacity = 256);
-int Widen(const char* text, quorv_char16* out, std::size_t capacity);  // characters stored
+int Widen(const char* text, quorv_char16* out, std::size_t capacity); // characters stored
 std::u16string WideText(const std::string& text);
 bool SameText(const std::string& a, const std::string& b);
 std::string Trim(const std::string& text);
@@ -129,7 +129,7 @@ public:
 
 class StopImpl : public virtual IBaseStop, public PlaceImpl {
 public:
-    StopImpl();  // belongs to no trip
+    StopImpl(); // belongs to no trip
     explicit StopImpl(const PlaceImpl& place);
     IOptions* GetOptions() override { return &options_; }
     void ApplyOptions(IOptions* options) override { SetStopOption(options); }
@@ -201,18 +201,18 @@ public:
 
 class RouteImpl : public virtual IRoute {
 public:
-    RouteImpl(const std::string& region);  // over a new trip
-    explicit RouteImpl(int defaultTrip);   // over a region's default trip
+    RouteImpl(const std::string& region); // over a new trip
+    explicit RouteImpl(int defaultTrip);  // over a region's default trip
     ~RouteImpl() override;
 
     std::int32_t SetRegion(const char* region) override;
     std::int32_t SetTripTime(std::int32_t type, std::int32_t setting, std::int32_t departure, std::int32_t year,
                              std::int32_t month, std::int32_t day, std::int32_t hour, std::int32_t minute,
                              std::int32_t second, std::int32_t weekday) override;
-    std::int32_t GetLegETA(std::int32_t leg, std::int32_t*, std::int32_t*, std::int32_t*, std::int32_t*,
-                           std::int32_t*, std::int32_t*) override;
-    std::int32_t GetLegETD(std::int32_t leg, std::int32_t*, std::int32_t*, std::int32_t*, std::int32_t*,
-                           std::int32_t*, std::int32_t*) override;
+    std::int32_t GetLegETA(std::int32_t leg, std::int32_t*, std::int32_t*, std::int32_t*, std::int32_t*, std::int32_t*,
+                           std::int32_t*) override;
+    std::int32_t GetLegETD(std::int32_t leg, std::int32_t*, std::int32_t*, std::int32_t*, std::int32_t*, std::int32_t*,
+                           std::int32_t*) override;
     const char* GetRegion() override { return region_.c_str(); }
     void SetOptions(IOptions* options) override;
     std::int32_t GetTripHandle() override { return trip_; }
@@ -253,8 +253,7 @@ public:
     std::int32_t GetVehicleProfile(std::int32_t tripHandle, const char* region, const char* profile, std::int32_t*,
                                    std::int32_t*, std::int32_t*, std::int32_t*, std::int32_t*, std::int32_t*,
                                    std::int32_t*, std::int32_t*, std::int32_t*, std::int32_t*, std::int32_t*,
-                                   std::int32_t*, std::int32_t*, std::int32_t*, std::int32_t*,
-                                   std::int32_t*) override;
+                                   std::int32_t*, std::int32_t*, std::int32_t*, std::int32_t*, std::int32_t*) override;
     std::int32_t AddPing(std::int32_t value) override;
     void ClearPings() override { pings_.clear(); }
     std::int32_t GetPings(std::int32_t* values) override;
@@ -370,8 +369,8 @@ public:
     explicit GeoCodeImpl(const char* region);
     IGeoResults* LookupByType(const char* text, std::int32_t type, std::int32_t skipAlias, IOptions* options,
                               std::int32_t exact, std::int32_t partialCity) override;
-    IGeoResults* Lookup(const char* text, std::uint8_t batch, std::int32_t splc, IOptions* options,
-                        std::int32_t exact, std::int32_t partialCity) override;
+    IGeoResults* Lookup(const char* text, std::uint8_t batch, std::int32_t splc, IOptions* options, std::int32_t exact,
+                        std::int32_t partialCity) override;
     IBaseStop* MakeStop(std::int32_t index, IGeoResults* results) override;
     void SetNLAbbreviation(const char* country) override;
     std::uint8_t SetUseUSPostCodes(std::uint8_t value) override;
@@ -519,4 +518,4 @@ private:
     std::int32_t latLonDecimal_ = 0;
 };
 
-}  // namespace adapter
+} // namespace adapter

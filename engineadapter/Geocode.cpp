@@ -1,20 +1,22 @@
 // Geocoding: place texts to matches of the place-search library, positions back to places, stops from matches.
+#include "engineadapter/Adapter.h"
+
 #include <cmath>
 #include <cstring>
-
-#include "engineadapter/Adapter.h"
 
 namespace adapter {
 namespace {
 
 std::string Upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
 }
 
 std::vector<quorv_char16> Utf16(const std::string& text, std::size_t most) {
     std::u16string wide = WideText(text);
-    if (wide.size() > most) wide.resize(most);
+    if (wide.size() > most)
+        wide.resize(most);
     std::vector<quorv_char16> out(wide.begin(), wide.end());
     out.push_back(0);
     return out;
@@ -28,11 +30,12 @@ unsigned char OptionByte(IOptions* options, int key) {
 std::int32_t OptionInt(IOptions* options, int key) {
     const void* v = options ? options->Get(key) : nullptr;
     std::int32_t value = 0;
-    if (v) std::memcpy(&value, v, 4);
+    if (v)
+        std::memcpy(&value, v, 4);
     return value;
 }
 
-}  // namespace
+} // namespace
 
 GeoResultsImpl::GeoResultsImpl(const std::string& region) {
     search_ = Place_NewSearch();
@@ -51,7 +54,9 @@ void GeoResultsImpl::Reset() {
     pickList_.Reset();
 }
 
-std::int32_t GeoPickListImpl::Count() { return owner_->count_; }
+std::int32_t GeoPickListImpl::Count() {
+    return owner_->count_;
+}
 
 IBasePlace* GeoPickListImpl::GetMatch(std::int32_t index) {
     const std::int32_t flags = owner_->flags_;
@@ -60,25 +65,31 @@ IBasePlace* GeoPickListImpl::GetMatch(std::int32_t index) {
         Place_GetMatchAndDistance(owner_->search_, index, &place_.record_, &distance);
         place_.SetDistance(distance);
     } else if (!(flags & (0x2 | 0x4 | 0x20))) {
-        if (owner_->address_) Place_GetMatchingStop(owner_->search_, index, &place_.record_);
-        else Place_GetMatch(owner_->search_, index, 1, &place_.record_);
+        if (owner_->address_)
+            Place_GetMatchingStop(owner_->search_, index, &place_.record_);
+        else
+            Place_GetMatch(owner_->search_, index, 1, &place_.record_);
     }
     return &place_;
 }
 
 std::int32_t GeoPickListImpl::GetMatchText(std::int32_t index, char* buffer, std::int32_t length) {
     GetMatch(index);
-    if (!buffer || length < 1) return 0;
+    if (!buffer || length < 1)
+        return 0;
     place_.GetDisplayName(buffer, length);
     return static_cast<std::int32_t>(std::strlen(buffer));
 }
 
 GeoCodeImpl::GeoCodeImpl(const char* region) {
     DataServerImpl* server = TheDataServer();
-    if (region) region_ = region;
-    else if (server && server->GetDefaultRegion()) region_ = server->GetDefaultRegion();
+    if (region)
+        region_ = region;
+    else if (server && server->GetDefaultRegion())
+        region_ = server->GetDefaultRegion();
     if (server)
-        if (IRegionData* data = server->FindRegion(region_.c_str())) aliases_ = data->GetAliasList();
+        if (IRegionData* data = server->FindRegion(region_.c_str()))
+            aliases_ = data->GetAliasList();
 }
 
 IGeoResults* GeoCodeImpl::Lookup(const char* text, std::uint8_t batch, std::int32_t, IOptions* options,
@@ -88,16 +99,17 @@ IGeoResults* GeoCodeImpl::Lookup(const char* text, std::uint8_t batch, std::int3
     return Run(text, kind, batch != 0, 0, !splc, batch != 0, options, exact, partialCity);
 }
 
-IGeoResults* GeoCodeImpl::LookupByType(const char* text, std::int32_t type, std::int32_t skipAlias,
-                                       IOptions* options, std::int32_t exact, std::int32_t partialCity) {
-    const Kind kind = type == 0 || type == 2 ? Kind::Name : type == 1 ? Kind::Batch : type == 5 ? Kind::Quality
-                                                                                                : Kind::None;
+IGeoResults* GeoCodeImpl::LookupByType(const char* text, std::int32_t type, std::int32_t skipAlias, IOptions* options,
+                                       std::int32_t exact, std::int32_t partialCity) {
+    const Kind kind = type == 0 || type == 2 ? Kind::Name
+                      : type == 1            ? Kind::Batch
+                      : type == 5            ? Kind::Quality
+                                             : Kind::None;
     return Run(text, kind, type == 2, skipAlias, skipAlias == 0, type == 1, options, exact, partialCity);
 }
 
 IGeoResults* GeoCodeImpl::Run(const char* text, Kind kind, bool exactLevel, std::int32_t batchFlag, bool aliasStep,
-                              bool postalFromServer, IOptions* options, std::int32_t exact,
-                              std::int32_t partialCity) {
+                              bool postalFromServer, IOptions* options, std::int32_t exact, std::int32_t partialCity) {
     auto* r = new GeoResultsImpl(region_);
     if (!text || !*text) {
         r->status_ = -1;
@@ -105,13 +117,16 @@ IGeoResults* GeoCodeImpl::Run(const char* text, Kind kind, bool exactLevel, std:
     }
     const bool roadNameOnly = OptionByte(options, 24) != 0;
     const bool streetLevel = OptionByte(options, 26) != 0;
-    if (partialCity == 1) Place_SetPartialCityName(r->search_, 1);
+    if (partialCity == 1)
+        Place_SetPartialCityName(r->search_, 1);
     Place_SetHighwayOnly(r->search_, streetLevel ? 0 : 1);
     Place_SetUseRoadNameOnly(r->search_, roadNameOnly ? 1 : 0);
     DataServerImpl* server = TheDataServer();
     if (postalFromServer) {
-        if (server && server->GetUseUSPostCodes()) Place_SetZipCodeOption(r->search_, server->GetUseMexPostCodes() ? 2 : 0);
-        else if (server && server->GetUseMexPostCodes()) Place_SetZipCodeOption(r->search_, 1);
+        if (server && server->GetUseUSPostCodes())
+            Place_SetZipCodeOption(r->search_, server->GetUseMexPostCodes() ? 2 : 0);
+        else if (server && server->GetUseMexPostCodes())
+            Place_SetZipCodeOption(r->search_, 1);
     } else {
         Place_SetZipCodeOption(r->search_, 2);
     }
@@ -126,14 +141,17 @@ IGeoResults* GeoCodeImpl::Run(const char* text, Kind kind, bool exactLevel, std:
         for (;;) {
             const auto bar = placeText.find('|', start);
             fields.push_back(placeText.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
-            if (bar == std::string::npos) break;
+            if (bar == std::string::npos)
+                break;
             start = bar + 1;
         }
         radius = fields.size() > 1 ? std::atof(fields[1].c_str()) : 0;
         rangeFlags = fields.size() > 2 ? std::atoi(fields[2].c_str()) : 0;
         for (std::size_t i = 3; i < fields.size() && categories.size() < 2; ++i) {
-            if (rangeFlags & 0x4) categories.push_back(15);
-            if (rangeFlags & 0x8) categories.push_back(std::atoi(fields[i].c_str()));
+            if (rangeFlags & 0x4)
+                categories.push_back(15);
+            if (rangeFlags & 0x8)
+                categories.push_back(std::atoi(fields[i].c_str()));
         }
         placeText = fields[0];
     }
@@ -157,13 +175,21 @@ IGeoResults* GeoCodeImpl::Run(const char* text, Kind kind, bool exactLevel, std:
         const std::string place = Trim(placeText.substr(0, semi));
         const std::string street = semi == std::string::npos ? "" : Trim(placeText.substr(semi + 1));
         switch (kind) {
-        case Kind::Name: NameLookup(*r, place, street, exactLevel); break;
-        case Kind::Batch: BatchLookup(*r, placeText, street, batchFlag); break;
-        case Kind::Quality: QualityLookup(*r, placeText, street, batchFlag); break;
-        case Kind::None: break;
+        case Kind::Name:
+            NameLookup(*r, place, street, exactLevel);
+            break;
+        case Kind::Batch:
+            BatchLookup(*r, placeText, street, batchFlag);
+            break;
+        case Kind::Quality:
+            QualityLookup(*r, placeText, street, batchFlag);
+            break;
+        case Kind::None:
+            break;
         }
     }
-    if (exact == 1 && r->count_ > 1 && Place_IsExactMatch(r->search_, 0)) r->count_ = 1;
+    if (exact == 1 && r->count_ > 1 && Place_IsExactMatch(r->search_, 0))
+        r->count_ = 1;
     if (r->count_ == 0 && r->status_ == 0) {
         r->status_ = -1;
     } else if (range && r->status_ == 0) {
@@ -178,8 +204,7 @@ IGeoResults* GeoCodeImpl::Run(const char* text, Kind kind, bool exactLevel, std:
     return r;
 }
 
-bool GeoCodeImpl::NameLookup(GeoResultsImpl& r, const std::string& place, const std::string& street,
-                             bool exactLevel) {
+bool GeoCodeImpl::NameLookup(GeoResultsImpl& r, const std::string& place, const std::string& street, bool exactLevel) {
     DataServerImpl* server = TheDataServer();
     RegionDataImpl* region = server ? server->Region(region_) : nullptr;
     if (!street.empty() && !(region && region->HasAddOn("Vendral"))) {
@@ -208,7 +233,8 @@ bool GeoCodeImpl::NameLookup(GeoResultsImpl& r, const std::string& place, const 
         const std::int32_t level = server ? server->GetExactLevel() : 97;
         const std::int32_t floor = exactLevel ? std::max(85, level) : 85;
         if (!server || server->GetShadowPOIGeoCode() == 0) {
-            if (r.count_ <= 0 || Place_GetBestMatch(r.search_, &stop) < floor) r.status_ = -16;
+            if (r.count_ <= 0 || Place_GetBestMatch(r.search_, &stop) < floor)
+                r.status_ = -16;
         } else {
             std::int32_t best = r.count_ > 0 ? Place_GetBestMatch(r.search_, &stop) : 0;
             if (r.count_ <= 0 || best < server->GetShadowPOIGeoCodingTrustLevel()) {
@@ -225,13 +251,16 @@ bool GeoCodeImpl::NameLookup(GeoResultsImpl& r, const std::string& place, const 
                     shadow = true;
                 }
             }
-            if (best < floor) r.status_ = -16;
+            if (best < floor)
+                r.status_ = -16;
         }
     }
     if (r.count_ > 0 && r.status_ == 0)
         r.flags_ |= r.exactType_ ? 0x4 : shadow ? 0x2 : r.address_ ? 0x10 : 0x1;
-    if (exactLevel && r.count_ > 0 && Place_IsExactMatch(r.search_, 0)) r.count_ = 1;
-    if (r.count_ < 0) r.count_ = 0;
+    if (exactLevel && r.count_ > 0 && Place_IsExactMatch(r.search_, 0))
+        r.count_ = 1;
+    if (r.count_ < 0)
+        r.count_ = 0;
     return r.count_ > 0;
 }
 
@@ -252,16 +281,23 @@ bool GeoCodeImpl::BatchLookup(GeoResultsImpl& r, const std::string& whole, const
     trust_ = quality;
     QuorvStopInfo& stop = r.pickList_.place_.record_;
     Stop_Reset(&stop);
-    if (r.count_ > 0 && street.empty()) Place_BatchGetMatch(r.search_, 1, &stop);
+    if (r.count_ > 0 && street.empty())
+        Place_BatchGetMatch(r.search_, 1, &stop);
     if (r.count_ > 0 && !street.empty()) {
         r.address_ = true;
-        if (!Place_BatchGetMatch(r.search_, 0, &stop)) r.count_ = 0;
-        else if (quality == 100 && r.count_ > 1) r.count_ = (b & 0x200) ? 0 : 1;
-        else r.count_ = 1;
+        if (!Place_BatchGetMatch(r.search_, 0, &stop))
+            r.count_ = 0;
+        else if (quality == 100 && r.count_ > 1)
+            r.count_ = (b & 0x200) ? 0 : 1;
+        else
+            r.count_ = 1;
     }
-    if (a & (0x1 | 0x2 | 0x4 | 0x8 | 0x40 | 0x80)) r.count_ = 0;
-    if ((b & (0x1 | 0x2 | 0x8 | 0x10 | 0x80 | 0x100)) && quality < 97) r.count_ = 0;
-    if (r.status_ == 0) r.flags_ |= r.exactType_ ? 0x4 : !street.empty() ? 0x10 : 0x1;
+    if (a & (0x1 | 0x2 | 0x4 | 0x8 | 0x40 | 0x80))
+        r.count_ = 0;
+    if ((b & (0x1 | 0x2 | 0x8 | 0x10 | 0x80 | 0x100)) && quality < 97)
+        r.count_ = 0;
+    if (r.status_ == 0)
+        r.flags_ |= r.exactType_ ? 0x4 : !street.empty() ? 0x10 : 0x1;
     return r.count_ > 0;
 }
 
@@ -280,11 +316,11 @@ bool GeoCodeImpl::QualityLookup(GeoResultsImpl& r, const std::string& whole, con
         r.address_ = !street.empty();
         Place_BatchGetMatch(r.search_, street.empty() ? 1 : 0, &stop);
     }
-    static const std::pair<std::uint32_t, int> codesA[] = {{0x1, 500}, {0x4, 400}, {0x2, 410},  {0x800, 420},
-                                                           {0x8, 430}, {0x10, 440}, {0x20, 445}, {0x40, 450},
+    static const std::pair<std::uint32_t, int> codesA[] = {{0x1, 500},  {0x4, 400},   {0x2, 410},  {0x800, 420},
+                                                           {0x8, 430},  {0x10, 440},  {0x20, 445}, {0x40, 450},
                                                            {0x80, 455}, {0x100, 460}, {0x200, 470}};
-    static const std::pair<std::uint32_t, int> codesB[] = {{0x1, 500},   {0x10, 1000}, {0x2, 1010}, {0x100, 1030},
-                                                           {0x80, 1040}, {0x200, 1050}, {0x4, 1060}, {0x8, 1070},
+    static const std::pair<std::uint32_t, int> codesB[] = {{0x1, 500},    {0x10, 1000},  {0x2, 1010}, {0x100, 1030},
+                                                           {0x80, 1040},  {0x200, 1050}, {0x4, 1060}, {0x8, 1070},
                                                            {0x400, 1080}, {0x800, 1090}};
     if (a)
         for (const auto& [bit, code] : codesA)
@@ -298,15 +334,18 @@ bool GeoCodeImpl::QualityLookup(GeoResultsImpl& r, const std::string& whole, con
                 r.count_ = code;
                 break;
             }
-    if (r.status_ == 0) r.flags_ |= r.exactType_ ? 0x4 : !street.empty() ? 0x10 : 0x1;
+    if (r.status_ == 0)
+        r.flags_ |= r.exactType_ ? 0x4 : !street.empty() ? 0x10 : 0x1;
     return r.count_ > 0;
 }
 
 IBaseStop* GeoCodeImpl::MakeStop(std::int32_t index, IGeoResults* results) {
     auto* r = dynamic_cast<GeoResultsImpl*>(results);
-    if (!r || r->status_ != 0) return nullptr;
+    if (!r || r->status_ != 0)
+        return nullptr;
     auto* place = static_cast<PlaceImpl*>(dynamic_cast<PlaceImpl*>(r->pickList_.GetMatch(index)));
-    if (!place) return nullptr;
+    if (!place)
+        return nullptr;
     auto* stop = new StopImpl(*place);
     stop->SetType(r->flags_);
     return stop;
@@ -328,21 +367,27 @@ std::uint8_t GeoCodeImpl::SetUseMexPostCodes(std::uint8_t value) {
 }
 
 float DistanceAndDirection(const QuorvStopInfo& centre, const QuorvStopInfo& point, char direction[3]) {
-    const float distance = static_cast<float>(
-        GC_DistNear(point.longitude, point.latitude, centre.longitude, centre.latitude, 0));
+    const float distance =
+        static_cast<float>(GC_DistNear(point.longitude, point.latitude, centre.longitude, centre.latitude, 0));
     const long dLon = (static_cast<long>(point.longitude) - centre.longitude) / 1000;
     const long dLat = (static_cast<long>(point.latitude) - centre.latitude) / 1000;
     const bool north = point.latitude > centre.latitude, east = point.longitude > centre.longitude;
     const char* word = "  ";
-    if (dLon == 0 && dLat == 0) word = "  ";
-    else if (dLon == 0) word = north ? "N " : "S ";
+    if (dLon == 0 && dLat == 0)
+        word = "  ";
+    else if (dLon == 0)
+        word = north ? "N " : "S ";
     else {
         const double r = static_cast<double>(dLat) / static_cast<double>(dLon);
         const double t1 = std::tan(M_PI / 8), t3 = std::tan(3 * M_PI / 8);
-        if (r > t3 || r <= -t3) word = north ? "N " : "S ";
-        else if (r > t1) word = east ? "NE" : "SW";
-        else if (r > -t1) word = east ? "E " : "W ";
-        else word = east ? "SE" : "NW";
+        if (r > t3 || r <= -t3)
+            word = north ? "N " : "S ";
+        else if (r > t1)
+            word = east ? "NE" : "SW";
+        else if (r > -t1)
+            word = east ? "E " : "W ";
+        else
+            word = east ? "SE" : "NW";
     }
     std::memcpy(direction, word, 3);
     return distance;
@@ -350,11 +395,14 @@ float DistanceAndDirection(const QuorvStopInfo& centre, const QuorvStopInfo& poi
 
 std::int32_t GeoCodeImpl::LatLongToPlace(IBaseStop* stop, std::int32_t byAddress) {
     auto* s = dynamic_cast<StopImpl*>(stop);
-    if (!s) return -1;
+    if (!s)
+        return -1;
     const std::int32_t lon = s->record_.longitude, lat = s->record_.latitude;
     Stop_Reset(&s->record_);
-    if (byAddress) Geo_GetAddressedStopByLongLat(lon, lat, &s->record_, 0);
-    else Geo_FindMatchByLongLat(lon, lat, 0, &s->record_);
+    if (byAddress)
+        Geo_GetAddressedStopByLongLat(lon, lat, &s->record_, 0);
+    else
+        Geo_FindMatchByLongLat(lon, lat, 0, &s->record_);
     NamePlace(s->record_, s->record_.address[0] ? 0x10 : 0x1);
     const std::string display = Narrow(s->record_.name, 256);
     QuorvStopInfo centre;
@@ -379,11 +427,13 @@ std::int32_t GeoCodeImpl::LatLongToPlace(IBaseStop* stop, std::int32_t byAddress
 }
 
 std::int32_t GeoCodeImpl::PlaceToLatLong(const char* text, char* buffer, std::int32_t length) {
-    if (!text || !buffer || length < 1) return 0;
+    if (!text || !buffer || length < 1)
+        return 0;
     GeoResultsImpl once(region_);
     QuorvStopInfo& stop = once.pickList_.place_.record_;
     const auto wide = Utf16(text, 255);
-    if (Place_BatchFindLongLat(once.search_, wide.data(), 0, &stop) <= 0) return 0;
+    if (Place_BatchFindLongLat(once.search_, wide.data(), 0, &stop) <= 0)
+        return 0;
     std::snprintf(buffer, static_cast<std::size_t>(length), "%s", Narrow(stop.city, 32).c_str());
     return 1;
 }
@@ -392,4 +442,4 @@ std::int32_t GeoCodeImpl::IsLatLongText(const char* text, std::int32_t* first, s
     return IsStrLatLong(text, first, second);
 }
 
-}  // namespace adapter
+} // namespace adapter

@@ -1,8 +1,8 @@
 // The reports of a route: the trip library's reports line by line, the merged STATE report, and their HTML.
+#include "engineadapter/Adapter.h"
+
 #include <cstring>
 #include <vector>
-
-#include "engineadapter/Adapter.h"
 
 namespace adapter {
 namespace {
@@ -13,15 +13,18 @@ std::vector<std::string> Split(const std::string& text) {
     for (;;) {
         const auto tab = text.find('\t', start);
         fields.push_back(text.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-        if (tab == std::string::npos) return fields;
+        if (tab == std::string::npos)
+            return fields;
         start = tab + 1;
     }
 }
 
 std::string Read(bool header, int type, int trip, int index) {
     char buffer[1024] = {};
-    if (header) Trip_RptGetHdrLine(type, trip, index, buffer, sizeof buffer);
-    else Trip_RptGetLine(type, trip, index, buffer, sizeof buffer);
+    if (header)
+        Trip_RptGetHdrLine(type, trip, index, buffer, sizeof buffer);
+    else
+        Trip_RptGetLine(type, trip, index, buffer, sizeof buffer);
     return buffer;
 }
 
@@ -35,7 +38,9 @@ std::string CellRow(const std::vector<std::string>& fields, bool bold) {
     return row + "</TR>\r\n";
 }
 
-std::string RuleRow(std::size_t n) { return "<TR><TD COLSPAN=" + std::to_string(n) + "><HR SIZE=1></TD></TR>\r\n"; }
+std::string RuleRow(std::size_t n) {
+    return "<TR><TD COLSPAN=" + std::to_string(n) + "><HR SIZE=1></TD></TR>\r\n";
+}
 
 // The hazardous-material address of route links, read once per process.
 const std::string& HazardAddress() {
@@ -53,7 +58,8 @@ std::string EncodeRoute(const std::string& route) {
         const char c = route[i];
         if (c == '(') {
             const auto close = route.find(')', i);
-            if (close == std::string::npos) break;
+            if (close == std::string::npos)
+                break;
             i = close;
         } else if (c == ' ' && !(i + 1 < route.size() && route[i + 1] == '(')) {
             out += "%20";
@@ -73,8 +79,10 @@ std::string Html(int type, int trip) {
     for (int i = 0; i < Trip_RptNumHdrLines(type, trip); ++i) {
         const auto pieces = Split(Read(true, type, trip, i));
         for (std::size_t k = 0; k < pieces.size(); ++k) {
-            if (k >= columns.size()) columns.push_back(pieces[k]);
-            else if (!pieces[k].empty()) columns[k] += "<BR>" + pieces[k];
+            if (k >= columns.size())
+                columns.push_back(pieces[k]);
+            else if (!pieces[k].empty())
+                columns[k] += "<BR>" + pieces[k];
         }
     }
     html += CellRow(columns, true);
@@ -102,9 +110,9 @@ std::string Html(int type, int trip) {
             } else if (kind == '5') {
                 html += "<TR ALIGN=RIGHT VALIGN=TOP>\n";
                 for (std::size_t k = 0; k < f.size(); ++k) {
-                    const char* open = k <= 1 ? "<TD ALIGN=CENTER>"
+                    const char* open = k <= 1                                    ? "<TD ALIGN=CENTER>"
                                        : (k == 2 || k == 3 || k == 7 || k >= 12) ? "<TD ALIGN=LEFT>"
-                                                                                  : "<TD>";
+                                                                                 : "<TD>";
                     std::string cell = f[k];
                     if (k == 3 && !HazardAddress().empty())
                         cell = "<A HREF=" + HazardAddress() + "?state=" + f[0] + "&route=" + EncodeRoute(f[3]) + ">" +
@@ -121,9 +129,12 @@ std::string Html(int type, int trip) {
             }
         } else if (type == 2) {
             const std::string fields = line.size() > 1 ? line.substr(1) : "";
-            if (kind == 'S') continue;
-            if (kind == 'T' || kind == 'U') html += RuleRow(8) + CellRow(Split(fields), true);
-            else html += CellRow(Split(fields), false);
+            if (kind == 'S')
+                continue;
+            if (kind == 'T' || kind == 'U')
+                html += RuleRow(8) + CellRow(Split(fields), true);
+            else
+                html += CellRow(Split(fields), false);
         } else if (type == 6) {
             html += CellRow(Split(line), false);
         } else {
@@ -133,10 +144,11 @@ std::string Html(int type, int trip) {
     return html + "</TABLE>\r\n";
 }
 
-}  // namespace
+} // namespace
 
 std::int32_t ReportImpl::NumLines() {
-    if (type_ != 2) return std::max(0, Trip_RptNumLines(type_, trip_, 0));
+    if (type_ != 2)
+        return std::max(0, Trip_RptNumLines(type_, trip_, 0));
     return std::max(0, Trip_RptNumHdrLines(3, trip_)) + std::max(0, Trip_RptNumLines(3, trip_, 0)) + 2 +
            std::max(0, Trip_RptNumHdrLines(2, trip_)) + std::max(0, Trip_RptNumLines(2, trip_, 0));
 }
@@ -145,7 +157,8 @@ const char* ReportImpl::GetLine(std::int32_t line) {
     line_[0] = 0;
     char buffer[256] = {};
     if (type_ != 2) {
-        if (Trip_RptGetLine(type_, trip_, line, buffer, sizeof buffer) < 0) return line_;
+        if (Trip_RptGetLine(type_, trip_, line, buffer, sizeof buffer) < 0)
+            return line_;
         const std::size_t skip = type_ == 4 || type_ == 6 ? 0 : std::min<std::size_t>(2, std::strlen(buffer));
         std::snprintf(line_, sizeof line_, "%s", buffer + skip);
         return line_;
@@ -153,7 +166,8 @@ const char* ReportImpl::GetLine(std::int32_t line) {
     int at = line;
     const int h3 = std::max(0, Trip_RptNumHdrLines(3, trip_)), l3 = std::max(0, Trip_RptNumLines(3, trip_, 0));
     const int h2 = std::max(0, Trip_RptNumHdrLines(2, trip_)), l2 = std::max(0, Trip_RptNumLines(2, trip_, 0));
-    if (at < 0) return line_;
+    if (at < 0)
+        return line_;
     if (at < h3) {
         Trip_RptGetHdrLine(3, trip_, at, line_, sizeof line_);
         return line_;
@@ -165,7 +179,8 @@ const char* ReportImpl::GetLine(std::int32_t line) {
         return line_;
     }
     at -= l3;
-    if (at < 2) return line_;
+    if (at < 2)
+        return line_;
     at -= 2;
     if (at < h2) {
         line_[0] = '\t';
@@ -181,31 +196,38 @@ const char* ReportImpl::GetLine(std::int32_t line) {
     return line_;
 }
 
-std::int32_t ReportImpl::LineLength(std::int32_t line) { return static_cast<std::int32_t>(std::strlen(GetLine(line))); }
+std::int32_t ReportImpl::LineLength(std::int32_t line) {
+    return static_cast<std::int32_t>(std::strlen(GetLine(line)));
+}
 
 std::int32_t ReportImpl::NumColumns() {
     std::int32_t most = 0;
     for (int i = 0; i < NumLines(); ++i) {
         const char* text = GetLine(i);
         std::int32_t fields = 1;
-        for (const char* p = text; *p; ++p) fields += *p == '\t';
+        for (const char* p = text; *p; ++p)
+            fields += *p == '\t';
         most = std::max(most, fields);
     }
     return most;
 }
 
 std::int32_t ReportImpl::GetField(char* buffer, std::int32_t line, std::int32_t column) {
-    if (!buffer) return 0;
+    if (!buffer)
+        return 0;
     buffer[0] = 0;
-    if (line < 0 || line >= NumLines() || column < 0) return 0;
+    if (line < 0 || line >= NumLines() || column < 0)
+        return 0;
     const auto fields = Split(GetLine(line));
-    if (column >= static_cast<std::int32_t>(fields.size())) return 0;
+    if (column >= static_cast<std::int32_t>(fields.size()))
+        return 0;
     std::snprintf(buffer, 256, "%s", fields[static_cast<size_t>(column)].c_str());
     return 1;
 }
 
 const char* ReportImpl::GetHTML() {
-    if (html_.empty()) html_ = Html(type_, trip_);
+    if (html_.empty())
+        html_ = Html(type_, trip_);
     return html_.c_str();
 }
 
@@ -214,4 +236,4 @@ void ReportImpl::Reset() {
     html_.clear();
 }
 
-}  // namespace adapter
+} // namespace adapter

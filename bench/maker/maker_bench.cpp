@@ -1,15 +1,14 @@
 // Time of one trip (Los Angeles, Denver, Chicago, New York) routed through the trip library's C entry points and
 // through the engine's C++ interface. Target: the C path at most 1.2 times the engine's time.
-#include <benchmark/benchmark.h>
-#include <dlfcn.h>
-
-#include <cstdlib>
-#include <iostream>
-#include <string>
-
 #include "platform/routing/RoutingData.h"
 #include "platform/routing/maker/quorv_place.h"
 #include "platform/routing/maker/quorv_trip.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <iostream>
+#include <string>
 
 namespace {
 
@@ -46,10 +45,12 @@ struct TripLibrary {
         trip = newTrip();
         for (const char* name : kStops) {
             quorv_char16 text[64] = {};
-            for (size_t i = 0; name[i]; ++i) text[i] = static_cast<quorv_char16>(name[i]);
+            for (size_t i = 0; name[i]; ++i)
+                text[i] = static_cast<quorv_char16>(name[i]);
             QuorvStopInfo stop;
             reset(&stop);
-            if (lookup(search, text, 0, nullptr) < 1 || getMatch(search, 0, 1, &stop) != 1) std::exit(1);
+            if (lookup(search, text, 0, nullptr) < 1 || getMatch(search, 0, 1, &stop) != 1)
+                std::exit(1);
             stopAdd(trip, &stop);
         }
     }
@@ -58,7 +59,8 @@ struct TripLibrary {
 void BM_TripThroughTripLibrary(benchmark::State& state) {
     static TripLibrary library;
     for (auto _ : state) {
-        if (library.run(library.trip, nullptr, 1, 0) != 0) state.SkipWithError("the trip did not run");
+        if (library.run(library.trip, nullptr, 1, 0) != 0)
+            state.SkipWithError("the trip did not run");
         int32_t total = 0;
         library.legData(library.trip, 2, nullptr, &total, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
         benchmark::DoNotOptimize(total);
@@ -74,13 +76,15 @@ void BM_TripThroughEngine(benchmark::State& state) {
         return;
     }
     std::vector<routing::RouteStop> stops;
-    for (const char* name : kStops) stops.push_back(data->StopFor(data->Places().Lookup(name).matches.at(0)));
+    for (const char* name : kStops)
+        stops.push_back(data->StopFor(data->Places().Lookup(name).matches.at(0)));
     for (auto _ : state) {
         routing::RouteResult r = data->Engine().Run(stops, {});
-        if (!r.ok) state.SkipWithError(r.error.c_str());
+        if (!r.ok)
+            state.SkipWithError(r.error.c_str());
         benchmark::DoNotOptimize(r.distance);
     }
 }
 BENCHMARK(BM_TripThroughEngine)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

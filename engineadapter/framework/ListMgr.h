@@ -1,21 +1,21 @@
 // The maker's owning list of pointers (ListMgr) over the framework's vector, and its flattening into an array.
 #pragma once
 
+#include "routeserver/framework/TVectorImpl.h"
+
 #include <cstdint>
 #include <limits>
 #include <new>
 
-#include "routeserver/framework/TVectorImpl.h"
-
-template <typename T>
-class ListMgr {
+template <typename T> class ListMgr {
 public:
     explicit ListMgr(std::uint32_t chunk = 1) : items_(chunk) { items_.SetDefault(nullptr); }
     ListMgr(const ListMgr&) = delete;
     ListMgr& operator=(const ListMgr&) = delete;
     virtual ~ListMgr() {
         Empty();
-        if (items_.OwnsMemory()) items_.SetSize(0);
+        if (items_.OwnsMemory())
+            items_.SetSize(0);
         items_.SetOwnsMemory(true);
     }
     // Releases one item of the list.
@@ -23,11 +23,14 @@ public:
 
     // Appends a copy of `item` when the list owns its items, else its address; the new count or -1.
     long Add(const T& item) {
-        if (!ownsItems_) return items_.Add(const_cast<T*>(&item));
+        if (!ownsItems_)
+            return items_.Add(const_cast<T*>(&item));
         T* copy = new (std::nothrow) T(item);
-        if (!copy) return -1;
+        if (!copy)
+            return -1;
         const long count = items_.Add(copy);
-        if (count < 0) delete copy;
+        if (count < 0)
+            delete copy;
         return count;
     }
     // Stores `item` at `index`, deleting the item that was there when the list owns it.
@@ -65,14 +68,16 @@ private:
 
 // An array of copies of the list's items: `out` holds as many elements as the list (null when it cannot be
 // allocated), `n` the count capped at 255, and the first `n` are copied.
-template <typename T>
-void FlattenNameDataList(const ListMgr<T>& list, T*& out, unsigned char& n) {
+template <typename T> void FlattenNameDataList(const ListMgr<T>& list, T*& out, unsigned char& n) {
     out = nullptr;
     const std::uint32_t count = list.Count();
-    if (count > std::numeric_limits<std::size_t>::max() / sizeof(T)) return;
+    if (count > std::numeric_limits<std::size_t>::max() / sizeof(T))
+        return;
     out = new (std::nothrow) T[count == 0 ? 1 : count];
-    if (!out) return;
+    if (!out)
+        return;
     n = static_cast<unsigned char>(count > 255 ? 255 : count);
     for (unsigned i = 0; i < n; ++i)
-        if (list[i]) out[i] = *list[i];
+        if (list[i])
+            out[i] = *list[i];
 }

@@ -19,7 +19,8 @@ int Counted::alive = 0;
 TEST(ListMgr, AnOwningListDeletesEachItemOnceAndKeepsItsCapacity) {
     {
         ListMgr<Counted> list(1);
-        for (int i = 0; i < 5; ++i) EXPECT_EQ(list.Add(Counted(i)), i + 1);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(list.Add(Counted(i)), i + 1);
         EXPECT_EQ(Counted::alive, 5);
         EXPECT_EQ(list[3]->value, 3);
         const auto size = list.Size();
@@ -29,7 +30,7 @@ TEST(ListMgr, AnOwningListDeletesEachItemOnceAndKeepsItsCapacity) {
         EXPECT_EQ(list.Size(), size);
         list.Add(Counted(9));
     }
-    EXPECT_EQ(Counted::alive, 0);  // the destructor empties the list
+    EXPECT_EQ(Counted::alive, 0); // the destructor empties the list
 }
 
 TEST(ListMgr, AListThatOwnsNothingDeletesNothing) {
@@ -53,9 +54,9 @@ TEST(ListMgr, ReplaceDeletesTheItemItReplacesButNeverANullSlot) {
     EXPECT_EQ(list[0]->value, 2);
     list.Replace(nullptr, 0);
     EXPECT_EQ(Counted::alive, 0);
-    list.Replace(new Counted(3), 0);  // the slot held null: nothing to delete
+    list.Replace(new Counted(3), 0); // the slot held null: nothing to delete
     EXPECT_EQ(Counted::alive, 1);
-    list.Replace(new Counted(4), 3);  // past the end: the gap holds nulls
+    list.Replace(new Counted(4), 3); // past the end: the gap holds nulls
     EXPECT_EQ(list.Count(), 4u);
     EXPECT_EQ(list[2], nullptr);
     list.Empty();
@@ -64,15 +65,16 @@ TEST(ListMgr, ReplaceDeletesTheItemItReplacesButNeverANullSlot) {
 
 TEST(ListMgr, FlatteningCopiesAtMost255Items) {
     ListMgr<Counted> list(8);
-    for (int i = 0; i < 300; ++i) list.Add(Counted(i));
+    for (int i = 0; i < 300; ++i)
+        list.Add(Counted(i));
     Counted* array = nullptr;
     unsigned char n = 0;
     FlattenNameDataList(list, array, n);
     ASSERT_NE(array, nullptr);
     EXPECT_EQ(n, 255);
     EXPECT_EQ(array[254].value, 254);
-    EXPECT_EQ(array[299].value, 0);  // allocated for all 300, copied up to 255
+    EXPECT_EQ(array[299].value, 0); // allocated for all 300, copied up to 255
     delete[] array;
 }
 
-}  // namespace
+} // namespace

@@ -1,35 +1,35 @@
 // The adapter loaded by file name over the real maker's libraries: option mapping, the merged STATE report, the
 // HTML report, the run-failure text and stops; and the routing server opening with it from its settings file.
-#include <gtest/gtest.h>
-
-#include <dlfcn.h>
-#include <unistd.h>
+#include "platform/routing/maker/quorv_trip.h"
+#include "routeserver/AdapterInterfaces.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <memory>
 #include <regex>
 #include <string>
-
-#include "platform/routing/maker/quorv_trip.h"
-#include "routeserver/AdapterInterfaces.h"
+#include <unistd.h>
 
 namespace {
 
 class Adapter : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = std::filesystem::temp_directory_path() /
-                ("adapter-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root_ =
+            std::filesystem::temp_directory_path() / ("adapter-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(root_ / "data");
         setenv("QUORV_DATA_DIR", (root_ / "data").c_str(), 1);
     }
     void TearDown() override {
-        if (close_) close_();
-        if (closeData_) closeData_();
+        if (close_)
+            close_();
+        if (closeData_)
+            closeData_();
         std::filesystem::remove_all(root_);
     }
 
@@ -50,7 +50,8 @@ protected:
     IRoute* Route(std::initializer_list<const char*> places) {
         const std::int32_t id = engine_->CreateRoute("NA");
         IRoute* route = engine_->GetRoute(id);
-        for (const char* place : places) EXPECT_EQ(route->AddStopByName(place, engine_->GetGeoCoder(nullptr, 0), 0), 0) << place;
+        for (const char* place : places)
+            EXPECT_EQ(route->AddStopByName(place, engine_->GetGeoCoder(nullptr, 0), 0), 0) << place;
         return route;
     }
 
@@ -67,7 +68,7 @@ TEST_F(Adapter, OptionKeysBecomeTheTripLibrarysOptions) {
     ASSERT_EQ(data_->GetDefaultRegion(), std::string("NA"));
     struct Case {
         int key;
-        std::int32_t word;  // for keys 2 (16-bit) and 12
+        std::int32_t word; // for keys 2 (16-bit) and 12
         std::vector<std::pair<int, int>> library;
         int otherKey, otherValue;
     } cases[] = {
@@ -89,8 +90,8 @@ TEST_F(Adapter, OptionKeysBecomeTheTripLibrarysOptions) {
         }
         route->SetOptions(copy.get());
         for (const auto& [option, value] : c.library)
-            EXPECT_EQ(Trip_GetOption(route->GetTripHandle(), option), value) << "key " << c.key << " word " << c.word
-                                                                              << " option " << option;
+            EXPECT_EQ(Trip_GetOption(route->GetTripHandle(), option), value)
+                << "key " << c.key << " word " << c.word << " option " << option;
     }
     IRoute* route = engine_->GetRoute(engine_->CreateRoute("NA"));
     std::unique_ptr<IOptions> copy(route->GetOptions()->Clone());
@@ -100,7 +101,7 @@ TEST_F(Adapter, OptionKeysBecomeTheTripLibrarysOptions) {
     copy->Set(14, &alpha);
     route->SetOptions(copy.get());
     EXPECT_EQ(Trip_GetOption(route->GetTripHandle(), 8), 90);
-    EXPECT_EQ(Trip_GetOption(route->GetTripHandle(), 13), 1);  // inverted
+    EXPECT_EQ(Trip_GetOption(route->GetTripHandle(), 13), 1); // inverted
     EXPECT_EQ(copy->Get(50), nullptr);
     copy->Assign(copy.get());
     EXPECT_EQ(*static_cast<float*>(copy->Get(7)), 1.5f);
@@ -177,7 +178,7 @@ TEST_F(Adapter, StopsLookupsAndTheEngineAnswerTheirFailureValues) {
     EXPECT_NE(a, b);
     EXPECT_TRUE(engine_->DeleteRoute(a));
     EXPECT_FALSE(engine_->DeleteRoute(a));
-    EXPECT_NE(engine_->CreateRoute(nullptr), a);  // ids are not reused
+    EXPECT_NE(engine_->CreateRoute(nullptr), a); // ids are not reused
 
     IRoute* route = engine_->GetRoute(b);
     route->AddStopByName("Chicago, IL", engine_->GetGeoCoder(nullptr, 0), 0);
@@ -217,21 +218,22 @@ TEST_F(Adapter, StopsLookupsAndTheEngineAnswerTheirFailureValues) {
     std::unique_ptr<IGeoResults> centre(geocoder->Lookup("Springfield, IL", 0, 0, route->GetOptions(), 0, 0));
     std::unique_ptr<IBaseStop> near(geocoder->MakeStop(0, centre.get()));
     const std::int32_t* c = near->GetPosition();
-    std::unique_ptr<IGeoResults> offset(geocoder->Lookup(
-        (std::to_string(c[1] / 1e6 + 0.01) + "," + std::to_string(c[0] / 1e6 + 0.0133)).c_str(), 0, 0,
-        route->GetOptions(), 0, 0));
+    std::unique_ptr<IGeoResults> offset(
+        geocoder->Lookup((std::to_string(c[1] / 1e6 + 0.01) + "," + std::to_string(c[0] / 1e6 + 0.0133)).c_str(), 0, 0,
+                         route->GetOptions(), 0, 0));
     std::unique_ptr<IBaseStop> point(geocoder->MakeStop(0, offset.get()));
     ASSERT_NE(point, nullptr);
     EXPECT_EQ(geocoder->LatLongToPlace(point.get(), 0), 1);
     std::string named;
-    for (const char16_t* p = point->GetName(); *p; ++p) named += static_cast<char>(*p);
+    for (const char16_t* p = point->GetName(); *p; ++p)
+        named += static_cast<char>(*p);
     EXPECT_TRUE(std::regex_match(named, std::regex(R"(\d+\.\d (N |S |E |W |NE|NW|SE|SW) [A-Za-z ]+, IL, Sangamon)")))
         << named;
 
     char latLong[64];
     auto placeToLatLong = reinterpret_cast<PlaceToLatLongFn>(dlsym(module_, "PlaceToLatLong"));
     EXPECT_GT(placeToLatLong(data_, engine_, "Springfield, IL", latLong, sizeof latLong, 0), 0);
-    EXPECT_EQ(std::string(latLong).find("N,0"), 7u) << latLong;  // degrees, minutes, seconds
+    EXPECT_EQ(std::string(latLong).find("N,0"), 7u) << latLong; // degrees, minutes, seconds
     auto tollName = reinterpret_cast<GetTollDiscountNameFn>(dlsym(module_, "GetTollDiscountName"));
     EXPECT_EQ(tollName(24, text, sizeof text), 8);
     EXPECT_STREQ(text, "BreezeBy");
@@ -264,7 +266,7 @@ TEST_F(Adapter, PositionsAlongARouteRunFromTheFirstStopToTheLast) {
     EXPECT_EQ(text, at(0));
     EXPECT_GT(atMiles(route, 99999, text, 0), 0);
     EXPECT_EQ(text, at(1));
-    EXPECT_GT(atMiles(route, 1000, text, 0), 0);          // 100 miles on: between them
+    EXPECT_GT(atMiles(route, 1000, text, 0), 0); // 100 miles on: between them
     const double lat = std::atof(text);
     EXPECT_GT(lat, 40.0);
     EXPECT_LT(lat, 41.5);
@@ -278,7 +280,7 @@ TEST_F(Adapter, SettingsSetTheDefaultsOfEveryNewTrip) {
     struct Case {
         const char* lines;
         int key;
-        std::int32_t expected;  // as the key's width reads it
+        std::int32_t expected; // as the key's width reads it
     } cases[] = {
         {"[Defaults]\nCalcType=PRACTICAL\n", 2, 0},
         {"[Defaults]\nCalcType=shortest\n", 2, 1},
@@ -309,9 +311,12 @@ TEST_F(Adapter, SettingsSetTheDefaultsOfEveryNewTrip) {
         data_->LoadSettings(path.c_str());
         IOptions* o = data_->FindRegion("NA")->GetDefaultOptions();
         std::int32_t value = 0;
-        if (c.key == 2) value = *static_cast<std::int16_t*>(o->Get(2));
-        else if (c.key == 9 || c.key == 26) value = *static_cast<bool*>(o->Get(c.key)) ? 1 : 0;
-        else value = *static_cast<std::int32_t*>(o->Get(c.key));
+        if (c.key == 2)
+            value = *static_cast<std::int16_t*>(o->Get(2));
+        else if (c.key == 9 || c.key == 26)
+            value = *static_cast<bool*>(o->Get(c.key)) ? 1 : 0;
+        else
+            value = *static_cast<std::int32_t*>(o->Get(c.key));
         EXPECT_EQ(value, c.expected) << c.lines;
         IRoute* made = engine_->GetRoute(engine_->CreateRoute("NA"));
         EXPECT_EQ(*static_cast<std::int32_t*>(made->GetOptions()->Get(0)), *static_cast<std::int32_t*>(o->Get(0)));
@@ -352,8 +357,9 @@ TEST_F(Adapter, TheRoutingServerOpensWithItFromItsSettingsFile) {
     EXPECT_STREQ(name, "NA");
     const std::int32_t trip = newTrip(id);
     ASSERT_NE(trip, 0);
-    for (const char* place : {"Chicago, IL", "Springfield, IL", "St. Louis, MO"}) EXPECT_GE(addStop(trip, place), 0) << place;
-    EXPECT_GT(calculate(trip), 2500);  // tenths of a mile
+    for (const char* place : {"Chicago, IL", "Springfield, IL", "St. Louis, MO"})
+        EXPECT_GE(addStop(trip, place), 0) << place;
+    EXPECT_GT(calculate(trip), 2500); // tenths of a mile
     ASSERT_EQ(numLegs(trip), 2);
     char line[256];
     EXPECT_EQ(getLine(trip, 1, numLegs(trip) + 4, line, sizeof line), 0);
@@ -362,4 +368,4 @@ TEST_F(Adapter, TheRoutingServerOpensWithItFromItsSettingsFile) {
     EXPECT_EQ(closeServer(id), 1);
 }
 
-}  // namespace
+} // namespace

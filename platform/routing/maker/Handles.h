@@ -9,12 +9,12 @@
 
 namespace quorv {
 
-template <typename T>
-class Handles {
+template <typename T> class Handles {
 public:
     int Add(std::unique_ptr<T> object) {
         std::lock_guard hold(mutex_);
-        if (next_ == INT32_MAX) return -1;
+        if (next_ == INT32_MAX)
+            return -1;
         const int id = ++next_;
         objects_.emplace(id, std::move(object));
         return id;
@@ -28,7 +28,8 @@ public:
         std::unique_ptr<T> gone;
         std::lock_guard hold(mutex_);
         auto found = objects_.find(id);
-        if (found == objects_.end()) return false;
+        if (found == objects_.end())
+            return false;
         gone = std::move(found->second);
         objects_.erase(found);
         return true;
@@ -40,4 +41,4 @@ private:
     int next_ = 0;
 };
 
-}  // namespace quorv
+} // namespace quorv

@@ -1,4 +1,8 @@
 // quorv_trip: the avoid/favor link sets, their files, and the preferences they give the route search.
+#include "platform/routing/maker/MakerCore.h"
+#include "platform/routing/maker/TripInternal.h"
+#include "platform/routing/maker/quorv_config.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -7,32 +11,31 @@
 #include <sstream>
 #include <unordered_map>
 
-#include "platform/routing/maker/MakerCore.h"
-#include "platform/routing/maker/TripInternal.h"
-#include "platform/routing/maker/quorv_config.h"
-
 namespace quorv {
 namespace {
 
 constexpr int kAvoid = 1;
 constexpr int kFavor = 2;
-constexpr double kAvoidFactor = 50.0;  // an avoided link is taken only where nothing else reaches
+constexpr double kAvoidFactor = 50.0; // an avoided link is taken only where nothing else reaches
 constexpr double kFavorFactor = 0.7;
 
 struct LinkSet {
     std::string name, region, file;
     bool active = false;
-    std::map<std::pair<std::uint32_t, int>, int> links;  // (link, value) -> kind
+    std::map<std::pair<std::uint32_t, int>, int> links; // (link, value) -> kind
 };
 
 std::mutex mutex;
-std::vector<LinkSet> sets{{"System", "", "", false, {}}};  // set 0: the library's own
-std::string folder;                                        // of the last index read or written
+std::vector<LinkSet> sets{{"System", "", "", false, {}}}; // set 0: the library's own
+std::string folder;                                       // of the last index read or written
 
-bool Valid(int set) { return set >= 0 && set < static_cast<int>(sets.size()); }
+bool Valid(int set) {
+    return set >= 0 && set < static_cast<int>(sets.size());
+}
 
 std::string Folder() {
-    if (!folder.empty()) return folder;
+    if (!folder.empty())
+        return folder;
     char path[1024];
     return Config_GetDirPath("LRSaveDir", path, sizeof path, 1) > 0 ? path : DataFolder();
 }
@@ -44,21 +47,24 @@ std::string PathOf(const LinkSet& s) {
 
 bool ReadSet(LinkSet& s) {
     std::ifstream in(PathOf(s));
-    if (!in) return false;
+    if (!in)
+        return false;
     s.links.clear();
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream fields(line);
         std::uint32_t id = 0;
         int value = 0, kind = 0;
-        if (fields >> id >> value >> kind && (kind == kAvoid || kind == kFavor)) s.links[{id, value}] = kind;
+        if (fields >> id >> value >> kind && (kind == kAvoid || kind == kFavor))
+            s.links[{id, value}] = kind;
     }
     return true;
 }
 
 bool WriteSet(const LinkSet& s) {
     std::ofstream out(PathOf(s), std::ios::trunc);
-    for (const auto& [key, kind] : s.links) out << key.first << '\t' << key.second << '\t' << kind << '\n';
+    for (const auto& [key, kind] : s.links)
+        out << key.first << '\t' << key.second << '\t' << kind << '\n';
     return static_cast<bool>(out);
 }
 
@@ -74,27 +80,28 @@ private:
     std::unordered_map<std::uint32_t, double> factors_;
 };
 
-template <typename F>
-int WithSet(int set, F&& work) {
+template <typename F> int WithSet(int set, F&& work) {
     return Guard(-1, [&] {
         std::lock_guard hold(mutex);
         return Valid(set) ? work(sets[static_cast<size_t>(set)]) : -1;
     });
 }
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<routing::ILinkPreferences> ActiveLinkPreferences() {
     std::lock_guard hold(mutex);
     std::unordered_map<std::uint32_t, double> factors;
     for (const LinkSet& s : sets)
         if (s.active)
-            for (const auto& [key, kind] : s.links) factors[key.first] = kind == kAvoid ? kAvoidFactor : kFavorFactor;
-    if (factors.empty()) return nullptr;
+            for (const auto& [key, kind] : s.links)
+                factors[key.first] = kind == kAvoid ? kAvoidFactor : kFavorFactor;
+    if (factors.empty())
+        return nullptr;
     return std::make_unique<Preferences>(std::move(factors));
 }
 
-}  // namespace quorv
+} // namespace quorv
 
 using namespace quorv;
 
@@ -104,17 +111,20 @@ QUORV_EXTERN_C int AF_LinkSetCount(void) {
 }
 
 QUORV_EXTERN_C int AF_LinkSetFind(const char* name) {
-    if (!name) return -1;
+    if (!name)
+        return -1;
     return Guard(-1, [&] {
         std::lock_guard hold(mutex);
         for (size_t i = 0; i < sets.size(); ++i)
-            if (SameText(sets[i].name, name)) return static_cast<int>(i);
+            if (SameText(sets[i].name, name))
+                return static_cast<int>(i);
         return -1;
     });
 }
 
 QUORV_EXTERN_C int AF_LinkSetAdd(const char* name) {
-    if (!name || !*name) return -1;
+    if (!name || !*name)
+        return -1;
     return Guard(-1, [&] {
         std::lock_guard hold(mutex);
         sets.push_back({name, "", "", false, {}});
@@ -124,23 +134,35 @@ QUORV_EXTERN_C int AF_LinkSetAdd(const char* name) {
 
 QUORV_EXTERN_C int AF_LinkSetGet(int index, char* name, int length) {
     return WithSet(index, [&](LinkSet& s) {
-        if (name) CopyOut(s.name, name, length);
+        if (name)
+            CopyOut(s.name, name, length);
         return index;
     });
 }
 
 QUORV_EXTERN_C int AF_LinkSetSetFileName(int set, const char* file) {
-    if (!file) return -1;
-    return WithSet(set, [&](LinkSet& s) { s.file = file; return 1; });
+    if (!file)
+        return -1;
+    return WithSet(set, [&](LinkSet& s) {
+        s.file = file;
+        return 1;
+    });
 }
 
 QUORV_EXTERN_C int AF_LinkSetSetRegnID(int set, const char* regionCode) {
-    if (!regionCode) return -1;
-    return WithSet(set, [&](LinkSet& s) { s.region = regionCode; return 1; });
+    if (!regionCode)
+        return -1;
+    return WithSet(set, [&](LinkSet& s) {
+        s.region = regionCode;
+        return 1;
+    });
 }
 
 QUORV_EXTERN_C int AF_LinkSetActivate(int set, int active) {
-    return WithSet(set, [&](LinkSet& s) { s.active = active != 0; return 1; });
+    return WithSet(set, [&](LinkSet& s) {
+        s.active = active != 0;
+        return 1;
+    });
 }
 
 QUORV_EXTERN_C int AF_LinkSetIsActive(int set) {
@@ -156,17 +178,20 @@ QUORV_EXTERN_C int AF_LinkSetGroupCount(int set) {
 
 QUORV_EXTERN_C int AF_LinkSetGroupGet(int set, int group) {
     return WithSet(set, [&](LinkSet& s) {
-        if (group != 0 && group != 1) return -1;
+        if (group != 0 && group != 1)
+            return -1;
         const int kind = group == 0 ? kAvoid : kFavor;
         for (const auto& entry : s.links)
-            if (entry.second == kind) return kind;  // 0x1 avoid, 0x2 favor
+            if (entry.second == kind)
+                return kind; // 0x1 avoid, 0x2 favor
         return 0;
     });
 }
 
 QUORV_EXTERN_C int AF_LinkSetGroupDelete(int set, int group, int) {
     return WithSet(set, [&](LinkSet& s) {
-        if (group != 0 && group != 1) return -1;
+        if (group != 0 && group != 1)
+            return -1;
         const int kind = group == 0 ? kAvoid : kFavor;
         std::erase_if(s.links, [&](const auto& entry) { return entry.second == kind; });
         return 1;
@@ -174,7 +199,8 @@ QUORV_EXTERN_C int AF_LinkSetGroupDelete(int set, int group, int) {
 }
 
 QUORV_EXTERN_C int AF_LinkAdd(int set, uint32_t link, int value, int, int kind, int, int) {
-    if (kind != kAvoid && kind != kFavor) return -1;
+    if (kind != kAvoid && kind != kFavor)
+        return -1;
     return WithSet(set, [&](LinkSet& s) {
         s.links[{link, value}] = kind;
         return 1;
@@ -194,20 +220,24 @@ QUORV_EXTERN_C int AF_LinkSetWrite(int set) {
 }
 
 QUORV_EXTERN_C int AF_LinkSetReadAll(const char* dir, const char* indexFile) {
-    if (!dir || !indexFile) return -1;
+    if (!dir || !indexFile)
+        return -1;
     return Guard(-1, [&] {
         std::lock_guard hold(mutex);
         folder = dir;
         std::ifstream in(folder + "/" + indexFile);
-        if (!in) return 0;
+        if (!in)
+            return 0;
         std::vector<LinkSet> read{sets.front()};
         std::string line;
         while (std::getline(in, line)) {
             std::vector<std::string> f;
             std::stringstream ss(line);
             std::string field;
-            while (std::getline(ss, field, '\t')) f.push_back(field);
-            if (f.size() < 4 || f[0].empty() || SameText(f[0], "System")) continue;
+            while (std::getline(ss, field, '\t'))
+                f.push_back(field);
+            if (f.size() < 4 || f[0].empty() || SameText(f[0], "System"))
+                continue;
             LinkSet s{f[0], f[1], f[2], f[3] == "1", {}};
             ReadSet(s);
             read.push_back(std::move(s));
@@ -218,7 +248,8 @@ QUORV_EXTERN_C int AF_LinkSetReadAll(const char* dir, const char* indexFile) {
 }
 
 QUORV_EXTERN_C int AF_LinkSetWriteAll(const char* dir, const char* indexFile) {
-    if (!dir || !indexFile) return -1;
+    if (!dir || !indexFile)
+        return -1;
     return Guard(-1, [&] {
         std::lock_guard hold(mutex);
         folder = dir;
@@ -236,8 +267,11 @@ QUORV_EXTERN_C int AF_LinkSetWriteAll(const char* dir, const char* indexFile) {
 }
 
 QUORV_EXTERN_C int AF_RouteRead(const char* dir, const char* file) {
-    if (!dir || !file) return 0;
+    if (!dir || !file)
+        return 0;
     return Guard(0, [&] { return std::filesystem::exists(std::string(dir) + "/" + file) ? 1 : 0; });
 }
 
-QUORV_EXTERN_C int AF_StateRead(const char* dir, const char* file) { return AF_RouteRead(dir, file); }
+QUORV_EXTERN_C int AF_StateRead(const char* dir, const char* file) {
+    return AF_RouteRead(dir, file);
+}

@@ -1,6 +1,7 @@
 #include "platform/routing/maker/MakerCore.h"
 
-#include <dlfcn.h>
+#include "platform/routing/LatLongText.h"
+#include "platform/routing/PolygonIndex.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,13 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
-
-#include "platform/routing/LatLongText.h"
-#include "platform/routing/PolygonIndex.h"
 
 namespace quorv {
 
@@ -22,7 +21,8 @@ const routing::RoutingData* Data() {
     static const routing::RoutingData* data = [] {
         std::string error;
         const routing::RoutingData* loaded = routing::RoutingData::Shared(&error);
-        if (!loaded) std::fprintf(stderr, "quorv: the routing data cannot be loaded: %s\n", error.c_str());
+        if (!loaded)
+            std::fprintf(stderr, "quorv: the routing data cannot be loaded: %s\n", error.c_str());
         return loaded;
     }();
     return data;
@@ -30,7 +30,8 @@ const routing::RoutingData* Data() {
 
 std::string Narrow(const quorv_char16* text, std::size_t capacity) {
     std::string out;
-    if (!text) return out;
+    if (!text)
+        return out;
     for (std::size_t i = 0; i < capacity && text[i] != 0; ++i) {
         std::uint32_t c = text[i];
         if (c >= 0xD800 && c < 0xDC00 && i + 1 < capacity && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
@@ -57,20 +58,31 @@ std::string Narrow(const quorv_char16* text, std::size_t capacity) {
 }
 
 void Widen(std::string_view text, quorv_char16* out, std::size_t capacity) {
-    if (!out || capacity == 0) return;
+    if (!out || capacity == 0)
+        return;
     std::size_t n = 0;
     for (std::size_t i = 0; i < text.size() && n + 1 < capacity;) {
         const auto b = static_cast<unsigned char>(text[i]);
         std::uint32_t c = b;
         int extra = 0;
-        if (b >= 0xF0) { c = b & 0x07; extra = 3; }
-        else if (b >= 0xE0) { c = b & 0x0F; extra = 2; }
-        else if (b >= 0xC0) { c = b & 0x1F; extra = 1; }
-        else if (b >= 0x80) { c = '?'; }
+        if (b >= 0xF0) {
+            c = b & 0x07;
+            extra = 3;
+        } else if (b >= 0xE0) {
+            c = b & 0x0F;
+            extra = 2;
+        } else if (b >= 0xC0) {
+            c = b & 0x1F;
+            extra = 1;
+        } else if (b >= 0x80) {
+            c = '?';
+        }
         ++i;
-        for (int k = 0; k < extra && i < text.size(); ++k, ++i) c = (c << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
+        for (int k = 0; k < extra && i < text.size(); ++k, ++i)
+            c = (c << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
         if (c >= 0x10000) {
-            if (n + 2 >= capacity) break;
+            if (n + 2 >= capacity)
+                break;
             c -= 0x10000;
             out[n++] = static_cast<quorv_char16>(0xD800 + (c >> 10));
             out[n++] = static_cast<quorv_char16>(0xDC00 + (c & 0x3FF));
@@ -82,7 +94,8 @@ void Widen(std::string_view text, quorv_char16* out, std::size_t capacity) {
 }
 
 int CopyOut(std::string_view text, char* buffer, int length) {
-    if (!buffer || length < 1) return -1;
+    if (!buffer || length < 1)
+        return -1;
     const std::size_t n = std::min(text.size(), static_cast<std::size_t>(length - 1));
     std::memcpy(buffer, text.data(), n);
     buffer[n] = 0;
@@ -113,7 +126,9 @@ routing::LatLon PositionOf(const QuorvStopInfo& stop) {
     return {stop.latitude / 1e6, stop.longitude / 1e6};
 }
 
-std::int32_t Millionths(double degrees) { return static_cast<std::int32_t>(std::lround(degrees * 1e6)); }
+std::int32_t Millionths(double degrees) {
+    return static_cast<std::int32_t>(std::lround(degrees * 1e6));
+}
 
 void FillStop(QuorvStopInfo& stop, const routing::PlaceMatch& match) {
     Widen("", stop.name, 256);
@@ -125,7 +140,8 @@ void FillStop(QuorvStopInfo& stop, const routing::PlaceMatch& match) {
     stop.longitude = Millionths(match.pos.lon);
     stop.latitude = Millionths(match.pos.lat);
     stop.kind = match.kind == routing::MatchKind::LatLong ? 3 : 2;
-    if (match.country == "US") Widen(CountyOf(match.pos), stop.county, 32);
+    if (match.country == "US")
+        Widen(CountyOf(match.pos), stop.county, 32);
 }
 
 namespace {
@@ -174,7 +190,7 @@ const Counties& CountyIndex() {
     return counties;
 }
 
-}  // namespace
+} // namespace
 
 std::string CountyOf(routing::LatLon position) {
     const Counties& c = CountyIndex();
@@ -192,7 +208,8 @@ std::string DisplayName(const QuorvStopInfo& stop) {
                 state = near->state;
             }
     }
-    if (city.empty()) return routing::FormatLatLong(PositionOf(stop));
+    if (city.empty())
+        return routing::FormatLatLong(PositionOf(stop));
     return state.empty() ? city : city + ", " + state;
 }
 
@@ -213,16 +230,20 @@ std::string LibraryFolder() {
 // The configuration file as sections of keys, read afresh each time (other processes may write it).
 using Ini = std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>>;
 
-std::string ConfigPath() { return DataFolder() + "/quorv.ini"; }
+std::string ConfigPath() {
+    return DataFolder() + "/quorv.ini";
+}
 
 Ini ReadIni() {
     Ini ini;
     std::ifstream in(ConfigPath());
     std::string line;
     while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         const std::string t = Trim(line);
-        if (t.empty() || t[0] == ';' || t[0] == '#') continue;
+        if (t.empty() || t[0] == ';' || t[0] == '#')
+            continue;
         if (t.front() == '[' && t.back() == ']') {
             ini.push_back({Trim(t.substr(1, t.size() - 2)), {}});
         } else if (auto eq = t.find('='); eq != std::string::npos && !ini.empty()) {
@@ -238,7 +259,7 @@ std::string SectionName(const std::string& section) {
     return slash == std::string::npos ? section : section.substr(slash + 1);
 }
 
-}  // namespace
+} // namespace
 
 std::string DataFolder() {
     const char* env = std::getenv("QUORV_DATA_DIR");
@@ -254,7 +275,8 @@ std::optional<std::string> ConfigValue(const std::string& section, const std::st
     for (const auto& [s, keys] : ReadIni())
         if (SameText(s, name))
             for (const auto& [k, v] : keys)
-                if (SameText(k, key)) return v;
+                if (SameText(k, key))
+                    return v;
     return std::nullopt;
 }
 
@@ -264,7 +286,8 @@ std::vector<std::string> ConfigKeys(const std::string& section) {
     const std::string name = SectionName(section);
     for (const auto& [s, keys] : ReadIni())
         if (SameText(s, name))
-            for (const auto& kv : keys) out.push_back(kv.first);
+            for (const auto& kv : keys)
+                out.push_back(kv.first);
     return out;
 }
 
@@ -273,19 +296,24 @@ bool SetConfigValue(const std::string& section, const std::string& key, const st
     Ini ini = ReadIni();
     const std::string name = SectionName(section);
     auto s = std::find_if(ini.begin(), ini.end(), [&](const auto& x) { return SameText(x.first, name); });
-    if (s == ini.end()) s = ini.insert(ini.end(), {name, {}});
+    if (s == ini.end())
+        s = ini.insert(ini.end(), {name, {}});
     auto k = std::find_if(s->second.begin(), s->second.end(), [&](const auto& x) { return SameText(x.first, key); });
-    if (k == s->second.end()) s->second.emplace_back(key, value);
-    else k->second = value;
+    if (k == s->second.end())
+        s->second.emplace_back(key, value);
+    else
+        k->second = value;
     const std::string path = ConfigPath();
     const std::string temp = path + ".new";
     {
         std::ofstream out(temp, std::ios::trunc);
         for (const auto& [sec, keys] : ini) {
             out << '[' << sec << "]\n";
-            for (const auto& [kk, vv] : keys) out << kk << '=' << vv << '\n';
+            for (const auto& [kk, vv] : keys)
+                out << kk << '=' << vv << '\n';
         }
-        if (!out) return false;
+        if (!out)
+            return false;
     }
     std::error_code ec;
     std::filesystem::rename(temp, path, ec);
@@ -293,8 +321,10 @@ bool SetConfigValue(const std::string& section, const std::string& key, const st
 }
 
 namespace {
-std::string AliasPath() { return DataFolder() + "/aliases.txt"; }
-}  // namespace
+std::string AliasPath() {
+    return DataFolder() + "/aliases.txt";
+}
+} // namespace
 
 std::vector<Alias> Aliases() {
     std::lock_guard hold(StoreMutex());
@@ -302,13 +332,23 @@ std::vector<Alias> Aliases() {
     std::ifstream in(AliasPath());
     std::string line;
     while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
+        if (line.empty() || line[0] == '#')
+            continue;
         std::vector<std::string> f;
         std::stringstream ss(line);
         std::string field;
-        while (std::getline(ss, field, '\t')) f.push_back(field);
-        if (f.size() < 9 || f[0].empty()) continue;
-        Alias a{f[0], f[1], f[2], f[3], f[4], f[5], std::atoi(f[6].c_str()), std::atoi(f[7].c_str()),
+        while (std::getline(ss, field, '\t'))
+            f.push_back(field);
+        if (f.size() < 9 || f[0].empty())
+            continue;
+        Alias a{f[0],
+                f[1],
+                f[2],
+                f[3],
+                f[4],
+                f[5],
+                std::atoi(f[6].c_str()),
+                std::atoi(f[7].c_str()),
                 std::atoi(f[8].c_str())};
         out.push_back(std::move(a));
     }
@@ -328,10 +368,11 @@ bool SaveAliases(const std::vector<Alias>& aliases) {
             return s;
         };
         for (const Alias& a : aliases)
-            out << clean(a.name) << '\t' << clean(a.address) << '\t' << clean(a.city) << '\t' << clean(a.state)
-                << '\t' << clean(a.county) << '\t' << clean(a.postalCode) << '\t' << a.longitude << '\t'
-                << a.latitude << '\t' << a.kind << '\n';
-        if (!out) return false;
+            out << clean(a.name) << '\t' << clean(a.address) << '\t' << clean(a.city) << '\t' << clean(a.state) << '\t'
+                << clean(a.county) << '\t' << clean(a.postalCode) << '\t' << a.longitude << '\t' << a.latitude << '\t'
+                << a.kind << '\n';
+        if (!out)
+            return false;
     }
     std::error_code ec;
     std::filesystem::rename(temp, path, ec);
@@ -340,9 +381,11 @@ bool SaveAliases(const std::vector<Alias>& aliases) {
 
 std::optional<Alias> FindAlias(std::string_view name) {
     const std::string key = Trim(name);
-    if (key.empty()) return std::nullopt;
+    if (key.empty())
+        return std::nullopt;
     for (Alias& a : Aliases())
-        if (SameText(a.name, key)) return std::move(a);
+        if (SameText(a.name, key))
+            return std::move(a);
     return std::nullopt;
 }
 
@@ -359,17 +402,18 @@ void AliasToStop(const Alias& a, QuorvStopInfo& stop) {
 }
 
 const std::vector<RegionRow>& Regions() {
-    static const std::vector<RegionRow> rows{{"AF", "Africa", false}, {"AS", "Asia", false},
-                                             {"EU", "Europe", false}, {"NA", "NA", true},
-                                             {"OC", "Oceania", false}, {"SA", "SA", false}};
+    static const std::vector<RegionRow> rows{{"AF", "Africa", false}, {"AS", "Asia", false},    {"EU", "Europe", false},
+                                             {"NA", "NA", true},      {"OC", "Oceania", false}, {"SA", "SA", false}};
     return rows;
 }
 
 int RegionIndex(std::string_view codeOrName) {
     const auto& rows = Regions();
     for (size_t i = 0; i < rows.size(); ++i)
-        if (SameText(rows[i].code, codeOrName) || SameText(rows[i].name, codeOrName)) return static_cast<int>(i);
-    if (SameText(codeOrName, "North America")) return 3;
+        if (SameText(rows[i].code, codeOrName) || SameText(rows[i].name, codeOrName))
+            return static_cast<int>(i);
+    if (SameText(codeOrName, "North America"))
+        return 3;
     return -1;
 }
 
@@ -390,14 +434,16 @@ int CountryIndexOf(std::string_view iso2) {
 
 int StateCode(std::string_view abbrev) {
     const routing::RoutingData* data = Data();
-    if (!data || abbrev.empty()) return -1;
+    if (!data || abbrev.empty())
+        return -1;
     const int j = data->Jurisdictions().Find(Trim(abbrev));
     return j < 0 ? -1 : j + 1;
 }
 
 std::string StateAbbrev(int code) {
     const routing::RoutingData* data = Data();
-    if (!data || code < 1 || code > data->Jurisdictions().Count()) return {};
+    if (!data || code < 1 || code > data->Jurisdictions().Count())
+        return {};
     return data->Jurisdictions().At(code - 1).code;
 }
 
@@ -409,9 +455,10 @@ bool SameText(std::string_view a, std::string_view b) {
 
 std::string Trim(std::string_view text) {
     const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
+    if (first == std::string_view::npos)
+        return {};
     const auto last = text.find_last_not_of(" \t\r\n");
     return std::string(text.substr(first, last - first + 1));
 }
 
-}  // namespace quorv
+} // namespace quorv

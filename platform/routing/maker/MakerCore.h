@@ -2,16 +2,16 @@
 // texts, the configuration store, the place aliases and the region tables. Internal to the libraries.
 #pragma once
 
+#include "platform/routing/PlaceIndex.h"
+#include "platform/routing/RoutingData.h"
+#include "platform/routing/maker/quorv_types.h"
+
 #include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/routing/PlaceIndex.h"
-#include "platform/routing/RoutingData.h"
-#include "platform/routing/maker/quorv_types.h"
 
 #define QUORV_CORE __attribute__((visibility("default")))
 
@@ -21,8 +21,7 @@ namespace quorv {
 QUORV_CORE const routing::RoutingData* Data();
 
 // Runs `work`, answering `failure` when it throws: no exception leaves an entry point.
-template <typename T, typename F>
-T Guard(T failure, F&& work) noexcept {
+template <typename T, typename F> T Guard(T failure, F&& work) noexcept {
     try {
         return work();
     } catch (...) {
@@ -82,7 +81,7 @@ struct CountryRow {
     const char* iso3;
     const char* fips;
     const char* name;
-    int code;  // ISO 3166 number
+    int code; // ISO 3166 number
 };
 QUORV_CORE const std::vector<CountryRow>& Countries();
 QUORV_CORE int CountryIndexOf(std::string_view iso2);
@@ -94,4 +93,4 @@ QUORV_CORE std::string StateAbbrev(int code);
 QUORV_CORE bool SameText(std::string_view a, std::string_view b);
 QUORV_CORE std::string Trim(std::string_view text);
 
-}  // namespace quorv
+} // namespace quorv

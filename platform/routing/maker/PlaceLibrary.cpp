@@ -1,13 +1,12 @@
 // quorv_place: place searches over the place index (names, postal codes, positions, aliases, radius searches).
+#include "platform/routing/LatLongText.h"
+#include "platform/routing/maker/Handles.h"
+#include "platform/routing/maker/MakerCore.h"
 #include "platform/routing/maker/quorv_place.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-
-#include "platform/routing/LatLongText.h"
-#include "platform/routing/maker/Handles.h"
-#include "platform/routing/maker/MakerCore.h"
 
 namespace {
 
@@ -35,8 +34,7 @@ quorv::Handles<Search>& Searches() {
 }
 
 // Runs `work` on the search of a handle; -1 for an unknown handle.
-template <typename F>
-int WithSearch(int handle, F&& work) {
+template <typename F> int WithSearch(int handle, F&& work) {
     return quorv::Guard(-1, [&] {
         Search* s = Searches().Find(handle);
         return s ? work(*s) : -1;
@@ -57,13 +55,18 @@ int Lookup(Search& s, const quorv_char16* text16, int mode) {
     s.matchType = QUORV_MATCH_NONE;
     s.quality = 0;
     s.nlIsMexico = (mode & QUORV_MODE_NL_MEXICO) != 0;
-    if (!text16) return 0;
+    if (!text16)
+        return 0;
     std::string text = quorv::Trim(quorv::Narrow(text16, 256));
-    if (text.empty()) return 0;
-    if (text.size() >= 4 && quorv::SameText(text.substr(0, 4), "SPLC")) return 0;  // SPLC codes: not installed
+    if (text.empty())
+        return 0;
+    if (text.size() >= 4 && quorv::SameText(text.substr(0, 4), "SPLC"))
+        return 0; // SPLC codes: not installed
     const routing::RoutingData* data = quorv::Data();
-    if (!data) return 0;
-    if (s.nlIsMexico) text = MexicanAbbreviation(text);
+    if (!data)
+        return 0;
+    if (s.nlIsMexico)
+        text = MexicanAbbreviation(text);
     routing::LookupOptions options;
     options.partialNames = s.partial;
     options.usPostalCodes = s.zipOption != 1;
@@ -76,29 +79,42 @@ int Lookup(Search& s, const quorv_char16* text16, int mode) {
             std::isdigit(static_cast<unsigned char>(place[0])))
             place = quorv::Trim(place.substr(blank + 1));
         const auto first = place.find(',');
-        if (first != std::string::npos) place = quorv::Trim(place.substr(0, place.find(',', first + 1)));
-        if (place != text) result = data->Places().Lookup(place, options);
+        if (first != std::string::npos)
+            place = quorv::Trim(place.substr(0, place.find(',', first + 1)));
+        if (place != text)
+            result = data->Places().Lookup(place, options);
     }
     s.matches = std::move(result.matches);
-    if (s.matches.empty()) return 0;
+    if (s.matches.empty())
+        return 0;
     const routing::PlaceMatch& first = s.matches.front();
     switch (first.kind) {
-    case routing::MatchKind::LatLong: s.matchType = QUORV_MATCH_POSITION; break;
-    case routing::MatchKind::PostalCode: s.matchType = QUORV_MATCH_POSTAL; break;
-    default: s.matchType = QUORV_MATCH_PLACE; break;
+    case routing::MatchKind::LatLong:
+        s.matchType = QUORV_MATCH_POSITION;
+        break;
+    case routing::MatchKind::PostalCode:
+        s.matchType = QUORV_MATCH_POSTAL;
+        break;
+    default:
+        s.matchType = QUORV_MATCH_PLACE;
+        break;
     }
-    if (!first.exact) s.quality = 60;
-    else if (s.matches.size() > 1 && s.matchType == QUORV_MATCH_PLACE) s.quality = 90;
-    else s.quality = 100;
+    if (!first.exact)
+        s.quality = 60;
+    else if (s.matches.size() > 1 && s.matchType == QUORV_MATCH_PLACE)
+        s.quality = 90;
+    else
+        s.quality = 100;
     return static_cast<int>(s.matches.size());
 }
 
 void StoreMatch(const Search& s, const routing::PlaceMatch& m, QuorvStopInfo& stop) {
     quorv::FillStop(stop, m);
-    if (s.nlIsMexico && m.state == "NX") quorv::Widen("NL", stop.state, 4);
+    if (s.nlIsMexico && m.state == "NX")
+        quorv::Widen("NL", stop.state, 4);
 }
 
-}  // namespace
+} // namespace
 
 QUORV_EXTERN_C int Place_NewSearch(void) {
     return quorv::Guard(-1, [] { return Searches().Add(std::make_unique<Search>()); });
@@ -111,24 +127,35 @@ QUORV_EXTERN_C int Place_DeleteSearch(int search) {
 QUORV_EXTERN_C int Place_SetCurRegion(int search, const char* regionCode) {
     return WithSearch(search, [&](Search& s) {
         const int region = regionCode ? quorv::RegionIndex(regionCode) : 3;
-        if (region < 0) return 0;
+        if (region < 0)
+            return 0;
         s.region = region;
         return 1;
     });
 }
 
 QUORV_EXTERN_C int Place_SetUseRoadNameOnly(int search, int flag) {
-    return WithSearch(search, [&](Search& s) { s.roadNameOnly = flag != 0; return 1; });
+    return WithSearch(search, [&](Search& s) {
+        s.roadNameOnly = flag != 0;
+        return 1;
+    });
 }
 QUORV_EXTERN_C int Place_SetHighwayOnly(int search, int flag) {
-    return WithSearch(search, [&](Search& s) { s.highwayOnly = flag != 0; return 1; });
+    return WithSearch(search, [&](Search& s) {
+        s.highwayOnly = flag != 0;
+        return 1;
+    });
 }
 QUORV_EXTERN_C int Place_SetPartialCityName(int search, int flag) {
-    return WithSearch(search, [&](Search& s) { s.partial = flag != 0; return 1; });
+    return WithSearch(search, [&](Search& s) {
+        s.partial = flag != 0;
+        return 1;
+    });
 }
 QUORV_EXTERN_C int Place_SetZipCodeOption(int search, int option) {
     return WithSearch(search, [&](Search& s) {
-        if (option < 0 || option > 2) return 0;
+        if (option < 0 || option > 2)
+            return 0;
         s.zipOption = option;
         return 1;
     });
@@ -136,9 +163,11 @@ QUORV_EXTERN_C int Place_SetZipCodeOption(int search, int option) {
 
 QUORV_EXTERN_C int Place_LookupByName(int search, const quorv_char16* text, int mode, int32_t* matchType) {
     return WithSearch(search, [&](Search& s) {
-        if (!quorv::Regions()[static_cast<size_t>(s.region)].installed) return 0;
+        if (!quorv::Regions()[static_cast<size_t>(s.region)].installed)
+            return 0;
         const int n = Lookup(s, text, mode);
-        if (matchType) *matchType = s.matchType;
+        if (matchType)
+            *matchType = s.matchType;
         return n;
     });
 }
@@ -148,9 +177,11 @@ QUORV_EXTERN_C int Place_GetMatchType(int search) {
 }
 
 QUORV_EXTERN_C int Place_GetMatch(int search, int index, int, QuorvStopInfo* stop) {
-    if (!stop) return -1;
+    if (!stop)
+        return -1;
     return WithSearch(search, [&](Search& s) {
-        if (index < 0 || index >= static_cast<int>(s.matches.size())) return 0;
+        if (index < 0 || index >= static_cast<int>(s.matches.size()))
+            return 0;
         StoreMatch(s, s.matches[static_cast<size_t>(index)], *stop);
         return 1;
     });
@@ -158,14 +189,16 @@ QUORV_EXTERN_C int Place_GetMatch(int search, int index, int, QuorvStopInfo* sto
 
 QUORV_EXTERN_C int Place_IsExactMatch(int search, int index) {
     return WithSearch(search, [&](Search& s) {
-        if (index < 0 || index >= static_cast<int>(s.matches.size())) return 0;
+        if (index < 0 || index >= static_cast<int>(s.matches.size()))
+            return 0;
         return s.matches[static_cast<size_t>(index)].exact ? 1 : 0;
     });
 }
 
 QUORV_EXTERN_C int Place_GetBestMatch(int search, QuorvStopInfo* stop) {
     return WithSearch(search, [&](Search& s) {
-        if (stop && !s.matches.empty()) StoreMatch(s, s.matches.front(), *stop);
+        if (stop && !s.matches.empty())
+            StoreMatch(s, s.matches.front(), *stop);
         return s.quality;
     });
 }
@@ -175,42 +208,53 @@ QUORV_EXTERN_C int Place_BatchLookup(int search, int, const quorv_char16* text, 
     return WithSearch(search, [&](Search& s) {
         const int n = quorv::Regions()[static_cast<size_t>(s.region)].installed ? Lookup(s, text, mode) : 0;
         uint32_t b = 0;
-        if (n > 1 && s.matchType == QUORV_MATCH_PLACE) b |= QUORV_BATCH_AMBIGUOUS;
-        if (n > 0 && !s.matches.front().exact) b |= QUORV_BATCH_PARTIAL;
-        if (quality) *quality = s.quality;
-        if (flagsA) *flagsA = 0;
-        if (flagsB) *flagsB = b;
+        if (n > 1 && s.matchType == QUORV_MATCH_PLACE)
+            b |= QUORV_BATCH_AMBIGUOUS;
+        if (n > 0 && !s.matches.front().exact)
+            b |= QUORV_BATCH_PARTIAL;
+        if (quality)
+            *quality = s.quality;
+        if (flagsA)
+            *flagsA = 0;
+        if (flagsB)
+            *flagsB = b;
         return n;
     });
 }
 
 QUORV_EXTERN_C int Place_BatchGetMatch(int search, int, QuorvStopInfo* stop) {
-    if (!stop) return -1;
+    if (!stop)
+        return -1;
     return WithSearch(search, [&](Search& s) {
-        if (s.matches.empty()) return 0;
+        if (s.matches.empty())
+            return 0;
         StoreMatch(s, s.matches.front(), *stop);
         return 1;
     });
 }
 
 QUORV_EXTERN_C int Place_FindAlias(int search, const quorv_char16* text, QuorvStopInfo* stop) {
-    if (!stop || !text) return -1;
+    if (!stop || !text)
+        return -1;
     return WithSearch(search, [&](Search&) {
         const auto alias = quorv::FindAlias(quorv::Narrow(text, 256));
-        if (!alias) return 0;
+        if (!alias)
+            return 0;
         quorv::AliasToStop(*alias, *stop);
         return 1;
     });
 }
 
 QUORV_EXTERN_C int Place_FillStop(int search, const quorv_char16* text, QuorvStopInfo* stop) {
-    if (!stop) return -1;
+    if (!stop)
+        return -1;
     return WithSearch(search, [&](Search& s) {
         if (const auto alias = quorv::FindAlias(quorv::Narrow(text, 256))) {
             quorv::AliasToStop(*alias, *stop);
             return 1;
         }
-        if (Lookup(s, text, 0) < 1) return 0;
+        if (Lookup(s, text, 0) < 1)
+            return 0;
         StoreMatch(s, s.matches.front(), *stop);
         return 1;
     });
@@ -221,7 +265,8 @@ QUORV_EXTERN_C int Place_FindMatchesWithinRange(int search, int, int32_t longitu
     return WithSearch(search, [&](Search& s) {
         s.range.clear();
         const routing::RoutingData* data = quorv::Data();
-        if (!data || !(radius > 0) || std::isinf(radius) || (unit != 0 && unit != 1)) return 0;
+        if (!data || !(radius > 0) || std::isinf(radius) || (unit != 0 && unit != 1))
+            return 0;
         bool cities = !categories || categoryCount <= 0, junctions = false;
         for (int i = 0; categories && i < categoryCount; ++i) {
             cities = cities || categories[i] == 15;
@@ -231,9 +276,11 @@ QUORV_EXTERN_C int Place_FindMatchesWithinRange(int search, int, int32_t longitu
         const routing::LatLon centre{latitude / 1e6, longitude / 1e6};
         const double latReach = radius / k / 69.0 + 0.01;
         auto consider = [&](routing::LatLon p, auto&& fill) {
-            if (std::abs(p.lat - centre.lat) > latReach) return;
+            if (std::abs(p.lat - centre.lat) > latReach)
+                return;
             const double d = routing::GreatCircleMiles(centre, p) * k;
-            if (d > radius) return;
+            if (d > radius)
+                return;
             RangeMatch m{};
             quorv::ResetStop(m.stop);
             fill(m.stop);
@@ -247,39 +294,47 @@ QUORV_EXTERN_C int Place_FindMatchesWithinRange(int search, int, int32_t longitu
             for (const routing::Place& place : data->Places().Places())
                 consider(place.pos, [&](QuorvStopInfo& stop) {
                     quorv::Widen(place.name, stop.city, 32);
-                    if (place.jurisdiction >= 0) quorv::Widen(map.At(place.jurisdiction).code, stop.state, 4);
+                    if (place.jurisdiction >= 0)
+                        quorv::Widen(map.At(place.jurisdiction).code, stop.state, 4);
                 });
         if (junctions)
             for (int n = 0; n < data->Network().NodeCount(); ++n)
                 consider(data->Network().NodePos(n), [&](QuorvStopInfo& stop) {
                     quorv::Widen(data->Network().NodeName(n), stop.name, 256);
                     const int j = data->Network().NodeJurisdiction(n);
-                    if (j >= 0) quorv::Widen(map.At(j).code, stop.state, 4);
+                    if (j >= 0)
+                        quorv::Widen(map.At(j).code, stop.state, 4);
                 });
         std::stable_sort(s.range.begin(), s.range.end(),
                          [](const RangeMatch& a, const RangeMatch& b) { return a.distance < b.distance; });
-        if (s.range.size() > 1000) s.range.resize(1000);
+        if (s.range.size() > 1000)
+            s.range.resize(1000);
         return static_cast<int>(s.range.size());
     });
 }
 
 QUORV_EXTERN_C int Place_GetMatchAndDistance(int search, int index, QuorvStopInfo* stop, double* distance) {
-    if (!stop) return -1;
+    if (!stop)
+        return -1;
     return WithSearch(search, [&](Search& s) {
-        if (index < 0 || index >= static_cast<int>(s.range.size())) return 0;
+        if (index < 0 || index >= static_cast<int>(s.range.size()))
+            return 0;
         *stop = s.range[static_cast<size_t>(index)].stop;
-        if (distance) *distance = s.range[static_cast<size_t>(index)].distance;
+        if (distance)
+            *distance = s.range[static_cast<size_t>(index)].distance;
         return 1;
     });
 }
 
 QUORV_EXTERN_C int Place_BatchFindLongLat(int search, const quorv_char16* text, int, QuorvStopInfo* stop) {
-    if (!stop) return -1;
+    if (!stop)
+        return -1;
     return WithSearch(search, [&](Search& s) {
         if (const auto alias = quorv::FindAlias(quorv::Narrow(text, 256))) {
             quorv::AliasToStop(*alias, *stop);
         } else {
-            if (Lookup(s, text, 0) < 1) return 0;
+            if (Lookup(s, text, 0) < 1)
+                return 0;
             StoreMatch(s, s.matches.front(), *stop);
         }
         quorv::Widen(routing::FormatLatLong(quorv::PositionOf(*stop)), stop->city, 32);
@@ -289,16 +344,18 @@ QUORV_EXTERN_C int Place_BatchFindLongLat(int search, const quorv_char16* text, 
 
 QUORV_EXTERN_C int Place_NumAddressMatches(int search, const quorv_char16*, const quorv_char16*, const quorv_char16*,
                                            const quorv_char16*, const quorv_char16*, uint8_t, int32_t, int) {
-    return WithSearch(search, [](Search&) { return 0; });  // street addresses are not installed
+    return WithSearch(search, [](Search&) { return 0; }); // street addresses are not installed
 }
 
 QUORV_EXTERN_C int Place_GetMatchingStop(int search, int, QuorvStopInfo* stop) {
-    if (!stop) return -1;
+    if (!stop)
+        return -1;
     return WithSearch(search, [](Search&) { return 0; });
 }
 
 QUORV_EXTERN_C int Place_ShadowPoiLookup(int search, const quorv_char16*, const quorv_char16*, int, int,
                                          QuorvStopInfo* stop, int, int, int) {
-    if (!stop) return -1;
+    if (!stop)
+        return -1;
     return WithSearch(search, [](Search&) { return 0; });
 }

@@ -1,10 +1,9 @@
 // quorv_poi: place aliases and the categories of the radius search.
+#include "platform/routing/maker/MakerCore.h"
 #include "platform/routing/maker/quorv_poi.h"
 
 #include <algorithm>
 #include <cstring>
-
-#include "platform/routing/maker/MakerCore.h"
 
 namespace {
 
@@ -14,27 +13,29 @@ struct Category {
 };
 constexpr Category kCategories[] = {{15, "Cities and Towns"}, {17, "Highway Junctions"}};
 
-template <size_t N>
-void Put(char (&field)[N], const std::string& text) {
+template <size_t N> void Put(char (&field)[N], const std::string& text) {
     quorv::CopyOut(text, field, static_cast<int>(N));
 }
 
 std::string Text(const char* text, size_t most) {
-    if (!text) return {};
+    if (!text)
+        return {};
     return std::string(text, strnlen(text, most));
 }
 
-}  // namespace
+} // namespace
 
 QUORV_EXTERN_C int POI_GetNumAliases(void) {
     return quorv::Guard(0, [] { return static_cast<int>(quorv::Aliases().size()); });
 }
 
 QUORV_EXTERN_C int POI_GetAlias(int index, QuorvPOIFeature* feature) {
-    if (!feature) return 0;
+    if (!feature)
+        return 0;
     return quorv::Guard(0, [&] {
         const auto aliases = quorv::Aliases();
-        if (index < 0 || index >= static_cast<int>(aliases.size())) return 0;
+        if (index < 0 || index >= static_cast<int>(aliases.size()))
+            return 0;
         const quorv::Alias& a = aliases[static_cast<size_t>(index)];
         std::memset(feature, 0, sizeof *feature);
         Put(feature->name, a.name);
@@ -50,14 +51,15 @@ QUORV_EXTERN_C int POI_GetAlias(int index, QuorvPOIFeature* feature) {
     });
 }
 
-QUORV_EXTERN_C int POI_InsertAlias(const QuorvAliasRecord* record, const char* name, const char* address,
-                                   const char*, const char* city, const char* county, const char* postalCode,
-                                   const char*) {
-    if (!record || !name) return 0;
+QUORV_EXTERN_C int POI_InsertAlias(const QuorvAliasRecord* record, const char* name, const char* address, const char*,
+                                   const char* city, const char* county, const char* postalCode, const char*) {
+    if (!record || !name)
+        return 0;
     return quorv::Guard(0, [&] {
         quorv::Alias a;
         a.name = quorv::Trim(Text(name, 255));
-        if (a.name.empty()) return 0;
+        if (a.name.empty())
+            return 0;
         a.address = Text(address, 63);
         a.city = Text(city, 31);
         a.county = Text(county, 31);
@@ -67,9 +69,12 @@ QUORV_EXTERN_C int POI_InsertAlias(const QuorvAliasRecord* record, const char* n
         a.latitude = record->latitude;
         a.kind = a.city.empty() ? 3 : 2;
         auto aliases = quorv::Aliases();
-        auto same = std::find_if(aliases.begin(), aliases.end(), [&](const auto& x) { return quorv::SameText(x.name, a.name); });
-        if (same != aliases.end()) *same = a;
-        else aliases.push_back(a);
+        auto same = std::find_if(aliases.begin(), aliases.end(),
+                                 [&](const auto& x) { return quorv::SameText(x.name, a.name); });
+        if (same != aliases.end())
+            *same = a;
+        else
+            aliases.push_back(a);
         return quorv::SaveAliases(aliases) ? 1 : 0;
     });
 }
@@ -77,17 +82,22 @@ QUORV_EXTERN_C int POI_InsertAlias(const QuorvAliasRecord* record, const char* n
 QUORV_EXTERN_C int POI_DeleteAlias(int index) {
     return quorv::Guard(0, [&] {
         auto aliases = quorv::Aliases();
-        if (index < 0 || index >= static_cast<int>(aliases.size())) return 0;
+        if (index < 0 || index >= static_cast<int>(aliases.size()))
+            return 0;
         aliases.erase(aliases.begin() + index);
         return quorv::SaveAliases(aliases) ? 1 : 0;
     });
 }
 
-QUORV_EXTERN_C int POI_GetNumCategories(void) { return static_cast<int>(std::size(kCategories)); }
+QUORV_EXTERN_C int POI_GetNumCategories(void) {
+    return static_cast<int>(std::size(kCategories));
+}
 
 QUORV_EXTERN_C int POI_GetCategoryName(int index, char* buffer, int length, int16_t* typeId) {
-    if (!buffer || length < 1 || index < 0 || index >= static_cast<int>(std::size(kCategories))) return 0;
+    if (!buffer || length < 1 || index < 0 || index >= static_cast<int>(std::size(kCategories)))
+        return 0;
     const Category& c = kCategories[index];
-    if (typeId) *typeId = c.id;
+    if (typeId)
+        *typeId = c.id;
     return quorv::CopyOut(c.name, buffer, length);
 }

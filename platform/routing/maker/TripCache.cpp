@@ -1,12 +1,12 @@
 // quorv_trip: the distance cache (distances by origin, destination and route type) and its file.
+#include "platform/routing/maker/MakerCore.h"
+#include "platform/routing/maker/quorv_trip.h"
+
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
 #include <tuple>
-
-#include "platform/routing/maker/MakerCore.h"
-#include "platform/routing/maker/quorv_trip.h"
 
 namespace {
 
@@ -16,14 +16,16 @@ int hits = 0, misses = 0;
 
 std::string Key(const char* text) {
     std::string key = quorv::Trim(text);
-    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : key)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return key;
 }
 
-}  // namespace
+} // namespace
 
 QUORV_EXTERN_C int Trip_GetCachedDistance(const char* origin, const char* destination, int routeType) {
-    if (!origin || !destination) return -1;
+    if (!origin || !destination)
+        return -1;
     return quorv::Guard(-1, [&] {
         std::lock_guard hold(mutex);
         auto found = cache.find({Key(origin), Key(destination), routeType});
@@ -37,7 +39,8 @@ QUORV_EXTERN_C int Trip_GetCachedDistance(const char* origin, const char* destin
 }
 
 QUORV_EXTERN_C int Trip_PutCachedDistance(const char* origin, const char* destination, int routeType, int distance) {
-    if (!origin || !destination || distance < 0) return -1;
+    if (!origin || !destination || distance < 0)
+        return -1;
     return quorv::Guard(-1, [&] {
         std::lock_guard hold(mutex);
         cache[{Key(origin), Key(destination), routeType}] = distance;
@@ -46,7 +49,8 @@ QUORV_EXTERN_C int Trip_PutCachedDistance(const char* origin, const char* destin
 }
 
 QUORV_EXTERN_C int Trip_CacheSave(const char* file) {
-    if (!file || !*file) return -1;
+    if (!file || !*file)
+        return -1;
     return quorv::Guard(-1, [&] {
         std::lock_guard hold(mutex);
         std::ofstream out(file, std::ios::trunc);
@@ -57,10 +61,12 @@ QUORV_EXTERN_C int Trip_CacheSave(const char* file) {
 }
 
 QUORV_EXTERN_C int Trip_CacheLoad(const char* file) {
-    if (!file || !*file) return -1;
+    if (!file || !*file)
+        return -1;
     return quorv::Guard(-1, [&] {
         std::ifstream in(file);
-        if (!in) return -1;
+        if (!in)
+            return -1;
         std::lock_guard hold(mutex);
         int read = 0;
         std::string line;
@@ -68,8 +74,10 @@ QUORV_EXTERN_C int Trip_CacheLoad(const char* file) {
             std::vector<std::string> f;
             std::stringstream ss(line);
             std::string field;
-            while (std::getline(ss, field, '\t')) f.push_back(field);
-            if (f.size() != 4) continue;
+            while (std::getline(ss, field, '\t'))
+                f.push_back(field);
+            if (f.size() != 4)
+                continue;
             cache[{f[0], f[1], std::atoi(f[2].c_str())}] = std::atoi(f[3].c_str());
             ++read;
         }
@@ -79,7 +87,9 @@ QUORV_EXTERN_C int Trip_CacheLoad(const char* file) {
 
 QUORV_EXTERN_C int Trip_GetCacheStats(int32_t* hitCount, int32_t* missCount) {
     std::lock_guard hold(mutex);
-    if (hitCount) *hitCount = hits;
-    if (missCount) *missCount = misses;
+    if (hitCount)
+        *hitCount = hits;
+    if (missCount)
+        *missCount = misses;
     return static_cast<int>(cache.size());
 }

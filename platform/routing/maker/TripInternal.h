@@ -2,6 +2,9 @@
 // avoid/favor link sets and the toll rates. Internal to quorv_trip.
 #pragma once
 
+#include "platform/routing/RouteTypes.h"
+#include "platform/routing/maker/quorv_trip.h"
+
 #include <array>
 #include <cstdint>
 #include <map>
@@ -9,20 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/routing/RouteTypes.h"
-#include "platform/routing/maker/quorv_trip.h"
-
 namespace quorv {
 
 struct TripStop {
     QuorvStopInfo info;
-    std::array<int, 4> options;  // cost (cents), minutes at the stop, loaded, on duty
+    std::array<int, 4> options; // cost (cents), minutes at the stop, loaded, on duty
 };
 
 // Figures of one leg after a run, in the trip's unit; times in minutes; money in cents.
 struct LegFigures {
     double distance = 0;
-    double minutes = 0;  // driving, breaks, border waits and the time at the leg's first stop
+    double minutes = 0; // driving, breaks, border waits and the time at the leg's first stop
     double cost = 0;
     double toll = 0;
 };
@@ -31,7 +31,7 @@ struct Trip {
     explicit Trip(int id) : handle(id), object(id) {}
 
     int handle;
-    std::string defaultRegion;  // region code of a default trip, empty for other trips
+    std::string defaultRegion; // region code of a default trip, empty for other trips
     std::vector<TripStop> stops;
     std::map<int, int> options;
     std::array<int, 4> stopDefaults{0, 0, 1, 0};
@@ -39,16 +39,16 @@ struct Trip {
     // Time of the trip.
     bool timeSet = false;
     bool departure = true;
-    long long timeStamp = 0;  // seconds since 1970 (UTC-like calendar, no zone)
+    long long timeStamp = 0; // seconds since 1970 (UTC-like calendar, no zone)
 
     // The last run; cleared when the stops change.
     bool run = false;
     routing::RouteResult result;
     std::vector<LegFigures> legs;
-    std::array<std::vector<std::string>, 7> lines;  // built on first request
+    std::array<std::vector<std::string>, 7> lines; // built on first request
     bool reportsBuilt = false;
     GP_Trip object;
-    std::vector<GP_Leg> gpLegs;  // built on first request
+    std::vector<GP_Leg> gpLegs; // built on first request
     bool gpBuilt = false;
 
     int Option(int key, int fallback = 0) const {
@@ -60,7 +60,8 @@ struct Trip {
         result = {};
         legs.clear();
         reportsBuilt = false;
-        for (auto& l : lines) l.clear();
+        for (auto& l : lines)
+            l.clear();
         gpBuilt = false;
         gpLegs.clear();
     }
@@ -86,4 +87,4 @@ constexpr int kTollPrograms = 32;
 // "h:mm" of minutes.
 std::string HoursText(double minutes);
 
-}  // namespace quorv
+} // namespace quorv

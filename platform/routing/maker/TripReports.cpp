@@ -1,11 +1,11 @@
 // quorv_trip: the reports of a run trip, its segments and its leg objects (TM_GetTrip, GP_Trip, GP_Leg).
+#include "platform/routing/maker/MakerCore.h"
+#include "platform/routing/maker/TripInternal.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
-
-#include "platform/routing/maker/MakerCore.h"
-#include "platform/routing/maker/TripInternal.h"
 
 namespace quorv {
 namespace {
@@ -20,23 +20,36 @@ std::string Format(const char* format, ...) {
     return text;
 }
 
-std::string Money(double cents) { return Format("$%.2f", cents / 100.0); }
+std::string Money(double cents) {
+    return Format("$%.2f", cents / 100.0);
+}
 
 std::string Xml(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
 }
 
-std::string UnitWord(const Trip& t) { return t.Option(6) == 1 ? "kilometers" : "miles"; }
+std::string UnitWord(const Trip& t) {
+    return t.Option(6) == 1 ? "kilometers" : "miles";
+}
 
 // A report line: its kind character (detailed report: '1' leg start, '5' segment, '6' leg end and total; ' '
 // elsewhere), a blank, then the tab-separated cells.
@@ -44,7 +57,8 @@ std::string Row(char kind, std::initializer_list<std::string> cells) {
     std::string line{kind, ' '};
     bool first = true;
     for (const std::string& c : cells) {
-        if (!first) line += '\t';
+        if (!first)
+            line += '\t';
         line += c;
         first = false;
     }
@@ -63,27 +77,26 @@ std::vector<std::string> Detailed(const Trip& t) {
         const double waits = f.minutes - r.legs[l].minutes;
         const std::string fromState = Narrow(t.stops[l].info.state, 4);
         out.push_back(Row('1', {"Depart: " + r.legs[l].from, fromState, "", "", "", "", "", "", "0.0", "0:00",
-                           Format("%.1f", totalDist), HoursText(totalMin), Money(toll)}));
+                                Format("%.1f", totalDist), HoursText(totalMin), Money(toll)}));
         double legDist = 0, legMin = 0;
         for (; seg < r.segments.size() && r.segments[seg].leg == static_cast<int>(l); ++seg) {
             const routing::RouteSegment& s = r.segments[seg];
             legDist += s.distance;
             legMin += s.minutes;
             out.push_back(Row('5', {s.state, s.toll ? "T" : "", s.direction, s.road, Format("%.1f", s.distance),
-                               HoursText(s.minutes), "", s.interchange, Format("%.1f", legDist), HoursText(legMin),
-                               Format("%.1f", totalDist + legDist), HoursText(totalMin + legMin),
-                               Money(toll)}));
+                                    HoursText(s.minutes), "", s.interchange, Format("%.1f", legDist), HoursText(legMin),
+                                    Format("%.1f", totalDist + legDist), HoursText(totalMin + legMin), Money(toll)}));
         }
         totalDist += f.distance;
         totalMin += f.minutes;
         toll += f.toll;
         const std::string toState = Narrow(t.stops[l + 1].info.state, 4);
         out.push_back(Row('6', {toState, "", "", "Arrive: " + r.legs[l].to, "", "", waits > 0.5 ? HoursText(waits) : "",
-                           "", Format("%.1f", f.distance), HoursText(f.minutes), Format("%.1f", totalDist),
-                           HoursText(totalMin), Money(toll)}));
+                                "", Format("%.1f", f.distance), HoursText(f.minutes), Format("%.1f", totalDist),
+                                HoursText(totalMin), Money(toll)}));
     }
     out.push_back(Row('6', {"", "", "", "Total", Format("%.1f", totalDist), HoursText(totalMin), "", "", "", "",
-                       Format("%.1f", totalDist), HoursText(totalMin), Money(toll)}));
+                            Format("%.1f", totalDist), HoursText(totalMin), Money(toll)}));
     return out;
 }
 
@@ -93,8 +106,8 @@ struct StateFigures {
 };
 
 std::string StateLine(const char* mark, const StateFigures& s) {
-    return Format("%s%s %.1f %.1f %.1f %.2f %.1f %.1f", mark, s.code.c_str(), s.total, s.toll, s.free,
-                  s.minutes / 60.0, s.loaded, s.empty);
+    return Format("%s%s %.1f %.1f %.1f %.2f %.1f %.1f", mark, s.code.c_str(), s.total, s.toll, s.free, s.minutes / 60.0,
+                  s.loaded, s.empty);
 }
 
 // One line per jurisdiction (order of entry, or alphabetical with option 13), marked ' ', then "US" and "CAN"
@@ -102,13 +115,15 @@ std::string StateLine(const char* mark, const StateFigures& s) {
 std::vector<std::string> State(const Trip& t) {
     const auto& r = t.result;
     std::vector<StateFigures> states;
-    for (const auto& j : r.jurisdictions) states.push_back({j.code, j.country, j.total, j.toll, j.free});
+    for (const auto& j : r.jurisdictions)
+        states.push_back({j.code, j.country, j.total, j.toll, j.free});
     auto find = [&](const std::string& code) {
         return std::find_if(states.begin(), states.end(), [&](const auto& s) { return s.code == code; });
     };
     for (const routing::RouteSegment& s : r.segments) {
         auto st = find(s.state);
-        if (st == states.end()) continue;
+        if (st == states.end())
+            continue;
         st->minutes += s.minutes;
         const bool loaded = t.stops[static_cast<size_t>(s.leg)].options[2] != 0;
         (loaded ? st->loaded : st->empty) += s.distance;
@@ -120,7 +135,8 @@ std::vector<std::string> State(const Trip& t) {
     for (const StateFigures& s : states) {
         out.push_back(StateLine(" ", s));
         for (StateFigures* sum : {&all, s.country == "US" ? &us : s.country == "CA" ? &ca : nullptr}) {
-            if (!sum) continue;
+            if (!sum)
+                continue;
             sum->total += s.total;
             sum->toll += s.toll;
             sum->free += s.free;
@@ -144,7 +160,8 @@ std::vector<std::string> Mileage(const Trip& t) {
         total += leg;
         totalMin += min;
         const std::string label = i == 0 ? t.result.legs.front().from : t.result.legs[i - 1].to;
-        out.push_back(Row(' ', {label, Format("%.1f", leg), Format("%.1f", total), HoursText(min), HoursText(totalMin)}));
+        out.push_back(
+            Row(' ', {label, Format("%.1f", leg), Format("%.1f", total), HoursText(min), HoursText(totalMin)}));
     }
     return out;
 }
@@ -152,7 +169,8 @@ std::vector<std::string> Mileage(const Trip& t) {
 std::vector<std::string> XmlLines(const Trip& t) {
     const auto& r = t.result;
     double toll = 0;
-    for (const LegFigures& f : t.legs) toll += f.toll;
+    for (const LegFigures& f : t.legs)
+        toll += f.toll;
     std::vector<std::string> out{"<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
                                  Format("<Trip unit=\"%s\" distance=\"%.1f\" minutes=\"%.0f\" toll=\"%.2f\">",
                                         UnitWord(t).c_str(), r.distance, r.minutes, toll / 100.0)};
@@ -161,8 +179,8 @@ std::vector<std::string> XmlLines(const Trip& t) {
                              Xml(r.legs[l].from).c_str(), Xml(r.legs[l].to).c_str(), t.legs[l].distance,
                              t.legs[l].minutes, t.legs[l].toll / 100.0));
     for (const auto& j : r.jurisdictions)
-        out.push_back(Format("<State code=\"%s\" total=\"%.1f\" toll=\"%.1f\" free=\"%.1f\"/>", j.code.c_str(),
-                             j.total, j.toll, j.free));
+        out.push_back(Format("<State code=\"%s\" total=\"%.1f\" toll=\"%.1f\" free=\"%.1f\"/>", j.code.c_str(), j.total,
+                             j.toll, j.free));
     out.push_back("</Trip>");
     return out;
 }
@@ -172,7 +190,8 @@ std::vector<std::string> StreetNames(const Trip& t) {
     std::string road;
     double distance = 0;
     auto flush = [&] {
-        if (!road.empty()) out.push_back(Row(' ', {road, Format("%.1f", distance)}));
+        if (!road.empty())
+            out.push_back(Row(' ', {road, Format("%.1f", distance)}));
     };
     for (const routing::RouteSegment& s : t.result.segments) {
         if (s.road != road) {
@@ -198,7 +217,8 @@ std::vector<std::string> RoadTypes(const Trip& t) {
             const int node = static_cast<int>(r.shapeLink[i] >> 8);
             const auto edges = data->Network().EdgesFrom(node);
             const size_t index = static_cast<size_t>(r.shapeLink[i] & 0xFF);
-            if (index < edges.size()) cls = static_cast<int>(data->Network().RoadOf(edges[index]).roadClass);
+            if (index < edges.size())
+                cls = static_cast<int>(data->Network().RoadOf(edges[index]).roadClass);
         }
         byClass[std::clamp(cls, 1, 3)] += miles * k;
     }
@@ -213,11 +233,12 @@ std::vector<std::string> Summary(const Trip& t) {
         cost += f.cost;
         toll += f.toll;
     }
-    return {Row(' ', {"Stops", Format("%zu", t.stops.size())}), Row(' ', {"Distance", Format("%.1f", t.result.distance)}),
-            Row(' ', {"Time", HoursText(minutes)}), Row(' ', {"Cost", Money(cost)}), Row(' ', {"Tolls", Money(toll)})};
+    return {Row(' ', {"Stops", Format("%zu", t.stops.size())}),
+            Row(' ', {"Distance", Format("%.1f", t.result.distance)}), Row(' ', {"Time", HoursText(minutes)}),
+            Row(' ', {"Cost", Money(cost)}), Row(' ', {"Tolls", Money(toll)})};
 }
 
-}  // namespace
+} // namespace
 
 const std::vector<std::string>& ReportLines(Trip& t, int type) {
     if (t.run && !t.reportsBuilt) {
@@ -248,12 +269,14 @@ const std::vector<std::string>& HeaderLines(int type, const Trip& t) {
         {"Route\tKm"},
         {"Road type\tKm"},
     }};
-    if (type < 0 || type > 6) return none;
+    if (type < 0 || type > 6)
+        return none;
     return (t.Option(6) == 1 ? km : miles)[static_cast<size_t>(type)];
 }
 
 void BuildLegObjects(Trip& t) {
-    if (!t.run || t.gpBuilt) return;
+    if (!t.run || t.gpBuilt)
+        return;
     const routing::RoutingData* data = Data();
     const auto& r = t.result;
     t.gpLegs.assign(r.legs.size(), GP_Leg{});
@@ -296,9 +319,10 @@ void BuildLegObjects(Trip& t) {
             leg.coords_.push_back(point(r.shape[i - 1]));
             leg.links_.push_back(link);
         }
-        if (!leg.links_.empty()) {  // the last link's end point
+        if (!leg.links_.empty()) { // the last link's end point
             size_t lastLinkEnd = end - 1;
-            while (lastLinkEnd > first && r.shapeLink[lastLinkEnd] < 0) --lastLinkEnd;
+            while (lastLinkEnd > first && r.shapeLink[lastLinkEnd] < 0)
+                --lastLinkEnd;
             leg.coords_.push_back(point(r.shape[lastLinkEnd]));
         }
         leg.coords_.push_back(point(r.shape[end - 1]));
@@ -307,51 +331,57 @@ void BuildLegObjects(Trip& t) {
         leg.stopA_.cleanupThird[0] = static_cast<int32_t>(std::lround(startConnector * 1000));
         leg.stopB_.cleanupThird[0] = static_cast<int32_t>(std::lround(endConnector * 1000));
         const auto& js = r.legs[l].jurisdictions;
-        for (size_t j = 1; j < js.size(); ++j) leg.crossCountry_ = leg.crossCountry_ || js[j].country != js[0].country;
+        for (size_t j = 1; j < js.size(); ++j)
+            leg.crossCountry_ = leg.crossCountry_ || js[j].country != js[0].country;
     }
     t.gpBuilt = true;
 }
 
-}  // namespace quorv
+} // namespace quorv
 
 using namespace quorv;
 
 namespace {
 
-template <typename F>
-int WithRunTrip(int handle, F&& work) {
+template <typename F> int WithRunTrip(int handle, F&& work) {
     return Guard(-1, [&] {
         Trip* t = FindTrip(handle);
         return t ? work(*t) : -1;
     });
 }
 
-}  // namespace
+} // namespace
 
 QUORV_EXTERN_C int Trip_RptNumLines(int type, int trip, int) {
-    if (type < 0 || type > 6) return -1;
+    if (type < 0 || type > 6)
+        return -1;
     return WithRunTrip(trip, [&](Trip& t) { return static_cast<int>(ReportLines(t, type).size()); });
 }
 
 QUORV_EXTERN_C int Trip_RptNumHdrLines(int type, int trip) {
-    if (type < 0 || type > 6) return -1;
+    if (type < 0 || type > 6)
+        return -1;
     return WithRunTrip(trip, [&](Trip& t) { return static_cast<int>(HeaderLines(type, t).size()); });
 }
 
 QUORV_EXTERN_C int Trip_RptGetLine(int type, int trip, int index, char* buffer, int length) {
-    if (type < 0 || type > 6 || !buffer || length < 1) return -1;
+    if (type < 0 || type > 6 || !buffer || length < 1)
+        return -1;
     return WithRunTrip(trip, [&](Trip& t) {
         const auto& lines = ReportLines(t, type);
-        if (index < 0 || index >= static_cast<int>(lines.size())) return -1;
+        if (index < 0 || index >= static_cast<int>(lines.size()))
+            return -1;
         return CopyOut(lines[static_cast<size_t>(index)], buffer, length);
     });
 }
 
 QUORV_EXTERN_C int Trip_RptGetHdrLine(int type, int trip, int index, char* buffer, int length) {
-    if (type < 0 || type > 6 || !buffer || length < 1) return -1;
+    if (type < 0 || type > 6 || !buffer || length < 1)
+        return -1;
     return WithRunTrip(trip, [&](Trip& t) {
         const auto& lines = HeaderLines(type, t);
-        if (index < 0 || index >= static_cast<int>(lines.size())) return -1;
+        if (index < 0 || index >= static_cast<int>(lines.size()))
+            return -1;
         return CopyOut(lines[static_cast<size_t>(index)], buffer, length);
     });
 }
@@ -360,18 +390,26 @@ QUORV_EXTERN_C int Trip_RptNumSegments(int trip, int) {
     return WithRunTrip(trip, [](Trip& t) { return t.run ? static_cast<int>(t.result.segments.size()) : 0; });
 }
 
-QUORV_EXTERN_C int Trip_RptGetSegment(int trip, int, int index, char* state, int32_t* toll, char* direction,
-                                      char* road, int32_t* distance, int32_t* time, char* interchange) {
+QUORV_EXTERN_C int Trip_RptGetSegment(int trip, int, int index, char* state, int32_t* toll, char* direction, char* road,
+                                      int32_t* distance, int32_t* time, char* interchange) {
     return WithRunTrip(trip, [&](Trip& t) {
-        if (!t.run || index < 0 || index >= static_cast<int>(t.result.segments.size())) return -1;
+        if (!t.run || index < 0 || index >= static_cast<int>(t.result.segments.size()))
+            return -1;
         const routing::RouteSegment& s = t.result.segments[static_cast<size_t>(index)];
-        if (state) CopyOut(s.state, state, 3);
-        if (toll) *toll = s.toll ? 1 : 0;
-        if (direction) CopyOut(s.direction, direction, 3);
-        if (road) CopyOut(s.road, road, 33);
-        if (distance) *distance = static_cast<int32_t>(std::lround(s.distance * 1000));
-        if (time) *time = static_cast<int32_t>(std::lround(s.minutes / 60.0 * 1000));
-        if (interchange) CopyOut(s.interchange, interchange, 33);
+        if (state)
+            CopyOut(s.state, state, 3);
+        if (toll)
+            *toll = s.toll ? 1 : 0;
+        if (direction)
+            CopyOut(s.direction, direction, 3);
+        if (road)
+            CopyOut(s.road, road, 33);
+        if (distance)
+            *distance = static_cast<int32_t>(std::lround(s.distance * 1000));
+        if (time)
+            *time = static_cast<int32_t>(std::lround(s.minutes / 60.0 * 1000));
+        if (interchange)
+            CopyOut(s.interchange, interchange, 33);
         return 1;
     });
 }
@@ -396,38 +434,59 @@ int GP_Trip::NumLegs() const {
 GP_Leg* GP_Trip::GetLeg(int index) {
     return Guard(static_cast<GP_Leg*>(nullptr), [&]() -> GP_Leg* {
         Trip* t = FindTrip(handle_);
-        if (!t || !t->run || index < 0 || index >= static_cast<int>(t->legs.size())) return nullptr;
+        if (!t || !t->run || index < 0 || index >= static_cast<int>(t->legs.size()))
+            return nullptr;
         BuildLegObjects(*t);
         return &t->gpLegs[static_cast<size_t>(index)];
     });
 }
 
-int GP_Trip::GetRoadSpeed(int, int, int) const { return 45; }
-bool GP_Trip::HasRoadSpeeds() const { return false; }
-int GP_Trip::GetOptionArray(int array, int index) const { return array == 1 && index == 8 ? 40 : 0; }
+int GP_Trip::GetRoadSpeed(int, int, int) const {
+    return 45;
+}
+bool GP_Trip::HasRoadSpeeds() const {
+    return false;
+}
+int GP_Trip::GetOptionArray(int array, int index) const {
+    return array == 1 && index == 8 ? 40 : 0;
+}
 
-const QuorvStopInfo& GP_Leg::StopA() const { return stopA_; }
-const QuorvStopInfo& GP_Leg::StopB() const { return stopB_; }
-int GP_Leg::StopACleanupIndex(int) const { return 0; }
-int GP_Leg::StopBCleanupIndex(int) const { return 0; }
-bool GP_Leg::IsLegCrossCountry() const { return crossCountry_; }
+const QuorvStopInfo& GP_Leg::StopA() const {
+    return stopA_;
+}
+const QuorvStopInfo& GP_Leg::StopB() const {
+    return stopB_;
+}
+int GP_Leg::StopACleanupIndex(int) const {
+    return 0;
+}
+int GP_Leg::StopBCleanupIndex(int) const {
+    return 0;
+}
+bool GP_Leg::IsLegCrossCountry() const {
+    return crossCountry_;
+}
 
 int GP_Leg::GetTraceBackList(const GP_LinkData** links) const {
-    if (links) *links = links_.data();
+    if (links)
+        *links = links_.data();
     return static_cast<int>(links_.size());
 }
 
 int GP_Leg::GetTraceBackCoordList(int, const QuorvPoint32** points) const {
-    if (points) *points = coords_.data();
+    if (points)
+        *points = coords_.data();
     return static_cast<int>(coords_.size());
 }
 
 QUORV_EXTERN_C int Trip_GetTraceBackLinks(int trip, int leg, GP_LinkData* links, int count) {
     return WithRunTrip(trip, [&](Trip& t) {
-        if (!t.run || leg < 0 || leg >= static_cast<int>(t.legs.size())) return -1;
+        if (!t.run || leg < 0 || leg >= static_cast<int>(t.legs.size()))
+            return -1;
         BuildLegObjects(t);
         const auto& all = t.gpLegs[static_cast<size_t>(leg)].links_;
-        for (size_t i = 0; links && i < all.size() && static_cast<int>(i) < count; ++i) links[i] = all[i];
+        for (size_t i = 0; links && i < all.size() && static_cast<int>(i) < count; ++i)
+            links[i] = all[i];
         return static_cast<int>(all.size());
     });
 }

@@ -1,30 +1,29 @@
 // The behaviours of the maker's libraries beyond the host's walk-through (maker_libraries_test.c): optimising,
 // GPS reduction, times of a trip, route options, failing legs, tolls by program, link-set and alias files, the
 // configuration store and the region lists. Linked directly; each case loads the shipped data once.
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <unistd.h>
-#include <vector>
-
 #include "platform/routing/maker/quorv_config.h"
 #include "platform/routing/maker/quorv_place.h"
 #include "platform/routing/maker/quorv_poi.h"
 #include "platform/routing/maker/quorv_region.h"
 #include "platform/routing/maker/quorv_trip.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
 namespace {
 
 class MakerLibraries : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("quorv-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ =
+            std::filesystem::temp_directory_path() / ("quorv-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder_);
         setenv("QUORV_DATA_DIR", folder_.c_str(), 1);
     }
@@ -52,7 +51,8 @@ protected:
         QuorvStopInfo stop;
         Trip_StopGet(trip, index, &stop);
         std::string out;
-        for (int i = 0; stop.city[i]; ++i) out += static_cast<char>(stop.city[i]);
+        for (int i = 0; stop.city[i]; ++i)
+            out += static_cast<char>(stop.city[i]);
         return out;
     }
     static double Distance(int trip) { return Trip_GetDistance(trip) / 1000.0; }
@@ -88,7 +88,7 @@ TEST_F(MakerLibraries, OptimiseOrdersTheStopsAndKeepsTheDestinationWhenAsked) {
     EXPECT_LE(Distance(free), Distance(kept) + 0.5);
 
     const int short3 = TripOf({"Chicago, IL", "Denver, CO", "New York, NY"});
-    EXPECT_EQ(Trip_Optimize(short3, nullptr), 1);  // nothing to reorder: three stops with a kept destination
+    EXPECT_EQ(Trip_Optimize(short3, nullptr), 1); // nothing to reorder: three stops with a kept destination
     const int two = TripOf({"Chicago, IL", "Denver, CO"});
     EXPECT_EQ(Trip_Optimize(two, nullptr), 0);
     EXPECT_EQ(Trip_Optimize(987654, nullptr), -1);
@@ -106,7 +106,7 @@ TEST_F(MakerLibraries, ReducedPingsBecomePositionStopsAndRouteTheWayDriven) {
     ASSERT_EQ(Trip_Reduce(trip, pings.data(), 21, 0.5, 1), 0);
     const int reduced = Trip_StopCount(trip);
     EXPECT_GE(reduced, 2);
-    EXPECT_LT(reduced, 21);  // a straight line keeps its ends
+    EXPECT_LT(reduced, 21); // a straight line keeps its ends
     ASSERT_EQ(Trip_Reduce(trip, pings.data(), 21, 0.5, 0), 0);
     EXPECT_EQ(Trip_StopCount(trip), 21);
     QuorvStopInfo first;
@@ -128,12 +128,12 @@ TEST_F(MakerLibraries, TimesOfATripCountBreaksWaitsAndTheDepartureOrArrival) {
     ASSERT_EQ(Trip_Run(trip, nullptr, 1, 0), 0);
     int32_t driving = 0;
     Trip_RptGetLegData(trip, 0, nullptr, nullptr, nullptr, nullptr, &driving, nullptr, nullptr, nullptr);
-    Trip_SetOption(trip, 8, 600);  // a 30-minute break after every 10 hours of driving
+    Trip_SetOption(trip, 8, 600); // a 30-minute break after every 10 hours of driving
     Trip_SetOption(trip, 9, 30);
     ASSERT_EQ(Trip_Run(trip, nullptr, 1, 0), 0);
     int32_t withBreaks = 0;
     Trip_RptGetLegData(trip, 0, nullptr, nullptr, nullptr, nullptr, &withBreaks, nullptr, nullptr, nullptr);
-    EXPECT_EQ(withBreaks - driving, 500);  // one break, in thousandths of an hour
+    EXPECT_EQ(withBreaks - driving, 500); // one break, in thousandths of an hour
 
     int32_t hours = -1, minutes = -1;
     Trip_ConvertDuration(withBreaks, &hours, &minutes);
@@ -147,7 +147,7 @@ TEST_F(MakerLibraries, TimesOfATripCountBreaksWaitsAndTheDepartureOrArrival) {
     const long arrival = ((d[2] - 1) * 24 + d[3]) * 60 + d[4];
     EXPECT_NEAR(arrival, 8 * 60 + withBreaks * 0.06, 1.0);
 
-    ASSERT_EQ(Trip_SetTimeOfTrip(trip, 0, 2, 2024, 3, 2, 12, 0, 0, 0), 1);  // arrive at noon on the 2nd
+    ASSERT_EQ(Trip_SetTimeOfTrip(trip, 0, 2, 2024, 3, 2, 12, 0, 0, 0), 1); // arrive at noon on the 2nd
     ASSERT_EQ(Trip_GetLegETA(trip, 0, &d[0], &d[1], &d[2], &d[3], &d[4], &d[5]), 0);
     EXPECT_EQ(std::vector<uint16_t>(d, d + 5), (std::vector<uint16_t>{2024, 3, 2, 12, 0}));
     EXPECT_EQ(Trip_SetTimeOfTrip(trip, 1, 2, 2024, 13, 1, 8, 0, 0, 0), -1);
@@ -168,11 +168,11 @@ TEST_F(MakerLibraries, OptionsChooseTheRouteAndItsUnit) {
     ASSERT_EQ(Trip_Run(km, nullptr, 1, 0), 0);
     int32_t total = 0;
     Trip_RptGetLegData(km, 0, nullptr, &total, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-    EXPECT_NEAR(total / 1000.0, Distance(practical) * 1.609344, 1.0);  // leg data in the trip's unit
-    EXPECT_NEAR(Distance(km), Distance(practical), 0.5);               // Trip_GetDistance in miles
+    EXPECT_NEAR(total / 1000.0, Distance(practical) * 1.609344, 1.0); // leg data in the trip's unit
+    EXPECT_NEAR(Distance(km), Distance(practical), 0.5);              // Trip_GetDistance in miles
 
     // Costs: per unit and per hour.
-    Trip_SetOption(practical, 15, 15000);  // $1.50 a mile
+    Trip_SetOption(practical, 15, 15000); // $1.50 a mile
     ASSERT_EQ(Trip_Run(practical, nullptr, 1, 0), 0);
     int32_t cost = 0;
     Trip_RptGetLegData(practical, 0, nullptr, nullptr, &cost, nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -185,12 +185,13 @@ TEST_F(MakerLibraries, OptionsChooseTheRouteAndItsUnit) {
     Trip_SetOption(closed, 19, 0);
     ASSERT_EQ(Trip_Run(closed, nullptr, 1, 0), 0);
     const auto states = Lines(closed, 2);
-    for (const std::string& line : states) EXPECT_EQ(line.find(" ON "), std::string::npos) << line;
+    for (const std::string& line : states)
+        EXPECT_EQ(line.find(" ON "), std::string::npos) << line;
     EXPECT_NE(Lines(open, 2)[1].find("ON "), std::string::npos);
 
     EXPECT_EQ(Trip_GetOption(practical, 12345), 0);
     EXPECT_EQ(Trip_SetOption(987654, 1, 1), 0);
-    EXPECT_EQ(Trip_StopGetOption(-1, -1, 2), 1);  // stops are loaded unless told
+    EXPECT_EQ(Trip_StopGetOption(-1, -1, 2), 1); // stops are loaded unless told
 }
 
 TEST_F(MakerLibraries, ALegWithoutAWayNamesItselfInTheResult) {
@@ -205,20 +206,20 @@ TEST_F(MakerLibraries, ALegWithoutAWayNamesItselfInTheResult) {
 }
 
 TEST_F(MakerLibraries, TollsFollowTheDiscountProgramsHonouredOnTheWay) {
-    const int trip = TripOf({"Pittsburgh, PA", "Philadelphia, PA"});  // the Pennsylvania Turnpike
+    const int trip = TripOf({"Pittsburgh, PA", "Philadelphia, PA"}); // the Pennsylvania Turnpike
     ASSERT_EQ(Trip_Run(trip, nullptr, 1, 0), 0);
     int32_t toll = 0;
     Trip_RptGetLegData(trip, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &toll);
     const int cash = Trip_GetTollForDiscountProgram(trip, 0, nullptr);
     EXPECT_GT(cash, 0);
     EXPECT_EQ(toll, cash);
-    EXPECT_LT(Trip_GetTollForDiscountProgram(trip, 8, "tag"), cash);  // EZPass
-    EXPECT_EQ(Trip_GetTollForDiscountProgram(trip, 19, nullptr), cash);  // SunPass is not read there
+    EXPECT_LT(Trip_GetTollForDiscountProgram(trip, 8, "tag"), cash);    // EZPass
+    EXPECT_EQ(Trip_GetTollForDiscountProgram(trip, 19, nullptr), cash); // SunPass is not read there
     EXPECT_EQ(Trip_GetTollForDiscountProgram(trip, 32, nullptr), -1);
-    Trip_SetOption(trip, 1, 0);  // a light vehicle pays less
+    Trip_SetOption(trip, 1, 0); // a light vehicle pays less
     ASSERT_EQ(Trip_Run(trip, nullptr, 1, 0), 0);
     EXPECT_LT(Trip_GetTollForDiscountProgram(trip, 0, nullptr), cash);
-    Trip_SetOption(trip, 30, 1);  // avoid toll roads
+    Trip_SetOption(trip, 30, 1); // avoid toll roads
     ASSERT_EQ(Trip_Run(trip, nullptr, 1, 0), 0);
     EXPECT_LT(Trip_GetTollForDiscountProgram(trip, 0, nullptr), cash / 8);
 }
@@ -256,7 +257,7 @@ TEST_F(MakerLibraries, LinkSetsAliasesAndSettingsSurviveTheirFiles) {
     record.stateCode = static_cast<int16_t>(Region_Abbrev2Code("IL"));
     record.kind = 15;
     ASSERT_EQ(POI_InsertAlias(&record, "Acme Yard", "", "", "Joliet", "Will", "", ""), 1);
-    ASSERT_EQ(POI_InsertAlias(&record, "ACME YARD", "", "", "Joliet", "Will", "", ""), 1);  // replaces
+    ASSERT_EQ(POI_InsertAlias(&record, "ACME YARD", "", "", "Joliet", "Will", "", ""), 1); // replaces
     EXPECT_EQ(POI_GetNumAliases(), 1);
     QuorvPOIFeature feature;
     ASSERT_EQ(POI_GetAlias(0, &feature), 1);
@@ -277,19 +278,20 @@ TEST_F(MakerLibraries, LinkSetsAliasesAndSettingsSurviveTheirFiles) {
     EXPECT_EQ(Config_SetBeginEnumKeyValue("User\\AddOns"), 2);
     char name[260];
     std::vector<std::string> names;
-    while (Config_GetNextKeyValue(name, sizeof name) > 0) names.push_back(name);
+    while (Config_GetNextKeyValue(name, sizeof name) > 0)
+        names.push_back(name);
     EXPECT_EQ(names, (std::vector<std::string>{"Vendral", "Traffic"}));
     EXPECT_EQ(Config_GetIntVal("addons", "traffic"), 1);
     char path[260];
     EXPECT_GT(Config_GetDirPath("LRSaveDir", path, sizeof path, 1), 0);
     EXPECT_TRUE(std::filesystem::is_directory(path));
-    EXPECT_EQ(Config_GetDirPath("LRSaveDir", path, 3, 1), -1);  // does not fit
+    EXPECT_EQ(Config_GetDirPath("LRSaveDir", path, 3, 1), -1); // does not fit
 }
 
 TEST_F(MakerLibraries, DisplayNamesFindTheirPlace) {
     const int search = Place_NewSearch();
-    for (const std::u16string text : {u"62701 Springfield, IL, Sangamon", u"Springfield, IL, Sangamon; 100 Main St",
-                                      u"Springfield, IL"}) {
+    for (const std::u16string text :
+         {u"62701 Springfield, IL, Sangamon", u"Springfield, IL, Sangamon; 100 Main St", u"Springfield, IL"}) {
         EXPECT_EQ(Place_LookupByName(search, reinterpret_cast<const quorv_char16*>(text.c_str()), 0, nullptr), 1);
         QuorvStopInfo stop;
         Place_GetMatch(search, 0, 1, &stop);
@@ -304,7 +306,8 @@ TEST_F(MakerLibraries, RegionListsNameStatesCountriesAndRegions) {
     char buffer[512];
     int installed = 0;
     for (int i = 0; i < RegionMgr_GetRegionListCount(); ++i) {
-        if (!RegionMgr_IsRegionInstalled(i, 1)) continue;
+        if (!RegionMgr_IsRegionInstalled(i, 1))
+            continue;
         ++installed;
         RegionMgr_Index2Abbrev(i, 1, 1, buffer, 16);
         EXPECT_STREQ(buffer, "NA");
@@ -312,7 +315,8 @@ TEST_F(MakerLibraries, RegionListsNameStatesCountriesAndRegions) {
     EXPECT_EQ(installed, 1);
     const int na = RegionMgr_Abbrev2Code("", "NA", 1, 1);
     int countries = 0;
-    for (int i = 0; i < RegionMgr_GetCountryListCount(0); ++i) countries += RegionMgr_Index2Name(i, 2, 2, buffer, 64) == na;
+    for (int i = 0; i < RegionMgr_GetCountryListCount(0); ++i)
+        countries += RegionMgr_Index2Name(i, 2, 2, buffer, 64) == na;
     EXPECT_EQ(countries, 3);
     const int il = Region_Abbrev2Code("IL") - 1;
     ASSERT_GE(il, 0);
@@ -329,10 +333,10 @@ TEST_F(MakerLibraries, RegionListsNameStatesCountriesAndRegions) {
         RegionMgr_Index2Abbrev(il, 7, 2, buffer, 8);
         EXPECT_STREQ(buffer, t.abbrev);
     }
-    EXPECT_EQ(RegionMgr_SetCountryAbbrevType(5), 4);  // unknown types change nothing
+    EXPECT_EQ(RegionMgr_SetCountryAbbrevType(5), 4); // unknown types change nothing
     EXPECT_EQ(RegionMgr_Index2Name(-1, 7, 7, buffer, 512), -1);
     EXPECT_EQ(RegionMgr_Index2Abbrev(RegionMgr_GetStatesListCount(), 7, 7, buffer, 8), -1);
     EXPECT_EQ(RegionMgr_Abbrev2Code("", nullptr, 1, 1), -1);
 }
 
-}  // namespace
+} // namespace
