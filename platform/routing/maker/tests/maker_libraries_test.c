@@ -372,6 +372,7 @@ int main(void) {
     CHECK(pTrip_New() > t); /* handles are not given out again */
     CHECK(pPlace_DeleteSearch(search) == 1 && pPlace_DeleteSearch(search) == -1);
 
+    rmdir(dataDir); /* left empty: this walk-through writes no file */
     printf("%d passed, %d failed\n", passed, failed);
     return failed == 0 ? 0 : 1;
 }
