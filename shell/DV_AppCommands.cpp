@@ -96,6 +96,8 @@ DV_BackupSource DV_AppCommands::BackupSource() const
     source.database = settings.databaseServerName;
     source.user = settings.databaseUser;
     source.password = settings.databasePassword;
+    source.sslMode = settings.databaseSslMode;
+    source.sslRootCert = settings.databaseSslRootCert;
     return source;
 }
 

@@ -91,8 +91,14 @@ bool DV_DumpServerDatabase(const DV_BackupSource& source, const std::string& out
     if (!source.user.empty())
         argv.insert(argv.end(), {"--username", source.user});
     argv.push_back("--dbname=" + source.database);
+    // The dump connects as protected as the program's own connection.
+    EnvironmentEntries environment = {{"PGPASSWORD", source.password}};
+    if (!source.sslMode.empty())
+        environment.emplace_back("PGSSLMODE", source.sslMode);
+    if (!source.sslRootCert.empty())
+        environment.emplace_back("PGSSLROOTCERT", source.sslRootCert);
     int code = -1;
-    return RunProcessAndWait(argv, &code, {{"PGPASSWORD", source.password}}) && code == 0;
+    return RunProcessAndWait(argv, &code, environment) && code == 0;
 }
 
 std::string DV_Backup::DailyCopyPath() const {

@@ -40,6 +40,8 @@ struct DV_BackupSource {
     std::string database; // the server's database name
     std::string user;
     std::string password;
+    std::string sslMode;     // libpq's sslmode for the dump's connection; empty: libpq's default
+    std::string sslRootCert; // the certificates that sign the server's; empty: libpq's default
 };
 
 // Whether the reminder is due: reminder "A..." at every exit, "W..." when weekDay is today's (1 Monday to 7

@@ -257,6 +257,35 @@ TEST_P(BackupTest, TheServerDumpIsMadeInAPrivateFolderAndFollowsNoPlantedLink) {
     EXPECT_EQ(ReadAll(folder_ / "r" / (database_ + ".dump")).substr(0, 5), "PGDMP");
 }
 
+TEST_P(BackupTest, TheServerDumpConnectsWithTheProgramsTlsSettings) {
+    if (!IsPostgres())
+        GTEST_SKIP() << "a local database is copied, not dumped";
+    // The test server speaks no TLS: a dump that must use it fails, one that must not succeeds; and a root
+    // certificate file that does not exist fails a dump that checks the server's certificate.
+    struct Case {
+        const char* mode;
+        const char* rootCert;
+        bool made;
+    };
+    const Case cases[] = {
+        {"require", "", false},
+        {"verify-full", "/nonexistent/root.crt", false},
+        {"disable", "", true},
+        {"", "", true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        DV_BackupSource source = source_;
+        source.sslMode = c.mode;
+        source.sslRootCert = c.rootCert;
+        const std::string dump = (folder_ / ("tls" + std::to_string(++n) + ".dump")).string();
+        EXPECT_EQ(DV_DumpServerDatabase(source, dump), c.made) << c.mode;
+        if (c.made) {
+            EXPECT_EQ(ReadAll(dump).substr(0, 5), "PGDMP") << c.mode;
+        }
+    }
+}
+
 TEST_P(BackupTest, DefaultDatabasesTakesTheOldArchiveWithoutArchivedQuarters) {
     std::ofstream(folder_ / "ARCHIVE.CDB") << "old archive";
     const std::string archive = (folder_ / "my backups" / "b.zip").string();

@@ -2,6 +2,8 @@
 // database into its BACKUP folder and is not offered again the same day.
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "shell/DV_Application.h"
 #include "shell/DV_GeneralDatabase.h"
 #include "shell/DV_QtAppWindows.h"
+#include "shell/DV_TKVServer.h"
 #include "testsupport/TestDatabase.h"
 
 namespace fs = std::filesystem;
@@ -113,6 +116,67 @@ TEST_P(ProgramTest, AFileThatIsNoDatabaseIsNamedBeforeAnyMainWindowShows)
         gDatabase.SetDatabaseFile(original);
     }
     EXPECT_TRUE(gDatabase.IsOpen());
+}
+
+TEST_P(ProgramTest, TheShippedSettingsStartTheMainWindowWithRoutingOnTheRealLibrary)
+{
+    if (IsPostgres()) {
+        GTEST_SKIP() << "routing is the same on both engines";
+    }
+    // The shipped settings file, only pointed at the test's database; the program's folder is the build's, where
+    // the routing server library lies with its own settings file.
+    std::string file;
+    gDatabase.GetDatabaseFile(file);
+    const fs::path folder = fs::path(file).parent_path();
+    std::stringstream shipped;
+    shipped << std::ifstream(DERVANE_SHIPPED_INI).rdbuf();
+    std::string text = shipped.str();
+    const auto name = text.find("\nName=");
+    ASSERT_NE(name, std::string::npos);
+    text.replace(name + 6, text.find('\n', name + 1) - name - 6, file);
+    std::ofstream(folder / "dervapp.ini") << text;
+
+    DV_GeneralDatabase database;
+    QuickWindows windows;
+    const std::string version =
+        std::to_string(DERVANE_VERSION_MAJOR) + "." + std::to_string(DERVANE_VERSION_MINOR);
+    DV_AppServices services{&database, &windows, DERVAPP_FOLDER, version};
+    DV_IniSearch search;
+    search.currentFolder = folder.string();
+    platform::ScriptedBoxes boxes;
+    DV_Application app(search, services);
+    app.SetUpMainWindow();
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown()[0].text;
+    ASSERT_NE(windows.MainWindow(), nullptr);
+    EXPECT_TRUE(app.Settings().routingPresent);
+    DV_TKVServer* server = app.TKVServer();
+    ASSERT_NE(server, nullptr);
+    ASSERT_NE(app.RoutingServerId(), 0);
+    const std::int32_t trip = app.GetTKVTrip();
+    ASSERT_GT(trip, 0);
+
+    // The bound library routes: Chicago to Dallas crosses Illinois, Missouri, Oklahoma and Texas.
+    server->TKVSClearStops(trip);
+    server->TKVSSetMiles(trip);
+    ASSERT_GT(server->TKVSAddStop(trip, "Chicago, IL"), 0);
+    ASSERT_GT(server->TKVSAddStop(trip, "Dallas, TX"), 0);
+    const std::int32_t tenths = server->TKVSCalculate(trip);
+    EXPECT_GT(tenths, 8800);
+    EXPECT_LT(tenths, 10000);
+    std::set<std::string> states;
+    for (int line = server->TKVSNumLegs(trip) + 6; line < server->TKVSNumRptLines(trip, 1); ++line) {
+        std::array<char, 256> buffer{};
+        if (server->TKVSGetRptLine(trip, 1, line, buffer.data(), std::int32_t(buffer.size())) == 0) {
+            continue;
+        }
+        std::string code;
+        std::istringstream(buffer.data()) >> code;
+        if (code == "US" || code == "TOTAL") {
+            break;
+        }
+        states.insert(code);
+    }
+    EXPECT_EQ(states, (std::set<std::string>{"IL", "MO", "OK", "TX"}));
 }
 
 DERVANE_DB_TEST_SUITE(ProgramTest);
