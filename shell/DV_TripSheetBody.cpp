@@ -126,6 +126,11 @@ void DV_TripSheetBody::SetStartOdometer(double value) {
         GetBook()->SetNumberRC(row, col, value);
 }
 
+double DV_TripSheetBody::StartOdometer() const {
+    int row = 0, col = 0;
+    return NamedCell(GetBook(), "StartOdometer", row, col) ? GetBook()->GetNumberRC(row, col) : 0;
+}
+
 void DV_TripSheetBody::SetTripStartDate(const std::string& date) {
     startDate_ = date;
     startDay_ = ParseDate(date);

@@ -74,6 +74,9 @@ public:
     void SetModified(bool modified);
 
     void ShowLegs(int selectRow);
+    // On a pane without legs: the legs of the application's routing trip, from its calculated route's state
+    // report, odometers from the start odometer on. Without routing nothing changes; the modified flag stays.
+    void LegsFromStateReport();
     void ShowLeg(const TripLeg& leg);
     void UpdateEndOdometer();
     void EnsureRows(int n);
@@ -97,6 +100,7 @@ public:
 
     // The start odometer the first leg's formulas start from (the StartOdometer cell), in the pane's unit.
     void SetStartOdometer(double value);
+    double StartOdometer() const;
 
     // Where the end odometer goes (the header pane's EndOdometer cell); none in a pane without header.
     void SetEndOdometerSink(std::function<void(double)> sink) { endOdometerSink_ = std::move(sink); }

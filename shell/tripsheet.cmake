@@ -5,14 +5,16 @@ target_sources(shell PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/DV_TripSheetCommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DV_TripSheetID.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DV_TripSheetLayout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DV_TripSheetRoute.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DV_TripSheetText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FindAdjacentTrip.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MainWinMDIClientTrips.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StateReportLegs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TripLeg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TripSheetMDIChild.cpp)
 set_target_properties(shell PROPERTIES AUTOMOC ON)
 
-dervane_add_test(shell_tripsheet_test SOURCES DV_TripSheet_test.cpp LIBS shell testsupport LABELS "shell;db;ui;sheet"
+dervane_add_test(shell_tripsheet_test SOURCES DV_TripSheet_test.cpp StateReportLegs_test.cpp LIBS shell testsupport LABELS "shell;db;ui;sheet"
   ENV QT_QPA_PLATFORM=offscreen)
 target_compile_definitions(shell_tripsheet_test PRIVATE TRIPSHEET_TEMPLATE_DIR="${CMAKE_BINARY_DIR}/templates/")
 add_dependencies(shell_tripsheet_test sheet_templates)
