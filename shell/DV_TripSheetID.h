@@ -8,6 +8,7 @@
 #include "foundation/sheet/DV_BaseSS.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 class DV_TripSheetBody;
@@ -62,6 +63,14 @@ public:
     bool ChangeTripID(const std::string& newId, bool overwrite);
     void CmInsertLeg();
     void CmDeleteLeg();
+    // Run Route: routes the trip once (until it changes) and, on a trip without legs, fills its legs from the
+    // route's state report.
+    void CmRunRoute();
+    // Sends origin, stops and destination to the application's routing trip and calculates; sets IsRouteRun.
+    void RunRoute();
+    // The trip's stops that are not fuel purchases, in order, as stops of the routing trip; false at the first
+    // stop without a match.
+    bool AddRouteStops(std::int32_t trip);
     void CmGoToLegs();
 
     // Prints the header sheet, then the legs sheet in blocks of at most 48 rows, one block a page. With ask the

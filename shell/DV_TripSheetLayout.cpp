@@ -210,6 +210,7 @@ void DV_TripSheetLayout::AddCommands() {
     table.Add(tripmenu::kDeleteLeg, [this] { if (GetLegsPane()) header_->CmDeleteLeg(); },
               enabler(tripmenu::kDeleteLeg));
     table.Add(tripmenu::kShowLegs, [this] { if (GetLegsPane()) header_->CmGoToLegs(); });
+    table.Add(tripmenu::kRunRoute, [this] { if (header_) header_->CmRunRoute(); }, enabler(tripmenu::kRunRoute));
     table.Add(
         tripmenu::kDeleteTrip,
         [this] {

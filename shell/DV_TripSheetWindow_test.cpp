@@ -15,6 +15,7 @@
 #include "shell/DV_MainMenu.h"
 #include "shell/DV_MainWindow.h"
 #include "shell/DV_QtAppWindows.h"
+#include "shell/DV_TKVServer.h"
 #include "shell/DV_TripSheetBody.h"
 #include "shell/DV_TripSheetCommands.h"
 #include "shell/DV_TripSheetID.h"
@@ -366,6 +367,80 @@ TEST_P(TripSheetWindowTest, TripsAreTypedSavedReopenedAndDeletedThroughTheMainWi
     EXPECT_TRUE(client.TripSheetChildren().empty());
 
     ASSERT_TRUE(app.CanClose());
+}
+
+TEST_P(TripSheetWindowTest, RunRouteFillsANewTripsLegsFromTheRealRoutingLibrary) {
+    if (IsPostgres())
+        GTEST_SKIP() << "routing is the same on both engines";
+    std::string file;
+    gDatabase.GetDatabaseFile(file);
+    const fs::path folder = fs::path(file).parent_path();
+    std::ofstream(folder / "dervapp.ini") << "[DataBase]\nName=" << file << "\n[Tax Forms]\nPath=f\n[Trip Sheets]\nPath="
+                                          << TRIPSHEET_TEMPLATE_DIR << "\n[Trakvel]\nPresent=Y\n";
+    Exec("insert into Units (ID, OdometerRecords) values ('M1', 'M')");
+    gDatabase.CommitWork();
+    platform::ScriptedBoxes boxes;
+    DV_GeneralDatabase database;
+    QuickWindows windows;
+    windows.AddCommandModule(DV_TripSheetCommands());
+    // The program's folder of the build: the routing server library with its settings file.
+    DV_AppServices services{&database, &windows, DERVAPP_FOLDER,
+                            std::to_string(DERVANE_VERSION_MAJOR) + "." + std::to_string(DERVANE_VERSION_MINOR)};
+    DV_IniSearch search;
+    search.currentFolder = folder.string();
+    DV_Application app(search, services);
+    app.SetUpMainWindow();
+    ASSERT_NE(app.TKVServer(), nullptr);
+    DV_MainWindow& main = *windows.MainWindow();
+    main.resize(1600, 1000);
+    ASSERT_TRUE(platform::RouteCommand(cm::kTripSheets, &main));
+    Settle();
+    ASSERT_EQ(windows.MDIClient()->TripSheetChildren().size(), 1u);
+    DV_TripSheetLayout* layout = windows.MDIClient()->TripSheetChildren().front()->GetTripSheetLayout();
+    DV_TripSheetID* header = layout->GetHeaderPane();
+    DV_TripSheetBody* legs = header->Legs();
+    ASSERT_TRUE(TypeNamed(*header, "StartOdometer", "5000"));
+    ASSERT_TRUE(TypeNamed(*header, "Origin", "Chicago, IL"));
+    ASSERT_EQ(legs->FirstLeg(), nullptr);
+    ASSERT_TRUE(platform::QueryCommand(tripmenu::kRunRoute, layout).enabled);
+
+    // A place the routing data does not know stops the run with its message and changes nothing.
+    ASSERT_TRUE(TypeNamed(*header, "Destination", "Nowhereville, ZZ"));
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kRunRoute, layout));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "You must enter a valid Destination");
+    EXPECT_FALSE(header->IsRouteRun());
+    EXPECT_EQ(legs->FirstLeg(), nullptr);
+    EXPECT_FALSE(legs->IsModified());
+    boxes.Clear();
+
+    ASSERT_TRUE(TypeNamed(*header, "Destination", "Dallas, TX"));
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kRunRoute, layout));
+    Settle();
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown()[0].text;
+    EXPECT_TRUE(header->IsRouteRun());
+    EXPECT_TRUE(legs->IsModified());
+    std::vector<std::string> states;
+    double miles = 0;
+    for (short n = 1; n <= legs->LargestSequence(); ++n) {
+        const TripLeg* leg = legs->FindLeg(n);
+        ASSERT_NE(leg, nullptr) << n;
+        states.push_back(leg->Jurisdiction);
+        miles += leg->TollMiles + leg->NonTollMiles;
+        EXPECT_EQ(LegText(*legs, n, DV_TripSheetBody::kJurisdiction), leg->Jurisdiction);
+        EXPECT_NEAR(LegNumber(*legs, n, DV_TripSheetBody::kExitOdometer), leg->ExitOdometer, 0.001);
+    }
+    EXPECT_EQ(states, (std::vector<std::string>{"IL", "MO", "OK", "TX"}));
+    // The legs add up to the route's total, and the odometer runs on from the start.
+    const std::int32_t trip = app.GetTKVTrip();
+    const double total = app.TKVServer()->TKVSCalculate(trip) / 10.0;
+    EXPECT_GT(total, 880);
+    EXPECT_NEAR(miles, total, 0.05 * states.size());
+    EXPECT_NEAR(legs->FindLeg(4)->ExitOdometer, 5000 + miles, 0.001);
+
+    // A second Run Route on the routed trip keeps the legs it has.
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kRunRoute, layout));
+    EXPECT_EQ(legs->LegCount(), 4);
 }
 
 DERVANE_DB_TEST_SUITE(TripSheetWindowTest);

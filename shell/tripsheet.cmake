@@ -6,6 +6,7 @@ target_sources(shell PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/DV_TripSheetID.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DV_TripSheetLayout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DV_TripSheetRoute.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DV_TripSheetRunRoute.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DV_TripSheetText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FindAdjacentTrip.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MainWinMDIClientTrips.cpp
@@ -22,5 +23,7 @@ add_dependencies(shell_tripsheet_test sheet_templates)
 dervane_add_test(shell_tripsheet_window_test SOURCES DV_TripSheetWindow_test.cpp LIBS shell testsupport
   LABELS "shell;db;ui;sheet" ENV QT_QPA_PLATFORM=offscreen DERVANE_GRAB_DIR=${CMAKE_BINARY_DIR}/grabs)
 target_compile_definitions(shell_tripsheet_window_test PRIVATE TRIPSHEET_TEMPLATE_DIR="${CMAKE_BINARY_DIR}/templates/"
-  DERVANE_VERSION_MAJOR=${PROJECT_VERSION_MAJOR} DERVANE_VERSION_MINOR=${PROJECT_VERSION_MINOR})
-add_dependencies(shell_tripsheet_window_test sheet_templates)
+  DERVANE_VERSION_MAJOR=${PROJECT_VERSION_MAJOR} DERVANE_VERSION_MINOR=${PROJECT_VERSION_MINOR}
+  DERVAPP_FOLDER="$<TARGET_FILE_DIR:dervapp32>")
+# Route runs use the routing server library and its settings as the build installs them beside the program.
+add_dependencies(shell_tripsheet_window_test sheet_templates dervapp32)

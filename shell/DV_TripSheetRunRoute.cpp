@@ -1,0 +1,156 @@
+// The trip sheet's route run: the trip's places to the application's routing trip, the calculation, and the legs
+// from the route when the trip has none.
+#include <QApplication>
+#include <QWidget>
+
+#include "foundation/db/DB_Query.h"
+#include "foundation/ui/StatusPopup.h"
+#include "foundation/util/Messages.h"
+#include "platform/os/MessageBox.h"
+#include "resources/StringTable.h"
+#include "shell/DV_Application.h"
+#include "shell/DV_TKVServer.h"
+#include "shell/DV_TripSheetBody.h"
+#include "shell/DV_TripSheetID.h"
+
+namespace {
+
+// The calculation type of a route type (CostFormula).
+std::int16_t CalcType(const std::string& routeType)
+{
+    switch (routeType.empty() ? 'P' : routeType[0]) {
+    case 'N': return 2;
+    case 'T': return 3;
+    case 'S': return 1;
+    case 'F': return 6;
+    default: return 0;
+    }
+}
+
+// Looks the place up for its first match and, when there is one, adds it as the trip's next stop.
+bool AddPlace(DV_TKVServer& server, std::int32_t trip, const std::string& text, bool translateAlias)
+{
+    if (translateAlias) {
+        server.TKVSTranslateAlias(trip, 1);
+    }
+    if (text.empty() || server.TKVSLookup(trip, text.c_str(), 2) < 1) {
+        return false;
+    }
+    server.TKVSAddStop(trip, text.c_str());
+    return true;
+}
+
+void ShowRoutingError(int id, const char* fallback)
+{
+    platform::BoxRequest box;
+    box.title = "Error";
+    box.text = std::string(resources::LoadStringText(id).value_or(fallback));
+    box.icon = platform::BoxIcon::Error;
+    platform::ShowMessageBox(box);
+}
+
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+} // namespace
+
+void DV_TripSheetID::CmRunRoute()
+{
+    if (!routeRun_) {
+        RunRoute();
+    }
+    if (!routeRun_ || !legs_) {
+        return;
+    }
+    if (legs_->FirstLeg() == nullptr) {
+        legs_->LegsFromStateReport();
+        legs_->SetModified(true);
+    }
+    // A trip with legs keeps them until the routing trip sheet offers the routed ones.
+}
+
+void DV_TripSheetID::RunRoute()
+{
+    const QPoint at = mapToGlobal(QPoint(0, 0));
+    StatusPopup popup(at.x() + 30, at.y() + 30, std::string(resources::LoadStringText(35).value_or("")));
+    WaitCursor wait;
+    DV_Application* app = DV_Application::Instance();
+    if (!app) {
+        return;
+    }
+    DV_TKVServer* server = app->TKVServer();
+    if (app->RoutingServerId() == 0 || !server) {
+        ShowRoutingError(36, "TRAKVEL server could not be initialized");
+        return;
+    }
+    const std::int32_t trip = app->GetTKVTrip();
+    if (trip == 0) {
+        ShowRoutingError(37, "TRAKVEL trip could not be initialized");
+        return;
+    }
+    std::string routeType, borders, origin, destination;
+    record_.GetString("CostFormula", routeType);
+    record_.GetString("BordersOpen", borders);
+    record_.GetString("Origin", origin);
+    record_.GetString("Destination", destination);
+    server->TKVSSetCalcType(trip, CalcType(routeType));
+    server->TKVSSetBordersOpen(trip, borders == "Y" ? 1 : 0);
+    if (odometerUnits_ == 'K') {
+        server->TKVSSetKilometers(trip);
+    } else {
+        server->TKVSSetMiles(trip);
+    }
+    server->TKVSSetAlphaOrder(trip, 0);
+    server->TKVSClearStops(trip);
+
+    int failed = 0; // string of the first place without a match
+    if (!AddPlace(*server, trip, origin, true)) {
+        failed = 38;
+    } else if (!AddRouteStops(trip)) {
+        failed = 39;
+    } else if (!AddPlace(*server, trip, destination, false)) {
+        failed = 40;
+    }
+    if (failed != 0) {
+        routeRun_ = false;
+        ShowErrorId(failed);
+        return;
+    }
+    routeRun_ = server->TKVSCalculate(trip) != -1;
+    if (!routeRun_) {
+        ShowErrorId(479);
+    }
+}
+
+bool DV_TripSheetID::AddRouteStops(std::int32_t trip)
+{
+    DV_Application* app = DV_Application::Instance();
+    DV_TKVServer* server = app ? app->TKVServer() : nullptr;
+    if (!server) {
+        return false;
+    }
+    const std::string where = "TripNumber = " + DBQuote(GetTripNumber());
+    DB_Query stops("TripStops", "*", where.c_str(), nullptr, nullptr, "StopSequence");
+    if (!stops.RunSelect()) {
+        return true;
+    }
+    while (stops.FetchNext()) {
+        std::string type, place;
+        if (!stops.IsNull("StopType")) {
+            stops.GetString("StopType", type);
+        }
+        if (type == "FP") {
+            continue; // a fuel purchase is no stop of the route
+        }
+        stops.GetString("CityZip", place);
+        if (!AddPlace(*server, trip, place, true)) {
+            return false;
+        }
+    }
+    return true;
+}
