@@ -9,6 +9,17 @@ if(CCACHE_PROGRAM)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
 endif()
 
+# lld links the large sanitizer-built test programs several times faster than the default linker; linking is most
+# of a build once ccache has the objects.
+option(DERVANE_USE_LLD "Link with lld when the compiler can" ON)
+if(DERVANE_USE_LLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-fuse-ld=lld" DERVANE_HAVE_LLD)
+  if(DERVANE_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
 if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
   set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "Build type" FORCE)
 endif()
@@ -80,6 +91,7 @@ endfunction()
 # NAME="$<TARGET_FILE:target>") become ::dervane_test::PathFromProgram("path/relative/to/the/program"): the compiled
 # text then is the same in every clone, so ccache reuses it wherever CI clones the repository, and the path is
 # still found at run time (testsupport/ProgramPath.h). Other definitions stay as they are.
+get_filename_component(DERVANE_PROGRAM_PATH_HEADER ${CMAKE_CURRENT_LIST_DIR}/../testsupport/ProgramPath.h ABSOLUTE)
 function(dervane_relocate_test_paths name)
   get_target_property(definitions ${name} COMPILE_DEFINITIONS)
   if(NOT definitions)
@@ -111,6 +123,6 @@ function(dervane_relocate_test_paths name)
   endforeach()
   if(changed)
     set_target_properties(${name} PROPERTIES COMPILE_DEFINITIONS "${relocated}")
-    target_compile_options(${name} PRIVATE -include ${CMAKE_SOURCE_DIR}/testsupport/ProgramPath.h)
+    target_compile_options(${name} PRIVATE -include ${DERVANE_PROGRAM_PATH_HEADER})
   endif()
 endfunction()
