@@ -1,6 +1,7 @@
 // The entry of dervapp32: one instance per user, then the application's start-up, message loop and shutdown.
 #include "foundation/util/TVersionRsrc.h"
 #include "platform/window/Application.h"
+#include "refdata/RefDataCommands.h"
 #include "shell/DV_Application.h"
 #include "shell/DV_GeneralDatabase.h"
 #include "shell/DV_IniSearch.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
     const std::string version = ProgramProductVersion();
     DV_GeneralDatabase database;
     DV_QtAppWindows windows(version);
+    windows.AddCommandModule(RefDataCommandModule());
     DV_AppServices services{&database, &windows, search.programFolder, version};
     DV_SingleInstance instance;
     return DV_RunProgram(search, services, [&] {

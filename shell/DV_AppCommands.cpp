@@ -53,8 +53,8 @@ DV_AppCommands::DV_AppCommands(DV_Application& app, DV_MainWindow& window, MainW
 
     table.Add(cm::kExit, [this] { window_.close(); }, enabled);
     table.Add(cm::kCascade, [this] { window_.MDIClient()->cascadeSubWindows(); }, enabled);
-    table.Add(cm::kTileVertically, [this] { window_.MDIClient()->tileSubWindows(); }, enabled);
-    table.Add(cm::kTileHorizontally, [this] { window_.MDIClient()->tileSubWindows(); }, enabled);
+    table.Add(cm::kTileVertically, [this] { client_.TileChildren(true); }, enabled);
+    table.Add(cm::kTileHorizontally, [this] { client_.TileChildren(false); }, enabled);
 
     // The File commands act on the active child. Open and Print All Tax Forms come with the tax-form windows.
     const auto file = [this](int command) {

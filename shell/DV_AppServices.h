@@ -24,6 +24,8 @@ public:
     // logging from the settings. Called once, before Open.
     virtual void Configure(const DV_Settings& settings) = 0;
     virtual bool Open() = 0;
+    // Why the last Open failed, when the database layer knows more than that it failed (empty otherwise).
+    virtual std::string OpenFailure() const { return {}; }
     virtual void Close() = 0;
     // Reads the database's product version into version.
     virtual DV_VersionRead ReadProductVersion(std::string& version) = 0;
@@ -41,6 +43,9 @@ public:
     // Builds the main window with its menus, tool bar and status bar, with the application's commands, and
     // shows it.
     virtual void BuildMainWindow(DV_Application& app) = 0;
+    // Closes and destroys the main window with everything that calls into the application (its commands, its
+    // tool bar's refresh); called before the application object goes, and before a start-up failure is shown.
+    virtual void CloseMainWindow() {}
     // Runs the message loop until the main window has closed; canClose is asked before it closes.
     virtual int RunMessageLoop(const std::function<bool()>& canClose) = 0;
     // The main window's own answer (open children may refuse) and the backup reminder, asked at close.

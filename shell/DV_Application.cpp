@@ -2,6 +2,7 @@
 #include "shell/DV_Application.h"
 
 #include <array>
+#include <filesystem>
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -14,6 +15,7 @@
 #include "platform/os/MessageBox.h"
 #include "shell/DV_IniFile.h"
 #include "shell/DV_ShellTexts.h"
+#include "shell/DV_StartupChecks.h"
 #include "shell/DV_StartupFailure.h"
 #include "shell/DV_TKVServer.h"
 #include "shell/DV_VersionCheck.h"
@@ -36,8 +38,9 @@ DV_Application::DV_Application(const DV_IniSearch& search, DV_AppServices servic
     : services_(std::move(services))
 {
     const auto iniPath = DV_FindIniFile(search);
-    if (!iniPath) {
-        throw DV_StartupFailure(shelltext::kNoIniFile);
+    std::error_code ec;
+    if (!iniPath || !std::filesystem::is_regular_file(*iniPath, ec)) {
+        throw DV_StartupFailure(DV_IniNotFoundText(search));
     }
     importNoticeFile_ = DV_JoinFolder(services_.programFolder, "MTIIMPRT.TXT");
     helpFile_ = DV_JoinFolder(services_.programFolder, "help");
@@ -256,21 +259,29 @@ int DV_RunProgram(const DV_IniSearch& search, DV_AppServices services,
     if (anotherInstanceActivated && anotherInstanceActivated()) {
         return 0;
     }
+    auto* database = services.database;
+    auto* windows = services.windows;
+    // The application outlives its main window: the window's commands and its idle refresh call into it, also
+    // while the start-up error box runs its own event loop.
+    std::unique_ptr<DV_Application> app;
     try {
-        auto* database = services.database;
-        auto* windows = services.windows;
-        auto app = std::make_unique<DV_Application>(search, std::move(services));
+        app = std::make_unique<DV_Application>(search, std::move(services));
         if (!database->Open()) {
-            throw DV_StartupFailure(shelltext::kDatabaseNotOpened);
+            const std::string reason = database->OpenFailure();
+            throw DV_StartupFailure(reason.empty() ? std::string(shelltext::kDatabaseNotOpened)
+                                                   : shelltext::kDatabaseNotOpened + std::string("\n\n") + reason);
         }
         app->SetUpMainWindow();
         const int result = windows->RunMessageLoop([&app] { return app->CanClose(); });
         database->Close();
+        windows->CloseMainWindow();
         app.reset();
         return result;
     } catch (const DV_StartupFailure& failure) {
+        windows->CloseMainWindow();
         platform::ShowMessageBox({shelltext::kStartupErrorTitle, failure.what(), platform::BoxButtons::Ok,
                                   platform::BoxIcon::Error});
+        app.reset();
         return -1;
     }
 }

@@ -91,7 +91,12 @@ TEST_F(DV_ApplicationTest, EachStartupFailureShowsItsTextAndEnds)
         std::string text;
     };
     const Case cases[] = {
-        {"no settings file", [] {}, "Cannot find initialization file"},
+        {"no settings file", [] {},
+         "Cannot find initialization file\n\nThe program looked for it in this order:\n  " +
+             folder_.File("dervapp.ini") + "\n  " + shelltest::DoubleFolder("full") + "/dervapp.ini"},
+        {"a settings file named on the command line that does not exist",
+         [&] { search_.firstArgument = folder_.File("mine.ini"); },
+         "Cannot find initialization file\n\nThe program looked for it at:\n  " + folder_.File("mine.ini")},
         {"no database name", [&] { folder_.Write("dervapp.ini", "[Tax Forms]\nPath=f\n"); },
          "Bad initialization file: " + folder_.File("dervapp.ini")},
         {"no trip sheets path",
@@ -131,6 +136,7 @@ TEST_F(DV_ApplicationTest, EachStartupFailureShowsItsTextAndEnds)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(folder_.File("dervapp.ini"));
+        search_.firstArgument.reset();
         services_.programFolder = shelltest::DoubleFolder("full");
         services_.programVersion = "16.3";
         database_ = {};

@@ -7,7 +7,11 @@
 #include "foundation/util/Messages.h"
 #include "platform/os/MessageBox.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <ctime>
 
 #include <filesystem>
 #include <limits>
@@ -22,7 +26,43 @@ const char* const kDiskFull = "Could not perform write operation: disk is full";
 
 const DV_FileFilters kZipFilters = {{"Zip files (*.zip)", "*.zip"}};
 
+// The dump's file name: the database's name, never a path.
+std::string DumpName(const std::string& database) {
+    std::string name = database.empty() ? std::string("database") : database;
+    for (char& c : name)
+        if (c == '/' || c == '\\')
+            c = '_';
+    return name + ".dump";
+}
+
+// True when the file exists, is not empty and was written today (local time).
+bool WrittenToday(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || st.st_size == 0)
+        return false;
+    const std::time_t now = std::time(nullptr);
+    std::tm then {}, today {};
+    ::localtime_r(&st.st_mtime, &then);
+    ::localtime_r(&now, &today);
+    return then.tm_year == today.tm_year && then.tm_yday == today.tm_yday;
+}
+
 } // namespace
+
+std::string DV_MakePrivateFolder(const std::string& parent, const std::string& prefix) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(parent, ec)) {
+        const std::string name = entry.path().filename().string();
+        struct stat st {};
+        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
+            ::lstat(entry.path().c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid())
+            fs::remove_all(entry.path(), ec);
+    }
+    std::string folder = (fs::path(parent) / (prefix + "XXXXXX")).string();
+    if (!::mkdtemp(folder.data())) // mode 0700: no other user can enter, list or plant anything in it
+        return {};
+    return folder;
+}
 
 bool DV_BackupReminderDue(const std::string& reminder, int weekDay, int today, bool todaysCopyExists) {
     if (todaysCopyExists || reminder.empty())
@@ -31,6 +71,12 @@ bool DV_BackupReminderDue(const std::string& reminder, int weekDay, int today, b
 }
 
 bool DV_DumpServerDatabase(const DV_BackupSource& source, const std::string& outPath) {
+    // The dump is made new and private (owner only) before pg_dump writes into it; a name that exists already,
+    // or a link planted there, is refused rather than followed.
+    const int fd = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    ::close(fd);
     std::vector<std::string> argv = {"pg_dump", "--format=custom", "--no-password", "--file", outPath};
     std::string host = source.host;
     std::string port;
@@ -49,6 +95,12 @@ bool DV_DumpServerDatabase(const DV_BackupSource& source, const std::string& out
     return RunProcessAndWait(argv, &code, {{"PGPASSWORD", source.password}}) && code == 0;
 }
 
+std::string DV_Backup::DailyCopyPath() const {
+    if (!source_.serverMode)
+        return BackupCopyOf(source_.databaseFile);
+    return (fs::path(BackupFolderOf(source_.databaseFile)) / DumpName(source_.database)).string();
+}
+
 void DV_Backup::Reminder(int today) {
     if (!gDatabase.IsOpen())
         return; // without a connection there is no reminder setting to read, and no database to copy
@@ -59,10 +111,9 @@ void DV_Backup::Reminder(int today) {
         settings.GetString("BackUpReminder", reminder);
         settings.GetShort("BackUpWeekDay", weekDay);
     }
-    if (source_.serverMode)
-        return; // the server keeps its own copies; the dump is made by the Backup commands
     const std::string& file = source_.databaseFile;
-    if (!DV_BackupReminderDue(reminder, weekDay, today, BackupOfTodayExists(file)))
+    const bool todaysCopy = source_.serverMode ? WrittenToday(DailyCopyPath()) : BackupOfTodayExists(file);
+    if (!DV_BackupReminderDue(reminder, weekDay, today, todaysCopy))
         return;
     platform::BoxRequest question;
     question.title = "Confirm Backup";
@@ -72,24 +123,100 @@ void DV_Backup::Reminder(int today) {
     if (platform::ShowMessageBox(question) != platform::BoxAnswer::Yes)
         return;
     ui_.ShowStatus("Copying database into BACKUP directory");
-    const int result = BackupDatabase(file, false);
+    const int result = source_.serverMode ? ServerDailyCopy() : BackupDatabase(file, false);
     ui_.CloseStatus();
-    if (result != kBackupDone)
+    if (result != kBackupDone) {
         ShowWarningText(BackupResultText(result));
+        return;
+    }
+    platform::BoxRequest done;
+    done.text = "The database has been copied\n\nCopy: " + DailyCopyPath();
+    done.icon = platform::BoxIcon::Information;
+    platform::ShowMessageBox(done);
+}
+
+// The server's daily copy: a dump made in a private folder inside "BACKUP", then given its name read-only.
+int DV_Backup::ServerDailyCopy() {
+    const fs::path folder = BackupFolderOf(source_.databaseFile);
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    const std::string privateDir = DV_MakePrivateFolder(folder.string(), ".dump-");
+    if (privateDir.empty())
+        return kBackupCopyFailed;
+    const std::string dump = (fs::path(privateDir) / DumpName(source_.database)).string();
+    int result = kBackupDone;
+    if (!DV_DumpServerDatabase(source_, dump)) {
+        result = kBackupCopyFailed;
+    } else {
+        ::chmod(dump.c_str(), 0400);
+        fs::rename(dump, DailyCopyPath(), ec);
+        if (ec)
+            result = kBackupNotRenamed;
+    }
+    fs::remove_all(privateDir, ec);
+    return result;
 }
 
 std::string DV_Backup::DatabaseCopy() {
     if (!source_.serverMode)
         return source_.databaseFile;
-    const fs::path folder = dumpFolder_.empty() ? fs::temp_directory_path() : fs::path(dumpFolder_);
-    const std::string dump = (folder / (source_.database + ".dump")).string();
+    const fs::path parent = dumpFolder_.empty() ? fs::temp_directory_path() : fs::path(dumpFolder_);
+    DropDump();
+    dumpDir_ = DV_MakePrivateFolder(parent.string(), "dervane-dump-");
+    if (dumpDir_.empty()) {
+        ShowErrorText("Unable to make a private folder for the copy of the database in " + parent.string());
+        return {};
+    }
+    const std::string dump = (fs::path(dumpDir_) / DumpName(source_.database)).string();
     if (!DV_DumpServerDatabase(source_, dump)) {
-        std::error_code ec;
-        fs::remove(dump, ec);
+        DropDump();
         ShowErrorText("Unable to make a copy of the database " + source_.database + " with pg_dump");
         return {};
     }
     return dump;
+}
+
+void DV_Backup::DropDump() {
+    if (dumpDir_.empty())
+        return;
+    std::error_code ec;
+    fs::remove_all(dumpDir_, ec);
+    dumpDir_.clear();
+}
+
+std::vector<std::string> DV_Backup::ArchiveFiles() {
+    std::vector<std::string> files;
+    const fs::path folder = fs::path(source_.databaseFile).parent_path();
+    DB_Query archives("Archives", "DISTINCT(FileName)", "ArchiveRestore = 'A' AND Active = 'Y'");
+    bool anyRow = false;
+    if (archives.RunSelect()) {
+        while (archives.FetchNext()) {
+            anyRow = true;
+            std::string name;
+            archives.GetString(0, name);
+            const std::string path = (folder / name).string();
+            if (!fs::is_regular_file(path))
+                ShowError("Unable to find %s.  As a result, %s will not be zipped up", path, path);
+            else
+                files.push_back(path);
+        }
+        archives.CloseTable();
+    }
+    if (!anyRow && fs::is_regular_file(folder / "ARCHIVE.CDB"))
+        files.push_back((folder / "ARCHIVE.CDB").string());
+    return files;
+}
+
+void DV_Backup::ReportPacked(const std::vector<std::string>& volumes, std::size_t files) {
+    platform::BoxRequest done;
+    done.text = files > 1 ? "The files have been successfully zipped" : "The file has been successfully zipped";
+    done.text += "\n\nArchive: " + (volumes.empty() ? std::string() : volumes.back());
+    if (volumes.size() > 1)
+        done.text += "\nwith " + std::to_string(volumes.size() - 1) + " more volume" +
+                     (volumes.size() > 2 ? "s" : "") + " beside it (" + fs::path(volumes.front()).filename().string() +
+                     (volumes.size() > 2 ? " ..." : "") + ")";
+    done.icon = platform::BoxIcon::Information;
+    platform::ShowMessageBox(done);
 }
 
 bool DV_Backup::CloseDatabase() {
@@ -105,7 +232,7 @@ void DV_Backup::ReopenDatabase() {
 bool DV_Backup::Pack(const std::string& archive, const std::vector<std::string>& files, std::uint64_t volumeBytes) {
     const platform::zip::PackResult result = platform::zip::PackFilesInVolumes(archive, files, volumeBytes);
     switch (result.status) {
-    case PackStatus::Ok: return true;
+    case PackStatus::Ok: packed_ = result.volumes; return true;
     case PackStatus::DiskFull: ShowErrorText(kDiskFull); break;
     case PackStatus::FileInUse:
         ShowErrorText("Unable to access the file that you wish to backup: Please check if that file is in use.");
@@ -120,45 +247,31 @@ void DV_Backup::BackupDatabases() {
     if (!ui_.HasClient())
         return;
     std::vector<std::string> files;
-    if (!source_.serverMode) {
+    if (!source_.serverMode)
         files.push_back(source_.databaseFile);
-        const fs::path folder = fs::path(source_.databaseFile).parent_path();
-        DB_Query archives("Archives", "DISTINCT(FileName)", "ArchiveRestore = 'A' AND Active = 'Y'");
-        bool anyRow = false;
-        if (archives.RunSelect()) {
-            while (archives.FetchNext()) {
-                anyRow = true;
-                std::string name;
-                archives.GetString(0, name);
-                const std::string path = (folder / name).string();
-                if (!fs::is_regular_file(path))
-                    ShowError("Unable to find %s.  As a result, %s will not be zipped up", path, path);
-                else
-                    files.push_back(path);
-            }
-            archives.CloseTable();
-        }
-        if (!anyRow && fs::is_regular_file(folder / "ARCHIVE.CDB"))
-            files.push_back((folder / "ARCHIVE.CDB").string());
-    }
+    for (auto& file : ArchiveFiles())
+        files.push_back(std::move(file));
     std::string archive;
     if (!ui_.AskSaveFile("Backup to Zip file", kZipFilters, archive))
         return;
     ui_.ShowStatus("Backing up...");
+    bool packed = false;
     if (source_.serverMode) {
         const std::string dump = DatabaseCopy();
         if (!dump.empty()) {
-            Pack(archive, {dump}, volumeBytes_);
-            std::error_code ec;
-            fs::remove(dump, ec);
+            files.insert(files.begin(), dump);
+            packed = Pack(archive, files, volumeBytes_);
+            DropDump();
         }
     } else if (!CloseDatabase()) {
         ShowErrorText(kUnableToBackup);
     } else {
-        Pack(archive, files, volumeBytes_);
+        packed = Pack(archive, files, volumeBytes_);
         ReopenDatabase();
     }
     ui_.CloseStatus();
+    if (packed)
+        ReportPacked(packed_, files.size());
 }
 
 void DV_Backup::BackupZip() {
@@ -166,7 +279,10 @@ void DV_Backup::BackupZip() {
         ShowErrorText("Unable to get the main window.  The process of zipping up the database has failed");
         return;
     }
-    const std::string desktop = ui_.DesktopFolder();
+    // The desktop folder the system names; a user without one gets the archive in the home folder.
+    std::string desktop = ui_.DesktopFolder();
+    if (desktop.empty() || !fs::is_directory(desktop))
+        desktop = ui_.HomeFolder();
     if (desktop.empty() || !fs::is_directory(desktop)) {
         ShowErrorText("Unable to query the value.  The process of zipping up the database has failed");
         return;
@@ -178,8 +294,7 @@ void DV_Backup::BackupZip() {
         const std::string dump = DatabaseCopy();
         if (!dump.empty()) {
             packed = Pack(archive, {dump}, std::numeric_limits<std::uint64_t>::max());
-            std::error_code ec;
-            fs::remove(dump, ec);
+            DropDump();
         }
     } else if (!CloseDatabase()) {
         ShowErrorText(kUnableToBackup);
@@ -188,11 +303,8 @@ void DV_Backup::BackupZip() {
         ReopenDatabase();
     }
     ui_.CloseStatus();
-    if (packed) {
-        platform::BoxRequest done;
-        done.text = "The file has been successfully zipped";
-        platform::ShowMessageBox(done);
-    }
+    if (packed)
+        ReportPacked(packed_, 1);
 }
 
 void DV_Backup::BackupAnyFile() {
@@ -205,8 +317,12 @@ void DV_Backup::BackupAnyFile() {
                         file) &&
         ui_.AskSaveFile("Backup to Zip file", kZipFilters, archive)) {
         ui_.ShowStatus("Backing up...");
-        Pack(archive, {file}, volumeBytes_);
+        const bool packed = Pack(archive, {file}, volumeBytes_);
         ui_.CloseStatus();
+        ReopenDatabase();
+        if (packed)
+            ReportPacked(packed_, 1);
+        return;
     }
     ReopenDatabase();
 }

@@ -23,8 +23,10 @@ public:
     // The save and open dialogs: true with the chosen path, false when the user cancelled.
     virtual bool AskSaveFile(const std::string& title, const DV_FileFilters& filters, std::string& path) = 0;
     virtual bool AskOpenFile(const std::string& title, const DV_FileFilters& filters, std::string& path) = 0;
-    // The user's desktop folder, empty when it cannot be found.
+    // The desktop folder the system names for the user (it may not exist), and the user's home folder, where
+    // "email.zip" goes when there is no desktop folder.
     virtual std::string DesktopFolder() = 0;
+    virtual std::string HomeFolder() { return {}; }
     // The status pop-up shown while a backup runs.
     virtual void ShowStatus(const std::string& text) = 0;
     virtual void CloseStatus() = 0;
@@ -49,8 +51,11 @@ public:
     DV_Backup(DV_BackupUi& ui, DV_BackupSource source) : ui_(ui), source_(std::move(source)) {}
 
     // At exit: reads SystemSettings (no row counts as never), asks "Do you wish to backup your database ?" when
-    // due and copies the database into its "BACKUP" folder; every failure is shown. today is 1 Monday .. 7 Sunday.
+    // due and copies the database into its "BACKUP" folder (in server mode a dump "<database>.dump" made there);
+    // the outcome is shown. today is 1 Monday .. 7 Sunday.
     void Reminder(int today);
+    // Where the reminder's copy of the database goes.
+    std::string DailyCopyPath() const;
     // Default Databases: the database and its active archived quarters' databases (or the old "ARCHIVE.CDB")
     // into an archive that the user names.
     void BackupDatabases();
@@ -61,13 +66,22 @@ public:
 
     // The volume size of the archives that the user names.
     void SetVolumeBytes(std::uint64_t bytes) { volumeBytes_ = bytes; }
-    // The folder in which a server dump is made before it is packed (the system's temporary folder by default).
+    // The folder in which a server dump is made before it is packed (the system's temporary folder by default);
+    // the dump goes into a private folder made there (owner only) and is removed with it.
     void SetDumpFolder(std::string folder) { dumpFolder_ = std::move(folder); }
 
 private:
-    // The database's own file to pack: the file, or in server mode a fresh dump (empty after a reported failure).
+    // The database's own file to pack: the file, or in server mode a fresh dump in a private folder (empty after
+    // a reported failure); DropDump removes that folder.
     std::string DatabaseCopy();
+    void DropDump();
+    // The active archived quarters' databases (or the old "ARCHIVE.CDB") beside the database file; missing ones
+    // are reported.
+    std::vector<std::string> ArchiveFiles();
     bool Pack(const std::string& archive, const std::vector<std::string>& files, std::uint64_t volumeBytes);
+    // The one feedback every backup ends with when it succeeded: what was packed and where it went.
+    void ReportPacked(const std::vector<std::string>& volumes, std::size_t files);
+    int ServerDailyCopy();
     bool CloseDatabase();
     void ReopenDatabase();
 
@@ -75,7 +89,13 @@ private:
     DV_BackupSource source_;
     std::uint64_t volumeBytes_ = platform::zip::kBackupVolumeBytes;
     std::string dumpFolder_;
+    std::string dumpDir_;       // the private folder of the current dump
+    std::vector<std::string> packed_; // the volumes of the last successful Pack
 };
+
+// Makes a new folder that only the user can enter ("<prefix>XXXXXX", mode 0700) in parent; empty on failure.
+// Folders of the same prefix that a killed run left there, and that are the user's own, are removed first.
+std::string DV_MakePrivateFolder(const std::string& parent, const std::string& prefix);
 
 // Dumps the server's database into outPath with pg_dump (custom format); the password goes in PGPASSWORD, never
 // on the command line. False when pg_dump could not be started or failed.

@@ -34,6 +34,7 @@ public:
         return Next(title, filters, path);
     }
     std::string DesktopFolder() override { return desktop; }
+    std::string HomeFolder() override { return home; }
     void ShowStatus(const std::string& text) override {
         status.push_back(text);
         dbOpenWhileStatus = gDatabase.IsOpen();
@@ -59,6 +60,7 @@ public:
     std::vector<std::string> status;
     std::string firstFilter;
     std::string desktop;
+    std::string home;
     int closed = 0;
     bool client = true;
     bool dbOpenInDialog = true;
@@ -93,6 +95,8 @@ protected:
             source_.password = std::getenv("DERVANE_PG_PASSWORD");
             database_ = ServerDatabaseName();
             source_.database = database_;
+            // The settings' database file names the folder of the archive databases and of "BACKUP".
+            source_.databaseFile = (folder_ / "dervane.db").string();
         } else {
             gDatabase.GetDatabaseFile(source_.databaseFile);
         }
@@ -130,25 +134,30 @@ protected:
 TEST_P(BackupTest, ReminderAsksOnlyWhenDueAndCopiesOnYes) {
     Exec("UPDATE SystemSettings SET BackUpReminder = 'A'");
     DV_Backup backup(ui_, source_);
-    if (IsPostgres()) { // the server's copies are dumps made by the Backup commands
-        backup.Reminder(1);
-        EXPECT_TRUE(boxes.Shown().empty());
-        return;
-    }
+    const std::string copy = backup.DailyCopyPath();
+    EXPECT_EQ(fs::path(copy).parent_path(), folder_ / "BACKUP");
     boxes.Answer(platform::BoxAnswer::No);
     backup.Reminder(1);
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].title, "Confirm Backup");
     EXPECT_EQ(boxes.Shown()[0].text, "Do you wish to backup your database ?");
-    EXPECT_FALSE(fs::exists(BackupCopyOf(source_.databaseFile)));
+    EXPECT_FALSE(fs::exists(copy));
 
     boxes.Clear();
     boxes.Answer(platform::BoxAnswer::Yes);
     backup.Reminder(1);
-    ASSERT_EQ(boxes.Shown().size(), 1u); // the question only: the copy succeeded
+    ASSERT_EQ(boxes.Shown().size(), 2u); // the question, then where the copy went
+    EXPECT_EQ(boxes.Shown()[1].text, "The database has been copied\n\nCopy: " + copy);
     EXPECT_EQ(ui_.status, std::vector<std::string>{"Copying database into BACKUP directory"});
     EXPECT_EQ(ui_.closed, 1);
-    EXPECT_EQ(ReadAll(BackupCopyOf(source_.databaseFile)), ReadAll(source_.databaseFile));
+    if (IsPostgres()) { // the server's copy is a private dump
+        EXPECT_EQ(fs::path(copy).filename(), database_ + ".dump");
+        EXPECT_EQ(ReadAll(copy).substr(0, 5), "PGDMP");
+        EXPECT_EQ(fs::status(copy).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "BACKUP"), fs::directory_iterator()), 1);
+    } else {
+        EXPECT_EQ(ReadAll(copy), ReadAll(source_.databaseFile));
+    }
     EXPECT_TRUE(gDatabase.IsOpen());
 
     boxes.Clear();
@@ -156,8 +165,8 @@ TEST_P(BackupTest, ReminderAsksOnlyWhenDueAndCopiesOnYes) {
     EXPECT_TRUE(boxes.Shown().empty());
 
     // Weekly on another day, or never: no question even without today's copy.
-    fs::permissions(BackupCopyOf(source_.databaseFile), fs::perms::owner_write, fs::perm_options::add);
-    fs::remove(BackupCopyOf(source_.databaseFile));
+    fs::permissions(copy, fs::perms::owner_write, fs::perm_options::add);
+    fs::remove(copy);
     Exec("UPDATE SystemSettings SET BackUpReminder = 'W', BackUpWeekDay = 3");
     backup.Reminder(4);
     Exec("UPDATE SystemSettings SET BackUpReminder = 'N'");
@@ -178,13 +187,11 @@ TEST_P(BackupTest, ReminderReportsAFailedCopy) {
 }
 
 TEST_P(BackupTest, DefaultDatabasesPacksTheDatabaseAndItsArchivesAndRestoresByteForByte) {
-    if (!IsPostgres()) {
-        AddArchive("Quarter 2023 Q4.db", "A", "Y");
-        Exec("INSERT INTO Archives (FileName, ArchiveRestore, Active) VALUES ('Quarter 2023 Q4.db', 'A', 'Y')");
-        AddArchive("Quarter 2024 Q1.db", "A", "Y");
-        AddArchive("Restored quarter.db", "R", "Y");
-        AddArchive("Gone quarter.db", "A", "Y", false);
-    }
+    AddArchive("Quarter 2023 Q4.db", "A", "Y");
+    Exec("INSERT INTO Archives (FileName, ArchiveRestore, Active) VALUES ('Quarter 2023 Q4.db', 'A', 'Y')");
+    AddArchive("Quarter 2024 Q1.db", "A", "Y");
+    AddArchive("Restored quarter.db", "R", "Y");
+    AddArchive("Gone quarter.db", "A", "Y", false);
     const std::string archive = (folder_ / "my backups" / "all data.zip").string();
     ui_.answers = {archive};
     DV_Backup backup(ui_, source_);
@@ -197,32 +204,66 @@ TEST_P(BackupTest, DefaultDatabasesPacksTheDatabaseAndItsArchivesAndRestoresByte
     EXPECT_EQ(ui_.status, std::vector<std::string>{"Backing up..."});
     EXPECT_EQ(ui_.closed, 1);
     EXPECT_TRUE(gDatabase.IsOpen());
+    const std::string gone = (folder_ / "Gone quarter.db").string();
+    const auto volumes = platform::zip::VolumesOf(archive);
+    ASSERT_GT(volumes.size(), 2u);
+    EXPECT_EQ(ErrorTexts(),
+              (std::vector<std::string>{"Unable to find " + gone + ".  As a result, " + gone + " will not be zipped up",
+                                        "The files have been successfully zipped\n\nArchive: " + archive + "\nwith " +
+                                            std::to_string(volumes.size() - 1) +
+                                            " more volumes beside it (all data.z01 ...)"}));
     std::vector<std::string> restored;
     ASSERT_TRUE(platform::zip::RestoreVolumes(archive, (folder_ / "restored").string(), &restored));
-    if (IsPostgres()) {
-        EXPECT_TRUE(boxes.Shown().empty()) << (boxes.Shown().empty() ? "" : boxes.Shown()[0].text);
-        ASSERT_EQ(restored.size(), 1u);
-        EXPECT_EQ(fs::path(restored[0]).filename(), database_ + ".dump");
-        EXPECT_EQ(ReadAll(restored[0]).substr(0, 5), "PGDMP"); // pg_dump's custom format
-        EXPECT_FALSE(fs::exists(folder_ / (database_ + ".dump"))); // the dump itself is not left behind
-        return;
-    }
-    const std::string gone = (folder_ / "Gone quarter.db").string();
-    EXPECT_EQ(ErrorTexts(), std::vector<std::string>{"Unable to find " + gone + ".  As a result, " + gone +
-                                                     " will not be zipped up"});
-    EXPECT_GT(platform::zip::VolumesOf(archive).size(), 1u);
-    ASSERT_EQ(restored.size(), 3u); // the database and each archived quarter once
-    for (const auto& name : {fs::path(source_.databaseFile).filename().string(), std::string("Quarter 2023 Q4.db"),
-                             std::string("Quarter 2024 Q1.db")})
+    ASSERT_EQ(restored.size(), 3u); // the database (or its dump) and each archived quarter once
+    for (const auto& name : {std::string("Quarter 2023 Q4.db"), std::string("Quarter 2024 Q1.db")})
         EXPECT_EQ(ReadAll(folder_ / "restored" / name), ReadAll(folder_ / name)) << name;
+    if (IsPostgres()) {
+        EXPECT_EQ(ReadAll(folder_ / "restored" / (database_ + ".dump")).substr(0, 5), "PGDMP"); // pg_dump's format
+        for (const auto& entry : fs::directory_iterator(folder_)) // the dump and its folder are not left behind
+            EXPECT_EQ(entry.path().filename().string().find("dervane-dump-"), std::string::npos) << entry.path();
+    } else {
+        const std::string name = fs::path(source_.databaseFile).filename().string();
+        EXPECT_EQ(ReadAll(folder_ / "restored" / name), ReadAll(source_.databaseFile));
+    }
+}
+
+TEST_P(BackupTest, TheServerDumpIsMadeInAPrivateFolderAndFollowsNoPlantedLink) {
+    // What another user could plant in a shared folder: a link where a fixed dump name would be, and a folder
+    // named like a dump folder of ours left by a killed run.
+    const fs::path victim = folder_ / "victim.txt";
+    std::ofstream(victim) << "keep me";
+    fs::create_symlink(victim, folder_ / "planted.dump");
+    if (IsPostgres()) // where a dump of a fixed name would go
+        fs::create_symlink(victim, folder_ / (database_ + ".dump"));
+    fs::create_directories(folder_ / "dervane-dump-Ab12Cd" / "inside");
+    EXPECT_FALSE(DV_DumpServerDatabase(source_, (folder_ / "planted.dump").string())); // an existing name is refused
+    EXPECT_EQ(ReadAll(victim), "keep me");
+
+    const std::string made = DV_MakePrivateFolder(folder_.string(), "dervane-dump-");
+    ASSERT_FALSE(made.empty());
+    EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_FALSE(fs::exists(folder_ / "dervane-dump-Ab12Cd")); // the killed run's folder went
+    fs::remove_all(made);
+    if (!IsPostgres())
+        return;
+    const std::string archive = (folder_ / "my backups" / "server.zip").string();
+    ui_.answers = {archive};
+    DV_Backup backup(ui_, source_);
+    backup.SetDumpFolder(folder_.string());
+    backup.BackupDatabases();
+    EXPECT_EQ(ReadAll(victim), "keep me");
+    std::vector<std::string> restored;
+    ASSERT_TRUE(platform::zip::RestoreVolumes(archive, (folder_ / "r").string(), &restored));
+    EXPECT_EQ(ReadAll(folder_ / "r" / (database_ + ".dump")).substr(0, 5), "PGDMP");
 }
 
 TEST_P(BackupTest, DefaultDatabasesTakesTheOldArchiveWithoutArchivedQuarters) {
-    if (IsPostgres()) GTEST_SKIP() << "archive databases are files of local mode";
     std::ofstream(folder_ / "ARCHIVE.CDB") << "old archive";
     const std::string archive = (folder_ / "my backups" / "b.zip").string();
     ui_.answers = {archive};
-    DV_Backup(ui_, source_).BackupDatabases();
+    DV_Backup backup(ui_, source_);
+    backup.SetDumpFolder(folder_.string());
+    backup.BackupDatabases();
     EXPECT_EQ(platform::zip::VolumesOf(archive).size(), 1u); // a small archive stays in one volume
     std::vector<std::string> restored;
     ASSERT_TRUE(platform::zip::RestoreVolumes(archive, (folder_ / "r").string(), &restored));
@@ -277,11 +318,11 @@ TEST_P(BackupTest, EmailArchiveOnTheDesktopHoldsTheDatabaseInOneVolume) {
     DV_Backup backup(ui_, source_);
     backup.SetDumpFolder(folder_.string());
     backup.BackupZip();
+    const std::string archive = (folder_ / "Desk top" / "email.zip").string();
     ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(boxes.Shown()[0].text, "The file has been successfully zipped");
+    EXPECT_EQ(boxes.Shown()[0].text, "The file has been successfully zipped\n\nArchive: " + archive);
     EXPECT_EQ(boxes.Shown()[0].title, "");
     EXPECT_EQ(ui_.status, std::vector<std::string>{"Creating email.zip"});
-    const std::string archive = (folder_ / "Desk top" / "email.zip").string();
     EXPECT_EQ(platform::zip::VolumesOf(archive).size(), 1u);
     std::vector<std::string> restored;
     ASSERT_TRUE(platform::zip::RestoreVolumes(archive, (folder_ / "r").string(), &restored));
@@ -290,6 +331,20 @@ TEST_P(BackupTest, EmailArchiveOnTheDesktopHoldsTheDatabaseInOneVolume) {
         EXPECT_EQ(ReadAll(restored[0]), ReadAll(source_.databaseFile));
     }
     EXPECT_TRUE(gDatabase.IsOpen());
+}
+
+TEST_P(BackupTest, EmailArchiveGoesToTheHomeFolderWhenThereIsNoDesktopFolder) {
+    fs::create_directories(folder_ / "home");
+    ui_.desktop = (folder_ / "home" / "Desktop").string(); // named by the system, but never made
+    ui_.home = (folder_ / "home").string();
+    DV_Backup backup(ui_, source_);
+    backup.SetDumpFolder(folder_.string());
+    backup.BackupZip();
+    const std::string archive = (folder_ / "home" / "email.zip").string();
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "The file has been successfully zipped\n\nArchive: " + archive);
+    EXPECT_EQ(platform::zip::VolumesOf(archive).size(), 1u);
+    EXPECT_FALSE(fs::exists(ui_.desktop));
 }
 
 TEST_P(BackupTest, AnyFileClosesTheDatabaseOnlyAroundTheWork) {
@@ -304,6 +359,8 @@ TEST_P(BackupTest, AnyFileClosesTheDatabaseOnlyAroundTheWork) {
     std::vector<std::string> restored;
     ASSERT_TRUE(platform::zip::RestoreVolumes(archive, (folder_ / "r").string(), &restored));
     EXPECT_EQ(ReadAll(folder_ / "r" / "some file.cdb"), "compressed");
+    EXPECT_EQ(ErrorTexts(), std::vector<std::string>{"The file has been successfully zipped\n\nArchive: " + archive});
+    boxes.Clear();
 
     ui_.answers = {""}; // cancelled
     backup.BackupAnyFile();

@@ -9,7 +9,9 @@
 #include "foundation/db/DBTrace.h"
 #include "foundation/db/DB_General.h"
 #include "foundation/db/DB_Record.h"
+#include "foundation/util/Messages.h"
 #include "shell/DV_Settings.h"
+#include "shell/DV_StartupChecks.h"
 
 DV_GeneralDatabase::~DV_GeneralDatabase()
 {
@@ -23,6 +25,11 @@ void DV_GeneralDatabase::Configure(const DV_Settings& settings)
     gDatabase.SetUser(settings.databaseUser);
     gDatabase.SetPassword(settings.databasePassword);
     gDatabase.SetDatabaseFile(settings.databaseFile);
+    gDatabase.SetSslMode(settings.databaseSslMode);
+    gDatabase.SetSslRootCert(settings.databaseSslRootCert);
+    if (const std::string warning = DV_SettingsExposureWarning(settings); !warning.empty()) {
+        ShowWarningText(warning);
+    }
     if (settings.serverMode) {
         if (!settings.databaseServerName.empty()) {
             gDatabase.SetServerName(settings.databaseServerName);
@@ -34,6 +41,15 @@ void DV_GeneralDatabase::Configure(const DV_Settings& settings)
 
 bool DV_GeneralDatabase::Open()
 {
+    openFailure_.clear();
+    if (!gDatabase.IsServerMode()) {
+        std::string file;
+        gDatabase.GetDatabaseFile(file);
+        if (auto problem = DV_DatabaseFileProblem(file)) {
+            openFailure_ = std::move(*problem);
+            return false;
+        }
+    }
     return gDatabase.OpenDB();
 }
 

@@ -3,8 +3,14 @@
 #include "shell/DV_GeneralDatabase.h"
 
 #include "foundation/db/DB_General.h"
+#include "platform/os/MessageBox.h"
 #include "shell/DV_Settings.h"
 #include "testsupport/TestDatabase.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -70,6 +76,27 @@ TEST(GeneralDatabaseSettings, ConfigureGivesTheConnectionItsSettings)
     database.Configure(settings);
     EXPECT_TRUE(gDatabase.IsServerMode());
     gDatabase.SetServerMode(0);
+}
+
+TEST(GeneralDatabaseSettings, AnExposedPasswordIsWarnedAboutWhenTheConnectionIsConfigured)
+{
+    const auto ini = std::filesystem::temp_directory_path() / ("dervapp-" + std::to_string(::getpid()) + ".ini");
+    std::ofstream(ini) << "[DataBase]\nPassword=s3cret\n";
+    DV_Settings settings;
+    settings.databaseFile = "/data/dervane.db";
+    settings.settingsFile = ini.string();
+    ::chmod(settings.settingsFile.c_str(), 0644);
+    settings.databasePassword = "s3cret";
+    platform::ScriptedBoxes boxes;
+    DV_GeneralDatabase database;
+    database.Configure(settings);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_NE(boxes.Shown()[0].text.find("other users"), std::string::npos) << boxes.Shown()[0].text;
+
+    ::chmod(settings.settingsFile.c_str(), 0600);
+    database.Configure(settings);
+    EXPECT_EQ(boxes.Shown().size(), 1u) << "a private settings file is not warned about";
+    std::filesystem::remove(ini);
 }
 
 DERVANE_DB_TEST_SUITE(GeneralDatabaseTest);

@@ -57,16 +57,15 @@ DV_IniSearch DV_IniSearch::FromProcess(int argc, char** argv)
     return search;
 }
 
-std::optional<std::string> DV_FindIniFile(const DV_IniSearch& search)
+std::vector<std::string> DV_IniSearchPlaces(const DV_IniSearch& search)
 {
     std::string name = kDefaultIniName;
     if (search.firstArgument && !search.firstArgument->empty() && search.firstArgument->front() != '-') {
         if (search.firstArgument->find('/') != std::string::npos) {
-            return *search.firstArgument;
+            return {*search.firstArgument};
         }
         name = *search.firstArgument;
     }
-
     std::vector<std::string> folders{search.currentFolder};
     if (search.dervappFolder) {
         folders.push_back(*search.dervappFolder);
@@ -75,8 +74,21 @@ std::optional<std::string> DV_FindIniFile(const DV_IniSearch& search)
     if (search.configFolder) {
         folders.push_back(*search.configFolder);
     }
+    std::vector<std::string> places;
     for (const auto& folder : folders) {
-        const auto path = DV_JoinFolder(folder, name);
+        places.push_back(DV_JoinFolder(folder, name));
+    }
+    return places;
+}
+
+std::optional<std::string> DV_FindIniFile(const DV_IniSearch& search)
+{
+    const auto places = DV_IniSearchPlaces(search);
+    if (search.firstArgument && !search.firstArgument->empty() && search.firstArgument->front() != '-' &&
+        search.firstArgument->find('/') != std::string::npos) {
+        return places.front(); // a path given by the user is taken as it stands
+    }
+    for (const auto& path : places) {
         if (IsFile(path)) {
             return path;
         }

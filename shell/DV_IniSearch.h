@@ -26,6 +26,8 @@ inline constexpr const char* kDefaultIniName = "dervapp.ini";
 // of "dervapp.ini". The name is searched in the current folder, the DERVAPP folder, the program's folder and the
 // user's configuration folder, in that order; the first existing file wins.
 std::optional<std::string> DV_FindIniFile(const DV_IniSearch& search);
+// Every path DV_FindIniFile looks at, in its order (the one path given as the first argument, when it is one).
+std::vector<std::string> DV_IniSearchPlaces(const DV_IniSearch& search);
 
 // folder + name, with one '/' between them however the folder ends.
 std::string DV_JoinFolder(const std::string& folder, const std::string& name);

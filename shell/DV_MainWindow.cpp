@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMenuBar>
-#include <QPainter>
 #include <QStyle>
 #include <QTimer>
 
@@ -16,51 +15,9 @@
 
 namespace {
 
-// A tool-bar glyph: the command's short name on a rounded plate, for commands without a standard icon.
-QIcon Plate(const QString& letters, QColor colour)
+QIcon Glyph(int command)
 {
-    QPixmap glyph(24, 24);
-    glyph.fill(Qt::transparent);
-    QPainter p(&glyph);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(colour);
-    p.setPen(colour.darker(140));
-    p.drawRoundedRect(QRectF(1.5, 1.5, 21, 21), 4, 4);
-    QFont font("DejaVu Sans");
-    font.setPixelSize(10);
-    font.setBold(true);
-    p.setFont(font);
-    p.setPen(Qt::white);
-    p.drawText(glyph.rect(), Qt::AlignCenter, letters);
-    return QIcon(glyph);
-}
-
-QIcon Glyph(const QStyle& style, int command)
-{
-    const QColor edit(0x2e, 0x6d, 0xa4), view(0x6a, 0x4c, 0x93), generate(0x1d, 0x7a, 0x46), tools(0x8a, 0x5a, 0x12);
-    switch (command) {
-    case cm::kExit: return style.standardIcon(QStyle::SP_DialogCloseButton);
-    case cm::kOpen: return style.standardIcon(QStyle::SP_DialogOpenButton);
-    case cm::kClose: return style.standardIcon(QStyle::SP_DialogDiscardButton);
-    case cm::kSave: return style.standardIcon(QStyle::SP_DialogSaveButton);
-    case cm::kPrintButton: return Plate("Pr", QColor(0x55, 0x55, 0x55));
-    case cm::kHelpContents: return style.standardIcon(QStyle::SP_DialogHelpButton);
-    case cm::kTripSheets: return Plate("TS", edit);
-    case cm::kEquipment: return Plate("EQ", edit);
-    case cm::kTrailers: return Plate("TR", edit);
-    case cm::kFleets: return Plate("FL", edit);
-    case cm::kCompany: return Plate("CO", edit);
-    case cm::kPreparer: return Plate("PR", edit);
-    case cm::kJurisdictions: return Plate("JU", edit);
-    case cm::kTaxRates: return Plate("R%", view);
-    case cm::kTaxPeriods: return Plate("TP", view);
-    case cm::kTaxForms: return Plate("TF", generate);
-    case cm::kReports: return Plate("RP", generate);
-    case cm::kImport: return Plate("IM", tools);
-    case cm::kSystemSettings: return Plate("SS", tools);
-    case cm::kDbMaintenance: return Plate("DB", tools);
-    default: return {};
-    }
+    return DV_ToolBarIcon(command);
 }
 
 // The balloon part of a hint names the button.
@@ -76,6 +33,47 @@ std::string ButtonText(int command)
 
 } // namespace
 
+// The icons are built into the shell's static library, whose resources are registered only when asked for.
+static void LoadIconResources()
+{
+    static const bool loaded = [] {
+        Q_INIT_RESOURCE(icons);
+        return true;
+    }();
+    (void)loaded;
+}
+
+QIcon DV_ToolBarIcon(int command)
+{
+    // Tango icons built in from resources/icons/.
+    LoadIconResources();
+    const char* name = nullptr;
+    switch (command) {
+    case cm::kExit: name = "system-log-out"; break;
+    case cm::kOpen: name = "document-open"; break;
+    case cm::kClose: name = "process-stop"; break;
+    case cm::kSave: name = "document-save"; break;
+    case cm::kPrintButton: name = "document-print"; break;
+    case cm::kHelpContents: name = "help-browser"; break;
+    case cm::kTripSheets: name = "x-office-spreadsheet"; break;
+    case cm::kEquipment: name = "preferences-desktop-peripherals"; break;
+    case cm::kTrailers: name = "package-x-generic"; break;
+    case cm::kFleets: name = "network-workgroup"; break;
+    case cm::kCompany: name = "user-home"; break;
+    case cm::kPreparer: name = "x-office-address-book"; break;
+    case cm::kJurisdictions: name = "internet-web-browser"; break;
+    case cm::kTaxRates: name = "accessories-calculator"; break;
+    case cm::kTaxPeriods: name = "x-office-calendar"; break;
+    case cm::kTaxForms: name = "x-office-document"; break;
+    case cm::kReports: name = "x-office-presentation"; break;
+    case cm::kImport: name = "system-installer"; break;
+    case cm::kSystemSettings: name = "preferences-system"; break;
+    case cm::kDbMaintenance: name = "drive-harddisk"; break;
+    default: return {};
+    }
+    return QIcon(QStringLiteral(":/icons/%1.png").arg(QLatin1String(name)));
+}
+
 DV_MainWindow::DV_MainWindow(std::function<bool()> canClose)
     : canClose_(std::move(canClose)), client_(new QMdiArea(this)), refresh_(new QTimer(this))
 {
@@ -86,6 +84,10 @@ DV_MainWindow::DV_MainWindow(std::function<bool()> canClose)
     setCentralWidget(client_);
 
     DV_RegisterMainMenu();
+    platform::SetMenuStatusTipSource([](int command) {
+        const std::string hint = DV_CommandHint(command).value_or("");
+        return hint.substr(0, hint.find('\n')); // the status-bar part
+    });
     platform::BuildMenuBar(cm::kMainMenu, *menuBar());
     platform::InstallAccelerators(cm::kMainMenu, this);
     CreateToolBar();
@@ -121,7 +123,7 @@ void DV_MainWindow::CreateToolBar()
             toolBar_->addSeparator();
             continue;
         }
-        QAction* button = toolBar_->AddButton(command, Glyph(*style(), command), ButtonText(command));
+        QAction* button = toolBar_->AddButton(command, Glyph(command), ButtonText(command));
         button->setEnabled(false);
     }
     addToolBar(Qt::TopToolBarArea, toolBar_);

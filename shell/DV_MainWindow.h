@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include <QIcon>
 #include <QMainWindow>
 
 #include "platform/window/CommandTable.h"
@@ -12,6 +13,9 @@ class QMdiArea;
 class QTimer;
 class TipControlBar;
 class TipStatusBar;
+
+// The tool-bar icon of a command of the main tool bar (none for other commands).
+QIcon DV_ToolBarIcon(int command);
 
 class DV_MainWindow : public QMainWindow, public platform::CommandTarget {
 public:

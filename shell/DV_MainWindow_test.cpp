@@ -3,6 +3,16 @@
 #include "shell/DV_MainWindow.h"
 
 #include <QDialog>
+#include <QImage>
+#include <QPixmap>
+
+#include <set>
+#include <QToolTip>
+#include <QMouseEvent>
+#include <QEnterEvent>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QMdiSubWindow>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -10,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/ui/BalloonWindow.h"
 #include "foundation/ui/TipControlBar.h"
 #include "foundation/ui/TipStatusBar.h"
 #include "platform/os/MessageBox.h"
@@ -105,8 +116,8 @@ TEST_F(DV_MainWindowTest, MenuHasEveryEntry)
               "  &Jurisdiction Information...\n  &Manual MPG...\n"
               "&View\n  &Tool Bar\n  &Status Bar\n  &Balloon Help\n  -\n  Tax &Rates\n  Tax &Periods\n"
               "&Generate\n  &Tax Forms...\n  &Reports...\n"
-              "&Tools\n  &Import Data...\n  &System Settings...\n  &Database Maintenance...\n  Backup\n"
-              "    Default Databases...\n    Zip...\n    Any File...\n  Check for contiguous states\n"
+              "&Tools\n  &Import Data...\n  &System Settings...\n  &Database Maintenance...\n  &Backup\n"
+              "    &Default Databases...\n    &Zip...\n    &Any File...\n  Check for &contiguous states\n"
               "&Window\n  &Cascade\n  Tile &Vertically\n  Tile &Horizontally\n"
               "&Help\n  &Contents\tF1\n  &Using help\n  &Search\n  -\n  &About TRAKVEL|Dervane...");
     EXPECT_EQ(window.ToolBar()->objectName(), "32041");
@@ -114,6 +125,62 @@ TEST_F(DV_MainWindowTest, MenuHasEveryEntry)
     EXPECT_EQ(window.StatusBar()->Modes(), TipStatusBar::kCapsLock | TipStatusBar::kNumLock |
                                                TipStatusBar::kScrollLock | TipStatusBar::kOvertype);
     EXPECT_EQ(window.MDIClient()->objectName(), "MainWinMDIClient");
+}
+
+// Every entry of the menu and its pop-ups has a mnemonic, and no two entries of one menu share one.
+void ExpectMnemonics(const QMenu& menu)
+{
+    std::set<QChar> used;
+    for (QAction* action : menu.actions()) {
+        if (action->isSeparator()) {
+            continue;
+        }
+        const QString text = action->text().section('\t', 0, 0);
+        const auto at = text.indexOf('&');
+        ASSERT_TRUE(at >= 0 && at + 1 < text.size()) << text.toStdString();
+        EXPECT_TRUE(used.insert(text.at(at + 1).toLower()).second) << "shared mnemonic: " << text.toStdString();
+        if (action->menu()) {
+            ExpectMnemonics(*action->menu());
+        }
+    }
+}
+
+TEST_F(DV_MainWindowTest, EveryMenuEntryHasItsMnemonicAndEveryButtonItsIcon)
+{
+    DV_Application app(search_, services_);
+    app.SetUpMainWindow();
+    DV_MainWindow& window = *windows_.MainWindow();
+    QMenu bar;
+    for (QAction* top : window.menuBar()->actions()) {
+        bar.addAction(top);
+    }
+    ExpectMnemonics(bar);
+
+    std::set<qint64> pictures; // one picture per button, none missing
+    for (QAction* action : window.ToolBar()->actions()) {
+        if (action->isSeparator()) {
+            continue;
+        }
+        const QPixmap picture = action->icon().pixmap(24, 24);
+        ASSERT_FALSE(picture.isNull()) << action->data().toInt();
+        EXPECT_EQ(picture.size(), QSize(24, 24));
+        EXPECT_TRUE(pictures.insert(picture.cacheKey()).second) << action->data().toInt();
+        const QImage image = picture.toImage();
+        std::set<QRgb> colours;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                colours.insert(image.pixel(x, y));
+            }
+        }
+        EXPECT_GT(colours.size(), 12u) << action->data().toInt(); // a drawing, not a plate with two letters
+    }
+    if (const char* dir = std::getenv("DERVANE_GRAB_DIR")) { // every button as it looks when enabled
+        std::filesystem::create_directories(dir);
+        for (QAction* action : window.ToolBar()->actions()) {
+            action->setEnabled(true);
+        }
+        window.ToolBar()->grab().save(QString::fromUtf8(dir) + "/main-tool-bar.png");
+    }
 }
 
 TEST_F(DV_MainWindowTest, CommandsFollowTheirEnablers)
@@ -201,6 +268,126 @@ TEST_F(DV_MainWindowTest, WholeRunFromStartUpToClose)
     EXPECT_EQ(DV_IniFile::Load(folder_.File("dervapp.ini")).Get("States", "checkStates"), "N");
 }
 
+TEST_F(DV_MainWindowTest, StartUpFailuresAfterTheMainWindowIsBuiltAreShownWithTheWindowGone)
+{
+    struct Case {
+        DV_VersionRead read;
+        std::string databaseVersion;
+        std::string text;
+    };
+    for (const Case& c : {Case{DV_VersionRead::Ok, "15.9", "Your database is not current, contact Quorv for assistance."},
+                          Case{DV_VersionRead::NoColumn, "", "Your database is not current, contact Quorv for assistance."},
+                          Case{DV_VersionRead::Ok, "16.1", "Exiting the Dervane program"},
+                          Case{DV_VersionRead::QueryFailed, "", "Cannot read product version"},
+                          Case{DV_VersionRead::Ok, "163", "Cannot read product version"}}) {
+        SCOPED_TRACE(c.text + " from " + c.databaseVersion);
+        database_.read = c.read;
+        database_.version = c.databaseVersion;
+        database_.closed = false;
+        std::vector<std::string> shown;
+        bool windowGone = false;
+        // The real error box runs an event loop, in which the main window's idle refresh would ask the
+        // application's enablers; do what that refresh does while the box is up.
+        auto previous = platform::SetMessageBoxHandler([&](const platform::BoxRequest& box) {
+            shown.push_back(box.text);
+            if (box.title == "TRAKVEL|Dervane Error") {
+                windowGone = windows_.MainWindow() == nullptr;
+                if (!windowGone) {
+                    windows_.MainWindow()->RefreshToolBar();
+                }
+                QCoreApplication::processEvents();
+            }
+            return box.buttons == platform::BoxButtons::YesNo ? platform::BoxAnswer::No : platform::BoxAnswer::Ok;
+        });
+        EXPECT_EQ(DV_RunProgram(search_, services_, [] { return false; }), -1);
+        platform::SetMessageBoxHandler(previous);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back(), c.text);
+        EXPECT_TRUE(windowGone);
+        EXPECT_TRUE(database_.closed);
+    }
+}
+
+// The status-bar part and the balloon part of a command's hint.
+std::pair<std::string, std::string> HintParts(int command)
+{
+    const QString hint = QString::fromStdString(DV_CommandHint(command).value_or(""));
+    return {hint.section('\n', 0, 0).toStdString(), hint.section('\n', 1).toStdString()};
+}
+
+std::string StatusText(const DV_MainWindow& window)
+{
+    return window.StatusBar()->currentMessage().toStdString();
+}
+
+TEST_F(DV_MainWindowTest, MenuHintsReachTheStatusBar)
+{
+    DV_Application app(search_, services_);
+    app.SetUpMainWindow();
+    DV_MainWindow& window = *windows_.MainWindow();
+    QCoreApplication::processEvents();
+    for (QAction* top : window.menuBar()->actions()) {
+        QMenu* menu = top->menu();
+        window.menuBar()->setActiveAction(top);
+        QCoreApplication::processEvents();
+        for (QAction* item : menu->actions()) {
+            if (item->isSeparator() || !item->isEnabled()) { // Qt gives no hint for a grayed entry
+                continue;
+            }
+            menu->setActiveAction(item);
+            QCoreApplication::processEvents();
+            const std::string expected = item->menu() ? std::string() : HintParts(item->data().toInt()).first;
+            EXPECT_EQ(StatusText(window), expected) << item->text().toStdString();
+        }
+        menu->hide();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(StatusText(window), ""); // the menu closed: the hint goes
+    }
+}
+
+TEST_F(DV_MainWindowTest, ToolBarHintsShowOnceAndBalloonHelpOffSilencesThem)
+{
+    DV_Application app(search_, services_);
+    app.SetUpMainWindow();
+    DV_MainWindow& window = *windows_.MainWindow();
+    window.RefreshToolBar();
+    QCoreApplication::processEvents();
+    const auto hover = [&](int command) {
+        for (QAction* action : window.ToolBar()->actions()) {
+            if (action->data().toInt() == command) {
+                QWidget* button = window.ToolBar()->widgetForAction(action);
+                QEnterEvent enter(QPointF(2, 2), button->mapToGlobal(QPointF(2, 2)), button->mapToGlobal(QPointF(2, 2)));
+                QCoreApplication::sendEvent(button, &enter);
+                QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), button->mapToGlobal(QPointF(3, 3)), Qt::NoButton,
+                                 Qt::NoButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(button, &move); // as the pointer moves on over the button
+                QToolTip::hideText();
+                QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
+                QCoreApplication::sendEvent(button, &tip);
+                QCoreApplication::processEvents();
+                const bool tooltipShown = !QToolTip::text().isEmpty();
+                return std::pair(button->isEnabled(), tooltipShown);
+            }
+        }
+        ADD_FAILURE() << "no button " << command;
+        return std::pair(false, false);
+    };
+    for (int command : {cm::kExit, cm::kHelpContents, cm::kTripSheets}) { // enabled, enabled, disabled
+        SCOPED_TRACE(command);
+        const auto [enabled, tooltipShown] = hover(command);
+        EXPECT_EQ(enabled, command != cm::kTripSheets);
+        EXPECT_EQ(StatusText(window), HintParts(command).first);
+        ASSERT_NE(BalloonWindow::Shared(), nullptr);
+        EXPECT_EQ(BalloonWindow::Shared()->Text(), HintParts(command).second);
+        EXPECT_FALSE(tooltipShown); // the balloon only, no second tip of Qt's own
+    }
+    platform::RouteCommand(cm::kBalloonHelp, &window); // off
+    hover(cm::kExit);
+    EXPECT_EQ(StatusText(window), HintParts(cm::kExit).first); // the status bar keeps its hint
+    EXPECT_TRUE(BalloonWindow::Shared()->Text().empty());
+    EXPECT_FALSE(BalloonWindow::Shared()->isVisible());
+}
+
 TEST_F(DV_MainWindowTest, FileAndBackupCommandsFollowTheClientAndTheProgramWideSwitch)
 {
     DV_Application app(search_, services_);
@@ -237,6 +424,93 @@ TEST_F(DV_MainWindowTest, FileAndBackupCommandsFollowTheClientAndTheProgramWideS
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(client->Children().empty());
     EXPECT_FALSE(Enabled(cm::kSave));
+}
+
+// A child that may hold unsaved work: it answers CanClose as the test says.
+class AskedChild : public MainWinMDIChild {
+public:
+    AskedChild(QMdiArea* area, const std::string& title) : MainWinMDIChild(area, title, new QLabel("child")) {}
+    bool CanClose() override
+    {
+        ++asked;
+        return agrees;
+    }
+    bool agrees = true;
+    int asked = 0;
+};
+
+TEST_F(DV_MainWindowTest, CloseAllClosesEveryChildOrNone)
+{
+    DV_Application app(search_, services_);
+    app.SetUpMainWindow();
+    DV_MainWindow& window = *windows_.MainWindow();
+    MainWinMDIClient& client = *app.GetMDIClient();
+    std::vector<AskedChild*> children;
+    for (const char* title : {"one", "two", "three"}) {
+        children.push_back(new AskedChild(window.MDIClient(), title));
+        children.back()->CreateOrRaise();
+    }
+    children[1]->agrees = false;
+    const auto settle = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); };
+
+    platform::RouteCommand(cm::kCloseAll, &window);
+    settle();
+    EXPECT_EQ(client.Children().size(), 3u); // one refused: none closed
+    EXPECT_EQ(children[1]->asked, 1);
+
+    window.MDIClient()->setActiveSubWindow(children[1]);
+    platform::RouteCommand(cm::kClose, &window); // File > Close asks too
+    settle();
+    EXPECT_EQ(client.Children().size(), 3u);
+
+    children[1]->agrees = true;
+    platform::RouteCommand(cm::kCloseAll, &window);
+    settle();
+    EXPECT_TRUE(client.Children().empty());
+}
+
+TEST_F(DV_MainWindowTest, TileVerticallyPutsChildrenSideBySideAndHorizontallyStacksThem)
+{
+    DV_Application app(search_, services_);
+    app.SetUpMainWindow();
+    DV_MainWindow& window = *windows_.MainWindow();
+    for (const char* title : {"one", "two", "three"}) {
+        (new AskedChild(window.MDIClient(), title))->CreateOrRaise();
+    }
+    const QRect space = window.MDIClient()->viewport()->rect();
+    const auto geometries = [&] {
+        std::vector<QRect> out;
+        for (QMdiSubWindow* sub : window.MDIClient()->subWindowList(QMdiArea::CreationOrder)) {
+            out.push_back(sub->geometry());
+        }
+        std::sort(out.begin(), out.end(), [](const QRect& a, const QRect& b) {
+            return std::pair(a.x(), a.y()) < std::pair(b.x(), b.y());
+        });
+        return out;
+    };
+
+    platform::RouteCommand(cm::kTileVertically, &window);
+    auto tiles = geometries();
+    ASSERT_EQ(tiles.size(), 3u);
+    int width = 0;
+    for (const QRect& tile : tiles) {
+        EXPECT_EQ(tile.top(), 0);
+        EXPECT_EQ(tile.height(), space.height());
+        width += tile.width();
+    }
+    EXPECT_EQ(width, space.width());
+    EXPECT_EQ(tiles[1].left(), tiles[0].right() + 1); // side by side, no overlap
+
+    platform::RouteCommand(cm::kTileHorizontally, &window);
+    tiles = geometries();
+    int height = 0;
+    for (const QRect& tile : tiles) {
+        EXPECT_EQ(tile.left(), 0);
+        EXPECT_EQ(tile.width(), space.width());
+        height += tile.height();
+    }
+    EXPECT_EQ(height, space.height());
+    EXPECT_EQ(tiles[1].top(), tiles[0].bottom() + 1); // stacked
 }
 
 TEST_F(DV_MainWindowTest, SettingsReachTheSheetsAndTheReportFontIsMadeAtStartUp)

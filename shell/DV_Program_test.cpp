@@ -2,6 +2,8 @@
 // database into its BACKUP folder and is not offered again the same day.
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -58,17 +60,59 @@ TEST_P(ProgramTest, ClosingOffersTheBackupOnceADayAndTheCopyIsMade)
     DV_Application app(search, services);
     app.SetUpMainWindow();
     ASSERT_TRUE(app.CanClose());
-    ASSERT_EQ(boxes.Shown().size(), 1u);
+    ASSERT_EQ(boxes.Shown().size(), 2u);
     EXPECT_EQ(boxes.Shown()[0].title, "Confirm Backup");
     EXPECT_EQ(boxes.Shown()[0].text, "Do you wish to backup your database ?");
     const fs::path copy = folder / "BACKUP" / fs::path(file).filename();
+    EXPECT_EQ(boxes.Shown()[1].text, "The database has been copied\n\nCopy: " + copy.string());
     ASSERT_TRUE(fs::exists(copy));
     EXPECT_EQ((fs::status(copy).permissions() & fs::perms::owner_write), fs::perms::none); // read-only
     EXPECT_TRUE(BackupOfTodayExists(file));
     EXPECT_TRUE(gDatabase.IsOpen()); // reopened after the copy
 
     ASSERT_TRUE(app.CanClose()); // today's copy exists: no second question
-    EXPECT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown().size(), 2u);
+}
+
+TEST_P(ProgramTest, AFileThatIsNoDatabaseIsNamedBeforeAnyMainWindowShows)
+{
+    if (IsPostgres()) {
+        GTEST_SKIP() << "the database file is looked at in local mode";
+    }
+    std::string original;
+    gDatabase.GetDatabaseFile(original);
+    const fs::path folder = fs::path(original).parent_path();
+    struct Case {
+        std::string name, bytes, reason;
+    };
+    for (const Case& c : {Case{"empty.db", "", " is not a Dervane database: the file is empty"},
+                          Case{"garbage.db", std::string(4096, 'g'), " is not a Dervane database"},
+                          Case{"short.db", "SQLite", " is not a Dervane database"}}) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = folder / c.name;
+        std::ofstream(file, std::ios::binary) << c.bytes;
+        std::ofstream(folder / "dervapp.ini") << "[DataBase]\nName=" << file.string()
+                                              << "\n[Tax Forms]\nPath=f\n[Trip Sheets]\nPath=s\n";
+        DV_GeneralDatabase database;
+        QuickWindows windows;
+        DV_AppServices services{&database, &windows, folder.string(), "16.3"};
+        DV_IniSearch search;
+        search.currentFolder = folder.string();
+        std::vector<std::string> texts;
+        bool mainWindowShown = false;
+        auto previous = platform::SetMessageBoxHandler([&](const platform::BoxRequest& box) {
+            texts.push_back(box.text);
+            mainWindowShown = windows.MainWindow() != nullptr;
+            return platform::BoxAnswer::Ok;
+        });
+        EXPECT_EQ(DV_RunProgram(search, services, [] { return false; }), -1);
+        platform::SetMessageBoxHandler(previous);
+        EXPECT_EQ(texts, std::vector<std::string>{"Database could not be opened\n\n" + file.string() + c.reason});
+        EXPECT_FALSE(mainWindowShown);
+        EXPECT_EQ(fs::file_size(file), c.bytes.size()); // looked at, never written to
+        gDatabase.SetDatabaseFile(original);
+    }
+    EXPECT_TRUE(gDatabase.IsOpen());
 }
 
 DERVANE_DB_TEST_SUITE(ProgramTest);

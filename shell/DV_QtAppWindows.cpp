@@ -16,13 +16,21 @@ DV_QtAppWindows::DV_QtAppWindows(std::string version) : version_(std::move(versi
 
 DV_QtAppWindows::~DV_QtAppWindows()
 {
+    CloseMainWindow();
+}
+
+void DV_QtAppWindows::CloseMainWindow()
+{
     moduleState_.clear();
     commands_.reset();
-    if (auto* app = DV_Application::Instance(); app != nullptr && app->GetMDIClient() == mdiClient_.get()) {
+    if (auto* app = DV_Application::Instance(); app != nullptr && mdiClient_ && app->GetMDIClient() == mdiClient_.get()) {
         app->SetMDIClient(nullptr);
     }
     mdiClient_.reset();
-    platform::Application::SetMainWindow(nullptr);
+    if (platform::Application::MainWindow() == mainWindow_.get()) {
+        platform::Application::SetMainWindow(nullptr);
+    }
+    mainWindow_.reset();
 }
 
 void DV_QtAppWindows::ShowSplash()
@@ -38,9 +46,7 @@ void DV_QtAppWindows::CloseSplash()
 
 void DV_QtAppWindows::BuildMainWindow(DV_Application& app)
 {
-    moduleState_.clear();
-    commands_.reset();
-    mdiClient_.reset();
+    CloseMainWindow();
     mainWindow_ = std::make_unique<DV_MainWindow>();
     mdiClient_ = std::make_unique<MainWinMDIClient>(mainWindow_->MDIClient(), mainWindow_->StatusBar());
     app.SetMDIClient(mdiClient_.get());

@@ -22,6 +22,7 @@ public:
     void ShowSplash() override;
     void CloseSplash() override;
     void BuildMainWindow(DV_Application& app) override;
+    void CloseMainWindow() override;
     int RunMessageLoop(const std::function<bool()>& canClose) override;
     // The open children are asked first; then the backup reminder, with today's weekday.
     bool MainWindowCanClose() override;

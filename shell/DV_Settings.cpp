@@ -7,10 +7,12 @@
 #include <locale>
 #include <optional>
 #include <sstream>
+#include <sys/stat.h>
 
 #include "foundation/util/NumberText.h"
 #include "shell/DV_IniFile.h"
 #include "shell/DV_ShellTexts.h"
+#include "shell/DV_StartupChecks.h"
 #include "shell/DV_StartupFailure.h"
 
 namespace {
@@ -84,7 +86,7 @@ DV_Settings DV_ReadSettings(const DV_IniFile& ini)
     }
     std::error_code ec;
     if (!std::filesystem::exists(*name, ec)) {
-        throw DV_StartupFailure(shelltext::kNoDatabaseFile);
+        throw DV_StartupFailure(DV_DatabaseFileMissingText(*name, ec));
     }
     s.databaseFile = *name;
 
@@ -95,6 +97,8 @@ DV_Settings DV_ReadSettings(const DV_IniFile& ini)
     s.engineLogging = DV_ParseLong(ini.Get("DataBase", "Logging").value_or("0"));
     s.databaseUser = ini.Get("DataBase", "User").value_or(s.databaseUser);
     s.databasePassword = ini.Get("DataBase", "Password").value_or(s.databasePassword);
+    s.databaseSslMode = ini.Get("DataBase", "SSL Mode").value_or("");
+    s.databaseSslRootCert = ini.Get("DataBase", "SSL Root Cert").value_or("");
 
     const auto taxForms = ini.Get("Tax Forms", "Path");
     if (!taxForms || taxForms->empty()) {
@@ -140,6 +144,19 @@ DV_Settings DV_ReadSettings(const DV_IniFile& ini)
     s.importWarning = Upper(FirstChar(ini, "IMPORT", "Warning")) != 'N';
     s.tripSheetsAnyKey = Upper(FirstChar(ini, "Trip Sheets", "Any Key")) == 'Y';
     return s;
+}
+
+std::string DV_SettingsExposureWarning(const DV_Settings& settings)
+{
+    struct stat st {};
+    if (settings.databasePassword.empty() || settings.settingsFile.empty() ||
+        ::stat(settings.settingsFile.c_str(), &st) != 0 || (st.st_mode & (S_IRWXG | S_IRWXO)) == 0) {
+        return {};
+    }
+    return "The settings file " + settings.settingsFile +
+           " holds the database password and other users of this computer can read it. Make it readable only "
+           "by you (chmod 600 \"" + settings.settingsFile + "\"), or keep the password in libpq's password file "
+           "(~/.pgpass) instead.";
 }
 
 void DV_WriteBackSettings(const DV_Settings& settings, DV_IniFile& ini)

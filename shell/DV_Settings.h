@@ -22,8 +22,12 @@ struct DV_Settings {
     bool serverMode = false;        // DBServer given
     long messageLevel = 0;          // [DataBase] Message Level
     long engineLogging = 0;         // [DataBase] Logging
-    std::string databaseUser = "dba";     // [DataBase] User
-    std::string databasePassword = "sql"; // [DataBase] Password: the shipped database's credentials by default
+    std::string databaseUser = "dba"; // [DataBase] User
+    // [DataBase] Password: server mode only (a local database needs none). No password is built in: without the
+    // key, libpq's own password file (~/.pgpass, or the file PGPASSFILE names) gives it.
+    std::string databasePassword;
+    std::string databaseSslMode;     // [DataBase] SSL Mode: server mode's sslmode ("verify-full" ...); empty: libpq's default
+    std::string databaseSslRootCert; // [DataBase] SSL Root Cert: the certificates that sign the server's
 
     std::string taxFormsPath;   // [Tax Forms] Path
     std::string tripSheetsPath; // [Trip Sheets] Path
@@ -55,6 +59,10 @@ DV_Settings DV_ReadSettings(const DV_IniFile& ini);
 // Puts the two values the user can change while the program runs (the contiguous-states check and the manual
 // MPG values) into ini, in the order they are written at shutdown.
 void DV_WriteBackSettings(const DV_Settings& settings, DV_IniFile& ini);
+
+// A warning for the user when the settings file holds the database password and other users may read it;
+// empty otherwise.
+std::string DV_SettingsExposureWarning(const DV_Settings& settings);
 
 // A whole number of the settings file, read as atol does: 0 when nothing fits, independent of the user's locale.
 long DV_ParseLong(const std::string& text);

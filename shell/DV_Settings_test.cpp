@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <sstream>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,8 @@ TEST_F(DV_SettingsTest, DefaultsWhenOnlyRequiredKeysAreGiven)
     EXPECT_TRUE(s.importWarning);
     EXPECT_FALSE(s.tripSheetsAnyKey);
     EXPECT_EQ(s.databaseUser, "dba");
+    EXPECT_EQ(s.databasePassword, ""); // no password is built in
+    EXPECT_EQ(s.databaseSslMode, "");  // libpq's default
     EXPECT_FALSE(s.templatePassword); // the archives' built-in password
 }
 
@@ -93,6 +96,32 @@ TEST_F(DV_SettingsTest, DatabaseKeys)
     EXPECT_EQ(s.engineLogging, -1);
     EXPECT_EQ(s.databaseUser, "clerk");
     EXPECT_EQ(s.databasePassword, "s3cret");
+
+    const auto tls = DV_ReadSettings(Ini("[DataBase]\nSSL Mode=verify-full\nSSL Root Cert=/etc/dervane/ca.pem\n"));
+    EXPECT_EQ(tls.databaseSslMode, "verify-full");
+    EXPECT_EQ(tls.databaseSslRootCert, "/etc/dervane/ca.pem");
+}
+
+TEST_F(DV_SettingsTest, APasswordInAFileOthersCanReadIsWarnedAbout)
+{
+    DV_Settings s;
+    s.settingsFile = folder_.Write("dervapp.ini", "[DataBase]\nPassword=s3cret\n");
+    s.databasePassword = "s3cret";
+    struct Case {
+        mode_t mode;
+        bool password;
+        bool warned;
+    } cases[] = {{0644, true, true}, {0640, true, true}, {0600, true, false}, {0644, false, false}};
+    for (const Case& c : cases) {
+        ::chmod(s.settingsFile.c_str(), c.mode);
+        s.databasePassword = c.password ? "s3cret" : "";
+        const std::string warning = DV_SettingsExposureWarning(s);
+        EXPECT_EQ(!warning.empty(), c.warned) << std::oct << c.mode;
+        if (c.warned) {
+            EXPECT_NE(warning.find(s.settingsFile), std::string::npos) << warning;
+            EXPECT_EQ(warning.find("s3cret"), std::string::npos) << "the password itself is never shown";
+        }
+    }
 }
 
 struct FailureCase {
@@ -105,6 +134,7 @@ TEST(DV_SettingsFailures, EachRequiredKeyStopsStartUpWithItsText)
 {
     shelltest::TempFolder folder;
     const auto db = folder.Write("d.db", "");
+    std::filesystem::create_symlink(folder.File("loop.db"), folder.File("loop.db"));
     const std::string bad = "Bad initialization file: /cfg/dervapp.ini";
     const std::string forms = "[Tax Forms]\nPath=/f\n";
     const std::string sheets = "[Trip Sheets]\nPath=/s\n";
@@ -113,7 +143,11 @@ TEST(DV_SettingsFailures, EachRequiredKeyStopsStartUpWithItsText)
         {"no database name", forms + sheets, bad},
         {"empty database name", "[DataBase]\nName=\n" + forms + sheets, bad},
         {"no such database file", "[DataBase]\nName=" + folder.File("gone.db") + "\n" + forms + sheets,
-         "DataBase file name specified in initialization file could not be found"},
+         "DataBase file name specified in initialization file could not be found\n\n" + folder.File("gone.db")},
+        // A file that cannot even be looked at is no missing file (a link to itself stands for any such file).
+        {"database file cannot be looked at", "[DataBase]\nName=" + folder.File("loop.db") + "\n" + forms + sheets,
+         "The database file " + folder.File("loop.db") +
+             " named in the initialization file cannot be read: Too many levels of symbolic links"},
         {"no tax forms path", "[DataBase]\nName=" + db + "\n" + sheets,
          "Bad initialization file: Path for tax forms not found"},
         {"empty trip sheets path", "[DataBase]\nName=" + db + "\n" + forms + "[Trip Sheets]\nPath=\n",

@@ -38,6 +38,20 @@ bool TDecoratedMDIChild::event(QEvent* event) {
     return QMdiSubWindow::event(event);
 }
 
+void TDecoratedMDIChild::CloseAgreed() {
+    closeAgreed_ = true;
+    close();
+    closeAgreed_ = false;
+}
+
+void TDecoratedMDIChild::closeEvent(QCloseEvent* event) {
+    if (!closeAgreed_ && !CanClose()) {
+        event->ignore();
+        return;
+    }
+    QMdiSubWindow::closeEvent(event);
+}
+
 MainWinMDIChild::MainWinMDIChild(QMdiArea* client, const std::string& title, QWidget* clientWindow)
     : TDecoratedMDIChild(client, title, clientWindow), rptWin_(dynamic_cast<RPT_Win*>(clientWindow)) {}
 

@@ -30,9 +30,13 @@ public:
     // Whether the child may close now (asked before the main window closes); a child with unsaved work may ask the
     // user and refuse.
     virtual bool CanClose() { return true; }
+    // Closes the child without asking CanClose again (the caller has asked it already).
+    void CloseAgreed();
 
 protected:
     bool event(QEvent* event) override;
+    // A close asks CanClose first (the user's close button, File > Close); a refusal keeps the child open.
+    void closeEvent(QCloseEvent* event) override;
     QMdiArea* client_;
 
 private:
@@ -40,6 +44,7 @@ private:
     QWidget* clientWindow_;
     QToolBar* toolBar_ = nullptr;
     TipStatusBar* hintBar_ = nullptr; // the main window's, which outlives its children
+    bool closeAgreed_ = false;
 };
 
 // The parts of one long report, in order; the children of its report windows share it.

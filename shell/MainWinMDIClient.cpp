@@ -147,8 +147,39 @@ void MainWinMDIClient::FitChildren() {
 }
 
 bool MainWinMDIClient::CloseChildren() {
-    area_->closeAllSubWindows();
+    if (!CanCloseChildren())
+        return false;
+    for (QMdiSubWindow* sub : area_->subWindowList(QMdiArea::CreationOrder)) {
+        if (auto* child = dynamic_cast<TDecoratedMDIChild*>(sub))
+            child->CloseAgreed();
+        else
+            sub->close();
+    }
     return Children().empty();
+}
+
+void MainWinMDIClient::TileChildren(bool vertically) {
+    std::vector<QMdiSubWindow*> tiles;
+    for (QMdiSubWindow* sub : area_->subWindowList(QMdiArea::StackingOrder))
+        if (sub->isVisible() && !sub->isMinimized())
+            tiles.push_back(sub);
+    if (tiles.empty())
+        return;
+    const QRect space = area_->viewport()->rect();
+    const int count = static_cast<int>(tiles.size());
+    for (int i = 0; i < count; ++i) {
+        QMdiSubWindow* sub = tiles[static_cast<std::size_t>(i)];
+        if (sub->isMaximized())
+            sub->showNormal();
+        // Each tile's edges come from the whole space, so the last one closes the gap that rounding leaves.
+        if (vertically) {
+            const int left = space.width() * i / count, right = space.width() * (i + 1) / count;
+            sub->setGeometry(left, 0, right - left, space.height());
+        } else {
+            const int top = space.height() * i / count, bottom = space.height() * (i + 1) / count;
+            sub->setGeometry(0, top, space.width(), bottom - top);
+        }
+    }
 }
 
 bool MainWinMDIClient::CanCloseChildren() const {
@@ -270,7 +301,12 @@ bool MainWinBackupUi::AskOpenFile(const std::string& title, const DV_FileFilters
 }
 
 std::string MainWinBackupUi::DesktopFolder() {
+    // The folder the user's desktop settings name (XDG_DESKTOP_DIR), else "~/Desktop".
     return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation).toStdString();
+}
+
+std::string MainWinBackupUi::HomeFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::HomeLocation).toStdString();
 }
 
 MainWinBackupUi::MainWinBackupUi(MainWinMDIClient* client) : client_(client) {}

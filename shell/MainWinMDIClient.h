@@ -55,8 +55,12 @@ public:
 
     // Cascades the children, then fits each to its content.
     void FitChildren();
-    // Asks every child to close; true when all closed.
+    // Close All: asks every child whether it may close and closes them all only when all agree; true when all
+    // closed, false (and every child still open) when one refused.
     bool CloseChildren();
+    // Tile Vertically: the children side by side, each the client's full height. Tile Horizontally: stacked,
+    // each the client's full width. Minimised children stay where they are.
+    void TileChildren(bool vertically);
     // Asks every child whether it may close, closing none; false as soon as one refuses.
     bool CanCloseChildren() const;
 
@@ -97,6 +101,7 @@ public:
     bool AskSaveFile(const std::string& title, const DV_FileFilters& filters, std::string& path) override;
     bool AskOpenFile(const std::string& title, const DV_FileFilters& filters, std::string& path) override;
     std::string DesktopFolder() override;
+    std::string HomeFolder() override;
     void ShowStatus(const std::string& text) override;
     void CloseStatus() override;
 

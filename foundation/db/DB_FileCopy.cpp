@@ -96,14 +96,49 @@ bool BackupOfTodayExists(const std::string& databasePath) {
     return !copyDay.empty() && copyDay == DayText(databasePath);
 }
 
+namespace {
+
+// The copy is written under ".<file name>.<six random characters>.tmp" in the backup folder: a name no database
+// copy has (hidden, and unique by mkstemp), so it can neither collide with another database's copy nor be taken
+// for one.
+std::string TempPrefix(const fs::path& copy) {
+    return "." + copy.filename().string() + ".";
+}
+
+bool IsTempOf(const fs::path& copy, const std::string& name) {
+    const std::string prefix = TempPrefix(copy);
+    return name.size() == prefix.size() + 6 + 4 && name.compare(0, prefix.size(), prefix) == 0 &&
+           name.compare(name.size() - 4, 4, ".tmp") == 0;
+}
+
+// Temporary copies that a killed backup of the same database left.
+void RemoveStaleTemps(const fs::path& copy) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(copy.parent_path(), ec))
+        if (IsTempOf(copy, entry.path().filename().string()))
+            MakeWritableAndDelete(entry.path());
+}
+
+// A new empty temporary file beside the copy; empty when none can be made.
+fs::path MakeTemp(const fs::path& copy) {
+    std::string name = (copy.parent_path() / (TempPrefix(copy) + "XXXXXX.tmp")).string();
+    const int fd = ::mkstemps(name.data(), 4);
+    if (fd < 0)
+        return {};
+    ::close(fd);
+    return name;
+}
+
+} // namespace
+
 int BackupDatabase(const std::string& databasePath, bool force) {
     const fs::path folder = BackupFolderOf(databasePath);
     const fs::path copy = BackupCopyOf(databasePath);
-    fs::path temp = copy;
-    temp.replace_extension("tmp");
     std::error_code ec;
     if (!fs::is_directory(folder, ec))
         fs::create_directories(folder, ec);
+    // Before the space is measured: what a killed backup left is no copy and its space is free again.
+    RemoveStaleTemps(copy);
 
     if (!force) {
         const auto size = fs::file_size(databasePath, ec);
@@ -117,12 +152,14 @@ int BackupDatabase(const std::string& databasePath, bool force) {
     if (closed && !gDatabase.CloseDB())
         return kBackupNotClosed;
 
-    const bool copied = CopyBinaryFile(databasePath, temp.string());
+    const fs::path temp = MakeTemp(copy);
+    const bool copied = !temp.empty() && CopyBinaryFile(databasePath, temp.string());
     bool reopened = true;
     if (closed)
         reopened = gDatabase.OpenDB();
     if (!copied) {
-        fs::remove(temp, ec);
+        if (!temp.empty())
+            fs::remove(temp, ec);
         return kBackupCopyFailed;
     }
     // Read-only before it takes the copy's name: the rename replaces the old copy in one step.

@@ -35,8 +35,8 @@ std::string BackupCopyOf(const std::string& databasePath);
 bool BackupOfTodayExists(const std::string& databasePath);
 
 // Copies the database file into its "BACKUP" folder (created when missing) as a read-only file. The copy is
-// written beside the old one under the extension "tmp" and renamed over it only when complete, so the earlier
-// copy survives every failure. When the path is gDatabase's current file the connection is closed around the
+// written beside the old one under a unique hidden temporary name and renamed over it only when complete, so the
+// earlier copy survives every failure; what a killed backup of the same file left there is removed first. When the path is gDatabase's current file the connection is closed around the
 // copy and reopened. Unless force is set, the file must be readable and the disk must hold its size + 30000
 // bytes. Returns a BackupResult.
 int BackupDatabase(const std::string& databasePath, bool force);

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -83,6 +84,21 @@ TEST_P(DbFileCopyTest, FailedCopyKeepsTheEarlierCopyAndTheConnection) {
     EXPECT_FALSE(fs::exists(fs::path(BackupCopyOf(blocked.string())).replace_extension("tmp")));
     EXPECT_FALSE(BackupResultText(kBackupNotRenamed).empty());
     EXPECT_EQ(BackupResultText(kBackupNoSpace), "Not enough disk space");
+}
+
+TEST_P(DbFileCopyTest, CopiesOfDatabasesWithLikeNamesAllSurviveAndAKilledRunLeavesNothing) {
+    // Names that a temporary copy made by changing the extension would share: "a.tmp" itself, "a.db", "a.cdb".
+    const std::vector<std::string> names = {"a.tmp", "a.db", "a.cdb"};
+    for (const auto& name : names) WriteAll(Folder() / name, "rows of " + name);
+    fs::create_directories(Folder() / "BACKUP");
+    WriteAll(Folder() / "BACKUP" / ".a.db.Xy12Zq.tmp", std::string(4096, 'k')); // left by a killed backup of a.db
+    WriteAll(Folder() / "BACKUP" / ".b.db.Xy12Zq.tmp", "another database's"); // not a.db's: stays
+    for (const auto& name : names) ASSERT_EQ(BackupDatabase((Folder() / name).string(), false), kBackupDone) << name;
+    ASSERT_EQ(BackupDatabase((Folder() / "a.db").string(), false), kBackupDone); // again, over its read-only copy
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(Folder() / "BACKUP")) left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"a.tmp", "a.db", "a.cdb", ".b.db.Xy12Zq.tmp"}));
+    for (const auto& name : names) EXPECT_EQ(ReadAll(Folder() / "BACKUP" / name), "rows of " + name) << name;
 }
 
 TEST_P(DbFileCopyTest, BackupOfTodayNeedsANonEmptyCopyOfTheSameDay) {

@@ -36,6 +36,8 @@ bool DB_General::OpenDB() {
             host.resize(colon);
         }
         params.host = host;
+        params.sslMode = sslMode_;
+        params.sslRootCert = sslRootCert_;
         engineFound_ = true;
     } else {
         params.engine = EngineKind::SQLite;

@@ -22,6 +22,10 @@ public:
     void SetDatabaseFile(std::string_view file) { databaseFile_ = file; }
     void SetServerName(std::string_view name) { serverName_ = name; }
     void SetHost(std::string_view host) { host_ = host; }
+    // Server mode: how the connection is protected (libpq's sslmode: "disable", "prefer", "require", "verify-ca",
+    // "verify-full"; empty for libpq's default) and the file of the certificates that sign the server's.
+    void SetSslMode(std::string_view mode) { sslMode_ = mode; }
+    void SetSslRootCert(std::string_view file) { sslRootCert_ = file; }
     void SetServerMode(int mode) { serverMode_ = mode; }
     bool IsServerMode() const { return serverMode_ != 0; }
     void GetDatabaseFile(std::string& out) const { out = databaseFile_; }
@@ -60,6 +64,8 @@ private:
     int serverMode_ = 0;
     std::string serverName_;
     std::string host_;
+    std::string sslMode_;
+    std::string sslRootCert_;
 
     std::unique_ptr<platform::sql::Connection> connection_;
     platform::sql::Dialect dialect_{platform::sql::EngineKind::SQLite};

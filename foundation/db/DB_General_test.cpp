@@ -6,6 +6,7 @@
 #include "foundation/db/DB_Record.h"
 #include "testsupport/TestDatabase.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -127,6 +128,49 @@ TEST_P(ConnectionTest, EngineLogLiesBesideTheDatabaseWhenSwitchedOn) {
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_NE(text.str().find("no such column: Nonsense"), std::string::npos) << text.str();
+}
+
+TEST_P(ConnectionTest, NoPasswordIsBuiltInAndServerModeTakesItsTlsModeFromTheSettings) {
+    gDatabase.CloseDB();
+    DB_General db;
+    Database().Configure(db);
+    if (!IsPostgres()) {
+        db.SetPassword("");
+        EXPECT_TRUE(db.OpenDB()) << "a local database needs no password";
+        return;
+    }
+    // Without a password in the settings, libpq's own password file gives it.
+    const auto passFile = Database().Folder() / "pgpass";
+    std::ofstream(passFile) << "*:*:*:" << std::getenv("DERVANE_PG_USER") << ":" << std::getenv("DERVANE_PG_PASSWORD")
+                            << "\n";
+    std::filesystem::permissions(passFile, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    ::setenv("PGPASSFILE", passFile.c_str(), 1);
+    db.SetPassword("");
+    EXPECT_TRUE(db.OpenDB());
+    db.CloseDB();
+    ::unsetenv("PGPASSFILE");
+
+    // The TLS mode reaches the connection: the test server offers no TLS, so modes that demand it fail.
+    Database().Configure(db);
+    struct Case {
+        const char* mode;
+        bool opens;
+        const char* reason;
+    } cases[] = {{"disable", true, ""},
+                 {"prefer", true, ""},
+                 {"verify-full", false, "SSL"},
+                 {"require", false, "SSL"},
+                 {"bogus", false, "sslmode"}};
+    for (const Case& c : cases) {
+        boxes.Clear();
+        db.SetSslMode(c.mode);
+        EXPECT_EQ(db.OpenDB(), c.opens) << c.mode;
+        if (!c.opens) {
+            ASSERT_EQ(boxes.Shown().size(), 1u) << c.mode;
+            EXPECT_NE(boxes.Shown()[0].text.find(c.reason), std::string::npos) << boxes.Shown()[0].text;
+        }
+        db.CloseDB();
+    }
 }
 
 DERVANE_DB_TEST_SUITE(ConnectionTest);

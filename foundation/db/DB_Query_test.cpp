@@ -161,6 +161,37 @@ TEST_P(QueryTest, DatesCompareAsDatesWhateverTheirWrittenForm) {
     EXPECT_EQ(DBCountRows("Trips", before.c_str()), 1);
 }
 
+TEST_P(QueryTest, DateEqualityFindsTheSameRowsOnBothEnginesWhateverTheWrittenForm) {
+    // T1 starts 2004-01-05 08:00, T2 2003-12-01 23:30, T3 2004-03-31 13:05.
+    Exec("insert into Units (ID, Driver, EffectiveDate) values ('U3', '7/1/2011', '7/1/2011')");
+    Exec("update Trips set StartDate = '12/1/2003 11:30 pm' where Number = 'T2'");
+    struct Case {
+        const char* table;
+        const char* where;
+        int rows;
+    };
+    const Case cases[] = {
+        {"Trips", "StartDate = '01/05/2004 8:00 am'", 1},
+        {"Trips", "StartDate = '2004-01-05 08:00:00 am'", 1},  // the form a read gives back
+        {"Trips", "StartDate = '1/5/2004 8:0 AM'", 1},
+        {"Trips", "Trips.StartDate <> '01/05/2004 08:00 am'", 2},
+        {"Trips", "'2004-01-05 08:00' = StartDate", 1},
+        {"Trips", "StartDate in ('01/05/2004 8:00 am', '12/01/2003 11:30 pm')", 2},
+        {"Trips", "StartDate between '12/1/2003 11:30 pm' and '1/5/2004 8:00 am'", 2},
+        {"Trips", "StartDate = '12/01/2003 23:30'", 1},
+        {"Units", "EffectiveDate = '7/1/2011'", 1},
+        {"Units", "EffectiveDate = '2011-07-01 10:15 am'", 1},  // a date column compares by its date
+        {"Units", "Driver = '7/1/2011'", 1},                    // a text column keeps the text as written
+    };
+    for (const Case& c : cases) EXPECT_EQ(DBCountRows(c.table, c.where), c.rows) << c.where;
+
+    std::string where;
+    DB_Query::MakeCondition(where, "StartDate", "2004-03-31 01:05:00 pm");
+    EXPECT_EQ(DBCountRows("Trips", where.c_str()), 1) << where;
+    DB_Query::MakeCondition(where, "StartDate", "3/31/2004 1:05 pm", nullptr, nullptr, "<>");
+    EXPECT_EQ(DBCountRows("Trips", where.c_str()), 2) << where;
+}
+
 TEST_P(QueryTest, ValuesThatLookLikeSqlCannotChangeAStatement) {
     const std::string hostile = "x'; delete from Units; --";
     std::string where;

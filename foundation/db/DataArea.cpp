@@ -143,6 +143,7 @@ void DataArea::Bind(platform::sql::Statement& s) const {
             if (f.text.empty()) {
                 s.BindNull(i);  // an empty date is no date
             } else if (auto stored = platform::sql::NormalizeDateTime(f.text)) {
+                if (f.type == DT_DATE) stored->resize(10);  // a date column keeps the date, as an engine's date type does
                 s.BindText(i, *stored);
             } else {
                 s.BindText(i, f.text);

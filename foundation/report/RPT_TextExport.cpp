@@ -1,7 +1,7 @@
 #include "foundation/report/RPT_TextExport.h"
 
 #include "foundation/report/RPT_Layout.h"
-#include "foundation/report/RPT_TempFile.h"
+#include "platform/os/ReplacingFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -65,10 +65,8 @@ int WriteFile(const std::string& path, std::string_view text, bool append, std::
         if (!ok) return error = Describe(path, writeError), 0;
         return 1;
     }
-    RPT_TempFile file(path);
-    if (!file.Ok()) return error = Describe(path, file.Error()), 0;
-    if (!WriteAll(file.Fd(), text)) return error = Describe(path, errno), 0;
-    if (!file.Commit()) return error = Describe(path, file.Error()), 0;
+    platform::os::ReplacingFile file(path);
+    if (!file.Ok() || !file.Write(text) || !file.Commit()) return error = Describe(path, file.Error()), 0;
     return 1;
 }
 

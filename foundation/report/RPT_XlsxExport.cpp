@@ -2,7 +2,7 @@
 
 #include "foundation/report/RPT_Layout.h"
 #include "foundation/report/RPT_PrintCodes.h"
-#include "foundation/report/RPT_TempFile.h"
+#include "platform/os/ReplacingFile.h"
 
 #include <cerrno>
 #include <charconv>
@@ -132,7 +132,7 @@ int Export(const std::string& path, std::span<const RPT_RptWFtrs* const> parts, 
            std::string& error) {
     if (parts.empty() || !parts[0]) return error = Failure(path, "there is no report to write"), 0;
 
-    RPT_TempFile file(path);
+    platform::os::ReplacingFile file(path);
     if (!file.Ok() || !file.Close()) return error = Failure(path, std::strerror(file.Error())), 0;
 
     lxw_workbook_options workbookOptions{};

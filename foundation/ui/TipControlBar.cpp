@@ -93,6 +93,9 @@ void TipControlBar::EvPointerOn(QToolButton* button) {
     if (button == lastButton_) {
         return;
     }
+    if (!balloonEnabled && balloon) {
+        balloon->Hide(); // balloon help is off: no balloon, not even one left from before
+    }
     toolBarFlag = balloonEnabled;
     showAtOnce = lastButton_ && lastButton_ != button;
     if (TipStatusBar* bar = StatusBar()) {
@@ -122,6 +125,8 @@ bool TipControlBar::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseButtonPress:
             EvPointerClick(button);
             break;
+        case QEvent::ToolTip:
+            return true; // the balloon is the buttons' one tip: Qt's own tool tip would stand over it
         default:
             break;
         }
@@ -135,7 +140,8 @@ void TipControlBar::leaveEvent(QEvent* event) {
 }
 
 void TipControlBar::mouseMoveEvent(QMouseEvent* event) {
-    // The bar itself gets the moves that are over none of its buttons.
-    EvPointerOn(nullptr);
+    // The bar gets the moves over its gaps, and those that an enabled button passes on to it: the pointer may
+    // still be over a button then.
+    EvPointerOn(qobject_cast<QToolButton*>(childAt(event->position().toPoint())));
     QToolBar::mouseMoveEvent(event);
 }

@@ -32,14 +32,29 @@ void CivilFromDays(long long z, int& year, int& month, int& day) {
 constexpr std::size_t kDateTextLimit = 49;
 constexpr std::size_t kDbDateTextLimit = 31;
 
+// The leading number of a date part, or false when it is too large to be one (such texts are refused rather than
+// read into a day number that overflows).
+bool DatePart(std::string_view text, int& value) {
+    constexpr long kLimit = 99999;
+    long n = textscan::LeadingLong(text);
+    if (n < -kLimit || n > kLimit) {
+        return false;
+    }
+    value = static_cast<int>(n);
+    return true;
+}
+
 int ThreePartDate(std::string_view text, char separator, int monthIndex, int dayIndex, int yearIndex) {
     auto parts = textscan::Tokens(textscan::Cut(text, kDateTextLimit), std::string_view(&separator, 1));
     if (parts.size() < 3) {
         return 0;
     }
-    int month = static_cast<int>(textscan::LeadingLong(parts[monthIndex]));
-    int day = static_cast<int>(textscan::LeadingLong(parts[dayIndex]));
-    int year = static_cast<int>(textscan::LeadingLong(parts[yearIndex]));
+    int month = 0;
+    int day = 0;
+    int year = 0;
+    if (!DatePart(parts[monthIndex], month) || !DatePart(parts[dayIndex], day) || !DatePart(parts[yearIndex], year)) {
+        return 0;
+    }
     if (year < 1900) {
         year += 1900;
     }
@@ -48,7 +63,8 @@ int ThreePartDate(std::string_view text, char separator, int monthIndex, int day
 
 int NumberOfDate(std::string_view text, std::size_t index) {
     auto parts = textscan::Tokens(textscan::Cut(text, kDbDateTextLimit), "-/:");
-    return index < parts.size() ? static_cast<int>(textscan::LeadingLong(parts[index])) : 0;
+    int value = 0;
+    return index < parts.size() && DatePart(parts[index], value) ? value : 0;
 }
 
 // The day number of a date, as DateToSerial computes it; months outside 1-12 carry into the year, so that no
@@ -86,11 +102,13 @@ bool IsDateInRange(std::string_view text, int firstDay, int lastDay) {
 void TextToTDate(std::string_view text, TDate& date) {
     std::size_t first = text.find('/');
     std::size_t second = first == std::string_view::npos ? first : text.find('/', first + 1);
-    date.month = static_cast<int>(textscan::LeadingLong(text.substr(0, first)));
-    date.day = first == std::string_view::npos
-                   ? 0
-                   : static_cast<int>(textscan::LeadingLong(text.substr(first + 1, second - first - 1)));
-    date.year = second == std::string_view::npos ? 0 : static_cast<int>(textscan::LeadingLong(text.substr(second + 1)));
+    date = TDate{};
+    if (!DatePart(text.substr(0, first), date.month) ||
+        (first != std::string_view::npos && !DatePart(text.substr(first + 1, second - first - 1), date.day)) ||
+        (second != std::string_view::npos && !DatePart(text.substr(second + 1), date.year))) {
+        date = TDate{}; // an absurd number: no date
+        return;
+    }
     if (date.year >= 0 && date.year < 100 && second != std::string_view::npos) {
         date.year += 1900;
     }
@@ -102,5 +120,6 @@ int MonthOfDate(std::string_view text) { return NumberOfDate(text, 1); }
 
 int QuarterOfDate(std::string_view text) {
     auto parts = textscan::Tokens(textscan::Cut(text, kDbDateTextLimit), "-/:");
-    return parts.size() > 1 ? (static_cast<int>(textscan::LeadingLong(parts[1])) + 2) / 3 : 0;
+    int month = 0;
+    return parts.size() > 1 && DatePart(parts[1], month) ? (month + 2) / 3 : 0;
 }

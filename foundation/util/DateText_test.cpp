@@ -46,6 +46,11 @@ TEST(ParseDate, ReadsBothFormsAndRefusesOthers) {
         {"12/25", 0},
         {"2003-12", 0},
         {"", 0},
+        // Absurd numbers are refused, not carried into a day number that overflows.
+        {"2147483648/1/2004", 0},
+        {"1/99999999999/2004", 0},
+        {"12/25/9223372036854775808", 0},
+        {"-2147483648-01-01", 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ParseDate(c.text), c.serial) << c.text;
@@ -78,6 +83,8 @@ TEST(TextToTDate, MonthDayYearWithTwoDigitYearsIn1900s) {
     EXPECT_EQ(date, (TDate{1995, 12, 25}));
     TextToTDate("1/2/2020", date);
     EXPECT_EQ(date, (TDate{2020, 1, 2}));
+    TextToTDate("1/2/99999999999999999999", date);
+    EXPECT_EQ(date, (TDate{}));
 }
 
 TEST(DatabaseDateParts, YearMonthQuarter) {
@@ -90,6 +97,7 @@ TEST(DatabaseDateParts, YearMonthQuarter) {
         {"2004-06-30", 2004, 6, 2},
         {"2004", 2004, 0, 0},
         {"", 0, 0, 0},
+        {"2004-2147483647-01", 2004, 0, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(YearOfDate(c.text), c.year) << c.text;

@@ -4,6 +4,7 @@
 #include "foundation/util/TextScan.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -109,67 +110,108 @@ bool NormalizeDateText(std::string& text, std::string_view format) {
     return false;
 }
 
-bool NormalizeTimeText(std::string& text, std::string_view format) {
-    text = std::string(textscan::Trimmed(text));
-    if (text.empty()) {
+namespace {
+
+// The parts of a clock time as typed or imported: one run of digits, or hours, minutes and seconds separated by
+// ':', '.' or a blank, then an optional am/pm suffix ("pm", "p", "p.m.", any case), blanks allowed before it.
+struct ClockText {
+    std::vector<std::string_view> fields; // the digit runs
+    char half = '\0';                     // 'a', 'p', 'A' or 'P' as written; '\0' without a suffix
+};
+
+bool ReadClockText(std::string_view text, ClockText& clock) {
+    std::size_t i = 0;
+    while (true) {
+        std::size_t start = i;
+        while (i < text.size() && textscan::IsDigit(text[i])) {
+            ++i;
+        }
+        if (i == start) {
+            return false;
+        }
+        clock.fields.push_back(text.substr(start, i - start));
+        if (clock.fields.size() < 3 && i + 1 < text.size() && (text[i] == ':' || text[i] == '.' || text[i] == ' ') &&
+            textscan::IsDigit(text[i + 1])) {
+            ++i;
+            continue;
+        }
+        break;
+    }
+    std::string_view rest = textscan::Trimmed(text.substr(i));
+    if (rest.empty()) {
+        return true;
+    }
+    const char half = rest[0];
+    if (half != 'a' && half != 'A' && half != 'p' && half != 'P') {
         return false;
     }
-    const std::string_view view = text;
+    rest.remove_prefix(1);
+    if (!rest.empty() && rest[0] == '.') {
+        rest.remove_prefix(1);
+    }
+    if (!rest.empty() && (rest[0] == 'm' || rest[0] == 'M')) {
+        rest.remove_prefix(1);
+    }
+    if (!rest.empty() && rest[0] == '.') {
+        rest.remove_prefix(1);
+    }
+    clock.half = half;
+    return rest.empty();
+}
+
+// The number of a run of at most `digits` digits; false for a longer run.
+bool SmallNumber(std::string_view run, std::size_t digits, long& value) {
+    if (run.size() > digits) {
+        return false;
+    }
+    value = textscan::LeadingLong(run);
+    return true;
+}
+
+} // namespace
+
+bool NormalizeTimeText(std::string& text, std::string_view /*timeFormat*/) {
+    text = std::string(textscan::Trimmed(text));
+    ClockText clock;
     long hour = 0;
     long minute = 0;
+    long second = 0;
+    bool accepted = !text.empty() && ReadClockText(text, clock);
+    const bool separated = accepted && clock.fields.size() > 1;
+    if (accepted && separated) {
+        // Hours and minutes (and seconds, which the program's times do not keep) as written.
+        accepted = SmallNumber(clock.fields[0], 2, hour) && SmallNumber(clock.fields[1], 2, minute) &&
+                   (clock.fields.size() < 3 || (clock.fields[2].size() == 2 && SmallNumber(clock.fields[2], 2, second)));
+    } else if (accepted) {
+        // One run of digits: "930", "1030", "103015"; a run of one or two digits is the hour when a suffix
+        // follows ("9pm"), else the minutes after midnight of an import that lost its leading zeros ("5" = 0:05).
+        const std::string_view run = clock.fields[0];
+        long n = 0;
+        accepted = SmallNumber(run, 8, n);
+        if (run.size() <= 2 && clock.half) {
+            hour = n;
+        } else if (run.size() <= 4) {
+            hour = n / 100;
+            minute = n % 100;
+        } else if (run.size() <= 6) {
+            hour = n / 10000;
+            minute = (n / 100) % 100;
+            second = n % 100;
+        } else {
+            hour = n / 1000000;
+            minute = (n % 1000000) / 10000;
+        }
+    }
+    if (accepted && second > 59) {
+        accepted = false;
+    }
     std::string suffix;
-    bool hasSuffix = false;
-
-    std::size_t marked = npos;
-    for (char kind : std::string_view(".: ")) {
-        if (view.find(kind) != npos) {
-            marked = view.rfind(kind);
-            break;
-        }
-    }
-    std::size_t blank = npos;
-    for (std::size_t pos = view.find(' '); pos != npos; pos = view.find(' ', pos + 1)) {
-        if (pos != marked) {
-            blank = pos;
-            break;
-        }
-    }
-    const std::size_t colon = view.find(':');
-    const bool plainClock = colon != npos && colon > 0 && colon + 1 < view.size() && view.find(':', colon + 1) == npos &&
-                            view.find_first_not_of("0123456789:") == npos;
-    if (marked != npos && blank != npos) {
-        std::size_t first = std::min(marked, blank);
-        std::size_t second = std::max(marked, blank);
-        hour = textscan::LeadingLong(view.substr(0, first));
-        minute = textscan::LeadingLong(view.substr(first + 1, second - first - 1));
-        suffix = std::string(view.substr(second + 1));
-        hasSuffix = true;
-    } else if (plainClock) {
-        // Hours, one colon and minutes with nothing after them: a time on the 24-hour clock.
-        hour = textscan::LeadingLong(view.substr(0, colon));
-        minute = textscan::LeadingLong(view.substr(colon + 1));
-    } else {
-        const long n = textscan::LeadingLong(view);
-        const long c = n >= 1000000 ? 1000000 : 100;
-        hour = n / c;
-        minute = (n % c) / (c / 100);
-        if (LetterAt(format, 4) == 'A') {
-            for (char letter : std::string_view("aApP")) {
-                std::size_t pos = view.find(letter);
-                if (pos != npos) {
-                    suffix = std::string(view.substr(pos));
-                    hasSuffix = true;
-                    break;
-                }
-            }
-        }
-    }
-
-    bool accepted = false;
-    if (hasSuffix) {
+    if (accepted && clock.half) {
         accepted = hour >= 1 && hour <= 12 && minute >= 0 && minute <= 59;
-    } else if (hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59) {
-        accepted = true;
+        const bool upper = clock.half == 'A' || clock.half == 'P';
+        suffix = std::string(1, clock.half) + (upper ? "M" : "m");
+    } else if (accepted) {
+        accepted = hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59;
         suffix = hour >= 12 ? "pm" : "am";
         if (hour == 0) {
             hour = 12;
@@ -181,8 +223,9 @@ bool NormalizeTimeText(std::string& text, std::string_view format) {
         text.clear();
         return false;
     }
-    // A time typed as hours:minutes keeps its two-digit minutes ("14:05" is "2:05 pm"); the other forms are
-    // written as they always were, since stored and imported texts in that form are read back elsewhere.
-    text = FormatText(plainClock ? "%ld:%02ld %s" : "%ld:%ld %s", hour, minute, suffix.c_str());
+    // A time typed with separators and no suffix ("14:05", "10.30") keeps its two-digit minutes; the other forms
+    // are written as they always were ("9:5 am"), since stored and imported texts in that form are read back
+    // elsewhere.
+    text = FormatText(separated && !clock.half ? "%ld:%02ld %s" : "%ld:%ld %s", hour, minute, suffix.c_str());
     return true;
 }

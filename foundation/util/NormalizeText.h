@@ -11,7 +11,11 @@
 bool NormalizeDateText(std::string& text, std::string_view dateFormat);
 
 // Rewrites a time text as "hour:minute suffix" on the 12-hour clock (minutes without a leading zero, "9:5 am").
-// A time with an am/pm suffix needs hour 1-12; one without is on the 24-hour clock (hour 0-23), including the
-// plain "hours:minutes" form ("14:05"). The suffix is looked for in a digit run only when the format's fifth
-// letter is 'A' ("HHMMAM"). Returns true when accepted; otherwise the text is emptied and the result is false.
+// Read are one run of digits ("1030", "0005", "103015", or "9" before a suffix) or hours, minutes and optional
+// seconds separated by ':', '.' or a blank; then an optional suffix "am"/"pm", also "a", "p", "a.m.", "p.m." in
+// any case, written back as "am"/"pm" in the case of its first letter. A time with a suffix needs hour 1-12; one
+// without is on the 24-hour clock (hour 0-23), and one typed with separators keeps two-digit minutes ("14:05" is
+// "2:05 pm"). Seconds are checked and dropped. Anything else (another suffix, an out-of-range or absurdly long
+// number) is refused: the text is emptied and the result is false. The format is not needed any more: a suffix
+// counts wherever it stands.
 bool NormalizeTimeText(std::string& text, std::string_view timeFormat);

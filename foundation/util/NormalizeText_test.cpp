@@ -76,12 +76,45 @@ TEST(NormalizeTimeText, TwelveAndTwentyFourHourForms) {
         {"HHMMAM", "10:30 pm", "10:30 pm"},
         {"HHMMAM", "10.30 pm", "10:30 pm"},
         {"HHMMAM", " 9:05 am ", "9:5 am"},
-        {"HHMM", "1030pm", "10:30 am"},  // without the am/pm format the letters are not looked at
+        {"HHMM", "1030pm", "10:30 pm"},  // a suffix counts whatever the format says: never a silently wrong time
         {"HHMMAM", "13:30 pm", ""},
         {"HHMMAM", "0:30 am", ""},
         {"HHMMAM", "10:60 pm", ""},
         {"HHMMAM", "2400", ""},
         {"HHMMAM", "", ""},
+    };
+    for (const NormalCase& c : cases) {
+        Check(&NormalizeTimeText, c);
+    }
+}
+
+TEST(NormalizeTimeText, TypedTimesReadAsTheTimesTheyAre) {
+    const NormalCase cases[] = {
+        {"HHMMAM", "10.30", "10:30 am"},
+        {"HHMMAM", "22.30", "10:30 pm"},
+        {"HHMMAM", "10:30:15", "10:30 am"},  // the program's times keep no seconds
+        {"HHMMAM", "10:30pm", "10:30 pm"},
+        {"HHMMAM", "10:30PM", "10:30 PM"},
+        {"HHMMAM", "9pm", "9:0 pm"},
+        {"HHMM", "9 pm", "9:0 pm"},
+        {"HHMMAM", "12am", "12:0 am"},
+        {"HHMMAM", "10:30 p.m.", "10:30 pm"},
+        {"HHMMAM", "10:30 A.M.", "10:30 AM"},
+        {"HHMMAM", "10:30 p", "10:30 pm"},
+        {"HHMMAM", "9:5 am", "9:5 am"},  // the normalised form reads back unchanged
+        {"HHMMAM", "10 30 pm", "10:30 pm"},
+        {"HHMMAM", "103015", "10:30 am"},
+        {"HHMM", "5", "12:5 am"},  // an import that lost its leading zeros: 0005
+        // Refused rather than read as another time.
+        {"HHMMAM", "10:30 xm", ""},
+        {"HHMMAM", "10:30 pmx", ""},
+        {"HHMMAM", "13pm", ""},
+        {"HHMMAM", "10:30:75", ""},
+        {"HHMMAM", "103075", ""},
+        {"HHMMAM", "10:300", ""},
+        {"HHMMAM", "99999999999999999999:30", ""},
+        {"HHMMAM", "99999999999999999999", ""},
+        {"HHMMAM", "pm", ""},
     };
     for (const NormalCase& c : cases) {
         Check(&NormalizeTimeText, c);

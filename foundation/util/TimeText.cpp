@@ -31,9 +31,13 @@ int ParseTimeHMA(std::string_view text) {
     if (rest.size() < 2) {
         return 0;
     }
-    int hour = static_cast<int>(textscan::LeadingLong(text.substr(start, colon - start)));
-    int minute = static_cast<int>(textscan::LeadingLong(rest[0]));
-    return MinutesOfDay(hour, minute, rest[1]);
+    long hour = textscan::LeadingLong(text.substr(start, colon - start));
+    long minute = textscan::LeadingLong(rest[0]);
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59) {
+        return 0; // not a clock time (and an absurd number must not overflow)
+    }
+    int minutes = MinutesOfDay(static_cast<int>(hour), static_cast<int>(minute), rest[1]);
+    return minutes < 24 * 60 ? minutes : 0;
 }
 
 int ParseTime(std::string_view text) { return ParseTimeHMA(text); }
@@ -46,10 +50,15 @@ bool IsTimeInRange(std::string_view text, int firstMinute, int lastMinute) {
 void TextToTTime(std::string_view text, TTime& time) {
     std::size_t colon = text.find(':');
     std::size_t blank = colon == std::string_view::npos ? colon : text.find(' ', colon + 1);
-    int hour = static_cast<int>(textscan::LeadingLong(text.substr(0, colon)));
-    int minute = colon == std::string_view::npos
-                     ? 0
-                     : static_cast<int>(textscan::LeadingLong(text.substr(colon + 1, blank - colon - 1)));
+    long longHour = textscan::LeadingLong(text.substr(0, colon));
+    long longMinute =
+        colon == std::string_view::npos ? 0 : textscan::LeadingLong(text.substr(colon + 1, blank - colon - 1));
+    if (longHour < 0 || longHour > 23 || longMinute < 0 || longMinute > 59) {
+        time = TTime{}; // not a clock time
+        return;
+    }
+    int hour = static_cast<int>(longHour);
+    int minute = static_cast<int>(longMinute);
     std::string_view suffix = blank == std::string_view::npos ? std::string_view() : textscan::Trimmed(text.substr(blank + 1));
     if (textscan::EqualsNoCase(suffix, "am")) {
         if (hour == 12) {

@@ -16,7 +16,8 @@ struct TTime {
 // when the suffix begins with 'P' or 'p'.
 int MinutesOfDay(int hour, int minute, std::string_view suffix);
 
-// Minutes of the day of an "hour:minute suffix" text; 0 when the hour, the minute or the suffix is missing.
+// Minutes of the day of an "hour:minute suffix" text; 0 when the hour, the minute or the suffix is missing, or
+// when the hour (0-23) or the minute (0-59) is out of range or the result is not a minute of the day.
 int ParseTimeHMA(std::string_view text);
 // The program's time reader: ParseTimeHMA.
 int ParseTime(std::string_view text);

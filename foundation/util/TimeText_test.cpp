@@ -11,6 +11,9 @@ TEST(ParseTime, MinutesOfTheDayOnThe12HourClock) {
         {"12:30 am", 30},  {"12:30 pm", 750}, {"1:05 PM", 785},   {"11:59 pm", 1439}, {"9:5 am", 545},
         {"10:30", 0}, // no suffix: not read
         {"10 30 am", 0},  {"", 0},          {"7:15 xm", 435}, // any suffix not beginning with p is morning
+        // Out of range or absurd numbers are no time (and must not overflow).
+        {"13:00 pm", 0},  {"9:60 am", 0},   {"99999999999999999999:30 pm", 0}, {"3:2147483648 pm", 0},
+        {"-5:10 am", 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ParseTime(c.text), c.minutes) << c.text;
@@ -36,6 +39,7 @@ TEST(TextToTTime, AmAndPmWithoutRegardToCase) {
     } cases[] = {
         {"12:15 am", 0, 15}, {"12:15 AM", 0, 15}, {"1:30 Am", 1, 30},  {"12:15 pm", 12, 15},
         {"1:30 PM", 13, 30}, {"11:05 pm", 23, 5}, {"14:20", 14, 20}, // no suffix: the 24-hour clock
+        {"2147483648:10 pm", 0, 0}, {"10:99999999999 am", 0, 0},     // absurd numbers are no time
     };
     for (const Case& c : cases) {
         TTime time{-1, -1, -1};

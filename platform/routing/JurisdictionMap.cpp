@@ -1,5 +1,6 @@
 #include "platform/routing/JurisdictionMap.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <fstream>
@@ -16,28 +17,31 @@ std::string Upper(std::string_view s) {
     return r;
 }
 
-// Reads "R count" blocks of "lon lat" lines in ten-thousandths of a degree.
-bool ReadRing(std::istream& in, std::string_view header, PolygonIndex::Ring& ring) {
+// Reads "R count" blocks of "lon lat" lines in ten-thousandths of a degree; the reason when the block is faulty.
+std::string ReadRing(std::istream& in, std::string_view header, PolygonIndex::Ring& ring) {
     int count = 0;
     const auto fields = SplitTabs(header);
     if (fields.size() != 2 || std::from_chars(fields[1].data(), fields[1].data() + fields[1].size(), count).ec !=
                                   std::errc{} || count < 0)
-        return false;
+        return "bad ring count";
+    if (count > kMaxRingPoints)
+        return "a ring of " + std::to_string(count) + " points (at most " + std::to_string(kMaxRingPoints) + ")";
     ring.clear();
-    ring.reserve(static_cast<size_t>(count));
+    ring.reserve(static_cast<size_t>(std::min(count, 1 << 16))); // the points themselves prove the count
     std::string line;
     for (int i = 0; i < count; ++i) {
-        if (!std::getline(in, line)) return false;
+        if (!std::getline(in, line)) return "the ring ends after " + std::to_string(i) + " of its points";
         long lon = 0, lat = 0;
         const char* p = line.data();
         const char* end = p + line.size();
         auto r1 = std::from_chars(p, end, lon);
-        if (r1.ec != std::errc{} || r1.ptr == end) return false;
+        if (r1.ec != std::errc{} || r1.ptr == end) return "bad point \"" + line + "\"";
         auto r2 = std::from_chars(r1.ptr + 1, end, lat);
-        if (r2.ec != std::errc{}) return false;
+        if (r2.ec != std::errc{}) return "bad point \"" + line + "\"";
+        if (!IsOnGlobe(lat / 1e4, lon / 1e4)) return "point off the globe \"" + line + "\"";
         ring.push_back({lat / 1e4, lon / 1e4});
     }
-    return true;
+    return {};
 }
 
 }  // namespace
@@ -71,8 +75,8 @@ bool JurisdictionMap::Load(const std::string& boundaryFile, const std::string& l
             have = true;
         } else if (line[0] == 'R' && have) {
             PolygonIndex::Ring ring;
-            if (!ReadRing(in, line, ring)) {
-                error = boundaryFile + ": bad ring after line " + std::to_string(lineNo);
+            if (std::string why = ReadRing(in, line, ring); !why.empty()) {
+                error = boundaryFile + ": bad ring after line " + std::to_string(lineNo) + ": " + why;
                 return false;
             }
             rings.push_back(std::move(ring));
@@ -94,8 +98,8 @@ bool JurisdictionMap::Load(const std::string& boundaryFile, const std::string& l
             inLake = true;
         } else if (line[0] == 'R' && inLake) {
             PolygonIndex::Ring ring;
-            if (!ReadRing(lakes, line, ring)) {
-                error = lakeFile + ": bad ring";
+            if (std::string why = ReadRing(lakes, line, ring); !why.empty()) {
+                error = lakeFile + ": bad ring: " + why;
                 return false;
             }
             rings.push_back(std::move(ring));

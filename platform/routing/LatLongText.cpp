@@ -76,7 +76,7 @@ std::optional<LatLon> ParseLatLongText(std::string_view text) {
     if (aAxis != 0 && aAxis == bAxis) return std::nullopt;  // two latitudes or two longitudes
     LatLon p{a->value, b->value};
     if (aAxis == 2 || bAxis == 1) p = {b->value, a->value};
-    if (std::fabs(p.lat) > 90 || std::fabs(p.lon) > 180) return std::nullopt;
+    if (!(std::fabs(p.lat) <= 90 && std::fabs(p.lon) <= 180)) return std::nullopt;  // also refuses "nan"
     return p;
 }
 

@@ -103,8 +103,12 @@ bool PlaceIndex::Load(const std::string& placeFile, const std::string& postalFil
         Place p;
         int pop = 0;
         if (f.size() != 5 || !ToDouble(f[3], p.pos.lat) || !ToDouble(f[4], p.pos.lon) ||
-            std::from_chars(f[2].data(), f[2].data() + f[2].size(), pop).ec != std::errc{}) {
+            std::from_chars(f[2].data(), f[2].data() + f[2].size(), pop).ec != std::errc{} || pop < 0) {
             error = placeFile + ": bad line " + std::to_string(lineNo);
+            return false;
+        }
+        if (!IsOnGlobe(p.pos.lat, p.pos.lon)) {
+            error = placeFile + ": position off the globe on line " + std::to_string(lineNo);
             return false;
         }
         p.name = f[0];
@@ -125,6 +129,10 @@ bool PlaceIndex::Load(const std::string& placeFile, const std::string& postalFil
         LatLon pos;
         if (f.size() != 5 || !ToDouble(f[2], pos.lat) || !ToDouble(f[3], pos.lon)) {
             error = postalFile + ": bad line " + std::to_string(lineNo);
+            return false;
+        }
+        if (!IsOnGlobe(pos.lat, pos.lon)) {
+            error = postalFile + ": position off the globe on line " + std::to_string(lineNo);
             return false;
         }
         const int j = map_.Find(f[1]);

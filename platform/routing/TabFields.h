@@ -1,6 +1,7 @@
 // Splitting the data files' tab-separated lines into fields, shared by the readers of the routing data.
 #pragma once
 
+#include <cmath>
 #include <string_view>
 #include <vector>
 
@@ -17,5 +18,14 @@ inline std::vector<std::string_view> SplitTabs(std::string_view line) {
         start = tab + 1;
     }
 }
+
+// Whether a latitude and longitude read from a data file lie on the globe (finite, within 90 and 180 degrees).
+inline bool IsOnGlobe(double lat, double lon) {
+    return std::isfinite(lat) && std::isfinite(lon) && std::fabs(lat) <= 90 && std::fabs(lon) <= 180;
+}
+
+// The most points a boundary ring of the data may have (the largest has well under a million): a count beyond it
+// is a damaged file, refused before anything is allocated for it.
+inline constexpr int kMaxRingPoints = 10'000'000;
 
 } // namespace routing

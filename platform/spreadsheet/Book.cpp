@@ -263,6 +263,10 @@ double Book::GetNumberRC(int row, int col) const {
         return v.number();
     if (v.IsBool())
         return v.boolean() ? 1 : 0;
+    // A text that formulas read as a number ("012345", kept as typed for its zeros) reads as that number here too.
+    if (v.IsText())
+        if (auto number = ParseNumberText(v.text()))
+            return *number;
     return 0;
 }
 

@@ -183,6 +183,9 @@ public:
     int SetFixedCols(int first, int count);
     int GetHdrHeight() const;
     int SetColText(int col, const std::string& text);
+    // The heading of a row ("" shows the row number again).
+    int SetRowHeadingText(int row, const std::string& text);
+    std::string GetRowHeadingText(int row) const;
     void SetTitle(const std::string& title) { title_ = title; }
     const std::string& GetTitle() const { return title_; }
     void SetAppName(const std::string& name) { appName_ = name; }

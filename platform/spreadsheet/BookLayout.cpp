@@ -256,6 +256,22 @@ int Book::SetColText(int col, const std::string& text) {
     return kSSOk;
 }
 
+int Book::SetRowHeadingText(int row, const std::string& text) {
+    if (row < 1)
+        return kSSBadArgument;
+    if (text.empty())
+        View().rowHeadingTexts.erase(row);
+    else
+        View().rowHeadingTexts[row] = text;
+    return kSSOk;
+}
+
+std::string Book::GetRowHeadingText(int row) const {
+    const auto& texts = Current().view.rowHeadingTexts;
+    auto it = texts.find(row);
+    return it != texts.end() ? it->second : std::string();
+}
+
 // ---- structure ----
 
 // The rows (or columns) an insert or delete of a range moves: whole rows or columns move, and partial blocks move

@@ -125,3 +125,14 @@ TEST(Book, LastUsedCellIgnoresFormatsGivenToWholeColumns) {
     EXPECT_EQ(book.GetLastCol(), 6);
     EXPECT_EQ(book.PrintRange(), (RangeRef{1, 1, 20, 6}));
 }
+
+TEST(Book, NumbersReadBackAsFormulasSeeThem) {
+    Book book;
+    book.SetTextRC(1, 1, "012345"); // kept as typed for its leading zeros
+    book.SetFormulaRC(1, 2, "=A1+0");
+    EXPECT_EQ(book.GetTextRC(1, 1), "012345");
+    EXPECT_EQ(book.GetNumberRC(1, 2), 12345);
+    EXPECT_EQ(book.GetNumberRC(1, 1), book.GetNumberRC(1, 2));
+    book.SetTextRC(2, 1, "Unit 7");
+    EXPECT_EQ(book.GetNumberRC(2, 1), 0); // a text formulas cannot read as a number
+}

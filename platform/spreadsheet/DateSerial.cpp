@@ -34,7 +34,9 @@ const long kMarch1900 = DaysFromCivil(1900, 3, 1);
 } // namespace
 
 long DateToSerial(int year, int month, int day) {
-    if (year < 1900 || year > 9999)
+    // Months and days far beyond any date (which would overflow the sums below) give no date.
+    constexpr int kMaxRoll = 10000 * 12 * 31;
+    if (year < 1900 || year > 9999 || month < -kMaxRoll || month > kMaxRoll || day < -kMaxRoll || day > kMaxRoll)
         return 0;
     // Roll months over the year, then let the day count run over months.
     long y = year + (month - 1 >= 0 ? (month - 1) / 12 : -((12 - month) / 12));

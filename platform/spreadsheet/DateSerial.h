@@ -5,7 +5,7 @@
 namespace platform::ss {
 
 // Day number of a date; 0 when the date is invalid or before 1900. Months and days out of range roll over as the
-// DATE function does (month 13 is January of the next year).
+// DATE function does (month 13 is January of the next year); absurd ones (beyond any year) give 0.
 long DateToSerial(int year, int month, int day);
 
 // Splits a day number (fraction ignored) into year, month and day; false for numbers below 1.

@@ -5,14 +5,50 @@
 namespace platform::ss {
 
 namespace {
-constexpr int kBlockShift = 6;
+
+// Buckets come in three sizes: one column by 64 rows, 64 columns by 4096 rows, and 4096 columns by 262144 rows.
+// A range goes to the finest size at which it touches no more than kMaxBuckets buckets, so a formula over a
+// whole sheet costs 16 entries and a lookup of a cell looks at one bucket of each size.
+struct Level {
+    int colShift;
+    int rowShift;
+};
+constexpr Level kLevels[] = {{0, 6}, {6, 12}, {12, 18}};
+constexpr int kLevelCount = 3;
+constexpr long long kMaxBuckets = 256;
+
+long long BucketCount(const RangeRef& range, const Level& level) {
+    long long cols = (range.c2 >> level.colShift) - (range.c1 >> level.colShift) + 1;
+    long long rows = (range.r2 >> level.rowShift) - (range.r1 >> level.rowShift) + 1;
+    return cols * rows;
+}
+
+} // namespace
+
+int DependencyIndex::LevelOf(const RangeRef& range) {
+    for (int level = 0; level + 1 < kLevelCount; ++level)
+        if (BucketCount(range, kLevels[level]) <= kMaxBuckets)
+            return level;
+    return kLevelCount - 1;
+}
+
+std::uint64_t DependencyIndex::Bucket(int level, int sheet, int col, int row) {
+    const Level& l = kLevels[level];
+    return (static_cast<std::uint64_t>(level) << 60) | (static_cast<std::uint64_t>(sheet) << 40) |
+           (static_cast<std::uint64_t>(col >> l.colShift) << 20) | static_cast<std::uint64_t>(row >> l.rowShift);
+}
+
+void DependencyIndex::ForEachBucket(int sheet, const RangeRef& range, const std::function<void(std::uint64_t)>& fn) {
+    const int level = LevelOf(range);
+    const Level& l = kLevels[level];
+    for (int col = range.c1 >> l.colShift; col <= range.c2 >> l.colShift; ++col)
+        for (int row = range.r1 >> l.rowShift; row <= range.r2 >> l.rowShift; ++row)
+            fn(Bucket(level, sheet, col << l.colShift, row << l.rowShift));
 }
 
 void DependencyIndex::Add(CellId dependent, int sheet, const RangeRef& range) {
     reads_[dependent].emplace_back(sheet, range);
-    for (int col = range.c1; col <= range.c2; ++col)
-        for (int block = range.r1 >> kBlockShift; block <= range.r2 >> kBlockShift; ++block)
-            buckets_[Bucket(sheet, col, block)].push_back({range, dependent});
+    ForEachBucket(sheet, range, [&](std::uint64_t key) { buckets_[key].push_back({range, dependent}); });
 }
 
 void DependencyIndex::RemoveAll(CellId dependent) {
@@ -20,17 +56,16 @@ void DependencyIndex::RemoveAll(CellId dependent) {
     if (it == reads_.end())
         return;
     for (const auto& [sheet, range] : it->second)
-        for (int col = range.c1; col <= range.c2; ++col)
-            for (int block = range.r1 >> kBlockShift; block <= range.r2 >> kBlockShift; ++block) {
-                auto b = buckets_.find(Bucket(sheet, col, block));
-                if (b == buckets_.end())
-                    continue;
-                auto& v = b->second;
-                v.erase(std::remove_if(v.begin(), v.end(), [&](const Entry& e) { return e.dependent == dependent; }),
-                        v.end());
-                if (v.empty())
-                    buckets_.erase(b);
-            }
+        ForEachBucket(sheet, range, [&](std::uint64_t key) {
+            auto b = buckets_.find(key);
+            if (b == buckets_.end())
+                return;
+            auto& v = b->second;
+            v.erase(std::remove_if(v.begin(), v.end(), [&](const Entry& e) { return e.dependent == dependent; }),
+                    v.end());
+            if (v.empty())
+                buckets_.erase(b);
+        });
     reads_.erase(it);
 }
 
@@ -40,12 +75,21 @@ void DependencyIndex::Clear() {
 }
 
 void DependencyIndex::ForEachDependent(int sheet, int row, int col, const std::function<void(CellId)>& fn) const {
-    auto b = buckets_.find(Bucket(sheet, col, row >> kBlockShift));
-    if (b == buckets_.end())
-        return;
-    for (const Entry& e : b->second)
-        if (e.range.Contains(row, col))
-            fn(e.dependent);
+    for (int level = 0; level < kLevelCount; ++level) {
+        auto b = buckets_.find(Bucket(level, sheet, col, row));
+        if (b == buckets_.end())
+            continue;
+        for (const Entry& e : b->second)
+            if (e.range.Contains(row, col))
+                fn(e.dependent);
+    }
+}
+
+std::size_t DependencyIndex::EntryCount() const {
+    std::size_t n = 0;
+    for (const auto& [key, entries] : buckets_)
+        n += entries.size();
+    return n;
 }
 
 } // namespace platform::ss

@@ -1,5 +1,6 @@
-// Which formula cells read which cells: a grid of buckets (one column by 64 rows) holding the ranges that formulas
-// read, so that the formulas depending on a changed cell are found without looking at the others.
+// Which formula cells read which cells: grids of buckets holding the ranges that formulas read, so that the
+// formulas depending on a changed cell are found without looking at the others. Small ranges sit in fine buckets
+// (one column by 64 rows), large ones in coarse buckets, so a range costs a few entries whatever its size.
 #pragma once
 
 #include "platform/spreadsheet/CellRef.h"
@@ -33,15 +34,17 @@ public:
     // reported twice).
     void ForEachDependent(int sheet, int row, int col, const std::function<void(CellId)>& fn) const;
 
+    // How many range entries the buckets hold (what the index costs).
+    std::size_t EntryCount() const;
+
 private:
     struct Entry {
         RangeRef range;
         CellId dependent;
     };
-    static std::uint64_t Bucket(int sheet, int col, int rowBlock) {
-        return (static_cast<std::uint64_t>(sheet) << 40) | (static_cast<std::uint64_t>(col) << 20) |
-               static_cast<std::uint64_t>(rowBlock);
-    }
+    static int LevelOf(const RangeRef& range);
+    static std::uint64_t Bucket(int level, int sheet, int col, int row);
+    static void ForEachBucket(int sheet, const RangeRef& range, const std::function<void(std::uint64_t)>& fn);
     std::unordered_map<std::uint64_t, std::vector<Entry>> buckets_;
     std::unordered_map<CellId, std::vector<std::pair<int, RangeRef>>> reads_;
 };

@@ -138,14 +138,26 @@ std::optional<double> ParseTimeText(std::string t) {
             break;
         }
     }
-    int h = 0, m = 0, s = 0;
-    char extra = 0;
-    int got = std::sscanf(t.c_str(), "%d:%d:%d%c", &h, &m, &s, &extra);
-    if (got < 2 || got > 3 || t.find(':') == std::string::npos)
-        return std::nullopt;
-    for (char c : t)
-        if (!std::isdigit(static_cast<unsigned char>(c)) && c != ':')
+    // Two or three parts of one or two digits each: longer numbers are no time (and must not overflow).
+    int fields[3] = {0, 0, 0};
+    int got = 0;
+    size_t start = 0;
+    while (true) {
+        size_t colon = t.find(':', start);
+        std::string part = t.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+        if (got == 3 || part.empty() || part.size() > 2)
             return std::nullopt;
+        for (char c : part)
+            if (!std::isdigit(static_cast<unsigned char>(c)))
+                return std::nullopt;
+        fields[got++] = std::stoi(part);
+        if (colon == std::string::npos)
+            break;
+        start = colon + 1;
+    }
+    if (got < 2)
+        return std::nullopt;
+    int h = fields[0], m = fields[1], s = fields[2];
     if ((am || pm) && (h < 1 || h > 12))
         return std::nullopt;
     if (pm && h != 12)
@@ -259,7 +271,10 @@ std::optional<double> ParseNumberText(const std::string& raw, std::string* sugge
         char mon[16] = {0};
         int d = 0, y = 0;
         char comma = 0;
-        if (std::sscanf(t.c_str(), "%15[A-Za-z] %d%c %d", mon, &d, &comma, &y) == 4 && comma == ',') {
+        int used = 0;
+        // Bounded widths: a day or year of many digits is refused, not overflowed.
+        if (std::sscanf(t.c_str(), "%15[A-Za-z] %2d%c %4d%n", mon, &d, &comma, &y, &used) == 4 && comma == ',' &&
+            static_cast<size_t>(used) == t.size()) {
             if (int m = MonthFromName(mon)) {
                 long serial = DateToSerial(y, m, d);
                 if (serial > 0) {

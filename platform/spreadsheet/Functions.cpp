@@ -231,26 +231,28 @@ Value VLookup(Evaluator& ev, const Args& args) {
             return Err(*e);
     const EvalContext& ctx = ev.Context();
     int found = 0;
-    for (int r = table.range.r1; r <= table.range.r2; ++r) {
-        Value v = ctx.CellValue(table.sheet, r, table.range.c1);
-        if (v.IsEmpty())
-            continue;
+    bool done = false;
+    // Only the cells that hold values are visited, so a lookup over whole columns costs what the table holds.
+    RangeRef keys{table.range.r1, table.range.c1, table.range.r2, table.range.c1};
+    ctx.ForEachCell(table.sheet, keys, [&](int r, int, const Value& v) {
+        if (done || v.IsEmpty())
+            return;
         int c = CompareValues(v, key);
         bool sameKind = (v.IsNumber() && key.IsNumber()) || (v.IsText() && key.IsText()) ||
                         (v.IsBool() && key.IsBool());
         if (!approximate) {
             if (c == 0 && sameKind) {
                 found = r;
-                break;
+                done = true;
             }
         } else if (sameKind) {
             // Sorted table: the last row not above the key.
             if (c <= 0)
                 found = r;
             else
-                break;
+                done = true;
         }
-    }
+    });
     if (!found)
         return Err(ErrorCode::NA);
     return ctx.CellValue(table.sheet, found, table.range.c1 + col - 1);

@@ -62,7 +62,7 @@ std::optional<Color> ColorName(const std::string& name) {
                                          Rgb(0, 0, 255),   Rgb(255, 255, 0), Rgb(255, 0, 255), Rgb(0, 255, 255),
                                          Rgb(128, 0, 0),   Rgb(0, 128, 0),   Rgb(0, 0, 128),   Rgb(128, 128, 0),
                                          Rgb(128, 0, 128), Rgb(0, 128, 128), Rgb(192, 192, 192), Rgb(128, 128, 128)};
-        int idx = std::atoi(n.c_str() + 5);
+        long idx = std::strtol(n.c_str() + 5, nullptr, 10); // saturates on absurd numbers
         if (idx >= 1 && idx <= 16)
             return kPalette[idx - 1];
         return kBlack;
@@ -134,10 +134,9 @@ const char* kDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "
 
 std::string FormatDate(double value, const std::string& body) {
     int y = 0, mo = 0, d = 0;
-    if (!SerialToDate(value < 1 ? 1 : value, y, mo, d)) {
-        if (value < 0 || value > 2958465)
-            return std::string(11, '#');
-    }
+    // A negative day number or one beyond 9999 is no date: it shows as ####, as in the common spreadsheets.
+    if (!(value >= 0 && value <= 2958465) || !SerialToDate(value < 1 ? 1 : value, y, mo, d))
+        return std::string(11, '#');
     double frac = value - std::floor(value);
     long secs = std::lround(frac * 86400.0);
     if (secs >= 86400)

@@ -38,7 +38,11 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{37623.5625, "h\":\"mm", "13:30"}, FormatCase{0.5625, "h:mm AM/PM", "1:30 PM"},
                       FormatCase{-0.001, "0.00", "0.00"}, FormatCase{5, "$#0.0000;[RED]$#0.0000;[BLUE] ", "$5.0000"},
                       FormatCase{0, "$#0.0000;[RED]$#0.0000;[BLUE] ", " "}, FormatCase{3, "#", "3"},
-                      FormatCase{0, "#", ""}));
+                      FormatCase{0, "#", ""},
+                      // A negative date, or one beyond 9999, is no date.
+                      FormatCase{-1, "m/d/yy", "###########"}, FormatCase{-0.5, "h:mm AM/PM", "###########"},
+                      FormatCase{2958466, "m/d/yyyy", "###########"}, FormatCase{0.5, "h:mm AM/PM", "12:00 PM"},
+                      FormatCase{5, "[Color99999999999999999999]0", "5"}));
 
 TEST(NumberFormat, SectionsCarryTheirColour) {
     auto red = FormatValue(Value::Number(-1), "0;[Red]-0");
@@ -65,7 +69,11 @@ TEST(NumberEntry, ParsesNumbersDatesAndTimes) {
                  {"1/2/03", 37623.0},   {"01/02/2003", 37623.0}, {"2003-01-02", 37623.0}, {"1/2/1980", 29222.0},
                  {"2/30/2003", std::nullopt}, {"13/1/2003", std::nullopt}, {"1 /2", std::nullopt},
                  {"3:15 pm", (15 * 60 + 15) / 1440.0}, {"12:00 am", 0.0}, {"25:00", std::nullopt},
-                 {"abc", std::nullopt}, {"", std::nullopt}, {"Jan 2, 2003", 37623.0}};
+                 {"abc", std::nullopt}, {"", std::nullopt}, {"Jan 2, 2003", 37623.0},
+                 // Absurd numbers are refused, never overflowed into some other value.
+                 {"2147483659:00 pm", std::nullopt}, {"10:99999999999", std::nullopt}, {"1:2:3:4", std::nullopt},
+                 {"Jan 2147483648, 2003", std::nullopt}, {"Jan 2, 99999999999", std::nullopt},
+                 {"Jan 2, 20031", std::nullopt}};
     for (const auto& c : cases) {
         auto got = ParseNumberText(c.text);
         ASSERT_EQ(got.has_value(), c.value.has_value()) << c.text;

@@ -50,6 +50,7 @@ struct ViewSettings {
     int hdrHeightTwips = 0; // column-heading height; 0 automatic
     std::uint32_t backColor = 0xFFFFFF, extraColor = 0xC0C0C0;
     std::map<int, std::string> colHeadingTexts;
+    std::map<int, std::string> rowHeadingTexts; // shown in place of the row number
 };
 
 class Sheet {

@@ -208,7 +208,9 @@ void SheetView::paintEvent(QPaintEvent*) {
             rect = QRect(0, rect.top(), hw, rect.height());
             p.fillRect(rect, QColor(224, 224, 224));
             p.drawRect(rect.adjusted(0, 0, -1, -1));
-            p.drawText(rect, Qt::AlignCenter, QString::number(r));
+            auto it = s.view.rowHeadingTexts.find(r);
+            p.drawText(rect, Qt::AlignCenter,
+                       it != s.view.rowHeadingTexts.end() ? QString::fromStdString(it->second) : QString::number(r));
         }
     }
 }

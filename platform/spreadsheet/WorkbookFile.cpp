@@ -1,5 +1,7 @@
 #include "platform/spreadsheet/WorkbookFile.h"
 
+#include "platform/os/ReplacingFile.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -179,18 +181,8 @@ std::string WriteWorkbookText(const Workbook& book) {
 }
 
 bool WriteWorkbookFile(const Workbook& book, const std::string& path, std::string& error) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        error = "Cannot write " + path;
-        return false;
-    }
-    out << WriteWorkbookText(book);
-    out.close();
-    if (!out) {
-        error = "Cannot write " + path;
-        return false;
-    }
-    return true;
+    // Written beside the old file and renamed over it once on disk: a full disk never leaves half a workbook.
+    return platform::os::WriteFileReplacing(path, WriteWorkbookText(book), error);
 }
 
 std::unique_ptr<Workbook> ReadWorkbookFile(const std::string& path, std::string& error) {

@@ -63,8 +63,11 @@ struct Reader {
         const std::string& w = Word();
         char* end = nullptr;
         long v = std::strtol(w.c_str(), &end, 10);
-        if (w.empty() || *end)
+        // Counts, sizes and ids of a workbook are far below a billion; larger numbers would overflow later sums.
+        if (w.empty() || *end || v < -1000000000L || v > 1000000000L) {
             ok = false;
+            return 0;
+        }
         return v;
     }
     double Real() {

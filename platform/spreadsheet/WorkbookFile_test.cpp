@@ -90,7 +90,10 @@ TEST(WorkbookFile, DamagedTextIsRefusedWithItsLine) {
                  {"dervane-workbook 1\nsheet \"S\"\ncell A1 s4 n 1\n", "Line 3: unknown style s4"},
                  {"dervane-workbook 1\nsheet \"S\"\ncell A1 t \"open\n", "Line 3: unterminated string"},
                  {"dervane-workbook 1\nsheet \"S\"\nfrobnicate\n", "Line 3: unknown directive frobnicate"},
-                 {"dervane-workbook 1\nsheet \"S\"\nname \"N\" \"Nowhere!A1\"\n", "Bad defined name N"}};
+                 {"dervane-workbook 1\nsheet \"S\"\nname \"N\" \"Nowhere!A1\"\n", "Bad defined name N"},
+                 // Numbers too large for any workbook are refused, not cut into other values.
+                 {"dervane-workbook 1\nsheet \"S\"\nsize 99999999999999999999 5\n", "Line 3: "},
+                 {"dervane-workbook 1\nsheet \"S\"\nsize 4294967297 5\n", "Line 3: "}};
     for (const auto& c : cases) {
         std::string error;
         EXPECT_EQ(ReadWorkbookText(c.text, error), nullptr) << c.text;

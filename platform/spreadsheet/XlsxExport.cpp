@@ -1,5 +1,7 @@
 #include "platform/spreadsheet/XlsxExport.h"
 
+#include "platform/os/ReplacingFile.h"
+
 #include "platform/spreadsheet/NumberFormat.h"
 
 #include <xlsxwriter.h>
@@ -94,7 +96,13 @@ bool ExportXlsx(const Workbook& book, int sheetIndex, const std::string& path, s
         return false;
     }
     const Sheet& sheet = book.GetSheet(sheetIndex);
-    lxw_workbook* wb = workbook_new(path.c_str());
+    // The writer fills a file beside the target, which replaces the target only once complete and on disk.
+    platform::os::ReplacingFile file(path);
+    if (!file.Ok() || !file.Close()) {
+        error = file.ErrorText();
+        return false;
+    }
+    lxw_workbook* wb = workbook_new(file.Name().c_str());
     if (!wb) {
         error = "Cannot create " + path;
         return false;
@@ -199,6 +207,10 @@ bool ExportXlsx(const Workbook& book, int sheetIndex, const std::string& path, s
     lxw_error result = workbook_close(wb);
     if (result != LXW_NO_ERROR) {
         error = std::string("Cannot write ") + path + ": " + lxw_strerror(result);
+        return false;
+    }
+    if (!file.Commit()) {
+        error = file.ErrorText();
         return false;
     }
     return true;

@@ -2,12 +2,16 @@
 #include "platform/spreadsheet/XlsxExport.h"
 
 #include "platform/spreadsheet/Book.h"
+#include "platform/spreadsheet/WorkbookFile.h"
+#include "platform/os/ReplacingFile.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <memory>
 
 using namespace platform::ss;
@@ -70,4 +74,40 @@ TEST(XlsxExport, UnwritablePathFailsWithAReason) {
     EXPECT_FALSE(ExportXlsx(book, 0, "/nonexistent-folder/x.xlsx", error));
     EXPECT_NE(error.find("x.xlsx"), std::string::npos);
     EXPECT_FALSE(ExportXlsx(book, 3, "/tmp/x.xlsx", error));
+}
+
+TEST(XlsxExport, SavesAndExportsReplaceTheTargetOnlyWhenCompleteOnDisk) {
+    const fs::path dir = fs::temp_directory_path() / ("replace-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    auto read = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    Workbook book;
+    book.SetNumber(0, 1, 1, 1);
+    std::string error;
+    const fs::path vts = dir / "form.vts", xlsx = dir / "form.xlsx";
+    ASSERT_TRUE(WriteWorkbookFile(book, vts.string(), error)) << error;
+    ASSERT_TRUE(ExportXlsx(book, 0, xlsx.string(), error)) << error;
+    const std::string oldVts = read(vts), oldXlsx = read(xlsx);
+
+    book.SetNumber(0, 1, 1, 2);
+    for (int step : {1, 2}) { // the disk fills while writing, or before the rename
+        platform::os::InjectReplacingFileFault(step);
+        EXPECT_FALSE(WriteWorkbookFile(book, vts.string(), error)) << step;
+        EXPECT_NE(error.find("No space left"), std::string::npos) << error;
+        platform::os::InjectReplacingFileFault(step);
+        EXPECT_FALSE(ExportXlsx(book, 0, xlsx.string(), error)) << step;
+        EXPECT_NE(error.find("form.xlsx"), std::string::npos) << error;
+    }
+    platform::os::InjectReplacingFileFault(0);
+    EXPECT_EQ(read(vts), oldVts);
+    EXPECT_EQ(read(xlsx), oldXlsx);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2) << "no temporary file left";
+
+    ASSERT_TRUE(WriteWorkbookFile(book, vts.string(), error)) << error;
+    EXPECT_NE(read(vts), oldVts);
+    fs::remove_all(dir);
 }

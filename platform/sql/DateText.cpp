@@ -70,7 +70,9 @@ std::optional<std::string> NormalizeDateTime(std::string_view s) {
             char half = static_cast<char>(std::tolower(static_cast<unsigned char>(s[pos])));
             if (half != 'a' && half != 'p') return std::nullopt;
             ++pos;
+            if (pos < s.size() && s[pos] == '.') ++pos;  // "p.m."
             if (pos < s.size() && std::tolower(static_cast<unsigned char>(s[pos])) == 'm') ++pos;
+            if (pos < s.size() && s[pos] == '.') ++pos;
             if (hour < 1 || hour > 12) return std::nullopt;
             if (half == 'a' && hour == 12) hour = 0;
             if (half == 'p' && hour != 12) hour += 12;

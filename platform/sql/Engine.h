@@ -77,7 +77,9 @@ struct ConnectParams {
     std::string port;      // PostgreSQL: port, empty for the default
     std::string database;  // PostgreSQL: database name
     std::string user;
-    std::string password;
+    std::string password;  // PostgreSQL: empty leaves it to libpq's password file (~/.pgpass or PGPASSFILE)
+    std::string sslMode;     // PostgreSQL: libpq's sslmode (disable ... verify-full); empty: libpq's default
+    std::string sslRootCert; // PostgreSQL: the certificates that sign the server's (verify-ca, verify-full)
     bool createFile = false;  // SQLite: create the file when missing (schema building only)
     std::string logFile;      // SQLite: where the engine writes its own messages (empty: nowhere)
 };

@@ -405,6 +405,8 @@ std::unique_ptr<Connection> OpenPostgres(const ConnectParams& params, Result& re
     add("dbname", params.database);
     add("user", params.user);
     add("password", params.password);
+    add("sslmode", params.sslMode);
+    add("sslrootcert", params.sslRootCert);
     add("options", options);
     static const std::string encoding = "UTF8", application = "dervane", timeout = "10";
     add("client_encoding", encoding);

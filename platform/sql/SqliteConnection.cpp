@@ -1,5 +1,6 @@
 #include "platform/sql/SqliteConnection.h"
 
+#include "platform/sql/DateLiterals.h"
 #include "platform/sql/Dialect.h"
 
 #include <sqlite3.h>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <map>
 #include <mutex>
 
 namespace platform::sql {
@@ -38,6 +40,12 @@ void WriteEngineLog(void*, int code, const char* message) {
 
 // The callback must be installed before the engine starts, so it is installed when the program loads.
 const bool kLogInstalled = sqlite3_config(SQLITE_CONFIG_LOG, WriteEngineLog, nullptr) == SQLITE_OK;
+
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
 
 bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
@@ -179,7 +187,10 @@ public:
 
     EngineKind Engine() const override { return EngineKind::SQLite; }
 
-    Result Prepare(std::string_view sql, std::unique_ptr<Statement>& out) override {
+    Result Prepare(std::string_view given, std::unique_ptr<Statement>& out) override {
+        // Dates are kept as text here, so date literals in the statement are written in the stored form.
+        const std::string text = NormalizeDateLiterals(given, [this](std::string_view c) { return DateKindOf(c); });
+        std::string_view sql = text;
         sqlite3_stmt* stmt = nullptr;
         int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
         if (rc != SQLITE_OK) return Error(rc);
@@ -191,7 +202,7 @@ public:
     Result ExecuteScript(std::string_view sql) override {
         Result r = BeginWrite();
         if (r.IsError()) return r;
-        std::string text(sql);
+        std::string text = NormalizeDateLiterals(sql, [this](std::string_view c) { return DateKindOf(c); });
         char* message = nullptr;
         int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &message);
         Result result = rc == SQLITE_OK ? Result{} : SqliteResult(sqlite3_extended_errcode(db_), message);
@@ -239,6 +250,41 @@ public:
     sqlite3* Handle() const { return db_; }
 
 private:
+    // The declared kind of the date and timestamp columns of the database's tables, by lower-case name; read
+    // again whenever the schema changed.
+    ColumnKind DateKindOf(std::string_view column) {
+        int version = -1;
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db_, "PRAGMA schema_version", -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW) {
+            version = sqlite3_column_int(stmt, 0);
+        }
+        sqlite3_finalize(stmt);
+        if (version != schemaVersion_) {
+            schemaVersion_ = version;
+            dateColumns_.clear();
+            const char* sql =
+                "select p.name, p.type from sqlite_master m join pragma_table_info(m.name) p where m.type = 'table'";
+            if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) == SQLITE_OK) {
+                while (sqlite3_step(stmt) == SQLITE_ROW) {
+                    const char* name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+                    const char* type = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
+                    if (!name || !type) continue;
+                    std::string t = Upper(type);
+                    ColumnKind kind = Contains(t, "TIMESTAMP") || Contains(t, "DATETIME") ? ColumnKind::Timestamp
+                                      : Contains(t, "DATE")                                ? ColumnKind::Date
+                                                                                           : ColumnKind::Unknown;
+                    if (kind == ColumnKind::Unknown) continue;
+                    // A name that is a timestamp in one table and a date in another takes the full form.
+                    ColumnKind& known = dateColumns_[Lower(name)];
+                    if (known != ColumnKind::Timestamp) known = kind;
+                }
+            }
+            sqlite3_finalize(stmt);
+        }
+        auto it = dateColumns_.find(Lower(column));
+        return it == dateColumns_.end() ? ColumnKind::Unknown : it->second;
+    }
+
     Result End(const char* sql) {
         if (sqlite3_get_autocommit(db_)) return {};
         int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
@@ -247,6 +293,8 @@ private:
 
     sqlite3* db_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    int schemaVersion_ = -1;
+    std::map<std::string, ColumnKind> dateColumns_;
 };
 
 SqliteStatement::SqliteStatement(SqliteConnection& connection, sqlite3_stmt* stmt, bool changesRows)

@@ -26,6 +26,11 @@ std::function<void(int)>& HintHandler() {
     return handler;
 }
 
+std::function<std::string(int)>& StatusTipSource() {
+    static std::function<std::string(int)> source;
+    return source;
+}
+
 void Fill(QMenu& menu, const std::vector<MenuItem>& items) {
     for (const MenuItem& item : items) {
         if (item.text.empty()) {
@@ -37,6 +42,11 @@ void Fill(QMenu& menu, const std::vector<MenuItem>& items) {
             QAction* action = menu.addAction(QString::fromStdString(item.text));
             const int command = item.command;
             action->setData(command);
+            // Qt sends an entry's status tip to its window as the pointer reaches it (an empty one clears the
+            // status bar), so the hint travels as the status tip.
+            if (StatusTipSource()) {
+                action->setStatusTip(QString::fromStdString(StatusTipSource()(command)));
+            }
             if (!item.shortcut.empty()) {
                 action->setShortcut(QKeySequence(QString::fromStdString(item.shortcut)));
                 action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -63,8 +73,9 @@ void Fill(QMenu& menu, const std::vector<MenuItem>& items) {
             }
         }
     });
-    QObject::connect(&menu, &QMenu::aboutToHide, &menu, [] {
-        if (HintHandler()) {
+    QObject::connect(&menu, &QMenu::aboutToHide, &menu, [&menu] {
+        // A pop-up closing inside an open menu (the pointer moved on to another entry) leaves that entry's hint.
+        if (HintHandler() && !qobject_cast<QMenu*>(menu.parentWidget())) {
             HintHandler()(0);
         }
     });
@@ -111,6 +122,10 @@ bool BuildPopupMenu(int resourceId, QMenu& menu, int popupIndex) {
 
 void SetMenuHintHandler(std::function<void(int)> handler) {
     HintHandler() = std::move(handler);
+}
+
+void SetMenuStatusTipSource(std::function<std::string(int)> source) {
+    StatusTipSource() = std::move(source);
 }
 
 void RegisterAccelerators(int resourceId, std::vector<Accelerator> keys) {

@@ -29,6 +29,9 @@ bool BuildPopupMenu(int resourceId, QMenu& menu, int popupIndex = -1);
 
 // The command whose entry the pointer is on, for the frame's status-bar hint (0: the pointer left the menu).
 void SetMenuHintHandler(std::function<void(int command)> handler);
+// The status-bar text of a command's entry, given to the entries of menus built from now on. The window the
+// menu belongs to shows it while the pointer is on the entry, and clears it on entries without one (pop-ups).
+void SetMenuStatusTipSource(std::function<std::string(int command)> source);
 
 struct Accelerator {
     std::string keys; // "Ctrl+N", "F1"

@@ -1,11 +1,13 @@
 #include "platform/zip/ZipArchive.h"
 
+#include "platform/os/ReplacingFile.h"
+
 #include <zip.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <random>
+#include <new>
 
 namespace platform::zip {
 namespace {
@@ -40,7 +42,7 @@ Archive OpenForReading(const std::string& path, std::string& error) {
 } // namespace
 
 ZipResult ReadMember(const std::string& path, const std::string& member, const std::string& password,
-                     std::string& data) {
+                     std::string& data, std::uint64_t maxBytes) {
     data.clear();
     std::string error;
     Archive z = OpenForReading(path, error);
@@ -61,9 +63,28 @@ ZipResult ReadMember(const std::string& path, const std::string& member, const s
             return Fail("Wrong password for archive " + path);
         return Fail("Cannot open member " + member + " of " + path + ": " + zip_error_strerror(ze));
     }
-    std::string buffer(static_cast<size_t>(st.size), '\0');
-    zip_int64_t got = buffer.empty() ? 0 : zip_fread(file.get(), buffer.data(), buffer.size());
-    if (got < 0 || static_cast<zip_uint64_t>(got) != st.size) {
+    // The declared size is the archive's word only: it is capped before anything is allocated, and the member
+    // must end exactly there.
+    if (st.size > maxBytes)
+        return Fail("Member " + member + " of " + path + " is too large (" + std::to_string(st.size) +
+                    " bytes; at most " + std::to_string(maxBytes) + " are read)");
+    std::string buffer;
+    try {
+        buffer.resize(static_cast<size_t>(st.size));
+    } catch (const std::bad_alloc&) {
+        return Fail("Not enough memory to read member " + member + " of " + path);
+    }
+    zip_uint64_t total = 0;
+    while (total < buffer.size()) {
+        zip_int64_t got = zip_fread(file.get(), buffer.data() + total, buffer.size() - total);
+        if (got <= 0) {
+            total = got < 0 ? ~zip_uint64_t{0} : total;
+            break;
+        }
+        total += static_cast<zip_uint64_t>(got);
+    }
+    char extra = 0;
+    if (total != st.size || zip_fread(file.get(), &extra, 1) != 0) {
         // A wrong password that slips past the AES check shows up here as a checksum error.
         return Fail("Cannot read member " + member + " of " + path + " (damaged archive or wrong password)");
     }
@@ -73,16 +94,13 @@ ZipResult ReadMember(const std::string& path, const std::string& member, const s
 
 ZipResult WriteMember(const std::string& path, const std::string& member, const std::string& data,
                       const std::string& password) {
-    namespace fs = std::filesystem;
-    std::random_device rd;
-    fs::path target(path);
-    fs::path temp = target;
-    temp += ".tmp" + std::to_string(rd() % 1000000);
-    std::error_code ec;
-    fs::remove(temp, ec);
-
+    // The archive is built in a uniquely named file beside the target and replaces it only once complete and on
+    // disk, so a failed or interrupted write never damages an existing archive.
+    platform::os::ReplacingFile temp(path);
+    if (!temp.Ok() || !temp.Close())
+        return Fail("Cannot create archive " + path + ": " + temp.ErrorText());
     int code = 0;
-    Archive z(zip_open(temp.c_str(), ZIP_CREATE | ZIP_EXCL, &code));
+    Archive z(zip_open(temp.Name().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
     if (!z)
         return Fail("Cannot create archive " + path + ": " + ErrorText(code));
     zip_source_t* source = zip_source_buffer(z.get(), data.data(), data.size(), 0);
@@ -95,17 +113,11 @@ ZipResult WriteMember(const std::string& path, const std::string& member, const 
     }
     if (!password.empty() && zip_file_set_encryption(z.get(), index, ZIP_EM_AES_256, password.c_str()) != 0)
         return Fail("Cannot encrypt " + member + ": " + zip_strerror(z.get()));
-    if (zip_close(z.get()) != 0) {
-        std::string text = zip_strerror(z.get());
-        fs::remove(temp, ec);
-        return Fail("Cannot write archive " + path + ": " + text);
-    }
+    if (zip_close(z.get()) != 0)
+        return Fail("Cannot write archive " + path + ": " + zip_strerror(z.get()));
     z.release(); // zip_close freed it
-    fs::rename(temp, target, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        return Fail("Cannot replace archive " + path + ": " + ec.message());
-    }
+    if (!temp.Commit())
+        return Fail("Cannot replace archive " + path + ": " + temp.ErrorText());
     return ZipResult{true, {}};
 }
 

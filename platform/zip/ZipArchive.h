@@ -3,6 +3,7 @@
 // the archive.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,11 +16,14 @@ struct ZipResult {
     explicit operator bool() const { return ok; }
 };
 
+// The most a member read into memory may hold (a workbook is far smaller).
+inline constexpr std::uint64_t kMaxMemberBytes = 64u << 20;
+
 // Reads member `member` of the archive at `path` into `data`, decrypting with `password` when the member is
-// encrypted. Fails cleanly (data left empty) when the archive is missing or damaged, the member is absent, or the
-// password is wrong.
+// encrypted. Fails cleanly (data left empty) when the archive is missing or damaged, the member is absent, the
+// password is wrong, or the member declares more than maxBytes or holds other than the size it declares.
 ZipResult ReadMember(const std::string& path, const std::string& member, const std::string& password,
-                     std::string& data);
+                     std::string& data, std::uint64_t maxBytes = kMaxMemberBytes);
 
 // Writes a new archive at `path` holding `member` with the given bytes, AES-256 encrypted with `password` (stored
 // unencrypted when the password is empty). The archive is built beside the target under a temporary name and

@@ -2,7 +2,11 @@
 
 #include <zip.h>
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
 
 #include <cerrno>
 #include <cstdio>
@@ -61,11 +65,152 @@ void RemoveAll(const std::vector<fs::path>& paths) {
         fs::remove(p, ec);
 }
 
+// The switch from an earlier archive to a new one of the same name. The new volumes are written complete as
+// "<volume>.new" beside the old ones; the journal "<name>.zip.switch" (holding the old set's volume count) is
+// written; every old volume gets a second name "<volume>.prev" (a hard link, or a copy where the disk has none);
+// then the new volumes take their names, the ".zip" last. A failure while they do puts the old set back; a run
+// killed meanwhile is finished at the next use of the archive: forward when every new volume has its name, else
+// back to the old set. So at every moment one whole archive is there or can be recovered.
+fs::path NewName(const fs::path& volume) {
+    return volume.string() + ".new";
+}
+fs::path PrevName(const fs::path& volume) {
+    return volume.string() + ".prev";
+}
+fs::path JournalOf(const fs::path& archive) {
+    return archive.string() + ".switch";
+}
+
+// Writes data to path and forces it to the disk.
+bool WriteDurably(const fs::path& path, const std::string& data) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, data.data(), data.size()) == static_cast<ssize_t>(data.size()) && ::fsync(fd) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
+void SyncFile(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+fs::path FolderOf(const fs::path& archive) {
+    return archive.parent_path().empty() ? fs::path(".") : archive.parent_path();
+}
+
+// The volume names of the archive: "name.z01", "name.z02", ... and "name.zip".
+bool IsVolumeOf(const fs::path& archive, const std::string& file) {
+    const std::string stem = archive.stem().string() + ".z";
+    if (file == archive.filename().string())
+        return true;
+    if (file.size() < stem.size() + 2 || file.compare(0, stem.size(), stem) != 0)
+        return false;
+    return std::all_of(file.begin() + static_cast<std::ptrdiff_t>(stem.size()), file.end(),
+                       [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
+// The volumes that an earlier switch left with the suffix given, as (volume, file with the suffix) pairs.
+std::vector<std::pair<fs::path, fs::path>> Leftovers(const fs::path& archive, const std::string& suffix) {
+    std::vector<std::pair<fs::path, fs::path>> found;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(FolderOf(archive), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+            IsVolumeOf(archive, name.substr(0, name.size() - suffix.size())))
+            found.emplace_back(FolderOf(archive) / name.substr(0, name.size() - suffix.size()), entry.path());
+    }
+    return found;
+}
+
+// Puts the old set back: every "<volume>.prev" takes its name again, and the volumes the old set did not have go.
+void RollBack(const fs::path& archive, int oldCount) {
+    std::error_code ec;
+    for (const auto& [volume, prev] : Leftovers(archive, ".prev")) {
+        fs::rename(prev, volume, ec);
+        fs::remove(prev, ec); // a rename between two names of one file leaves both
+    }
+    if (oldCount == 0)
+        fs::remove(archive, ec);
+    for (int n = std::max(oldCount, 1); fs::exists(VolumePath(archive, n), ec); ++n)
+        fs::remove(VolumePath(archive, n), ec);
+}
+
+// Finishes or undoes a switch that a killed run left, and removes the half-written files of killed runs.
+void Recover(const fs::path& archive) {
+    std::error_code ec;
+    const fs::path journal = JournalOf(archive);
+    if (fs::exists(journal, ec)) {
+        std::ifstream in(journal);
+        int oldCount = 0;
+        in >> oldCount;
+        if (!Leftovers(archive, ".new").empty())
+            RollBack(archive, oldCount);
+        fs::remove(journal, ec);
+    }
+    for (const char* suffix : {".new", ".prev"})
+        for (const auto& [volume, file] : Leftovers(archive, suffix))
+            fs::remove(file, ec);
+    for (const auto& entry : fs::directory_iterator(FolderOf(archive), ec)) {
+        const std::string name = entry.path().filename().string();
+        const auto part = name.rfind(".part");
+        if (part != std::string::npos && IsVolumeOf(archive, name.substr(0, part)))
+            fs::remove(entry.path(), ec);
+    }
+}
+
+// Gives the complete new volumes (written as "<volume>.new") their names in place of the old set. False, with
+// the old set as it was, when that cannot be done.
+bool Switch(const fs::path& archive, const std::vector<fs::path>& finals) {
+    std::error_code ec;
+    std::vector<std::string> old;
+    for (int n = 1; fs::exists(VolumePath(archive, n), ec); ++n)
+        old.push_back(VolumePath(archive, n).string());
+    if (fs::exists(archive, ec))
+        old.push_back(archive.string());
+    const fs::path folder = FolderOf(archive);
+    SyncFile(folder);
+    if (!WriteDurably(JournalOf(archive), std::to_string(old.size()) + "\n"))
+        return false;
+    const auto undo = [&] {
+        RollBack(archive, static_cast<int>(old.size()));
+        for (const auto& final : finals)
+            fs::remove(NewName(final), ec);
+        fs::remove(JournalOf(archive), ec);
+        SyncFile(folder);
+        return false;
+    };
+    for (const auto& volume : old) {
+        if (::link(volume.c_str(), PrevName(volume).c_str()) != 0 &&
+            !fs::copy_file(volume, PrevName(volume), fs::copy_options::overwrite_existing, ec))
+            return undo();
+    }
+    SyncFile(folder);
+    for (const auto& final : finals) {
+        fs::rename(NewName(final), final, ec);
+        if (ec)
+            return undo();
+    }
+    // Volumes of an earlier, longer archive would be joined to this one: they go.
+    for (int n = static_cast<int>(finals.size()); fs::exists(VolumePath(archive, n), ec); ++n)
+        fs::remove(VolumePath(archive, n), ec);
+    SyncFile(folder);
+    fs::remove(JournalOf(archive), ec);
+    for (const auto& volume : old)
+        fs::remove(PrevName(volume), ec);
+    return true;
+}
+
 } // namespace
 
 std::vector<std::string> VolumesOf(const std::string& archivePath) {
     std::vector<std::string> volumes;
     std::error_code ec;
+    if (fs::exists(JournalOf(archivePath), ec))
+        Recover(archivePath);
     if (!fs::exists(archivePath, ec))
         return volumes;
     for (int n = 1; fs::exists(VolumePath(archivePath, n), ec); ++n)
@@ -90,9 +235,10 @@ PackResult PackFilesInVolumes(const std::string& archivePath, const std::vector<
             return Fail(PackStatus::Failed, "Two files named " + fs::path(file).filename().string());
     }
 
-    const fs::path parent = archive.parent_path().empty() ? fs::path(".") : archive.parent_path();
+    const fs::path parent = FolderOf(archive);
     if (!fs::is_directory(parent, ec) || ::access(parent.c_str(), W_OK) != 0)
         return Fail(PackStatus::CannotCreate, "Cannot create the archive " + archivePath);
+    Recover(archive);
 
     // The whole archive first, under a temporary name.
     const std::string whole = TempName(archive);
@@ -126,46 +272,35 @@ PackResult PackFilesInVolumes(const std::string& archivePath, const std::vector<
         return r;
     }
 
-    // Cut into volumes under temporary names, then give them their names: the ".zip" last.
+    // Cut into volumes written complete beside the old ones, then switch to them.
     const std::uint64_t size = fs::file_size(whole, ec);
     const int count = static_cast<int>(size == 0 ? 1 : 1 + (size - 1) / volumeBytes);
-    std::vector<fs::path> temps;
     std::vector<fs::path> finals;
-    if (count == 1) {
-        temps.push_back(whole);
-        finals.push_back(archive);
-    } else {
+    std::vector<fs::path> written;
+    {
         std::ifstream in(whole, std::ios::binary);
         for (int n = 1; n <= count; ++n) {
             const fs::path final = n == count ? archive : VolumePath(archive, n);
-            const fs::path temp = TempName(final) + "v";
             const std::uint64_t part = n == count ? size - volumeBytes * (count - 1) : volumeBytes;
             errno = 0;
-            if (!in || !WriteSlice(in, temp, part)) {
+            written.push_back(NewName(final));
+            if (!in || !WriteSlice(in, NewName(final), part)) {
                 const bool full = errno == ENOSPC;
-                temps.push_back(temp);
-                RemoveAll(temps);
+                RemoveAll(written);
                 fs::remove(whole, ec);
                 return Fail(full ? PackStatus::DiskFull : PackStatus::CannotCreate,
                             "Cannot write the volume " + final.string());
             }
-            temps.push_back(temp);
+            SyncFile(NewName(final));
             finals.push_back(final);
         }
-        fs::remove(whole, ec);
     }
-    // Volumes of an earlier, longer archive of the same name would be joined to this one: they go.
-    for (int n = count; fs::exists(VolumePath(archive, n), ec); ++n)
-        fs::remove(VolumePath(archive, n), ec);
+    fs::remove(whole, ec);
+    if (!Switch(archive, finals))
+        return Fail(PackStatus::CannotCreate, "Cannot replace the earlier archive " + archivePath);
     PackResult result;
-    for (std::size_t i = 0; i < temps.size(); ++i) {
-        fs::rename(temps[i], finals[i], ec);
-        if (ec) {
-            RemoveAll(temps);
-            return Fail(PackStatus::CannotCreate, "Cannot name the volume " + finals[i].string());
-        }
-        result.volumes.push_back(finals[i].string());
-    }
+    for (const auto& final : finals)
+        result.volumes.push_back(final.string());
     result.status = PackStatus::Ok;
     return result;
 }

@@ -9,7 +9,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
+#include <set>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -121,6 +123,100 @@ TEST_F(ZipVolumesTest, RestoreWithAMissingVolumeFails) {
     fs::remove(packed.volumes[1]); // the later volumes are no longer found after a gap
     EXPECT_FALSE(RestoreVolumes(Archive(), (folder_ / "r").string()));
     EXPECT_FALSE(RestoreVolumes((folder_ / "none.zip").string(), (folder_ / "r").string()));
+}
+
+} // namespace
+
+namespace {
+
+// The restored files of the archive, name -> bytes; empty when it cannot be restored.
+std::map<std::string, std::string> Restored(const std::string& archive, const fs::path& into) {
+    fs::remove_all(into);
+    std::vector<std::string> paths;
+    std::map<std::string, std::string> out;
+    if (!RestoreVolumes(archive, into.string(), &paths))
+        return out;
+    for (const auto& p : paths) out[fs::path(p).filename().string()] = ReadAll(p);
+    return out;
+}
+
+class ZipSwitchTest : public ZipVolumesTest {
+protected:
+    // An earlier backup of one volume, and the bytes it restores to.
+    void SetUp() override {
+        ZipVolumesTest::SetUp();
+        old_ = Write("Fleet Data/old.db", "the earlier backup");
+        ASSERT_TRUE(PackFilesInVolumes(Archive(), {old_}, 8192));
+        oldFiles_ = Restored(Archive(), folder_ / "check");
+        ASSERT_EQ(oldFiles_.size(), 1u);
+    }
+    std::string Volume(int n) const {
+        char ext[8];
+        std::snprintf(ext, sizeof ext, ".z%02d", n);
+        return (folder_ / "Backups" / ("my backup" + std::string(ext))).string();
+    }
+    std::string old_;
+    std::map<std::string, std::string> oldFiles_;
+};
+
+TEST_F(ZipSwitchTest, AVolumeThatCannotTakeItsNameLeavesTheEarlierBackupWhole) {
+    // A folder where the new backup's second volume must go: the switch fails half-way.
+    fs::create_directories(fs::path(Volume(2)) / "in the way");
+    const PackResult r = PackFilesInVolumes(Archive(), Files(), 8192);
+    EXPECT_EQ(r.status, PackStatus::CannotCreate);
+    fs::remove_all(Volume(2));
+    EXPECT_FALSE(fs::exists(Volume(1))); // the new first volume went again
+    EXPECT_EQ(Restored(Archive(), folder_ / "check"), oldFiles_);
+    for (const auto& entry : fs::directory_iterator(folder_ / "Backups"))
+        EXPECT_EQ(entry.path().filename().string(), "my backup.zip");
+}
+
+TEST_F(ZipSwitchTest, ARunKilledDuringTheSwitchIsUndoneOrFinishedAtTheNextUse) {
+    const fs::path saved = folder_ / "saved";
+    fs::create_directories(saved);
+    ASSERT_TRUE(PackFilesInVolumes((saved / "my backup.zip").string(), Files(), 8192));
+    const auto newFiles = Restored((saved / "my backup.zip").string(), folder_ / "check");
+    const auto newVolumes = VolumesOf((saved / "my backup.zip").string());
+    ASSERT_GE(newVolumes.size(), 3u);
+    const auto lay = [&](std::size_t renamed) { // the new set written, the journal and the old set's second names
+        fs::copy_file(Archive(), Archive() + ".prev", fs::copy_options::overwrite_existing);
+        std::ofstream(Archive() + ".switch") << "1\n";
+        for (std::size_t i = 0; i < newVolumes.size(); ++i) {
+            const fs::path target = fs::path(folder_ / "Backups") / fs::path(newVolumes[i]).filename();
+            fs::copy_file(newVolumes[i], i < renamed ? target : fs::path(target.string() + ".new"),
+                          fs::copy_options::overwrite_existing);
+        }
+    };
+    struct Case {
+        std::size_t renamed; // volumes that had their names when the run was killed
+        bool finished;
+    };
+    for (const Case c : {Case{1, false}, Case{0, false}, Case{newVolumes.size(), true}}) {
+        SCOPED_TRACE(c.renamed);
+        lay(c.renamed);
+        EXPECT_EQ(Restored(Archive(), folder_ / "check"), c.finished ? newFiles : oldFiles_);
+        for (const auto& entry : fs::directory_iterator(folder_ / "Backups")) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name.find(".new") == std::string::npos && name.find(".prev") == std::string::npos &&
+                        name.find(".switch") == std::string::npos)
+                << name;
+        }
+        ASSERT_TRUE(PackFilesInVolumes(Archive(), {old_}, 8192)); // back to the earlier backup for the next case
+    }
+}
+
+TEST_F(ZipSwitchTest, FilesOfAKilledRunAreRemovedByTheNextBackup) {
+    Write("Backups/my backup.zip.part4242", std::string(5000, 'p'));
+    Write("Backups/my backup.z01.new", "half");
+    Write("Backups/my backup.z03.part77v", "half");
+    Write("Backups/other.zip.part1", "not ours");
+    ASSERT_TRUE(PackFilesInVolumes(Archive(), Files(), 8192));
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder_ / "Backups")) names.insert(entry.path().filename().string());
+    for (const auto& name : names)
+        EXPECT_TRUE(name == "other.zip.part1" || name.find(".part") == std::string::npos) << name;
+    EXPECT_TRUE(names.count("other.zip.part1"));
+    EXPECT_FALSE(names.count("my backup.z01.new"));
 }
 
 } // namespace

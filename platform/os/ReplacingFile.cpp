@@ -1,0 +1,124 @@
+#include "platform/os/ReplacingFile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform::os {
+namespace {
+
+std::atomic<int> gFaultStep{0};
+
+// True when the injected fault hits this step.
+bool FaultNow() {
+    int step = gFaultStep.load();
+    while (step > 0) {
+        if (gFaultStep.compare_exchange_weak(step, step - 1)) return step == 1;
+    }
+    return false;
+}
+
+// The process's umask, read without changing it (changing it would race with other threads).
+mode_t CurrentUmask() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::strtol(line.c_str() + 6, nullptr, 8));
+    }
+    return 022;
+}
+
+std::string FolderOf(const std::string& path) {
+    std::string folder = std::filesystem::path(path).parent_path().string();
+    return folder.empty() ? "." : folder;
+}
+
+} // namespace
+
+ReplacingFile::ReplacingFile(std::string target) : target_(std::move(target)), temp_(target_ + ".XXXXXX") {
+    fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
+    if (fd_ < 0) {
+        temp_.clear();
+        Fail(errno);
+        return;
+    }
+    struct stat existing {};
+    const mode_t mode = ::stat(target_.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : (0666 & ~CurrentUmask());
+    ::fchmod(fd_, mode);
+}
+
+ReplacingFile::~ReplacingFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
+}
+
+bool ReplacingFile::Fail(int error) {
+    if (error_ == 0) error_ = error ? error : EIO;
+    return false;
+}
+
+std::string ReplacingFile::ErrorText() const {
+    return "Cannot write " + target_ + ": " + std::strerror(error_);
+}
+
+bool ReplacingFile::Write(std::string_view data) {
+    if (!Ok() || fd_ < 0) return Fail(EBADF);
+    while (!data.empty()) {
+        if (FaultNow()) return Fail(ENOSPC);
+        ssize_t n = ::write(fd_, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return Fail(errno);
+        }
+        data.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+bool ReplacingFile::Close() {
+    if (fd_ < 0) return Ok();
+    bool ok = Ok();
+    if (ok && FaultNow()) ok = Fail(ENOSPC);
+    if (ok && ::fsync(fd_) != 0) ok = Fail(errno);
+    if (::close(fd_) != 0 && ok) ok = Fail(errno);
+    fd_ = -1;
+    return ok;
+}
+
+bool ReplacingFile::Commit() {
+    if (!Close()) return false;
+    // A writer that works by name may have put a file of its own in place of the temporary one: flush that too.
+    int written = ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (written < 0) return Fail(errno);
+    const bool synced = ::fsync(written) == 0;
+    const int syncError = errno;
+    ::close(written);
+    if (!synced) return Fail(syncError);
+    if (FaultNow()) return Fail(ENOSPC);
+    if (std::rename(temp_.c_str(), target_.c_str()) != 0) return Fail(errno);
+    committed_ = true;
+    // The rename lasts only once the folder's entry is on disk as well.
+    int folder = ::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return true;
+}
+
+bool WriteFileReplacing(const std::string& target, std::string_view data, std::string& error) {
+    ReplacingFile file(target);
+    if (file.Ok() && file.Write(data) && file.Commit()) return true;
+    error = file.ErrorText();
+    return false;
+}
+
+void InjectReplacingFileFault(int step) { gFaultStep.store(step < 0 ? 0 : step); }
+
+} // namespace platform::os

@@ -1,0 +1,79 @@
+// Files replaced whole or not at all: the new contents arrive complete, and a failure at any step (write, flush,
+// rename) leaves the old file as it was and no temporary file behind.
+#include "platform/os/ReplacingFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace platform::os;
+
+namespace {
+
+class ReplacingFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("replacing-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        InjectReplacingFileFault(0);
+        fs::remove_all(dir);
+    }
+    std::string Read(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    size_t FilesInFolder() { return std::distance(fs::directory_iterator(dir), fs::directory_iterator()); }
+    fs::path dir;
+};
+
+TEST_F(ReplacingFileTest, NewContentsReplaceTheOldAndKeepTheirPermissions) {
+    const fs::path target = dir / "book.vts";
+    std::string error;
+    ASSERT_TRUE(WriteFileReplacing(target, "first", error)) << error;
+    ::chmod(target.c_str(), 0600);
+    ASSERT_TRUE(WriteFileReplacing(target, "second, longer", error)) << error;
+    EXPECT_EQ(Read(target), "second, longer");
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(FilesInFolder(), 1u);
+}
+
+TEST_F(ReplacingFileTest, AFailureAtAnyStepLeavesTheOldFileWhole) {
+    const fs::path target = dir / "book.vts";
+    std::string error;
+    ASSERT_TRUE(WriteFileReplacing(target, "old contents", error));
+    for (int step : {1, 2, 3}) { // the write, the flush, the rename
+        InjectReplacingFileFault(step);
+        EXPECT_FALSE(WriteFileReplacing(target, "new contents that never arrive", error)) << step;
+        EXPECT_NE(error.find("No space left"), std::string::npos) << error;
+        EXPECT_NE(error.find(target.string()), std::string::npos) << error;
+        EXPECT_EQ(Read(target), "old contents") << step;
+        EXPECT_EQ(FilesInFolder(), 1u) << "no temporary file is left, step " << step;
+    }
+    EXPECT_FALSE(WriteFileReplacing((dir / "missing" / "x.vts").string(), "x", error));
+    EXPECT_NE(error.find("No such file"), std::string::npos) << error;
+}
+
+TEST_F(ReplacingFileTest, WritersThatOpenByNameWriteTheTemporaryFile) {
+    const fs::path target = dir / "report.xlsx";
+    ReplacingFile file(target);
+    ASSERT_TRUE(file.Ok());
+    EXPECT_EQ(fs::path(file.Name()).parent_path(), dir);
+    std::ofstream(file.Name(), std::ios::binary | std::ios::trunc) << "written by name";
+    EXPECT_FALSE(fs::exists(target));
+    ASSERT_TRUE(file.Commit());
+    EXPECT_EQ(Read(target), "written by name");
+}
+
+} // namespace

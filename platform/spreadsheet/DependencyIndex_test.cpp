@@ -1,0 +1,65 @@
+// The dependency index finds exactly the formulas that read a cell, and a range costs a few entries whatever its
+// size, so formulas over whole columns or a whole sheet stay cheap.
+#include "platform/spreadsheet/DependencyIndex.h"
+
+#include "platform/spreadsheet/Workbook.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform::ss;
+
+namespace {
+
+std::vector<CellId> Dependents(const DependencyIndex& index, int sheet, int row, int col) {
+    std::vector<CellId> out;
+    index.ForEachDependent(sheet, row, col, [&](CellId id) { out.push_back(id); });
+    return out;
+}
+
+TEST(DependencyIndex, RangesOfEverySizeFindTheirCellsAndNoOthers) {
+    DependencyIndex index;
+    const CellId sum = MakeCellId(0, 1, 1), column = MakeCellId(0, 1, 2), small = MakeCellId(0, 1, 3),
+                 other = MakeCellId(1, 1, 1);
+    index.Add(sum, 0, RangeRef{2, 1, 1048576, 16384}); // A2:XFD1048576
+    index.Add(column, 0, RangeRef{1, 3, 1048576, 3});  // C:C
+    index.Add(small, 0, RangeRef{5, 2, 70, 4});        // B5:D70, across two row blocks
+    index.Add(other, 1, RangeRef{1, 1, 10, 10});
+    EXPECT_LE(index.EntryCount(), 64u) << "a range is kept as a range, not cell by cell";
+
+    EXPECT_EQ(Dependents(index, 0, 1, 1), (std::vector<CellId>{})); // A1 lies above the whole-sheet range
+    EXPECT_EQ(Dependents(index, 0, 1048576, 16384), (std::vector<CellId>{sum}));
+    EXPECT_EQ(Dependents(index, 0, 1, 3), (std::vector<CellId>{column}));
+    auto both = Dependents(index, 0, 70, 3);
+    std::sort(both.begin(), both.end());
+    std::vector<CellId> expected{sum, column, small};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(both, expected);
+    EXPECT_EQ(Dependents(index, 0, 71, 4), (std::vector<CellId>{sum}));
+    EXPECT_EQ(Dependents(index, 1, 5, 5), (std::vector<CellId>{other}));
+
+    index.RemoveAll(sum);
+    index.RemoveAll(column);
+    EXPECT_EQ(Dependents(index, 0, 70, 3), (std::vector<CellId>{small}));
+    index.RemoveAll(small);
+    index.RemoveAll(other);
+    EXPECT_EQ(index.EntryCount(), 0u);
+}
+
+TEST(DependencyIndex, FormulasOverAWholeSheetRecalculateQuickly) {
+    Workbook book;
+    book.SetFormula(0, 1, 1, "=SUM(A2:XFD1048576)");
+    book.SetFormula(0, 1, 2, "=VLOOKUP(\"T2\",A2:XFD1048576,2,FALSE)");
+    book.SetText(0, 2, 1, "T1");
+    book.SetNumber(0, 2, 2, 10);
+    book.SetText(0, 3, 1, "T2");
+    book.SetNumber(0, 3, 2, 20);
+    book.SetNumber(0, 1048576, 16384, 5);
+    EXPECT_EQ(book.GetValue(0, 1, 1), Value::Number(35));
+    EXPECT_EQ(book.GetValue(0, 1, 2), Value::Number(20));
+    book.SetNumber(0, 3, 2, 21);
+    EXPECT_EQ(book.GetValue(0, 1, 1), Value::Number(36));
+    EXPECT_EQ(book.GetValue(0, 1, 2), Value::Number(21));
+    EXPECT_EQ(book.LastRecalcCount(), 2u);
+}
+
+} // namespace

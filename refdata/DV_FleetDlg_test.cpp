@@ -1,0 +1,285 @@
+// The fleet dialog on both engines: new fleets and sub-fleets, the hierarchy that never holds a cycle, retiring,
+// renaming (never onto a retired fleet's name; every reference follows in one transaction), unit assignments from
+// dates read into real dates, and the cached tax computation dropped after each change.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+
+#include "foundation/db/DB_General.h"
+#include "foundation/db/DB_Record.h"
+#include "foundation/ui/DB_DialogCore.h"
+#include "platform/window/Application.h"
+#include "refdata/AssignmentDate.h"
+#include "refdata/DV_FleetDlg.h"
+#include "refdata/DV_FleetDlgPages.h"
+#include "refdata/RefDataHelpers.h"
+#include "refdata/RefDataTestSupport.h"
+
+using namespace refdata::test;
+
+namespace {
+
+class FleetDlgTest : public testsupport::DbTest {
+protected:
+    static void SetUpTestSuite() { platform::Application::Ensure(); }
+    void SetUp() override {
+        DbTest::SetUp();
+        DB_DialogCore::SetTaxCalcsInvalidator([this] { ++dropped; });
+    }
+    void TearDown() override {
+        DB_DialogCore::SetTaxCalcsInvalidator({});
+        DbTest::TearDown();
+    }
+
+    // Runs the fleet dialog with the action; the dialog is closed afterwards when the action left it open.
+    void Run(const std::function<void(DV_FleetDlg&)>& action) {
+        modals.OnDialog([&](QDialog& d) {
+            auto& dialog = dynamic_cast<DV_FleetDlg&>(d);
+            action(dialog);
+            if (dialog.isVisible()) {
+                dialog.Dispatch(DB_DialogCore::kClose);
+            }
+        });
+        DV_FleetDlg dialog(nullptr);
+        dialog.Execute();
+    }
+    // Answers the fleet pick dialog with the fleet.
+    void PickFleet(const std::string& name) {
+        modals.OnDialog([name](QDialog& d) {
+            auto& pick = static_cast<platform::Dialog&>(d);
+            auto* list = pick.ControlAs<QComboBox>(2105);
+            list->setCurrentIndex(list->findText(QString::fromStdString(name)));
+            pick.Dispatch(platform::IDOK);
+        });
+    }
+    // Answers a date dialog with each text in turn, pressing OK after each.
+    void AnswerDates(std::vector<std::string> texts, const std::string& unit = {}) {
+        modals.OnDialog([texts, unit](QDialog& d) {
+            auto& dialog = static_cast<platform::Dialog&>(d);
+            if (auto* list = dialog.ControlAs<QComboBox>(2109); list && !unit.empty()) {
+                list->setCurrentIndex(list->findText(QString::fromStdString(unit)));
+            }
+            for (const std::string& text : texts) {
+                dialog.ControlAs<QLineEdit>(100)->setText(QString::fromStdString(text));
+                dialog.Dispatch(platform::IDOK);
+            }
+        });
+    }
+    static std::string Value(const char* table, const char* column, const char* where) {
+        DB_Record row(table, column, where);
+        row.Read();
+        std::string value;
+        row.GetString(column, value);
+        return value;
+    }
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> texts;
+        for (const auto& box : boxes.Shown()) {
+            texts.push_back(box.text);
+        }
+        return texts;
+    }
+
+    platform::ScriptedModals modals;
+    int dropped = 0;
+};
+
+TEST_P(FleetDlgTest, NewFleetsGetASubFleetAndACycleIsRefused)
+{
+    std::string first, second;
+    const int counter = DV_FleetDlg::NewFleetCounter();
+    Run([&](DV_FleetDlg& dialog) {
+        AnswerInput(modals, "North", true, &first);
+        dialog.Dispatch(DV_FleetDlg::kNewFleet);
+        AnswerInput(modals, "West", true, &second);
+        dialog.Dispatch(DV_FleetDlg::kNewFleet);
+        EXPECT_EQ(DV_FleetDlg::FleetNameList(), (std::vector<std::string>{"North", "West"}));
+        EXPECT_EQ(dialog.CurrentFleet(), "West");
+        Type(*dialog.Page(0), 105, "LIC-9");
+
+        // West below North.
+        dialog.Page(0)->Selector()->setCurrentIndex(0);
+        dialog.Page(0)->FleetSelected();
+        dialog.TabStrip()->SelectPage(1);
+        PickFleet("West");
+        dialog.Dispatch(DV_FleetDlg::kAdd);
+        EXPECT_EQ(static_cast<DV_FleetDlgPage2*>(dialog.Page(1))->SubFleets()->count(), 1);
+
+        // North below West would be a cycle.
+        dialog.Page(1)->Selector()->setCurrentIndex(1);
+        dialog.Page(1)->FleetSelected();
+        PickFleet("North");
+        dialog.Dispatch(DV_FleetDlg::kAdd);
+    });
+    // Proposals count on through the run.
+    EXPECT_EQ(first, "NewFleet" + std::to_string(counter + 1));
+    EXPECT_EQ(second, "NewFleet" + std::to_string(counter + 2));
+    EXPECT_EQ(Value("Fleets", "LicenseNumber", "FleetName = 'West'"), "LIC-9");
+    EXPECT_EQ(Value("FleetFamilies", "ParentFleetID", "FleetID = 'West'"), "North");
+    EXPECT_EQ(DBCountRows("FleetFamilies"), 1);
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Fleet West is a subfleet of fleet North."});
+    EXPECT_GE(dropped, 1);
+}
+
+TEST_P(FleetDlgTest, NewFleetNamesAreCheckedBeforeTheyAreLookedUp)
+{
+    Exec("insert into Fleets (FleetName) values ('North')");
+    Run([&](DV_FleetDlg& dialog) {
+        for (const char* name : {"O'Hare", "Tab\tName", "   ", "North"}) {
+            AnswerInput(modals, name);
+            dialog.Dispatch(DV_FleetDlg::kNewFleet);
+        }
+    });
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Apostrophes are not allowed in fleet name",
+                                                 "Tabs are not allowed in fleet name",
+                                                 "Empty fleet names are not allowed", "Fleet North already exists!"}));
+    EXPECT_EQ(DBCountRows("Fleets"), 1);
+}
+
+TEST_P(FleetDlgTest, RenameTakesEveryReferenceAlongButNeverARetiredName)
+{
+    Exec("insert into Fleets (FleetName) values ('Alpha')");
+    Exec("insert into Fleets (FleetName, Active) values ('Old', 'N')");
+    Exec("insert into Units (ID, FleetID) values ('U1', 'Alpha')");
+    Exec("insert into UnitHistory (RecordNumber, UnitID, AssignmentDate, FleetName) values (1, 'U1', '2026-01-01', "
+         "'Alpha')");
+    Exec("insert into Trips (Number, UnitID, FleetID, StartDate) values ('T1', 'U1', 'Alpha', '2026-01-05')");
+    Exec("insert into Trips (Number, UnitID, FleetID, StartDate) values ('T2', 'U1', 'Old', '2025-01-05')");
+    Exec("insert into FleetFamilies (FleetID, ParentFleetID) values ('Alpha', 'Old')");
+    Exec("insert into FleetRegistered (FleetID, Jurisdiction) values ('Alpha', 'ON')");
+    Run([&](DV_FleetDlg& dialog) {
+        AnswerInput(modals, "Old");
+        AnswerInput(modals, "Beta");
+        dialog.Dispatch(DV_FleetDlg::kChangeName);
+        EXPECT_EQ(dialog.CurrentFleet(), "Beta");
+    });
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "Fleet Old exists in historic records. A fleet cannot be renamed to the name of "
+                                     "a retired fleet; choose another name.");
+    EXPECT_EQ(DBCountRows("Fleets", "FleetName = 'Beta' and Active = 'Y'"), 1);
+    EXPECT_EQ(DBCountRows("Fleets", "FleetName = 'Old' and Active = 'N'"), 1);
+    EXPECT_EQ(DBCountRows("Fleets", "FleetName = 'Alpha'"), 0);
+    EXPECT_EQ(Value("Units", "FleetID", "ID = 'U1'"), "Beta");
+    EXPECT_EQ(Value("UnitHistory", "FleetName", "RecordNumber = 1"), "Beta");
+    EXPECT_EQ(Value("Trips", "FleetID", "Number = 'T1'"), "Beta");
+    EXPECT_EQ(Value("Trips", "FleetID", "Number = 'T2'"), "Old");
+    EXPECT_EQ(Value("FleetFamilies", "FleetID", "ParentFleetID = 'Old'"), "Beta");
+    EXPECT_EQ(Value("FleetRegistered", "FleetID", "Jurisdiction = 'ON'"), "Beta");
+    EXPECT_GE(dropped, 1);
+}
+
+TEST_P(FleetDlgTest, AFleetWithActiveUnitsOrSubFleetsStaysActive)
+{
+    Exec("insert into Fleets (FleetName) values ('Alpha'), ('Beta'), ('Gamma')");
+    Exec("insert into Units (ID, FleetID) values ('U1', 'Alpha')");
+    Exec("insert into Units (ID, FleetID, ActiveUnit) values ('U2', 'Gamma', 'N')");
+    Exec("insert into FleetFamilies (FleetID, ParentFleetID) values ('Gamma', 'Beta')");
+    Run([&](DV_FleetDlg& dialog) {
+        for (int index : {0, 1, 2}) {
+            dialog.Page(0)->Selector()->setCurrentIndex(index);
+            dialog.Page(0)->FleetSelected();
+            boxes.Answer(platform::BoxAnswer::Yes);
+            dialog.Dispatch(DV_FleetDlg::kDeleteFleet);
+        }
+    });
+    EXPECT_EQ(Texts(), (std::vector<std::string>{
+                           "Are you sure you want to delete fleet Alpha?",
+                           "There are units assigned to fleet Alpha. Fleet cannot be deleted.",
+                           "Are you sure you want to delete fleet Beta?",
+                           "Fleet Beta has sub-fleets. Fleet cannot be deleted.",
+                           "Are you sure you want to delete fleet Gamma?"}));
+    EXPECT_EQ(DBCountRows("Fleets", "Active = 'Y'"), 2);
+    // Gamma, with only a retired unit, is retired and leaves the hierarchy.
+    EXPECT_EQ(Value("Fleets", "Active", "FleetName = 'Gamma'"), "N");
+    EXPECT_EQ(DBCountRows("FleetFamilies"), 0);
+}
+
+TEST_P(FleetDlgTest, UnitsAreAssignedFromRealDatesAndLaterAssignmentsWin)
+{
+    Exec("insert into Fleets (FleetName) values ('Alpha'), ('Beta')");
+    Exec("insert into Units (ID) values ('U1'), ('U2')");
+    Exec("insert into Trips (Number, UnitID, StartDate) values ('T1', 'U1', '2005-04-01')");
+    Run([&](DV_FleetDlg& dialog) {
+        dialog.TabStrip()->SelectPage(2);
+        // Alpha from 5 March 2005, typed with a two-digit year; a day that does not exist is refused first.
+        AnswerDates({"02/30/05", "3/5/05", "03-05-05"}, "U1");
+        dialog.Dispatch(DV_FleetDlg::kAdd);
+        EXPECT_EQ(static_cast<DV_FleetDlgPage3*>(dialog.Page(2))->Units()->count(), 1);
+        // Beta from before that day is refused: the later row names Alpha.
+        dialog.Page(2)->Selector()->setCurrentIndex(1);
+        dialog.Page(2)->FleetSelected();
+        AnswerDates({"01.15.2005"}, "U1");
+        dialog.Dispatch(DV_FleetDlg::kAdd);
+    });
+    EXPECT_EQ(Texts(), (std::vector<std::string>{
+                           "Invalid date format!", "Invalid date format!",
+                           "Unit U1 has been assigned to a different fleet on a later date.\nCannot perform the "
+                           "specified fleet assignment!"}));
+    EXPECT_EQ(Value("UnitHistory", "AssignmentDate", "UnitID = 'U1'").substr(0, 10), "2005-03-05");
+    EXPECT_EQ(Value("Units", "FleetID", "ID = 'U1'"), "Alpha");
+    EXPECT_EQ(Value("Trips", "FleetID", "Number = 'T1'"), "Alpha");
+    EXPECT_GE(dropped, 1);
+}
+
+TEST_P(FleetDlgTest, ARetiredFleetComesBackWithItsDataAndADeeperSubFleetMovesUp)
+{
+    Exec("insert into Fleets (FleetName, Active, LicenseNumber) values ('Old', 'N', 'KEPT')");
+    Exec("insert into Fleets (FleetName) values ('Top'), ('Mid'), ('Low'), ('Leaf')");
+    Exec("insert into FleetFamilies (FleetID, ParentFleetID) values ('Mid', 'Top'), ('Low', 'Mid'), ('Leaf', 'Low')");
+    boxes.Answer(platform::BoxAnswer::Yes); // re-activate Old
+    boxes.Answer(platform::BoxAnswer::Yes); // move Low directly below Top
+    Run([&](DV_FleetDlg& dialog) {
+        AnswerInput(modals, "Old");
+        dialog.Dispatch(DV_FleetDlg::kNewFleet);
+        EXPECT_EQ(dialog.CurrentFleet(), "Old");
+        EXPECT_EQ(dialog.Page(0)->ControlAs<QLineEdit>(105)->text().toStdString(), "KEPT");
+        const auto& names = DV_FleetDlg::FleetNameList();
+        dialog.Page(0)->Selector()->setCurrentIndex(
+            static_cast<int>(std::find(names.begin(), names.end(), "Top") - names.begin()));
+        dialog.Page(0)->FleetSelected();
+        dialog.TabStrip()->SelectPage(1);
+        PickFleet("Low");
+        dialog.Dispatch(DV_FleetDlg::kAdd);
+        // Removing Mid from Top keeps Mid's own sub-fleets below it.
+        QListWidget* list = static_cast<DV_FleetDlgPage2*>(dialog.Page(1))->SubFleets();
+        ASSERT_EQ(list->count(), 2);
+        list->setCurrentRow(refdata::FindLine(list, "Mid"));
+        dialog.Dispatch(DV_FleetDlg::kRemove);
+        EXPECT_EQ(list->count(), 1);
+    });
+    EXPECT_EQ(Texts(), (std::vector<std::string>{
+                           "Fleet Old exists in historic records. Do you want to re-activate this fleet?",
+                           "Fleet Low is already assigned to fleet Mid. Do you want reassign it to fleet Top"}));
+    EXPECT_EQ(Value("Fleets", "Active", "FleetName = 'Old'"), "Y");
+    EXPECT_EQ(Value("Fleets", "LicenseNumber", "FleetName = 'Old'"), "KEPT");
+    EXPECT_EQ(Value("FleetFamilies", "ParentFleetID", "FleetID = 'Low'"), "Top");
+    EXPECT_EQ(Value("FleetFamilies", "ParentFleetID", "FleetID = 'Leaf'"), "Low");
+    EXPECT_EQ(DBCountRows("FleetFamilies", "FleetID = 'Mid'"), 0);
+}
+
+DERVANE_DB_TEST_SUITE(FleetDlgTest);
+
+struct DateCase {
+    const char* typed;
+    const char* stored; // "" when refused
+};
+
+class AssignmentDateTest : public ::testing::TestWithParam<DateCase> {};
+
+TEST_P(AssignmentDateTest, ReadsTheTypedDayOrRefusesIt)
+{
+    const auto date = refdata::ParseAssignmentDate(GetParam().typed);
+    EXPECT_EQ(date.value_or(""), GetParam().stored) << GetParam().typed;
+}
+
+INSTANTIATE_TEST_SUITE_P(Dates, AssignmentDateTest,
+                         ::testing::Values(DateCase{"03/05/05", "2005-03-05"}, DateCase{"03-05-2005", "2005-03-05"},
+                                           DateCase{"12.31.99", "1999-12-31"}, DateCase{"02:29:2024", "2024-02-29"},
+                                           DateCase{"02/29/2023", ""},  // not a leap year
+                                           DateCase{"13/01/2005", ""}, DateCase{"3/5/05", ""},
+                                           DateCase{"03/05/5", ""}, DateCase{"03/05/20051", ""},
+                                           DateCase{"03 05 05", ""}, DateCase{"00/10/10", ""}));
+
+} // namespace

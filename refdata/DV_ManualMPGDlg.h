@@ -1,0 +1,30 @@
+// The manual-MPG dialog over the application's manual fuel-economy settings: whether to use the manual value, and
+// the lower and upper bounds of a plausible value and the manual value, in distance per volume unit.
+#pragma once
+
+#include "foundation/ui/QuorvDialog.h"
+
+struct ManualMPGSettings;
+
+class DV_ManualMPGDlg : public QuorvDialog {
+public:
+    static constexpr int kResourceId = 100;
+    static constexpr int kNo = 102, kYes = 103, kLower = 104, kUpper = 105, kManual = 106;
+
+    DV_ManualMPGDlg(ManualMPGSettings* settings, QWidget* parent);
+
+    void TransferData(platform::Transfer direction) override;
+    // Close: the typed values are taken only when they are numbers with 0 < lower <= upper and manual > 0;
+    // otherwise a message says so and the dialog stays open with the settings unchanged.
+    void CmOk() override;
+    // Undo (also the Escape key): the stored values again.
+    void CmCancel() override { TransferData(platform::Transfer::Set); }
+
+protected:
+    void SetupWindow() override;
+    // The close box ends the dialog without taking the typed values.
+    void EvClose() override { CloseWindow(platform::IDCANCEL); }
+
+private:
+    ManualMPGSettings* settings_;
+};

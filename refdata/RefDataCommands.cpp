@@ -1,0 +1,48 @@
+#include "refdata/RefDataCommands.h"
+
+#include "refdata/DV_EqpInfoDlg.h"
+#include "refdata/DV_FleetDlg.h"
+#include "refdata/DV_JurisdictionsDlg.h"
+#include "refdata/DV_ManualMPGDlg.h"
+#include "refdata/DV_OneRowDlg.h"
+#include "refdata/DV_TaxPeriodsDlg.h"
+#include "refdata/DV_TrailInfoDlg.h"
+#include "refdata/DV_TaxRatesDlg.h"
+#include "shell/DV_Application.h"
+#include "shell/DV_MainMenu.h"
+#include "shell/DV_MainWindow.h"
+
+namespace {
+
+// Builds the dialog over the main window, runs it modally and destroys it.
+template <class Dialog, class... Args>
+void RunDialog(DV_MainWindow& window, Args&&... args) {
+    Dialog dialog(&window, std::forward<Args>(args)...);
+    dialog.Execute();
+}
+
+} // namespace
+
+DV_CommandModule RefDataCommandModule() {
+    return [](DV_Application& app, DV_MainWindow& window, MainWinMDIClient&) -> std::shared_ptr<void> {
+        auto& table = window.Commands();
+        const auto enabled = [&app](platform::CommandState& s) { s.enabled = app.CommandsEnabled(); };
+        table.Add(cm::kEquipment, [&app, &window] {
+            RunDialog<DV_EqpInfoDlg>(window);
+            app.CheckActiveUnits();
+        }, enabled);
+        table.Add(cm::kFleets, [&window] { RunDialog<DV_FleetDlg>(window); }, enabled);
+        table.Add(cm::kJurisdictions, [&window] { RunDialog<DV_JurisdictionsDlg>(window); }, enabled);
+        table.Add(cm::kTrailers, [&window] { RunDialog<DV_TrailInfoDlg>(window); }, enabled);
+        table.Add(cm::kCompany, [&window] { RunDialog<DV_CompanyDlg>(window); }, enabled);
+        table.Add(cm::kPreparer, [&window] { RunDialog<DV_PreparerDlg>(window); }, enabled);
+        table.Add(cm::kTaxPeriods, [&window] { RunDialog<DV_TaxPeriodsDlg>(window); }, enabled);
+        table.Add(cm::kSystemSettings, [&window] { RunDialog<DV_SystemDlg>(window); }, enabled);
+        table.Add(cm::kManualMPG, [&app, &window] {
+            DV_ManualMPGDlg dialog(&app.Settings().manualMPG, &window);
+            dialog.Execute();
+        }, enabled);
+        table.Add(cm::kTaxRates, [&window] { RunDialog<DV_TaxRatesDlg>(window); }, enabled);
+        return nullptr;
+    };
+}

@@ -1,0 +1,387 @@
+// The reference-data dialogs on both engines, each run as its opener runs it: refused keys and deletions change
+// nothing, the grid of tax rates keeps each rate under its own jurisdiction and surcharge, and the manual MPG
+// values are taken only when they make sense.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+
+#include "foundation/db/DB_General.h"
+#include "foundation/db/DB_Record.h"
+#include "foundation/sheet/CSS.h"
+#include "foundation/ui/DB_DialogCore.h"
+#include "platform/spreadsheet/Book.h"
+#include "platform/window/Application.h"
+#include "refdata/DV_EqpInfoDlg.h"
+#include "refdata/DV_EqpInfoPages.h"
+#include "refdata/DV_FuelVenDlg.h"
+#include "refdata/DV_JurisdictionsDlg.h"
+#include "refdata/DV_ManualMPGDlg.h"
+#include "refdata/DV_OneRowDlg.h"
+#include "refdata/DV_TaxRatesDlg.h"
+#include "refdata/DV_TrailInfoDlg.h"
+#include "refdata/RefDataHelpers.h"
+#include "refdata/RefDataTestSupport.h"
+#include "refdata/SS_TaxRates.h"
+#include "shell/ManualMPGSettings.h"
+
+using namespace refdata::test;
+
+namespace {
+
+class RefDataDialogsTest : public testsupport::DbTest {
+protected:
+    static void SetUpTestSuite() { platform::Application::Ensure(); }
+    void SetUp() override {
+        DbTest::SetUp();
+        EnsureFuelTypes(*this);
+    }
+
+    // Runs a dialog as its opener does, with the action played on it.
+    template <class Dialog>
+    void Run(const std::function<void(Dialog&)>& action) {
+        modals.OnDialog([&](QDialog& d) {
+            auto& dialog = dynamic_cast<Dialog&>(d);
+            action(dialog);
+            if (dialog.isVisible()) {
+                dialog.Dispatch(DB_DialogCore::kClose);
+            }
+        });
+        Dialog dialog(nullptr);
+        dialog.Execute();
+    }
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> texts;
+        for (const auto& box : boxes.Shown()) {
+            texts.push_back(box.text);
+        }
+        return texts;
+    }
+    static std::string Value(const char* table, const char* column, const char* where) {
+        DB_Record row(table, "*", where);
+        row.Read();
+        std::string value;
+        row.GetString(column, value);
+        return value;
+    }
+
+    platform::ScriptedModals modals;
+};
+
+TEST_P(RefDataDialogsTest, NewUnitIdsAreCheckedAndARetiredUnitComesBack)
+{
+    Exec("insert into Units (ID, ActiveUnit, Driver) values ('A1', 'Y', ''), ('OLD', 'N', 'Kept Owner')");
+    boxes.Answer(platform::BoxAnswer::Yes); // re-activate OLD
+    Run<DV_EqpInfoDlg>([&](DV_EqpInfoDlg& dialog) {
+        for (const char* id : {"Bad'\tId", "Tab\tId", " \t ", "A1", "OLD"}) {
+            AnswerInput(modals, id);
+            dialog.Dispatch(DV_EqpInfoDlg::kNewUnit);
+        }
+        EXPECT_EQ(dialog.UnitList()->count(), 2);
+    });
+    EXPECT_EQ(Texts(), (std::vector<std::string>{
+                           "Apostrophes are not allowed in Unit ID name", "Tabs are not allowed in Unit ID name",
+                           "Empty Unit ID names are not allowed", "Unit ID 'A1' already exists",
+                           "Unit OLD exists in historic records. Do you want to re-activate this unit?"}));
+    EXPECT_EQ(DBCountRows("Units"), 2);
+    EXPECT_EQ(Value("Units", "ActiveUnit", "ID = 'OLD'"), "Y");
+    EXPECT_EQ(Value("Units", "Driver", "ID = 'OLD'"), "Kept Owner");
+}
+
+TEST_P(RefDataDialogsTest, AUnitUsedByTripsStaysActiveAndAnUnusedOneRetires)
+{
+    Exec("insert into Units (ID) values ('A1'), ('B2')");
+    Exec("insert into Trips (Number, UnitID) values ('T1', 'A1')");
+    Exec("insert into SelectedUnits (SelectionCode, UnitID) values ('JTR', 'B2')");
+    Run<DV_EqpInfoDlg>([&](DV_EqpInfoDlg& dialog) {
+        dialog.Dispatch(DV_EqpInfoDlg::kDeleteUnit); // A1, the first line
+        dialog.UnitList()->setCurrentRow(1);
+        dialog.Dispatch(DV_EqpInfoDlg::kDeleteUnit);
+        EXPECT_EQ(dialog.UnitList()->count(), 1);
+    });
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].title, "WARNING");
+    EXPECT_EQ(boxes.Shown()[0].text,
+              "The selected truck may not be deleted because it is being used by trip(s) in the database!");
+    EXPECT_EQ(Value("Units", "ActiveUnit", "ID = 'A1'"), "Y");
+    EXPECT_EQ(Value("Units", "ActiveUnit", "ID = 'B2'"), "N");
+    EXPECT_EQ(DBCountRows("SelectedUnits"), 0);
+}
+
+TEST_P(RefDataDialogsTest, TrailersAreAddedCheckedAndKeptWhileTripsUseThem)
+{
+    Exec("insert into Trailers (Number, Owner, ModelYear) values ('USED', 'Northern Haul', 0)");
+    Exec("insert into Trips (Number, UnitID, Trailer) values ('T1', 'U', 'USED')");
+    Run<DV_TrailInfoDlg>([&](DV_TrailInfoDlg& dialog) {
+        EXPECT_EQ(dialog.TrailerList()->item(0)->text().toStdString(), "USED\tNorth");
+        for (const char* number : {"It's", "A\tB", "  ", "USED"}) {
+            AnswerInput(modals, number);
+            dialog.Dispatch(DV_TrailInfoDlg::kNewTrailer);
+        }
+        AnswerInput(modals, " TR-7 ");
+        dialog.Dispatch(DV_TrailInfoDlg::kNewTrailer);
+        Type(*dialog.Page(0), 106, "Ann");
+        Type(*dialog.Page(0), 107, "2019");
+        Type(*dialog.Page(1), 103, "45,500");
+        dialog.TrailerList()->setCurrentRow(refdata::FindKeyLine(dialog.TrailerList(), "USED"));
+        dialog.Dispatch(DV_TrailInfoDlg::kDeleteTrailer);
+    });
+    EXPECT_EQ(Texts(), (std::vector<std::string>{
+                           "Apostrophes are not allowed in Trailer Number", "Tabs are not allowed in Trailer Number",
+                           "Empty Trailer Numbers are not allowed", "Trailer Number 'USED' already exists",
+                           "The selected trailer may not be deleted because it is being used by trip(s) in the "
+                           "database!"}));
+    EXPECT_EQ(Value("Trailers", "Owner", "Number = 'TR-7'"), "Ann");
+    EXPECT_EQ(Value("Trailers", "ModelYear", "Number = 'TR-7'"), "2019");
+    EXPECT_EQ(Value("Trailers", "PurchasePrice", "Number = 'TR-7'"), "45500");
+    EXPECT_EQ(Value("Trailers", "TrailerType", "Number = 'TR-7'"), "Dry Van");
+    EXPECT_EQ(DBCountRows("Trailers"), 2);
+}
+
+TEST_P(RefDataDialogsTest, VendorsAreAddedRefusedAndPicked)
+{
+    Exec("insert into Vendors (ID) values ('Flying J')");
+    std::string picked = "unchanged";
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_FuelVenDlg&>(d);
+        for (const char* id : {"Joe's", "A\tB", "", "Flying J", "Pilot"}) {
+            AnswerInput(modals, id);
+            dialog.Dispatch(DV_FuelVenDlg::kNewVendor);
+        }
+        dialog.Dispatch(DV_FuelVenDlg::kPickVendor);
+    });
+    DV_FuelVenDlg dialog(nullptr);
+    dialog.Execute();
+    dialog.GetPickedVendor(picked);
+    EXPECT_EQ(picked, "Pilot");
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Apostrophes are not allowed in Vendor name",
+                                                 "Tabs are not allowed in Vendor name",
+                                                 "Empty Vendor names are not allowed", "Vendor 'Flying J' already exists"}));
+    EXPECT_EQ(DBCountRows("Vendors"), 2);
+}
+
+TEST_P(RefDataDialogsTest, AFirstCompanyRowTakesTheListsFirstEntriesAndDropsTheTaxBase)
+{
+    int dropped = 0;
+    DB_DialogCore::SetTaxCalcsInvalidator([&dropped] { ++dropped; });
+    Run<DV_CompanyDlg>([&](DV_CompanyDlg&) {});
+    EXPECT_EQ(Value("Company", "Jurisdiction", nullptr), "AB");
+    EXPECT_EQ(Value("Company", "Country", nullptr), "United States");
+    EXPECT_EQ(dropped, 0);
+    Run<DV_CompanyDlg>([&](DV_CompanyDlg& dialog) { Type(dialog, 1309, "12-3456789"); });
+    EXPECT_EQ(Value("Company", "FEIN", nullptr), "12-3456789");
+    EXPECT_EQ(DBCountRows("Company"), 1);
+    EXPECT_EQ(dropped, 1);
+    DB_DialogCore::SetTaxCalcsInvalidator({});
+}
+
+TEST_P(RefDataDialogsTest, SystemSettingsStoreTheCheckedButtons)
+{
+    Run<DV_SystemDlg>([&](DV_SystemDlg& dialog) {
+        dialog.ControlAs<QRadioButton>(508)->click();
+        dialog.ControlAs<QRadioButton>(511)->click();
+    });
+    EXPECT_EQ(Value("SystemSettings", "DistUnitsDefault", nullptr), "K");
+    EXPECT_EQ(Value("SystemSettings", "TSDistOrOdom", nullptr), "O");
+    EXPECT_EQ(Value("SystemSettings", "FuelUnitsDefault", nullptr), "G");
+}
+
+// A jurisdiction with only a surcharge rate must not shift the rows below it, and an edit must land under the
+// jurisdiction and surcharge flag of its row.
+TEST_P(RefDataDialogsTest, RatesStayUnderTheirJurisdictionAndSurcharge)
+{
+    Exec("insert into TaxRates (Year, Quarter, Jurisdiction, FuelAbbrev, Surcharge, TaxRate) values "
+         "(2026, 1, 'IN', 'D', 'Y', 0.12), (2026, 1, 'KY', 'D', 'N', 0.246), (2026, 1, 'KY', 'D', 'Y', 0.02), "
+         "(2026, 1, 'ON', 'G', 'N', 0.5), (2026, 1, 'PQ', 'D', 'N', 0.9)");
+    Exec("insert into ConversionRates (Quarter, Year, Rate) values (1, 2026, 0.75)");
+    Run<DV_TaxRatesDlg>([&](DV_TaxRatesDlg& dialog) {
+        SS_TaxRates* grid = dialog.Grid();
+        CSS& css = grid->Sheet();
+        EXPECT_EQ(grid->RowOf("IN", true), 2);
+        EXPECT_EQ(grid->RowOf("KY", false), 3);
+        EXPECT_EQ(grid->RowOf("ON", false), 5);
+        EXPECT_EQ(grid->RowOf("PQ", false), 0);
+        EXPECT_EQ(css->GetTextRC(1, 2), "");
+        EXPECT_DOUBLE_EQ(css->GetNumberRC(2, 2), 0.12);
+        EXPECT_DOUBLE_EQ(css->GetNumberRC(3, 2), 0.246);
+        EXPECT_DOUBLE_EQ(css->GetNumberRC(4, 2), 0.02);
+        EXPECT_DOUBLE_EQ(css->GetNumberRC(5, 3), 0.5);
+        // The plain row of IN is empty; a rate typed there is IN's plain rate.
+        css->SetActiveCell(1, 2);
+        std::string text = "0.33";
+        int cancel = 0;
+        grid->OnEndEdit(text, &cancel);
+        // In Canadian dollars per litre, a typed rate goes back to U.S. dollars per gallon.
+        dialog.ControlAs<QRadioButton>(DV_TaxRatesDlg::kCdnLiter)->click();
+        EXPECT_EQ(grid->Units(), 'C');
+        css->SetActiveCell(5, 3);
+        text = "0.1";
+        grid->OnEndEdit(text, &cancel);
+    });
+    DB_Record plain("TaxRates", "*", "Jurisdiction = 'IN' and Surcharge = 'N' and FuelAbbrev = 'D'");
+    ASSERT_TRUE(plain.Read());
+    double rate = 0;
+    plain.GetDouble("TaxRate", rate);
+    EXPECT_DOUBLE_EQ(rate, 0.33);
+    DB_Record ontario("TaxRates", "*", "Jurisdiction = 'ON' and Surcharge = 'N' and FuelAbbrev = 'G'");
+    ontario.Read();
+    ontario.GetDouble("TaxRate", rate);
+    EXPECT_NEAR(rate, 0.1 / 0.264172 * 0.75, 0.0005); // per litre in CDN back to per gallon in U.S. dollars
+    EXPECT_EQ(DBCountRows("TaxRates"), 6);
+}
+
+TEST_P(RefDataDialogsTest, JurisdictionsKeepTheFuelAccountAndTheMethodOfTheirOwnGroup)
+{
+    int dropped = 0;
+    DB_DialogCore::SetTaxCalcsInvalidator([&dropped] { ++dropped; });
+    const auto choose = [](DV_JurisdictionsDlg& dialog, const char* code) {
+        QComboBox* list = dialog.Page(0)->List();
+        list->setCurrentIndex(list->findText(code));
+        dialog.Page(0)->EvJurisdictionSelChange();
+    };
+    Run<DV_JurisdictionsDlg>([&](DV_JurisdictionsDlg& dialog) {
+        QComboBox* list = dialog.Page(2)->List();
+        EXPECT_EQ(list->findText("PQ"), -1);
+        EXPECT_EQ(list->findText("NF"), -1);
+        EXPECT_GE(list->findText("QC"), 0);
+        choose(dialog, "NY");
+        DV_JurisPageDlg& tax = *dialog.Page(2);
+        EXPECT_FALSE(tax.Control(1535)->isHidden());
+        EXPECT_TRUE(tax.Control(1536)->isHidden());
+        EXPECT_FALSE(dialog.Page(0)->Control(1521)->isEnabled()); // the address is read-only
+        Type(tax, 1505, "NY-123");
+        tax.ControlAs<QRadioButton>(1509)->click();
+        choose(dialog, "AZ"); // stores and commits New York first
+        EXPECT_FALSE(tax.Control(1512)->isHidden());
+        EXPECT_EQ(tax.ControlAs<QRadioButton>(1507)->text().toStdString(), "Use Reduced Rate*");
+        choose(dialog, "ID");
+        EXPECT_TRUE(tax.Control(1512)->isHidden());
+        EXPECT_EQ(tax.ControlAs<QRadioButton>(1507)->text().toStdString(), "Special Rate");
+        choose(dialog, "TX");
+        for (int id : {1535, 1536, 1506}) {
+            EXPECT_TRUE(tax.Control(id)->isHidden()) << id;
+        }
+    });
+    EXPECT_EQ(Value("Jurisdictions", "FuelAccountID", "Abbreviation = 'NY'"), "NY-123");
+    EXPECT_EQ(Value("Jurisdictions", "TaxCalcMethod", "Abbreviation = 'NY'"), "UWM");
+    EXPECT_EQ(DBCountRows("Jurisdictions", "TaxCalcMethod <> ''"), 1);
+    EXPECT_EQ(dropped, 1);
+    DB_DialogCore::SetTaxCalcsInvalidator({});
+}
+
+TEST_P(RefDataDialogsTest, UndoShowsTheStoredUnitAndRetiringTheLastLeavesABlankForm)
+{
+    Exec("insert into Units (ID, Driver) values ('A1', 'Ann')");
+    Run<DV_EqpInfoDlg>([&](DV_EqpInfoDlg& dialog) {
+        Type(*dialog.Page(0), 510, "Bob");
+        dialog.Dispatch(DB_DialogCore::kUndo);
+        EXPECT_EQ(dialog.Page(0)->ControlAs<QLineEdit>(510)->text().toStdString(), "Ann");
+        dialog.Dispatch(DV_EqpInfoDlg::kDeleteUnit);
+        EXPECT_EQ(dialog.UnitList()->count(), 0);
+        EXPECT_EQ(dialog.Page(0)->ControlAs<QLineEdit>(510)->text().toStdString(), "");
+    });
+    EXPECT_EQ(Value("Units", "Driver", "ID = 'A1'"), "Ann");
+    EXPECT_EQ(Value("Units", "ActiveUnit", "ID = 'A1'"), "N");
+    EXPECT_EQ(DBCountRows("Units"), 1);
+}
+
+TEST_P(RefDataDialogsTest, DeletingTheLastTrailerLeavesAnEmptyListAndCloseSavesNothing)
+{
+    Exec("insert into Trailers (Number, Owner) values ('TR1', 'Owner')");
+    Run<DV_TrailInfoDlg>([&](DV_TrailInfoDlg& dialog) {
+        dialog.Dispatch(DV_TrailInfoDlg::kDeleteTrailer);
+        EXPECT_EQ(dialog.TrailerList()->count(), 0);
+        EXPECT_EQ(dialog.Page(0)->ControlAs<QLineEdit>(106)->text().toStdString(), "");
+    });
+    EXPECT_EQ(DBCountRows("Trailers"), 0);
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_P(RefDataDialogsTest, EscapeEndsTheVendorDialogWithoutAPick)
+{
+    Exec("insert into Vendors (ID) values ('Pilot')");
+    modals.OnDialog([&](QDialog& d) {
+        static_cast<DV_FuelVenDlg&>(d).Dispatch(platform::IDCANCEL);
+        EXPECT_FALSE(d.isVisible());
+    });
+    DV_FuelVenDlg dialog(nullptr);
+    EXPECT_EQ(dialog.Execute(), platform::IDCANCEL);
+    std::string picked = "unchanged";
+    dialog.GetPickedVendor(picked);
+    EXPECT_EQ(picked, "");
+}
+
+DERVANE_DB_TEST_SUITE(RefDataDialogsTest);
+
+struct MpgCase {
+    const char* lower;
+    const char* upper;
+    const char* manual;
+    bool taken;
+};
+
+class ManualMpgTest : public ::testing::TestWithParam<MpgCase> {
+protected:
+    static void SetUpTestSuite() { platform::Application::Ensure(); }
+};
+
+TEST_P(ManualMpgTest, ValuesAreTakenOnlyWhenTheyMakeSense)
+{
+    platform::ScriptedBoxes boxes;
+    platform::ScriptedModals modals;
+    ManualMPGSettings settings{false, 5.5, 8.0, 6.5};
+    std::string shownLower;
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = static_cast<DV_ManualMPGDlg&>(d);
+        shownLower = dialog.ControlAs<QLineEdit>(DV_ManualMPGDlg::kLower)->text().toStdString();
+        dialog.ControlAs<QRadioButton>(DV_ManualMPGDlg::kYes)->click();
+        Type(dialog, DV_ManualMPGDlg::kLower, GetParam().lower);
+        Type(dialog, DV_ManualMPGDlg::kUpper, GetParam().upper);
+        Type(dialog, DV_ManualMPGDlg::kManual, GetParam().manual);
+        dialog.Dispatch(platform::IDOK);
+    });
+    DV_ManualMPGDlg dialog(&settings, nullptr);
+    const int result = dialog.Execute();
+    EXPECT_EQ(shownLower, "5.5000");
+    if (GetParam().taken) {
+        EXPECT_EQ(result, platform::IDOK);
+        EXPECT_TRUE(boxes.Shown().empty());
+        EXPECT_TRUE(settings.useManual);
+        EXPECT_DOUBLE_EQ(settings.lower, std::stod(GetParam().lower));
+    } else {
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].text, "Lower, Upper and Manual MPG/KPL must be numbers, with 0 < Lower <= Upper "
+                                         "and a Manual value above 0.");
+        EXPECT_FALSE(settings.useManual);
+        EXPECT_DOUBLE_EQ(settings.lower, 5.5);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ManualMpgTest,
+                         ::testing::Values(MpgCase{"4", "9.5", "6", true}, MpgCase{"7", "7", "7", true},
+                                           MpgCase{"", "", "", false}, MpgCase{"0", "8", "6", false},
+                                           MpgCase{"9", "8", "6", false}, MpgCase{"5", "8", "0", false},
+                                           MpgCase{"5", "8", "-1", false}, MpgCase{"abc", "8", "6", false},
+                                           MpgCase{"5", "8x", "6", false}));
+
+TEST(ManualMpgUndoTest, EscapeRestoresTheStoredValuesAndKeepsTheDialogOpen)
+{
+    platform::Application::Ensure();
+    platform::ScriptedModals modals;
+    ManualMPGSettings settings{true, 5.5, 8.0, 6.5};
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = static_cast<DV_ManualMPGDlg&>(d);
+        Type(dialog, DV_ManualMPGDlg::kManual, "99");
+        dialog.Dispatch(platform::IDCANCEL);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.ControlAs<QLineEdit>(DV_ManualMPGDlg::kManual)->text().toStdString(), "6.5000");
+        dialog.Dispatch(platform::IDOK);
+    });
+    DV_ManualMPGDlg dialog(&settings, nullptr);
+    EXPECT_EQ(dialog.Execute(), platform::IDOK);
+    EXPECT_DOUBLE_EQ(settings.manual, 6.5);
+}
+
+} // namespace

@@ -1,0 +1,152 @@
+#include "refdata/RefDataHelpers.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+#include "platform/os/MessageBox.h"
+#include "platform/window/Dialog.h"
+#include "resources/StringTable.h"
+
+namespace refdata {
+
+namespace {
+
+// Draws a line's tab-separated cells at fixed stops, as a list box with tab stops does.
+class TabStopDelegate : public QStyledItemDelegate {
+public:
+    TabStopDelegate(QObject* parent, std::vector<int> stops) : QStyledItemDelegate(parent), stops_(std::move(stops)) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem blank = option;
+        initStyleOption(&blank, index);
+        const QStringList cells = blank.text.split('\t');
+        blank.text.clear();
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : nullptr;
+        if (style) {
+            style->drawControl(QStyle::CE_ItemViewItem, &blank, painter, widget);
+        }
+        painter->save();
+        painter->setPen(option.state & QStyle::State_Selected ? option.palette.highlightedText().color()
+                                                                : option.palette.text().color());
+        const QRect area = option.rect.adjusted(4, 0, -2, 0);
+        for (int i = 0; i < cells.size(); ++i) {
+            const int left = i == 0 ? 0 : (i - 1 < static_cast<int>(stops_.size()) ? stops_[i - 1] : 0);
+            const int right = i < static_cast<int>(stops_.size()) ? stops_[i] - 4 : area.width();
+            QRect cell(area.left() + left, area.top(), std::max(0, (i == cells.size() - 1 ? area.width() : right) - left),
+                       area.height());
+            painter->drawText(cell, Qt::AlignVCenter | Qt::AlignLeft,
+                              option.fontMetrics.elidedText(cells[i], Qt::ElideRight, cell.width()));
+        }
+        painter->restore();
+    }
+
+private:
+    std::vector<int> stops_;
+};
+
+} // namespace
+
+std::string Text(int id) {
+    const auto text = resources::LoadStringText(id);
+    return text ? std::string(*text) : std::string();
+}
+
+void ErrorBox(const std::string& text) {
+    platform::ShowMessageBox({"Error", text, platform::BoxButtons::Ok, platform::BoxIcon::Warning});
+}
+
+bool AskYesNo(const std::string& text, const std::string& caption) {
+    return platform::ShowMessageBox({caption, text, platform::BoxButtons::YesNo, platform::BoxIcon::Question}) ==
+           platform::BoxAnswer::Yes;
+}
+
+void SetStaticText(platform::Dialog& dialog, int controlId, const std::string& text) {
+    QWidget* control = dialog.Control(controlId);
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+        label->setText(QString::fromStdString(text));
+    } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        edit->setText(QString::fromStdString(text));
+    } else if (control) {
+        control->setProperty("title", QString::fromStdString(text));
+        control->setProperty("text", QString::fromStdString(text));
+    }
+}
+
+std::string StaticText(platform::Dialog& dialog, int controlId) {
+    QWidget* control = dialog.Control(controlId);
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+        return label->text().toStdString();
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        return edit->text().toStdString();
+    }
+    return control ? control->property("text").toString().toStdString() : std::string();
+}
+
+void ShowControl(platform::Dialog& dialog, int controlId, bool show) {
+    if (QWidget* control = dialog.Control(controlId)) {
+        control->setVisible(show);
+    }
+}
+
+int FindLine(QListWidget* list, const std::string& text) {
+    if (!list) {
+        return -1;
+    }
+    const QString wanted = QString::fromStdString(text);
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->item(i)->text() == wanted) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+int FindKeyLine(QListWidget* list, const std::string& key) {
+    if (!list) {
+        return -1;
+    }
+    for (int i = 0; i < list->count(); ++i) {
+        if (KeyOfLine(list->item(i)->text().toStdString()) == key) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+int AddLine(QListWidget* list, const std::string& text) {
+    if (!list) {
+        return -1;
+    }
+    auto* item = new QListWidgetItem(QString::fromStdString(text));
+    item->setData(Qt::UserRole, 0u);
+    list->addItem(item);
+    return list->row(item);
+}
+
+std::string SelectedLine(QListWidget* list) {
+    if (!list || list->currentRow() < 0 || !list->currentItem()) {
+        return {};
+    }
+    return list->currentItem()->text().toStdString();
+}
+
+std::string KeyOfLine(const std::string& line) {
+    return line.substr(0, line.find('\t'));
+}
+
+void SetTabStops(QListWidget* list, std::vector<int> stops) {
+    if (list) {
+        list->setItemDelegate(new TabStopDelegate(list, std::move(stops)));
+    }
+}
+
+std::string Left(const std::string& text, std::size_t count) {
+    return text.size() > count ? text.substr(0, count) : text;
+}
+
+} // namespace refdata

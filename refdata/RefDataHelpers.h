@@ -1,0 +1,44 @@
+// What the reference-data dialogs share: string-table texts, the "Error" box, static texts and visibility by
+// control id, list lines found by their text or their key, and list boxes whose tab-separated lines show as
+// columns.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class QListWidget;
+class QWidget;
+namespace platform {
+class Dialog;
+}
+
+namespace refdata {
+
+// The string-table text of the id ("" for an unknown id).
+std::string Text(int id);
+// A box captioned "Error" with the exclamation icon.
+void ErrorBox(const std::string& text);
+// A Yes/No question with the question icon; true for Yes.
+bool AskYesNo(const std::string& text, const std::string& caption);
+
+void SetStaticText(platform::Dialog& dialog, int controlId, const std::string& text);
+std::string StaticText(platform::Dialog& dialog, int controlId);
+void ShowControl(platform::Dialog& dialog, int controlId, bool show);
+
+// The row of the line whose text is exactly `text`, or -1.
+int FindLine(QListWidget* list, const std::string& text);
+// The row of the first line whose key (its text up to the first tab) is `key`, or -1.
+int FindKeyLine(QListWidget* list, const std::string& key);
+// Adds a line (a sorted list sorts it in) and returns its row.
+int AddLine(QListWidget* list, const std::string& text);
+// The selected line's text, or "" with none.
+std::string SelectedLine(QListWidget* list);
+// The text up to the first tab.
+std::string KeyOfLine(const std::string& line);
+// Shows each line's tab-separated cells at these x positions (pixels from the text's left edge).
+void SetTabStops(QListWidget* list, std::vector<int> stops);
+
+// The first `count` characters of a value read from the database.
+std::string Left(const std::string& text, std::size_t count);
+
+} // namespace refdata

@@ -1,0 +1,309 @@
+// The reference-data dialogs driven from the running program's main window (menus, dialogs, boxes), on both
+// engines: what is entered is there when the dialogs open again, refusals change nothing, and pictures of the
+// units property sheet and the tax-rates grid are written.
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QRadioButton>
+
+#include "foundation/db/DB_General.h"
+#include "foundation/db/DB_Record.h"
+#include "foundation/sheet/CSS.h"
+#include "foundation/ui/DB_DialogCore.h"
+#include "foundation/ui/DC_LBXChecks.h"
+#include "platform/spreadsheet/Book.h"
+#include "platform/window/Application.h"
+#include "platform/window/WindowGrab.h"
+#include "refdata/DV_EqpInfoDlg.h"
+#include "refdata/DV_EqpInfoPages.h"
+#include "refdata/DV_FleetDlg.h"
+#include "refdata/DV_FleetDlgPages.h"
+#include "refdata/DV_OneRowDlg.h"
+#include "refdata/DV_TrailInfoDlg.h"
+#include "refdata/DV_TaxRatesDlg.h"
+#include "refdata/RefDataCommands.h"
+#include "refdata/RefDataTestSupport.h"
+#include "refdata/SS_TaxRates.h"
+#include "shell/DV_Application.h"
+#include "shell/DV_GeneralDatabase.h"
+#include "shell/DV_MainWindow.h"
+#include "shell/DV_QtAppWindows.h"
+
+using namespace refdata::test;
+
+namespace {
+
+class QuickWindows : public DV_QtAppWindows {
+public:
+    QuickWindows() : DV_QtAppWindows("16.3") {}
+    void Wait(Clock::duration) override {}
+};
+
+// The program with its main window over the test database.
+class RefDataWindowTest : public testsupport::DbTest {
+protected:
+    static void SetUpTestSuite() { platform::Application::Ensure(); }
+
+    void SetUp() override {
+        DbTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        EnsureFuelTypes(*this);
+        const std::string file = (Database().Folder() / "dervapp.db").string();
+        std::string databaseFile;
+        gDatabase.GetDatabaseFile(databaseFile);
+        {
+            std::ofstream ini(Database().Folder() / "dervapp.ini");
+            ini << "[DataBase]\nName=" << (databaseFile.empty() ? file : databaseFile)
+                << "\n[Tax Forms]\nPath=f\n[Trip Sheets]\nPath=s\n";
+        }
+        if (databaseFile.empty()) {
+            std::ofstream(file) << "";
+        }
+        services_.database = &database_;
+        services_.windows = &windows_;
+        services_.programFolder = Database().Folder().string();
+        services_.programVersion = "16.3";
+        search_.currentFolder = Database().Folder().string();
+        windows_.AddCommandModule(RefDataCommandModule());
+        app_ = std::make_unique<DV_Application>(search_, services_);
+        app_->SetUpMainWindow();
+    }
+    void TearDown() override {
+        app_.reset();
+        DbTest::TearDown();
+    }
+
+    DV_MainWindow& Window() { return *windows_.MainWindow(); }
+
+    DV_GeneralDatabase database_;
+    QuickWindows windows_;
+    DV_AppServices services_;
+    DV_IniSearch search_;
+    std::unique_ptr<DV_Application> app_;
+};
+
+std::string Column(const char* table, const char* column, const std::string& where) {
+    DB_Record row(table, column, where.c_str());
+    row.Read();
+    std::string value;
+    row.GetString(column, value);
+    return value;
+}
+
+TEST_P(RefDataWindowTest, UnitsEnteredThroughTheMenuOpenAgainAsSaved)
+{
+    platform::ScriptedModals modals;
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_EqpInfoDlg&>(d);
+        AnswerInput(modals, "  T100 ");
+        dialog.Dispatch(DV_EqpInfoDlg::kNewUnit);
+        Type(*dialog.Page(0), 510, "Sam Driver");
+        Type(*dialog.Page(1), 522, "80,000");
+        AnswerInput(modals, "K200");
+        dialog.Dispatch(DV_EqpInfoDlg::kNewUnit);
+        dialog.Page(1)->ControlAs<QRadioButton>(526)->click();
+        Type(*dialog.Page(2), 535, "2");
+        auto* features = static_cast<DV_EqpInfoPage4Dlg*>(dialog.Page(3))->Features();
+        features->SetItemData(1, DC_LBXChecks::MarkChanged(1));
+        dialog.Dispatch(DB_DialogCore::kClose);
+    });
+    ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "&Equipment Information..."));
+    EXPECT_EQ(Column("Units", "Driver", "ID = 'T100'"), "Sam Driver");
+    EXPECT_EQ(Column("Units", "GWeight", "ID = 'T100'"), "80000");
+    EXPECT_EQ(Column("Units", "OdometerRecords", "ID = 'T100'"), "M");
+    EXPECT_EQ(Column("Units", "OdometerRecords", "ID = 'K200'"), "K");
+    EXPECT_EQ(Column("Units", "AxleCount", "ID = 'K200'"), "2");
+    EXPECT_EQ(Column("Units", "FuelType", "ID = 'K200'"), "Diesel");
+    EXPECT_EQ(DBCountRows("UnitFeatures", "UnitID = 'K200' and FeatureCode = 2"), 1);
+    EXPECT_TRUE(app_->HasActiveUnits());
+
+    // Opened again: the list holds both units, the owner's first five characters, and the picture is taken.
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_EqpInfoDlg&>(d);
+        QListWidget* list = dialog.UnitList();
+        ASSERT_EQ(list->count(), 2);
+        EXPECT_EQ(list->item(1)->text().toStdString(), "T100\tSam D\t");
+        list->setCurrentRow(1);
+        EXPECT_EQ(dialog.Page(0)->ControlAs<QLineEdit>(510)->text().toStdString(), "Sam Driver");
+        EXPECT_EQ(dialog.Page(1)->ControlAs<QLineEdit>(522)->text().toStdString(), "80,000");
+        dialog.resize(dialog.size());
+        dialog.TabStrip()->SelectPage(1);
+        EXPECT_TRUE(platform::GrabPng(&dialog, GrabPath("refdata_units_sheet.png")));
+        dialog.Dispatch(DB_DialogCore::kClose);
+    });
+    ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "&Equipment Information..."));
+}
+
+TEST_P(RefDataWindowTest, TaxRateEditedInTheGridIsStoredAndDropsTheTaxBase)
+{
+    Exec("insert into TaxRates (Year, Quarter, Jurisdiction, FuelAbbrev, Surcharge, TaxRate) values "
+         "(2026, 1, 'AL', 'D', 'N', 0.29), (2026, 1, 'ME', 'D', 'N', 0.312), (2026, 1, 'ME', 'G', 'Y', 0.05), "
+         "(2026, 1, 'ON', 'D', 'N', 0.541)");
+    int dropped = 0;
+    DB_DialogCore::SetTaxCalcsInvalidator([&dropped] { ++dropped; });
+    platform::ScriptedModals modals;
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_TaxRatesDlg&>(d);
+        SS_TaxRates* grid = dialog.Grid();
+        CSS& css = grid->Sheet();
+        EXPECT_EQ(css->GetRowHeadingText(3), "ME");
+        EXPECT_EQ(css->GetTextRC(3, 1), "08/01");
+        EXPECT_DOUBLE_EQ(css->GetNumberRC(3, 3), 0.05);
+        css->SetActiveCell(3, 3);
+        std::string text = "0.061";
+        int cancel = 0;
+        grid->OnEndEdit(text, &cancel);
+        EXPECT_TRUE(platform::GrabPng(&dialog, GrabPath("refdata_tax_rates.png")));
+        dialog.Dispatch(DB_DialogCore::kClose);
+    });
+    ASSERT_TRUE(ChooseMenu(Window(), "&View", "Tax &Rates"));
+    DB_Record rate("TaxRates", "TaxRate", "Jurisdiction = 'ME' and FuelAbbrev = 'G' and Surcharge = 'Y'");
+    ASSERT_TRUE(rate.Read());
+    double stored = 0;
+    rate.GetDouble("TaxRate", stored);
+    EXPECT_DOUBLE_EQ(stored, 0.061);
+    EXPECT_GE(dropped, 1);
+    DB_DialogCore::SetTaxCalcsInvalidator({});
+}
+
+// A fleet with a sub-fleet and a unit, a trailer, the company and the preparer, entered through the menus; each
+// dialog opened again shows what was saved, and the refusals change nothing.
+TEST_P(RefDataWindowTest, FleetsTrailersCompanyAndPreparerEnteredThroughTheMenus)
+{
+    Exec("insert into Units (ID) values ('U1')");
+    Exec("insert into Trips (Number, UnitID, StartDate) values ('T1', 'U1', '2026-02-01')");
+    platform::ScriptedModals modals;
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_FleetDlg&>(d);
+        AnswerInput(modals, "Main");
+        dialog.Dispatch(DV_FleetDlg::kNewFleet);
+        AnswerInput(modals, "Sub");
+        dialog.Dispatch(DV_FleetDlg::kNewFleet);
+        // Main (index 0) gets Sub below it and unit U1 from the first of the year.
+        dialog.Page(0)->Selector()->setCurrentIndex(0);
+        dialog.Page(0)->FleetSelected();
+        dialog.TabStrip()->SelectPage(1);
+        modals.OnDialog([](QDialog& pick) {
+            auto* list = static_cast<platform::Dialog&>(pick).ControlAs<QComboBox>(2105);
+            list->setCurrentIndex(list->findText("Sub"));
+            static_cast<platform::Dialog&>(pick).Dispatch(platform::IDOK);
+        });
+        dialog.Dispatch(DV_FleetDlg::kAdd);
+        dialog.TabStrip()->SelectPage(2);
+        modals.OnDialog([](QDialog& pick) {
+            auto& select = static_cast<platform::Dialog&>(pick);
+            select.ControlAs<QLineEdit>(100)->setText("01/01/2026");
+            select.Dispatch(platform::IDOK);
+        });
+        dialog.Dispatch(DV_FleetDlg::kAdd);
+        // Refused: Main below Sub, and retiring Main while U1 belongs to it.
+        dialog.Page(2)->Selector()->setCurrentIndex(1);
+        dialog.Page(2)->FleetSelected();
+        dialog.TabStrip()->SelectPage(1);
+        modals.OnDialog([](QDialog& pick) {
+            auto* list = static_cast<platform::Dialog&>(pick).ControlAs<QComboBox>(2105);
+            list->setCurrentIndex(list->findText("Main"));
+            static_cast<platform::Dialog&>(pick).Dispatch(platform::IDOK);
+        });
+        dialog.Dispatch(DV_FleetDlg::kAdd);
+        dialog.Page(1)->Selector()->setCurrentIndex(0);
+        dialog.Page(1)->FleetSelected();
+        dialog.TabStrip()->SelectPage(0);
+        boxes.Answer(platform::BoxAnswer::Yes);
+        dialog.Dispatch(DV_FleetDlg::kDeleteFleet);
+        dialog.Dispatch(DB_DialogCore::kClose);
+    });
+    ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "&Fleet Information..."));
+
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_EqpInfoDlg&>(d);
+        dialog.Dispatch(DV_EqpInfoDlg::kDeleteUnit); // U1 has a trip
+        dialog.Dispatch(DB_DialogCore::kClose);
+    });
+    ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "&Equipment Information..."));
+
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_TrailInfoDlg&>(d);
+        AnswerInput(modals, "TR1");
+        dialog.Dispatch(DV_TrailInfoDlg::kNewTrailer);
+        Type(*dialog.Page(0), 106, "Road Co");
+        dialog.Dispatch(DB_DialogCore::kClose);
+    });
+    ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "T&railer Information..."));
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_CompanyDlg&>(d);
+        Type(dialog, 1302, "Dervane Freight");
+        dialog.Dispatch(DB_DialogCore::kClose);
+    });
+    ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "&Company Information..."));
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_PreparerDlg&>(d);
+        Type(dialog, 2001, "Pat Preparer");
+        Type(dialog, 2003, "555-0100");
+        dialog.Dispatch(DB_DialogCore::kClose);
+    });
+    ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "&Preparer Information..."));
+
+    std::vector<std::string> texts;
+    for (const auto& box : boxes.Shown()) {
+        texts.push_back(box.text);
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "Fleet Sub is a subfleet of fleet Main.", "Are you sure you want to delete fleet Main?",
+                         "There are units assigned to fleet Main. Fleet cannot be deleted.",
+                         "The selected truck may not be deleted because it is being used by trip(s) in the "
+                         "database!"}));
+
+    // Everything opens again as saved.
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_FleetDlg&>(d);
+        EXPECT_EQ(DV_FleetDlg::FleetNameList(), (std::vector<std::string>{"Main", "Sub"}));
+        dialog.TabStrip()->SelectPage(1);
+        auto* subFleets = static_cast<DV_FleetDlgPage2*>(dialog.Page(1))->SubFleets();
+        ASSERT_EQ(subFleets->count(), 1);
+        EXPECT_EQ(subFleets->item(0)->text().toStdString(), "Sub");
+        auto* units = static_cast<DV_FleetDlgPage3*>(dialog.Page(2))->Units();
+        ASSERT_EQ(units->count(), 1);
+        EXPECT_EQ(units->item(0)->text().toStdString(), "U1");
+        dialog.Dispatch(DB_DialogCore::kClose);
+    });
+    ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "&Fleet Information..."));
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_EqpInfoDlg&>(d);
+        EXPECT_EQ(dialog.Page(0)->ControlAs<QLineEdit>(512)->text().toStdString(), "Main");
+        dialog.Dispatch(DB_DialogCore::kClose);
+    });
+    ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "&Equipment Information..."));
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_TrailInfoDlg&>(d);
+        EXPECT_EQ(dialog.TrailerList()->item(0)->text().toStdString(), "TR1\tRoad ");
+        EXPECT_EQ(dialog.Page(1)->ControlAs<QComboBox>(112)->currentText().toStdString(), "Dry Van");
+        dialog.Dispatch(DB_DialogCore::kClose);
+    });
+    ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "T&railer Information..."));
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_CompanyDlg&>(d);
+        EXPECT_EQ(dialog.ControlAs<QLineEdit>(1302)->text().toStdString(), "Dervane Freight");
+        dialog.Dispatch(DB_DialogCore::kClose);
+    });
+    ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "&Company Information..."));
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_PreparerDlg&>(d);
+        EXPECT_EQ(dialog.ControlAs<QLineEdit>(2001)->text().toStdString(), "Pat Preparer");
+        EXPECT_EQ(dialog.ControlAs<QLineEdit>(2003)->text().toStdString(), "555-0100");
+        dialog.Dispatch(DB_DialogCore::kClose);
+    });
+    ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "&Preparer Information..."));
+    EXPECT_EQ(Column("Trips", "FleetID", "Number = 'T1'"), "Main");
+    EXPECT_EQ(Column("UnitHistory", "AssignmentDate", "UnitID = 'U1'").substr(0, 10), "2026-01-01");
+    EXPECT_EQ(DBCountRows("Fleets", "Active = 'Y'"), 2);
+}
+
+DERVANE_DB_TEST_SUITE(RefDataWindowTest);
+
+} // namespace

@@ -1,0 +1,210 @@
+#include "refdata/SS_TaxRates.h"
+
+#include <algorithm>
+
+#include "foundation/db/DB_Query.h"
+#include "foundation/db/DB_Record.h"
+#include "foundation/util/Conversions.h"
+#include "foundation/util/NumberText.h"
+#include "platform/spreadsheet/Book.h"
+#include "platform/spreadsheet/Workbook.h"
+
+namespace {
+
+constexpr const char* kFixedColumn = "S/C";
+
+} // namespace
+
+SS_TaxRates::SS_TaxRates(QWidget* parent) : TSSWindow(parent, "Tax Rates") {}
+
+std::string SS_TaxRates::SurchargeLabel(const std::string& jurisdiction) {
+    if (jurisdiction == "ME") {
+        return "08/01";
+    }
+    if (jurisdiction == "BC") {
+        return "06/01";
+    }
+    if (jurisdiction == "GA") {
+        return "05/01";
+    }
+    return kFixedColumn;
+}
+
+std::string SS_TaxRates::RatesWhere() const {
+    std::string where;
+    DB_Query::AddCondition(where, "Year", year_);
+    DB_Query::AddCondition(where, "Quarter", quarter_);
+    DB_Query::AddCondition(where, "Jurisdiction", "PQ", nullptr, nullptr, "!=");
+    DB_Query::AddCondition(where, "Jurisdiction", "NF", nullptr, nullptr, "!=");
+    return where;
+}
+
+int SS_TaxRates::RowOf(const std::string& jurisdiction, bool surcharge) const {
+    auto it = rows_.find({jurisdiction, surcharge});
+    return it != rows_.end() ? it->second : 0;
+}
+
+std::string SS_TaxRates::FuelOfColumn(int col) const {
+    const int index = col - 2;
+    return index >= 0 && index < static_cast<int>(fuels_.size()) ? fuels_[index] : std::string();
+}
+
+void SS_TaxRates::LoadLayout(int quarter, int year, QWidget* frame) {
+    Create();
+    year_ = year;
+    quarter_ = quarter;
+    if (frame) {
+        setGeometry(frame->geometry().adjusted(1, 1, -1, -1));
+    }
+    CSS& css = Sheet();
+    css->SetColText(1, kFixedColumn);
+    css->SetColWidth(1, 1, (3 + 2) * 256);
+    css->SetFixedCols(1, 1);
+    css->ClearRange(1, 1, std::max(1, css->GetMaxRow()), std::max(1, css->GetMaxCol()), 3);
+    css->View().rowHeadingTexts.clear();
+    rows_.clear();
+    rowKeys_.clear();
+    fuels_.clear();
+
+    // The fuel columns follow the fuel types in abbreviation order; each column stands for its abbreviation.
+    int col = 1;
+    DB_Query fuels("FuelTypes", "Abbreviation, Name", nullptr, nullptr, nullptr, "Abbreviation");
+    if (fuels.RunSelect()) {
+        std::string abbreviation, name;
+        while (fuels.FetchNext()) {
+            fuels.GetString("Abbreviation", abbreviation);
+            fuels.GetString("Name", name);
+            fuels_.push_back(abbreviation);
+            ++col;
+            css->SetColText(col, name);
+            css->SetColWidth(col, col, static_cast<int>(name.size() + 3) * 256);
+        }
+    }
+    fuels.CloseTable();
+    const int lastCol = std::max(col, 2);
+
+    DB_Query rates("TaxRates", "*", RatesWhere().c_str(), nullptr, nullptr, "Jurisdiction, FuelAbbrev, Surcharge");
+    if (rates.RunSelect()) {
+        std::string jurisdiction, surcharge;
+        while (rates.FetchNext()) {
+            rates.GetString("Jurisdiction", jurisdiction);
+            rates.GetString("Surcharge", surcharge);
+            const bool isSurcharge = surcharge == "Y";
+            if (!RowOf(jurisdiction, false)) {
+                rowKeys_.emplace_back(jurisdiction, false);
+                rows_[{jurisdiction, false}] = static_cast<int>(rowKeys_.size());
+                css->SetRowHeadingText(static_cast<int>(rowKeys_.size()), jurisdiction);
+            }
+            if (isSurcharge && !RowOf(jurisdiction, true)) {
+                rowKeys_.emplace_back(jurisdiction, true);
+                const int row = static_cast<int>(rowKeys_.size());
+                rows_[{jurisdiction, true}] = row;
+                css->SetRowHeadingText(row, jurisdiction);
+                // As text: "08/01" is a date label, not a date to convert.
+                css->GetWorkbook().SetValue(css->CurrentSheet(), row, 1,
+                                            platform::ss::Value::Text(SurchargeLabel(jurisdiction)));
+            }
+        }
+    }
+    rates.CloseTable();
+
+    const int lastRow = std::max(1, static_cast<int>(rowKeys_.size()));
+    css->SetMaxRow(lastRow);
+    css->SetMaxCol(lastCol);
+    css->SetHdrWidth(1024);
+    css->SetSelection(1, 2, lastRow, lastCol);
+    css->SetNumberFormat("$#0.0000;[RED]$#0.0000;[BLUE] ");
+    css->SetSelection(1, 1, lastRow, lastCol);
+    css->SetProtection(true, false);
+    // Only the rate cells take typing: they are the cells whose edits the grid can store.
+    css->SetSelection(1, 2, lastRow, lastCol);
+    css->SetProtection(false, false);
+    css->SetEnableProtection(true);
+    css->SetBackColor(0xFFFFFF);
+    css->SetExtraColor(0xC0C0C0);
+    css->SetShowSelections(true);
+    css->SetEnterMovesDown(true);
+    css->SetSelection(1, 2, 1, 2);
+}
+
+std::string SS_TaxRates::CountryOf(const std::string& jurisdiction) {
+    auto it = countries_.find(jurisdiction);
+    if (it != countries_.end()) {
+        return it->second;
+    }
+    std::string where;
+    DB_Query::MakeCondition(where, "Abbreviation", jurisdiction);
+    DB_Record row("Jurisdictions", "*", where.c_str());
+    row.Read();
+    std::string country;
+    row.GetString("Country", country);
+    countries_[jurisdiction] = country;
+    return country;
+}
+
+void SS_TaxRates::FillRates() {
+    CSS& css = Sheet();
+    DB_Query rates("TaxRates", "*", RatesWhere().c_str(), nullptr, nullptr, "Jurisdiction, Surcharge, FuelAbbrev");
+    if (rates.RunSelect()) {
+        std::string jurisdiction, surcharge, fuel;
+        double rate = 0;
+        while (rates.FetchNext()) {
+            rates.GetString("Jurisdiction", jurisdiction);
+            rates.GetString("Surcharge", surcharge);
+            rates.GetDouble("TaxRate", rate);
+            rates.GetString("FuelAbbrev", fuel);
+            const auto column = std::find(fuels_.begin(), fuels_.end(), fuel);
+            const int row = RowOf(jurisdiction, surcharge == "Y");
+            if (column == fuels_.end() || !row) {
+                continue;
+            }
+            const double value =
+                units_ == 'U' ? rate : ConvertFuelPrice(rate, 'U', units_, conversionRate_, CountryOf(jurisdiction));
+            css->SetNumberRC(row, static_cast<int>(column - fuels_.begin()) + 2, value);
+        }
+    }
+    rates.CloseTable();
+    css->SetSelection(1, 2, 1, 2);
+    css->SetActiveCell(1, 2);
+}
+
+void SS_TaxRates::OnEndEdit(std::string& text, int* cancel) {
+    int row = 0, col = 0;
+    Sheet()->GetActiveCell(row, col);
+    const std::string fuel = FuelOfColumn(col);
+    if (fuel.empty() || row < 1 || row > static_cast<int>(rowKeys_.size())) {
+        return;
+    }
+    const auto& [jurisdiction, surcharge] = rowKeys_[row - 1];
+    double rate = ParseDecimal(text);
+    if (units_ == 'C') {
+        rate = ConvertFuelPrice(rate, 'C', 'U', conversionRate_, CountryOf(jurisdiction));
+    }
+    if (!SaveRate(jurisdiction, fuel, rate, surcharge)) {
+        if (cancel) {
+            *cancel = 1;
+        }
+    } else if (rateSaved) {
+        rateSaved();
+    }
+}
+
+bool SS_TaxRates::SaveRate(const std::string& jurisdiction, const std::string& fuel, double rate, bool surcharge) {
+    std::string where;
+    DB_Query::AddCondition(where, "Year", year_);
+    DB_Query::AddCondition(where, "Quarter", quarter_);
+    DB_Query::AddCondition(where, "Jurisdiction", jurisdiction);
+    DB_Query::AddCondition(where, "FuelAbbrev", fuel);
+    DB_Query::AddCondition(where, "Surcharge", surcharge ? "Y" : "N");
+    DB_Record record("TaxRates", "*", where.c_str());
+    if (!record.Read()) {
+        record.SetShort("Year", static_cast<short>(year_));
+        record.SetShort("Quarter", static_cast<short>(quarter_));
+        record.SetString("Jurisdiction", jurisdiction);
+        record.SetString("FuelAbbrev", fuel);
+        record.SetString("Surcharge", surcharge ? "Y" : "N");
+    }
+    record.SetDouble("TaxRate", rate);
+    record.SetModified(true);
+    return record.Save();
+}

@@ -1,0 +1,53 @@
+// The tax-rates grid: the fuel-tax rates of one quarter and year, one row per jurisdiction (a second row for its
+// surcharge or mid-quarter rate) and one column per fuel type, shown in U.S. dollars per gallon or Canadian
+// dollars per liter. A rate typed into a cell is stored in TaxRates under the jurisdiction and surcharge flag of
+// its row and the fuel type of its column.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "foundation/sheet/TSSWindow.h"
+
+class SS_TaxRates : public TSSWindow {
+public:
+    explicit SS_TaxRates(QWidget* parent);
+
+    void SetConversionRate(double rate) { conversionRate_ = rate; }
+    // 'U' U.S. dollars per gallon, 'C' Canadian dollars per liter; any other value counts as 'U'.
+    void SetUnits(char units) { units_ = units == 'C' ? 'C' : 'U'; }
+    char Units() const { return units_; }
+    // Builds the headings and rows of the quarter and places the grid over the frame, inset by one pixel.
+    void LoadLayout(int quarter, int year, QWidget* frame);
+    // Writes every rate of the quarter into its row and column, converted to the shown unit.
+    void FillRates();
+    void OnEndEdit(std::string& text, int* cancel) override;
+    // Stores the rate (U.S. dollars per gallon) of the grid's quarter; nothing is committed.
+    bool SaveRate(const std::string& jurisdiction, const std::string& fuel, double rate, bool surcharge);
+
+    // Called after each stored rate (the owner drops the cached tax computation).
+    std::function<void()> rateSaved;
+
+    // The row of a jurisdiction's plain (false) or surcharge (true) rates; 0 when it has none.
+    int RowOf(const std::string& jurisdiction, bool surcharge) const;
+    // The fuel abbreviation of a column; "" for the fixed column and beyond the last fuel.
+    std::string FuelOfColumn(int col) const;
+    // The date from which a surcharge rate applies, as its row shows it.
+    static std::string SurchargeLabel(const std::string& jurisdiction);
+
+private:
+    std::string RatesWhere() const;
+    std::string CountryOf(const std::string& jurisdiction);
+
+    double conversionRate_ = 1.0;
+    char units_ = 'U';
+    int quarter_ = 0;
+    int year_ = 0;
+    std::vector<std::string> fuels_;                            // abbreviations, column 2 on
+    std::map<std::pair<std::string, bool>, int> rows_;          // (jurisdiction, surcharge) -> row
+    std::vector<std::pair<std::string, bool>> rowKeys_;         // row - 1 -> (jurisdiction, surcharge)
+    std::map<std::string, std::string> countries_;
+};

@@ -1,0 +1,3 @@
+-- Common power-unit body types.
+insert into UnitTypes (Description) values
+    ('Tractor'), ('Straight Truck'), ('Bus'), ('Pickup'), ('Van'), ('Tow Truck'), ('Other');
