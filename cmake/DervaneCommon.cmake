@@ -43,9 +43,9 @@ set(DERVANE_TEST_SOURCES_PER_SHARD 4 CACHE STRING
 
 # dervane_add_test(<name> SOURCES <files...> LIBS <targets...> LABELS <labels...> [ENV <VAR=value...>]
 #                  [SHARDS <n>])
-# One GoogleTest executable. It runs as one ctest entry named <name>, or, for a program of many sources, as shards
-# <name>:1/<n> ... <name>:<n>/<n> that split its cases (GoogleTest's own sharding); SHARDS fixes the count (1 for
-# a program whose every process loads heavy data once, such as the road network). Every
+# One GoogleTest executable. It runs as one ctest entry named <name>, or, for a program of many sources (database
+# tests count double), as shards <name>:1/<n> ... <name>:<n>/<n> that split its cases (GoogleTest's own sharding);
+# SHARDS fixes the count (1 for a program whose every process loads heavy data, such as the road network). Every
 # entry carries the labels, so `ctest -L db` runs a slice; `ctest -R <name>` runs one program. A single case:
 # `<build>/<folder>/<name> --gtest_filter='Suite.Case'`.
 function(dervane_add_test name)
@@ -56,6 +56,10 @@ function(dervane_add_test name)
   cmake_language(EVAL CODE "cmake_language(DEFER CALL dervane_relocate_test_paths ${name})")
 
   list(LENGTH T_SOURCES sources)
+  # Database tests weigh double: each case runs on both engines, each time on a fresh database.
+  if("db" IN_LIST T_LABELS)
+    math(EXPR sources "${sources} * 2")
+  endif()
   if(NOT T_SHARDS)
     math(EXPR T_SHARDS "(${sources} + ${DERVANE_TEST_SOURCES_PER_SHARD} - 1) / ${DERVANE_TEST_SOURCES_PER_SHARD}")
     # An odd count: GoogleTest deals cases out in turn, and with an even count every PostgreSQL case of a suite
