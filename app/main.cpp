@@ -7,6 +7,8 @@
 #include "shell/DV_IniSearch.h"
 #include "shell/DV_QtAppWindows.h"
 #include "shell/DV_SingleInstance.h"
+#include "shell/DV_TripSheetCommands.h"
+#include "tax/TaxCommands.h"
 
 int main(int argc, char** argv)
 {
@@ -17,7 +19,9 @@ int main(int argc, char** argv)
     const std::string version = ProgramProductVersion();
     DV_GeneralDatabase database;
     DV_QtAppWindows windows(version);
+    windows.AddCommandModule(DV_TripSheetCommands());
     windows.AddCommandModule(RefDataCommandModule());
+    windows.AddCommandModule(TaxCommandModule());
     DV_AppServices services{&database, &windows, search.programFolder, version};
     DV_SingleInstance instance;
     return DV_RunProgram(search, services, [&] {
