@@ -86,6 +86,24 @@ int CheckStates(const RoutingData& d, const char* file) {
     return 0;
 }
 
+// Lists the stretches whose ends lie in one jurisdiction but whose straight line passes through another: a road
+// along a border river drawn with too few points.
+int ListStrays(const RoutingData& d) {
+    const RoadNetwork& n = d.Network();
+    const JurisdictionMap& map = d.Jurisdictions();
+    for (int u = 0; u < n.NodeCount(); ++u)
+        for (const RoadEdge& e : n.EdgesFrom(u)) {
+            const int v = static_cast<int>(e.to);
+            if (v < u || n.NodeJurisdiction(u) != n.NodeJurisdiction(v)) continue;
+            for (const auto& s : n.Shares(e))
+                if (s.jurisdiction != n.NodeJurisdiction(u) && s.miles > 1.0)
+                    std::cout << std::fixed << std::setprecision(1) << n.RoadOf(e).name << " " << n.NodeName(u)
+                              << " - " << n.NodeName(v) << ": " << s.miles << " of " << e.miles << " in "
+                              << (s.jurisdiction >= 0 ? map.At(s.jurisdiction).code : std::string("?")) << "\n";
+        }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,6 +115,7 @@ int main(int argc, char** argv) {
     }
     std::cerr << d->Network().NodeCount() << " nodes, " << d->Network().EdgeCount() << " edges, "
               << d->Network().RoadCount() << " roads\n";
+    if (argc == 2 && std::string(argv[1]) == "--strays") return ListStrays(*d);
     if (argc == 3 && std::string(argv[1]) == "--states") return CheckStates(*d, argv[2]);
     if (argc == 3 && std::string(argv[1]) == "--check") {
         std::ifstream in(argv[2]);
