@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/routing/RoutingData.h"
+#include "platform/routing/tools/StateMilesCheck.h"
 
 using namespace routing;
 
@@ -24,65 +25,18 @@ bool Stop(const RoutingData& d, const std::string& text, RouteStop& s) {
     return true;
 }
 
-// Within 3% or 10 miles of the published figure.
-bool Close(double got, double want) {
-    return std::abs(got - want) <= std::max(10.0, 0.03 * want);
-}
-
-// Routes each line of a per-state table; prints each route's total and states against the published miles, the
-// routes that enter a state the published road does not (more than 10 miles), and the shares within tolerance.
+// Routes a table of routes with their published miles per state and prints the misses and the shares right.
 int CheckStates(const RoutingData& d, const char* file) {
     std::ifstream in(file);
-    std::string line;
-    int routes = 0, routesOk = 0, states = 0, statesOk = 0, strays = 0;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        const size_t bar = line.find('|');
-        std::vector<RouteStop> stops;
-        std::istringstream sf(line.substr(0, bar));
-        std::string stopText;
-        bool ok = true;
-        while (std::getline(sf, stopText, ';')) {
-            while (!stopText.empty() && stopText.front() == ' ') stopText.erase(0, 1);
-            RouteStop s;
-            if (!Stop(d, stopText, s)) ok = false;
-            stops.push_back(s);
-        }
-        if (!ok || bar == std::string::npos) continue;
-        std::vector<std::pair<std::string, double>> want;
-        std::istringstream wf(line.substr(bar + 1));
-        std::string item;
-        double wantTotal = 0;
-        while (wf >> item) {
-            const size_t eq = item.find('=');
-            want.emplace_back(item.substr(0, eq), std::stod(item.substr(eq + 1)));
-            wantTotal += want.back().second;
-        }
-        const auto r = d.Engine().Run(stops, {});
-        ++routes;
-        const bool totalOk = r.ok && Close(r.distance, wantTotal);
-        routesOk += totalOk;
-        std::cout << std::fixed << std::setprecision(1) << (totalOk ? "  " : "X ") << line.substr(0, bar) << ": "
-                  << r.distance << " (" << wantTotal << ")\n     ";
-        for (const auto& [code, miles] : want) {
-            double got = 0;
-            for (const auto& j : r.jurisdictions)
-                if (j.code == code) got = j.total;
-            ++states;
-            const bool stateOk = Close(got, miles);
-            statesOk += stateOk;
-            std::cout << (stateOk ? " " : " *") << code << " " << got << "/" << miles;
-        }
-        for (const auto& j : r.jurisdictions)
-            if (j.total > 10 && std::none_of(want.begin(), want.end(), [&](const auto& w) { return w.first == j.code; })) {
-                ++strays;
-                std::cout << " STRAY " << j.code << " " << j.total;
-            }
-        std::cout << "\n";
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<StateMilesCase> cases;
+    std::string error;
+    if (!ReadStateMilesTable(text.str(), cases, error)) {
+        std::cerr << file << ": " << error << "\n";
+        return 1;
     }
-    std::cout << "routes within 3%: " << routesOk << "/" << routes << " (" << 100.0 * routesOk / std::max(1, routes)
-              << "%), states within 3% or 10 mi: " << statesOk << "/" << states << " ("
-              << 100.0 * statesOk / std::max(1, states) << "%), stray states: " << strays << "\n";
+    std::cout << ScoreStateMiles(d, cases).report;
     return 0;
 }
 
