@@ -29,6 +29,8 @@ public:
     // splash once it has been up for 4 seconds. A version problem releases the routing server, closes the
     // database and throws DV_StartupFailure.
     void SetUpMainWindow();
+    // Closes the splash when it is still shown (a start-up failure closes it before its box shows).
+    void CloseSplash();
 
     // Asked when the main window is to close: the window's own answer, the backup reminder, then the contiguous
     // states check and the manual MPG values written to the settings file. False (stay open) when the window
