@@ -117,6 +117,7 @@ TEST(RouteScenario, TollMilesOnlyOnTollRoads) {
         {"Chicago, IL", "Cleveland, OH", "OH", 135, 155},   // the Ohio Turnpike to Elyria, then free I-90
         {"Boston, MA", "Albany, NY", "MA", 130, 140},       // the Massachusetts Turnpike
         {"Albany, NY", "Buffalo, NY", "NY", 270, 300},      // the Thruway
+        {"Charleston, WV", "Princeton, WV", "WV", 85, 95},  // the West Virginia Turnpike, Charleston to Princeton
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.from) + " -> " + c.to + " in " + c.state);

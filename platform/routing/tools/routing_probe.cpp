@@ -40,17 +40,17 @@ int CheckStates(const RoutingData& d, const char* file) {
     return 0;
 }
 
-// Lists the stretches whose ends lie in one jurisdiction but whose straight line passes through another: a road
-// along a border river drawn with too few points.
+// Lists the stretches whose straight line passes through a jurisdiction neither end lies in: a road along a border
+// river drawn with too few points.
 int ListStrays(const RoutingData& d) {
     const RoadNetwork& n = d.Network();
     const JurisdictionMap& map = d.Jurisdictions();
     for (int u = 0; u < n.NodeCount(); ++u)
         for (const RoadEdge& e : n.EdgesFrom(u)) {
             const int v = static_cast<int>(e.to);
-            if (v < u || n.NodeJurisdiction(u) != n.NodeJurisdiction(v)) continue;
+            if (v < u) continue;
             for (const auto& s : n.Shares(e))
-                if (s.jurisdiction != n.NodeJurisdiction(u) && s.miles > 1.0)
+                if (s.jurisdiction != n.NodeJurisdiction(u) && s.jurisdiction != n.NodeJurisdiction(v) && s.miles > 1.0)
                     std::cout << std::fixed << std::setprecision(1) << n.RoadOf(e).name << " " << n.NodeName(u)
                               << " - " << n.NodeName(v) << ": " << s.miles << " of " << e.miles << " in "
                               << (s.jurisdiction >= 0 ? map.At(s.jurisdiction).code : std::string("?")) << "\n";
