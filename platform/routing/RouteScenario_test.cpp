@@ -113,6 +113,7 @@ TEST(RouteScenario, TollMilesOnlyOnTollRoads) {
         {"Dallas, TX", "Houston, TX", "TX", 0, 0},
         {"Denver, CO", "Salt Lake City, UT", "WY", 0, 0},
         {"Seattle, WA", "Spokane, WA", "WA", 0, 0},
+        {"Chicago, IL", "Madison, WI", "WI", 0, 0},         // the Illinois Tollway ends at the line
         {"Chicago, IL", "Cleveland, OH", "IN", 140, 160},   // the Indiana Toll Road, line to line
         {"Chicago, IL", "Cleveland, OH", "OH", 135, 155},   // the Ohio Turnpike to Elyria, then free I-90
         {"Boston, MA", "Albany, NY", "MA", 130, 140},       // the Massachusetts Turnpike
