@@ -114,6 +114,9 @@ TEST(RouteScenario, TollMilesOnlyOnTollRoads) {
         {"Denver, CO", "Salt Lake City, UT", "WY", 0, 0},
         {"Seattle, WA", "Spokane, WA", "WA", 0, 0},
         {"Chicago, IL", "Madison, WI", "WI", 0, 0},         // the Illinois Tollway ends at the line
+        {"Wichita Falls, TX", "Lawton, OK", "TX", 0, 0},    // turnpikes tolled from their state's line only
+        {"Oklahoma City, OK", "Wichita, KS", "OK", 0, 0},
+        {"Boston, MA", "Portsmouth, NH", "MA", 0, 0},
         {"Chicago, IL", "Cleveland, OH", "IN", 140, 160},   // the Indiana Toll Road, line to line
         {"Chicago, IL", "Cleveland, OH", "OH", 135, 155},   // the Ohio Turnpike to Elyria, then free I-90
         {"Boston, MA", "Albany, NY", "MA", 130, 140},       // the Massachusetts Turnpike
