@@ -162,6 +162,16 @@ bool RouteEngine::FindLeg(const RouteStop& a, const RouteStop& b, const RouteOpt
         p.toll = e.edge->toll;
         p.shares = SliceShares(data_.Shares(*e.edge), f0, f1);
         p.endName = std::move(endName);
+        // The link it runs on, in its direction of travel.
+        const int to = static_cast<int>(e.edge->to);
+        if (f1 >= f0) {
+            p.link = LinkId(e.from, static_cast<size_t>(e.edge - data_.EdgesFrom(e.from).data()));
+        } else {
+            const auto back = data_.EdgesFrom(to);
+            for (size_t i = 0; i < back.size(); ++i)
+                if (static_cast<int>(back[i].to) == e.from && back[i].road == e.edge->road && back[i].miles == e.edge->miles)
+                    p.link = LinkId(to, i);
+        }
         return p;
     };
     auto allowed = [&](std::span<const JurisdictionShare> shares) {
@@ -173,7 +183,9 @@ bool RouteEngine::FindLeg(const RouteStop& a, const RouteStop& b, const RouteOpt
         double w = 0;
         for (const Piece& p : way) {
             if (!allowed(p.shares)) return kInf;
-            w += Weight(p.miles, p.minutes, p.road->roadClass, p.toll, o);
+            double pw = Weight(p.miles, p.minutes, p.road->roadClass, p.toll, o);
+            if (o.links && p.link >= 0) pw *= o.links->Factor(static_cast<std::uint32_t>(p.link));
+            w += pw;
         }
         return w;
     };

@@ -177,6 +177,35 @@ TEST_F(RouteEngineTest, AStopBesideAStretchJoinsItThereNotAtTheNextTown) {
     EXPECT_NEAR(along.jurisdictions[0].toll, GreatCircleMiles({40.5, -99.4}, {40.5, -99.1}), 0.05);
 }
 
+TEST_F(RouteEngineTest, APartOfAStretchKeepsItsLinkAndItsPreference) {
+    const RoadNetwork& net = *world_->network;
+    const int middle = net.NearNodes({40.5, -99.5}, 1, 1)[0];
+    std::uint32_t link = 0;
+    const auto edges = net.EdgesFrom(middle);
+    for (size_t i = 0; i < edges.size(); ++i)
+        if (net.NodeName(static_cast<int>(edges[i].to)) == "East, BB") link = LinkId(middle, i);
+    RouteOptions o;
+    o.type = RouteType::Shortest;
+    const std::vector<RouteStop> stops{Stop(40.52, -99.2, "Beside"), Stop(40.5, -98.1, "Far")};
+    const RouteResult r = engine_->Run(stops, o);
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_GE(r.shapeLink.size(), 3u);
+    EXPECT_EQ(r.shapeLink[1], -1);  // the way from the stop to the road
+    EXPECT_EQ(r.shapeLink[2], static_cast<std::int64_t>(link));
+
+    // Avoiding that link leaves it: the way goes round it, longer.
+    struct Avoid : ILinkPreferences {
+        std::uint32_t link;
+        double Factor(std::uint32_t l) const override { return l == link ? 100.0 : 1.0; }
+    } avoid;
+    avoid.link = link;
+    o.links = &avoid;
+    const RouteResult round = engine_->Run(stops, o);
+    ASSERT_TRUE(round.ok) << round.error;
+    EXPECT_GT(round.distance, r.distance + 1) << Roads(round);
+    for (const auto id : round.shapeLink) EXPECT_NE(id, static_cast<std::int64_t>(link));
+}
+
 // A world with a fast road through Mexico between two places of the United States.
 TEST(RouteEngineBorders, MexicoOnlyWithAStopThere) {
     JurisdictionMap map;
