@@ -7,6 +7,7 @@
 #include "shell/DV_IniSearch.h"
 #include "shell/DV_QtAppWindows.h"
 #include "shell/DV_SingleInstance.h"
+#include "shell/DV_TripSheetCommands.h"
 #include "tax/TaxCommands.h"
 
 int main(int argc, char** argv)
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
     const std::string version = ProgramProductVersion();
     DV_GeneralDatabase database;
     DV_QtAppWindows windows(version);
+    windows.AddCommandModule(DV_TripSheetCommands());
     windows.AddCommandModule(RefDataCommandModule());
     windows.AddCommandModule(TaxCommandModule());
     DV_AppServices services{&database, &windows, search.programFolder, version};

@@ -9,7 +9,7 @@ top=$PWD
 scripts/install-deps.sh
 source scripts/ccache-env.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target dervapp32 schema_empty_database
+cmake --build build -j "$(nproc)" --target dervapp32 schema_empty_database sheet_templates
 
 home=${DERVANE_HOME:-$HOME/Dervane}
 mkdir -p "$home" "$home/TaxForms" "$home/TripSheets"
@@ -19,6 +19,9 @@ if [ ! -e "$home/dervane.db" ]; then
     echo "Created an empty database: $home/dervane.db"
   fi
 fi
+
+# The sheet templates are the program's own files: the trip-sheet folder always gets the ones just built.
+cp -f build/templates/*.sst "$home/TripSheets/" 2>/dev/null || true
 
 if [ -x build/app/dervapp32 ]; then
   cd "$home"

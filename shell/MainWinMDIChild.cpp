@@ -2,6 +2,8 @@
 
 #include "foundation/report/RPT_Win.h"
 #include "foundation/ui/TipStatusBar.h"
+#include "shell/DV_TripSheetLayout.h"
+#include "shell/TripSheetMDIChild.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -53,14 +55,69 @@ void TDecoratedMDIChild::closeEvent(QCloseEvent* event) {
 }
 
 MainWinMDIChild::MainWinMDIChild(QMdiArea* client, const std::string& title, QWidget* clientWindow)
-    : TDecoratedMDIChild(client, title, clientWindow), rptWin_(dynamic_cast<RPT_Win*>(clientWindow)) {}
+    : TDecoratedMDIChild(client, title, clientWindow), rptWin_(dynamic_cast<RPT_Win*>(clientWindow)),
+      tripSheet_(dynamic_cast<DV_TripSheetLayout*>(clientWindow)) {}
+
+void MainWinMDIChild::DisableCommands() {
+    commandsEnabled_ = false;
+    if (tripSheet_)
+        tripSheet_->DisableCommands();
+}
+
+void MainWinMDIChild::EnableCommands() {
+    commandsEnabled_ = true;
+    if (tripSheet_)
+        tripSheet_->EnableCommands();
+}
+
+void MainWinMDIChild::DisableTripSheet() {
+    if (!tripSheet_)
+        return;
+    tripSheet_->setEnabled(false);
+    if (ToolBar())
+        ToolBar()->setEnabled(false);
+}
+
+void MainWinMDIChild::EnableTripSheet() {
+    if (!tripSheet_)
+        return;
+    tripSheet_->setEnabled(true);
+    if (ToolBar())
+        ToolBar()->setEnabled(true);
+}
+
+bool MainWinMDIChild::CanClose() { return !tripSheet_ || tripSheet_->CanClose(); }
 
 MainWinMDIChild::~MainWinMDIChild() {
     if (rptWin_)
         delete rptWin_->GetReport();
 }
 
+TDecoratedMDIChild* MainWinMDIChild::FindCompanion() const {
+    for (QMdiSubWindow* sub : client_->subWindowList(QMdiArea::CreationOrder))
+        if (auto* companion = dynamic_cast<TripSheetMDIChild*>(sub))
+            return companion;
+    return nullptr;
+}
+
+void MainWinMDIChild::focusInEvent(QFocusEvent* event) {
+    TDecoratedMDIChild::focusInEvent(event);
+    if (tripSheet_)
+        if (TDecoratedMDIChild* companion = FindCompanion()) {
+            companion->show();
+            companion->raise();
+        }
+}
+
 void MainWinMDIChild::closeEvent(QCloseEvent* event) {
+    if (tripSheet_) {
+        if (TDecoratedMDIChild* companion = FindCompanion())
+            companion->close();
+        if (!tripSheet_->CanClose()) {
+            event->ignore(); // a cell holds a refused entry
+            return;
+        }
+    }
     TDecoratedMDIChild::closeEvent(event);
     if (event->isAccepted() && chain_) {
         for (auto& part : chain_->parts)
@@ -80,11 +137,11 @@ void MainWinMDIChild::CreateOrRaise() {
 }
 
 void MainWinMDIChild::FitToContent() {
-    if (!rptWin_)
+    if (!rptWin_ && !tripSheet_)
         return;
     const QMargins frame = contentsMargins();
-    int width = rptWin_->ExtentWidth() + frame.left() + frame.right();
-    int height = rptWin_->ExtentHeight() + frame.top() + frame.bottom() +
+    int width = (rptWin_ ? rptWin_->ExtentWidth() : tripSheet_->WantedWidth()) + frame.left() + frame.right();
+    int height = (rptWin_ ? rptWin_->ExtentHeight() : tripSheet_->WantedHeight()) + frame.top() + frame.bottom() +
                  style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
     if (ToolBar())
         height += ToolBar()->sizeHint().height();

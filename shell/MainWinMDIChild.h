@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class DV_TripSheetLayout;
 class QMdiArea;
 class QToolBar;
 class RPT_RptWFtrs;
@@ -61,6 +62,7 @@ public:
     ~MainWinMDIChild() override;
 
     RPT_Win* GetRptWin() const { return rptWin_; }
+    DV_TripSheetLayout* GetTripSheetLayout() const { return tripSheet_; }
     const std::shared_ptr<MainWinReportChain>& Chain() const { return chain_; }
     void SetChain(std::shared_ptr<MainWinReportChain> chain) { chain_ = std::move(chain); }
 
@@ -71,15 +73,28 @@ public:
     void FitToContent();
 
     bool CommandsEnabled() const { return commandsEnabled_; }
-    void DisableCommands() { commandsEnabled_ = false; }
-    void EnableCommands() { commandsEnabled_ = true; }
+    // Also the trip sheet's own commands, when the child holds one.
+    void DisableCommands();
+    void EnableCommands();
+
+    // A trip sheet's window and tool bar take no input while a window of its trip (stops, routing) is open.
+    void DisableTripSheet();
+    void EnableTripSheet();
+    // A trip sheet saves its trip before it closes.
+    bool CanClose() override;
+    // The first window of the client area that a trip sheet opened for its trip (a TripSheetMDIChild), or null.
+    TDecoratedMDIChild* FindCompanion() const;
 
 protected:
-    // A closed part leaves its report's chain at once (the window itself is deleted later).
+    // A closed part leaves its report's chain at once (the window itself is deleted later). A trip sheet closes
+    // its companion first.
     void closeEvent(QCloseEvent* event) override;
+    // A trip sheet that gets the focus keeps its companion in front of it.
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     RPT_Win* rptWin_ = nullptr;
+    DV_TripSheetLayout* tripSheet_ = nullptr;
     std::shared_ptr<MainWinReportChain> chain_;
     bool commandsEnabled_ = true;
     bool created_ = false;

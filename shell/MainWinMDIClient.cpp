@@ -6,6 +6,7 @@
 #include "foundation/ui/TipStatusBar.h"
 #include "foundation/util/Messages.h"
 #include "platform/window/ModalScript.h"
+#include "shell/DV_TripSheetLayout.h"
 #include "shell/MainWinMDIChild.h"
 
 #include <QFileDialog>
@@ -242,6 +243,10 @@ std::vector<RPT_Win*> OpenParts(const MainWinMDIChild& child) {
 
 void MainWinMDIClient::CmFileSave() {
     MainWinMDIChild* child = ActiveChild();
+    if (child && child->GetTripSheetLayout()) {
+        SaveTripSheet(*child);
+        return;
+    }
     if (!child || !child->GetRptWin())
         return;
     const std::vector<RPT_Win*> parts = OpenParts(*child);
@@ -267,6 +272,10 @@ void MainWinMDIClient::CmFileSave() {
 
 void MainWinMDIClient::CmPrint(bool showDialog) {
     MainWinMDIChild* child = ActiveChild();
+    if (child && child->GetTripSheetLayout()) {
+        child->GetTripSheetLayout()->Print(showDialog, PrinterSetup());
+        return;
+    }
     if (!child || !child->GetRptWin())
         return;
     bool first = true;

@@ -46,6 +46,16 @@ public:
     std::vector<MainWinMDIChild*> OpenReportWindows(std::vector<std::unique_ptr<RPT_RptWFtrs>> parts,
                                                     const std::string& title, const std::string& selectionCode = {});
 
+    // The trip sheet: a child around a DV_TripSheetLayout with the trip menu 16000 and its own tool bar, showing
+    // the last trip; balloons says whether its tool bar shows balloons (the main tool bar's setting). Edit > Trip
+    // Sheets opens it.
+    MainWinMDIChild* OpenTripSheet(bool balloons);
+    // Brings every trip sheet to the top; false when none is open.
+    bool RaiseTripSheet();
+    // Saves and reloads every open trip sheet with the legs template SystemSettings.TSDistOrOdom asks for now.
+    void ReloadTripSheets();
+    std::vector<MainWinMDIChild*> TripSheetChildren() const;
+
     // The children in the client's order, the active one (null when none or of another kind), and the first whose
     // title is the given one.
     std::vector<MainWinMDIChild*> Children() const;
@@ -82,6 +92,9 @@ public:
     void CmPrintSetup();
 
 private:
+    // File > Save on a trip sheet: the trip saved and reloaded under a "Trip saved" pop-up kept up a second.
+    void SaveTripSheet(MainWinMDIChild& child);
+
     QMdiArea* area_;
     TipStatusBar* hintBar_;
     FileDialog open_;

@@ -1,0 +1,825 @@
+#include "shell/DV_TripSheetBody.h"
+
+#include "foundation/db/DB_Record.h"
+#include "foundation/sheet/SheetHelpers.h"
+#include "foundation/util/Conversions.h"
+#include "foundation/util/DateText.h"
+#include "foundation/util/NumberText.h"
+#include "foundation/util/TimeText.h"
+#include "platform/spreadsheet/Workbook.h"
+#include "platform/os/MessageBox.h"
+#include "platform/spreadsheet/Book.h"
+#include "resources/StringTable.h"
+#include "shell/DV_Application.h"
+#include "shell/DV_TripSheetText.h"
+
+#include <QApplication>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+using platform::ss::Book;
+
+namespace {
+
+constexpr const char* kColumnNames[] = {"LegSequence", "Jurisdiction", "StartDate", "StartTime", "ExitOdometer",
+                                        "DistNonToll", "DistToll", "Loaded", "Taxable", "MajorHighways",
+                                        "PermitNumber", "PermitCost", "PeriodFiled"};
+static_assert(std::size(kColumnNames) == DV_TripSheetBody::kColumnCount);
+
+constexpr const char* kLegColumns[] = {"LegSequence", "Jurisdiction", "EnterDate", "ExitOdometer", "NonTollMiles",
+                                       "TollMiles", "Loaded", "Taxable", "MajorHighways", "PermitNumber",
+                                       "PermitCost", "CloseOutQuarter", "CloseOutYear", "CloseOutWDMonth",
+                                       "CloseOutWDYear", "DateImport"};
+
+// The first cell of a defined name: row and column; false when the workbook lacks the name.
+bool NamedCell(const Book* book, const char* name, int& row, int& col) {
+    std::string ref;
+    if (!book || book->GetDefinedName(name, ref) != platform::ss::kSSOk)
+        return false;
+    if (size_t bang = ref.rfind('!'); bang != std::string::npos)
+        ref = ref.substr(bang + 1);
+    ref = ref.substr(0, ref.find(':'));
+    row = CellRefRow(ref);
+    col = CellRefColumn(ref);
+    return row > 0 && col > 0;
+}
+
+bool AllColumnsPresent(const DB_Query& q) {
+    for (const char* name : kLegColumns)
+        if (q.GetFieldIndex(name) < 0)
+            return false;
+    return true;
+}
+
+} // namespace
+
+const char* DV_TripSheetBody::ColumnName(Column column) { return kColumnNames[column]; }
+
+DV_TripSheetBody::DV_TripSheetBody(QWidget* parent, const std::string& title) : DV_BaseSS(parent, title) {
+    yesNo_.Append("Y", "Yes");
+    yesNo_.Append("N", "No");
+    LoadJurisdictionChoices();
+}
+
+DV_TripSheetBody::~DV_TripSheetBody() { FreeLegs(); }
+
+void DV_TripSheetBody::FreeLegs() {
+    // Unlinked one by one so a long list does not recurse through its destructors.
+    while (first_)
+        first_ = std::move(first_->next);
+}
+
+void DV_TripSheetBody::LoadJurisdictionChoices() {
+    jurisdictions_.Clear();
+    std::string columns;
+    DB_Query::MakeName(columns, "Abbreviation");
+    DB_Query::AddName(columns, "Name", nullptr, ", ");
+    DB_Query q("Jurisdictions", columns.c_str(), nullptr, nullptr, nullptr, "Name");
+    if (!q.RunSelect())
+        return;
+    std::string key, text;
+    while (q.FetchNext()) {
+        q.GetString("Abbreviation", key);
+        q.GetString("Name", text);
+        jurisdictions_.Append(key, text);
+    }
+    q.CloseTable();
+}
+
+void DV_TripSheetBody::ReadLayout() {
+    headerRow_ = 0;
+    std::fill(std::begin(columns_), std::end(columns_), 0);
+    for (int c = 0; c < kColumnCount; ++c) {
+        int row = 0, col = 0;
+        if (NamedCell(GetBook(), kColumnNames[c], row, col)) {
+            headerRow_ = row;
+            columns_[c] = col;
+        }
+    }
+    odometerComputed_ = true;
+    if (columns_[kExitOdometer] && GetBook())
+        odometerComputed_ = !GetBook()->GetFormulaRC(headerRow_ + 1, columns_[kExitOdometer]).empty();
+    ReadMinRows();
+}
+
+void DV_TripSheetBody::ReadMinRows() {
+    // MinRows names the cell that holds the number of leg rows the template provides.
+    int row = 0, col = 0;
+    double rows = 0;
+    if (NamedCell(GetBook(), "MinRows", row, col))
+        rows = GetBook()->GetNumberRC(row, col);
+    minRows_ = rows >= 1 ? static_cast<int>(rows) : 1;
+    rowsShown_ = minRows_;
+}
+
+void DV_TripSheetBody::SetDistanceUnit(char unit) {
+    unit_ = unit == 'K' ? 'K' : 'M';
+    SetNamedText("DistLabel", unit_ == 'K' ? "KMs" : "Miles");
+}
+
+void DV_TripSheetBody::SetStartOdometer(double value) {
+    int row = 0, col = 0;
+    if (NamedCell(GetBook(), "StartOdometer", row, col))
+        GetBook()->SetNumberRC(row, col, value);
+}
+
+void DV_TripSheetBody::SetTripStartDate(const std::string& date) {
+    startDate_ = date;
+    startDay_ = ParseDate(date);
+}
+
+void DV_TripSheetBody::SetTripStartTime(const std::string& time) {
+    startTime_ = time;
+    startMinute_ = ParseTime(time);
+}
+
+void DV_TripSheetBody::SetTripEndDate(const std::string& date) {
+    endDate_ = date;
+    endDay_ = ParseDate(date);
+}
+
+void DV_TripSheetBody::SetTripEndTime(const std::string& time) {
+    endTime_ = time;
+    endMinute_ = ParseTime(time);
+}
+
+std::string DV_TripSheetBody::TripStart() const { return startDate_ + " " + startTime_; }
+
+bool DV_TripSheetBody::LoadLegs(const std::string& number, bool stampTripStart) {
+    FreeLegs();
+    std::string where;
+    DB_Query::MakeCondition(where, "TripNumber", number);
+    DB_Query q("TripLegs", "*", where.c_str());
+    if (!q.RunSelect())
+        return false;
+    if (!AllColumnsPresent(q)) {
+        q.CloseTable();
+        return false;
+    }
+    short largest = 0;
+    while (q.FetchNext()) {
+        TripLeg* leg = NewLeg(true);
+        q.GetShort("LegSequence", leg->LegSequence);
+        q.GetString("Jurisdiction", leg->Jurisdiction);
+        if (stampTripStart)
+            leg->EnterDate = TripStart();
+        else
+            q.GetString("EnterDate", leg->EnterDate);
+        double exitMiles = 0, nonToll = 0, toll = 0;
+        q.GetDouble("ExitOdometer", exitMiles);
+        q.GetDouble("NonTollMiles", nonToll);
+        q.GetDouble("TollMiles", toll);
+        q.GetString("Loaded", leg->Loaded);
+        q.GetString("Taxable", leg->Taxable);
+        q.GetString("MajorHighways", leg->MajorHighways);
+        q.GetString("PermitNumber", leg->PermitNumber);
+        q.GetDouble("PermitCost", leg->PermitCost);
+        if (!q.IsNull("DateImport"))
+            q.GetString("DateImport", leg->DateImport);
+        if (!q.IsNull("CloseOutQuarter")) {
+            q.GetShort("CloseOutQuarter", leg->CloseOutQuarter);
+            q.GetShort("CloseOutYear", leg->CloseOutYear);
+        }
+        if (!q.IsNull("CloseOutWDMonth")) {
+            q.GetShort("CloseOutWDMonth", leg->CloseOutWDMonth);
+            q.GetShort("CloseOutWDYear", leg->CloseOutWDYear);
+        }
+        // Full precision in memory: the cells' number format rounds for display only.
+        leg->ExitOdometer = ConvertDistance(exitMiles, 'M', unit_);
+        leg->NonTollMiles = ConvertDistance(nonToll, 'M', unit_);
+        leg->TollMiles = ConvertDistance(toll, 'M', unit_);
+        leg->storedExitMiles = exitMiles;
+        leg->storedNonTollMiles = nonToll;
+        leg->storedTollMiles = toll;
+        largest = std::max(largest, leg->LegSequence);
+    }
+    q.CloseTable();
+    FitRows(largest);
+    ShowLegs(1);
+    if (odometerComputed_ && columns_[kExitOdometer])
+        for (TripLeg* leg = first_.get(); leg; leg = leg->next.get())
+            leg->loadedExitShown = CellNumber(kExitOdometer, leg->LegSequence);
+    SetModified(false);
+    return true;
+}
+
+DV_TripSheetBody::SaveResult DV_TripSheetBody::SaveLegsResult(const std::string& number) {
+    if (!modified_)
+        return SaveResult::NotModified;
+    std::string where;
+    DB_Query::MakeCondition(where, "TripNumber", number);
+    DB_Record record("TripLegs", "*", where.c_str());
+    if (!record.RunSelect()) // only to describe the columns
+        return SaveResult::Failed;
+    record.CloseTable();
+    if (!AllColumnsPresent(record))
+        return SaveResult::Failed;
+    if (!DeleteLegs(number))
+        return SaveResult::Failed;
+    record.BuildInsert();
+    if (!record.Prepare())
+        return SaveResult::Failed;
+
+    int distTotalRow = 0, distTotalCol = 0;
+    const bool hasDistTotal = NamedCell(GetBook(), "DistTotal", distTotalRow, distTotalCol);
+    struct Written {
+        TripLeg* leg;
+        double exitShown, exitMiles, nonTollMiles, tollMiles;
+    };
+    std::vector<Written> written;
+    for (TripLeg* leg = first_.get(); leg; leg = leg->next.get()) {
+        double exitShown = columns_[kExitOdometer] ? CellNumber(kExitOdometer, leg->LegSequence) : leg->ExitOdometer;
+        double exitMiles = 0, nonTollMiles = 0, tollMiles = 0;
+        if (odometerComputed_) {
+            exitMiles = leg->loadedExitShown && *leg->loadedExitShown == exitShown
+                            ? leg->storedExitMiles.value_or(ConvertDistance(exitShown, unit_, 'M'))
+                            : ConvertDistance(exitShown, unit_, 'M');
+            nonTollMiles = MilesToStore(leg->NonTollMiles, leg->storedNonTollMiles, unit_);
+            tollMiles = MilesToStore(leg->TollMiles, leg->storedTollMiles, unit_);
+        } else {
+            exitMiles = MilesToStore(exitShown, leg->storedExitMiles, unit_);
+            const double distance =
+                hasDistTotal ? GetBook()->GetNumberRC(distTotalRow + leg->LegSequence, distTotalCol) : 0;
+            nonTollMiles = MilesToStore(distance, leg->storedNonTollMiles, unit_);
+            tollMiles = 0;
+        }
+        record.SetString("TripNumber", number);
+        record.SetShort("LegSequence", leg->LegSequence);
+        record.SetString("Jurisdiction", leg->Jurisdiction);
+        if (leg->EnterDate.empty())
+            record.SetNull("EnterDate");
+        else
+            record.SetString("EnterDate", leg->EnterDate);
+        record.SetDouble("ExitOdometer", exitMiles);
+        record.SetDouble("NonTollMiles", nonTollMiles);
+        record.SetDouble("TollMiles", tollMiles);
+        record.SetString("Loaded", leg->Loaded);
+        record.SetString("Taxable", leg->Taxable);
+        record.SetString("MajorHighways", leg->MajorHighways);
+        record.SetString("PermitNumber", leg->PermitNumber);
+        record.SetDouble("PermitCost", leg->PermitCost);
+        if (leg->CloseOutQuarter != 0) {
+            record.SetShort("CloseOutQuarter", leg->CloseOutQuarter);
+            record.SetShort("CloseOutYear", leg->CloseOutYear);
+        } else {
+            record.SetNull("CloseOutQuarter");
+            record.SetNull("CloseOutYear");
+        }
+        if (leg->CloseOutWDMonth != 0) {
+            record.SetShort("CloseOutWDMonth", leg->CloseOutWDMonth);
+            record.SetShort("CloseOutWDYear", leg->CloseOutWDYear);
+        } else {
+            record.SetNull("CloseOutWDMonth");
+            record.SetNull("CloseOutWDYear");
+        }
+        if (leg->DateImport.empty())
+            record.SetNull("DateImport");
+        else
+            record.SetString("DateImport", leg->DateImport);
+        // Every insert is checked: one leg that is not written fails the whole save.
+        if (!record.Execute())
+            return SaveResult::Failed;
+        written.push_back({leg, exitShown, exitMiles, nonTollMiles, tollMiles});
+    }
+    for (const Written& w : written) {
+        w.leg->storedExitMiles = w.exitMiles;
+        w.leg->loadedExitShown = w.exitShown;
+        w.leg->storedNonTollMiles = w.nonTollMiles;
+        w.leg->storedTollMiles = w.tollMiles;
+    }
+    modified_ = false; // saving is no change of the legs: the tax computation stays
+    return SaveResult::Saved;
+}
+
+bool DV_TripSheetBody::DeleteLegs(const std::string& number) {
+    std::string where;
+    DB_Query::MakeCondition(where, "TripNumber", number);
+    DB_Query q("TripLegs", "*", where.c_str());
+    q.BuildDelete();
+    return q.RunStatement();
+}
+
+TripLeg* DV_TripSheetBody::FindLeg(short sequence) const {
+    for (TripLeg* leg = first_.get(); leg; leg = leg->next.get())
+        if (leg->LegSequence == sequence)
+            return leg;
+    return nullptr;
+}
+
+short DV_TripSheetBody::LargestSequence() const {
+    short largest = 0;
+    for (TripLeg* leg = first_.get(); leg; leg = leg->next.get())
+        largest = std::max(largest, leg->LegSequence);
+    return largest;
+}
+
+int DV_TripSheetBody::LegCount() const {
+    int n = 0;
+    for (TripLeg* leg = first_.get(); leg; leg = leg->next.get())
+        ++n;
+    return n;
+}
+
+std::unique_ptr<TripLeg> DV_TripSheetBody::MakeLeg() const { return std::make_unique<TripLeg>(); }
+
+TripLeg* DV_TripSheetBody::NewLeg(bool link) {
+    auto leg = MakeLeg();
+    TripLeg* made = leg.get();
+    if (!link) {
+        leg.release(); // the caller owns an unlinked leg
+        return made;
+    }
+    // Only the new leg is linked in, at the front.
+    leg->next = std::move(first_);
+    first_ = std::move(leg);
+    return made;
+}
+
+std::string DV_TripSheetBody::DefaultEnterDate(const TripLeg& leg) const {
+    if (first_.get() == &leg && !leg.next)
+        return TripStart();
+    const TripLeg* source = FindLeg(leg.LegSequence > 1 ? static_cast<short>(leg.LegSequence - 1) : short{2});
+    return source && source != &leg ? source->EnterDate : TripStart();
+}
+
+bool DV_TripSheetBody::InsertLeg(short position) {
+    if (position < 1)
+        return false;
+    for (TripLeg* leg = first_.get(); leg; leg = leg->next.get())
+        if (leg->LegSequence >= position)
+            ++leg->LegSequence;
+    TripLeg* leg = NewLeg(true);
+    leg->LegSequence = position;
+    leg->EnterDate = DefaultEnterDate(*leg);
+    EnsureRows(LargestSequence());
+    return true;
+}
+
+bool DV_TripSheetBody::DeleteLeg(short position) {
+    bool changed = false;
+    for (std::unique_ptr<TripLeg>* link = &first_; *link;) {
+        TripLeg* leg = link->get();
+        if (leg->LegSequence == position) {
+            *link = std::move(leg->next);
+            RemoveLastRow();
+            changed = true;
+            continue;
+        }
+        if (leg->LegSequence > position) {
+            --leg->LegSequence;
+            changed = true;
+        }
+        link = &leg->next;
+    }
+    return changed;
+}
+
+void DV_TripSheetBody::ReplaceLegs(const TripLeg* first) {
+    FreeLegs();
+    for (const TripLeg* from = first; from; from = from->next.get())
+        CopyLeg(*from, *NewLeg(true));
+    TrimRows();
+    EnsureRows(LargestSequence());
+    ShowLegs(1);
+    SetModified(true);
+}
+
+void DV_TripSheetBody::SetModified(bool modified) {
+    modified_ = modified;
+    if (modified)
+        if (DV_Application* app = DV_Application::Instance())
+            app->InvalidateTaxCalcs();
+}
+
+double DV_TripSheetBody::CellNumber(Column column, short sequence) const {
+    if (!GetBook() || !columns_[column])
+        return 0;
+    return GetBook()->GetNumberRC(headerRow_ + sequence, columns_[column]);
+}
+
+void DV_TripSheetBody::ShowLeg(const TripLeg& leg) {
+    Book* book = GetBook();
+    if (!book || !headerRow_)
+        return;
+    const int row = headerRow_ + leg.LegSequence;
+    auto put = [&](Column c, const std::string& text) {
+        if (columns_[c])
+            book->SetTextRC(row, columns_[c], text);
+    };
+    auto number = [&](Column c, double value) {
+        if (columns_[c])
+            book->SetNumberRC(row, columns_[c], value);
+    };
+    number(kLegSequence, leg.LegSequence);
+    put(kJurisdiction, leg.Jurisdiction);
+    const size_t blank = leg.EnterDate.find(' ');
+    if (blank != std::string::npos) {
+        const std::string date = leg.EnterDate.substr(0, blank);
+        const std::string time = TripSheetTimeText(leg.EnterDate.substr(blank + 1));
+        if (columns_[kStartDate]) {
+            book->SetNumberRC(row, columns_[kStartDate], ParseDate(date));
+            MarkCell(row, columns_[kStartDate], IsDateInRange(date, startDay_, endDay_));
+        }
+        if (columns_[kStartTime]) {
+            book->SetTextRC(row, columns_[kStartTime], time);
+            MarkCell(row, columns_[kStartTime],
+                     startDay_ != endDay_ || IsTimeInRange(time, startMinute_, endMinute_));
+        }
+    }
+    number(kDistNonToll, leg.NonTollMiles);
+    number(kDistToll, leg.TollMiles);
+    auto yesNo = [&](const std::string& key) {
+        const DV_ScrollEntry::Entry* e = yesNo_.FindKey(key);
+        return e ? e->text : key;
+    };
+    put(kLoaded, yesNo(leg.Loaded));
+    put(kTaxable, yesNo(leg.Taxable));
+    put(kMajorHighways, leg.MajorHighways);
+    put(kPermitNumber, leg.PermitNumber);
+    number(kPermitCost, leg.PermitCost);
+    if (leg.CloseOutQuarter != 0) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%d Q %d", leg.CloseOutQuarter, leg.CloseOutYear);
+        put(kPeriodFiled, text);
+    } else {
+        put(kPeriodFiled, "");
+    }
+    if (!odometerComputed_)
+        number(kExitOdometer, leg.ExitOdometer);
+}
+
+void DV_TripSheetBody::MarkCell(int row, int col, bool valid) {
+    // Black when valid, red when not (as DV_BaseSS::MarkValid), changed only when it differs.
+    platform::ss::Workbook& workbook = GetBook()->GetWorkbook();
+    const int sheet = GetBook()->CurrentSheet();
+    const platform::ss::Color wanted = valid ? platform::ss::kBlack : 255;
+    platform::ss::CellFormat format = workbook.GetFormat(sheet, row, col);
+    if (format.font.color != wanted) {
+        format.font.color = wanted;
+        workbook.SetFormat(sheet, row, col, format);
+    }
+}
+
+void DV_TripSheetBody::ShowLegs(int selectRow) {
+    Book* book = GetBook();
+    if (!book || !headerRow_)
+        return;
+    {
+        // One recalculation for the whole grid.
+        platform::ss::Workbook::UpdateScope batch(book->GetWorkbook());
+        // Rows that show a leg are overwritten whole; only the others are cleared, in runs of rows.
+        const int last = std::max(book->GetMaxRow(), headerRow_ + rowsShown_);
+        std::vector<bool> shown(static_cast<size_t>(std::max(0, last - headerRow_)) + 1, false);
+        for (TripLeg* leg = first_.get(); leg; leg = leg->next.get()) {
+            if (leg->LegSequence >= 1 && leg->LegSequence < static_cast<int>(shown.size()))
+                shown[static_cast<size_t>(leg->LegSequence)] = true;
+            if (leg->EnterDate.find(' ') == std::string::npos) // no date and time to write over the old ones
+                for (Column c : {kStartDate, kStartTime})
+                    if (columns_[c])
+                        book->ClearRange(headerRow_ + leg->LegSequence, columns_[c], headerRow_ + leg->LegSequence,
+                                         columns_[c], 1);
+        }
+        for (int sequence = 1; sequence < static_cast<int>(shown.size());) {
+            if (shown[static_cast<size_t>(sequence)]) {
+                ++sequence;
+                continue;
+            }
+            int end = sequence;
+            while (end + 1 < static_cast<int>(shown.size()) && !shown[static_cast<size_t>(end + 1)])
+                ++end;
+            ClearLegRows(headerRow_ + sequence, headerRow_ + end);
+            sequence = end + 1;
+        }
+        for (TripLeg* leg = first_.get(); leg; leg = leg->next.get())
+            ShowLeg(*leg);
+    }
+    UpdateEndOdometer();
+    if (columns_[kJurisdiction]) {
+        book->SetSelection(headerRow_ + selectRow, columns_[kJurisdiction], headerRow_ + selectRow,
+                           columns_[kJurisdiction]);
+        book->SetActiveCell(headerRow_ + selectRow, columns_[kJurisdiction]);
+        book->ShowActiveCell();
+    }
+}
+
+void DV_TripSheetBody::UpdateEndOdometer() {
+    if (inEndOdometer_)
+        return;
+    inEndOdometer_ = true;
+    const short largest = LargestSequence();
+    const double value = largest >= 1 ? CellNumber(kExitOdometer, largest) : 0;
+    if (endOdometerSink_)
+        endOdometerSink_(value);
+    inEndOdometer_ = false;
+}
+
+void DV_TripSheetBody::ClearLegRows() {
+    if (GetBook())
+        ClearLegRows(headerRow_ + 1, std::max(GetBook()->GetMaxRow(), headerRow_ + rowsShown_));
+}
+
+void DV_TripSheetBody::ClearLegRows(int firstRow, int lastRow) {
+    Book* book = GetBook();
+    if (!book || !headerRow_ || firstRow > lastRow)
+        return;
+    // The leg columns but LegSequence (and a computed ExitOdometer), cleared in runs of adjacent columns; values
+    // only: the template's formats stay.
+    std::vector<int> cols;
+    for (int c = kJurisdiction; c < kColumnCount; ++c)
+        if (columns_[c] && !(c == kExitOdometer && odometerComputed_))
+            cols.push_back(columns_[c]);
+    std::sort(cols.begin(), cols.end());
+    for (size_t i = 0; i < cols.size();) {
+        size_t j = i;
+        while (j + 1 < cols.size() && cols[j + 1] == cols[j] + 1)
+            ++j;
+        book->ClearRange(firstRow, cols[i], lastRow, cols[j], 1);
+        i = j + 1;
+    }
+}
+
+void DV_TripSheetBody::SetRowCount(int n) {
+    rowsShown_ = n;
+    if (GetBook())
+        GetBook()->SetMaxRow(headerRow_ + n);
+}
+
+void DV_TripSheetBody::EnsureRows(int n) {
+    Book* book = GetBook();
+    if (!book || !headerRow_ || n < rowsShown_)
+        return;
+    const int prototype = headerRow_ + minRows_;
+    const int from = headerRow_ + rowsShown_ + 1, to = headerRow_ + n + 1;
+    platform::ss::Workbook::UpdateScope batch(book->GetWorkbook());
+    book->SetMaxRow(to);
+    const bool protectedSheet = book->GetEnableProtection();
+    book->SetEnableProtection(false);
+    // Copies of the prototype row carry its formulas (moved to their row) and formats.
+    book->SetSelection(prototype, -1, prototype, -1);
+    book->EditCopy();
+    book->SetSelection(from, -1, to, -1);
+    book->EditPaste();
+    book->SetEnableProtection(protectedSheet);
+    ClearLegRows(from, to);
+    if (columns_[kLegSequence])
+        for (int row = from; row <= to; ++row)
+            book->SetNumberRC(row, columns_[kLegSequence], row - headerRow_);
+    SetRowCount(n + 1);
+}
+
+void DV_TripSheetBody::FitRows(int largest) {
+    // What TrimRows then EnsureRows (largest) leave, without deleting rows only to copy them back.
+    const int wanted = largest >= minRows_ ? largest + 1 : minRows_;
+    Book* book = GetBook();
+    if (!book || rowsShown_ <= wanted) {
+        EnsureRows(largest);
+        return;
+    }
+    const bool protectedSheet = book->GetEnableProtection();
+    book->SetEnableProtection(false);
+    book->DeleteRange(headerRow_ + wanted + 1, -1, headerRow_ + rowsShown_, -1, platform::ss::kShiftRows);
+    book->SetEnableProtection(protectedSheet);
+    SetRowCount(wanted);
+}
+
+void DV_TripSheetBody::TrimRows() {
+    Book* book = GetBook();
+    if (!book || rowsShown_ <= minRows_)
+        return;
+    const bool protectedSheet = book->GetEnableProtection();
+    book->SetEnableProtection(false);
+    book->DeleteRange(headerRow_ + minRows_ + 1, -1, headerRow_ + rowsShown_, -1, platform::ss::kShiftRows);
+    book->SetEnableProtection(protectedSheet);
+    SetRowCount(minRows_);
+}
+
+void DV_TripSheetBody::RemoveLastRow() {
+    Book* book = GetBook();
+    if (!book || rowsShown_ <= minRows_)
+        return;
+    const bool protectedSheet = book->GetEnableProtection();
+    book->SetEnableProtection(false);
+    book->DeleteRange(headerRow_ + rowsShown_, -1, headerRow_ + rowsShown_, -1, platform::ss::kShiftRows);
+    book->SetEnableProtection(protectedSheet);
+    SetRowCount(rowsShown_ - 1);
+}
+
+DV_TripSheetBody::Column DV_TripSheetBody::ColumnAt(int col) const {
+    for (int c = 0; c < kColumnCount; ++c)
+        if (columns_[c] == col && col != 0)
+            return static_cast<Column>(c);
+    return kColumnCount;
+}
+
+TripLeg* DV_TripSheetBody::LegForRow(int row) {
+    const int sequence = row - headerRow_;
+    if (sequence < 1 || sequence > LargestSequence() + 1)
+        return nullptr;
+    if (TripLeg* leg = FindLeg(static_cast<short>(sequence)))
+        return leg;
+    TripLeg* leg = NewLeg(true);
+    leg->LegSequence = static_cast<short>(sequence);
+    leg->EnterDate = DefaultEnterDate(*leg);
+    EnsureRows(sequence);
+    return leg;
+}
+
+void DV_TripSheetBody::StepYesNo(int row, int col, int step) {
+    const Column column = ColumnAt(col);
+    if (readOnly_ || (column != kLoaded && column != kTaxable))
+        return;
+    TripLeg* leg = LegForRow(row);
+    if (!leg)
+        return;
+    std::string& value = column == kLoaded ? leg->Loaded : leg->Taxable;
+    if (const DV_ScrollEntry::Entry* next =
+            yesNo_.FindKey(value, step > 0 ? DV_ScrollEntry::kNext : DV_ScrollEntry::kPrevious))
+        value = next->key;
+    GetBook()->SetTextRC(row, col, yesNo_.FindKey(value) ? yesNo_.FindKey(value)->text : value);
+    SetModified(true);
+}
+
+void DV_TripSheetBody::OnClick(int row, int col) { StepYesNo(row, col, +1); }
+
+void DV_TripSheetBody::OnRClick(int row, int col) { StepYesNo(row, col, -1); }
+
+void DV_TripSheetBody::OnStartEdit(const std::string&, int* cancel) {
+    if (readOnly_) {
+        *cancel = 1;
+        return;
+    }
+    if (DV_Application* app = DV_Application::Instance())
+        app->DisableCommands();
+}
+
+void DV_TripSheetBody::OnCancelEdit() {
+    DV_BaseSS::OnCancelEdit();
+    if (DV_Application* app = DV_Application::Instance())
+        app->EnableCommands();
+}
+
+void DV_TripSheetBody::OnEndEdit(std::string& text, int* cancel) {
+    int row = 0, col = 0;
+    GetBook()->GetActiveCell(row, col);
+    const Column column = ColumnAt(col);
+    const int sequence = row - headerRow_;
+    // The edited leg; a row after the last leg makes a new one, linked in only when the edit is accepted.
+    TripLeg* leg = nullptr;
+    std::unique_ptr<TripLeg> made;
+    if (column != kColumnCount && sequence >= 1 && sequence <= LargestSequence() + 1) {
+        leg = FindLeg(static_cast<short>(sequence));
+        if (!leg) {
+            made = MakeLeg();
+            made->LegSequence = static_cast<short>(sequence);
+            made->EnterDate = DefaultEnterDate(*made);
+            leg = made.get();
+        }
+    }
+    bool accepted = true;
+    if (leg) {
+        const size_t blank = leg->EnterDate.find(' ');
+        const std::string date = blank == std::string::npos ? leg->EnterDate : leg->EnterDate.substr(0, blank);
+        const std::string time = blank == std::string::npos ? std::string() : leg->EnterDate.substr(blank + 1);
+        auto number = [&](double& field) {
+            accepted = IsNumericText(text);
+            if (accepted)
+                field = ParseDecimal(text);
+        };
+        switch (column) {
+        case kJurisdiction:
+            std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+            if (text == "PQ") {
+                platform::BoxRequest box;
+                box.title = "Quebec Information";
+                box.text = "Abbreviation for Quebec is \"QC\"                 (Not \"PQ\")";
+                box.icon = platform::BoxIcon::Information;
+                platform::ShowMessageBox(box);
+                accepted = false;
+            } else if (text.empty() || !jurisdictions_.FindKey(text)) {
+                accepted = false;
+            } else {
+                leg->Jurisdiction = text;
+                if (DV_Application* app = DV_Application::Instance(); app && app->Settings().checkContiguousStates)
+                    CheckContiguous(*leg);
+            }
+            break;
+        case kStartDate: {
+            std::string typed = text;
+            accepted = FormatDateEntry(typed);
+            if (accepted) {
+                text = typed;
+                leg->EnterDate = typed + " " + time;
+            }
+            break;
+        }
+        case kStartTime:
+            accepted = IsValidTime12(text);
+            if (accepted)
+                leg->EnterDate = date + " " + text;
+            break;
+        case kExitOdometer:
+            number(leg->ExitOdometer);
+            if (accepted && !OdometerInOrder(*leg, ParseDecimal(text)))
+                accepted = false;
+            break;
+        case kDistNonToll: number(leg->NonTollMiles); break;
+        case kDistToll: number(leg->TollMiles); break;
+        case kMajorHighways: leg->MajorHighways = text; break;
+        case kPermitNumber: leg->PermitNumber = text; break;
+        case kPermitCost: number(leg->PermitCost); break;
+        default: break;
+        }
+    }
+    if (accepted && leg) {
+        if (made) {
+            // Only the new leg is linked in; a leg already in the list never is again.
+            made->next = std::move(first_);
+            first_ = std::move(made);
+        }
+        EnsureRows(sequence);
+        SetModified(true);
+    }
+    if (!accepted) {
+        *cancel = 1;
+        QApplication::beep();
+    }
+    DV_BaseSS::OnEndEdit(text, cancel);
+    if (accepted)
+        if (DV_Application* app = DV_Application::Instance())
+            app->EnableCommands();
+}
+
+bool DV_TripSheetBody::OdometerInOrder(const TripLeg& leg, double value) {
+    DV_Application* app = DV_Application::Instance();
+    if (app && app->Settings().negativeMilesCheck != 'Y')
+        return true;
+    double lower = 0;
+    int row = 0, col = 0;
+    if (leg.LegSequence <= 1) {
+        std::string ref;
+        if (GetBook()->GetDefinedName("StartOdometer", ref) == platform::ss::kSSOk) {
+            ref = ref.substr(ref.rfind('!') == std::string::npos ? 0 : ref.rfind('!') + 1);
+            row = CellRefRow(ref);
+            col = CellRefColumn(ref);
+            lower = GetBook()->GetNumberRC(row, col);
+        }
+    } else if (const TripLeg* before = FindLeg(static_cast<short>(leg.LegSequence - 1))) {
+        lower = before->ExitOdometer;
+    }
+    const TripLeg* after = FindLeg(static_cast<short>(leg.LegSequence + 1));
+    bool inOrder = true;
+    auto refuse = [&] {
+        platform::BoxRequest box;
+        box.title = std::string(resources::LoadStringText(1127).value_or("Negative miles"));
+        box.text = std::string(
+            resources::LoadStringText(1128).value_or("You are trying to enter negative miles into the database."));
+        box.icon = platform::BoxIcon::Information;
+        platform::ShowMessageBox(box);
+        inOrder = false;
+    };
+    if (value < lower)
+        refuse();
+    if (after && value > after->ExitOdometer)
+        refuse();
+    return inOrder;
+}
+
+void DV_TripSheetBody::CheckContiguous(const TripLeg& leg) {
+    const TripLeg* neighbour = FindLeg(static_cast<short>(leg.LegSequence - 1));
+    if (!neighbour || neighbour->Jurisdiction.empty() || neighbour->Jurisdiction == leg.Jurisdiction)
+        neighbour = FindLeg(static_cast<short>(leg.LegSequence + 1));
+    if (!neighbour || neighbour->Jurisdiction.empty() || neighbour->Jurisdiction == leg.Jurisdiction)
+        return;
+    std::string where;
+    DB_Query::MakeCondition(where, "Abbreviation", leg.Jurisdiction);
+    DB_Record borders("BorderStates", "*", where.c_str());
+    if (!borders.Read())
+        return;
+    for (int i = 1; i <= 10; ++i) {
+        const std::string column = "Border" + std::to_string(i);
+        if (borders.IsNull(column))
+            break;
+        std::string code;
+        borders.GetString(column, code);
+        if (code == neighbour->Jurisdiction)
+            return;
+    }
+    platform::BoxRequest box;
+    box.title = std::string(resources::LoadStringText(126).value_or("Not contiguous states"));
+    box.text = leg.Jurisdiction + " and " + neighbour->Jurisdiction +
+               std::string(resources::LoadStringText(125).value_or(" do not share a border"));
+    box.icon = platform::BoxIcon::Information;
+    platform::ShowMessageBox(box);
+}
+
+void DV_TripSheetBody::OnEndRecalc() { UpdateEndOdometer(); }
+
+void DV_TripSheetBody::RestoreFocus() {
+    DV_BaseSS::RestoreFocus();
+    if (EditAccepted)
+        if (DV_Application* app = DV_Application::Instance())
+            app->EnableCommands();
+}

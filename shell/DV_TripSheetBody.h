@@ -1,0 +1,143 @@
+// The legs pane of a trip sheet: one grid row per leg below the template's heading row. The pane keeps the legs in
+// memory (distances in its own unit, miles or kilometres, at full precision; the cells round for display only),
+// reads them from and writes them to TripLegs (always in miles), grows and shrinks the grid, inserts, deletes and
+// replaces legs, and hands the last leg's exit odometer to the trip's header as its end odometer.
+#pragma once
+
+#include "foundation/sheet/DV_BaseSS.h"
+#include "shell/TripLeg.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class DV_TripSheetBody : public DV_BaseSS {
+    Q_OBJECT
+public:
+    // The leg columns, each found by the defined name of its heading cell.
+    enum Column {
+        kLegSequence, kJurisdiction, kStartDate, kStartTime, kExitOdometer, kDistNonToll, kDistToll, kLoaded,
+        kTaxable, kMajorHighways, kPermitNumber, kPermitCost, kPeriodFiled, kColumnCount
+    };
+    static const char* ColumnName(Column column);
+
+    // What a save of the legs did: nothing to write, every leg written, or a failure (nothing may be committed).
+    enum class SaveResult { NotModified, Saved, Failed };
+
+    explicit DV_TripSheetBody(QWidget* parent = nullptr, const std::string& title = {});
+    ~DV_TripSheetBody() override;
+
+    // The jurisdiction choices: one per Jurisdictions row, key Abbreviation, text Name, ordered by Name.
+    void LoadJurisdictionChoices();
+    const DV_ScrollEntry& Jurisdictions() const { return jurisdictions_; }
+    const DV_ScrollEntry& YesNo() const { return yesNo_; }
+
+    // After a template was loaded: the heading row, each leg column, whether odometers are computed, MinRows.
+    void ReadLayout();
+    void ReadMinRows();
+
+    // 'K' (kilometres) or 'M' (miles, also for any other letter); the DistLabel cell names it.
+    void SetDistanceUnit(char unit);
+    char GetDistanceUnit() const { return unit_; }
+    void SetTripStartDate(const std::string& date);
+    void SetTripStartTime(const std::string& time);
+    void SetTripEndDate(const std::string& date);
+    void SetTripEndTime(const std::string& time);
+    // The trip start as a leg's date: the start date, one blank, the start time.
+    std::string TripStart() const;
+
+    // Reads the trip's legs (converted to the pane's unit); with stampTripStart every leg takes the trip start as
+    // its date. False (no legs) when the select fails or a column is missing.
+    bool LoadLegs(const std::string& number, bool stampTripStart);
+    // Replaces the trip's TripLegs rows by the legs in memory, inside the caller's transaction (nothing is
+    // committed here). A failed delete or insert reports Failed: the caller must roll the whole trip back. The
+    // pane stays modified then, so nothing typed is lost.
+    SaveResult SaveLegsResult(const std::string& number);
+    bool SaveLegs(const std::string& number) { return SaveLegsResult(number) == SaveResult::Saved; }
+    bool DeleteLegs(const std::string& number);
+
+    TripLeg* FirstLeg() const { return first_.get(); }
+    TripLeg* FindLeg(short sequence) const;
+    short LargestSequence() const;
+    int LegCount() const;
+    // A leg with the defaults; linked in at the front of the list when asked (else the caller owns it).
+    TripLeg* NewLeg(bool link);
+    std::unique_ptr<TripLeg> MakeLeg() const;
+    bool InsertLeg(short position);
+    bool DeleteLeg(short position);
+    void ReplaceLegs(const TripLeg* first);
+    void FreeLegs();
+    std::string DefaultEnterDate(const TripLeg& leg) const;
+
+    bool IsModified() const { return modified_; }
+    // Setting it true discards the application's cached tax computation.
+    void SetModified(bool modified);
+
+    void ShowLegs(int selectRow);
+    void ShowLeg(const TripLeg& leg);
+    void UpdateEndOdometer();
+    void EnsureRows(int n);
+    void TrimRows();
+    // The rows TrimRows then EnsureRows (largest) give, reached by deleting or adding only the difference.
+    void FitRows(int largest);
+    void RemoveLastRow();
+    void SetRowCount(int n);
+    void ClearLegRows();
+    void ClearLegRows(int firstRow, int lastRow);
+
+    int GetHeaderRow() const { return headerRow_; }
+    int GetColumn(Column column) const { return columns_[column]; }
+    int GetJurisdictionColumn() const { return columns_[kJurisdiction]; }
+    int GetExitOdometerColumn() const { return columns_[kExitOdometer]; }
+    int RowsShown() const { return rowsShown_; }
+    int MinRows() const { return minRows_; }
+    bool IsOdometerComputed() const { return odometerComputed_; }
+    // The number the sheet shows in a leg column at the leg's row.
+    double CellNumber(Column column, short sequence) const;
+
+    // The start odometer the first leg's formulas start from (the StartOdometer cell), in the pane's unit.
+    void SetStartOdometer(double value);
+
+    // Where the end odometer goes (the header pane's EndOdometer cell); none in a pane without header.
+    void SetEndOdometerSink(std::function<void(double)> sink) { endOdometerSink_ = std::move(sink); }
+    // Whether the trip may be changed (false while the sheet shows a trip it could not lock).
+    void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
+    bool IsReadOnly() const { return readOnly_; }
+
+    void OnClick(int row, int col) override;
+    void OnRClick(int row, int col) override;
+    void OnStartEdit(const std::string& text, int* cancel) override;
+    void OnCancelEdit() override;
+    void OnEndEdit(std::string& text, int* cancel) override;
+    void OnEndRecalc() override;
+    void RestoreFocus() override;
+
+private:
+    // The column whose heading sits at the sheet column, or kColumnCount.
+    Column ColumnAt(int col) const;
+    // The leg of a grid row, made (with its defaults) when the row is the first empty one or inside the legs.
+    TripLeg* LegForRow(int row);
+    void StepYesNo(int row, int col, int step);
+    void MarkCell(int row, int col, bool valid);
+    // Warns when the leg and the leg before it (else after it) lie in jurisdictions that share no border.
+    void CheckContiguous(const TripLeg& leg);
+    // While the negative-miles check is on: an odometer below the one before it (the start odometer for leg 1) or
+    // above the one after it is refused with the "Negative miles" message.
+    bool OdometerInOrder(const TripLeg& leg, double value);
+
+    std::unique_ptr<TripLeg> first_;
+    bool modified_ = false;
+    char unit_ = 'M';
+    int rowsShown_ = 0;
+    int minRows_ = 1;
+    std::string startDate_, startTime_, endDate_, endTime_;
+    int startDay_ = 0, startMinute_ = 0, endDay_ = 0, endMinute_ = 0;
+    DV_ScrollEntry yesNo_;
+    DV_ScrollEntry jurisdictions_;
+    int headerRow_ = 0;
+    int columns_[kColumnCount] = {};
+    bool odometerComputed_ = true;
+    bool readOnly_ = false;
+    bool inEndOdometer_ = false;
+    std::function<void(double)> endOdometerSink_;
+};

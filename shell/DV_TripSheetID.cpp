@@ -1,0 +1,791 @@
+#include "shell/DV_TripSheetID.h"
+
+#include "foundation/db/DBHelpers.h"
+#include "foundation/db/DBTrace.h"
+#include "foundation/db/DB_General.h"
+#include "foundation/sheet/SheetHelpers.h"
+#include "foundation/util/Conversions.h"
+#include "foundation/util/DateText.h"
+#include "foundation/util/DbLookups.h"
+#include "foundation/util/Messages.h"
+#include "foundation/util/NumberText.h"
+#include "foundation/util/UnitFleetHistory.h"
+#include "platform/os/MessageBox.h"
+#include "platform/spreadsheet/Book.h"
+#include "resources/StringTable.h"
+#include "platform/spreadsheet/SheetPainter.h"
+#include "platform/spreadsheet/SheetView.h"
+#include "platform/window/ModalScript.h"
+#include "shell/DV_Application.h"
+#include "shell/DV_TripSheetBody.h"
+#include "shell/DV_TripSheetText.h"
+#include "shell/FindAdjacentTrip.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPrinter>
+
+#include <algorithm>
+
+using platform::ss::Book;
+
+namespace {
+
+constexpr const char* kLockedMessage =
+    "The trip that you are trying to read is locked.  DERVANE is reverting to the last trip that is not locked";
+constexpr const char* kAllScratchHeldMessage =
+    "Every trip you could be moved to is being changed by other users, scratch trips TEMP1 to TEMP10 included.  "
+    "The trip sheet shows no trip and takes no changes until one of them is free.";
+constexpr const char* kTooManyLegs = "Too many legs in the trip";
+constexpr int kRowsPerPrintBlock = 48;
+
+// The cells of the header that take typed entries.
+constexpr const char* kHeaderCells[] = {"TripID", "Driver", "Truck", "Trailer", "StartDate", "StartTime",
+                                        "EndDate", "EndTime", "StartOdometer", "Origin", "Destination",
+                                        "RouteType", "BordersOpen"};
+
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+std::string SettingChar(char fromArgument, char setting) { return std::string(1, fromArgument ? fromArgument : setting); }
+
+char DefaultCostFormula() {
+    DV_Application* app = DV_Application::Instance();
+    return app ? app->Settings().defaultCostFormula : 'P';
+}
+
+char DefaultBordersOpen() {
+    DV_Application* app = DV_Application::Instance();
+    return app ? app->Settings().defaultBordersOpen : 'Y';
+}
+
+bool NamedCellAt(const Book* book, const char* name, int& row, int& col) {
+    std::string ref;
+    if (!book || book->GetDefinedName(name, ref) != platform::ss::kSSOk)
+        return false;
+    if (size_t bang = ref.rfind('!'); bang != std::string::npos)
+        ref = ref.substr(bang + 1);
+    ref = ref.substr(0, ref.find(':'));
+    row = CellRefRow(ref);
+    col = CellRefColumn(ref);
+    return row > 0 && col > 0;
+}
+
+std::string Trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+} // namespace
+
+std::string& LastTripStartDate() {
+    static std::string date;
+    return date;
+}
+
+DV_TripSheetID::DV_TripSheetID(QWidget* parent, DV_TripSheetBody* legs)
+    : DV_BaseSS(parent), legs_(legs), record_("Trips", "*") {
+    routeTypes_.Append("P", "Practical");
+    routeTypes_.Append("S", "Shortest");
+    routeTypes_.Append("T", "Toll Discouraged");
+    routeTypes_.Append("N", "National Network");
+    routeTypes_.Append("F", "53' Trailer");
+    borders_.Append("Y", "Open");
+    borders_.Append("N", "Closed");
+}
+
+DV_TripSheetID::~DV_TripSheetID() = default;
+
+void DV_TripSheetID::RememberChoiceCells() {
+    NamedCellAt(GetBook(), "RouteType", routeTypeRow_, routeTypeCol_);
+    NamedCellAt(GetBook(), "BordersOpen", bordersRow_, bordersCol_);
+}
+
+std::string DV_TripSheetID::GetTripNumber() const {
+    std::string number;
+    record_.GetString("Number", number);
+    return number;
+}
+
+std::string DV_TripSheetID::GetUnitID() const {
+    std::string unit;
+    record_.GetString("UnitID", unit);
+    return unit;
+}
+
+void DV_TripSheetID::Show() {
+    if (!GetBook())
+        return;
+    if (!companyShown_) {
+        DB_Record company("Company", "*");
+        std::string name;
+        if (company.Read())
+            company.GetString("Name", name);
+        SetNamedText("Company", name);
+        companyShown_ = true;
+    }
+    std::string text;
+    record_.GetString("Number", text);
+    SetNamedText("TripID", text);
+    record_.GetString("Driver", text);
+    SetNamedText("Driver", text);
+    const std::string unit = GetUnitID();
+    SetNamedText("Truck", unit);
+    record_.GetString("Trailer", text);
+    SetNamedText("Trailer", text);
+    RefreshStartOdometer(false);
+    for (const char* which : {"Start", "End"}) {
+        std::string stamp;
+        record_.GetString(std::string(which) + "Date", stamp);
+        SetNamedNumber(std::string(which) + "Date", static_cast<long>(ParseDate(DatePart(stamp))));
+        SetNamedText(std::string(which) + "Time", TripSheetTimeText(Trimmed(TimePart(stamp))));
+    }
+    std::string start, fleet;
+    record_.GetString("StartDate", start);
+    if (GetUnitFleetOnDate(unit, fleet, start.c_str())) {
+        record_.SetString("FleetID", fleet);
+        SetNamedText("Fleet", fleet);
+    } else {
+        record_.SetNull("FleetID");
+        SetNamedText("Fleet", "");
+    }
+    std::string where, plate;
+    DB_Query::MakeCondition(where, "ID", unit);
+    DB_Record units("Units", "*", where.c_str());
+    if (units.Read())
+        units.GetString("LicenseNumber", plate);
+    SetNamedText("LicensePlate", plate);
+    // The place lookup (with its found marks) comes with routing; the stored names show as they are.
+    record_.GetString("Origin", text);
+    SetNamedText("Origin", text);
+    record_.GetString("Destination", text);
+    SetNamedText("Destination", text);
+    record_.GetString("CostFormula", text);
+    SetNamedText("RouteType", text, 0, 0, &routeTypes_);
+    record_.GetString("BordersOpen", text);
+    SetNamedText("BordersOpen", text, 0, 0, &borders_);
+    record_.GetString("Number", text);
+    SetNamedText("TripID", text);
+}
+
+void DV_TripSheetID::RefreshStartOdometer(bool fromHistory) {
+    if (!record_.IsFound() || fromHistory) {
+        std::string start;
+        record_.GetString("StartDate", start);
+        record_.SetDouble("StartOdometer", GetUnitOdometerBefore(GetUnitID(), start));
+    }
+    double miles = 0;
+    record_.GetDouble("StartOdometer", miles);
+    const double value = ConvertDistance(miles, 'M', odometerUnits_);
+    SetNamedNumber("StartOdometer", value);
+    if (legs_)
+        legs_->SetStartOdometer(value);
+}
+
+bool DV_TripSheetID::CycleChoice(int row, int col, int step) {
+    const bool route = row == routeTypeRow_ && col == routeTypeCol_ && row;
+    const bool border = row == bordersRow_ && col == bordersCol_ && row;
+    if (!route && !border)
+        return false;
+    const char* column = route ? "CostFormula" : "BordersOpen";
+    DV_ScrollEntry& list = route ? routeTypes_ : borders_;
+    std::string key;
+    record_.GetString(column, key);
+    const DV_ScrollEntry::Entry* next = list.FindKey(key, step > 0 ? DV_ScrollEntry::kNext : DV_ScrollEntry::kPrevious);
+    if (!next)
+        next = list.First();
+    record_.SetString(column, next->key);
+    record_.SetModified(true);
+    routeRun_ = false;
+    GetBook()->SetTextRC(row, col, next->text);
+    return true;
+}
+
+bool DV_TripSheetID::ReadLocked(const std::string& tripId, bool& locked) {
+    std::string where;
+    DB_Query::MakeCondition(where, "Number", tripId);
+    record_.SetWhere(where);
+    gDatabase.SetTempIsolation2();
+    locked = false;
+    return record_.Read(&locked);
+}
+
+void DV_TripSheetID::StartNewTrip(const std::string& tripId, const std::string& unit, char routeType, char borders) {
+    record_.SetFound(false);
+    record_.SetString("Number", tripId.empty() ? "1" : tripId);
+    DB_Query units("Units", "*", "ActiveUnit = 'Y'", nullptr, nullptr, "ID");
+    if (!units.RunSelect())
+        return;
+    if (unit.empty() && units.FetchNext()) {
+        std::string id, fleet, driver;
+        units.GetString("ID", id);
+        record_.SetString("UnitID", id);
+        if (units.IsNull("FleetID")) {
+            record_.SetNull("FleetID");
+        } else {
+            units.GetString("FleetID", fleet);
+            record_.SetString("FleetID", fleet);
+        }
+        GetUnitDriver(id, driver);
+        record_.SetString("Driver", driver);
+    }
+    units.CloseTable();
+    record_.SetNull("DateImport");
+    std::string now;
+    GetDateString(now, true);
+    record_.SetString("StartDate", now);
+    record_.SetString("EndDate", now);
+    LastTripStartDate() = now;
+    record_.SetString("CostFormula", SettingChar(routeType, DefaultCostFormula()));
+    record_.SetString("BordersOpen", SettingChar(borders, DefaultBordersOpen()));
+}
+
+void DV_TripSheetID::ApplyUnit(const std::string& unit, char routeType, char borders) {
+    record_.SetString("UnitID", unit);
+    std::string where, fleet, driver;
+    DB_Query::MakeCondition(where, "ID", unit);
+    DB_Record units("Units", "*", where.c_str());
+    if (!units.Read() || units.IsNull("FleetID")) {
+        record_.SetNull("FleetID");
+    } else {
+        units.GetString("FleetID", fleet);
+        record_.SetString("FleetID", fleet);
+    }
+    GetUnitDriver(unit, driver);
+    record_.SetString("Driver", driver);
+    record_.SetString("CostFormula", SettingChar(routeType, DefaultCostFormula()));
+    record_.SetString("BordersOpen", SettingChar(borders, DefaultBordersOpen()));
+}
+
+void DV_TripSheetID::LoadTrip(std::string tripId, int direction, const std::string& unit, char routeType,
+                              char borders, bool refresh) {
+    if (refresh) {
+        gDatabase.SetTempIsolation0();
+        record_.GetString("StartDate", LastTripStartDate());
+        record_.SetModified(true);
+        SaveTrip(true, true);
+        return;
+    }
+    WaitCursor wait;
+    gDatabase.SetTempIsolation0();
+    std::string op = direction < 0 ? "<" : ">";
+    if (tripId.empty() || direction != 0)
+        FindAdjacentTrip(op, tripId, &LastTripStartDate(), false);
+    bool locked = false;
+    bool found = ReadLocked(tripId, locked);
+    bool allHeld = false;
+    bool newScratch = false;
+    if (!found && locked) {
+        direction = -1;
+        op = "<";
+        TripSheetMessage(kLockedMessage);
+        gDatabase.SetTempIsolation0();
+        if (LastTripStartDate().empty()) {
+            // The steps back start from the held trip's own date (a plain read sees it).
+            std::string where;
+            DB_Query::MakeCondition(where, "Number", tripId);
+            DB_Record held("Trips", "*", where.c_str());
+            if (held.Read())
+                held.GetString("StartDate", LastTripStartDate());
+        }
+        for (;;) {
+            gDatabase.SetTempIsolation0();
+            const std::string before = tripId;
+            if (!FindAdjacentTrip("<", tripId, &LastTripStartDate(), true) || tripId == before)
+                break;
+            found = ReadLocked(tripId, locked);
+            if (found)
+                break;
+        }
+        if (!found) {
+            allHeld = true;
+            for (int n = 1; n <= 10 && allHeld; ++n) {
+                tripId = "TEMP" + std::to_string(n);
+                gDatabase.SetTempIsolation0();
+                found = ReadLocked(tripId, locked);
+                if (!locked) {
+                    allHeld = false;
+                    newScratch = !found;
+                }
+            }
+        }
+    }
+    if (allHeld) {
+        // Nobody's work may be written over: show nothing, take no input and write nothing until the user moves.
+        gDatabase.SetTempIsolation0();
+        ShowNoTrip();
+        TripSheetMessage(kAllScratchHeldMessage);
+        return;
+    }
+    readOnly_ = false;
+    if (legs_)
+        legs_->SetReadOnly(false);
+    if (!found && !newScratch && direction != 0) {
+        FindAdjacentTrip(op, tripId, nullptr, false);
+        std::string where;
+        DB_Query::MakeCondition(where, "Number", tripId);
+        record_.SetWhere(where);
+        found = record_.Read();
+        if (!found)
+            tripId.clear();
+    }
+    if (!found)
+        StartNewTrip(tripId, unit, routeType, borders);
+    tripId = GetTripNumber();
+    {
+        std::string where;
+        DB_Query::MakeCondition(where, "Number", tripId);
+        record_.SetWhere(where);
+    }
+    if (!unit.empty())
+        ApplyUnit(unit, routeType, borders);
+    record_.SetModified(false);
+    record_.GetString("StartDate", LastTripStartDate());
+    odometerUnits_ = GetUnitOdometerUnits(GetUnitID());
+    gDatabase.SetTempIsolation0();
+    Show();
+    if (legs_) {
+        std::string start, end;
+        record_.GetString("StartDate", start);
+        record_.GetString("EndDate", end);
+        legs_->SetDistanceUnit(odometerUnits_);
+        legs_->SetTripStartDate(DatePart(start));
+        legs_->SetTripStartTime(TripSheetTimeText(Trimmed(TimePart(start))));
+        legs_->SetTripEndDate(DatePart(end));
+        legs_->SetTripEndTime(TripSheetTimeText(Trimmed(TimePart(end))));
+        if (!legs_->LoadLegs(tripId, false)) {
+            TripSheetMessage(kTooManyLegs);
+            return;
+        }
+    }
+    routeRun_ = false;
+    int row = 0, col = 0;
+    if (NamedCellAt(GetBook(), "Origin", row, col)) {
+        GetBook()->SetSelection(row, col, row, col);
+        GetBook()->SetActiveCell(row, col);
+        GetBook()->ShowActiveCell();
+    }
+    setFocus();
+    // The write-back: the row is written in the open transaction and held until the user leaves the trip.
+    record_.SetModified(true);
+    SaveTrip(true, false);
+}
+
+void DV_TripSheetID::ShowNoTrip() {
+    readOnly_ = true;
+    record_.DefaultRecord();
+    record_.SetFound(false);
+    record_.SetModified(false);
+    Show();
+    if (legs_) {
+        legs_->FreeLegs();
+        legs_->SetModified(false);
+        legs_->TrimRows();
+        legs_->ShowLegs(1);
+        legs_->SetReadOnly(true);
+    }
+}
+
+void DV_TripSheetID::FinishEdit() {
+    if (!inEndEdit_ && View() && View()->IsEditing())
+        CommitEdit();
+    if (legs_ && legs_->View() && legs_->View()->IsEditing())
+        legs_->CommitEdit();
+}
+
+bool DV_TripSheetID::SaveTrip(bool finishEdit, bool commit) {
+    if (readOnly_) {
+        if (commit)
+            gDatabase.RollbackWork();
+        return false;
+    }
+    if (finishEdit)
+        FinishEdit();
+    const std::string number = GetTripNumber();
+    // A trip not yet stored is inserted before its legs.
+    if (legs_ && legs_->IsModified() && !record_.IsFound())
+        record_.SetModified(true);
+    const bool rowToWrite = record_.IsModified();
+    const bool rowWritten = rowToWrite && record_.Save();
+    bool failed = rowToWrite && !rowWritten;
+    auto legsResult = DV_TripSheetBody::SaveResult::NotModified;
+    if (!failed && legs_)
+        legsResult = legs_->SaveLegsResult(number);
+    failed = failed || legsResult == DV_TripSheetBody::SaveResult::Failed;
+    const bool ok = !failed && (rowWritten || legsResult == DV_TripSheetBody::SaveResult::Saved);
+    if (failed) {
+        // Nothing of a failed save stays in the database: the row goes back with the legs. What the user typed
+        // stays on the sheet, still marked as changed, for the next save.
+        gDatabase.RollbackWork();
+        record_.SetFound(TripNumberExists(number));
+        record_.SetModified(true);
+        if (legs_ && legsResult != DV_TripSheetBody::SaveResult::NotModified)
+            legs_->SetModified(true);
+        return false;
+    }
+    if (commit)
+        gDatabase.CommitWork(); // also when nothing was written: leaving a new trip keeps it
+    return ok;
+}
+
+void DV_TripSheetID::DeleteTrip() {
+    if (readOnly_)
+        return;
+    const bool deleted = record_.Delete();
+    if (deleted)
+        gDatabase.CommitWork();
+    else
+        gDatabase.RollbackWork();
+    if (legs_) {
+        legs_->SetModified(true);
+        record_.SetModified(false);
+        legs_->SetModified(false);
+    }
+    if (deleted)
+        CmPreviousTrip();
+}
+
+void DV_TripSheetID::CmNextTrip() {
+    SaveTrip(true, true);
+    std::string id;
+    GetNamedText("TripID", id);
+    LoadTrip(id, +1);
+}
+
+void DV_TripSheetID::CmPreviousTrip() {
+    SaveTrip(true, true);
+    std::string id;
+    GetNamedText("TripID", id);
+    LoadTrip(id, -1);
+}
+
+void DV_TripSheetID::OpenTrip(const std::string& tripId) {
+    SaveTrip(true, true);
+    LoadTrip(tripId, 0);
+}
+
+bool DV_TripSheetID::ChangeTripID(const std::string& typed, bool overwrite) {
+    const std::string newId = Trimmed(typed);
+    if (readOnly_ || newId.empty())
+        return false;
+    if (newId.find('\'') != std::string::npos || newId.find('/') != std::string::npos) {
+        platform::BoxRequest box;
+        box.title = "Invalid Trip ID";
+        box.text = std::string(resources::LoadStringText(60).value_or("The trip ID is invalid."));
+        box.icon = platform::BoxIcon::Warning;
+        platform::ShowMessageBox(box);
+        return false;
+    }
+    const std::string oldId = GetTripNumber();
+    const bool replacing = TripNumberExists(newId);
+    if (newId == oldId || (replacing && !overwrite))
+        return false;
+    // What the user typed is kept first, whatever becomes of the rename.
+    SaveTrip(true, true);
+    std::string newWhere, oldWhere;
+    DB_Query::MakeCondition(newWhere, "Number", newId);
+    DB_Query::MakeCondition(oldWhere, "Number", oldId);
+    bool ok = true;
+    if (replacing) {
+        DB_Query remove("Trips", "Number", newWhere.c_str());
+        remove.BuildDelete();
+        ok = remove.RunStatement();
+    }
+    if (!TripNumberExists(oldId)) {
+        // A trip not stored yet takes the new ID and is inserted under it with the delete.
+        record_.SetString("Number", newId);
+        record_.SetWhere(newWhere);
+        record_.SetModified(true);
+        if (ok && SaveTrip(true, true)) {
+            SetNamedText("TripID", newId);
+            return true;
+        }
+        gDatabase.RollbackWork();
+        record_.SetString("Number", oldId);
+        record_.SetWhere(oldWhere);
+        return false;
+    }
+    if (ok) {
+        DB_Query rename;
+        rename.SetStatement("update Trips set Number = " + DBQuote(newId) + " where " + oldWhere);
+        ok = rename.RunStatement() && DBSqlCode() == 0;
+    }
+    if (ok)
+        gDatabase.CommitWork();
+    else
+        gDatabase.RollbackWork();
+    LoadTrip(ok ? newId : oldId, 0);
+    return ok;
+}
+
+void DV_TripSheetID::CmInsertLeg() {
+    if (!legs_ || readOnly_ || !legs_->GetBook())
+        return;
+    int row = 0, col = 0;
+    legs_->GetBook()->GetActiveCell(row, col);
+    const short position = static_cast<short>(row - legs_->GetHeaderRow());
+    if (legs_->InsertLeg(position)) {
+        legs_->SetModified(true);
+        legs_->ShowLegs(position);
+    }
+}
+
+void DV_TripSheetID::CmDeleteLeg() {
+    if (!legs_ || readOnly_ || !legs_->GetBook())
+        return;
+    int row = 0, col = 0;
+    legs_->GetBook()->GetActiveCell(row, col);
+    const short position = static_cast<short>(row - legs_->GetHeaderRow());
+    if (legs_->DeleteLeg(position)) {
+        legs_->SetModified(true);
+        legs_->ShowLegs(position);
+    }
+}
+
+void DV_TripSheetID::CmGoToLegs() {
+    if (!legs_)
+        return;
+    legs_->ShowLegs(1);
+    legs_->setFocus();
+}
+
+bool DV_TripSheetID::PrintTripSheet(QPrinter& printer, bool ask) {
+    if (ask && !platform::ChoosePrinter(this, printer))
+        return false;
+    printer.setDocName(QStringLiteral("TripSht"));
+    QPainter painter;
+    if (!GetBook() || !painter.begin(&printer)) {
+        ShowError("Error printing Trip Sheet.\nEror code: %ld", 1L);
+        return false;
+    }
+    // The page is laid out in 1/600 inch from its printable corner, as the sheets were first printed.
+    const double unit = printer.resolution() / 600.0;
+    platform::ss::PaintOptions options;
+    options.noColor = GetPrintNoColor(this);
+    options.gridLines = false;
+    // Draws rows r1..r2 of a sheet into the rectangle, scaled to fit and kept in proportion.
+    auto draw = [&](Book& book, int r1, int r2, QRectF rect) {
+        const int lastCol = std::max(1, book.GetLastCol());
+        int width = 0, height = 0;
+        book.RangeToTwips(r1, 1, r2, lastCol, width, height);
+        if (width <= 0 || height <= 0)
+            return;
+        platform::ss::PaintOptions o = options;
+        o.showZeroValues = book.View().showZeroValues;
+        o.unitsPerTwip = std::min(rect.width() / width, rect.height() / height);
+        platform::ss::SheetPainter(book.GetWorkbook(), book.CurrentSheet())
+            .Paint(painter, platform::ss::RangeRef{r1, 1, r2, lastCol}, rect.topLeft(), o);
+    };
+    draw(*GetBook(), 1, std::max(1, GetBook()->GetLastRow()), QRectF(300 * unit, 300 * unit, 4500 * unit, 600 * unit));
+    if (legs_ && legs_->GetBook()) {
+        Book& sheet = *legs_->GetBook();
+        const int last = std::max({1, sheet.GetLastRow(), legs_->GetHeaderRow() + legs_->RowsShown()});
+        for (int first = 1; first <= last; first += kRowsPerPrintBlock) {
+            if (first > 1)
+                printer.newPage();
+            draw(sheet, first, std::min(last, first + kRowsPerPrintBlock - 1),
+                 QRectF(300 * unit, 900 * unit, 4500 * unit, 5400 * unit));
+        }
+    }
+    painter.end();
+    return true;
+}
+
+void DV_TripSheetID::showEvent(QShowEvent* event) {
+    DV_BaseSS::showEvent(event);
+    if (View()) {
+        View()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        View()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+}
+
+bool DV_TripSheetID::CanClose() {
+    if (legs_ && !legs_->CanClose())
+        return false;
+    return DV_BaseSS::CanClose();
+}
+
+std::string DV_TripSheetID::NameAt(int row, int col) const {
+    for (const char* name : kHeaderCells) {
+        int r = 0, c = 0;
+        if (NamedCellAt(GetBook(), name, r, c) && r == row && c == col)
+            return name;
+    }
+    return {};
+}
+
+void DV_TripSheetID::OnClick(int row, int col) {
+    if (!readOnly_)
+        CycleChoice(row, col, +1);
+}
+
+void DV_TripSheetID::OnRClick(int row, int col) {
+    if (!readOnly_)
+        CycleChoice(row, col, -1);
+}
+
+void DV_TripSheetID::OnStartEdit(const std::string&, int* cancel) {
+    int row = 0, col = 0;
+    GetBook()->GetActiveCell(row, col);
+    const std::string name = NameAt(row, col);
+    // Route type and borders step on clicks; nothing else but the trip ID changes while no trip is held.
+    if (name.empty() || name == "RouteType" || name == "BordersOpen" || (readOnly_ && name != "TripID")) {
+        *cancel = 1;
+        return;
+    }
+    if (DV_Application* app = DV_Application::Instance())
+        app->DisableCommands();
+}
+
+void DV_TripSheetID::OnCancelEdit() {
+    DV_BaseSS::OnCancelEdit();
+    if (DV_Application* app = DV_Application::Instance())
+        app->EnableCommands();
+}
+
+void DV_TripSheetID::OnEndEdit(std::string& text, int* cancel) {
+    struct Flag {
+        bool& flag;
+        explicit Flag(bool& f) : flag(f) { flag = true; }
+        ~Flag() { flag = false; }
+    } inEndEdit(inEndEdit_);
+    int row = 0, col = 0;
+    GetBook()->GetActiveCell(row, col);
+    const std::string name = NameAt(row, col);
+    auto setDateTime = [&](const char* column, bool datePart) {
+        std::string stamp;
+        record_.GetString(column, stamp);
+        const std::string date = DatePart(stamp), time = Trimmed(TimePart(stamp));
+        if (datePart) {
+            std::string typed = text;
+            if (!FormatDateEntry(typed))
+                return false;
+            text = typed;
+            record_.SetString(column, typed + " " + time);
+        } else {
+            if (!IsValidTime12(text))
+                return false;
+            record_.SetString(column, date + " " + text);
+        }
+        return true;
+    };
+    bool accepted = true;
+    auto invalid = [](const char* title, int textId, const char* fallback) {
+        platform::BoxRequest box;
+        box.title = title;
+        box.text = std::string(resources::LoadStringText(textId).value_or(fallback));
+        box.icon = platform::BoxIcon::Warning;
+        platform::ShowMessageBox(box);
+    };
+    if (name == "TripID") {
+        const std::string id = Trimmed(text);
+        if (id.find('\'') != std::string::npos || id.find('/') != std::string::npos) {
+            invalid("Invalid Trip ID", 60, "The trip ID is invalid.");
+            accepted = false;
+        } else if (id.empty()) {
+            accepted = false;
+        } else if (id != GetTripNumber() || readOnly_) {
+            SaveTrip(false, true);
+            LoadTrip(id, 0);
+            text = GetTripNumber();
+        }
+    } else if (name == "Driver" || name == "Origin" || name == "Destination") {
+        record_.SetString(name, text);
+    } else if (name == "Truck") {
+        // The first active unit whose ID equals the text without regard to case; the text takes its spelling.
+        std::string unit;
+        DB_Query units("Units", "*", "ActiveUnit = 'Y'", nullptr, nullptr, "ID");
+        if (units.RunSelect()) {
+            std::string id;
+            while (unit.empty() && units.FetchNext()) {
+                units.GetString("ID", id);
+                if (QString::fromStdString(id).compare(QString::fromStdString(Trimmed(text)), Qt::CaseInsensitive) == 0)
+                    unit = id;
+            }
+            units.CloseTable();
+        }
+        if (unit.empty()) {
+            invalid("Invalid Truck ID", 54, "The unit ID is invalid.");
+            accepted = false;
+        } else {
+            text = unit;
+            const char oldUnits = odometerUnits_;
+            ApplyUnit(unit, 0, 0);
+            odometerUnits_ = GetUnitOdometerUnits(unit);
+            if (legs_ && oldUnits != odometerUnits_) {
+                for (TripLeg* leg = legs_->FirstLeg(); leg; leg = leg->next.get()) {
+                    leg->ExitOdometer = ConvertDistance(leg->ExitOdometer, oldUnits, odometerUnits_);
+                    leg->NonTollMiles = ConvertDistance(leg->NonTollMiles, oldUnits, odometerUnits_);
+                    leg->TollMiles = ConvertDistance(leg->TollMiles, oldUnits, odometerUnits_);
+                }
+                legs_->SetDistanceUnit(odometerUnits_);
+                legs_->SetModified(true);
+            }
+            // The unit's driver, fleet, plate and odometer show at once; a trip without legs starts where the
+            // unit's last trip ended.
+            GetBook()->SetFireEvent(platform::ss::kEventEndEdit, false);
+            if (legs_ && !legs_->FirstLeg())
+                RefreshStartOdometer(true);
+            Show();
+            GetBook()->SetFireEvent(platform::ss::kEventEndEdit, true);
+            if (legs_)
+                legs_->ShowLegs(1);
+        }
+    } else if (name == "Trailer") {
+        if (!text.empty() && !TrailerExists(text)) {
+            ShowErrorId(1156);
+            accepted = false;
+        } else {
+            record_.SetString("Trailer", text);
+        }
+    } else if (name == "StartDate" || name == "EndDate" || name == "StartTime" || name == "EndTime") {
+        const bool start = name.rfind("Start", 0) == 0;
+        accepted = setDateTime(start ? "StartDate" : "EndDate", name.find("Date") != std::string::npos);
+        if (accepted && legs_) {
+            std::string stamp;
+            record_.GetString(start ? "StartDate" : "EndDate", stamp);
+            if (start) {
+                legs_->SetTripStartDate(DatePart(stamp));
+                legs_->SetTripStartTime(Trimmed(TimePart(stamp)));
+            } else {
+                legs_->SetTripEndDate(DatePart(stamp));
+                legs_->SetTripEndTime(Trimmed(TimePart(stamp)));
+            }
+        }
+    } else if (name == "StartOdometer") {
+        if (!IsNumericText(text)) {
+            accepted = false;
+        } else {
+            const double value = ParseDecimal(text);
+            record_.SetDouble("StartOdometer", ConvertDistance(value, odometerUnits_, 'M'));
+            if (legs_)
+                legs_->SetStartOdometer(value);
+        }
+    }
+    if (name != "TripID" && accepted && !name.empty()) {
+        record_.SetModified(true);
+        if (name == "Origin" || name == "Destination")
+            routeRun_ = false;
+    }
+    if (!accepted) {
+        *cancel = 1;
+        QApplication::beep();
+    }
+    DV_BaseSS::OnEndEdit(text, cancel);
+    if (accepted)
+        if (DV_Application* app = DV_Application::Instance())
+            app->EnableCommands();
+}
+
+void DV_TripSheetID::RestoreFocus() {
+    if (EditAccepted) {
+        DV_BaseSS::RestoreFocus();
+        if (DV_Application* app = DV_Application::Instance())
+            app->EnableCommands();
+    }
+}

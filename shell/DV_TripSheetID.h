@@ -1,0 +1,104 @@
+// The header pane of a trip sheet: the one Trips row of the shown trip (trip ID, unit, driver, trailer, dates and
+// times, start odometer, origin, destination, route type, borders). It loads, saves and deletes trips under the
+// trip sheet's multi-user rule: the shown trip is held by a row lock (its row written back, not committed), and a
+// trip another user holds sends the user to the nearest earlier free trip or to a scratch trip "TEMP1".."TEMP10".
+#pragma once
+
+#include "foundation/db/DB_Record.h"
+#include "foundation/sheet/DV_BaseSS.h"
+
+#include <array>
+#include <string>
+
+class DV_TripSheetBody;
+class QPrinter;
+
+// The StartDate of the trip last loaded into any header pane: where next and previous start from.
+std::string& LastTripStartDate();
+
+class DV_TripSheetID : public DV_BaseSS {
+    Q_OBJECT
+public:
+    // Commands of the trip menu that the header pane carries.
+    enum Command { kDeleteTrip = 5001, kNextTrip = 5003, kPreviousTrip = 5004 };
+
+    DV_TripSheetID(QWidget* parent, DV_TripSheetBody* legs);
+    ~DV_TripSheetID() override;
+
+    DV_TripSheetBody* Legs() const { return legs_; }
+
+    // Reads where the RouteType and BordersOpen cells are (after the template was loaded).
+    void RememberChoiceCells();
+
+    std::string GetTripNumber() const;
+    std::string GetUnitID() const;
+    bool IsRouteRun() const { return routeRun_; }
+    void SetRouteRun(bool run) { routeRun_ = run; }
+    char OdometerUnits() const { return odometerUnits_; }
+    DB_Record& Record() { return record_; }
+    // True while the sheet shows no trip it could lock (every scratch trip held by other users): nothing is
+    // written then, and the cells take no input but the trip ID.
+    bool IsReadOnly() const { return readOnly_; }
+
+    void Show();
+    void RefreshStartOdometer(bool fromHistory);
+    // Steps the RouteType or BordersOpen choice at the cell; false for another cell.
+    bool CycleChoice(int row, int col, int step);
+
+    // direction 0 loads the trip, +1 the next, -1 the previous one; unit, route type and borders (when not empty
+    // or 0) are forced onto the trip. refresh only stores and commits the trip as it is.
+    void LoadTrip(std::string tripId, int direction, const std::string& unit = {}, char routeType = 0,
+                  char borders = 0, bool refresh = false);
+    // Writes the row and the legs; with commit, commits when something was written and nothing failed. Any
+    // failure rolls the whole trip back (row and legs), whatever commit says; the sheet keeps what was typed.
+    bool SaveTrip(bool finishEdit, bool commit);
+    void DeleteTrip();
+    void CmNextTrip();
+    void CmPreviousTrip();
+    void OpenTrip(const std::string& tripId);
+    // Renames the shown trip. An existing trip with the new ID is replaced only when overwrite is true; its delete
+    // and the rename commit together or not at all, so a failure keeps both trips as they were. False when
+    // nothing changed (a refused ID, the same ID, an existing trip not to overwrite, or a failure).
+    bool ChangeTripID(const std::string& newId, bool overwrite);
+    void CmInsertLeg();
+    void CmDeleteLeg();
+    void CmGoToLegs();
+
+    // Prints the header sheet, then the legs sheet in blocks of at most 48 rows, one block a page. With ask the
+    // print dialog runs first (cancel prints nothing). False when nothing was printed.
+    bool PrintTripSheet(QPrinter& printer, bool ask);
+
+    bool CanClose() override;
+    void OnClick(int row, int col) override;
+    void OnRClick(int row, int col) override;
+    void OnStartEdit(const std::string& text, int* cancel) override;
+    void OnCancelEdit() override;
+    void OnEndEdit(std::string& text, int* cancel) override;
+    void RestoreFocus() override;
+
+protected:
+    // The header shows its whole sheet: its view has no scroll bars.
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // Reads the trip row under a row lock (isolation 2); returns found, and tells whether another user holds it.
+    bool ReadLocked(const std::string& tripId, bool& locked);
+    void StartNewTrip(const std::string& tripId, const std::string& unit, char routeType, char borders);
+    void ApplyUnit(const std::string& unit, char routeType, char borders);
+    void ShowNoTrip();
+    // The named cell at (row, col), or empty.
+    std::string NameAt(int row, int col) const;
+    void FinishEdit();
+
+    DV_TripSheetBody* legs_;
+    bool routeRun_ = false;
+    char odometerUnits_ = 'M';
+    DB_Record record_;
+    DV_ScrollEntry routeTypes_;
+    DV_ScrollEntry borders_;
+    std::array<std::string, 4> tripListOptions_;
+    int routeTypeRow_ = 0, routeTypeCol_ = 0, bordersRow_ = 0, bordersCol_ = 0;
+    bool companyShown_ = false;
+    bool readOnly_ = false;
+    bool inEndEdit_ = false; // a load inside the trip ID's end-of-edit must not end that edit again
+};

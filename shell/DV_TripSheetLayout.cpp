@@ -1,0 +1,227 @@
+#include "shell/DV_TripSheetLayout.h"
+
+#include "foundation/db/DB_General.h"
+#include "platform/os/MessageBox.h"
+#include "platform/spreadsheet/Book.h"
+#include "platform/window/MenuResources.h"
+#include "resources/StringTable.h"
+#include "shell/DV_Application.h"
+#include "shell/DV_TripSheetBody.h"
+#include "shell/DV_TripSheetID.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace tripmenu {
+
+namespace {
+
+platform::MenuItem Item(const char* text, int command, const char* shortcut = "") {
+    return platform::MenuItem{text, command, shortcut, {}};
+}
+
+} // namespace
+
+void RegisterTripMenu() {
+    platform::RegisterMenu(
+        kTripMenu,
+        {platform::MenuItem{"&Trip", 0, {},
+                            {Item("&Run Route", kRunRoute, "Alt+R"), Item("Detailed Rep&ort", kDetailedReport, "Alt+D"),
+                             platform::MenuItem{}, Item("&Fuel Stops", kFuelStops, "Alt+F"), platform::MenuItem{},
+                             Item("N&ew Trip", kNewTrip, "Alt+W"), Item("D&uplicate Trip", kDuplicateTrip, "Alt+U"),
+                             Item("Trip ID&s", kTripIDs, "Alt+T"), Item("&Trip Details", kTripDetails, "Alt+I"),
+                             Item("&Next Trip", kNextTrip, "Alt+N"), Item("&Previous Trip", kPreviousTrip, "Alt+P"),
+                             platform::MenuItem{}, Item("&Insert Leg", kInsertLeg, "Alt+G"),
+                             Item("&Delete Leg", kDeleteLeg, "Alt+L"), platform::MenuItem{},
+                             Item("De&lete Trip", kDeleteTrip, "Alt+E"), platform::MenuItem{},
+                             Item("&Jurisdiction List", kJurisdictionList, "Alt+J"), platform::MenuItem{},
+                             Item("&Change Trip ID...", kChangeTripID)}}});
+    platform::RegisterAccelerators(kTripMenu, {{"Alt+R", kRunRoute},
+                                               {"Alt+D", kDetailedReport},
+                                               {"Alt+F", kFuelStops},
+                                               {"Alt+W", kNewTrip},
+                                               {"Alt+U", kDuplicateTrip},
+                                               {"Alt+T", kTripIDs},
+                                               {"Alt+I", kTripDetails},
+                                               {"Alt+N", kNextTrip},
+                                               {"Alt+P", kPreviousTrip},
+                                               {"Alt+G", kInsertLeg},
+                                               {"Alt+L", kDeleteLeg},
+                                               {"Alt+E", kDeleteTrip},
+                                               {"Alt+J", kJurisdictionList},
+                                               {"Alt+S", kShowLegs}});
+}
+
+const std::vector<int>& TripToolBarButtons() {
+    static const std::vector<int> buttons{kRunRoute, kDetailedReport, 0,          kFuelStops, 0,
+                                          kNewTrip,  kTripIDs,        kTripDetails, kNextTrip, kPreviousTrip,
+                                          0,         kInsertLeg,      kDeleteLeg, 0,          kDeleteTrip,
+                                          0,         kJurisdictionList};
+    return buttons;
+}
+
+} // namespace tripmenu
+
+namespace {
+
+std::string& TemplateFolder() {
+    static std::string folder;
+    return folder;
+}
+
+// Pixels of a range of twips on the screen.
+int Pixels(int twips) {
+    const QScreen* screen = QApplication::primaryScreen();
+    const double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
+    return static_cast<int>(twips * dpi / 1440.0 + 0.5);
+}
+
+// The full extent of a pane's sheet in pixels, each dimension capped at 30000.
+QSize SheetExtent(const platform::ss::Book* book) {
+    if (!book)
+        return {};
+    int width = 0, height = 0;
+    book->RangeToTwips(1, 1, std::max(1, book->GetMaxRow()), std::max(1, book->GetLastCol()), width, height);
+    return {std::min(30000, Pixels(width)), std::min(30000, Pixels(height))};
+}
+
+} // namespace
+
+std::string TripSheetTemplatePath(const std::string& name) {
+    const DV_Application* app = DV_Application::Instance();
+    const std::string folder = app ? app->GetTripSheetsPath() : TemplateFolder();
+    return folder + name + ".sst";
+}
+
+void SetTripSheetTemplateFolder(const std::string& folder) { TemplateFolder() = folder; }
+
+DV_TripSheetLayout::DV_TripSheetLayout(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("DV_TripSheetLayout"));
+    tripmenu::RegisterTripMenu();
+    AddCommands();
+}
+
+DV_TripSheetLayout::~DV_TripSheetLayout() = default;
+
+DV_TripSheetBody* DV_TripSheetLayout::GetLegsPane() const { return header_ ? header_->Legs() : nullptr; }
+
+void DV_TripSheetLayout::SetHeaderPane(DV_TripSheetID* header) {
+    header_ = header;
+    Arrange();
+}
+
+void DV_TripSheetLayout::Arrange() {
+    delete layout();
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(2);
+    if (!header_)
+        return;
+    box->addWidget(header_);
+    if (DV_TripSheetBody* legs = GetLegsPane()) {
+        box->addWidget(legs, 1);
+        legs->SetEndOdometerSink([this](double value) {
+            if (header_ && header_->GetBook()) {
+                int row = 0, col = 0;
+                header_->GetBook()->GetActiveCell(row, col);
+                header_->SetNamedNumber("EndOdometer", value);
+                header_->GetBook()->SetActiveCell(row, col);
+            }
+        });
+    }
+}
+
+bool DV_TripSheetLayout::LoadLegsTemplate(const std::string& tsDistOrOdom) {
+    DV_TripSheetBody* legs = GetLegsPane();
+    if (!legs)
+        return false;
+    if (!legs->LoadTemplate(TripSheetTemplatePath(tsDistOrOdom == "D" ? "TSDists" : "TSOdoms")))
+        return false;
+    legs->GetBook()->SetExtraColor(legs->GetBook()->View().backColor);
+    legs->ReadLayout();
+    return true;
+}
+
+bool DV_TripSheetLayout::LoadHeaderTemplate(const std::string& tripNumber) {
+    if (!header_ || !header_->LoadTemplate(TripSheetTemplatePath("TSID")))
+        return false;
+    header_->GetBook()->SetExtraColor(header_->GetBook()->View().backColor);
+    header_->RememberChoiceCells();
+    // The header shows its whole sheet; the legs take the rest of the window.
+    header_->setFixedHeight(SheetExtent(header_->GetBook()).height() + 4);
+    header_->LoadTrip(tripNumber, 0);
+    return true;
+}
+
+void DV_TripSheetLayout::ComputeSize() {
+    const QSize top = header_ ? SheetExtent(header_->GetBook()) : QSize();
+    const QSize bottom = GetLegsPane() ? SheetExtent(GetLegsPane()->GetBook()) : QSize();
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth) * 2;
+    wantedWidth_ = std::max(top.width(), bottom.width()) + scrollBar;
+    wantedHeight_ = top.height() + bottom.height() + 2 * scrollBar + frame + 35;
+}
+
+bool DV_TripSheetLayout::Print(bool showDialog, QPrinter& printer) {
+    return header_ && header_->PrintTripSheet(printer, showDialog);
+}
+
+void DV_TripSheetLayout::SaveAndReload() {
+    if (!header_)
+        return;
+    header_->SaveTrip(true, true);
+    header_->LoadTrip(header_->GetTripNumber(), 0);
+}
+
+bool DV_TripSheetLayout::CeTripCommand(int command) const {
+    if (!commandsEnabled_)
+        return false;
+    if (command == tripmenu::kRunRoute || command == tripmenu::kDetailedReport) {
+        DV_Application* app = DV_Application::Instance();
+        return app && app->RoutingServerId() != 0 && app->GetTKVTrip() != 0;
+    }
+    return true;
+}
+
+bool DV_TripSheetLayout::CanClose() {
+    if (header_) {
+        if (!header_->CanClose())
+            return false;
+        header_->SaveTrip(true, true);
+    }
+    return true;
+}
+
+void DV_TripSheetLayout::AddCommands() {
+    auto& table = Commands();
+    auto enabler = [this](int command) {
+        return [this, command](platform::CommandState& s) { s.enabled = CeTripCommand(command); };
+    };
+    // Every command needs the header pane; the leg commands its legs pane too.
+    table.Add(tripmenu::kNextTrip, [this] { if (header_) header_->CmNextTrip(); }, enabler(tripmenu::kNextTrip));
+    table.Add(tripmenu::kPreviousTrip, [this] { if (header_) header_->CmPreviousTrip(); },
+              enabler(tripmenu::kPreviousTrip));
+    table.Add(tripmenu::kInsertLeg, [this] { if (GetLegsPane()) header_->CmInsertLeg(); },
+              enabler(tripmenu::kInsertLeg));
+    table.Add(tripmenu::kDeleteLeg, [this] { if (GetLegsPane()) header_->CmDeleteLeg(); },
+              enabler(tripmenu::kDeleteLeg));
+    table.Add(tripmenu::kShowLegs, [this] { if (GetLegsPane()) header_->CmGoToLegs(); });
+    table.Add(
+        tripmenu::kDeleteTrip,
+        [this] {
+            if (!header_)
+                return;
+            platform::BoxRequest box;
+            box.title = std::string(resources::LoadStringText(52).value_or("Confirm Delete"));
+            box.text = std::string(resources::LoadStringText(51).value_or("Are you sure you want to delete this trip?"));
+            box.buttons = platform::BoxButtons::YesNo;
+            box.icon = platform::BoxIcon::Question;
+            if (platform::ShowMessageBox(box) == platform::BoxAnswer::Yes)
+                header_->DeleteTrip();
+        },
+        enabler(tripmenu::kDeleteTrip));
+}

@@ -1,0 +1,373 @@
+// The trip sheet in the running program: the real main window, its Edit > Trip Sheets command and the File menu,
+// over a local database, typed into cell by cell as a user does.
+#include "foundation/db/DB_General.h"
+#include "foundation/db/DB_Record.h"
+#include "foundation/sheet/SheetHelpers.h"
+#include "foundation/ui/StatusPopup.h"
+#include "platform/os/MessageBox.h"
+#include "platform/spreadsheet/Book.h"
+#include "platform/spreadsheet/SheetView.h"
+#include "platform/window/Application.h"
+#include "platform/window/CommandTable.h"
+#include "platform/window/WindowGrab.h"
+#include "shell/DV_Application.h"
+#include "shell/DV_GeneralDatabase.h"
+#include "shell/DV_MainMenu.h"
+#include "shell/DV_MainWindow.h"
+#include "shell/DV_QtAppWindows.h"
+#include "shell/DV_TripSheetBody.h"
+#include "shell/DV_TripSheetCommands.h"
+#include "shell/DV_TripSheetID.h"
+#include "shell/DV_TripSheetLayout.h"
+#include "shell/MainWinMDIChild.h"
+#include "shell/MainWinMDIClient.h"
+#include "shell/TripSheetMDIChild.h"
+#include "testsupport/TestDatabase.h"
+#include "testsupport/TestFiles.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPrinter>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class QuickWindows : public DV_QtAppWindows {
+public:
+    QuickWindows() : DV_QtAppWindows("16.3") {}
+    void Wait(Clock::duration) override {}
+};
+
+// The cell a defined name points at.
+std::pair<int, int> NamedCell(DV_BaseSS& pane, const char* name) {
+    std::string ref;
+    pane.GetBook()->GetDefinedName(name, ref);
+    ref = ref.substr(ref.rfind('!') == std::string::npos ? 0 : ref.rfind('!') + 1);
+    return {CellRefRow(ref), CellRefColumn(ref)};
+}
+
+// Types a text into a cell and presses Enter; false when the sheet refused the entry.
+bool Type(DV_BaseSS& pane, int row, int col, const std::string& text) {
+    pane.GetBook()->SetSelection(row, col, row, col);
+    pane.GetBook()->SetActiveCell(row, col);
+    const QString typed = QString::fromStdString(text);
+    if (!pane.View()->StartEdit(&typed))
+        return false;
+    const bool accepted = pane.View()->CommitEdit();
+    if (!accepted)
+        pane.View()->CancelEdit();
+    return accepted;
+}
+
+std::string NamedText(DV_BaseSS& pane, const char* name) {
+    std::string text;
+    pane.GetNamedText(name, text);
+    return text;
+}
+
+bool TypeNamed(DV_BaseSS& pane, const char* name, const std::string& text) {
+    const auto [row, col] = NamedCell(pane, name);
+    return Type(pane, row, col, text);
+}
+
+bool TypeLeg(DV_TripSheetBody& legs, int leg, DV_TripSheetBody::Column column, const std::string& text) {
+    return Type(legs, legs.GetHeaderRow() + leg, legs.GetColumn(column), text);
+}
+
+double LegNumber(DV_TripSheetBody& legs, int leg, DV_TripSheetBody::Column column) {
+    return legs.GetBook()->GetNumberRC(legs.GetHeaderRow() + leg, legs.GetColumn(column));
+}
+
+std::string LegText(DV_TripSheetBody& legs, int leg, DV_TripSheetBody::Column column) {
+    return legs.GetBook()->GetTextRC(legs.GetHeaderRow() + leg, legs.GetColumn(column));
+}
+
+double Stored(const std::string& sql) {
+    DB_Query q;
+    q.SetStatement(sql);
+    double value = -1;
+    if (q.Prepare() && q.Declare() && q.OpenTable() && q.DescribeAlloc() && q.FetchNext())
+        q.GetDouble(0, value);
+    q.CloseTable();
+    return value;
+}
+
+class TripSheetWindowTest : public testsupport::DbTest {
+protected:
+    static void SetUpTestSuite() { platform::Application::Ensure(); }
+    void SetUp() override {
+        DbTest::SetUp();
+        LastTripStartDate().clear();
+        StatusPopup::SetClock([] {
+            static std::time_t now = 0;
+            return now += 2; // the "Trip saved" pop-up's second passes at once
+        });
+    }
+    void TearDown() override {
+        StatusPopup::SetClock({});
+        DbTest::TearDown();
+    }
+    static void Settle() {
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+TEST_P(TripSheetWindowTest, TripsAreTypedSavedReopenedAndDeletedThroughTheMainWindow) {
+    if (IsPostgres())
+        GTEST_SKIP() << "the program is started on a local database file; the sheet's database work runs on both "
+                        "engines in shell_tripsheet_test";
+    std::string file;
+    gDatabase.GetDatabaseFile(file);
+    const fs::path folder = fs::path(file).parent_path();
+    {
+        std::ofstream ini(folder / "dervapp.ini");
+        ini << "[DataBase]\nName=" << file << "\n[Tax Forms]\nPath=f\n[Trip Sheets]\nPath=" << TRIPSHEET_TEMPLATE_DIR
+            << "\n";
+    }
+    DV_GeneralDatabase database;
+    QuickWindows windows;
+    windows.AddCommandModule(DV_TripSheetCommands());
+    DV_AppServices services;
+    services.database = &database;
+    services.windows = &windows;
+    services.programFolder = folder.string();
+    services.programVersion = std::to_string(DERVANE_VERSION_MAJOR) + "." + std::to_string(DERVANE_VERSION_MINOR);
+    DV_IniSearch search;
+    search.currentFolder = folder.string();
+    DV_Application app(search, services);
+    app.SetUpMainWindow();
+    DV_MainWindow& main = *windows.MainWindow();
+    main.resize(1600, 1000); // a screen wide enough for the whole sheet
+    MainWinMDIClient& client = *windows.MDIClient();
+    auto menuTitles = [&main] {
+        std::vector<std::string> titles;
+        for (QAction* action : main.menuBar()->actions())
+            titles.push_back(action->text().toStdString());
+        return titles;
+    };
+
+    // No truck yet: the command explains and opens nothing.
+    ASSERT_TRUE(platform::QueryCommand(cm::kTripSheets, &main).enabled);
+    ASSERT_TRUE(platform::RouteCommand(cm::kTripSheets, &main));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "You must enter a truck before you can create trips");
+    EXPECT_TRUE(client.TripSheetChildren().empty());
+
+    Exec("insert into Units (ID, OdometerRecords) values ('K1', 'K')");
+    Exec("insert into Units (ID, OdometerRecords, LicenseNumber) values ('M1', 'M', 'IL 4471')");
+    Exec("insert into Company (Name) values ('Prairie Freight Lines')");
+    gDatabase.CommitWork();
+
+    ASSERT_TRUE(platform::RouteCommand(cm::kTripSheets, &main));
+    Settle();
+    ASSERT_EQ(client.TripSheetChildren().size(), 1u);
+    MainWinMDIChild* child = client.TripSheetChildren().front();
+    DV_TripSheetLayout* layout = child->GetTripSheetLayout();
+    DV_TripSheetID* header = layout->GetHeaderPane();
+    DV_TripSheetBody* legs = header->Legs();
+    ASSERT_TRUE(header->View() && legs->View());
+    const auto titles = menuTitles();
+    const auto trip = std::find(titles.begin(), titles.end(), "&Trip");
+    ASSERT_NE(trip, titles.end());
+    EXPECT_EQ(*(trip + 1), "&Window");
+    EXPECT_EQ(*(trip - 1), "&Tools");
+    // A second Edit > Trip Sheets brings the same sheet forward.
+    ASSERT_TRUE(platform::RouteCommand(cm::kTripSheets, &main));
+    EXPECT_EQ(client.TripSheetChildren().size(), 1u);
+
+    // Trip 1 on the kilometre truck (the first active unit), typed in kilometres.
+    EXPECT_EQ(header->GetTripNumber(), "1");
+    EXPECT_EQ(header->GetUnitID(), "K1");
+    ASSERT_TRUE(TypeNamed(*header, "StartOdometer", "1000"));
+    ASSERT_TRUE(TypeLeg(*legs, 1, DV_TripSheetBody::kJurisdiction, "il"));
+    ASSERT_TRUE(TypeLeg(*legs, 1, DV_TripSheetBody::kDistNonToll, "160.9344"));
+    ASSERT_TRUE(TypeLeg(*legs, 2, DV_TripSheetBody::kJurisdiction, "IN"));
+    ASSERT_TRUE(TypeLeg(*legs, 2, DV_TripSheetBody::kDistNonToll, "80.5"));
+    ASSERT_TRUE(TypeLeg(*legs, 2, DV_TripSheetBody::kDistToll, "12"));
+    EXPECT_EQ(LegText(*legs, 1, DV_TripSheetBody::kJurisdiction), "IL");
+    EXPECT_DOUBLE_EQ(LegNumber(*legs, 2, DV_TripSheetBody::kExitOdometer), 1000 + 160.9344 + 80.5 + 12);
+
+    // Jurisdiction checks: the old Quebec code and unknown codes are refused and leave no leg behind; a code that
+    // does not border the leg before is taken with a warning.
+    boxes.Clear();
+    EXPECT_FALSE(TypeLeg(*legs, 3, DV_TripSheetBody::kJurisdiction, "pq"));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].title, "Quebec Information");
+    EXPECT_EQ(boxes.Shown()[0].text, "Abbreviation for Quebec is \"QC\"                 (Not \"PQ\")");
+    EXPECT_FALSE(TypeLeg(*legs, 3, DV_TripSheetBody::kJurisdiction, "ZZ"));
+    EXPECT_FALSE(TypeLeg(*legs, 3, DV_TripSheetBody::kDistNonToll, "12 miles"));
+    EXPECT_EQ(legs->LegCount(), 2);
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_TRUE(TypeLeg(*legs, 3, DV_TripSheetBody::kJurisdiction, "CA"));
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[1].title, "Not contiguous states");
+    EXPECT_EQ(boxes.Shown()[1].text, "CA and IN do not share a border");
+    EXPECT_EQ(legs->LegCount(), 3);
+    legs->GetBook()->SetActiveCell(legs->GetHeaderRow() + 3, legs->GetJurisdictionColumn());
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kDeleteLeg, layout));
+    EXPECT_EQ(legs->LegCount(), 2);
+
+    // Trip 2: a new trip ID typed into the header, moved to the miles truck, typed in miles.
+    ASSERT_TRUE(TypeNamed(*header, "TripID", "2"));
+    EXPECT_EQ(header->GetTripNumber(), "2");
+    EXPECT_EQ(legs->LegCount(), 0);
+    boxes.Clear();
+    EXPECT_FALSE(TypeNamed(*header, "TripID", "A/7"));
+    EXPECT_FALSE(TypeNamed(*header, "Truck", "Z9"));
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[0].title, "Invalid Trip ID");
+    EXPECT_EQ(boxes.Shown()[0].text, "The trip ID is invalid.\nIt contains an apostrofy, a dash, or a forward slash");
+    EXPECT_EQ(boxes.Shown()[1].title, "Invalid Truck ID");
+    EXPECT_EQ(boxes.Shown()[1].text, "The unit ID is invalid.");
+    EXPECT_EQ(header->GetTripNumber(), "2");
+    ASSERT_TRUE(TypeNamed(*header, "Truck", "m1")); // the unit's own spelling is kept
+    EXPECT_EQ(header->GetUnitID(), "M1");
+    EXPECT_EQ(NamedText(*header, "Truck"), "M1");
+    EXPECT_EQ(NamedText(*header, "LicensePlate"), "IL 4471");
+    ASSERT_TRUE(TypeNamed(*header, "Origin", "Chicago, IL"));
+    ASSERT_TRUE(TypeNamed(*header, "Destination", "Columbus, OH"));
+    ASSERT_TRUE(TypeNamed(*header, "StartOdometer", "52310"));
+    const struct {
+        const char* jurisdiction;
+        const char* nonToll;
+        const char* toll;
+    } miles[] = {{"IL", "38.2", "0"}, {"IN", "121.4", "31.6"}, {"OH", "143.9", "0"}};
+    for (int n = 0; n < 3; ++n) {
+        ASSERT_TRUE(TypeLeg(*legs, n + 1, DV_TripSheetBody::kJurisdiction, miles[n].jurisdiction));
+        ASSERT_TRUE(TypeLeg(*legs, n + 1, DV_TripSheetBody::kDistNonToll, miles[n].nonToll));
+        ASSERT_TRUE(TypeLeg(*legs, n + 1, DV_TripSheetBody::kDistToll, miles[n].toll));
+        ASSERT_TRUE(TypeLeg(*legs, n + 1, DV_TripSheetBody::kMajorHighways, n == 1 ? "I-65, I-70" : "I-70"));
+    }
+    ASSERT_TRUE(TypeLeg(*legs, 2, DV_TripSheetBody::kPermitNumber, "TP-5531"));
+    ASSERT_TRUE(TypeLeg(*legs, 2, DV_TripSheetBody::kPermitCost, "45"));
+    legs->OnClick(legs->GetHeaderRow() + 3, legs->GetColumn(DV_TripSheetBody::kLoaded)); // Yes -> No
+    EXPECT_EQ(LegText(*legs, 3, DV_TripSheetBody::kLoaded), "No");
+
+    // File > Save, then a picture of the filled sheet.
+    ASSERT_TRUE(platform::QueryCommand(cm::kSave, &main).enabled);
+    ASSERT_TRUE(platform::RouteCommand(cm::kSave, &main));
+    EXPECT_DOUBLE_EQ(Stored("select NonTollMiles from TripLegs where TripNumber = '2' and LegSequence = 2"), 121.4);
+    EXPECT_NEAR(Stored("select NonTollMiles from TripLegs where TripNumber = '1' and LegSequence = 1"), 100, 1e-9);
+    main.activateWindow(); // the pop-up took the focus; a window manager gives it back
+    Settle();
+    const char* grabs = std::getenv("DERVANE_GRAB_DIR");
+    const fs::path png = fs::path(grabs ? grabs : folder.string()) / "trip_sheet.png";
+    fs::create_directories(png.parent_path());
+    ASSERT_TRUE(platform::GrabPng(child, png.string()));
+    EXPECT_GT(fs::file_size(png), 5000u);
+
+    // File > Close saves; Edit > Trip Sheets shows the last trip again with the same values.
+    ASSERT_TRUE(platform::RouteCommand(cm::kClose, &main));
+    Settle();
+    ASSERT_TRUE(client.TripSheetChildren().empty());
+    const auto afterClose = menuTitles();
+    EXPECT_EQ(std::count(afterClose.begin(), afterClose.end(), "&Trip"), 0);
+    ASSERT_TRUE(platform::RouteCommand(cm::kTripSheets, &main));
+    Settle();
+    ASSERT_EQ(client.TripSheetChildren().size(), 1u);
+    layout = client.TripSheetChildren().front()->GetTripSheetLayout();
+    header = layout->GetHeaderPane();
+    legs = header->Legs();
+    EXPECT_EQ(header->GetTripNumber(), "2");
+    EXPECT_EQ(NamedText(*legs, "DistLabel"), "Miles");
+    EXPECT_EQ(NamedText(*header, "Origin"), "Chicago, IL");
+    EXPECT_EQ(NamedText(*header, "Company"), "Prairie Freight Lines");
+    for (int n = 0; n < 3; ++n) {
+        EXPECT_EQ(LegText(*legs, n + 1, DV_TripSheetBody::kJurisdiction), miles[n].jurisdiction);
+        EXPECT_DOUBLE_EQ(LegNumber(*legs, n + 1, DV_TripSheetBody::kDistNonToll), std::stod(miles[n].nonToll));
+        EXPECT_DOUBLE_EQ(LegNumber(*legs, n + 1, DV_TripSheetBody::kDistToll), std::stod(miles[n].toll));
+    }
+    EXPECT_EQ(LegText(*legs, 3, DV_TripSheetBody::kLoaded), "No");
+    EXPECT_EQ(LegText(*legs, 2, DV_TripSheetBody::kPermitNumber), "TP-5531");
+    EXPECT_DOUBLE_EQ(LegNumber(*legs, 3, DV_TripSheetBody::kExitOdometer), 52310 + 38.2 + 121.4 + 31.6 + 143.9);
+
+    // The tool bar's Print prints the sheet with the client's printer set-up, here into a file.
+    const fs::path pdf = folder / "trip.pdf";
+    client.PrinterSetup().setOutputFormat(QPrinter::PdfFormat);
+    client.PrinterSetup().setOutputFileName(QString::fromStdString(pdf.string()));
+    ASSERT_TRUE(platform::RouteCommand(cm::kPrintButton, &main));
+    EXPECT_EQ(testsupport::ReadAll(pdf).rfind("%PDF", 0), 0u);
+
+    // Changing the system settings to odometer entry reloads the open sheet with its other legs template.
+    Exec("update SystemSettings set TSDistOrOdom = 'O'");
+    client.ReloadTripSheets();
+    EXPECT_FALSE(legs->IsOdometerComputed());
+    EXPECT_EQ(header->GetTripNumber(), "2");
+    EXPECT_DOUBLE_EQ(LegNumber(*legs, 3, DV_TripSheetBody::kExitOdometer), 52310 + 38.2 + 121.4 + 31.6 + 143.9);
+    // Odometers are typed now: one below the leg before is refused as negative miles.
+    boxes.Clear();
+    EXPECT_FALSE(TypeLeg(*legs, 3, DV_TripSheetBody::kExitOdometer, "52400"));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].title, "Negative miles");
+    EXPECT_EQ(boxes.Shown()[0].text, "You are trying to enter negative miles into the database.");
+    EXPECT_TRUE(TypeLeg(*legs, 3, DV_TripSheetBody::kExitOdometer, "52650.5"));
+    EXPECT_DOUBLE_EQ(legs->FindLeg(3)->ExitOdometer, 52650.5);
+    Exec("update SystemSettings set TSDistOrOdom = 'D'");
+    client.ReloadTripSheets();
+    EXPECT_TRUE(legs->IsOdometerComputed());
+
+    // Previous trip: trip 1, still in kilometres as typed.
+    ASSERT_TRUE(platform::QueryCommand(tripmenu::kPreviousTrip, layout).enabled);
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kPreviousTrip, layout));
+    EXPECT_EQ(header->GetTripNumber(), "1");
+    EXPECT_EQ(NamedText(*legs, "DistLabel"), "KMs");
+    EXPECT_NEAR(LegNumber(*legs, 1, DV_TripSheetBody::kDistNonToll), 160.9344, 1e-9);
+    EXPECT_NEAR(LegNumber(*legs, 2, DV_TripSheetBody::kDistToll), 12, 1e-9);
+
+    // Delete Trip, confirmed: the legs go with it and the sheet shows the trip before (none: the last one left).
+    boxes.Clear();
+    boxes.Answer(platform::BoxAnswer::Yes);
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kDeleteTrip, layout));
+    ASSERT_FALSE(boxes.Shown().empty());
+    EXPECT_EQ(boxes.Shown()[0].title, "Confirm Delete");
+    EXPECT_EQ(header->GetTripNumber(), "2");
+    EXPECT_EQ(DBCountRows("TripLegs", "TripNumber = '1'"), 0);
+    EXPECT_EQ(DBCountRows("Trips", "Number = '1'"), 0);
+
+    // While a cell is edited the trip menu is off.
+    const auto [row, col] = NamedCell(*header, "Driver");
+    header->GetBook()->SetActiveCell(row, col);
+    ASSERT_TRUE(header->View()->StartEdit());
+    EXPECT_FALSE(platform::QueryCommand(tripmenu::kNextTrip, layout).enabled);
+    header->View()->CancelEdit();
+    EXPECT_TRUE(platform::QueryCommand(tripmenu::kNextTrip, layout).enabled);
+    EXPECT_FALSE(platform::QueryCommand(tripmenu::kRunRoute, layout).enabled); // no routing server
+
+    // A window opened for the trip keeps the sheet from taking input while it is open, and closes with it.
+    MainWinMDIChild* sheetChild = client.TripSheetChildren().front();
+    auto openCompanion = [&] {
+        auto* companion = new TripSheetMDIChild(client.Area(), "Stops", new QLabel("stops"), sheetChild);
+        client.Area()->addSubWindow(companion);
+        companion->show();
+        return QPointer<TripSheetMDIChild>(companion);
+    };
+    QPointer<TripSheetMDIChild> companion = openCompanion();
+    EXPECT_EQ(sheetChild->FindCompanion(), companion.data());
+    EXPECT_FALSE(layout->isEnabled());
+    companion->close();
+    Settle();
+    EXPECT_TRUE(companion.isNull());
+    EXPECT_TRUE(layout->isEnabled());
+    companion = openCompanion();
+    sheetChild->close();
+    Settle();
+    EXPECT_TRUE(companion.isNull());
+    EXPECT_TRUE(client.TripSheetChildren().empty());
+
+    ASSERT_TRUE(app.CanClose());
+}
+
+DERVANE_DB_TEST_SUITE(TripSheetWindowTest);
+
+} // namespace

@@ -1,0 +1,630 @@
+// The trip sheet over a real database on both engines: trips start, load, save, move and delete as the users of
+// several connections expect; distances keep their precision; a failed save leaves the database as it was; a
+// trip another user holds is never shown for change. The panes run with their real templates, without a window.
+#include "foundation/db/DB_General.h"
+#include "foundation/db/DB_Record.h"
+#include "platform/spreadsheet/Book.h"
+#include "platform/spreadsheet/NumberFormat.h"
+#include "platform/window/Application.h"
+#include "shell/DV_TripSheetBody.h"
+#include "shell/DV_TripSheetID.h"
+#include "shell/DV_TripSheetLayout.h"
+#include "shell/FindAdjacentTrip.h"
+#include "testsupport/TestDatabase.h"
+#include "testsupport/TestFiles.h"
+
+#include <QPrinter>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr const char* kLocked =
+    "The trip that you are trying to read is locked.  DERVANE is reverting to the last trip that is not locked";
+
+// One trip sheet window's panes, as the client area builds them.
+struct Sheet {
+    std::unique_ptr<DV_TripSheetLayout> layout = std::make_unique<DV_TripSheetLayout>();
+    DV_TripSheetBody* legs = new DV_TripSheetBody(layout.get());
+    DV_TripSheetID* header = new DV_TripSheetID(layout.get(), legs);
+
+    std::string Cell(const char* name) { return Text(*header, name); }
+    static std::string Text(DV_BaseSS& pane, const char* name, int rows = 0) {
+        std::string text;
+        pane.GetNamedText(name, text, rows);
+        return text;
+    }
+};
+
+// Another user: a second connection to the same database.
+class OtherUser {
+public:
+    explicit OtherUser(testsupport::TestDatabase& database) {
+        database.Configure(db_);
+        ok_ = db_.OpenDB();
+    }
+    ~OtherUser() { db_.RollbackWork(); db_.CloseDB(); }
+    bool Ok() const { return ok_; }
+
+    // Holds a trip as a trip sheet does: read under a row lock and written back, not committed.
+    bool Hold(const std::string& number) {
+        DB_Record trip("Trips", "*", Where(number).c_str());
+        trip.UseDatabase(db_);
+        db_.SetTempIsolation2();
+        bool locked = false;
+        const bool found = trip.Read(&locked);
+        db_.SetTempIsolation0();
+        trip.SetModified(true);
+        return found && !locked && trip.Save();
+    }
+    // Whether a read under a row lock is refused because someone else holds the trip.
+    bool FindsLocked(const std::string& number) {
+        DB_Record trip("Trips", "*", Where(number).c_str());
+        trip.UseDatabase(db_);
+        db_.SetTempIsolation2();
+        bool locked = false;
+        trip.Read(&locked);
+        db_.SetTempIsolation0();
+        db_.RollbackWork();
+        return locked;
+    }
+    void Commit() { db_.CommitWork(); }
+    // Holds the first leg of a trip as a legs sheet being saved would.
+    bool HoldLeg(const std::string& number) {
+        std::string where;
+        DB_Query::MakeCondition(where, "TripNumber", number);
+        DB_Record leg("TripLegs", "*", where.c_str());
+        leg.UseDatabase(db_);
+        db_.SetTempIsolation2();
+        bool locked = false;
+        const bool found = leg.Read(&locked);
+        db_.SetTempIsolation0();
+        return found && !locked;
+    }
+
+private:
+    static std::string Where(const std::string& number) {
+        std::string where;
+        DB_Query::MakeCondition(where, "Number", number);
+        return where;
+    }
+    DB_General db_;
+    bool ok_ = false;
+};
+
+class TripSheetTest : public testsupport::DbTest {
+protected:
+    static void SetUpTestSuite() {
+        platform::Application::Ensure();
+        SetTripSheetTemplateFolder(TRIPSHEET_TEMPLATE_DIR);
+    }
+    void SetUp() override {
+        DbTest::SetUp();
+        LastTripStartDate().clear();
+    }
+
+    std::unique_ptr<Sheet> Open(const std::string& trip = {}, const std::string& entry = "D") {
+        auto sheet = std::make_unique<Sheet>();
+        sheet->layout->SetHeaderPane(sheet->header);
+        EXPECT_TRUE(sheet->layout->LoadLegsTemplate(entry));
+        EXPECT_TRUE(sheet->layout->LoadHeaderTemplate(trip));
+        return sheet;
+    }
+    void Unit(const std::string& id, char odometer = 'M', const char* active = "Y") {
+        Exec("insert into Units (ID, ActiveUnit, Driver, OdometerRecords, LicenseNumber) values ('" + id + "', '" +
+             active + "', 'Driver of " + id + "', '" + std::string(1, odometer) + "', 'PL-" + id + "')");
+    }
+    void Trip(const std::string& number, const std::string& start, const std::string& unit = "U1") {
+        Exec("insert into Trips (Number, UnitID, StartDate, EndDate) values ('" + number + "', '" + unit + "', '" +
+             start + "', '" + start + "')");
+    }
+    void Leg(const std::string& trip, int sequence, const char* jurisdiction, double nonToll, double exitOdometer,
+             double toll = 0) {
+        char sql[512];
+        std::snprintf(sql, sizeof sql,
+                      "insert into TripLegs (TripNumber, LegSequence, Jurisdiction, EnterDate, NonTollMiles, "
+                      "TollMiles, ExitOdometer) values ('%s', %d, '%s', '2026-03-01 08:00:00', %.17g, %.17g, %.17g)",
+                      trip.c_str(), sequence, jurisdiction, nonToll, toll, exitOdometer);
+        Exec(sql);
+    }
+    static double Number(const std::string& sql) {
+        DB_Query q;
+        q.SetStatement(sql);
+        double value = -1;
+        if (q.Prepare() && q.Declare() && q.OpenTable() && q.DescribeAlloc() && q.FetchNext())
+            q.GetDouble(0, value);
+        q.CloseTable();
+        return value;
+    }
+    // Every stored value of the trip and its legs, to compare a database before and after.
+    static std::string Dump(const std::string& trip) {
+        std::string out;
+        for (const char* table : {"Trips", "TripLegs"}) {
+            std::string where;
+            DB_Query::MakeCondition(where, std::string(table) == "Trips" ? "Number" : "TripNumber", trip);
+            DB_Query q(table, "*", where.c_str(), nullptr, nullptr,
+                       std::string(table) == "Trips" ? nullptr : "LegSequence");
+            if (!q.RunSelect())
+                return "select failed";
+            while (q.FetchNext()) {
+                for (int i = 0; i < q.GetFieldCount(); ++i) {
+                    std::string value;
+                    q.GetString(i, value);
+                    out += (q.IsNull(i) ? std::string("NULL") : value) + "|";
+                }
+                out += "\n";
+            }
+            q.CloseTable();
+        }
+        return out;
+    }
+    std::vector<std::string> BoxTexts() const {
+        std::vector<std::string> texts;
+        for (const auto& box : boxes.Shown())
+            texts.push_back(box.text);
+        return texts;
+    }
+};
+
+TEST_P(TripSheetTest, EmptyDatabaseStartsTripOneWithTheFirstActiveUnitAndKeepsItWhenLeft) {
+    Unit("U9");
+    Unit("U0", 'M', "N"); // retired: never a new trip's unit
+    Unit("U5");
+    auto sheet = Open();
+    EXPECT_EQ(sheet->header->GetTripNumber(), "1");
+    EXPECT_EQ(sheet->Cell("TripID"), "1");
+    EXPECT_EQ(sheet->Cell("Truck"), "U5");
+    EXPECT_EQ(sheet->Cell("Driver"), "Driver of U5");
+    EXPECT_EQ(sheet->Cell("LicensePlate"), "PL-U5");
+    EXPECT_EQ(sheet->Cell("RouteType"), "Practical");
+    EXPECT_EQ(sheet->Cell("BordersOpen"), "Open");
+    EXPECT_EQ(sheet->legs->LegCount(), 0);
+    EXPECT_EQ(sheet->legs->RowsShown(), sheet->legs->MinRows());
+    EXPECT_TRUE(sheet->layout->CanClose()); // leaving the new trip commits it
+    sheet.reset();
+    gDatabase.RollbackWork();
+    EXPECT_EQ(DBCountRows("Trips"), 1);
+    EXPECT_TRUE(boxes.Shown().empty()) << BoxTexts().front();
+}
+
+// Legs typed in the unit's odometer unit come back the same, and are stored in miles.
+struct UnitCase {
+    char odometer;
+    double typedNonToll, typedToll, storedNonToll;
+    const char* label;
+};
+
+
+TEST_P(TripSheetTest, LegsInMilesAndKilometresComeBackAsTyped) {
+    for (const UnitCase& c : {UnitCase{'M', 120.5, 7.25, 120.5, "Miles"},
+                              UnitCase{'K', 100.0, 12.0, 62.137119223733397, "KMs"}}) {
+        SCOPED_TRACE(std::string(1, c.odometer));
+        const std::string unit = std::string("U") + c.odometer, trip = std::string("T") + c.odometer;
+        Unit(unit, c.odometer);
+        Trip(trip, "2026-03-01 08:00:00", unit);
+        Exec("update Trips set StartOdometer = 1000 where Number = '" + trip + "'");
+        {
+            auto sheet = Open(trip);
+            EXPECT_EQ(Sheet::Text(*sheet->legs, "DistLabel"), c.label);
+            ASSERT_TRUE(sheet->legs->InsertLeg(1));
+            ASSERT_TRUE(sheet->legs->InsertLeg(2));
+            TripLeg* first = sheet->legs->FindLeg(1);
+            TripLeg* second = sheet->legs->FindLeg(2);
+            first->Jurisdiction = "IL";
+            first->NonTollMiles = c.typedNonToll;
+            first->TollMiles = c.typedToll;
+            second->Jurisdiction = "IN";
+            second->NonTollMiles = 50;
+            sheet->legs->SetModified(true);
+            sheet->legs->ShowLegs(1);
+            ASSERT_TRUE(sheet->header->SaveTrip(true, true));
+        }
+        EXPECT_NEAR(Number("select NonTollMiles from TripLegs where TripNumber = '" + trip + "' and LegSequence = 1"),
+                    c.storedNonToll, 1e-9);
+        auto again = Open(trip);
+        const TripLeg* first = again->legs->FindLeg(1);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->Jurisdiction, "IL");
+        EXPECT_NEAR(first->NonTollMiles, c.typedNonToll, 1e-9);
+        EXPECT_NEAR(first->TollMiles, c.typedToll, 1e-9);
+        // The distance-entry sheet computes the odometers from the start odometer, in the unit shown.
+        const double start = c.odometer == 'K' ? 1609.344 : 1000;
+        EXPECT_NEAR(again->legs->CellNumber(DV_TripSheetBody::kExitOdometer, 2), start + c.typedNonToll + c.typedToll + 50,
+                    1e-6);
+        EXPECT_NEAR(again->header->GetBook()->GetNumberRC(4, 4), start + c.typedNonToll + c.typedToll + 50, 1e-6);
+        again->header->SaveTrip(true, true);
+    }
+}
+
+TEST_P(TripSheetTest, DistancesKeepFullPrecisionAndOnlyTheCellRoundsThem) {
+    Unit("UK", 'K');
+    Trip("T1", "2026-03-01 08:00:00", "UK");
+    Leg("T1", 1, "IL", 10.26, 1010.26);
+    Leg("T1", 2, "IN", 0.04, 1010.3, 1.0 / 3);
+    {
+        auto sheet = Open("T1");
+        // 16.512 km shown to one decimal; the odometer keeps its digits in memory too.
+        const platform::ss::Book& book = *sheet->legs->GetBook();
+        const int row = sheet->legs->GetHeaderRow() + 1, col = sheet->legs->GetColumn(DV_TripSheetBody::kDistNonToll);
+        const auto& workbook = book.GetWorkbook();
+        EXPECT_EQ(platform::ss::FormatValue(workbook.GetValue(book.CurrentSheet(), row, col),
+                                            workbook.GetFormat(book.CurrentSheet(), row, col).numberFormat)
+                      .text,
+                  "16.5");
+        EXPECT_DOUBLE_EQ(sheet->legs->FindLeg(1)->NonTollMiles, 10.26 * 1.609344);
+        EXPECT_DOUBLE_EQ(sheet->legs->FindLeg(2)->NonTollMiles, 0.04 * 1.609344); // not 0.1
+        sheet->legs->SetModified(true); // a save that changes nothing of the legs
+        ASSERT_TRUE(sheet->header->SaveTrip(true, true));
+    }
+    // Written back exactly as read: the tax base does not drift with each save.
+    EXPECT_EQ(Number("select NonTollMiles from TripLegs where LegSequence = 1"), 10.26);
+    EXPECT_EQ(Number("select NonTollMiles from TripLegs where LegSequence = 2"), 0.04);
+    EXPECT_EQ(Number("select TollMiles from TripLegs where LegSequence = 2"), 1.0 / 3);
+    EXPECT_EQ(Number("select ExitOdometer from TripLegs where LegSequence = 2"), 1010.3);
+}
+
+TEST_P(TripSheetTest, OdometerEntryStoresTheComputedDistance) {
+    Unit("U1");
+    Trip("T1", "2026-03-01 08:00:00");
+    Exec("update Trips set StartOdometer = 500");
+    {
+        auto sheet = Open("T1", "O");
+        EXPECT_FALSE(sheet->legs->IsOdometerComputed());
+        ASSERT_TRUE(sheet->legs->InsertLeg(1));
+        TripLeg* leg = sheet->legs->FindLeg(1);
+        leg->Jurisdiction = "OH";
+        leg->ExitOdometer = 620.5;
+        leg->TollMiles = 99; // odometer entry has no toll column: stored as 0
+        sheet->legs->SetModified(true);
+        sheet->legs->ShowLegs(1);
+        ASSERT_TRUE(sheet->header->SaveTrip(true, true));
+    }
+    EXPECT_DOUBLE_EQ(Number("select NonTollMiles from TripLegs"), 120.5);
+    EXPECT_EQ(Number("select TollMiles from TripLegs"), 0);
+    EXPECT_DOUBLE_EQ(Number("select ExitOdometer from TripLegs"), 620.5);
+}
+
+TEST_P(TripSheetTest, NavigationFollowsStartDateThenNumber) {
+    Unit("U1");
+    Trip("T1", "2026-03-01 08:00:00");
+    Trip("T3", "2026-03-02 08:00:00");
+    Trip("T2", "2026-03-02 08:00:00");
+    struct Step {
+        const char* direction;
+        const char* from;
+        const char* date;
+        bool stopAtEnd;
+        bool result;
+        const char* to;
+    };
+    auto check = [](const std::vector<Step>& steps) {
+        for (const Step& s : steps) {
+            std::string trip = s.from, date = s.date;
+            EXPECT_EQ(FindAdjacentTrip(s.direction, trip, &date, s.stopAtEnd), s.result) << s.direction << s.from;
+            EXPECT_EQ(trip, s.to) << s.direction << s.from;
+        }
+    };
+    check({
+        {">", "T1", "2026-03-01 08:00:00", false, true, "T2"}, // the smallest number of the next day
+        {">", "T2", "2026-03-02 08:00:00", false, true, "T3"},
+        {">", "T3", "2026-03-02 08:00:00", false, true, "T3"}, // the last trip stays
+        {">", "T3", "2026-03-02 08:00:00", true, false, "T3"},
+        {"<", "T2", "2026-03-02 08:00:00", false, true, "T1"}, // the largest number of the day before
+        {"<", "T1", "2026-03-01 08:00:00", false, true, "T1"},
+        {">", "", "", false, true, "T3"}, // no trip given: the latest trip
+        {"<", "", "", false, true, "T1"},
+    });
+    Exec("delete from Trips where Number = 'T2'");
+    check({
+        {"<", "T2", "2026-03-02 08:00:00", false, true, "T1"}, // a deleted trip's date still finds its neighbours
+        {">", "T2", "2026-03-02 08:00:00", false, true, "T3"},
+    });
+    Exec("delete from Trips");
+    std::string trip = "T1";
+    EXPECT_FALSE(FindAdjacentTrip(">", trip, nullptr, false));
+    EXPECT_EQ(trip, "");
+}
+
+TEST_P(TripSheetTest, NextAndPreviousMoveThroughTheTripsFromTheSheet) {
+    Unit("U1");
+    Trip("T1", "2026-03-01 08:00:00");
+    Trip("T2", "2026-03-02 08:00:00");
+    Trip("T3", "2026-03-02 08:00:00");
+    auto sheet = Open();
+    EXPECT_EQ(sheet->header->GetTripNumber(), "T3"); // the last trip
+    std::vector<std::string> seen;
+    for (int i = 0; i < 3; ++i) {
+        sheet->header->CmPreviousTrip();
+        seen.push_back(sheet->header->GetTripNumber());
+    }
+    sheet->header->CmNextTrip();
+    seen.push_back(sheet->header->GetTripNumber());
+    EXPECT_EQ(seen, (std::vector<std::string>{"T2", "T1", "T1", "T2"}));
+    EXPECT_EQ(DBCountRows("Trips"), 3); // moving creates nothing
+}
+
+TEST_P(TripSheetTest, DeleteRemovesTheLegsAndStopsAndShowsThePreviousTrip) {
+    Unit("U1");
+    Trip("T1", "2026-03-01 08:00:00");
+    Trip("T2", "2026-03-02 08:00:00");
+    Leg("T2", 1, "IL", 10, 10);
+    Exec("insert into TripStops (TripNumber, StopSequence) values ('T2', 1)");
+    Leg("T1", 1, "WI", 5, 5);
+    auto sheet = Open("T2");
+    sheet->header->DeleteTrip();
+    EXPECT_EQ(sheet->header->GetTripNumber(), "T1");
+    EXPECT_EQ(sheet->legs->FindLeg(1)->Jurisdiction, "WI");
+    sheet->header->SaveTrip(true, true);
+    EXPECT_EQ(DBCountRows("Trips", "Number = 'T2'"), 0);
+    EXPECT_EQ(DBCountRows("TripLegs", "TripNumber = 'T2'"), 0);
+    EXPECT_EQ(DBCountRows("TripStops", "TripNumber = 'T2'"), 0);
+    EXPECT_EQ(DBCountRows("TripLegs", "TripNumber = 'T1'"), 1);
+}
+
+TEST_P(TripSheetTest, AFailedLegInsertLeavesTheDatabaseAsItWasAndKeepsWhatWasTyped) {
+    Unit("U1");
+    Trip("T1", "2026-03-01 08:00:00");
+    Leg("T1", 1, "IL", 10, 110);
+    Leg("T1", 2, "IN", 20, 130);
+    gDatabase.CommitWork();
+    const std::string before = Dump("T1");
+    auto sheet = Open("T1");
+    sheet->header->Record().SetString("Driver", "Changed driver");
+    sheet->header->Record().SetModified(true);
+    sheet->legs->FindLeg(1)->NonTollMiles = 999;
+    // Two legs with one sequence: the second insert breaks the key, on either engine.
+    TripLeg* twin = sheet->legs->NewLeg(true);
+    twin->LegSequence = 2;
+    twin->Jurisdiction = "OH";
+    sheet->legs->SetModified(true);
+    EXPECT_FALSE(sheet->header->SaveTrip(true, true));
+    EXPECT_EQ(Dump("T1"), before);
+    EXPECT_TRUE(sheet->legs->IsModified());
+    EXPECT_TRUE(sheet->header->Record().IsModified());
+    EXPECT_EQ(sheet->legs->FindLeg(1)->NonTollMiles, 999); // nothing typed is lost
+    // Once the fault is gone the same sheet saves everything.
+    twin->LegSequence = 3;
+    EXPECT_TRUE(sheet->header->SaveTrip(true, true));
+    EXPECT_EQ(DBCountRows("TripLegs", "TripNumber = 'T1'"), 3);
+    EXPECT_EQ(DBCountRows("Trips", "Driver = 'Changed driver'"), 1);
+}
+
+TEST_P(TripSheetTest, SavingWhenOnlyTheLegsChangedWritesThemAndNothingElse) {
+    Unit("U1");
+    Trip("T1", "2026-03-01 08:00:00");
+    Leg("T1", 1, "IL", 10, 110);
+    auto sheet = Open("T1");
+    EXPECT_FALSE(sheet->header->SaveTrip(true, true)); // nothing changed: nothing written
+    EXPECT_TRUE(sheet->legs->DeleteLeg(1));
+    sheet->legs->SetModified(true);
+    EXPECT_TRUE(sheet->header->SaveTrip(true, true));
+    EXPECT_EQ(DBCountRows("TripLegs"), 0);
+    EXPECT_EQ(DBCountRows("Trips"), 1);
+}
+
+TEST_P(TripSheetTest, LegRowsGrowWithTheLegsAndNeverShrinkBelowTheTemplate) {
+    Unit("U1");
+    Trip("T1", "2026-03-01 08:00:00");
+    auto sheet = Open("T1");
+    DV_TripSheetBody& legs = *sheet->legs;
+    const int minimum = legs.MinRows();
+    ASSERT_EQ(minimum, 20);
+    for (short n = 1; n <= minimum; ++n)
+        ASSERT_TRUE(legs.InsertLeg(n));
+    EXPECT_EQ(legs.RowsShown(), minimum + 1); // one empty row after the last leg
+    // Copied rows carry the template's formulas, moved to their row.
+    legs.FindLeg(static_cast<short>(minimum))->NonTollMiles = 7;
+    legs.ShowLegs(1);
+    EXPECT_EQ(legs.GetBook()->GetFormulaRC(legs.GetHeaderRow() + minimum + 1, legs.GetExitOdometerColumn()).empty(),
+              false);
+    EXPECT_TRUE(legs.DeleteLeg(static_cast<short>(minimum)));
+    EXPECT_EQ(legs.RowsShown(), minimum);
+    EXPECT_TRUE(legs.DeleteLeg(1));
+    EXPECT_EQ(legs.RowsShown(), minimum);
+    EXPECT_FALSE(legs.DeleteLeg(40)); // nothing there, nothing renumbered
+}
+
+TEST_P(TripSheetTest, InsertingFirstTakesTheDateOfTheLegThatWasFirst) {
+    Unit("U1");
+    Trip("T1", "2026-03-01 08:00:00");
+    Leg("T1", 1, "IL", 10, 110);
+    Exec("update TripLegs set EnterDate = '2026-03-01 09:30:00'");
+    auto sheet = Open("T1");
+    ASSERT_TRUE(sheet->legs->InsertLeg(1));
+    EXPECT_EQ(sheet->legs->FindLeg(2)->Jurisdiction, "IL");
+    EXPECT_EQ(sheet->legs->FindLeg(1)->EnterDate, sheet->legs->FindLeg(2)->EnterDate);
+    EXPECT_EQ(sheet->legs->LegCount(), 2);
+}
+
+TEST_P(TripSheetTest, TheShownTripIsHeldUntilTheSheetLeavesIt) {
+    Unit("U1");
+    Trip("T1", "2026-03-01 08:00:00");
+    Trip("T2", "2026-03-02 08:00:00");
+    gDatabase.CommitWork();
+    OtherUser other(Database());
+    ASSERT_TRUE(other.Ok());
+    auto sheet = Open("T1");
+    EXPECT_TRUE(other.FindsLocked("T1"));
+    sheet->header->CmNextTrip();
+    EXPECT_EQ(sheet->header->GetTripNumber(), "T2");
+    // A server holds rows, so T1 is free now; a local database holds the whole file for the shown trip.
+    EXPECT_EQ(other.FindsLocked("T1"), !IsPostgres());
+    EXPECT_TRUE(other.FindsLocked("T2"));
+    ASSERT_TRUE(sheet->layout->CanClose());
+    sheet.reset();
+    EXPECT_FALSE(other.FindsLocked("T2"));
+}
+
+TEST_P(TripSheetTest, ATripAnotherUserHoldsSendsTheUserToAnEarlierFreeTrip) {
+    Unit("U1");
+    Trip("T1", "2026-03-01 08:00:00");
+    Trip("T2", "2026-03-02 08:00:00");
+    Trip("T3", "2026-03-03 08:00:00");
+    gDatabase.CommitWork();
+    OtherUser other(Database());
+    ASSERT_TRUE(other.Ok());
+    ASSERT_TRUE(other.Hold("T3"));
+    ASSERT_TRUE(other.Hold("T2"));
+    auto sheet = Open("T3");
+    const auto texts = BoxTexts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), std::string(kLocked)), 1);
+    if (IsPostgres()) {
+        EXPECT_EQ(sheet->header->GetTripNumber(), "T1");
+        EXPECT_FALSE(sheet->header->IsReadOnly());
+    } else {
+        // The other user's open work holds the whole local database: no trip, not even a scratch trip, is free.
+        EXPECT_TRUE(sheet->header->IsReadOnly());
+        EXPECT_EQ(sheet->header->GetTripNumber(), "");
+    }
+    other.Commit(); // the other user's work is theirs to keep
+    ASSERT_TRUE(sheet->layout->CanClose());
+    EXPECT_EQ(DBCountRows("Trips"), 3);
+}
+
+TEST_P(TripSheetTest, WhenEveryScratchTripIsHeldTheSheetIsReadOnlyAndWritesNothing) {
+    Unit("U1");
+    Trip("T1", "2026-03-01 08:00:00");
+    for (int n = 1; n <= 10; ++n)
+        Trip("TEMP" + std::to_string(n), "2026-02-01 08:00:00");
+    gDatabase.CommitWork();
+    OtherUser other(Database());
+    ASSERT_TRUE(other.Ok());
+    ASSERT_TRUE(other.Hold("T1"));
+    for (int n = 1; n <= 10; ++n)
+        ASSERT_TRUE(IsPostgres() ? other.Hold("TEMP" + std::to_string(n)) : true);
+    const std::string before = Dump("T1");
+    auto sheet = Open("T1");
+    EXPECT_TRUE(sheet->header->IsReadOnly());
+    EXPECT_EQ(sheet->Cell("TripID"), "");
+    const auto texts = BoxTexts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_NE(texts.back().find("TEMP1 to TEMP10"), std::string::npos);
+    // Nothing is written while the sheet shows no trip it holds.
+    sheet->header->Record().SetModified(true);
+    EXPECT_FALSE(sheet->header->SaveTrip(true, true));
+    EXPECT_FALSE(sheet->legs->InsertLeg(1) && sheet->legs->IsModified());
+    other.Commit();
+    EXPECT_EQ(Dump("T1"), before);
+    EXPECT_EQ(DBCountRows("Trips"), 11);
+    // Once the other user is done, the sheet can show the trip again.
+    sheet->header->OpenTrip("T1");
+    EXPECT_FALSE(sheet->header->IsReadOnly());
+    EXPECT_EQ(sheet->header->GetTripNumber(), "T1");
+}
+
+TEST_P(TripSheetTest, AFreeScratchTripIsUsedWhenNoEarlierTripIsFree) {
+    if (!IsPostgres())
+        GTEST_SKIP() << "a local database is held whole: the read-only case covers it";
+    Unit("U1");
+    Trip("T1", "2026-03-01 08:00:00");
+    Trip("TEMP1", "2026-02-01 08:00:00");
+    gDatabase.CommitWork();
+    OtherUser other(Database());
+    ASSERT_TRUE(other.Hold("T1"));
+    ASSERT_TRUE(other.Hold("TEMP1"));
+    auto sheet = Open("T1");
+    EXPECT_EQ(sheet->header->GetTripNumber(), "TEMP2"); // a new scratch trip
+    EXPECT_FALSE(sheet->header->IsReadOnly());
+    EXPECT_EQ(sheet->Cell("Truck"), "U1");
+}
+
+TEST_P(TripSheetTest, ChangingATripIDOntoAnotherTripReplacesItWithLegsAndStopsFollowing) {
+    Unit("U1");
+    Trip("T1", "2026-03-01 08:00:00");
+    Trip("T2", "2026-03-02 08:00:00");
+    Leg("T1", 1, "IL", 10, 110);
+    Exec("insert into TripStops (TripNumber, StopSequence) values ('T1', 1)");
+    Leg("T2", 1, "WI", 5, 5);
+    auto sheet = Open("T1");
+    EXPECT_FALSE(sheet->header->ChangeTripID("T2", false)); // not to overwrite: nothing changes
+    EXPECT_EQ(DBCountRows("Trips"), 2);
+    EXPECT_FALSE(sheet->header->ChangeTripID("T/2", true));
+    ASSERT_FALSE(boxes.Shown().empty());
+    EXPECT_EQ(boxes.Shown().back().title, "Invalid Trip ID");
+    EXPECT_TRUE(sheet->header->ChangeTripID(" T2 ", true));
+    EXPECT_EQ(sheet->header->GetTripNumber(), "T2");
+    EXPECT_EQ(sheet->legs->FindLeg(1)->Jurisdiction, "IL");
+    sheet->header->SaveTrip(true, true);
+    EXPECT_EQ(DBCountRows("Trips"), 1);
+    EXPECT_EQ(DBCountRows("TripLegs", "TripNumber = 'T2' and Jurisdiction = 'IL'"), 1);
+    EXPECT_EQ(DBCountRows("TripLegs", "Jurisdiction = 'WI'"), 0);
+    EXPECT_EQ(DBCountRows("TripStops", "TripNumber = 'T2'"), 1);
+}
+
+TEST_P(TripSheetTest, AFailedRenameKeepsBothTripsAsTheyWere) {
+    if (!IsPostgres())
+        GTEST_SKIP() << "a held leg row is a server's lock; a local database is held whole";
+    Unit("U1");
+    Trip("T1", "2026-03-01 08:00:00");
+    Trip("T2", "2026-03-02 08:00:00");
+    Leg("T1", 1, "IL", 10, 110);
+    Leg("T2", 1, "WI", 5, 5);
+    gDatabase.CommitWork();
+    const std::string before = Dump("T1") + Dump("T2");
+    auto sheet = Open("T1");
+    // Another user holds a leg of the trip being renamed: its cascade cannot move it, so the rename fails.
+    OtherUser other(Database());
+    ASSERT_TRUE(other.HoldLeg("T1"));
+    EXPECT_FALSE(sheet->header->ChangeTripID("T2", true));
+    other.Commit();
+    EXPECT_EQ(sheet->header->GetTripNumber(), "T1");
+    sheet->header->SaveTrip(true, true);
+    EXPECT_EQ(Dump("T1") + Dump("T2"), before);
+}
+
+TEST_P(TripSheetTest, PrintingPutsFortyEightLegRowsOnAPage) {
+    Unit("U1");
+    Trip("T1", "2026-03-01 08:00:00");
+    for (int n = 1; n <= 60; ++n)
+        Leg("T1", n, "IL", n, 1000 + n);
+    auto sheet = Open("T1");
+    ASSERT_EQ(sheet->legs->RowsShown(), 61);
+    const auto pdf = Database().Folder() / "trip.pdf";
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf.string()));
+    ASSERT_TRUE(sheet->layout->Print(false, printer));
+    const std::string bytes = testsupport::ReadAll(pdf);
+    size_t pages = 0;
+    for (size_t at = bytes.find("/Type /Page"); at != std::string::npos; at = bytes.find("/Type /Page", at + 1))
+        if (bytes.compare(at, 12, "/Type /Pages") != 0)
+            ++pages;
+    EXPECT_EQ(pages, 2u); // 63 rows: 48, then 15
+}
+
+TEST_P(TripSheetTest, BorderStatesListEveryJurisdictionsRealNeighbours) {
+    struct Pair {
+        const char* code;
+        const char* neighbour;
+        bool shares;
+    } pairs[] = {{"NY", "ON", true},  {"NY", "PA", true},  {"QC", "NB", true},  {"PQ", "ON", true},
+                 {"TX", "NM", true},  {"TX", "CH", true},  {"MI", "WI", true},  {"WA", "BC", true},
+                 {"AZ", "CO", false}, {"NM", "UT", false}, {"CA", "TX", false}, {"HI", "AK", false}};
+    for (const Pair& p : pairs) {
+        std::string where;
+        DB_Query::MakeCondition(where, "Abbreviation", p.code);
+        DB_Record row("BorderStates", "*", where.c_str());
+        ASSERT_TRUE(row.Read()) << p.code;
+        bool found = false;
+        for (int i = 1; i <= 10 && !found; ++i) {
+            std::string border;
+            const std::string column = "Border" + std::to_string(i);
+            if (row.IsNull(column))
+                break;
+            row.GetString(column, border);
+            found = border == p.neighbour;
+        }
+        EXPECT_EQ(found, p.shares) << p.code << " " << p.neighbour;
+    }
+    EXPECT_EQ(DBCountRows("Jurisdictions", "Country <> 'Mexico' and Abbreviation not in (select Abbreviation from "
+                                           "BorderStates) and Abbreviation <> 'MX'"),
+              0);
+}
+
+DERVANE_DB_TEST_SUITE(TripSheetTest);
+
+} // namespace

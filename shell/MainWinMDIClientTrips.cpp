@@ -1,0 +1,134 @@
+// The trip sheets of the client area: opening one, raising and reloading them, and File > Save on one.
+#include "shell/MainWinMDIClient.h"
+
+#include "foundation/db/DB_Record.h"
+#include "foundation/ui/StatusPopup.h"
+#include "foundation/ui/TipControlBar.h"
+#include "platform/window/MenuResources.h"
+#include "resources/StringTable.h"
+#include "shell/DV_TripSheetBody.h"
+#include "shell/DV_TripSheetID.h"
+#include "shell/DV_TripSheetLayout.h"
+#include "shell/MainWinMDIChild.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QStyle>
+
+namespace {
+
+std::string ReadTSDistOrOdom() {
+    DB_Record settings("SystemSettings", "*");
+    std::string value;
+    settings.Read();
+    settings.GetString("TSDistOrOdom", value);
+    return value;
+}
+
+// A glyph for each trip command, from the style's standard pictures.
+QIcon TripGlyph(const QStyle& style, int command) {
+    using tripmenu::kDeleteLeg, tripmenu::kDeleteTrip, tripmenu::kDetailedReport, tripmenu::kFuelStops,
+        tripmenu::kInsertLeg, tripmenu::kJurisdictionList, tripmenu::kNewTrip, tripmenu::kNextTrip,
+        tripmenu::kPreviousTrip, tripmenu::kRunRoute, tripmenu::kTripDetails, tripmenu::kTripIDs;
+    switch (command) {
+    case kRunRoute: return style.standardIcon(QStyle::SP_MediaPlay);
+    case kDetailedReport: return style.standardIcon(QStyle::SP_FileDialogDetailedView);
+    case kFuelStops: return style.standardIcon(QStyle::SP_DriveHDIcon);
+    case kNewTrip: return style.standardIcon(QStyle::SP_FileIcon);
+    case kTripIDs: return style.standardIcon(QStyle::SP_FileDialogListView);
+    case kTripDetails: return style.standardIcon(QStyle::SP_FileDialogInfoView);
+    case kNextTrip: return style.standardIcon(QStyle::SP_ArrowForward);
+    case kPreviousTrip: return style.standardIcon(QStyle::SP_ArrowBack);
+    case kInsertLeg: return style.standardIcon(QStyle::SP_ArrowDown);
+    case kDeleteLeg: return style.standardIcon(QStyle::SP_ArrowUp);
+    case kDeleteTrip: return style.standardIcon(QStyle::SP_TrashIcon);
+    case kJurisdictionList: return style.standardIcon(QStyle::SP_DirIcon);
+    default: return {};
+    }
+}
+
+std::string ButtonText(int command) {
+    const auto hint = resources::LoadStringText(command);
+    if (!hint)
+        return std::to_string(command);
+    const size_t newline = hint->find('\n');
+    return std::string(newline == std::string::npos ? *hint : hint->substr(newline + 1));
+}
+
+} // namespace
+
+MainWinMDIChild* MainWinMDIClient::OpenTripSheet(bool balloons) {
+    const std::string tsDistOrOdom = ReadTSDistOrOdom();
+    auto* layout = new DV_TripSheetLayout;
+    auto* legs = new DV_TripSheetBody(layout);
+    auto* header = new DV_TripSheetID(layout, legs);
+    layout->SetHeaderPane(header);
+
+    auto* child = new MainWinMDIChild(area_, "Trip Sheet", layout);
+    child->SetHintBar(hintBar_);
+    platform::InstallAccelerators(tripmenu::kTripMenu, child);
+    auto* bar = new TipControlBar(child);
+    bar->setObjectName(QStringLiteral("32041"));
+    QFont font = bar->font();
+    font.setPointSize(10);
+    bar->setFont(font);
+    bar->balloonEnabled = balloons;
+    bar->SetHintSource([](int command) -> std::optional<std::string> {
+        if (const auto text = resources::LoadStringText(command))
+            return std::string(*text);
+        return std::nullopt;
+    });
+    bar->SetStatusBar(hintBar_);
+    for (int command : tripmenu::TripToolBarButtons()) {
+        if (command == 0)
+            bar->addSeparator();
+        else
+            bar->AddButton(command, TripGlyph(*QApplication::style(), command), ButtonText(command))
+                ->setEnabled(false);
+    }
+    child->SetToolBar(bar);
+    child->CreateOrRaise();
+    layout->LoadLegsTemplate(tsDistOrOdom);
+    layout->LoadHeaderTemplate({});
+    layout->ComputeSize();
+    child->FitToContent();
+    layout->SetMDIChild(child);
+    return child;
+}
+
+std::vector<MainWinMDIChild*> MainWinMDIClient::TripSheetChildren() const {
+    std::vector<MainWinMDIChild*> children;
+    for (MainWinMDIChild* child : Children())
+        if (child->GetTripSheetLayout())
+            children.push_back(child);
+    return children;
+}
+
+bool MainWinMDIClient::RaiseTripSheet() {
+    const auto children = TripSheetChildren();
+    for (MainWinMDIChild* child : children)
+        child->CreateOrRaise();
+    return !children.empty();
+}
+
+void MainWinMDIClient::ReloadTripSheets() {
+    const std::string tsDistOrOdom = ReadTSDistOrOdom();
+    for (MainWinMDIChild* child : TripSheetChildren()) {
+        DV_TripSheetLayout* layout = child->GetTripSheetLayout();
+        layout->SaveAndReload();
+        const std::string number = layout->GetHeaderPane() ? layout->GetHeaderPane()->GetTripNumber() : std::string();
+        // The trip is committed and loaded again, so its lock is let go while the sheets are replaced.
+        if (layout->GetHeaderPane())
+            layout->GetHeaderPane()->SaveTrip(true, true);
+        layout->LoadLegsTemplate(tsDistOrOdom);
+        layout->LoadHeaderTemplate(number);
+    }
+}
+
+void MainWinMDIClient::SaveTripSheet(MainWinMDIChild& child) {
+    const QPoint at = area_->mapToGlobal(QPoint(50, 50));
+    StatusPopup popup(at.x(), at.y(), std::string("Trip saved"));
+    popup.Start();
+    child.GetTripSheetLayout()->SaveAndReload();
+    popup.WaitSeconds(1);
+}

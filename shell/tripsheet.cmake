@@ -1,0 +1,24 @@
+# The trip sheets, part of the shell: the header and legs panes, their layout window with the trip menu 16000, the
+# trip navigation and the Edit > Trip Sheets command module, with the templates they load.
+target_sources(shell PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/DV_TripSheetBody.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DV_TripSheetCommands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DV_TripSheetID.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DV_TripSheetLayout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DV_TripSheetText.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FindAdjacentTrip.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MainWinMDIClientTrips.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TripLeg.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TripSheetMDIChild.cpp)
+set_target_properties(shell PROPERTIES AUTOMOC ON)
+
+dervane_add_test(shell_tripsheet_test SOURCES DV_TripSheet_test.cpp LIBS shell testsupport LABELS "shell;db;ui;sheet"
+  ENV QT_QPA_PLATFORM=offscreen)
+target_compile_definitions(shell_tripsheet_test PRIVATE TRIPSHEET_TEMPLATE_DIR="${CMAKE_BINARY_DIR}/templates/")
+add_dependencies(shell_tripsheet_test sheet_templates)
+
+dervane_add_test(shell_tripsheet_window_test SOURCES DV_TripSheetWindow_test.cpp LIBS shell testsupport
+  LABELS "shell;db;ui;sheet" ENV QT_QPA_PLATFORM=offscreen DERVANE_GRAB_DIR=${CMAKE_BINARY_DIR}/grabs)
+target_compile_definitions(shell_tripsheet_window_test PRIVATE TRIPSHEET_TEMPLATE_DIR="${CMAKE_BINARY_DIR}/templates/"
+  DERVANE_VERSION_MAJOR=${PROJECT_VERSION_MAJOR} DERVANE_VERSION_MINOR=${PROJECT_VERSION_MINOR})
+add_dependencies(shell_tripsheet_window_test sheet_templates)
