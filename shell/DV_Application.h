@@ -58,6 +58,10 @@ public:
     std::int32_t GetTKVTrip();
     // The bound routing server library, null when none is used.
     DV_TKVServer* TKVServer() { return server_.get(); }
+    // The trip whose route the routing trip holds: whoever calculates the routing trip notes which trip it was
+    // (empty for none of the trip sheet's), so that a trip sheet routes again rather than show another's route.
+    void NoteRoutedTrip(std::string tripNumber) { routedTrip_ = std::move(tripNumber); }
+    const std::string& RoutedTrip() const { return routedTrip_; }
 
     // While commands are disabled (a sheet cell is being edited) no menu command of the program runs, in the main
     // window or in any child window.
@@ -104,6 +108,7 @@ private:
     std::unique_ptr<DV_TKVServer> server_;
     std::int16_t routingServerId_ = 0;
     std::int32_t routingTrip_ = 0;
+    std::string routedTrip_;
     bool commandsEnabled_ = true;
     MainWinMDIClient* mdiClient_ = nullptr;
     std::shared_ptr<DV_TaxCalcs> currentTaxCalcs_; // made where the type is complete, so it frees itself

@@ -61,7 +61,10 @@ public:
 
 void DV_TripSheetID::CmRunRoute()
 {
-    if (!routeRun_) {
+    // The routing trip is shared (an import routes on it too): a route calculated for another trip is no route
+    // of this one.
+    DV_Application* app = DV_Application::Instance();
+    if (!routeRun_ || (app && app->RoutedTrip() != GetTripNumber())) {
         RunRoute();
     }
     if (!routeRun_ || !legs_) {
@@ -118,10 +121,12 @@ void DV_TripSheetID::RunRoute()
     }
     if (failed != 0) {
         routeRun_ = false;
+        app->NoteRoutedTrip({});
         ShowErrorId(failed);
         return;
     }
     routeRun_ = server->TKVSCalculate(trip) != -1;
+    app->NoteRoutedTrip(routeRun_ ? GetTripNumber() : std::string());
     if (!routeRun_) {
         ShowErrorId(479);
     }

@@ -438,8 +438,17 @@ TEST_P(TripSheetWindowTest, RunRouteFillsANewTripsLegsFromTheRealRoutingLibrary)
     EXPECT_NEAR(miles, total, 0.05 * states.size());
     EXPECT_NEAR(legs->FindLeg(4)->ExitOdometer, 5000 + miles, 0.001);
 
-    // A second Run Route on the routed trip keeps the legs it has.
+    // A second Run Route on the routed trip keeps the legs it has and does not route again.
+    EXPECT_EQ(app.RoutedTrip(), header->GetTripNumber());
+    app.TKVServer()->TKVSClearStops(trip);
     ASSERT_TRUE(platform::RouteCommand(tripmenu::kRunRoute, layout));
+    EXPECT_EQ(legs->LegCount(), 4);
+    EXPECT_EQ(app.TKVServer()->TKVSNumLegs(trip), -1); // no stops: not routed again
+    // Once the shared routing trip holds another trip's route (as after an import), the trip is routed again.
+    app.NoteRoutedTrip("another trip");
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kRunRoute, layout));
+    EXPECT_EQ(app.RoutedTrip(), header->GetTripNumber());
+    EXPECT_EQ(app.TKVServer()->TKVSNumLegs(trip), 1);
     EXPECT_EQ(legs->LegCount(), 4);
 }
 
