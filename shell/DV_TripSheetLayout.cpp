@@ -6,6 +6,7 @@
 #include "platform/window/MenuResources.h"
 #include "resources/StringTable.h"
 #include "shell/DV_Application.h"
+#include "shell/DV_FuelAndStopsSheet.h"
 #include "shell/DV_TripSheetBody.h"
 #include "shell/DV_TripSheetID.h"
 
@@ -209,6 +210,13 @@ void DV_TripSheetLayout::AddCommands() {
               enabler(tripmenu::kInsertLeg));
     table.Add(tripmenu::kDeleteLeg, [this] { if (GetLegsPane()) header_->CmDeleteLeg(); },
               enabler(tripmenu::kDeleteLeg));
+    table.Add(
+        tripmenu::kFuelStops,
+        [this] {
+            if (DV_Application* app = DV_Application::Instance(); app && app->GetMDIClient())
+                OpenFuelAndStops(*app->GetMDIClient(), *this);
+        },
+        enabler(tripmenu::kFuelStops));
     table.Add(tripmenu::kShowLegs, [this] { if (GetLegsPane()) header_->CmGoToLegs(); });
     table.Add(
         tripmenu::kDeleteTrip,
