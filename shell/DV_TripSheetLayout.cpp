@@ -7,6 +7,7 @@
 #include "resources/StringTable.h"
 #include "shell/DV_Application.h"
 #include "shell/DV_FuelAndStopsSheet.h"
+#include "shell/DV_TripListSheet.h"
 #include "shell/DV_TripSheetBody.h"
 #include "shell/DV_TripSheetID.h"
 
@@ -217,6 +218,8 @@ void DV_TripSheetLayout::AddCommands() {
                 OpenFuelAndStops(*app->GetMDIClient(), *this);
         },
         enabler(tripmenu::kFuelStops));
+    table.Add(tripmenu::kTripIDs, [this] { TripSheetTripIDs(*this); }, enabler(tripmenu::kTripIDs));
+    table.Add(tripmenu::kTripDetails, [this] { TripSheetTripDetails(*this); }, enabler(tripmenu::kTripDetails));
     table.Add(tripmenu::kShowLegs, [this] { if (GetLegsPane()) header_->CmGoToLegs(); });
     table.Add(
         tripmenu::kDeleteTrip,
