@@ -16,7 +16,10 @@
 #include "shell/DV_MainMenu.h"
 #include "shell/DV_MainWindow.h"
 #include "shell/DV_QtAppWindows.h"
+#include "shell/DV_PickTrip.h"
 #include "shell/DV_StopSheet.h"
+#include "shell/DV_TripList.h"
+#include "shell/DV_TripListSheet.h"
 #include "shell/DV_TripSheetCommands.h"
 #include "shell/DV_TripSheetID.h"
 #include "shell/DV_TripSheetLayout.h"
@@ -26,7 +29,12 @@
 #include "testsupport/TestFiles.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
+#include <QPrinter>
+#include <QProcess>
 #include <QPointer>
 
 #include <gtest/gtest.h>
@@ -246,6 +254,100 @@ TEST_P(StopsWindowTest, FuelPurchasesAreEnteredInTheirWindowAndStoredInUSGallons
     Settle();
     EXPECT_TRUE(window.isNull());
     EXPECT_EQ(layout->GetHeaderPane()->GetTripNumber(), "T1");
+    ASSERT_TRUE(program->app->CanClose());
+}
+
+TEST_P(StopsWindowTest, TripsArePickedFromTheTripListsIntoTheTripSheet) {
+    if (IsPostgres())
+        GTEST_SKIP() << "the program is started on a local database file; the list's database work runs on both "
+                        "engines in shell_triplist_test";
+    for (int n = 1; n <= 100; ++n)
+        Trip("T" + std::to_string(n), "2026-03-01 08:00:00", n == 9 ? "Zoe" : "Ann");
+    gDatabase.CommitWork();
+    auto program = Start();
+    DV_TripSheetLayout* layout = program->OpenTripSheet();
+    ASSERT_NE(layout, nullptr);
+    DV_TripSheetID* header = layout->GetHeaderPane();
+
+    // Trip IDs: the list of every trip; the chosen one opens in the sheet.
+    platform::ScriptedModals modals;
+    modals.OnDialog([](QDialog& dialog) {
+        auto& pick = dynamic_cast<DV_PickTrip&>(dialog);
+        auto* list = pick.ControlAs<QListWidget>(DV_PickTrip::kList);
+        const auto found = list->findItems("T42", Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        list->setCurrentItem(found.front());
+        pick.Dispatch(platform::IDOK);
+    });
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kTripIDs, layout));
+    EXPECT_EQ(header->GetTripNumber(), "T42");
+
+    // Trip Details: the options asked (no dates: every trip), then the list beside the sheet, T9 before T10.
+    modals.OnDialog([](QDialog& dialog) {
+        auto& options = dynamic_cast<TLOptDlg&>(dialog);
+        options.ControlAs<QLineEdit>(TLOptDlg::kFirstDate)->clear();
+        options.ControlAs<QLineEdit>(TLOptDlg::kLastDate)->clear();
+        options.Dispatch(platform::IDOK);
+    });
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kTripDetails, layout));
+    Settle();
+    MainWinMDIChild* child = nullptr;
+    for (MainWinMDIChild* c : program->Client().Children())
+        if (c->GetTripList())
+            child = c;
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->windowTitle().toStdString(), "Trip Details Picklist");
+    DV_TripList* list = child->GetTripList();
+    ASSERT_EQ(list->Entries().size(), 100u);
+    const int header0 = list->GetHeaderRow();
+    const auto idAt = [&](int k) { return list->GetBook()->GetTextRC(header0 + k, list->Column(1)); };
+    EXPECT_EQ(idAt(9), "T9");
+    EXPECT_EQ(idAt(10), "T10");
+    EXPECT_FALSE(platform::QueryCommand(triplistmenu::kSort, list).enabled);
+
+    // Sorted by driver descending instead: the choice stays in the sheet's cells; Sort is offered until done.
+    std::string ref;
+    list->GetBook()->GetDefinedName("Sort1", ref);
+    ref = ref.substr(ref.rfind('!') + 1);
+    for (int i = 0; i < 4; ++i)
+        list->OnClick(CellRefRow(ref), CellRefColumn(ref));
+    list->GetBook()->GetDefinedName("Order1", ref);
+    ref = ref.substr(ref.rfind('!') + 1);
+    list->OnClick(CellRefRow(ref), CellRefColumn(ref));
+    ASSERT_TRUE(platform::QueryCommand(triplistmenu::kSort, list).enabled);
+    ASSERT_TRUE(platform::RouteCommand(triplistmenu::kSort, list));
+    EXPECT_FALSE(platform::QueryCommand(triplistmenu::kSort, list).enabled);
+    EXPECT_EQ(idAt(1), "T9"); // Zoe first
+    std::string shown;
+    list->GetNamedText("Sort1", shown);
+    EXPECT_EQ(shown, "Driver");
+    list->GetNamedText("Order1", shown);
+    EXPECT_EQ(shown, "Descending");
+
+    // Pick trip: the trip of the active row goes into the trip sheet; the list stays open.
+    list->GetBook()->SetActiveCell(header0 + 1, list->Column(2));
+    ASSERT_TRUE(platform::RouteCommand(triplistmenu::kPickTrip, list));
+    EXPECT_EQ(header->GetTripNumber(), "T9");
+    EXPECT_FALSE(program->Client().Children().empty());
+    // Trip Details again only brings the open list forward.
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kTripDetails, layout));
+    EXPECT_EQ(modals.Asked().size(), 2u);
+
+    // File > Print with the list active: three pages of at most 48 rows.
+    std::string file;
+    gDatabase.GetDatabaseFile(file);
+    const fs::path pdf = fs::path(file).parent_path() / "triplist.pdf";
+    program->Client().PrinterSetup().setOutputFormat(QPrinter::PdfFormat);
+    program->Client().PrinterSetup().setOutputFileName(QString::fromStdString(pdf.string()));
+    program->Client().Area()->setActiveSubWindow(child);
+    program->Client().CmPrint(false);
+    QProcess text;
+    text.start("pdftotext", {"-layout", QString::fromStdString(pdf.string()), "-"});
+    text.waitForFinished(30000);
+    const std::string pages = text.readAllStandardOutput().toStdString();
+    EXPECT_EQ(std::count(pages.begin(), pages.end(), '\f'), 3);
+    ASSERT_TRUE(platform::RouteCommand(triplistmenu::kCancel, list));
+    Settle();
     ASSERT_TRUE(program->app->CanClose());
 }
 
