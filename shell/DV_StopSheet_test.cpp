@@ -7,9 +7,13 @@
 #include "platform/spreadsheet/Book.h"
 #include "platform/spreadsheet/Workbook.h"
 #include "platform/window/Application.h"
+#include "platform/window/ModalScript.h"
 #include "shell/DV_StopSheet.h"
 #include "shell/DV_TripSheetLayout.h"
 #include "testsupport/TestDatabase.h"
+
+#include <QDialog>
+#include <QListWidget>
 
 #include <gtest/gtest.h>
 
@@ -277,6 +281,34 @@ TEST_P(StopSheetTest, InsertingAndDeletingRenumberTheStopsAndTheRowsFollow) {
     pane->DeleteStop();
     EXPECT_FALSE(pane->IsModified());
     EXPECT_EQ(pane->HighestStop(), 20);
+}
+
+TEST_P(StopSheetTest, APickedFuelVendorGoesIntoTheActiveRowsVendorCell) {
+    Exec("insert into Vendors (ID) values ('PILOT-114')");
+    Exec("insert into Vendors (ID) values ('LOVES-22')");
+    Stop("T1", 1, "G", 10);
+    auto pane = Open();
+    pane->GetBook()->SetActiveCell(pane->GetHeaderRow() + 1, pane->GetColumn(DV_StopSheet::kVolume));
+    platform::ScriptedModals modals;
+    modals.OnDialog([](QDialog& dialog) {
+        auto* list = dialog.findChild<QListWidget*>();
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->count(), 2); // by ID
+        list->setCurrentRow(1);
+        dialog.accept();
+    });
+    modals.OnDialog([](QDialog& dialog) { dialog.reject(); }); // cancelled: nothing changes
+    pane->PickVendor();
+    EXPECT_EQ(pane->FindStop(1)->Vendor, "PILOT-114");
+    EXPECT_EQ(Cell(*pane, 1, DV_StopSheet::kVendor), "PILOT-114");
+    EXPECT_TRUE(pane->IsModified());
+    pane->PickVendor();
+    EXPECT_EQ(pane->FindStop(1)->Vendor, "PILOT-114");
+    // The program can put its own vendor dialog in place of the plain list.
+    DV_StopSheet::SetVendorPicker([](QWidget*) { return std::string("LOVES-22"); });
+    pane->PickVendor();
+    DV_StopSheet::SetVendorPicker({});
+    EXPECT_EQ(pane->FindStop(1)->Vendor, "LOVES-22");
 }
 
 DERVANE_DB_TEST_SUITE(StopSheetTest);
