@@ -10,6 +10,7 @@
 #include "shell/DV_SingleInstance.h"
 #include "shell/DV_StopSheet.h"
 #include "shell/DV_TripSheetCommands.h"
+#include "tax/TaxCommands.h"
 
 int main(int argc, char** argv)
 {
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
     DV_QtAppWindows windows(version);
     windows.AddCommandModule(DV_TripSheetCommands());
     windows.AddCommandModule(RefDataCommandModule());
+    windows.AddCommandModule(TaxCommandModule());
     // The stops window picks fuel vendors in the reference-data vendor dialog.
     DV_StopSheet::SetVendorPicker([](QWidget* parent) {
         DV_FuelVenDlg dialog(parent);

@@ -192,6 +192,7 @@ TEST_P(RefDataDialogsTest, SystemSettingsStoreTheCheckedButtons)
 // jurisdiction and surcharge flag of its row.
 TEST_P(RefDataDialogsTest, RatesStayUnderTheirJurisdictionAndSurcharge)
 {
+    Exec("delete from TaxRates; delete from ConversionRates"); // only the test's own rates, not the shipped ones
     Exec("insert into TaxRates (Year, Quarter, Jurisdiction, FuelAbbrev, Surcharge, TaxRate) values "
          "(2026, 1, 'IN', 'D', 'Y', 0.12), (2026, 1, 'KY', 'D', 'N', 0.246), (2026, 1, 'KY', 'D', 'Y', 0.02), "
          "(2026, 1, 'ON', 'G', 'N', 0.5), (2026, 1, 'PQ', 'D', 'N', 0.9)");
@@ -234,6 +235,7 @@ TEST_P(RefDataDialogsTest, RatesStayUnderTheirJurisdictionAndSurcharge)
 
 TEST_P(RefDataDialogsTest, JurisdictionsKeepTheFuelAccountAndTheMethodOfTheirOwnGroup)
 {
+    Exec("update Jurisdictions set TaxCalcMethod=''"); // no shipped methods: only the one chosen here counts
     int dropped = 0;
     DB_DialogCore::SetTaxCalcsInvalidator([&dropped] { ++dropped; });
     const auto choose = [](DV_JurisdictionsDlg& dialog, const char* code) {

@@ -141,6 +141,7 @@ TEST_P(RefDataWindowTest, UnitsEnteredThroughTheMenuOpenAgainAsSaved)
 
 TEST_P(RefDataWindowTest, TaxRateEditedInTheGridIsStoredAndDropsTheTaxBase)
 {
+    Exec("delete from TaxRates"); // only the test's own rates, not the shipped ones
     Exec("insert into TaxRates (Year, Quarter, Jurisdiction, FuelAbbrev, Surcharge, TaxRate) values "
          "(2026, 1, 'AL', 'D', 'N', 0.29), (2026, 1, 'ME', 'D', 'N', 0.312), (2026, 1, 'ME', 'G', 'Y', 0.05), "
          "(2026, 1, 'ON', 'D', 'N', 0.541)");

@@ -6,10 +6,13 @@
 #include "routeserver/TKVSApi.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <ctime>
+#include <fcntl.h>
 #include <sstream>
+#include <unistd.h>
 
 namespace tkvs {
 namespace {
@@ -46,17 +49,19 @@ void ApiTraceLog::ReadSettings(const std::string& path) {
 
 void ApiTraceLog::Open() {
     ScopedSection hold(lock_);
+    if (file_ >= 0) ::close(file_);
+    file_ = -1;
     if (!fileName_.empty()) {
-        file_.open(fileName_, append_ ? std::ios::out | std::ios::app : std::ios::out | std::ios::trunc);
-    } else {
-        file_.setstate(std::ios::failbit);  // no file: the stream refuses the lines
+        int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (append_ ? O_APPEND : O_TRUNC);
+        file_ = ::open(fileName_.c_str(), flags, 0666);
     }
-    active_ = file_.good() || EngineMonitor::Connected();
+    active_ = file_ >= 0 || EngineMonitor::Connected();
 }
 
 void ApiTraceLog::Close() {
     ScopedSection hold(lock_);
-    if (file_.good()) file_.close();
+    if (file_ >= 0) ::close(file_);
+    file_ = -1;
     active_ = false;
 }
 
@@ -83,6 +88,11 @@ void ApiTraceLog::Exit(const std::vector<std::string>& values) {
     if (calls_.empty()) return;
     if (calls_.size() == 1) WriteLine('-', calls_.back() + Join(values));
     calls_.pop_back();
+}
+
+void ApiTraceLog::ExitWithoutEntry(std::string_view name, const std::vector<std::string>& values) {
+    ScopedSection hold(lock_);
+    if (calls_.empty()) WriteLine('-', std::string(name) + Join(values));
 }
 
 void ApiTraceLog::Pop() {
@@ -116,7 +126,8 @@ void ApiTraceLog::WriteLine(char kind, std::string_view text) {
     std::string line(1, kind);
     line += text;
     EngineMonitor::SendLine(line);
-    if (!file_.good()) return;
+    if (file_ < 0) return;
+    std::string written;
     if (showTime_) {
         std::time_t now = std::time(nullptr);
         std::tm utc{};
@@ -124,10 +135,17 @@ void ApiTraceLog::WriteLine(char kind, std::string_view text) {
         char stamp[64];
         std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d ", utc.tm_year + 1900, utc.tm_mon + 1,
                       utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
-        file_ << stamp;
+        written = stamp;
     }
-    file_ << line << '\n';
-    file_.flush();
+    written += line;
+    written += '\n';
+    // One write per line, so that the file holds whole lines even when another process appends to it.
+    for (std::size_t done = 0; done < written.size();) {
+        ssize_t count = ::write(file_, written.data() + done, written.size() - done);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) break;
+        done += static_cast<std::size_t>(count);
+    }
 }
 
 std::string ApiTraceLog::Text(const char* text) const { return Text(text, -1); }

@@ -8,7 +8,6 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,8 +22,8 @@ public:
     // Reads the [Logging] keys from the settings file; the three argument texts keep their built-in values when
     // the file gives back the marker "UNLIKELY_INI_VALUE" (the key is absent).
     void ReadSettings(const std::string& settingsPath);
-    // Opens the file (appending or emptying it); the trace is active when the file opened or the monitor is
-    // connected.
+    // Opens the file (appending or emptying it; a symbolic link in its place is refused, so a planted link
+    // cannot redirect the trace); the trace is active when the file opened or the monitor is connected.
     void Open();
     // Closes the file; the trace becomes inactive.
     void Close();
@@ -40,6 +39,8 @@ public:
     // top name (text ignored), '#' writes the message.
     void Plain(char kind, std::string_view text = {});
     void Message(std::string_view text) { Plain('#', text); }
+    // An exit line of a call that wrote no entry line: "-name" with the values, when no other call is open.
+    void ExitWithoutEntry(std::string_view name, const std::vector<std::string>& values);
     // "#ERROR: " and the code's text, as TKVSGetErrorString gives it.
     void ErrorLine(std::int32_t code);
 
@@ -65,7 +66,7 @@ private:
     quorvutil::WinCriticalSection lock_;
     std::deque<std::string> calls_;
     std::string fileName_;
-    std::ofstream file_;
+    int file_ = -1;  // the trace file's descriptor, -1 when none is open
     std::atomic<bool> active_{false};
     bool append_ = false;
     int maxStrLen_ = 32;

@@ -5,6 +5,8 @@
 #include "routeserver/ErrorSlot.h"
 #include "routeserver/ServerErrorCode.h"
 
+#include <exception>
+
 namespace tkvs {
 
 CallFrame::CallFrame(std::string_view name) : trace_(ApiTraceLog::Get()), active_(trace_.Active()) {
@@ -25,6 +27,20 @@ std::int32_t CallFrame::ExitWithText(std::int32_t result, const char* text, std:
 void CallFrame::ExitPlain() {
     if (active_) trace_.Plain('-');
     exited_ = true;
+}
+
+void CallFrame::NoteException() noexcept {
+    try {
+        std::string what = "unknown";
+        try {
+            throw;
+        } catch (const std::exception& error) {
+            what = error.what();
+        } catch (...) {
+        }
+        if (active_) trace_.Message("Exception '" + what + "'");
+    } catch (...) {
+    }
 }
 
 IRouteEngine* CallFrame::RouteEngine() {

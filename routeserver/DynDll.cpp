@@ -1,6 +1,7 @@
 // Loading and binding through dlopen and dlsym; each binding object holds its own load reference.
 #include "routeserver/DynDll.h"
 
+#include <cstring>
 #include <dlfcn.h>
 
 namespace tkvs {
@@ -50,6 +51,13 @@ const std::vector<const char*>& XtraDll::Names() {
         "GetCachedDistance", "PutCachedDistance", "TripCacheSave",     "TripCacheLoad",
         "GetCacheStats",    "GetPOICategoriesNum", "GetPOICategoryName"};
     return names;
+}
+
+void* XtraDll::Entry(const char* name) const {
+    const auto& names = Names();
+    for (std::size_t index = 0; index < names.size(); ++index)
+        if (std::strcmp(names[index], name) == 0) return Entry(index);
+    return nullptr;
 }
 
 bool XtraDll::Bind() {

@@ -71,6 +71,8 @@ public:
     static const std::vector<const char*>& Names();
     // The bound address of the entry point at `index` of Names().
     void* Entry(std::size_t index) const { return index < entries_.size() ? entries_[index] : nullptr; }
+    // The bound address of the entry point of that name, null when it is not bound.
+    void* Entry(const char* name) const;
 
 protected:
     bool Bind() override;

@@ -13,7 +13,9 @@
 #include "routeserver/TVersionRsrc.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <list>
+#include <mutex>
 #include <stdexcept>
 #include <strings.h>
 #include <unistd.h>
@@ -34,6 +36,11 @@ void TraceMessage(const std::string& text) {
     if (trace.Active()) trace.Message(text);
 }
 
+std::recursive_mutex& ServerLockObject() {
+    static std::recursive_mutex lock;
+    return lock;
+}
+
 int MajorFileVersion(const std::string& path) {
     TVersionRsrc resource;
     resource.Load(path);
@@ -41,6 +48,8 @@ int MajorFileVersion(const std::string& path) {
 }
 
 } // namespace
+
+std::unique_lock<std::recursive_mutex> LockServers() { return std::unique_lock(ServerLockObject()); }
 
 const ServerConnection* FindServerNode(std::int16_t serverId) {
     if (serverId == 0) return nullptr;
@@ -85,24 +94,20 @@ bool LoadAdapterLibrary() {
     const std::string& dllPath = Globals().dllPath;
     if (!DirectoryExists(dllPath)) throw static_cast<int>(kDllPathNotFound);
     if (!CheckLibraryVersions()) return false;
-    std::string remembered = CurrentFolder();
-    TraceMessage("-GetCurrentDirectory(" + remembered + ")");
-    if (chdir(dllPath.c_str()) != 0) {
+    // The folder must be one this process may enter; the host's working folder is never changed, because the
+    // adapter is loaded by its full path and finds the maker's libraries through its own run path.
+    if (faccessat(AT_FDCWD, dllPath.c_str(), X_OK, AT_EACCESS) != 0) {
         TraceMessage("ERROR: " + std::to_string(errno) + "-SetCurrentDirectory(" + dllPath + ")");
         throw static_cast<int>(kWorkingDirectory);
     }
-    // The adapter is loaded by its full path in DLLPath; it finds the maker's libraries there through its own
-    // run path.
     std::string adapter = WithTrailingSeparator(dllPath) + kAdapterFileName;
     auto fail = [&](const char* what, ServerErrorCode code) {
         TraceMessage(std::string("ERROR: ") + what + " - LoadLibrary(" + adapter + ")");
-        if (chdir(remembered.c_str()) != 0) TraceMessage("ERROR: SetCurrentDirectory(" + remembered + ")");
         throw static_cast<int>(code);
     };
     if (!RouteEngineLibrary().Load(adapter)) fail("Routing Engine", kRouteEngineMissing);
     if (!DataServerLibrary().Load(adapter)) fail("Data Server", kDataServerMissing);
     if (!XtraLibrary().Load(adapter)) fail("Xtra Dll", kDataServerMissing);
-    if (chdir(remembered.c_str()) != 0) TraceMessage("ERROR: SetCurrentDirectory(" + remembered + ")");
     return true;
 }
 

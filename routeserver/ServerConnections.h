@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <sys/types.h>
 
 namespace tkvs {
@@ -14,6 +15,10 @@ struct ServerConnection {
     pid_t process;
     std::int16_t serverId;
 };
+
+// Holds the connection list, the adapter's loading and the data server's default region for one caller at a
+// time: hosts must not overlap opens and closes, but a host that does must not corrupt the library.
+std::unique_lock<std::recursive_mutex> LockServers();
 
 // The newest connection with this id, or null (id 0 gives null at once; a connection of another process met
 // first ends the walk).

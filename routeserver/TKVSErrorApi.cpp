@@ -28,15 +28,20 @@ TKVS_API std::int32_t TKVSGetErrorString(std::int32_t code, char* buffer, std::i
     });
     if (!buffer || length <= 0) return frame.ExitWithText(0, buffer, 0);
     buffer[0] = '\0';
-    CopyOutputString(ErrorText(code), buffer, length);
-    return frame.ExitWithText(1, buffer, length);
+    return frame.Guard(0, [&] {
+        CopyOutputString(ErrorText(code), buffer, length);
+        return frame.ExitWithText(1, buffer, length);
+    });
 }
 
 TKVS_API std::int32_t TKVSSetDebug(std::int32_t level) {
     CallFrame frame("TKVSSetDebug", [&] { return Values{ApiTraceLog::Int(level)}; });
     std::int32_t previous = Globals().debugLevel.exchange(level);
-    if (EngineMonitor::Connected()) EngineMonitor::SendLine("Debug: New debug level set to " + std::to_string(level));
-    return frame.Exit(previous);
+    return frame.Guard(previous, [&] {
+        if (EngineMonitor::Connected())
+            EngineMonitor::SendLine("Debug: New debug level set to " + std::to_string(level));
+        return frame.Exit(previous);
+    });
 }
 
 TKVS_API std::int32_t TKVSGetDebug() {
@@ -50,11 +55,13 @@ TKVS_API std::int32_t TKVSAbout(const char* name, char* buffer, std::int32_t len
         return Values{trace.Text(name), trace.Text(buffer, length), ApiTraceLog::Int(length)};
     });
     if (!name || !*name || !buffer || length <= 0) return frame.ExitWithText(-1, buffer, std::max(length, 0));
-    TVersionRsrc resource;
-    resource.Load(Globals().versionPath);
-    std::optional<std::string> value = resource.GetString(name);
-    if (!value) return frame.ExitWithText(0, buffer, length);
-    return frame.ExitWithText(CopyOutputString(*value, buffer, length), buffer, length);
+    return frame.Guard(-1, [&] {
+        TVersionRsrc resource;
+        resource.Load(Globals().versionPath);
+        std::optional<std::string> value = resource.GetString(name);
+        if (!value) return frame.ExitWithText(0, buffer, length);
+        return frame.ExitWithText(CopyOutputString(*value, buffer, length), buffer, length);
+    });
 }
 
 TKVS_API std::int32_t TKVSStrLen(const char* text) {
@@ -68,12 +75,14 @@ TKVS_API std::uint32_t TKVSAnglicize(char* target, const char* source) {
         SetErrorCode(kInvalidPointer);
         return frame.Exit<std::uint32_t>(0);
     }
-    std::size_t sourceLength = std::strlen(source);
-    std::string plain = AnglicizeText(std::string_view(source, sourceLength));
-    std::size_t length = std::min(plain.size(), sourceLength);
-    std::memcpy(target, plain.data(), length);
-    target[length] = '\0';
-    return frame.Exit(static_cast<std::uint32_t>(length));
+    return frame.Guard<std::uint32_t>(0, [&] {
+        std::size_t sourceLength = std::strlen(source);
+        std::string plain = AnglicizeText(std::string_view(source, sourceLength));
+        std::size_t length = std::min(plain.size(), sourceLength);
+        std::memcpy(target, plain.data(), length);
+        target[length] = '\0';
+        return frame.Exit(static_cast<std::uint32_t>(length));
+    });
 }
 
 TKVS_API std::int32_t TKVSTrafficStatus() {

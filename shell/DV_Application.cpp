@@ -182,12 +182,17 @@ void DV_Application::ReleaseRouting()
     server_.reset();
 }
 
-void DV_Application::FailVersionCheck(const char* text)
+void DV_Application::CloseSplash()
 {
     if (splashShown_) {
         services_.windows->CloseSplash();
         splashShown_ = false;
     }
+}
+
+void DV_Application::FailVersionCheck(const char* text)
+{
+    CloseSplash();
     ReleaseRouting();
     services_.database->Close();
     throw DV_StartupFailure(text);
@@ -278,6 +283,9 @@ int DV_RunProgram(const DV_IniSearch& search, DV_AppServices services,
         app.reset();
         return result;
     } catch (const DV_StartupFailure& failure) {
+        if (app) {
+            app->CloseSplash();
+        }
         windows->CloseMainWindow();
         platform::ShowMessageBox({shelltext::kStartupErrorTitle, failure.what(), platform::BoxButtons::Ok,
                                   platform::BoxIcon::Error});

@@ -29,6 +29,8 @@ public:
     // splash once it has been up for 4 seconds. A version problem releases the routing server, closes the
     // database and throws DV_StartupFailure.
     void SetUpMainWindow();
+    // Closes the splash when it is still shown (a start-up failure closes it before its box shows).
+    void CloseSplash();
 
     // Asked when the main window is to close: the window's own answer, the backup reminder, then the contiguous
     // states check and the manual MPG values written to the settings file. False (stay open) when the window
@@ -76,6 +78,8 @@ public:
     // The current tax computation of the tax forms, or null. The application owns it; the tax-forms dialog stores
     // a new one, and every change of trips or reference data behind it discards it so the forms are made anew.
     DV_TaxCalcs* CurrentTaxCalcs() const { return currentTaxCalcs_.get(); }
+    // The current tax computation with shared ownership, for windows that keep using it after it is replaced.
+    std::shared_ptr<DV_TaxCalcs> SharedTaxCalcs() const { return currentTaxCalcs_; }
     void SetCurrentTaxCalcs(std::shared_ptr<DV_TaxCalcs> calcs) { currentTaxCalcs_ = std::move(calcs); }
     void InvalidateTaxCalcs() { currentTaxCalcs_.reset(); }
 

@@ -143,10 +143,20 @@ TEST_F(DV_ApplicationTest, EachStartupFailureShowsItsTextAndEnds)
         windows_ = {};
         boxes_.Clear();
         c.arrange();
+        bool splashUpAtBox = false; // the splash is gone before the error box shows
+        platform::BoxHandler scripted;
+        scripted = platform::SetMessageBoxHandler([&](const platform::BoxRequest& box) {
+            splashUpAtBox = std::count(windows_.events.begin(), windows_.events.end(), "splash") >
+                            std::count(windows_.events.begin(), windows_.events.end(), "close splash");
+            return scripted(box);
+        });
         EXPECT_EQ(Run(), -1);
+        platform::SetMessageBoxHandler(scripted);
+        EXPECT_FALSE(splashUpAtBox);
         EXPECT_EQ(ErrorBoxText(), c.text);
         EXPECT_EQ(boxes_.Shown().size(), 1u);
         EXPECT_EQ(std::count(windows_.events.begin(), windows_.events.end(), "loop"), 0);
+
         // Whatever was shown of the splash is gone again.
         EXPECT_EQ(std::count(windows_.events.begin(), windows_.events.end(), "splash"),
                   std::count(windows_.events.begin(), windows_.events.end(), "close splash"));

@@ -2,7 +2,10 @@
 // states, help requests from menus and dialogs, and a whole run of the program from start-up to close.
 #include "shell/DV_MainWindow.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QMessageBox>
+#include <QScreen>
 #include <QImage>
 #include <QPixmap>
 
@@ -27,6 +30,7 @@
 #include "platform/window/Application.h"
 #include "platform/window/ModalScript.h"
 #include "platform/window/Notifications.h"
+#include "platform/window/QtMessageBoxes.h"
 #include "shell/DV_AppCommands.h"
 #include "shell/DV_Application.h"
 #include "shell/DV_HelpWindow.h"
@@ -241,6 +245,63 @@ TEST_F(DV_MainWindowTest, HelpFromMenusAndDialogs)
     EXPECT_EQ(modals.Asked()[0], "dialog About TRAKVEL|Dervane");
 }
 
+TEST_F(DV_MainWindowTest, DialogsAndBoxesOpenOverTheMainWindow)
+{
+    DV_Application app(search_, services_);
+    app.SetUpMainWindow();
+    DV_MainWindow& window = *windows_.MainWindow();
+    const QRect screen = window.screen()->availableGeometry();
+    window.setGeometry(screen.left() + 60, screen.top() + 40, screen.width() * 3 / 4, screen.height() * 3 / 4);
+    QCoreApplication::processEvents();
+    const QPoint centre = window.frameGeometry().center();
+    const auto near = [](QPoint a, QPoint b) { return (a - b).manhattanLength() <= 4; };
+
+    platform::ScriptedModals modals;
+    QPoint aboutCentre;
+    modals.OnDialog([&](QDialog& about) {
+        aboutCentre = about.frameGeometry().center();
+        about.accept();
+    });
+    platform::RouteCommand(cm::kAbout, &window);
+    EXPECT_TRUE(near(aboutCentre, centre)) << aboutCentre.x() << "," << aboutCentre.y();
+
+    // A real message box, with no window active: it still belongs to the main window.
+    QWidget* owner = nullptr;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            owner = box->parentWidget();
+            box->done(QMessageBox::Ok);
+        }
+    });
+    platform::ShowQtMessageBox({"Warning:", "Test", platform::BoxButtons::Ok, platform::BoxIcon::Warning});
+    EXPECT_EQ(owner, &window);
+
+    platform::RouteCommand(cm::kPrintSetup, &window); // page set-up, not the print dialog
+    EXPECT_EQ(modals.Asked().back(), "page setup");
+}
+
+TEST_F(DV_MainWindowTest, TheMainWindowIsPaintedBeforeTheSplashCloses)
+{
+    int painted = 0;
+    struct PaintCounter : QObject {
+        explicit PaintCounter(int& count) : count(count) {}
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (event->type() == QEvent::Paint && widget && widget->window()->objectName() == "DV_MainWindow") {
+                ++count;
+            }
+            return false;
+        }
+        int& count;
+    } counter(painted);
+    qApp->installEventFilter(&counter);
+    DV_Application app(search_, services_);
+    app.SetUpMainWindow(); // the message loop has not run yet
+    qApp->removeEventFilter(&counter);
+    EXPECT_GT(painted, 0);
+}
+
 TEST_F(DV_MainWindowTest, HelpWithoutHelpBookShowsNothing)
 {
     std::filesystem::remove_all(folder_.File("help"));
@@ -331,10 +392,17 @@ TEST_F(DV_MainWindowTest, MenuHintsReachTheStatusBar)
         window.menuBar()->setActiveAction(top);
         QCoreApplication::processEvents();
         for (QAction* item : menu->actions()) {
-            if (item->isSeparator() || !item->isEnabled()) { // Qt gives no hint for a grayed entry
+            if (item->isSeparator()) {
                 continue;
             }
-            menu->setActiveAction(item);
+            if (item->isEnabled()) {
+                menu->setActiveAction(item);
+            } else { // a grayed entry cannot be made active: the pointer moves onto it
+                const QPointF at = menu->actionGeometry(item).center();
+                QMouseEvent move(QEvent::MouseMove, at, menu->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                                 Qt::NoModifier);
+                QCoreApplication::sendEvent(menu, &move);
+            }
             QCoreApplication::processEvents();
             const std::string expected = item->menu() ? std::string() : HintParts(item->data().toInt()).first;
             EXPECT_EQ(StatusText(window), expected) << item->text().toStdString();

@@ -12,7 +12,6 @@ DV_QdrsAboutDlg::DV_QdrsAboutDlg(QWidget* parent, const QString& version)
     setObjectName("22000");
     setWindowTitle(QStringLiteral("About TRAKVEL|Dervane"));
     setFixedSize(picture_.deviceIndependentSize().toSize());
-    move(0, 0);
     ok_->setObjectName("1");
     ok_->setDefault(true);
     ok_->setGeometry(300, 96, 75, 24);

@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QDate>
 
+#include <algorithm>
+#include <thread>
+
 #include "platform/window/Application.h"
 #include "shell/DV_AppCommands.h"
 #include "shell/DV_Application.h"
@@ -57,6 +60,22 @@ void DV_QtAppWindows::BuildMainWindow(DV_Application& app)
     platform::Application::SetMainWindow(mainWindow_.get());
     mainWindow_->RefreshToolBar();
     mainWindow_->show();
+    // Painted now, so that it is no black rectangle while the version is checked and the splash waits; the
+    // splash stays in front of it.
+    if (splash_) {
+        splash_->raise();
+    }
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void DV_QtAppWindows::Wait(Clock::duration duration)
+{
+    // The windows keep painting while the splash's time runs out; the user's input waits for the message loop.
+    const auto until = Now() + duration;
+    while (Now() < until) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        std::this_thread::sleep_for(std::min<Clock::duration>(until - Now(), std::chrono::milliseconds(20)));
+    }
 }
 
 int DV_QtAppWindows::RunMessageLoop(const std::function<bool()>& canClose)

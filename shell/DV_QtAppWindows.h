@@ -23,6 +23,7 @@ public:
     void CloseSplash() override;
     void BuildMainWindow(DV_Application& app) override;
     void CloseMainWindow() override;
+    void Wait(Clock::duration duration) override;
     int RunMessageLoop(const std::function<bool()>& canClose) override;
     // The open children are asked first; then the backup reminder, with today's weekday.
     bool MainWindowCanClose() override;

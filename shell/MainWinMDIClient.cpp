@@ -303,7 +303,7 @@ void MainWinMDIClient::CmPrintSetup() {
         child->GetRptWin()->PrintSetup();
         return;
     }
-    platform::ChoosePrinter(area_, PrinterSetup()); // cancelled: the set-up stays as it was
+    platform::ChoosePageSetup(area_, PrinterSetup()); // cancelled: the set-up stays as it was
 }
 
 bool MainWinBackupUi::AskSaveFile(const std::string& title, const DV_FileFilters& filters, std::string& path) {

@@ -183,21 +183,22 @@ TEST_F(MainWinMDITest, ClosingTheProgramAsksEveryChildAndClosesNone) {
 TEST_F(MainWinMDITest, PrintSetupWithoutAReportWindowChangesTheClientsPrinter) {
     platform::ScriptedModals modals;
     QPrinter* shown = nullptr;
-    modals.OnPrint([&](QPrinter& printer) {
+    modals.OnPageSetup([&](QPrinter& printer) {
         shown = &printer;
         printer.setPageOrientation(QPageLayout::Landscape);
         printer.setPageSize(QPageSize(QPageSize::Legal));
         return true;
     });
     client.CmPrintSetup();
-    ASSERT_EQ(modals.Asked(), std::vector<std::string>{"print"});
+    // The page set-up dialog (printer, paper, orientation), not a print dialog.
+    ASSERT_EQ(modals.Asked(), std::vector<std::string>{"page setup"});
     EXPECT_EQ(shown, &client.PrinterSetup()) << "the dialog works on the client's own printer set-up";
     EXPECT_EQ(client.PrinterSetup().pageLayout().orientation(), QPageLayout::Landscape);
     EXPECT_EQ(client.PrinterSetup().pageLayout().pageSize().id(), QPageSize::Legal);
 
     // The next Print Setup starts from the choice kept; a cancelled one leaves it as it was.
     QPageLayout::Orientation seen = QPageLayout::Portrait;
-    modals.OnPrint([&](QPrinter& printer) {
+    modals.OnPageSetup([&](QPrinter& printer) {
         seen = printer.pageLayout().orientation();
         return false;
     });

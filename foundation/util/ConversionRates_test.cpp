@@ -5,6 +5,11 @@
 
 class ConversionRatesTest : public testsupport::DbTest {
 protected:
+    // The tests' own rates stand alone: the rates shipped with the database are taken out.
+    void SetUp() override {
+        testsupport::DbTest::SetUp();
+        if (!IsSkipped() && !HasFatalFailure()) Exec("delete from ConversionRates");
+    }
     // No database error box may come up in these tests: each would be a statement the engines refused.
     void TearDown() override {
         for (const auto& box : boxes.Shown()) {

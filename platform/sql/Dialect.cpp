@@ -131,6 +131,11 @@ std::string Dialect::NameExpressions(std::string_view columns) const {
     return out;
 }
 
+std::string Dialect::RoundWhole(std::string_view expression) const {
+    if (engine_ == EngineKind::PostgreSQL) return "round(cast(" + std::string(expression) + " as numeric))";
+    return "round(" + std::string(expression) + ")";
+}
+
 std::string Dialect::PlanStatement(std::string_view select) const {
     return (engine_ == EngineKind::PostgreSQL ? "EXPLAIN " : "EXPLAIN QUERY PLAN ") + std::string(select);
 }

@@ -1,5 +1,5 @@
 // Everything in which the SQL of the two engines differs, in one place: parameter markers, the row-lock clause,
-// names of expression columns, the plan statement, and the catalogue's default texts.
+// names of expression columns, rounding to whole numbers, the plan statement, and the catalogue's default texts.
 #pragma once
 
 #include "platform/sql/Engine.h"
@@ -25,6 +25,10 @@ public:
     // A select list in which every expression without an alias is named after its own text, as the program
     // expects ("COUNT(*)" names the column of a count). SQLite does so already; PostgreSQL gets an alias.
     std::string NameExpressions(std::string_view columns) const;
+
+    // An expression that rounds a number to a whole number, halves away from zero, on both engines alike
+    // (PostgreSQL's round of a double breaks ties to even; its round of a numeric, like SQLite's round, does not).
+    std::string RoundWhole(std::string_view expression) const;
 
     // The statement that asks for the plan of a select.
     std::string PlanStatement(std::string_view select) const;

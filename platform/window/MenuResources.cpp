@@ -3,8 +3,12 @@
 #include "platform/window/CommandTable.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QStatusTipEvent>
 #include <QShortcut>
 #include <map>
 
@@ -31,7 +35,49 @@ std::function<std::string(int)>& StatusTipSource() {
     return source;
 }
 
+// Qt gives no hint for a grayed entry; the program's menus do, as the pointer reaches it.
+class GrayedEntryHints : public QObject {
+public:
+    explicit GrayedEntryHints(QMenu& menu) : QObject(&menu), menu_(menu) { menu.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::MouseMove) {
+            return false;
+        }
+        QAction* action = menu_.actionAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        if (action == last_) {
+            return false;
+        }
+        last_ = action;
+        if (action && !action->isEnabled() && !action->isSeparator() && !action->menu()) {
+            // After the menu has handled the move (it clears the hint of the entry it leaves).
+            QMetaObject::invokeMethod(this, [this, entry = QPointer<QAction>(action)] {
+                if (!entry || last_ != entry || !menu_.isVisible()) {
+                    return;
+                }
+                // Where Qt sends an entry's status tip: the widget the menu was opened from (the menu bar).
+                QWidget* from = &menu_;
+                while (qobject_cast<QMenu*>(from) && from->parentWidget()) {
+                    from = from->parentWidget();
+                }
+                QStatusTipEvent tip(entry->statusTip());
+                QCoreApplication::sendEvent(from, &tip);
+                if (HintHandler()) {
+                    HintHandler()(entry->data().toInt());
+                }
+            }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QMenu& menu_;
+    QAction* last_ = nullptr;
+};
+
 void Fill(QMenu& menu, const std::vector<MenuItem>& items) {
+    new GrayedEntryHints(menu);
     for (const MenuItem& item : items) {
         if (item.text.empty()) {
             menu.addSeparator();

@@ -1,9 +1,15 @@
 #include "platform/window/ModalScript.h"
 
+#include "platform/window/Application.h"
+
+#include <algorithm>
+
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QPageSetupDialog>
 #include <QPrintDialog>
+#include <QScreen>
 #include <QPrinter>
 
 namespace platform {
@@ -18,6 +24,24 @@ std::string Describe(const QDialog& dialog) {
     return dialog.objectName().toStdString();
 }
 
+// A dialog opens over (centred on) the window it belongs to: its parent's window, else the main window; kept on
+// the owner's screen.
+void CentreOverOwner(QDialog& dialog) {
+    QWidget* owner = dialog.parentWidget() ? dialog.parentWidget()->window() : Application::MainWindow();
+    if (!owner || !owner->isVisible() || owner == &dialog) {
+        return;
+    }
+    const QSize size = dialog.testAttribute(Qt::WA_Resized) ? dialog.size() : dialog.sizeHint();
+    QRect place(QPoint(0, 0), size);
+    place.moveCenter(owner->frameGeometry().center());
+    if (const QScreen* screen = owner->screen()) {
+        const QRect area = screen->availableGeometry();
+        place.moveLeft(std::max(area.left(), std::min(place.left(), area.right() + 1 - place.width())));
+        place.moveTop(std::max(area.top(), std::min(place.top(), area.bottom() + 1 - place.height())));
+    }
+    dialog.move(place.topLeft());
+}
+
 } // namespace
 
 ScriptedModals::ScriptedModals() : outer_(current) {
@@ -29,6 +53,7 @@ ScriptedModals::~ScriptedModals() {
 }
 
 int RunModal(QDialog& dialog) {
+    CentreOverOwner(dialog);
     ScriptedModals* script = current;
     if (!script) {
         return dialog.exec();
@@ -87,6 +112,20 @@ std::optional<std::string> ChooseSaveFile(QWidget* parent, const std::string& ti
         return std::nullopt;
     }
     return chosen.toStdString();
+}
+
+bool ChoosePageSetup(QWidget* parent, QPrinter& printer) {
+    if (ScriptedModals* script = current) {
+        script->asked_.push_back("page setup");
+        if (script->pageSetups_.empty()) {
+            return false;
+        }
+        ScriptedModals::PrintAction choose = std::move(script->pageSetups_.front());
+        script->pageSetups_.pop_front();
+        return choose(printer);
+    }
+    QPageSetupDialog dialog(&printer, parent ? parent : Application::MainWindow());
+    return dialog.exec() == QDialog::Accepted;
 }
 
 bool ChoosePrinter(QWidget* parent, QPrinter& printer) {

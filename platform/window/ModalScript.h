@@ -14,7 +14,8 @@ class QWidget;
 
 namespace platform {
 
-// Runs the dialog modally and returns its result. Under a script the dialog is shown without a loop of its own,
+// Runs the dialog modally and returns its result. The dialog opens centred on the window it belongs to (its
+// parent's window, else the main window). Under a script the dialog is shown without a loop of its own,
 // the next scripted action plays on it, and a dialog still open afterwards ends with 2 (Cancel).
 int RunModal(QDialog& dialog);
 
@@ -26,6 +27,8 @@ std::optional<std::string> ChooseSaveFile(QWidget* parent, const std::string& ti
 
 // The print dialog over `printer`; true when the user chose to print.
 bool ChoosePrinter(QWidget* parent, QPrinter& printer);
+// The page set-up dialog over `printer` (printer, paper, orientation); true when the user accepted its changes.
+bool ChoosePageSetup(QWidget* parent, QPrinter& printer);
 
 // For tests: while alive, answers every modal interaction from queues and records what was asked. Nests like
 // platform::ScriptedBoxes: the innermost script answers.
@@ -50,8 +53,11 @@ public:
     // The next print dialog plays this action on its printer (choosing paper, orientation, ...) and answers what
     // the action returns.
     void OnPrint(PrintAction choose) { prints_.push_back(std::move(choose)); }
+    // The next page set-up dialog plays this action on its printer (printer, paper, orientation) and is accepted
+    // when the action returns true. Without actions, it is cancelled.
+    void OnPageSetup(PrintAction choose) { pageSetups_.push_back(std::move(choose)); }
 
-    // What ran, in order: "dialog <object name or title>", "open <title>", "save <title>", "print".
+    // What ran, in order: "dialog <object name or title>", "open <title>", "save <title>", "print", "page setup".
     const std::vector<std::string>& Asked() const { return asked_; }
 
 private:
@@ -61,10 +67,12 @@ private:
     friend std::optional<std::string> ChooseSaveFile(QWidget*, const std::string&, const std::string&,
                                                      const std::string&);
     friend bool ChoosePrinter(QWidget*, QPrinter&);
+    friend bool ChoosePageSetup(QWidget*, QPrinter&);
 
     std::deque<DialogAction> dialogs_;
     std::deque<std::optional<std::string>> files_;
     std::deque<PrintAction> prints_;
+    std::deque<PrintAction> pageSetups_;
     std::vector<std::string> asked_;
     ScriptedModals* outer_;
 };

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "platform/window/Application.h"
+
 namespace platform {
 namespace {
 
@@ -57,6 +59,14 @@ BoxAnswer AnswerOf(int button, BoxButtons buttons) {
     return buttons == BoxButtons::YesNo ? BoxAnswer::No : DefaultAnswer(buttons);
 }
 
+// The window a box opens over: the active one, else the main window (the box is centred on its owner).
+QWidget* Owner() {
+    if (QWidget* active = QApplication::activeWindow()) {
+        return active;
+    }
+    return Application::MainWindow();
+}
+
 } // namespace
 
 BoxAnswer ShowQtMessageBox(const BoxRequest& request) {
@@ -67,7 +77,7 @@ BoxAnswer ShowQtMessageBox(const BoxRequest& request) {
         return answer;
     }
     QMessageBox box(IconOf(request.icon), QString::fromStdString(request.title), QString::fromStdString(request.text),
-                    ButtonsOf(request.buttons), QApplication::activeWindow());
+                    ButtonsOf(request.buttons), Owner());
     if (request.systemModal) {
         // Above all other windows, as the system-modal error box is.
         box.setWindowModality(Qt::ApplicationModal);

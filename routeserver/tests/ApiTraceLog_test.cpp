@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
 
 using namespace tkvs::test;
 
@@ -143,4 +144,19 @@ TEST(ApiTraceLog, DisabledOrWithoutFileWritesNothing) {
         }));
         EXPECT_FALSE(sandbox.Exists("trace.log")) << logging;
     }
+}
+
+TEST(ApiTraceLog, PlantedLinkInPlaceOfTheFileIsNotFollowed) {
+    LibrarySandbox sandbox;
+    std::string library = sandbox.InstallLibrary();
+    std::string victim = sandbox.Write("victim.txt", "keep me\n");
+    std::filesystem::create_symlink(victim, sandbox.Root() + "/trace.log");
+    sandbox.Write("tkvserve.ini", "[Default]\nDLLPath=" + sandbox.Root() + "/nowhere\n[Logging]\nEnable=1\nFile=" +
+                                      sandbox.Root() + "/trace.log\n");
+    EXPECT_TRUE(sandbox.RunInChild([&] {
+        LoadedLibrary loaded(library);
+        Api api(loaded);
+        api.StrLen("Boston");
+    }));
+    EXPECT_EQ(sandbox.Read("victim.txt"), "keep me\n") << "neither emptied nor written through the link";
 }

@@ -158,6 +158,7 @@ AdapterCounts ReadAdapterCounts(const std::string& dllPath) {
         int dataServers;
         int routeEngines;
         const char* settingsPath;
+        const char* loadFolder;
     };
     AdapterCounts counts;
     void* adapter = dlopen((dllPath + "/libquorv_TKVSkInt.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
@@ -165,7 +166,7 @@ AdapterCounts ReadAdapterCounts(const std::string& dllPath) {
     auto state = reinterpret_cast<Counts (*)()>(dlsym(adapter, "FakeAdapterState"));
     if (state) {
         Counts read = state();
-        counts = {read.dataServers, read.routeEngines, read.settingsPath};
+        counts = {read.dataServers, read.routeEngines, read.settingsPath, read.loadFolder};
     }
     dlclose(adapter);
     return counts;

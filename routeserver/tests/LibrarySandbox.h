@@ -92,6 +92,7 @@ struct AdapterCounts {
     int dataServers = -1;
     int routeEngines = -1;
     std::string settingsPath;
+    std::string loadFolder;  // the working folder while the adapter was being loaded
 };
 AdapterCounts ReadAdapterCounts(const std::string& dllPath);
 

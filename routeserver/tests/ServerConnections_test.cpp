@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <thread>
+#include <unistd.h>
 
 using namespace tkvs::test;
 
@@ -259,5 +260,47 @@ TEST(ErrorCodes, EachThreadKeepsItsOwnCode) {
         EXPECT_EQ(first, 101);
         EXPECT_EQ(second, 0);
         EXPECT_EQ(api.GetError(), 125);
+    }));
+}
+
+// An adapter that throws: the exception ends at the C boundary, the call answers its failure value.
+TEST(ServerConnections, AdapterExceptionsNeverReachTheHost) {
+    LibrarySandbox sandbox;
+    std::string library = sandbox.InstallLibrary();
+    sandbox.InstallRouting(Adapter::Full);
+    sandbox.Write("tkvserve.ini", Settings(sandbox.DllPath()));
+    EXPECT_TRUE(sandbox.RunInChild([&] {
+        LoadedLibrary loaded(library);
+        Api api(loaded);
+        ASSERT_EQ(api.OpenServer(0, 0), 10000);
+        for (const char* mode : {"runtime", "other"}) {
+            setenv("FAKE_REGION_THROWS", mode, 1);
+            char buffer[8] = "x";
+            EXPECT_EQ(api.SetDefaultRegion("EU"), -1) << mode;
+            EXPECT_EQ(api.GetDefaultRegion(sizeof buffer, buffer), -1) << mode;
+        }
+        unsetenv("FAKE_REGION_THROWS");
+        char buffer[8];
+        EXPECT_EQ(api.GetDefaultRegion(sizeof buffer, buffer), 0) << "the library goes on working";
+        EXPECT_STREQ(buffer, "NA");
+        EXPECT_EQ(api.CloseServer(10000), 1);
+    }));
+}
+
+// The adapter is loaded by its full path: the host's working folder stays where it was, also while loading.
+TEST(ServerConnections, OpenNeverChangesTheHostsWorkingFolder) {
+    LibrarySandbox sandbox;
+    std::string library = sandbox.InstallLibrary();
+    sandbox.InstallRouting(Adapter::Full);
+    sandbox.Write("tkvserve.ini", Settings(sandbox.DllPath()));
+    EXPECT_TRUE(sandbox.RunInChild([&] {
+        LoadedLibrary loaded(library);
+        Api api(loaded);
+        ASSERT_EQ(api.OpenServer(0, 0), 10000);
+        EXPECT_EQ(ReadAdapterCounts(sandbox.DllPath()).loadFolder, sandbox.Root());
+        char folder[4096];
+        ASSERT_NE(getcwd(folder, sizeof folder), nullptr);
+        EXPECT_EQ(std::string(folder), sandbox.Root());
+        EXPECT_EQ(api.CloseServer(10000), 1);
     }));
 }

@@ -1,0 +1,285 @@
+// Trip options and trip reports through the loaded library, with the scripted fake adapter.
+#include "routeserver/TKVSApi.h"
+#include "routeserver/tests/TripTestSupport.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+using namespace tkvs::test;
+
+TEST(OptionsApi, OptionBitsAndSingleSetters) {
+    WithServer([](OpenServer& s) {
+        TKVS_BIND(s.library, TKVSNewTrip);
+        TKVS_BIND(s.library, TKVSSetOptions);
+        TKVS_BIND(s.library, TKVSGetOptions);
+        TKVS_BIND(s.library, TKVSSetResequence);
+        TKVS_BIND(s.library, TKVSSetAlphaOrder);
+        TKVS_BIND(s.library, TKVSSetHubMode);
+        TKVS_BIND(s.library, TKVSSetKilometers);
+        TKVS_BIND(s.library, TKVSSetMiles);
+        TKVS_BIND(s.library, TKVSSetBordersOpen);
+        TKVS_BIND(s.library, TKVSDefaults);
+        std::int32_t trip = TKVSNewTrip(10000);
+        for (auto [set, read] : {std::pair{0, 0}, std::pair{31, 31}, std::pair{64, 0}, std::pair{5, 5}}) {
+            TKVSSetOptions(trip, set);
+            EXPECT_EQ(TKVSGetOptions(trip), read) << set;
+        }
+        TKVSSetOptions(trip, 0);
+        EXPECT_EQ(s.Option(trip, 0), 1) << "kilometres";
+        EXPECT_EQ(s.Option(trip, 1), 1) << "destination kept";
+        EXPECT_EQ(s.Option(trip, 14), 1) << "not alphabetical";
+        TKVSSetResequence(trip, 1);
+        EXPECT_EQ(TKVSGetOptions(trip) & 2, 2);
+        TKVSSetResequence(trip, 0);
+        EXPECT_EQ(TKVSGetOptions(trip) & 2, 0);
+        TKVSSetAlphaOrder(trip, 5);
+        EXPECT_EQ(s.Option(trip, 14), 0) << "any non-zero flag is alphabetical";
+        TKVSSetHubMode(trip, 256);
+        EXPECT_EQ(TKVSGetOptions(trip) & 4, 0) << "a one-byte option takes the lowest byte";
+        TKVSSetBordersOpen(trip, 7);
+        EXPECT_EQ(s.Option(trip, 13), 1);
+        TKVSSetMiles(trip);
+        TKVSSetBordersOpen(trip, 0);
+        TKVSSetKilometers(trip);
+        TKVSDefaults(trip);
+        EXPECT_EQ(TKVSGetOptions(trip) & (1 | 8), 1 | 8) << "the region's defaults: miles, borders open";
+        s.api.Anglicize(nullptr, nullptr); // 101 in the slot
+        TKVSSetMiles(trip + 1);
+        EXPECT_EQ(s.api.GetError(), 107) << "a setter fails only through the slot";
+        EXPECT_EQ(TKVSGetOptions(trip + 1), -1);
+    });
+}
+
+TEST(OptionsApi, RouteTypesTimesAndStops) {
+    WithServer([](OpenServer& s) {
+        TKVS_BIND(s.library, TKVSNewTrip);
+        TKVS_BIND(s.library, TKVSAddStop);
+        TKVS_BIND(s.library, TKVSSetCalcType);
+        TKVS_BIND(s.library, TKVSGetCalcType);
+        TKVS_BIND(s.library, TKVSSetCalcTypeEx);
+        TKVS_BIND(s.library, TKVSGetCalcTypeEx);
+        TKVS_BIND(s.library, TKVSSetBreakHours);
+        TKVS_BIND(s.library, TKVSGetBreakHours);
+        TKVS_BIND(s.library, TKVSSetBreakWaitHours);
+        TKVS_BIND(s.library, TKVSGetBreakWaitHours);
+        TKVS_BIND(s.library, TKVSSetBorderWaitHours);
+        TKVS_BIND(s.library, TKVSGetBorderWaitHours);
+        TKVS_BIND(s.library, TKVSNumLegs);
+        TKVS_BIND(s.library, TKVSSetLoaded);
+        TKVS_BIND(s.library, TKVSSetHazOption);
+        TKVS_BIND(s.library, TKVSSetOldModeForRegion);
+        std::int32_t trip = TKVSNewTrip(10000);
+        struct Type {
+            std::int16_t code;
+            std::int32_t word, base, modifiers;
+        };
+        for (Type t : {Type{4, 4, 4, 0}, Type{5, 0x100001, 1, 0x100000}, Type{6, 0x401, 1, 0x400}}) {
+            TKVSSetCalcType(trip, t.code);
+            std::int32_t parts[3] = {-1, -1, -1};
+            EXPECT_EQ(TKVSGetCalcTypeEx(trip, &parts[0], &parts[1], &parts[2]), t.word) << t.code;
+            EXPECT_EQ(parts[0], t.base);
+            EXPECT_EQ(parts[1], t.modifiers);
+            EXPECT_EQ(parts[2], 0);
+        }
+        TKVSSetCalcTypeEx(trip, 0x1, 0x100, 0);
+        EXPECT_EQ(TKVSGetCalcType(trip), 3);
+        EXPECT_EQ(TKVSGetCalcTypeEx(trip, nullptr, nullptr, nullptr), 0x101);
+        TKVSSetCalcTypeEx(trip, 0x1, 0, 0x7000000);
+        std::int32_t third = 0;
+        EXPECT_EQ(TKVSGetCalcTypeEx(trip, nullptr, nullptr, &third), 0x7000001);
+        EXPECT_EQ(third, 0x7000000) << "kept in its place, not shifted";
+
+        struct Minutes {
+            decltype(TKVSSetBreakHours) set;
+            decltype(TKVSGetBreakHours) get;
+        };
+        for (Minutes m :
+             {Minutes{TKVSSetBreakHours, TKVSGetBreakHours}, Minutes{TKVSSetBreakWaitHours, TKVSGetBreakWaitHours},
+              Minutes{TKVSSetBorderWaitHours, TKVSGetBorderWaitHours}}) {
+            for (std::int32_t minutes : {90, 7, 0}) {
+                m.set(trip, minutes);
+                EXPECT_EQ(m.get(trip), minutes);
+            }
+        }
+        TKVSSetHazOption(trip, 9);
+        EXPECT_EQ(s.Option(trip, 22), 9) << "the option set decides about the value";
+
+        EXPECT_EQ(TKVSNumLegs(trip), -1) << "no stops";
+        EXPECT_EQ(s.api.GetError(), 0);
+        TKVSAddStop(trip, "Boston, MA");
+        EXPECT_EQ(TKVSNumLegs(trip), 0);
+        EXPECT_EQ(TKVSSetLoaded(trip, 0, 1), 0);
+        EXPECT_EQ(TKVSSetLoaded(trip, 1, 1), -1) << "index equal to the count";
+        EXPECT_EQ(s.api.GetError(), 0);
+        EXPECT_EQ(TKVSSetOldModeForRegion(10000, "NA", 1), 0);
+    });
+}
+
+// Functions accepted for compatibility change nothing and need no server.
+TEST(OptionsApi, AcceptedWithoutEffect) {
+    LibrarySandbox sandbox;
+    std::string library = sandbox.InstallLibrary();
+    sandbox.Write("tkvserve.ini", "[Default]\nDLLPath=" + sandbox.Root() + "\n[Logging]\nEnable=1\nFile=trace.log\n");
+    EXPECT_TRUE(sandbox.RunInChild([&] {
+        LoadedLibrary loaded(library);
+        TKVS_BIND(loaded, TKVSSetUseShapePts);
+        TKVS_BIND(loaded, TKVSSetOldMode);
+        TKVS_BIND(loaded, TKVSSetOldModeForRegion);
+        TKVS_BIND(loaded, TKVSConvertLLToPlace);
+        TKVSSetUseShapePts(5, 1);
+        TKVSSetOldMode(1, 2);
+        TKVSConvertLLToPlace(3, 4);
+        EXPECT_EQ(TKVSSetOldModeForRegion(0, nullptr, 0), 0);
+    }));
+    std::string trace = sandbox.Read("trace.log");
+    for (const char* line :
+         {"+TKVSSetUseShapePts ( 5, 1 )\n-TKVSSetUseShapePts\n", "+TKVSSetOldMode ( 1, 2 )\n-TKVSSetOldMode\n",
+          "+TKVSSetOldModeForRegion ( 0, <null>, 0 )\n-TKVSSetOldModeForRegion ( 0 )\n"})
+        EXPECT_NE(trace.find(line), std::string::npos) << line << trace;
+}
+
+namespace {
+
+// A calculated trip of two stops.
+std::int32_t CalculatedTrip(OpenServer& s) {
+    TKVS_BIND(s.library, TKVSNewTrip);
+    TKVS_BIND(s.library, TKVSAddStop);
+    TKVS_BIND(s.library, TKVSCalculate);
+    std::int32_t trip = TKVSNewTrip(10000);
+    TKVSAddStop(trip, "Boston, MA");
+    TKVSAddStop(trip, "Albany, NY");
+    EXPECT_EQ(TKVSCalculate(trip), 1235);
+    return trip;
+}
+
+} // namespace
+
+TEST(ReportApi, WholeReportsLinesAndSizes) {
+    WithServer([](OpenServer& s) {
+        TKVS_BIND(s.library, TKVSGetRpt);
+        TKVS_BIND(s.library, TKVSGetRptLine);
+        TKVS_BIND(s.library, TKVSNumRptLines);
+        TKVS_BIND(s.library, TKVSNumRptBytes);
+        std::int32_t trip = CalculatedTrip(s);
+        // Report type 1 is the route's report 2 (STATE).
+        s.script.lines[2][0] = "a";
+        s.script.lines[2][1] = "bb";
+        s.script.lines[2][2] = "ccc";
+        s.script.lineCount[2] = 3;
+        char text[32];
+        EXPECT_EQ(TKVSNumRptBytes(trip, 1), 10);
+        EXPECT_EQ(TKVSNumRptLines(trip, 1), 3);
+        EXPECT_EQ(TKVSGetRpt(trip, 1, text, 10), 9);
+        EXPECT_STREQ(text, "a\nbb\nccc\n");
+        EXPECT_EQ(TKVSGetRpt(trip, 1, text, 5), 4);
+        EXPECT_STREQ(text, "a\nbb");
+        EXPECT_EQ(TKVSGetRptLine(trip, 1, 2, text, sizeof text), 3);
+        EXPECT_STREQ(text, "ccc");
+        EXPECT_EQ(TKVSGetRptLine(trip, 1, 3, text, sizeof text), 0) << "no such line";
+        EXPECT_EQ(TKVSGetRptLine(trip, 1, 0, text, 1), 0);
+        EXPECT_STREQ(text, "");
+        s.api.Anglicize(nullptr, nullptr); // 101 in the slot
+        EXPECT_EQ(TKVSGetRptLine(trip, 1, 0, text, 0), -1);
+        EXPECT_EQ(TKVSGetRpt(trip, 1, text, -3), -1);
+        EXPECT_EQ(s.api.GetError(), 101) << "a length of 0 or less stores no code";
+
+        s.script.lineCount[2] = 0;
+        EXPECT_EQ(TKVSNumRptBytes(trip, 1), 1);
+        EXPECT_EQ(TKVSGetRpt(trip, 1, text, sizeof text), 0);
+        EXPECT_EQ(TKVSNumRptLines(trip, 1), 0);
+
+        for (std::int32_t type : {7, 6, -1}) {
+            EXPECT_EQ(TKVSGetRptLine(trip, type, 0, text, sizeof text), -1);
+            EXPECT_EQ(s.api.GetError(), 112) << type;
+        }
+        s.script.noReport[3] = true; // no mileage report: no report counts lines
+        EXPECT_EQ(TKVSNumRptLines(trip, 1), -1);
+        EXPECT_EQ(s.api.GetError(), 112);
+        EXPECT_EQ(TKVSGetRptLine(trip, 1, 0, nullptr, 8), -1);
+        EXPECT_EQ(s.api.GetError(), 101);
+    });
+}
+
+TEST(ReportApi, HtmlSegmentsAndLegs) {
+    WithServer([](OpenServer& s) {
+        TKVS_BIND(s.library, TKVSGetHTMLRpt);
+        TKVS_BIND(s.library, TKVSNumHTMLRptBytes);
+        TKVS_BIND(s.library, TKVSGetNumSegments);
+        TKVS_BIND(s.library, TKVSGetSegment);
+        TKVS_BIND(s.library, TKVSGetLegInfo);
+        std::int32_t trip = CalculatedTrip(s);
+        EXPECT_EQ(TKVSNumHTMLRptBytes(trip, 1), -1) << "no HTML text";
+        static const std::string html(500, 'h');
+        s.script.html = html.c_str();
+        EXPECT_EQ(TKVSNumHTMLRptBytes(trip, 1), 501);
+        char text[16];
+        EXPECT_EQ(TKVSGetHTMLRpt(trip, 1, text, sizeof text), 15);
+
+        s.script.segments[0] = {"MA", 1, "W", "Massachusetts Turnpike Extension", 1234, 61, "MA/NY Line"};
+        s.script.segmentCount = 1;
+        EXPECT_EQ(TKVSGetNumSegments(trip), 1);
+        TKVSSegment segment;
+        std::memset(&segment, 0x7F, sizeof segment);
+        for (std::int32_t number : {-1, 1}) {
+            EXPECT_EQ(TKVSGetSegment(trip, number, &segment), 0) << number;
+            EXPECT_EQ(std::int32_t{segment.toll}, 0x7F7F7F7F) << "the record stays as it was";
+        }
+        EXPECT_EQ(TKVSGetSegment(trip, 0, &segment), 1);
+        EXPECT_EQ(std::string(segment.stateAbbrev, 2), "MA");
+        EXPECT_EQ(std::int32_t{segment.toll}, 1);
+        EXPECT_EQ(std::string(segment.dir, 2), std::string("W\0", 2));
+        EXPECT_EQ(std::string(segment.route, 32), "Massachusetts Turnpike Extension") << "32 characters, no end";
+        EXPECT_EQ(std::int32_t{segment.miles}, 1234);
+        EXPECT_EQ(std::int32_t{segment.minutes}, 61);
+        EXPECT_EQ(std::string(segment.interchange, 32), std::string("MA/NY Line") + std::string(22, '\0'));
+        EXPECT_EQ(TKVSGetSegment(trip, 0, nullptr), -1);
+        EXPECT_EQ(s.api.GetError(), 101);
+        s.script.noReport[1] = true; // no detailed report
+        EXPECT_EQ(TKVSGetNumSegments(trip), -1);
+        EXPECT_EQ(s.api.GetError(), 112);
+
+        TKVSLegInfo leg{};
+        EXPECT_EQ(TKVSGetLegInfo(trip, 0, &leg), 1);
+        EXPECT_EQ(leg.totHours, 5.0f);
+        s.api.Anglicize(nullptr, nullptr);
+        EXPECT_EQ(TKVSGetLegInfo(trip, 1, &leg), -1) << "two stops, one leg";
+        EXPECT_EQ(s.api.GetError(), 101);
+    });
+}
+
+// The trace shows the filled records and texts on the exit lines of the functions that fill them.
+TEST(ReportApi, TraceShowsTheFilledRecordsAndTexts) {
+    WithServer(
+        [](OpenServer& s) {
+            TKVS_BIND(s.library, TKVSGetSegment);
+            TKVS_BIND(s.library, TKVSGetLegInfo);
+            std::int32_t trip = CalculatedTrip(s);
+            s.script.segments[0] = {"MA", 1, "W", "I-90", 1234, 61, "MA/NY Line"};
+            s.script.segmentCount = 1;
+            TKVSSegment segment;
+            TKVSLegInfo leg;
+            EXPECT_EQ(TKVSGetSegment(trip, 0, &segment), 1);
+            EXPECT_EQ(TKVSGetLegInfo(trip, 0, &leg), 1);
+            TKVS_BIND(s.library, TKVSGetRptLine);
+            s.script.lines[2][0] = "ccc";
+            s.script.lineCount[2] = 1;
+            char text[16] = "";
+            EXPECT_EQ(TKVSGetRptLine(trip, 1, 0, text, sizeof text), 3);
+            EXPECT_EQ(TKVSGetRptLine(trip, 1, 0, nullptr, 4), -1);
+            std::ifstream file("trace.log");
+            std::string trace((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            EXPECT_NE(trace.find("-TKVSGetSegment ( 1, { \"MA\", 1, 'W', \"I-90\", 1234, 61, \"MA/NY Line\" } )\n"),
+                      std::string::npos)
+                << trace;
+            EXPECT_NE(trace.find("-TKVSGetLegInfo ( 1, { 0, 1, 2, 3, 4, 5 } )\n"), std::string::npos) << trace;
+            // Buffers are shown as texts: as they were at entry, and filled on the exit line.
+            std::string id = std::to_string(trip);
+            EXPECT_NE(trace.find("+TKVSGetRptLine ( " + id + ", 1, 0, \"\", 16 )\n-TKVSGetRptLine ( 3, \"ccc\" )\n"),
+                      std::string::npos)
+                << trace;
+            EXPECT_NE(trace.find("-TKVSGetRptLine ( -1, <null> )\n"), std::string::npos) << trace;
+        },
+        "[Logging]\nEnable=1\nFile=trace.log\n");
+}

@@ -1,0 +1,87 @@
+#include "tax/DV_TFSelFleetDlg.h"
+
+#include "foundation/db/DBHelpers.h"
+#include "foundation/db/DB_Query.h"
+#include "foundation/db/DB_Record.h"
+#include "platform/window/RadioButton.h"
+#include "tax/FTaxData.h"
+
+#include <QAbstractButton>
+#include <QListWidget>
+
+DV_TFSelFleetDlg::DV_TFSelFleetDlg(QWidget* parent, DB_Record& selection)
+    : platform::Dialog(parent, kResource), selection_(selection) {
+    for (int radio : {kEntireCompany, kSelectedFleet}) {
+        if (auto* button = ControlAs<QAbstractButton>(radio)) {
+            QObject::connect(button, &QAbstractButton::clicked, this, [this] { EnableFleetList(); });
+        }
+    }
+}
+
+void DV_TFSelFleetDlg::SetupWindow() { TransferData(platform::Transfer::Set); }
+
+void DV_TFSelFleetDlg::EnableFleetList() {
+    auto* fleet = ControlAs<QAbstractButton>(kSelectedFleet);
+    EnableControl(kFleetList, fleet && fleet->isChecked());
+}
+
+void DV_TFSelFleetDlg::CmOk() {
+    TransferData(platform::Transfer::Get);
+    CloseWindow(platform::IDOK);
+}
+
+void DV_TFSelFleetDlg::TransferData(platform::Transfer direction) {
+    auto* list = ControlAs<QListWidget>(kFleetList);
+    auto* entire = ControlAs<QAbstractButton>(kEntireCompany);
+    auto* fleet = ControlAs<QAbstractButton>(kSelectedFleet);
+    if (!list || !entire || !fleet) return;
+    const std::string code = DBQuote(kTaxReturnSelection);
+    if (direction == platform::Transfer::Set) {
+        list->clear();
+        DB_Query fleets("Fleets", "FleetName", "Active='Y'");
+        if (fleets.RunSelect()) {
+            std::string name;
+            while (fleets.FetchNext()) {
+                fleets.GetString(0, name);
+                list->addItem(QString::fromStdString(name));
+            }
+        }
+        std::string restrict, chosen;
+        selection_.GetString("RestrictByFleets", restrict);
+        DB_Query selected("SelectedFleets", "FleetID", ("SelectionCode=" + code).c_str(), nullptr, nullptr,
+                          "MainFleet DESC");
+        if (selected.RunSelect() && selected.FetchNext()) selected.GetString(0, chosen);
+        (restrict == "Y" ? fleet : entire)->setChecked(true);
+        EnableFleetList();
+        if (!chosen.empty()) {
+            for (int i = 0; i < list->count(); ++i) {
+                if (list->item(i)->text().startsWith(QString::fromStdString(chosen))) {
+                    list->setCurrentRow(i);
+                    break;
+                }
+            }
+        }
+        return;
+    }
+    if (entire->isChecked()) {
+        selection_.SetString("RestrictByFleets", "N");
+        selection_.SetModified(true);
+        return;
+    }
+    selection_.SetString("RestrictByFleets", "Y");
+    selection_.SetModified(true);
+    DB_Query clear;
+    clear.SetStatement("delete from SelectedFleets where SelectionCode=" + code);
+    clear.RunStatement();
+    QListWidgetItem* item = list->currentItem();
+    if (!item || !item->isSelected()) return;
+    std::vector<std::string> fleets{item->text().toStdString()};
+    GetFleetFamily(fleets.front(), fleets);
+    for (const std::string& name : fleets) {
+        DB_Query insert;
+        const char* main = &name == &fleets.front() ? "'Y'" : "'N'";  // the chosen fleet, then its sub-fleets
+        insert.SetStatement("insert into SelectedFleets (SelectionCode, FleetID, MainFleet) values (" + code + ", " +
+                            DBQuote(name) + ", " + main + ")");
+        insert.RunStatement();
+    }
+}

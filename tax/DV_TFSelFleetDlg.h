@@ -1,0 +1,24 @@
+// The fleet choice of the tax return (dialog 1701 "Select Fleet"): the entire company, or one fleet with its
+// sub-fleets, kept in the borrowed "RET" selection row and in SelectedFleets.
+#pragma once
+
+#include "platform/window/Dialog.h"
+
+class DB_Record;
+
+class DV_TFSelFleetDlg : public platform::Dialog {
+public:
+    static constexpr int kResource = 1701;
+    static constexpr int kEntireCompany = 200, kSelectedFleet = 214, kFleetList = 213;
+
+    DV_TFSelFleetDlg(QWidget* parent, DB_Record& selection);
+    void TransferData(platform::Transfer direction) override;
+    void CmOk() override;
+
+protected:
+    void SetupWindow() override;
+
+private:
+    void EnableFleetList();
+    DB_Record& selection_;
+};

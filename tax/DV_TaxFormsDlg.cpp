@@ -1,0 +1,261 @@
+#include "tax/DV_TaxFormsDlg.h"
+
+#include "foundation/db/DBHelpers.h"
+#include "foundation/db/DB_General.h"
+#include "foundation/ui/DB_ComboBox.h"
+#include "foundation/ui/DB_Edit.h"
+#include "foundation/ui/StatusPopup.h"
+#include "foundation/util/Messages.h"
+#include "foundation/util/TextFormat.h"
+#include "platform/os/MessageBox.h"
+#include "resources/StringTable.h"
+#include "shell/DV_Application.h"
+#include "tax/DV_TaxCalcs.h"
+#include "tax/CloseOut.h"
+#include "tax/DV_CloseOutDlg.h"
+#include "tax/DV_TFSelFleetDlg.h"
+#include "tax/FTaxData.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+
+#include <cstdlib>
+
+namespace {
+
+std::string Text(int id) {
+    auto text = resources::LoadStringText(id);
+    return text ? std::string(*text) : std::string();
+}
+
+// The leading integer of a control's text (at most 29 characters), 0 when it does not begin with a digit.
+int LeadingNumber(const std::string& text) { return std::atoi(text.substr(0, 29).c_str()); }
+
+void Box(const std::string& caption, const std::string& text) {
+    platform::ShowMessageBox({caption, text, platform::BoxButtons::Ok, platform::BoxIcon::Warning});
+}
+
+}  // namespace
+
+DV_TaxFormsDlg::DV_TaxFormsDlg(QWidget* parent, DV_Application& app, FormOpener opener)
+    : DB_Dialog(parent, kResource, kResource),
+      app_(app),
+      opener_(std::move(opener)),
+      selection_("SelectionOptions", "*", ("SelectionCode=" + DBQuote(kTaxReturnSelection)).c_str()) {
+    selection_.Read();
+    if (!selection_.IsFound()) selection_.SetString("SelectionCode", kTaxReturnSelection);
+    quarter_ = new DB_ComboBox(this, kQuarter, "TaxQuarter", &selection_);
+    year_ = new DB_Edit(this, kYear, "TaxYear", &selection_);
+    Commands().Add(kGenerate, [this] { CmGenerateBaseData(); });
+    Commands().Add(kFleet, [this] { CmFleet(); });
+    Commands().Add(kOpen, [this] { CmOpenForms(); });
+    Commands().Add(kCloseOut, [this] { CmUpdateLateData(); });
+    if (auto* combo = ControlAs<QComboBox>(kQuarter)) {
+        QObject::connect(combo, &QComboBox::currentIndexChanged, this, [this] { ShowCloseOutState(); });
+    }
+    if (auto* list = ControlAs<QListWidget>(kJurisdictions)) {
+        QObject::connect(list, &QListWidget::itemSelectionChanged, this, [this] { EnableOpen(); });
+        QObject::connect(list, &QListWidget::itemDoubleClicked, this, [this] { CmOpenForms(); });
+    }
+}
+
+DV_TaxFormsDlg::~DV_TaxFormsDlg() = default;
+
+void DV_TaxFormsDlg::SetupWindow() {
+    DB_Dialog::SetupWindow();
+    TransferData(platform::Transfer::Set);
+}
+
+void DV_TaxFormsDlg::TransferData(platform::Transfer direction) {
+    if (direction == platform::Transfer::Get) {
+        quarter_->StoreField();
+        year_->StoreField();
+        selection_.SetModified(true);
+        if (selection_.Save()) gDatabase.CommitWork();
+        return;
+    }
+    quarter_->ClearList();
+    DB_Query periods("TaxPeriods", "Description", nullptr, nullptr, nullptr, "Quarter");
+    if (periods.RunSelect()) {
+        std::string description;
+        while (periods.FetchNext()) {
+            periods.GetString(0, description);
+            quarter_->AddString(description);
+        }
+    }
+    if (auto* list = ControlAs<QListWidget>(kJurisdictions)) {
+        list->clear();
+        DB_Query jurisdictions("Jurisdictions", "Abbreviation, Name", Text(115).c_str(), nullptr, nullptr, "Name");
+        if (jurisdictions.RunSelect()) {
+            std::string code, name;
+            while (jurisdictions.FetchNext()) {
+                jurisdictions.GetString(0, code);
+                jurisdictions.GetString(1, name);
+                list->addItem(QString::fromStdString(code + ":\t" + name));
+            }
+        }
+    }
+    quarter_->LoadField();
+    year_->LoadField();
+    ShowBaseDataState();
+    ShowCloseOutState();
+}
+
+int DV_TaxFormsDlg::SelectedQuarter() const {
+    auto* combo = ControlAs<QComboBox>(kQuarter);
+    return combo ? combo->currentIndex() + 1 : 0;
+}
+
+int DV_TaxFormsDlg::TypedYear() const { return std::atoi(year_->Text().substr(0, 9).c_str()); }
+
+void DV_TaxFormsDlg::ShowCloseOutState() {
+    const auto moment = CloseOutMoment(TypedYear(), SelectedQuarter());
+    if (auto* label = ControlAs<QLabel>(kCloseOutState)) {
+        label->setText(QString::fromStdString(moment ? "Late Data was updated on\n" + *moment : std::string()));
+    }
+    if (auto* button = ControlAs<QAbstractButton>(kCloseOut)) {
+        button->setText(moment ? "Re-update Late Data" : "Update Late Data");
+    }
+    if (QWidget* closedOn = Control(kClosedOn)) closedOn->hide();
+}
+
+void DV_TaxFormsDlg::CmUpdateLateData() {
+    std::string moment;
+    GetDateString(moment, true);
+    DV_CloseOutDlg ask(this, moment);
+    if (ask.Execute() != platform::IDOK) return;
+    // The moment is stored as the real date and time it names, not as typed.
+    if (auto parsed = ParseCloseOutMoment(moment)) SaveCloseOutDate(TypedYear(), SelectedQuarter(), *parsed);
+    ShowCloseOutState();
+}
+
+void DV_TaxFormsDlg::ShowBaseDataState() {
+    DV_TaxCalcs* calcs = app_.CurrentTaxCalcs();
+    std::string state = Text(106);
+    if (calcs) {
+        state = Text(107) + calcs->Period.Description + ", " + std::to_string(calcs->Year) + "\nFleet: " +
+                (calcs->FleetNames.empty() ? std::string("Entire Company") : calcs->FleetNames.front());
+    }
+    if (auto* label = ControlAs<QLabel>(kState)) label->setText(QString::fromStdString(state));
+    for (int id : {kStep2, kStep2Text, kJurisdictions}) EnableControl(id, calcs != nullptr);
+    EnableOpen();
+}
+
+void DV_TaxFormsDlg::EnableOpen() {
+    auto* list = ControlAs<QListWidget>(kJurisdictions);
+    EnableControl(kOpen, list && list->isEnabled() && !list->selectedItems().isEmpty());
+}
+
+void DV_TaxFormsDlg::CmGenerateBaseData() {
+    StatusPopup popup(x() + 50, y() + 50, std::string("Generating tax form base data..."));
+    const int quarter = LeadingNumber(quarter_->Text());
+    const int year = LeadingNumber(year_->Text());
+    std::string restrict;
+    selection_.GetString("RestrictByFleets", restrict);
+    fleetNames_.clear();
+    if (restrict == "Y") {
+        DB_Query first("SelectedFleets", "FleetID", ("SelectionCode=" + DBQuote(kTaxReturnSelection)).c_str(), nullptr,
+                       nullptr, "MainFleet DESC");
+        if (first.RunSelect() && first.FetchNext()) {
+            std::string fleet;
+            first.GetString(0, fleet);
+            fleetNames_.push_back(fleet);
+            GetFleetFamily(fleet, fleetNames_);
+        }
+    }
+    app_.InvalidateTaxCalcs();
+    std::string where;
+    DB_Query::AddCondition(where, "Quarter", static_cast<long>(quarter));
+    DB_Query::AddCondition(where, "Year", static_cast<long>(year));
+    DB_Query rates("TaxRates", "COUNT(*)", where.c_str());
+    double count = 0;
+    if (rates.RunSelect() && rates.FetchNext()) rates.GetDouble(0, count);
+    if (count <= 0) {
+        ShowErrorText(Text(127));
+    } else {
+        auto calcs = std::make_shared<DV_TaxCalcs>(static_cast<short>(quarter), year, false);
+        calcs->FleetNames = fleetNames_;
+        calcs->ReadBusinessData();
+        // A base that could not be built is dropped (its error was shown): no form fills with zeros.
+        if (calcs->Compute()) {
+            if (!fleetNames_.empty()) calcs->Business.Name += "/" + fleetNames_.front();
+            app_.SetCurrentTaxCalcs(std::move(calcs));
+        }
+    }
+    ShowBaseDataState();
+}
+
+void DV_TaxFormsDlg::CmFleet() {
+    DV_TFSelFleetDlg fleets(this, selection_);
+    if (fleets.Execute() == platform::IDOK) {
+        app_.InvalidateTaxCalcs();
+        ShowBaseDataState();
+    }
+}
+
+void DV_TaxFormsDlg::CmOpenForms() {
+    StatusPopup popup(x() + 50, y() + 50, std::string("Opening tax forms..."));
+    OpenSelectedForms();
+    CloseWindow(platform::IDCANCEL);
+}
+
+void DV_TaxFormsDlg::OpenSelectedForms() {
+    DV_TaxCalcs* calcs = app_.CurrentTaxCalcs();
+    auto* list = ControlAs<QListWidget>(kJurisdictions);
+    if (!calcs || !list) return;
+    for (int row = 0; row < list->count(); ++row) {
+        if (!list->item(row)->isSelected()) continue;
+        const std::string jurisdiction = list->item(row)->text().left(2).toStdString();
+        std::vector<TaxForm> forms;
+        TaxForm form;
+        for (const char* first = jurisdiction.c_str(); calcs->ReadTaxForms(&form, first); first = nullptr) {
+            if (form.FormID.find("ifta") != std::string::npos) forms.push_back(form);
+        }
+        bool databaseError = false;
+        for (TaxForm& each : forms) {
+            if (each.Visited) continue;
+            each.Visited = true;
+            TaxForm copy = each;
+            const int result = OpenForm(jurisdiction, copy, forms);
+            if (result == 0) Box("No Data On Form", FormatText(Text(113), copy.FormName, jurisdiction));
+            if (result == -1) Box("No Tax Form File", FormatText(Text(114), copy.FormName, jurisdiction));
+            if (result == -2) databaseError = true;
+        }
+        if (databaseError) {
+            Box("Error Accessing Database", FormatText(Text(101), jurisdiction));
+            return;
+        }
+        if (forms.empty()) Box("No Valid Tax Form", FormatText(Text(110), "IFTA", jurisdiction));
+    }
+}
+
+int DV_TaxFormsDlg::OpenForm(const std::string& jurisdiction, TaxForm& form, std::vector<TaxForm>& forms) {
+    DV_TaxCalcs* calcs = app_.CurrentTaxCalcs();
+    if (!calcs) return 0;
+    // Referenced forms first, each once.
+    for (const std::string* ref : {&form.RefForm1, &form.RefForm2, &form.RefForm3}) {
+        if (ref->empty()) continue;
+        for (TaxForm& other : forms) {
+            if (other.FormID == *ref && !other.Visited) {
+                other.Visited = true;
+                other.OpenResult = OpenForm(jurisdiction, other, forms);
+                break;
+            }
+        }
+    }
+    if (!opener_) return -1;  // no form windows: as if the template were missing
+    const auto shared = app_.SharedTaxCalcs();
+    if (!form.FuelSeparated) return opener_(shared, jurisdiction, form, "");
+    DB_Query fuels("FuelTypes", "Abbreviation");
+    if (!fuels.RunSelect()) return -2;
+    int result = 0;
+    std::string fuel;
+    while (fuels.FetchNext()) {
+        fuels.GetString(0, fuel);
+        result = opener_(shared, jurisdiction, form, fuel);
+        if (result == 1) return 1;
+    }
+    return result;
+}

@@ -1,0 +1,219 @@
+// The tax-forms dialog from the real main window on both engines: "&Tax Forms..." opens it, "Generate base data"
+// makes the application's tax computation for the quarter, year and fleet chosen, a quarter without rates leaves
+// none, and "Open" tells which forms cannot be shown.
+#include "tax/DV_TaxFormsDlg.h"
+
+#include "foundation/db/DB_General.h"
+#include "platform/window/Application.h"
+#include "platform/window/ModalScript.h"
+#include "platform/window/Notifications.h"
+#include "shell/DV_AppServices.h"
+#include "shell/DV_Application.h"
+#include "shell/DV_IniSearch.h"
+#include "shell/DV_MainMenu.h"
+#include "shell/DV_QtAppWindows.h"
+#include "tax/DV_TaxCalcs.h"
+#include "tax/TaxCommands.h"
+#include "tax/TaxFixture.h"
+#include "shell/DV_MainWindow.h"
+
+#include <gmock/gmock.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+using taxtest::Leg;
+using taxtest::Stop;
+using taxtest::Unit;
+
+namespace {
+
+// The program's database is the test's: the application's own opening is a stand-in.
+class OpenDatabase : public DV_AppDatabase {
+public:
+    void Configure(const DV_Settings&) override {}
+    bool Open() override { return true; }
+    void Close() override {}
+    DV_VersionRead ReadProductVersion(std::string& version) override {
+        version = "16.3";
+        return DV_VersionRead::Ok;
+    }
+    bool HasActiveUnit() override { return true; }
+};
+
+// The program's windows on a clock that never makes the test wait.
+class QuickWindows : public DV_QtAppWindows {
+public:
+    QuickWindows() : DV_QtAppWindows("16.3") {}
+    void Wait(Clock::duration) override {}
+};
+
+class TaxFormsDialogTest : public taxtest::TaxTest {
+protected:
+    void SetUp() override {
+        TaxTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        platform::Application::Ensure();
+        std::ofstream(Database().Folder() / "x.db");  // the settings must name a database file that exists
+        std::ofstream(Database().Folder() / "dervapp.ini")
+            << "[DataBase]\nName=" << (Database().Folder() / "x.db").string() << "\n[Tax Forms]\nPath=f\n[Trip Sheets]\nPath=s\n";
+        search_.currentFolder = Database().Folder().string();
+        services_ = {&database_, &windows_, Database().Folder().string(), "16.3"};
+        windows_.AddCommandModule(TaxCommandModule());
+        AddUnit({.id = "N1", .fleet = "North"});
+        AddUnit({.id = "S1", .fleet = "South"});
+        AddTrip("T1", "N1");
+        AddTrip("T2", "S1");
+        AddLeg({.trip = "T1", .jurisdiction = "KY", .date = "2026-02-01", .nonToll = 300});
+        AddLeg({.trip = "T2", .jurisdiction = "KY", .date = "2026-02-01", .nonToll = 500});
+        AddStop({.trip = "T1", .jurisdiction = "KY", .date = "2026-02-01", .gallons = 50});
+        Exec("insert into Company (Name, Address1) values ('Acme', '1 Main')");
+        Exec("insert into Fleets (FleetName) values ('North'), ('South')");
+        gDatabase.CommitWork();
+    }
+
+    // Runs "&Tax Forms..." from the main window with what the user does in the dialog.
+    void RunTaxForms(const std::function<void(DV_TaxFormsDlg&)>& user) {
+        modals_.OnDialog([&](QDialog& window) {
+            auto& dialog = dynamic_cast<DV_TaxFormsDlg&>(window);
+            user(dialog);
+            dialog.Dispatch(1);  // Cancel stores the quarter and year
+        });
+        ASSERT_TRUE(platform::RouteCommand(cm::kTaxForms, windows_.MainWindow()));
+    }
+    static void Choose(DV_TaxFormsDlg& dialog, int quarterIndex, const char* year) {
+        dialog.ControlAs<QComboBox>(DV_TaxFormsDlg::kQuarter)->setCurrentIndex(quarterIndex);
+        dialog.ControlAs<QLineEdit>(DV_TaxFormsDlg::kYear)->setText(year);
+    }
+    static std::string State(DV_TaxFormsDlg& dialog) {
+        return dialog.ControlAs<QLabel>(DV_TaxFormsDlg::kState)->text().toStdString();
+    }
+
+    OpenDatabase database_;
+    QuickWindows windows_;
+    DV_IniSearch search_;
+    DV_AppServices services_;
+    platform::ScriptedModals modals_;
+};
+
+TEST_P(TaxFormsDialogTest, GenerateBaseDataMakesTheApplicationsComputation) {
+    DV_Application app(search_, services_);
+    app.SetUpMainWindow();
+    EXPECT_TRUE(platform::QueryCommand(cm::kTaxForms, windows_.MainWindow()).enabled);
+    RunTaxForms([&](DV_TaxFormsDlg& dialog) {
+        EXPECT_EQ(State(dialog), "\nBase data not generated");
+        EXPECT_FALSE(dialog.Control(DV_TaxFormsDlg::kJurisdictions)->isEnabled());
+        Choose(dialog, 0, "2026");
+        dialog.Dispatch(DV_TaxFormsDlg::kGenerate);
+        EXPECT_EQ(State(dialog), "Base data generated for 1st Quarter, 2026\nFleet: Entire Company");
+        EXPECT_TRUE(dialog.Control(DV_TaxFormsDlg::kJurisdictions)->isEnabled());
+        EXPECT_FALSE(dialog.Control(DV_TaxFormsDlg::kOpen)->isEnabled());
+        if (const char* dir = std::getenv("DERVANE_GRAB_DIR")) {
+            std::filesystem::create_directories(dir);
+            dialog.grab().save(QString::fromUtf8(dir) + "/tax-forms-dialog.png");
+        }
+    });
+    DV_TaxCalcs* calcs = app.CurrentTaxCalcs();
+    ASSERT_NE(calcs, nullptr);
+    EXPECT_EQ(calcs->Year, 2026);
+    EXPECT_DOUBLE_EQ(DV_TaxCalcs::FindFuelTotals("D", calcs->FuelTotals)->NonTollDist, 800);
+    EXPECT_EQ(calcs->Business.Name, "Acme");
+    EXPECT_THAT(Rows("SelectionOptions", "TaxQuarter, TaxYear", "SelectionCode='RET'"),
+                ::testing::ElementsAre("1|2026"));
+
+    // A quarter without rates: the old base data are gone and none is made.
+    RunTaxForms([&](DV_TaxFormsDlg& dialog) {
+        Choose(dialog, 1, "2026");
+        dialog.Dispatch(DV_TaxFormsDlg::kGenerate);
+        EXPECT_EQ(State(dialog), "\nBase data not generated");
+    });
+    EXPECT_EQ(app.CurrentTaxCalcs(), nullptr);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "There are no rates for the selected tax period ");
+}
+
+TEST_P(TaxFormsDialogTest, AChosenFleetRestrictsTheBaseData) {
+    DV_Application app(search_, services_);
+    app.SetUpMainWindow();
+    RunTaxForms([&](DV_TaxFormsDlg& dialog) {
+        modals_.OnDialog([](QDialog& fleets) {
+            auto& dialog = dynamic_cast<platform::Dialog&>(fleets);
+            dialog.ControlAs<QAbstractButton>(214)->click();
+            auto* list = dialog.ControlAs<QListWidget>(213);
+            list->setCurrentItem(list->findItems("North", Qt::MatchExactly).front());
+            dialog.Dispatch(1);
+        });
+        dialog.Dispatch(DV_TaxFormsDlg::kFleet);
+        Choose(dialog, 0, "2026");
+        dialog.Dispatch(DV_TaxFormsDlg::kGenerate);
+        EXPECT_EQ(State(dialog), "Base data generated for 1st Quarter, 2026\nFleet: North");
+    });
+    DV_TaxCalcs* calcs = app.CurrentTaxCalcs();
+    ASSERT_NE(calcs, nullptr);
+    EXPECT_DOUBLE_EQ(DV_TaxCalcs::FindFuelTotals("D", calcs->FuelTotals)->NonTollDist, 300);
+    EXPECT_EQ(calcs->Business.Name, "Acme/North");
+    EXPECT_THAT(Rows("SelectionOptions", "RestrictByFleets", "SelectionCode='RET'"), ::testing::ElementsAre("Y"));
+    EXPECT_THAT(Rows("SelectedFleets", "FleetID, MainFleet", "SelectionCode='RET'"), ::testing::ElementsAre("North|Y"));
+}
+
+TEST_P(TaxFormsDialogTest, OpenTellsWhichFormsCannotBeShown) {
+    DV_Application app(search_, services_);
+    app.SetUpMainWindow();
+    Exec("delete from TaxForms where Jurisdiction='KY' and FormID like '%ifta%'");
+    RunTaxForms([&](DV_TaxFormsDlg& dialog) {
+        Choose(dialog, 0, "2026");
+        dialog.Dispatch(DV_TaxFormsDlg::kGenerate);
+        auto* list = dialog.ControlAs<QListWidget>(DV_TaxFormsDlg::kJurisdictions);
+        for (const char* code : {"KY:", "TX:"}) {
+            list->findItems(code, Qt::MatchStartsWith).front()->setSelected(true);
+        }
+        EXPECT_TRUE(dialog.Control(DV_TaxFormsDlg::kOpen)->isEnabled());
+        dialog.Dispatch(DV_TaxFormsDlg::kOpen);
+    });
+    std::vector<std::string> shown;
+    for (const auto& box : boxes.Shown()) shown.push_back(box.title + ": " + box.text);
+    EXPECT_THAT(shown, ::testing::ElementsAre(
+                           "No Valid Tax Form: No IFTA tax form(s) available for Jurisdiction KY in the database.",
+                           "No Tax Form File: The tax form file for Texas IFTA Quarterly Fuel Tax Return for "
+                           "Jurisdiction TX does not exist."));
+}
+
+TEST_P(TaxFormsDialogTest, CloseQuarterStampsTheLateDataOnceAndShowsWhen) {
+    DV_Application app(search_, services_);
+    app.SetUpMainWindow();
+    RunTaxForms([&](DV_TaxFormsDlg& dialog) {
+        Choose(dialog, 0, "2026");
+        dialog.ShowCloseOutState();
+        auto* button = dialog.ControlAs<QAbstractButton>(DV_TaxFormsDlg::kCloseOut);
+        EXPECT_EQ(button->text().toStdString(), "Update Late Data");
+        // A moment that is no date is refused and the dialog stays; then a real one is taken.
+        modals_.OnDialog([&](QDialog& ask) {
+            auto& dialog = dynamic_cast<platform::Dialog&>(ask);
+            dialog.ControlAs<QLineEdit>(100)->setText("02/30/2026 10:00:00 am");
+            dialog.Dispatch(1);
+            dialog.ControlAs<QLineEdit>(100)->setText("04/15/26 9:05:03 am");
+            dialog.Dispatch(1);
+        });
+        dialog.Dispatch(DV_TaxFormsDlg::kCloseOut);
+        EXPECT_EQ(button->text().toStdString(), "Re-update Late Data");
+        EXPECT_EQ(dialog.ControlAs<QLabel>(DV_TaxFormsDlg::kCloseOutState)->text().toStdString(),
+                  "Late Data was updated on\n04/15/2026 09:05:03 am");
+        Choose(dialog, 1, "2026");  // another quarter: not closed out
+        EXPECT_EQ(button->text().toStdString(), "Update Late Data");
+    });
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "Invalid date or time entered");
+    EXPECT_THAT(Rows("TripLegs", "CloseOutQuarter, CloseOutYear"), ::testing::ElementsAre("1|2026", "1|2026"));
+    EXPECT_THAT(Rows("CloseOutDates", "Year, Quarter"), ::testing::ElementsAre("2026|1"));
+}
+
+DERVANE_DB_TEST_SUITE(TaxFormsDialogTest);
+
+}  // namespace

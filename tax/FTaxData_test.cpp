@@ -1,0 +1,186 @@
+// The fuel-tax builder on both engines: which vehicles and legs enter the base, how the work tables group and
+// round, the rates of TaxData and the rate period, and its failures.
+#include "tax/FTaxData.h"
+
+#include "foundation/db/DB_General.h"
+#include "tax/TaxFixture.h"
+#include "tax/TaxWorkTables.h"
+
+#include <gmock/gmock.h>
+
+using taxtest::Leg;
+using taxtest::Stop;
+using taxtest::Unit;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+class FTaxDataTest : public taxtest::TaxTest {
+protected:
+    // Builds the base of the second quarter of 2024 into freshly emptied work tables.
+    void Build(const std::string& fleets = "", const std::string& units = "") {
+        ASSERT_TRUE(PrepareTaxWorkTables());
+        for (const char* table : {"TaxData", "TmpDist", "TmpFuel"}) ASSERT_TRUE(EmptyTaxWorkTable(table));
+        const std::string jurisdiction = "AL";
+        FTaxData builder(jurisdiction, "2024-04-01", "2024-06-30", fleets, units, false);
+        EXPECT_EQ(builder.RateYear(), 2024);
+        EXPECT_EQ(builder.RateQuarter(), 2);
+    }
+    std::vector<std::string> Dist() {
+        return Rows("TmpDist", "State, FuelType, Taxable, TollDist, NonTollDist", "", "State, FuelType, Taxable");
+    }
+};
+
+TEST_P(FTaxDataTest, OnlyQualifiedVehiclesEnterTheBase) {
+    // 26,000 pounds and two axles is the heaviest vehicle left out; one pound or one axle more is in.
+    struct Case {
+        const char* id;
+        int gross, combined, axles;
+        bool in;
+    };
+    const Case cases[] = {{"LIGHT", 26000, 26000, 2, false},
+                          {"GROSS", 26001, 0, 2, true},
+                          {"COMBINED", 0, 26001, 2, true},
+                          {"AXLES", 10000, 10000, 3, true}};
+    int trip = 0;
+    for (const Case& c : cases) {
+        AddUnit({.id = c.id, .gross = c.gross, .combined = c.combined, .axles = c.axles});
+        AddTrip("T" + std::to_string(++trip), c.id);
+        AddLeg({.trip = "T" + std::to_string(trip), .jurisdiction = "TX", .date = "2024-05-01", .nonToll = 100});
+        AddStop({.trip = "T" + std::to_string(trip), .jurisdiction = "TX", .date = "2024-05-01", .gallons = 10});
+    }
+    Build();
+    EXPECT_THAT(Dist(), ElementsAre("TX|D|Y|0|300"));
+    EXPECT_THAT(Rows("TmpFuel", "State, FuelType, Taxable, TaxPaid, Bulk, Gallons"), ElementsAre("TX|D|Y|Y|N|30"));
+}
+
+TEST_P(FTaxDataTest, LegsGroupByJurisdictionFuelAndTaxableAndRoundPerGroup) {
+    AddUnit({.id = "D1"});
+    AddUnit({.id = "G1", .fuel = "Gasoline"});
+    AddTrip("T1", "D1");
+    AddTrip("T2", "G1");
+    // 60.25 + 40.25 = 100.5 non-toll miles: rounded half away from zero per group on both engines.
+    AddLeg({.trip = "T1", .jurisdiction = "OH", .date = "2024-04-01", .toll = 10.2, .nonToll = 60.25});
+    AddLeg({.trip = "T1", .jurisdiction = "OH", .date = "2024-06-30 23:59:30", .toll = 0.2, .nonToll = 40.25});
+    AddLeg({.trip = "T1", .jurisdiction = "OH", .date = "2024-05-02", .nonToll = 7, .taxable = 'N'});
+    AddLeg({.trip = "T2", .jurisdiction = "OH", .date = "2024-05-03", .nonToll = 50});
+    // Outside the quarter on either side.
+    AddLeg({.trip = "T1", .jurisdiction = "OH", .date = "2024-03-31 23:59:59", .nonToll = 1000});
+    AddLeg({.trip = "T1", .jurisdiction = "OH", .date = "2024-07-01", .nonToll = 1000});
+    AddStop({.trip = "T1", .jurisdiction = "OH", .date = "2024-04-02", .gallons = 10.4});
+    AddStop({.trip = "T1", .jurisdiction = "OH", .date = "2024-04-03", .gallons = 10.4});
+    AddStop({.trip = "T1", .jurisdiction = "OH", .date = "2024-04-04", .gallons = 5.25, .bulk = 'Y'});
+    AddStop({.trip = "T1", .jurisdiction = "OH", .date = "2024-04-05", .gallons = 3, .taxPaid = 'N'});
+    AddRate(2024, 2, "OH", "D", 0.47);
+    AddRate(2024, 2, "OH", "G", 0.385);
+    Build();
+    EXPECT_THAT(Dist(), ElementsAre("OH|D|N|0|7", "OH|D|Y|10|101", "OH|G|Y|0|50"));
+    EXPECT_THAT(Rows("TmpFuel", "State, FuelType, Taxable, TaxPaid, Bulk, Gallons", "", "TaxPaid, Bulk"),
+                ElementsAre("OH|D|Y|N|N|3", "OH|D|Y|Y|N|20.8", "OH|D|Y|Y|Y|5.25"));
+    // Taxable distance counts only the taxable group; toll and non-toll count both; tax-paid fuel only.
+    EXPECT_THAT(Rows("TaxData", "State, TaxMember, FuelType, TaxRate, Surcharge, TollDist, NonTollDist, TaxableDist,"
+                                " BulkFuel, DirectFuel", "", "FuelType"),
+                ElementsAre("OH|IFTA|D|0.47|N|10|108|111|5.25|20.8", "OH|IFTA|G|0.385|N|0|50|50|NULL|NULL"));
+}
+
+TEST_P(FTaxDataTest, TaxDataHasOneRowPerRateOfThePeriod) {
+    AddUnit({.id = "U1"});
+    AddTrip("T1", "U1");
+    AddLeg({.trip = "T1", .jurisdiction = "KY", .date = "2024-05-01", .nonToll = 200});
+    AddStop({.trip = "T1", .jurisdiction = "KY", .date = "2024-05-01", .gallons = 40});
+    AddRate(2024, 2, "KY", "D", 0.226);
+    AddRate(2024, 2, "KY", "D", 0.105, 'Y');
+    AddRate(2024, 2, "IN", "D", 0.57);
+    AddRate(2024, 2, "OA", "D", 0.10);  // the pseudo-jurisdiction of reduced rates never enters the base
+    AddRate(2024, 1, "KY", "D", 0.2);   // another quarter
+    Build();
+    // A surcharge row carries the same figures; a jurisdiction without legs or fuel keeps NULLs.
+    EXPECT_THAT(Rows("TaxData", "State, FuelType, TaxRate, Surcharge, TaxableDist, DirectFuel", "",
+                     "State, Surcharge"),
+                ElementsAre("IN|D|0.57|N|NULL|NULL", "KY|D|0.226|N|200|40", "KY|D|0.105|Y|200|40"));
+}
+
+TEST_P(FTaxDataTest, AnEmptyPeriodGivesEmptyWorkTablesAndRatesWithoutFigures) {
+    AddRate(2024, 2, "TX", "D", 0.2);
+    Build();
+    EXPECT_THAT(Dist(), IsEmpty());
+    EXPECT_THAT(Rows("TmpFuel", "*"), IsEmpty());
+    EXPECT_THAT(Rows("TaxData", "State, TollDist, NonTollDist, TaxableDist, BulkFuel, DirectFuel"),
+                ElementsAre("TX|NULL|NULL|NULL|NULL|NULL"));
+}
+
+TEST_P(FTaxDataTest, RestrictionsKeepTheFleetsAndUnitsSelectedForTheReturn) {
+    AddUnit({.id = "A1", .fleet = "North"});
+    AddUnit({.id = "B1", .fleet = "South"});
+    AddUnit({.id = "C1", .fleet = "O'Hara"});
+    AddTrip("T1", "A1");
+    AddTrip("T2", "B1");
+    AddTrip("T3", "C1");
+    AddLeg({.trip = "T1", .jurisdiction = "TX", .date = "2024-05-01", .nonToll = 1});
+    AddLeg({.trip = "T2", .jurisdiction = "TX", .date = "2024-05-01", .nonToll = 20});
+    AddLeg({.trip = "T3", .jurisdiction = "TX", .date = "2024-05-01", .nonToll = 300});
+    Exec("insert into SelectedFleets (SelectionCode, FleetID) values ('RET', 'North'), ('RET', 'O''Hara'),"
+         " ('WDT', 'South')");
+    Exec("insert into SelectedUnits (SelectionCode, UnitID) values ('RET', 'C1')");
+    // Any text switches the restriction on, even "N"; the fleets are those selected under "RET".
+    Build("N");
+    EXPECT_THAT(Dist(), ElementsAre("TX|D|Y|0|301"));
+    Build("N", "Y");
+    EXPECT_THAT(Dist(), ElementsAre("TX|D|Y|0|300"));
+}
+
+TEST_P(FTaxDataTest, RatePeriodIsTheLatestAtOrBeforeTheEndOfThePeriod) {
+    struct Case {
+        std::vector<std::pair<int, int>> rates;  // year, quarter of the KS rates
+        int year, quarter;                       // the rate period found; 0 for none
+    };
+    const Case cases[] = {{{{2024, 1}, {2023, 4}}, 2024, 1},
+                          {{{2023, 2}, {2023, 3}}, 2023, 3},
+                          {{{2024, 2}, {2024, 3}}, 2024, 2},
+                          {{{2024, 3}, {2023, 4}, {2022, 1}}, 2023, 4},  // a later quarter's rates hide nothing
+                          {{{2024, 3}}, 0, 0}};
+    const std::string ks = "KS", none;
+    for (const Case& c : cases) {
+        Exec("delete from TaxRates where Jurisdiction='KS'");
+        for (auto [year, quarter] : c.rates) AddRate(year, quarter, "KS", "D", 0.26);
+        if (c.year) {
+            TaxDataBase base(ks, "2024-04-01", "2024-06-30", "TaxRates", none, none, true);
+            EXPECT_EQ(base.RateYear(), c.year);
+            EXPECT_EQ(base.RateQuarter(), c.quarter);
+        } else {
+            EXPECT_THROW(
+                try { TaxDataBase base(ks, "2024-04-01", "2024-06-30", "TaxRates", none, none, true); } catch (
+                    const xmsg& e) {
+                    EXPECT_STREQ(e.what(), "No tax rates for selected period for KS");
+                    throw;
+                },
+                xmsg);
+        }
+    }
+    // Without a jurisdiction every jurisdiction's rates count, and the text names none; the shipped rates of
+    // 2025 and 2026 are after this period.
+    Exec("delete from TaxRates");
+    try {
+        FTaxData builder(none, "2024-04-01", "2024-06-30", none, none, true);
+        ADD_FAILURE() << "no exception";
+    } catch (const xmsg& e) {
+        EXPECT_STREQ(e.what(), "No tax rates for selected period");
+    }
+}
+
+TEST_P(FTaxDataTest, AFailingStatementThrowsWithTheJurisdiction) {
+    const std::string al = "AL", none;
+    Exec("drop table FuelTypes");
+    try {
+        FTaxData builder(al, "2024-04-01", "2024-06-30", none, none, false);
+        ADD_FAILURE() << "no exception";
+    } catch (const xmsg& e) {
+        EXPECT_STREQ(e.what(), "Unable to select data for AL");
+    }
+    EXPECT_EQ(boxes.Shown().size(), 1u);  // the database error box came first
+}
+
+DERVANE_DB_TEST_SUITE(FTaxDataTest);
+
+}  // namespace

@@ -1,0 +1,61 @@
+// Fixture builders of the tax tests: units, trips, legs, purchases and rates written in a few words, and the rows
+// of a table read back as texts ("AL|D|Y|101|20", NULL as "NULL", numbers as %g).
+#pragma once
+
+#include "testsupport/TestDatabase.h"
+
+#include <string>
+#include <vector>
+
+namespace taxtest {
+
+struct Unit {
+    std::string id;
+    int gross = 80000;
+    int combined = 80000;
+    int axles = 5;
+    std::string fuel = "Diesel";
+    std::string fleet = "";
+    int unloaded = 30000;
+    std::string type = "Tractor";
+};
+
+struct Leg {
+    std::string trip;
+    std::string jurisdiction;
+    std::string date;  // EnterDate
+    double toll = 0;
+    double nonToll = 0;
+    char taxable = 'Y';
+    char loaded = 'Y';
+    std::string permit = "";
+};
+
+struct Stop {
+    std::string trip;
+    std::string jurisdiction;
+    std::string date;  // StopDate
+    double gallons = 0;
+    char taxable = 'Y';
+    char taxPaid = 'Y';
+    char bulk = 'N';
+};
+
+class TaxTest : public testsupport::DbTest {
+protected:
+    void AddUnit(const Unit& unit);
+    // A trip of the unit, in the unit's fleet unless another is given.
+    void AddTrip(const std::string& number, const std::string& unit, const std::string& fleet = "");
+    void AddLeg(const Leg& leg);
+    void AddStop(const Stop& stop);
+    void AddRate(int year, int quarter, const std::string& jurisdiction, const std::string& fuel, double rate,
+                 char surcharge = 'N');
+    // Rows of a select on gDatabase (or another connection), each field joined by '|'.
+    std::vector<std::string> Rows(const std::string& table, const std::string& columns, const std::string& where = "",
+                                  const std::string& order = "", DB_General* db = nullptr);
+
+private:
+    int sequence_ = 0;
+};
+
+}  // namespace taxtest

@@ -1,0 +1,208 @@
+// Filling a form on both engines, over a workbook of named cells kept in memory: which names get which figures,
+// per fuel type or per the cell's own list, in miles or kilometres, the rate formats, dates and due dates, the
+// averages per fuel unit and the weight-distance names.
+#include "tax/TaxFormFill.h"
+
+#include "foundation/db/DBHelpers.h"
+#include "foundation/util/Conversions.h"
+#include "tax/TaxFixture.h"
+
+#include <gmock/gmock.h>
+
+#include <map>
+
+using taxtest::Leg;
+using taxtest::Stop;
+using taxtest::Unit;
+
+namespace {
+
+// A workbook of named cells: each name's text (the template's content), number, formula, format and lock.
+class MemorySheet : public TaxFormSheet {
+public:
+    struct Cell {
+        Cell(std::string text = "", double number = 0, std::string formula = "")
+            : text(std::move(text)), number(number), formula(std::move(formula)) {}
+        std::string text;
+        double number = 0;
+        std::string formula;
+        bool written = false;
+        std::string format;
+        bool locked = false;
+    };
+    explicit MemorySheet(std::initializer_list<std::pair<const std::string, Cell>> cells) : cells_(cells) {}
+    bool HasName(std::string_view name) const override { return cells_.count(std::string(name)) > 0; }
+    std::string Text(std::string_view name) const override { return Get(name).text; }
+    double Number(std::string_view name) const override { return Get(name).number; }
+    std::string Formula(std::string_view name) const override { return Get(name).formula; }
+    void WriteText(std::string_view name, std::string_view text) override {
+        if (Cell* c = Find(name)) c->text = text, c->written = true;
+    }
+    void WriteNumber(std::string_view name, double value) override {
+        if (Cell* c = Find(name)) c->number = value, c->text.clear(), c->written = true;
+    }
+    void SetFormat(std::string_view name, std::string_view format) override {
+        formats_[std::string(name)] = format;
+        if (Cell* c = Find(name)) c->format = format;
+    }
+    void Lock(std::string_view name) override {
+        if (Cell* c = Find(name)) c->locked = true;
+    }
+    const Cell& operator[](const std::string& name) const { return cells_.at(name); }
+    std::string FormatOf(const std::string& name) const { return formats_.count(name) ? formats_.at(name) : ""; }
+    bool AnyWritten() const {
+        for (const auto& [name, cell] : cells_) {
+            if (cell.written) return true;
+        }
+        return false;
+    }
+
+private:
+    const Cell& Get(std::string_view name) const {
+        static const Cell none;
+        auto it = cells_.find(std::string(name));
+        return it == cells_.end() ? none : it->second;
+    }
+    Cell* Find(std::string_view name) {
+        auto it = cells_.find(std::string(name));
+        return it == cells_.end() ? nullptr : &it->second;
+    }
+    std::map<std::string, Cell> cells_;
+    std::map<std::string, std::string> formats_;
+};
+
+class TaxFormFillTest : public taxtest::TaxTest {
+protected:
+    // A quarter of 2026: a diesel and a gasoline unit in Kentucky, Ontario and Oregon.
+    void Fleet() {
+        AddUnit({.id = "D1"});
+        AddUnit({.id = "G1", .fuel = "Gasoline"});
+        AddTrip("T1", "D1");
+        AddTrip("T2", "G1");
+        AddLeg({.trip = "T1", .jurisdiction = "KY", .date = "2026-02-01", .toll = 20, .nonToll = 980});
+        AddLeg({.trip = "T1", .jurisdiction = "ON", .date = "2026-02-02", .nonToll = 500});
+        AddLeg({.trip = "T2", .jurisdiction = "KY", .date = "2026-02-01", .nonToll = 300});
+        AddStop({.trip = "T1", .jurisdiction = "KY", .date = "2026-02-01", .gallons = 150.4});
+        AddStop({.trip = "T1", .jurisdiction = "KY", .date = "2026-02-02", .gallons = 49.6, .bulk = 'Y'});
+        AddStop({.trip = "T1", .jurisdiction = "ON", .date = "2026-02-02", .gallons = 100});
+        AddStop({.trip = "T2", .jurisdiction = "KY", .date = "2026-02-01", .gallons = 40});
+    }
+    TaxForm Form(const char* id) {
+        TaxForm form;
+        form.FormID = id;
+        return form;
+    }
+};
+
+TEST_P(TaxFormFillTest, ATemplateWithoutNamesGetsNothing) {
+    Fleet();
+    DV_TaxCalcs calcs(1, 2026, true);
+    MemorySheet sheet({{"Unrelated", {}}});
+    TaxFormFill fill(calcs, Form("kyifta01"), "", false, "03/15/2026");
+    EXPECT_TRUE(fill.Fill(sheet, "KY"));
+    EXPECT_FALSE(sheet.AnyWritten());
+    EXPECT_FALSE(fill.HasData());
+}
+
+TEST_P(TaxFormFillTest, FigurePerFuelTypeOfTheFormOrOfTheCellsList) {
+    Fleet();
+    DV_TaxCalcs calcs(1, 2026, true);
+    auto fill = [&](const char* fuelType) {
+        MemorySheet sheet({{"FleetDist1", {"D,G"}}, {"FleetFuel1", {"D,G"}}, {"FleetFuel2", {" G "}},
+                           {"StateDist1", {"D, G"}}, {"StateNetDist1", {"D"}}, {"StateFuel1", {"D,G"}},
+                           {"StateBulkFuel1", {"D"}}, {"TaxRate1", {"D"}}, {"SurchargeRate1", {"D"}}});
+        TaxFormFill filler(calcs, Form("kyifta01"), fuelType, false, "03/15/2026");
+        EXPECT_TRUE(filler.Fill(sheet, "KY"));
+        EXPECT_TRUE(filler.HasData());
+        return sheet;
+    };
+    MemorySheet both = fill("");
+    EXPECT_EQ(both["FleetDist1"].number, 1500 + 300);
+    EXPECT_EQ(both["FleetFuel1"].number, 300 + 40);
+    EXPECT_EQ(both["FleetFuel2"].number, 40);
+    EXPECT_EQ(both["StateDist1"].number, 1000 + 300);
+    EXPECT_EQ(both["StateNetDist1"].number, 1000);
+    EXPECT_EQ(both["StateFuel1"].number, 200 + 40);
+    EXPECT_EQ(both["StateBulkFuel1"].number, 50);  // 49.6 rounded
+    EXPECT_DOUBLE_EQ(both["TaxRate1"].number, 0.22);
+    EXPECT_DOUBLE_EQ(both["SurchargeRate1"].number, 0.105);
+    EXPECT_TRUE(both["TaxRate1"].locked);
+    EXPECT_EQ(both["TaxRate1"].format, "$#.00##");
+    EXPECT_EQ(both.FormatOf("TaxRate"), "#.000");  // Kentucky's rates show three decimals
+    MemorySheet gasoline = fill("G");  // a form kept for gasoline takes its own fuel whatever the cell lists
+    EXPECT_EQ(gasoline["FleetFuel1"].number, 40);
+    EXPECT_EQ(gasoline["StateDist1"].number, 300);
+    EXPECT_DOUBLE_EQ(gasoline["TaxRate1"].number, 0.25);  // Kentucky gasoline, first quarter of 2026
+}
+
+TEST_P(TaxFormFillTest, CanadianFormsShowKilometresLitresAndCanadianDollars) {
+    Fleet();
+    DV_TaxCalcs calcs(1, 2026, true);
+    MemorySheet sheet({{"StateDist1", {"D"}}, {"StateBulkFuel1", {"D"}}, {"StateDirectFuel1", {"D"}}, {"TaxRate1", {"D"}},
+                       {"TotalCountryDist", {"D"}}, {"TotalCountryFuel", {""}}, {"ConversionRate", {}}});
+    TaxFormFill fill(calcs, Form("onifta01"), "", true, "03/15/2026");
+    ASSERT_TRUE(fill.Fill(sheet, "ON"));
+    EXPECT_EQ(sheet["StateDist1"].number, 805);        // 500 miles
+    EXPECT_EQ(sheet["StateDirectFuel1"].number, 379);  // 100 gallons
+    EXPECT_DOUBLE_EQ(sheet["ConversionRate"].number, 0.7265);
+    EXPECT_EQ(sheet["ConversionRate"].format, "#.0000");
+    EXPECT_DOUBLE_EQ(sheet["TaxRate1"].number, ConvertFuelPrice(0.2475, 'U', 'C', 0.7265, "USA"));
+    EXPECT_EQ(sheet["TotalCountryDist"].number, 805);
+    EXPECT_EQ(sheet["TotalCountryFuel"].number, 379);
+}
+
+TEST_P(TaxFormFillTest, DatesAndDueDates) {
+    DV_TaxCalcs calcs(4, 2025, false);
+    MemorySheet sheet({{"CurrentDate", {}}, {"DueDate", {}}, {"TaxPeriod4", {}}, {"TaxYear", {}}, {"TaxMonth", {}},
+                       {"FirstDayOfPeriod", {}}, {"LastDayOfPeriod", {}}});
+    TaxFormFill fill(calcs, Form("orifta01"), "", false, "02/10/2026");
+    ASSERT_TRUE(fill.Fill(sheet, "OR"));
+    // Oregon's return of the fourth quarter is due on Saturday 31 January 2026: it moves to Monday.
+    EXPECT_EQ(sheet["DueDate"].number, DateToSerial(2, 2, 2026));
+    EXPECT_EQ(sheet["DueDate"].format, "m/d/yy");
+    EXPECT_EQ(sheet["CurrentDate"].number, DateToSerial(2, 10, 2026));
+    EXPECT_EQ(sheet["FirstDayOfPeriod"].number, DateToSerial(10, 1, 2025));
+    EXPECT_EQ(sheet["LastDayOfPeriod"].number, DateToSerial(12, 31, 2025));
+    EXPECT_EQ(sheet["TaxPeriod4"].text, "4th Quarter");
+    EXPECT_EQ(sheet["TaxYear"].number, 2025);
+    EXPECT_EQ(sheet["TaxMonth"].text, "12");
+    MemorySheet texas({{"DueDate", {}}});
+    TaxFormFill(calcs, Form("txifta01"), "", false, "02/10/2026").Fill(texas, "TX");
+    EXPECT_EQ(texas["DueDate"].number, DateToSerial(1, 31, 2026));
+}
+
+TEST_P(TaxFormFillTest, AveragesPerFuelUnitTakeTheTemplatesDecimals) {
+    Fleet();
+    DV_TaxCalcs calcs(1, 2026, true);
+    MemorySheet sheet({{"AvgDPF1", {"", 0, "ROUND(FleetDist1/FleetFuel1,3)"}}, {"DiscountGallons1", {"D"}}});
+    TaxFormFill fill(calcs, Form("kyifta01"), "", false, "03/15/2026");
+    ASSERT_TRUE(fill.Fill(sheet, "KY"));
+    ASSERT_FALSE(fill.AvgDPF().empty());
+    EXPECT_EQ(fill.AvgDPF()[0].fuelTypes, "D");
+    EXPECT_DOUBLE_EQ(fill.AvgDPF()[0].value, 5.0);  // 1,500 miles on 300 gallons
+    EXPECT_DOUBLE_EQ(fill.AvgDPF()[1].value, 7.5);  // 300 on 40
+    EXPECT_EQ(sheet["DiscountGallons1"].number, 200);  // Kentucky's 1,000 taxable miles at 5.000
+}
+
+TEST_P(TaxFormFillTest, WeightDistanceNamesReadTheClassesOfTheQuarter) {
+    AddUnit({.id = "U1", .combined = 80000});
+    AddTrip("T1", "U1");
+    AddLeg({.trip = "T1", .jurisdiction = "KY", .date = "2026-02-01", .toll = 5, .nonToll = 95});
+    AddStop({.trip = "T1", .jurisdiction = "KY", .date = "2026-02-01", .gallons = 30});
+    DV_TaxCalcs calcs(1, 2026, true);
+    ASSERT_TRUE(calcs.CalcWeightDistance("KY", false));
+    MemorySheet sheet({{"Overweight", {"", 80000}}, {"OWStateDist1", {"D"}}, {"OWFleetFuel1", {"D"}},
+                       {"OWTaxRate1", {"D"}}, {"OWFleetDist1", {"XX"}}});
+    TaxFormFill fill(calcs, Form("kystat01"), "", false, "03/15/2026");
+    ASSERT_TRUE(fill.Fill(sheet, "KY"));
+    EXPECT_EQ(sheet["OWStateDist1"].number, 100);
+    EXPECT_EQ(sheet["OWFleetFuel1"].number, 30);
+    EXPECT_DOUBLE_EQ(sheet["OWTaxRate1"].number, 0.0285);
+    EXPECT_FALSE(sheet["OWFleetDist1"].written);  // no class of that fuel type: the user is told
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "Unable to find weight distance tax data");
+}
+
+DERVANE_DB_TEST_SUITE(TaxFormFillTest);
+
+}  // namespace

@@ -1,0 +1,135 @@
+#include "tax/WDTaxData.h"
+
+#include "foundation/db/DB_General.h"
+#include "tax/TaxWorkTables.h"
+
+std::string MapWeightDistanceMethod(std::string_view jurisdiction, std::string_view stored) {
+    if (stored.empty()) return "";
+    if (jurisdiction == "OR") return stored == "UWM" ? "CWM" : std::string(stored);
+    if (jurisdiction == "NY") return std::string(stored);
+    return stored == "GWM" ? "REG" : "RED";
+}
+
+WDTaxData::WDTaxData(const std::string& jurisdiction, std::string_view periodStart, std::string_view periodEnd,
+                     std::string_view selectionCode, const std::string& fleetRestriction,
+                     const std::string& unitRestriction, DB_General& db)
+    : TaxDataBase(jurisdiction, periodStart, periodEnd, "WeightDistRates", fleetRestriction, unitRestriction, true,
+                  db),
+      selectionCode_(selectionCode) {
+    ReadMethod();
+    std::string where;
+    DB_Query::MakeCondition(where, "SelectionCode", selectionCode_);
+    selection_ = std::make_unique<DB_Record>("SelectionOptions", "*", where.c_str());
+    selection_->UseDatabase(Database());
+    if (!selection_->Read()) throw xmsg("Unable to read data");
+    std::string trips;
+    selection_->GetString("RestrictByTrips", trips);
+    restrictByTrips_ = trips == "Y";
+    if (!PrepareTaxWorkTables(Database())) throw xmsg("Unable to select data for " + jurisdiction_);
+    InsertRows();
+    if (!SetRates(jurisdiction_)) throw xmsg("Unable to select rates for " + jurisdiction_);
+    // Oregon's reduced rates are kept under the pseudo-jurisdiction "OA"; only rows already there take them.
+    if (jurisdiction_ == "OR" && !SetRates("OA")) throw xmsg("Unable to select reduced rates for " + jurisdiction_);
+}
+
+void WDTaxData::ReadMethod() {
+    std::string where;
+    DB_Query::MakeCondition(where, "Abbreviation", jurisdiction_);
+    DB_Query query("Jurisdictions", "TaxCalcMethod", where.c_str());
+    query.UseDatabase(Database());
+    std::string stored;
+    if (query.RunSelect() && query.FetchNext()) query.GetString(0, stored);
+    method_ = MapWeightDistanceMethod(jurisdiction_, stored);
+}
+
+std::string WDTaxData::Joins() const {
+    std::string joins = " FROM TripLegs JOIN Trips ON TripLegs.TripNumber=Trips.Number JOIN Units ON Trips.UnitID=Units.ID";
+    if (restrictByTrips_) joins += " JOIN SelectedTrips ON SelectedTrips.TripNumber=Trips.Number";
+    if (!fleetRestriction_.empty()) joins += " JOIN SelectedFleets ON Trips.FleetID=SelectedFleets.FleetID";
+    if (!unitRestriction_.empty()) joins += " JOIN SelectedUnits ON Trips.UnitID=SelectedUnits.UnitID";
+    return joins;
+}
+
+// The jurisdiction and period, then the restrictions: the fleets' condition, and the units' and trips' one.
+std::string WDTaxData::Conditions(bool withFleets, bool withRest) const {
+    std::string where;
+    if (withFleets) {
+        DB_Query::MakeCondition(where, "Jurisdiction", jurisdiction_, "TripLegs");
+        where = " WHERE " + where + " AND " + InPeriod("TripLegs", "EnterDate");
+        if (!fleetRestriction_.empty()) where += " AND SelectedFleets.SelectionCode=" + DBQuote(selectionCode_);
+    }
+    if (withRest) {
+        if (!unitRestriction_.empty()) where += " AND SelectedUnits.SelectionCode=" + DBQuote(selectionCode_);
+        if (restrictByTrips_) where += " AND SelectedTrips.SelectionCode=" + DBQuote(selectionCode_);
+    }
+    return where;
+}
+
+void WDTaxData::InsertRows() {
+    const std::string failure = "Unable to select data for " + jurisdiction_;
+    if (jurisdiction_ == "NY" && method_ == "GWM") {
+        // Laden distance by gross weight, unladen distance by unloaded weight and unit type; toll distance is
+        // not taxed in New York.
+        if (!Run("INSERT INTO WDTaxData (UnitID, Weight, Loaded, State, Miles) SELECT Trips.UnitID, Units.GWeight,"
+                 " TripLegs.Loaded, TripLegs.Jurisdiction, SUM(TripLegs.NonTollMiles)" +
+                 Joins() + Conditions(true, true) +
+                 " AND TripLegs.NonTollMiles>0 AND TripLegs.Loaded='Y' AND Units.GWeight>0"
+                 " GROUP BY Trips.UnitID, Units.GWeight, TripLegs.Loaded, TripLegs.Jurisdiction") ||
+            !Run("INSERT INTO WDTaxData (UnitID, Type, Weight, Loaded, State, Miles) SELECT Trips.UnitID,"
+                 " Units.UnitType, Units.UWeight, TripLegs.Loaded, TripLegs.Jurisdiction, SUM(TripLegs.NonTollMiles)" +
+                 Joins() + Conditions(true, true) +
+                 " AND TripLegs.NonTollMiles>0 AND TripLegs.Loaded='N' AND Units.UWeight>0"
+                 " GROUP BY Trips.UnitID, Units.UnitType, Units.UWeight, TripLegs.Loaded, TripLegs.Jurisdiction")) {
+            throw xmsg(failure);
+        }
+        return;
+    }
+    std::string weight = "Units.GWeight";
+    if ((jurisdiction_ == "OR" && method_ == "CWM") || jurisdiction_ == "KY" || jurisdiction_ == "ID") {
+        weight = "Units.CGWeight";
+    } else if (jurisdiction_ == "NY" && method_ == "UWM") {
+        weight = "Units.UWeight";
+    }
+    const std::string distance =
+        jurisdiction_ == "NY" ? "TripLegs.NonTollMiles" : "TripLegs.TollMiles+TripLegs.NonTollMiles";
+    // Legs driven under a trip permit are not taxed in New Mexico.
+    const std::string permit = jurisdiction_ == "NM" ? " AND TripLegs.PermitNumber = ''" : "";
+    if (!Run("INSERT INTO WDTaxData (UnitID, Type, Weight, Axles, Loaded, State, Miles) SELECT Trips.UnitID,"
+             " Units.UnitType, " + weight + ", Units.AxleCount, TripLegs.Loaded, TripLegs.Jurisdiction, SUM(" +
+             distance + ")" + Joins() + Conditions(true, false) + permit + Conditions(false, true) + " AND " +
+             distance + ">0 GROUP BY Trips.UnitID, Units.UnitType, " + weight +
+             ", Units.AxleCount, TripLegs.Loaded, TripLegs.Jurisdiction")) {
+        throw xmsg(failure);
+    }
+}
+
+bool WDTaxData::SetRates(std::string_view rateJurisdiction) {
+    const std::string& j = jurisdiction_;
+    std::string classCondition, extra;
+    if (j == "OR" && method_ == "CWM") {
+        // Classes up to 80,000 pounds hold no axle count; heavier ones one per axle count.
+        classCondition = " AND (WeightDistRates.Special IS NULL OR "
+                         "WeightDistRates.Special=CAST(WDTaxData.Axles AS VARCHAR(4)))";
+    } else if (j == "OR" || method_.empty()) {
+        classCondition = " AND WeightDistRates.Special IS NULL";
+    } else {
+        classCondition = " AND WeightDistRates.Special=" + DBQuote(method_);
+    }
+    if (j == "NY" && method_ == "UWM") {
+        extra = " AND WeightDistRates.Equip=WDTaxData.Type";
+    } else if (j == "NY") {
+        extra = " AND WeightDistRates.Loaded=WDTaxData.Loaded"
+                " AND (WeightDistRates.Loaded='Y' OR WeightDistRates.Equip=WDTaxData.Type)";
+    } else if (j == "KY") {
+        extra = " AND WeightDistRates.FuelType=(SELECT FuelTypes.Abbreviation FROM Units JOIN FuelTypes"
+                " ON Units.FuelType=FuelTypes.Name WHERE Units.ID=WDTaxData.UnitID)";
+    }
+    std::string state;
+    DB_Query::MakeCondition(state, "Jurisdiction", rateJurisdiction, "WeightDistRates");
+    // MAX keeps the engines alike should two classes overlap.
+    return Run("UPDATE WDTaxData SET Rate=(SELECT MAX(WeightDistRates.Rate) FROM WeightDistRates WHERE"
+               " WeightDistRates.Year=" + std::to_string(RateYear()) + " AND WeightDistRates.Quarter=" +
+               std::to_string(RateQuarter()) + " AND " + state +
+               " AND WeightDistRates.LoLimit<=WDTaxData.Weight AND WeightDistRates.HiLimit>=WDTaxData.Weight" +
+               classCondition + extra + ") WHERE WDTaxData.State=" + DBQuote(rateJurisdiction));
+}

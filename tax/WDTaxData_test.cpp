@@ -1,0 +1,251 @@
+// The weight-distance data on both engines: each jurisdiction's rows and rates in WDTaxData (New York's laden and
+// unladen rows, New Mexico's permits, Oregon's axle classes, Kentucky's fuel types, Arizona's methods), the
+// selection, and the classes that DV_TaxCalcs::CalcWeightDistance totals.
+#include "tax/WDTaxData.h"
+
+#include "foundation/db/DB_General.h"
+#include "tax/DV_TaxCalcs.h"
+#include "tax/TaxFixture.h"
+#include "tax/TaxWorkTables.h"
+
+#include <gmock/gmock.h>
+
+using taxtest::Leg;
+using taxtest::Stop;
+using taxtest::Unit;
+using ::testing::ElementsAre;
+
+namespace {
+
+class WDTaxDataTest : public taxtest::TaxTest {
+protected:
+    void SetUp() override {
+        TaxTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        Exec("insert into SelectionOptions (SelectionCode) values ('WDT')");
+    }
+    void SetMethod(const char* jurisdiction, const char* method) {
+        Exec(std::string("update Jurisdictions set TaxCalcMethod='") + method + "' where Abbreviation='" +
+             jurisdiction + "'");
+    }
+    void AddClass(const char* jurisdiction, int lo, int hi, double rate, const char* special = "NULL",
+                  const char* equip = "NULL", const char* loaded = "NULL", const char* fuel = "NULL",
+                  int year = 2024, int quarter = 1) {
+        Exec("insert into WeightDistRates (Year, Quarter, Jurisdiction, LoLimit, HiLimit, Special, Equip, Loaded,"
+             " FuelType, Toll, Rate) values (" + std::to_string(year) + ", " + std::to_string(quarter) + ", '" +
+             jurisdiction + "', " + std::to_string(lo) + ", " + std::to_string(hi) + ", " + special + ", " + equip +
+             ", " + loaded + ", " + fuel + ", 'N', " + std::to_string(rate) + ")");
+    }
+    // Builds the jurisdiction's rows for the second quarter of 2024 into an emptied WDTaxData.
+    void Build(const std::string& jurisdiction, const std::string& fleets = "", const std::string& code = "WDT") {
+        ASSERT_TRUE(PrepareTaxWorkTables());
+        ASSERT_TRUE(EmptyTaxWorkTable("WDTaxData"));
+        WDTaxData builder(jurisdiction, "2024-04-01", "2024-06-30", code, fleets, "");
+    }
+    std::vector<std::string> Data() {
+        return Rows("WDTaxData", "UnitID, Type, Weight, Axles, Loaded, State, Miles, Rate", "",
+                    "UnitID, Loaded, Weight");
+    }
+    // Shipped classes are of 2024 quarter 1: the tests use their own.
+    void ClearShipped() { Exec("delete from WeightDistRates"); }
+};
+
+TEST_P(WDTaxDataTest, NewYorkGrossWeightMethodTaxesLadenAndUnladenNonTollDistance) {
+    ClearShipped();
+    SetMethod("NY", "GWM");
+    AddClass("NY", 58001, 60000, 0.0308, "'GWM'", "NULL", "'Y'");
+    AddClass("NY", 28001, 30000, 0.0140, "'GWM'", "'Tractor'", "'N'");
+    AddClass("NY", 28001, 30000, 0.0200, "'GWM'", "'Truck'", "'N'");
+    AddUnit({.id = "U1", .gross = 60000, .unloaded = 29000, .type = "Tractor"});
+    AddUnit({.id = "U2", .gross = 60000, .unloaded = 0});
+    AddTrip("T1", "U1");
+    AddTrip("T2", "U2");
+    AddLeg({.trip = "T1", .jurisdiction = "NY", .date = "2024-05-01", .toll = 12, .nonToll = 28});
+    AddLeg({.trip = "T1", .jurisdiction = "NY", .date = "2024-05-02", .nonToll = 15, .loaded = 'N'});
+    AddLeg({.trip = "T1", .jurisdiction = "NY", .date = "2024-05-03", .toll = 30, .nonToll = 0});  // Thruway only
+    AddLeg({.trip = "T1", .jurisdiction = "PA", .date = "2024-05-03", .nonToll = 80});
+    AddLeg({.trip = "T2", .jurisdiction = "NY", .date = "2024-05-03", .nonToll = 9, .loaded = 'N'});  // no unloaded weight
+    Build("NY");
+    EXPECT_THAT(Data(), ElementsAre("U1|Tractor|29000|NULL|N|NY|15|0.014", "U1|NULL|60000|NULL|Y|NY|28|0.0308"));
+}
+
+TEST_P(WDTaxDataTest, NewYorkUnloadedWeightMethodMatchesTheUnitType) {
+    ClearShipped();
+    SetMethod("NY", "UWM");
+    AddClass("NY", 12001, 13000, 0.0126, "'UWM'", "'Truck'", "'Y'");
+    AddClass("NY", 12001, 13000, 0.0500, "'UWM'", "'Bus'", "'Y'");
+    AddUnit({.id = "U1", .unloaded = 12500, .type = "Truck"});
+    AddTrip("T1", "U1");
+    AddLeg({.trip = "T1", .jurisdiction = "NY", .date = "2024-05-01", .toll = 5, .nonToll = 20});
+    AddLeg({.trip = "T1", .jurisdiction = "NY", .date = "2024-05-02", .nonToll = 10, .loaded = 'N'});
+    Build("NY");
+    EXPECT_THAT(Data(), ElementsAre("U1|Truck|12500|5|N|NY|10|0.0126", "U1|Truck|12500|5|Y|NY|20|0.0126"));
+}
+
+TEST_P(WDTaxDataTest, NewMexicoLeavesOutLegsDrivenUnderAPermit) {
+    ClearShipped();
+    AddClass("NM", 58001, 60000, 0.02993);
+    AddUnit({.id = "U1", .gross = 60000});
+    AddTrip("T1", "U1");
+    AddLeg({.trip = "T1", .jurisdiction = "NM", .date = "2024-05-01", .toll = 1, .nonToll = 99});
+    AddLeg({.trip = "T1", .jurisdiction = "NM", .date = "2024-05-02", .nonToll = 500, .permit = "P-1"});
+    Build("NM");
+    EXPECT_THAT(Data(), ElementsAre("U1|Tractor|60000|5|Y|NM|100|0.02993"));
+}
+
+TEST_P(WDTaxDataTest, OregonCombinedWeightTakesTheAxleClassAboveEightyThousand) {
+    ClearShipped();
+    SetMethod("OR", "UWM");  // stored as UWM, computed as the combined-weight method
+    AddClass("OR", 78001, 80000, 0.2512);
+    AddClass("OR", 80001, 82000, 0.2594, "'5'");
+    AddClass("OR", 80001, 82000, 0.2373, "'6'");
+    AddUnit({.id = "U5", .gross = 30000, .combined = 81000, .axles = 5});
+    AddUnit({.id = "U6", .gross = 30000, .combined = 81000, .axles = 6});
+    AddUnit({.id = "U7", .gross = 30000, .combined = 79000, .axles = 6});
+    AddUnit({.id = "U9", .gross = 30000, .combined = 90000, .axles = 6});  // no class: no rate
+    int n = 0;
+    for (const char* unit : {"U5", "U6", "U7", "U9"}) {
+        AddTrip("T" + std::to_string(++n), unit);
+        AddLeg({.trip = "T" + std::to_string(n), .jurisdiction = "OR", .date = "2024-05-01", .toll = 1, .nonToll = 10});
+    }
+    Build("OR");
+    EXPECT_THAT(Data(), ElementsAre("U5|Tractor|81000|5|Y|OR|11|0.2594", "U6|Tractor|81000|6|Y|OR|11|0.2373",
+                                    "U7|Tractor|79000|6|Y|OR|11|0.2512", "U9|Tractor|90000|6|Y|OR|11|NULL"));
+}
+
+TEST_P(WDTaxDataTest, KentuckyRatesMatchTheUnitsFuelType) {
+    ClearShipped();
+    AddClass("KY", 60000, 999999, 0.0285, "NULL", "NULL", "NULL", "'D'");
+    AddUnit({.id = "D1", .combined = 80000});
+    AddUnit({.id = "P1", .combined = 80000, .fuel = "Propane"});
+    AddTrip("T1", "D1");
+    AddTrip("T2", "P1");
+    AddLeg({.trip = "T1", .jurisdiction = "KY", .date = "2024-05-01", .toll = 3, .nonToll = 97});
+    AddLeg({.trip = "T2", .jurisdiction = "KY", .date = "2024-05-01", .nonToll = 50});
+    Build("KY");
+    EXPECT_THAT(Data(), ElementsAre("D1|Tractor|80000|5|Y|KY|100|0.0285", "P1|Tractor|80000|5|Y|KY|50|NULL"));
+}
+
+TEST_P(WDTaxDataTest, ArizonaMethodPicksFullOrReducedClasses) {
+    ClearShipped();
+    AddClass("AZ", 70001, 80000, 0.0500, "'REG'");
+    AddClass("AZ", 70001, 80000, 0.0300, "'RED'");
+    AddUnit({.id = "U1"});
+    AddTrip("T1", "U1");
+    AddLeg({.trip = "T1", .jurisdiction = "AZ", .date = "2024-05-01", .nonToll = 10});
+    for (auto [method, rate] : {std::pair{"GWM", "0.05"}, std::pair{"UWM", "0.03"}, std::pair{"", "NULL"}}) {
+        SetMethod("AZ", method);
+        Build("AZ");
+        EXPECT_THAT(Data(), ElementsAre(std::string("U1|Tractor|80000|5|Y|AZ|10|") + rate)) << method;
+    }
+}
+
+TEST_P(WDTaxDataTest, SelectionAndRatePeriodErrors) {
+    ClearShipped();
+    AddClass("NM", 26001, 99999, 0.01, "NULL", "NULL", "NULL", "NULL", 2024, 3);  // after the period
+    const std::string nm = "NM", none;
+    try {
+        WDTaxData builder(nm, "2024-04-01", "2024-06-30", "WDT", none, none);
+        ADD_FAILURE();
+    } catch (const xmsg& e) {
+        EXPECT_STREQ(e.what(), "No tax rates for selected period for NM");
+    }
+    AddClass("NM", 26001, 99999, 0.01, "NULL", "NULL", "NULL", "NULL", 2023, 4);
+    try {
+        WDTaxData builder(nm, "2024-04-01", "2024-06-30", "ZZZ", none, none);
+        ADD_FAILURE();
+    } catch (const xmsg& e) {
+        EXPECT_STREQ(e.what(), "Unable to read data");
+    }
+    WDTaxData builder(nm, "2024-04-01", "2024-06-30", "WDT", none, none);
+    EXPECT_EQ(builder.RateYear(), 2023);
+    EXPECT_EQ(builder.RateQuarter(), 4);
+    // A report's period written month/day/year reaches the same rates.
+    WDTaxData written(nm, "4/1/2024", "6/30/2024", "WDT", none, none);
+    EXPECT_EQ(written.RateYear(), 2023);
+}
+
+TEST_P(WDTaxDataTest, TripFleetAndUnitSelectionsUseTheSelectionCode) {
+    ClearShipped();
+    AddClass("NM", 26001, 99999, 0.01);
+    AddUnit({.id = "U1", .fleet = "North"});
+    AddUnit({.id = "U2", .fleet = "South"});
+    AddTrip("T1", "U1");
+    AddTrip("T2", "U1");
+    AddTrip("T3", "U2");
+    for (const char* trip : {"T1", "T2", "T3"}) {
+        AddLeg({.trip = trip, .jurisdiction = "NM", .date = "2024-05-01", .nonToll = trip[1] == '1' ? 1.0 : 20.0});
+    }
+    Exec("update SelectionOptions set RestrictByTrips='Y' where SelectionCode='WDT'");
+    Exec("insert into SelectedTrips (SelectionCode, TripNumber) values ('WDT', 'T2'), ('WDT', 'T3'), ('RET', 'T1')");
+    Exec("insert into SelectedFleets (SelectionCode, FleetID) values ('WDT', 'North'), ('RET', 'South')");
+    Build("NM", "Y");
+    EXPECT_THAT(Data(), ElementsAre("U1|Tractor|80000|5|Y|NM|20|0.01"));
+}
+
+TEST_P(WDTaxDataTest, CalcWeightDistanceTotalsEachClass) {
+    ClearShipped();
+    SetMethod("OR", "UWM");
+    AddClass("OR", 26001, 80000, 0.1, "NULL", "NULL", "NULL", "NULL", 2024, 2);
+    AddClass("OR", 80001, 90000, 0.2, "'3'", "NULL", "NULL", "NULL", 2024, 2);
+    AddClass("OR", 80001, 90000, 0.3, "'6'", "NULL", "NULL", "NULL", 2024, 2);
+    AddUnit({.id = "U1", .combined = 85000, .axles = 6});
+    AddUnit({.id = "U2", .combined = 50000, .axles = 3});
+    AddUnit({.id = "U3", .combined = 50000, .axles = 3});
+    AddTrip("T1", "U1");
+    AddTrip("T2", "U2");
+    AddTrip("T3", "U3");
+    AddLeg({.trip = "T1", .jurisdiction = "OR", .date = "2024-05-01", .toll = 2, .nonToll = 40});
+    AddLeg({.trip = "T1", .jurisdiction = "OR", .date = "2024-05-02", .nonToll = 5, .taxable = 'N'});
+    AddLeg({.trip = "T1", .jurisdiction = "WA", .date = "2024-05-02", .nonToll = 100});
+    AddLeg({.trip = "T2", .jurisdiction = "OR", .date = "2024-06-30 18:00", .nonToll = 7});
+    AddLeg({.trip = "T3", .jurisdiction = "ID", .date = "2024-05-02", .nonToll = 1000});  // never in Oregon
+    DV_TaxCalcs calcs(2, 2024, false);
+    ASSERT_TRUE(calcs.CalcWeightDistance("OR", true));
+    ASSERT_EQ(calcs.WDRateList.size(), 3u);
+    std::vector<std::string> classes;
+    for (const WDRateEntry& e : calcs.WDRateList) {
+        classes.push_back(std::to_string(e.LoLimit) + "|" + e.Equip + "|" + std::to_string(int(e.TaxedDist)) + "|" +
+                          std::to_string(int(e.UntaxedDist)));
+    }
+    // The axle class "3" becomes "5"; the six-axle unit counts only in its own class above 80,000 pounds.
+    EXPECT_THAT(classes, ElementsAre("26001||7|0", "80001|5|0|0", "80001|6|42|105"));
+    EXPECT_TRUE(calcs.CalcWeightDistance("or", false));  // the same jurisdiction: kept as it is
+    EXPECT_EQ(calcs.WDRateList[2].TaxedDist, 42);
+    ASSERT_TRUE(calcs.CalcWeightDistance("OR", false) && calcs.CalcWeightDistance("NM", false));
+    EXPECT_TRUE(calcs.WDRateList.empty());  // no classes of New Mexico
+    ASSERT_TRUE(calcs.CalcWeightDistance("OR", false));
+    EXPECT_EQ(calcs.WDRateList[0].UntaxedDist, 1000);  // without the flag every unit of the class counts
+}
+
+TEST_P(WDTaxDataTest, CalcWeightDistanceOfKentuckyAndNewYorkUsesTheShippedClasses) {
+    SetMethod("NY", "GWM");
+    AddUnit({.id = "U1", .combined = 80000, .unloaded = 17000, .type = "Tractor"});
+    AddTrip("T1", "U1");
+    AddLeg({.trip = "T1", .jurisdiction = "KY", .date = "2025-05-01", .toll = 10, .nonToll = 90});
+    AddLeg({.trip = "T1", .jurisdiction = "NY", .date = "2025-05-01", .toll = 30, .nonToll = 70});
+    AddLeg({.trip = "T1", .jurisdiction = "NY", .date = "2025-05-02", .nonToll = 20, .loaded = 'N'});
+    AddStop({.trip = "T1", .jurisdiction = "KY", .date = "2025-05-01", .gallons = 55.5});
+    AddStop({.trip = "T1", .jurisdiction = "KY", .date = "2025-05-01", .gallons = 9, .taxable = 'N'});
+    // The shipped classes of 2024 are the latest ones at or before 2025's second quarter.
+    DV_TaxCalcs calcs(2, 2025, false);
+    ASSERT_TRUE(calcs.CalcWeightDistance("KY", false));
+    for (const WDRateEntry& e : calcs.WDRateList) {
+        EXPECT_DOUBLE_EQ(e.Rate, 0.0285);
+        EXPECT_DOUBLE_EQ(e.TaxedDist, e.FuelType == "D" ? 100 : 0) << e.FuelType;
+        EXPECT_DOUBLE_EQ(e.TaxableFuel, e.FuelType == "D" ? 55.5 : 0) << e.FuelType;
+    }
+    ASSERT_TRUE(calcs.CalcWeightDistance("NY", false));
+    double laden = 0, unladen = 0;
+    for (const WDRateEntry& e : calcs.WDRateList) {
+        if (e.Loaded && e.TaxedDist) laden = e.Rate * e.TaxedDist;
+        if (!e.Loaded && e.TaxedDist) unladen = e.Rate * e.TaxedDist;
+        EXPECT_EQ(e.TollMode, 2);
+    }
+    EXPECT_NEAR(laden, 0.0546 * 70, 1e-9);       // 78,001 to 80,000 pounds, non-toll distance only
+    EXPECT_NEAR(unladen, 0.0140 * 20, 1e-9);     // tractor of 16,001 to 18,000 pounds unloaded
+}
+
+DERVANE_DB_TEST_SUITE(WDTaxDataTest);
+
+}  // namespace
