@@ -7,7 +7,9 @@
 #include "foundation/util/NumberText.h"
 #include "foundation/util/TimeText.h"
 #include "platform/spreadsheet/Workbook.h"
+#include "platform/os/MessageBox.h"
 #include "platform/spreadsheet/Book.h"
+#include "resources/StringTable.h"
 #include "shell/DV_Application.h"
 #include "shell/DV_TripSheetText.h"
 
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 using platform::ss::Book;
 
@@ -467,7 +470,29 @@ void DV_TripSheetBody::ShowLegs(int selectRow) {
     {
         // One recalculation for the whole grid.
         platform::ss::Workbook::UpdateScope batch(book->GetWorkbook());
-        ClearLegRows();
+        // Rows that show a leg are overwritten whole; only the others are cleared, in runs of rows.
+        const int last = std::max(book->GetMaxRow(), headerRow_ + rowsShown_);
+        std::vector<bool> shown(static_cast<size_t>(std::max(0, last - headerRow_)) + 1, false);
+        for (TripLeg* leg = first_.get(); leg; leg = leg->next.get()) {
+            if (leg->LegSequence >= 1 && leg->LegSequence < static_cast<int>(shown.size()))
+                shown[static_cast<size_t>(leg->LegSequence)] = true;
+            if (leg->EnterDate.find(' ') == std::string::npos) // no date and time to write over the old ones
+                for (Column c : {kStartDate, kStartTime})
+                    if (columns_[c])
+                        book->ClearRange(headerRow_ + leg->LegSequence, columns_[c], headerRow_ + leg->LegSequence,
+                                         columns_[c], 1);
+        }
+        for (int sequence = 1; sequence < static_cast<int>(shown.size());) {
+            if (shown[static_cast<size_t>(sequence)]) {
+                ++sequence;
+                continue;
+            }
+            int end = sequence;
+            while (end + 1 < static_cast<int>(shown.size()) && !shown[static_cast<size_t>(end + 1)])
+                ++end;
+            ClearLegRows(headerRow_ + sequence, headerRow_ + end);
+            sequence = end + 1;
+        }
         for (TripLeg* leg = first_.get(); leg; leg = leg->next.get())
             ShowLeg(*leg);
     }
@@ -500,10 +525,19 @@ void DV_TripSheetBody::ClearLegRows(int firstRow, int lastRow) {
     Book* book = GetBook();
     if (!book || !headerRow_ || firstRow > lastRow)
         return;
-    for (int c = kJurisdiction; c < kColumnCount; ++c) {
-        if (!columns_[c] || (c == kExitOdometer && odometerComputed_))
-            continue;
-        book->ClearRange(firstRow, columns_[c], lastRow, columns_[c], 1); // values only: the template's formats stay
+    // The leg columns but LegSequence (and a computed ExitOdometer), cleared in runs of adjacent columns; values
+    // only: the template's formats stay.
+    std::vector<int> cols;
+    for (int c = kJurisdiction; c < kColumnCount; ++c)
+        if (columns_[c] && !(c == kExitOdometer && odometerComputed_))
+            cols.push_back(columns_[c]);
+    std::sort(cols.begin(), cols.end());
+    for (size_t i = 0; i < cols.size();) {
+        size_t j = i;
+        while (j + 1 < cols.size() && cols[j + 1] == cols[j] + 1)
+            ++j;
+        book->ClearRange(firstRow, cols[i], lastRow, cols[j], 1);
+        i = j + 1;
     }
 }
 
@@ -631,49 +665,154 @@ void DV_TripSheetBody::OnEndEdit(std::string& text, int* cancel) {
     int row = 0, col = 0;
     GetBook()->GetActiveCell(row, col);
     const Column column = ColumnAt(col);
-    TripLeg* leg = column != kColumnCount ? LegForRow(row) : nullptr;
+    const int sequence = row - headerRow_;
+    // The edited leg; a row after the last leg makes a new one, linked in only when the edit is accepted.
+    TripLeg* leg = nullptr;
+    std::unique_ptr<TripLeg> made;
+    if (column != kColumnCount && sequence >= 1 && sequence <= LargestSequence() + 1) {
+        leg = FindLeg(static_cast<short>(sequence));
+        if (!leg) {
+            made = MakeLeg();
+            made->LegSequence = static_cast<short>(sequence);
+            made->EnterDate = DefaultEnterDate(*made);
+            leg = made.get();
+        }
+    }
+    bool accepted = true;
     if (leg) {
         const size_t blank = leg->EnterDate.find(' ');
         const std::string date = blank == std::string::npos ? leg->EnterDate : leg->EnterDate.substr(0, blank);
         const std::string time = blank == std::string::npos ? std::string() : leg->EnterDate.substr(blank + 1);
+        auto number = [&](double& field) {
+            accepted = IsNumericText(text);
+            if (accepted)
+                field = ParseDecimal(text);
+        };
         switch (column) {
         case kJurisdiction:
             std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-            leg->Jurisdiction = text;
+            if (text == "PQ") {
+                platform::BoxRequest box;
+                box.title = "Quebec Information";
+                box.text = "Abbreviation for Quebec is \"QC\"                 (Not \"PQ\")";
+                box.icon = platform::BoxIcon::Information;
+                platform::ShowMessageBox(box);
+                accepted = false;
+            } else if (text.empty() || !jurisdictions_.FindKey(text)) {
+                accepted = false;
+            } else {
+                leg->Jurisdiction = text;
+                if (DV_Application* app = DV_Application::Instance(); app && app->Settings().checkContiguousStates)
+                    CheckContiguous(*leg);
+            }
             break;
         case kStartDate: {
             std::string typed = text;
-            if (FormatDateEntry(typed)) {
+            accepted = FormatDateEntry(typed);
+            if (accepted) {
                 text = typed;
                 leg->EnterDate = typed + " " + time;
-            } else {
-                *cancel = 1;
             }
             break;
         }
         case kStartTime:
-            if (IsValidTime12(text))
+            accepted = IsValidTime12(text);
+            if (accepted)
                 leg->EnterDate = date + " " + text;
-            else
-                *cancel = 1;
             break;
-        case kExitOdometer: leg->ExitOdometer = ParseDecimal(text); break;
-        case kDistNonToll: leg->NonTollMiles = ParseDecimal(text); break;
-        case kDistToll: leg->TollMiles = ParseDecimal(text); break;
+        case kExitOdometer:
+            number(leg->ExitOdometer);
+            if (accepted && !OdometerInOrder(*leg, ParseDecimal(text)))
+                accepted = false;
+            break;
+        case kDistNonToll: number(leg->NonTollMiles); break;
+        case kDistToll: number(leg->TollMiles); break;
         case kMajorHighways: leg->MajorHighways = text; break;
         case kPermitNumber: leg->PermitNumber = text; break;
-        case kPermitCost: leg->PermitCost = ParseDecimal(text); break;
+        case kPermitCost: number(leg->PermitCost); break;
         default: break;
         }
-        if (!*cancel)
-            SetModified(true);
     }
-    if (*cancel)
+    if (accepted && leg) {
+        if (made) {
+            // Only the new leg is linked in; a leg already in the list never is again.
+            made->next = std::move(first_);
+            first_ = std::move(made);
+        }
+        EnsureRows(sequence);
+        SetModified(true);
+    }
+    if (!accepted) {
+        *cancel = 1;
         QApplication::beep();
+    }
     DV_BaseSS::OnEndEdit(text, cancel);
-    if (!*cancel)
+    if (accepted)
         if (DV_Application* app = DV_Application::Instance())
             app->EnableCommands();
+}
+
+bool DV_TripSheetBody::OdometerInOrder(const TripLeg& leg, double value) {
+    DV_Application* app = DV_Application::Instance();
+    if (app && app->Settings().negativeMilesCheck != 'Y')
+        return true;
+    double lower = 0;
+    int row = 0, col = 0;
+    if (leg.LegSequence <= 1) {
+        std::string ref;
+        if (GetBook()->GetDefinedName("StartOdometer", ref) == platform::ss::kSSOk) {
+            ref = ref.substr(ref.rfind('!') == std::string::npos ? 0 : ref.rfind('!') + 1);
+            row = CellRefRow(ref);
+            col = CellRefColumn(ref);
+            lower = GetBook()->GetNumberRC(row, col);
+        }
+    } else if (const TripLeg* before = FindLeg(static_cast<short>(leg.LegSequence - 1))) {
+        lower = before->ExitOdometer;
+    }
+    const TripLeg* after = FindLeg(static_cast<short>(leg.LegSequence + 1));
+    bool inOrder = true;
+    auto refuse = [&] {
+        platform::BoxRequest box;
+        box.title = std::string(resources::LoadStringText(1127).value_or("Negative miles"));
+        box.text = std::string(
+            resources::LoadStringText(1128).value_or("You are trying to enter negative miles into the database."));
+        box.icon = platform::BoxIcon::Information;
+        platform::ShowMessageBox(box);
+        inOrder = false;
+    };
+    if (value < lower)
+        refuse();
+    if (after && value > after->ExitOdometer)
+        refuse();
+    return inOrder;
+}
+
+void DV_TripSheetBody::CheckContiguous(const TripLeg& leg) {
+    const TripLeg* neighbour = FindLeg(static_cast<short>(leg.LegSequence - 1));
+    if (!neighbour || neighbour->Jurisdiction.empty() || neighbour->Jurisdiction == leg.Jurisdiction)
+        neighbour = FindLeg(static_cast<short>(leg.LegSequence + 1));
+    if (!neighbour || neighbour->Jurisdiction.empty() || neighbour->Jurisdiction == leg.Jurisdiction)
+        return;
+    std::string where;
+    DB_Query::MakeCondition(where, "Abbreviation", leg.Jurisdiction);
+    DB_Record borders("BorderStates", "*", where.c_str());
+    if (!borders.Read())
+        return;
+    for (int i = 1; i <= 10; ++i) {
+        const std::string column = "Border" + std::to_string(i);
+        if (borders.IsNull(column))
+            break;
+        std::string code;
+        borders.GetString(column, code);
+        if (code == neighbour->Jurisdiction)
+            return;
+    }
+    platform::BoxRequest box;
+    box.title = std::string(resources::LoadStringText(126).value_or("Not contiguous states"));
+    box.text = leg.Jurisdiction + " and " + neighbour->Jurisdiction +
+               std::string(resources::LoadStringText(125).value_or(" do not share a border"));
+    box.icon = platform::BoxIcon::Information;
+    platform::ShowMessageBox(box);
 }
 
 void DV_TripSheetBody::OnEndRecalc() { UpdateEndOdometer(); }

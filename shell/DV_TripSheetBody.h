@@ -119,6 +119,11 @@ private:
     TripLeg* LegForRow(int row);
     void StepYesNo(int row, int col, int step);
     void MarkCell(int row, int col, bool valid);
+    // Warns when the leg and the leg before it (else after it) lie in jurisdictions that share no border.
+    void CheckContiguous(const TripLeg& leg);
+    // While the negative-miles check is on: an odometer below the one before it (the start odometer for leg 1) or
+    // above the one after it is refused with the "Negative miles" message.
+    bool OdometerInOrder(const TripLeg& leg, double value);
 
     std::unique_ptr<TripLeg> first_;
     bool modified_ = false;

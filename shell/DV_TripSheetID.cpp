@@ -9,7 +9,9 @@
 #include "foundation/util/Messages.h"
 #include "foundation/util/NumberText.h"
 #include "foundation/util/UnitFleetHistory.h"
+#include "platform/os/MessageBox.h"
 #include "platform/spreadsheet/Book.h"
+#include "resources/StringTable.h"
 #include "platform/spreadsheet/SheetPainter.h"
 #include "platform/spreadsheet/SheetView.h"
 #include "platform/window/ModalScript.h"
@@ -618,9 +620,19 @@ void DV_TripSheetID::OnEndEdit(std::string& text, int* cancel) {
         return true;
     };
     bool accepted = true;
+    auto invalid = [](const char* title, int textId, const char* fallback) {
+        platform::BoxRequest box;
+        box.title = title;
+        box.text = std::string(resources::LoadStringText(textId).value_or(fallback));
+        box.icon = platform::BoxIcon::Warning;
+        platform::ShowMessageBox(box);
+    };
     if (name == "TripID") {
         const std::string id = Trimmed(text);
-        if (id.empty()) {
+        if (id.find('\'') != std::string::npos || id.find('/') != std::string::npos) {
+            invalid("Invalid Trip ID", 60, "The trip ID is invalid.");
+            accepted = false;
+        } else if (id.empty()) {
             accepted = false;
         } else if (id != GetTripNumber() || readOnly_) {
             SaveTrip(false, true);
@@ -630,15 +642,26 @@ void DV_TripSheetID::OnEndEdit(std::string& text, int* cancel) {
     } else if (name == "Driver" || name == "Origin" || name == "Destination") {
         record_.SetString(name, text);
     } else if (name == "Truck") {
-        bool active = false;
-        if (!UnitExists(text, &active) || !active) {
-            ShowErrorId(54);
+        // The first active unit whose ID equals the text without regard to case; the text takes its spelling.
+        std::string unit;
+        DB_Query units("Units", "*", "ActiveUnit = 'Y'", nullptr, nullptr, "ID");
+        if (units.RunSelect()) {
+            std::string id;
+            while (unit.empty() && units.FetchNext()) {
+                units.GetString("ID", id);
+                if (QString::fromStdString(id).compare(QString::fromStdString(Trimmed(text)), Qt::CaseInsensitive) == 0)
+                    unit = id;
+            }
+            units.CloseTable();
+        }
+        if (unit.empty()) {
+            invalid("Invalid Truck ID", 54, "The unit ID is invalid.");
             accepted = false;
         } else {
+            text = unit;
             const char oldUnits = odometerUnits_;
-            ApplyUnit(text, 0, 0);
-            std::string key;
-            odometerUnits_ = GetUnitOdometerUnits(text);
+            ApplyUnit(unit, 0, 0);
+            odometerUnits_ = GetUnitOdometerUnits(unit);
             if (legs_ && oldUnits != odometerUnits_) {
                 for (TripLeg* leg = legs_->FirstLeg(); leg; leg = leg->next.get()) {
                     leg->ExitOdometer = ConvertDistance(leg->ExitOdometer, oldUnits, odometerUnits_);
@@ -648,9 +671,11 @@ void DV_TripSheetID::OnEndEdit(std::string& text, int* cancel) {
                 legs_->SetDistanceUnit(odometerUnits_);
                 legs_->SetModified(true);
             }
-            // The unit's driver, fleet, plate and odometer show at once.
-            record_.SetString("UnitID", text);
+            // The unit's driver, fleet, plate and odometer show at once; a trip without legs starts where the
+            // unit's last trip ended.
             GetBook()->SetFireEvent(platform::ss::kEventEndEdit, false);
+            if (legs_ && !legs_->FirstLeg())
+                RefreshStartOdometer(true);
             Show();
             GetBook()->SetFireEvent(platform::ss::kEventEndEdit, true);
             if (legs_)

@@ -198,11 +198,42 @@ TEST_P(TripSheetWindowTest, TripsAreTypedSavedReopenedAndDeletedThroughTheMainWi
     EXPECT_EQ(LegText(*legs, 1, DV_TripSheetBody::kJurisdiction), "IL");
     EXPECT_DOUBLE_EQ(LegNumber(*legs, 2, DV_TripSheetBody::kExitOdometer), 1000 + 160.9344 + 80.5 + 12);
 
+    // Jurisdiction checks: the old Quebec code and unknown codes are refused and leave no leg behind; a code that
+    // does not border the leg before is taken with a warning.
+    boxes.Clear();
+    EXPECT_FALSE(TypeLeg(*legs, 3, DV_TripSheetBody::kJurisdiction, "pq"));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].title, "Quebec Information");
+    EXPECT_EQ(boxes.Shown()[0].text, "Abbreviation for Quebec is \"QC\"                 (Not \"PQ\")");
+    EXPECT_FALSE(TypeLeg(*legs, 3, DV_TripSheetBody::kJurisdiction, "ZZ"));
+    EXPECT_FALSE(TypeLeg(*legs, 3, DV_TripSheetBody::kDistNonToll, "12 miles"));
+    EXPECT_EQ(legs->LegCount(), 2);
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_TRUE(TypeLeg(*legs, 3, DV_TripSheetBody::kJurisdiction, "CA"));
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[1].title, "Not contiguous states");
+    EXPECT_EQ(boxes.Shown()[1].text, "CA and IN do not share a border");
+    EXPECT_EQ(legs->LegCount(), 3);
+    legs->GetBook()->SetActiveCell(legs->GetHeaderRow() + 3, legs->GetJurisdictionColumn());
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kDeleteLeg, layout));
+    EXPECT_EQ(legs->LegCount(), 2);
+
     // Trip 2: a new trip ID typed into the header, moved to the miles truck, typed in miles.
     ASSERT_TRUE(TypeNamed(*header, "TripID", "2"));
     EXPECT_EQ(header->GetTripNumber(), "2");
     EXPECT_EQ(legs->LegCount(), 0);
-    ASSERT_TRUE(TypeNamed(*header, "Truck", "M1"));
+    boxes.Clear();
+    EXPECT_FALSE(TypeNamed(*header, "TripID", "A/7"));
+    EXPECT_FALSE(TypeNamed(*header, "Truck", "Z9"));
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[0].title, "Invalid Trip ID");
+    EXPECT_EQ(boxes.Shown()[0].text, "The trip ID is invalid.\nIt contains an apostrofy, a dash, or a forward slash");
+    EXPECT_EQ(boxes.Shown()[1].title, "Invalid Truck ID");
+    EXPECT_EQ(boxes.Shown()[1].text, "The unit ID is invalid.");
+    EXPECT_EQ(header->GetTripNumber(), "2");
+    ASSERT_TRUE(TypeNamed(*header, "Truck", "m1")); // the unit's own spelling is kept
+    EXPECT_EQ(header->GetUnitID(), "M1");
+    EXPECT_EQ(NamedText(*header, "Truck"), "M1");
     EXPECT_EQ(NamedText(*header, "LicensePlate"), "IL 4471");
     ASSERT_TRUE(TypeNamed(*header, "Origin", "Chicago, IL"));
     ASSERT_TRUE(TypeNamed(*header, "Destination", "Columbus, OH"));
@@ -274,6 +305,14 @@ TEST_P(TripSheetWindowTest, TripsAreTypedSavedReopenedAndDeletedThroughTheMainWi
     EXPECT_FALSE(legs->IsOdometerComputed());
     EXPECT_EQ(header->GetTripNumber(), "2");
     EXPECT_DOUBLE_EQ(LegNumber(*legs, 3, DV_TripSheetBody::kExitOdometer), 52310 + 38.2 + 121.4 + 31.6 + 143.9);
+    // Odometers are typed now: one below the leg before is refused as negative miles.
+    boxes.Clear();
+    EXPECT_FALSE(TypeLeg(*legs, 3, DV_TripSheetBody::kExitOdometer, "52400"));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].title, "Negative miles");
+    EXPECT_EQ(boxes.Shown()[0].text, "You are trying to enter negative miles into the database.");
+    EXPECT_TRUE(TypeLeg(*legs, 3, DV_TripSheetBody::kExitOdometer, "52650.5"));
+    EXPECT_DOUBLE_EQ(legs->FindLeg(3)->ExitOdometer, 52650.5);
     Exec("update SystemSettings set TSDistOrOdom = 'D'");
     client.ReloadTripSheets();
     EXPECT_TRUE(legs->IsOdometerComputed());
