@@ -10,6 +10,7 @@
 #include "platform/window/Application.h"
 #include "platform/window/CommandTable.h"
 #include "platform/window/ModalScript.h"
+#include "platform/window/WindowGrab.h"
 #include "shell/DV_Application.h"
 #include "shell/DV_FuelAndStopsSheet.h"
 #include "shell/DV_GeneralDatabase.h"
@@ -186,6 +187,18 @@ TEST_P(StopsWindowTest, FuelPurchasesAreEnteredInTheirWindowAndStoredInUSGallons
     EXPECT_EQ(StopText(*pane, 1, DV_StopSheet::kCurrency), "CDN $");
     ASSERT_TRUE(TypeStop(*pane, 1, DV_StopSheet::kVolume, "100"));
     ASSERT_TRUE(TypeStop(*pane, 1, DV_StopSheet::kCost, "152.90"));
+    // A stop number the trip already has is refused as it is typed.
+    boxes.Clear();
+    EXPECT_FALSE(TypeStop(*pane, 2, DV_StopSheet::kStopSequence, "1"));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "Stop 1 is already in this trip.\nEnter a stop number that is not used yet.");
+    EXPECT_EQ(pane->FindStop(2), nullptr);
+    Settle();
+    const char* grabs = std::getenv("DERVANE_GRAB_DIR");
+    if (grabs) {
+        fs::create_directories(grabs);
+        EXPECT_TRUE(platform::GrabPng(window, (fs::path(grabs) / "fuel_and_stops.png").string()));
+    }
     ASSERT_TRUE(platform::RouteCommand(stopmenu::kClose, pane));
     Settle();
     EXPECT_TRUE(window.isNull());
@@ -346,6 +359,10 @@ TEST_P(StopsWindowTest, TripsArePickedFromTheTripListsIntoTheTripSheet) {
     text.waitForFinished(30000);
     const std::string pages = text.readAllStandardOutput().toStdString();
     EXPECT_EQ(std::count(pages.begin(), pages.end(), '\f'), 3);
+    if (const char* grabs = std::getenv("DERVANE_GRAB_DIR")) {
+        fs::create_directories(grabs);
+        EXPECT_TRUE(platform::GrabPng(child, (fs::path(grabs) / "trip_list.png").string()));
+    }
     ASSERT_TRUE(platform::RouteCommand(triplistmenu::kCancel, list));
     Settle();
     ASSERT_TRUE(program->app->CanClose());

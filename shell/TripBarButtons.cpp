@@ -73,7 +73,12 @@ void FitChildToSheet(QMdiSubWindow& child, const DV_BaseSS& sheet) {
     const int scrollBar = child.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     QSize wanted(std::min(30000, static_cast<int>(width * dpi / 1440.0)) + scrollBar + 24,
                  std::min(30000, static_cast<int>(height * dpi / 1440.0)) + scrollBar + 80);
-    if (QMdiArea* area = child.mdiArea())
-        wanted = wanted.boundedTo(area->viewport()->size() - QSize(child.x(), child.y()));
+    if (QMdiArea* area = child.mdiArea()) {
+        // A window placed beside its trip sheet moves left as far as it must to show its sheet whole.
+        const QSize room = area->viewport()->size();
+        if (child.x() + wanted.width() > room.width())
+            child.move(std::max(0, room.width() - wanted.width()), child.y());
+        wanted = wanted.boundedTo(room - QSize(child.x(), child.y()));
+    }
     child.resize(wanted.expandedTo(QSize(200, 120)));
 }

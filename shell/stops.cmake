@@ -16,7 +16,7 @@ target_compile_definitions(shell_stops_test PRIVATE TRIPSHEET_TEMPLATE_DIR="${CM
 add_dependencies(shell_stops_test sheet_templates)
 
 dervane_add_test(shell_stops_window_test SOURCES DV_StopsWindow_test.cpp LIBS shell testsupport
-  LABELS "shell;db;ui;sheet" ENV QT_QPA_PLATFORM=offscreen)
+  LABELS "shell;db;ui;sheet" ENV QT_QPA_PLATFORM=offscreen DERVANE_GRAB_DIR=${CMAKE_BINARY_DIR}/grabs)
 target_compile_definitions(shell_stops_window_test PRIVATE TRIPSHEET_TEMPLATE_DIR="${CMAKE_BINARY_DIR}/templates/"
   DERVANE_VERSION_MAJOR=${PROJECT_VERSION_MAJOR} DERVANE_VERSION_MINOR=${PROJECT_VERSION_MINOR})
 add_dependencies(shell_stops_window_test sheet_templates)
