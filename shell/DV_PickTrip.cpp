@@ -17,6 +17,8 @@
 
 namespace {
 
+constexpr const char* kEndOfDay = "11:59 pm";
+
 std::string Trim(const std::string& text) {
     const size_t first = text.find_first_not_of(" \t\r\n");
     if (first == std::string::npos)
@@ -114,8 +116,10 @@ void TLOptDlg::SetupWindow() { SetupFields(); }
 void TLOptDlg::SetupFields() {
     if (auto* first = ControlAs<QLineEdit>(kFirstDate))
         first->setText(QString::fromStdString(UpToBlank(filter_[0]).empty() ? Today(true) : UpToBlank(filter_[0])));
+    // A last date left empty was kept as the end of the day alone ("11:59 pm"): it has no date to show again.
+    const std::string lastDate = filter_[1] == kEndOfDay ? std::string() : UpToBlank(filter_[1]);
     if (auto* last = ControlAs<QLineEdit>(kLastDate))
-        last->setText(QString::fromStdString(UpToBlank(filter_[1]).empty() ? Today(false) : UpToBlank(filter_[1])));
+        last->setText(QString::fromStdString(lastDate.empty() ? Today(false) : lastDate));
     std::string where;
     DB_Query::MakeCondition(where, "ActiveUnit", "Y");
     DB_Query units("Units", "ID", where.c_str(), nullptr, nullptr, "ID");
@@ -133,7 +137,7 @@ void TLOptDlg::ReadFields() {
         return {};
     };
     filter_[0] = Trim(text(kFirstDate));
-    filter_[1] = Trim(UpToBlank(text(kLastDate)) + " 11:59 pm");
+    filter_[1] = Trim(UpToBlank(text(kLastDate)) + " " + kEndOfDay);
     filter_[2] = Trim(text(kUnit));
     filter_[3] = Trim(text(kDriver));
 }

@@ -187,6 +187,18 @@ TEST_P(StopsWindowTest, FuelPurchasesAreEnteredInTheirWindowAndStoredInUSGallons
     EXPECT_EQ(StopText(*pane, 1, DV_StopSheet::kCurrency), "CDN $");
     ASSERT_TRUE(TypeStop(*pane, 1, DV_StopSheet::kVolume, "100"));
     ASSERT_TRUE(TypeStop(*pane, 1, DV_StopSheet::kCost, "152.90"));
+    // F2 steps the active choice cell; typing into a choice cell steps it only with the "Any Key" setting.
+    const int stopRow = pane->GetHeaderRow() + 1, loadedCol = pane->GetColumn(DV_StopSheet::kLoaded);
+    pane->GetBook()->SetActiveCell(stopRow, loadedCol);
+    ASSERT_TRUE(platform::RouteCommand(stopmenu::kNextChoice, pane));
+    EXPECT_EQ(StopText(*pane, 1, DV_StopSheet::kLoaded), "No");
+    const QString key = QStringLiteral("x");
+    EXPECT_FALSE(pane->View()->StartEdit(&key));
+    EXPECT_EQ(pane->FindStop(1)->Loaded, "N");
+    program->app->Settings().tripSheetsAnyKey = true;
+    EXPECT_FALSE(pane->View()->StartEdit(&key));
+    EXPECT_EQ(pane->FindStop(1)->Loaded, "Y");
+    program->app->Settings().tripSheetsAnyKey = false;
     // A stop number the trip already has is refused as it is typed.
     boxes.Clear();
     EXPECT_FALSE(TypeStop(*pane, 2, DV_StopSheet::kStopSequence, "1"));
@@ -363,7 +375,27 @@ TEST_P(StopsWindowTest, TripsArePickedFromTheTripListsIntoTheTripSheet) {
         fs::create_directories(grabs);
         EXPECT_TRUE(platform::GrabPng(child, (fs::path(grabs) / "trip_list.png").string()));
     }
-    ASSERT_TRUE(platform::RouteCommand(triplistmenu::kCancel, list));
+    // Regenerate: new options, a new list in place of this one.
+    modals.OnDialog([](QDialog& dialog) {
+        auto& options = dynamic_cast<TLOptDlg&>(dialog);
+        // The dates left empty last time are not shown as a time alone: the dialog offers this month.
+        EXPECT_FALSE(options.ControlAs<QLineEdit>(TLOptDlg::kLastDate)->text().contains(':'));
+        options.ControlAs<QLineEdit>(TLOptDlg::kFirstDate)->clear();
+        options.ControlAs<QComboBox>(TLOptDlg::kDriver)->setEditText("Zoe");
+        options.Dispatch(platform::IDOK);
+    });
+    QPointer<MainWinMDIChild> first = child;
+    ASSERT_TRUE(platform::RouteCommand(triplistmenu::kRegenerate, list));
+    Settle();
+    EXPECT_TRUE(first.isNull());
+    child = nullptr;
+    for (MainWinMDIChild* c : program->Client().Children())
+        if (c->GetTripList())
+            child = c;
+    ASSERT_NE(child, nullptr);
+    ASSERT_EQ(child->GetTripList()->Entries().size(), 1u);
+    EXPECT_EQ(child->GetTripList()->Entries()[0].Number, "T9");
+    ASSERT_TRUE(platform::RouteCommand(triplistmenu::kCancel, child->GetTripList()));
     Settle();
     ASSERT_TRUE(program->app->CanClose());
 }

@@ -39,8 +39,9 @@ MainWinMDIChild* MainWinMDIClient::OpenTripList(QWidget* owner, const std::strin
 
 bool MainWinMDIClient::RaiseTripList() {
     bool found = false;
+    // A list that is closing (Regenerate closes it first) is hidden until it goes: it counts no more.
     for (MainWinMDIChild* child : Children())
-        if (child->GetTripList()) {
+        if (child->GetTripList() && !child->isHidden()) {
             child->CreateOrRaise();
             found = true;
         }
