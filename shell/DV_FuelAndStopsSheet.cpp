@@ -128,8 +128,11 @@ DV_FuelAndStopsSheet* OpenFuelAndStops(MainWinMDIClient& client, DV_TripSheetLay
     auto* child = new DV_FuelAndStopsSheet(client.Area(), layout.MDIChild(), header, title, pane, number);
     RegisterStopAccelerators();
     platform::InstallAccelerators(stopmenu::kAccelerators, child);
-    child->SetToolBar(MakeTripBar(child, {stopmenu::kClose, stopmenu::kCancel, 0, stopmenu::kJurisdictionList, 0,
-                                          stopmenu::kInsertStop, stopmenu::kDeleteStop, 0, stopmenu::kPickVendor}));
+    child->SetHintBar(client.HintBar());
+    TipControlBar* bar = MakeTripBar(child, {stopmenu::kClose, stopmenu::kCancel, 0, stopmenu::kJurisdictionList, 0,
+                                             stopmenu::kInsertStop, stopmenu::kDeleteStop, 0, stopmenu::kPickVendor});
+    bar->SetStatusBar(client.HintBar());
+    child->SetToolBar(bar);
     client.Area()->addSubWindow(child);
     child->show();
     if (!pane->LoadTemplate(TripSheetTemplatePath("TSStops"))) {

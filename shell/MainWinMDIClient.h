@@ -34,6 +34,8 @@ public:
     MainWinMDIClient& operator=(const MainWinMDIClient&) = delete;
 
     QMdiArea* Area() const { return area_; }
+    // The main window's status bar, where the children's tool-bar hints go.
+    TipStatusBar* HintBar() const { return hintBar_; }
 
     // The file dialogs: the chosen path (starting in the last folder) and the 1-based index of the filter in use,
     // or -1 when cancelled. Tests replace them.

@@ -16,8 +16,10 @@ MainWinMDIChild* MainWinMDIClient::OpenTripList(QWidget* owner, const std::strin
     auto* list = new DV_TripList(nullptr, title);
     auto* child = new DV_TripListSheet(area_, owner, title, list, tripNumber);
     child->SetHintBar(hintBar_);
-    child->SetToolBar(MakeTripBar(child, {triplistmenu::kPickTrip, triplistmenu::kCancel, 0, triplistmenu::kSort,
-                                          triplistmenu::kRegenerate}));
+    TipControlBar* bar = MakeTripBar(
+        child, {triplistmenu::kPickTrip, triplistmenu::kCancel, 0, triplistmenu::kSort, triplistmenu::kRegenerate});
+    bar->SetStatusBar(hintBar_);
+    child->SetToolBar(bar);
     child->CreateOrRaise();
     if (!list->LoadTemplate(templatePath))
         return child;
