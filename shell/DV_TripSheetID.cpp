@@ -1,6 +1,7 @@
 #include "shell/DV_TripSheetID.h"
 
 #include "foundation/db/DBHelpers.h"
+#include "foundation/db/DBTrace.h"
 #include "foundation/db/DB_General.h"
 #include "foundation/sheet/SheetHelpers.h"
 #include "foundation/util/Conversions.h"
@@ -466,6 +467,60 @@ void DV_TripSheetID::CmPreviousTrip() {
 void DV_TripSheetID::OpenTrip(const std::string& tripId) {
     SaveTrip(true, true);
     LoadTrip(tripId, 0);
+}
+
+bool DV_TripSheetID::ChangeTripID(const std::string& typed, bool overwrite) {
+    const std::string newId = Trimmed(typed);
+    if (readOnly_ || newId.empty())
+        return false;
+    if (newId.find('\'') != std::string::npos || newId.find('/') != std::string::npos) {
+        platform::BoxRequest box;
+        box.title = "Invalid Trip ID";
+        box.text = std::string(resources::LoadStringText(60).value_or("The trip ID is invalid."));
+        box.icon = platform::BoxIcon::Warning;
+        platform::ShowMessageBox(box);
+        return false;
+    }
+    const std::string oldId = GetTripNumber();
+    const bool replacing = TripNumberExists(newId);
+    if (newId == oldId || (replacing && !overwrite))
+        return false;
+    // What the user typed is kept first, whatever becomes of the rename.
+    SaveTrip(true, true);
+    std::string newWhere, oldWhere;
+    DB_Query::MakeCondition(newWhere, "Number", newId);
+    DB_Query::MakeCondition(oldWhere, "Number", oldId);
+    bool ok = true;
+    if (replacing) {
+        DB_Query remove("Trips", "Number", newWhere.c_str());
+        remove.BuildDelete();
+        ok = remove.RunStatement();
+    }
+    if (!TripNumberExists(oldId)) {
+        // A trip not stored yet takes the new ID and is inserted under it with the delete.
+        record_.SetString("Number", newId);
+        record_.SetWhere(newWhere);
+        record_.SetModified(true);
+        if (ok && SaveTrip(true, true)) {
+            SetNamedText("TripID", newId);
+            return true;
+        }
+        gDatabase.RollbackWork();
+        record_.SetString("Number", oldId);
+        record_.SetWhere(oldWhere);
+        return false;
+    }
+    if (ok) {
+        DB_Query rename;
+        rename.SetStatement("update Trips set Number = " + DBQuote(newId) + " where " + oldWhere);
+        ok = rename.RunStatement() && DBSqlCode() == 0;
+    }
+    if (ok)
+        gDatabase.CommitWork();
+    else
+        gDatabase.RollbackWork();
+    LoadTrip(ok ? newId : oldId, 0);
+    return ok;
 }
 
 void DV_TripSheetID::CmInsertLeg() {

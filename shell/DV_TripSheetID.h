@@ -58,6 +58,10 @@ public:
     void CmNextTrip();
     void CmPreviousTrip();
     void OpenTrip(const std::string& tripId);
+    // Renames the shown trip. An existing trip with the new ID is replaced only when overwrite is true; its delete
+    // and the rename commit together or not at all, so a failure keeps both trips as they were. False when
+    // nothing changed (a refused ID, the same ID, an existing trip not to overwrite, or a failure).
+    bool ChangeTripID(const std::string& newId, bool overwrite);
     void CmInsertLeg();
     void CmDeleteLeg();
     void CmGoToLegs();

@@ -72,6 +72,18 @@ public:
         return locked;
     }
     void Commit() { db_.CommitWork(); }
+    // Holds the first leg of a trip as a legs sheet being saved would.
+    bool HoldLeg(const std::string& number) {
+        std::string where;
+        DB_Query::MakeCondition(where, "TripNumber", number);
+        DB_Record leg("TripLegs", "*", where.c_str());
+        leg.UseDatabase(db_);
+        db_.SetTempIsolation2();
+        bool locked = false;
+        const bool found = leg.Read(&locked);
+        db_.SetTempIsolation0();
+        return found && !locked;
+    }
 
 private:
     static std::string Where(const std::string& number) {
@@ -518,6 +530,50 @@ TEST_P(TripSheetTest, AFreeScratchTripIsUsedWhenNoEarlierTripIsFree) {
     EXPECT_EQ(sheet->header->GetTripNumber(), "TEMP2"); // a new scratch trip
     EXPECT_FALSE(sheet->header->IsReadOnly());
     EXPECT_EQ(sheet->Cell("Truck"), "U1");
+}
+
+TEST_P(TripSheetTest, ChangingATripIDOntoAnotherTripReplacesItWithLegsAndStopsFollowing) {
+    Unit("U1");
+    Trip("T1", "2026-03-01 08:00:00");
+    Trip("T2", "2026-03-02 08:00:00");
+    Leg("T1", 1, "IL", 10, 110);
+    Exec("insert into TripStops (TripNumber, StopSequence) values ('T1', 1)");
+    Leg("T2", 1, "WI", 5, 5);
+    auto sheet = Open("T1");
+    EXPECT_FALSE(sheet->header->ChangeTripID("T2", false)); // not to overwrite: nothing changes
+    EXPECT_EQ(DBCountRows("Trips"), 2);
+    EXPECT_FALSE(sheet->header->ChangeTripID("T/2", true));
+    ASSERT_FALSE(boxes.Shown().empty());
+    EXPECT_EQ(boxes.Shown().back().title, "Invalid Trip ID");
+    EXPECT_TRUE(sheet->header->ChangeTripID(" T2 ", true));
+    EXPECT_EQ(sheet->header->GetTripNumber(), "T2");
+    EXPECT_EQ(sheet->legs->FindLeg(1)->Jurisdiction, "IL");
+    sheet->header->SaveTrip(true, true);
+    EXPECT_EQ(DBCountRows("Trips"), 1);
+    EXPECT_EQ(DBCountRows("TripLegs", "TripNumber = 'T2' and Jurisdiction = 'IL'"), 1);
+    EXPECT_EQ(DBCountRows("TripLegs", "Jurisdiction = 'WI'"), 0);
+    EXPECT_EQ(DBCountRows("TripStops", "TripNumber = 'T2'"), 1);
+}
+
+TEST_P(TripSheetTest, AFailedRenameKeepsBothTripsAsTheyWere) {
+    if (!IsPostgres())
+        GTEST_SKIP() << "a held leg row is a server's lock; a local database is held whole";
+    Unit("U1");
+    Trip("T1", "2026-03-01 08:00:00");
+    Trip("T2", "2026-03-02 08:00:00");
+    Leg("T1", 1, "IL", 10, 110);
+    Leg("T2", 1, "WI", 5, 5);
+    gDatabase.CommitWork();
+    const std::string before = Dump("T1") + Dump("T2");
+    auto sheet = Open("T1");
+    // Another user holds a leg of the trip being renamed: its cascade cannot move it, so the rename fails.
+    OtherUser other(Database());
+    ASSERT_TRUE(other.HoldLeg("T1"));
+    EXPECT_FALSE(sheet->header->ChangeTripID("T2", true));
+    other.Commit();
+    EXPECT_EQ(sheet->header->GetTripNumber(), "T1");
+    sheet->header->SaveTrip(true, true);
+    EXPECT_EQ(Dump("T1") + Dump("T2"), before);
 }
 
 TEST_P(TripSheetTest, PrintingPutsFortyEightLegRowsOnAPage) {

@@ -57,6 +57,23 @@ void BM_RecalcOneInputVersusFull(benchmark::State& state) {
 }
 BENCHMARK(BM_RecalcOneInputVersusFull)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// A change under formulas over the whole sheet (a SUM and a VLOOKUP over A2:XFD1048576) on the same workbook: the
+// dependency index keeps each range as a few entries, so registering and recalculating cost what the filled cells
+// cost, not what the range spans.
+void BM_WholeSheetFormulas(benchmark::State& state) {
+    auto book = MakeBook();
+    auto t0 = std::chrono::steady_clock::now();
+    book->SetFormula(0, kInputs + 2, 1, "=SUM(A1:XFD1048576)");
+    book->SetFormula(0, kInputs + 2, 2, "=VLOOKUP(250,A1:XFD1048576,2,FALSE)");
+    const double registerMs = Millis(std::chrono::steady_clock::now() - t0);
+    int value = 0;
+    for (auto _ : state)
+        book->SetNumber(0, kInputs / 2, 1, ++value);
+    state.counters["register_ms"] = registerMs;
+    state.counters["dependents"] = static_cast<double>(book->LastRecalcCount());
+}
+BENCHMARK(BM_WholeSheetFormulas)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 void BM_WriteWorkbookFile(benchmark::State& state) {
     auto book = MakeBook();
     size_t bytes = 0;

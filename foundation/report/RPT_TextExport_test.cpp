@@ -1,6 +1,8 @@
 // Tab-separated text export: the lines of the sheet, replacing or appending to a file, continuation parts without
 // repeated titles and headings, and failures that leave the old file alone and say why.
 #include "foundation/report/RPT_TextExport.h"
+
+#include "platform/os/ReplacingFile.h"
 #include "foundation/report/RPT_TestFiles.h"
 #include "foundation/report/RPT_TestReports.h"
 
@@ -125,6 +127,13 @@ TEST(RPT_TextExport, FailureIsReportedAndTheOldFileIsKept) {
     EXPECT_EQ(error, "The report could not be written to \"" + path + "\": File too large.");
     EXPECT_EQ(ReadFile(path), "old");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "no temporary file is left";
+    for (int step : {2, 3}) { // the disk fills while flushing, or before the rename
+        platform::os::InjectReplacingFileFault(step);
+        EXPECT_EQ(RPT_TextExport::WriteFile(path, "new", false, error), 0) << step;
+        platform::os::InjectReplacingFileFault(0);
+        EXPECT_EQ(error, "The report could not be written to \"" + path + "\": No space left on device.") << step;
+        EXPECT_EQ(ReadFile(path), "old") << step;
+    }
 
     const std::string missing = dir / "no/such/folder/report.txt";
     error.clear();

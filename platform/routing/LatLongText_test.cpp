@@ -33,6 +33,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"-33.5,151.25", true, -33.5, 151.25},
                       TextCase{"41.8N,42.1N", false, 0, 0},                     // two latitudes
                       TextCase{"95.0,10.0", false, 0, 0},                       // off the globe
+                      TextCase{"nan,nan", false, 0, 0},                         // not a number at all
+                      TextCase{"41.8,1e999", false, 0, 0},
                       TextCase{"Chicago, IL", false, 0, 0},
                       TextCase{"60601", false, 0, 0},
                       TextCase{"41.8,-87.6,12", false, 0, 0},

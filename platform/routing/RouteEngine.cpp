@@ -51,6 +51,7 @@ struct RouteEngine::Piece {
     bool toll = false;
     std::vector<JurisdictionShare> shares;
     std::string endName;
+    std::int64_t link = -1;  // network edge (LinkId), -1 for a connector
 };
 
 bool RouteEngine::FindLeg(const RouteStop& a, const RouteStop& b, const RouteOptions& o,
@@ -125,9 +126,13 @@ bool RouteEngine::FindLeg(const RouteStop& a, const RouteStop& b, const RouteOpt
             best = dist[u] + toTarget[u];
             bestNode = node;
         }
-        for (const RoadEdge& e : data_.EdgesFrom(node)) {
+        const auto edges = data_.EdgesFrom(node);
+        for (size_t i = 0; i < edges.size(); ++i) {
+            const RoadEdge& e = edges[i];
             const Road& road = data_.RoadOf(e);
-            const double nd = dist[u] + Weight(e.miles, e.minutes, road.roadClass, e.toll, o);
+            double w = Weight(e.miles, e.minutes, road.roadClass, e.toll, o);
+            if (o.links) w *= o.links->Factor(LinkId(node, i));
+            const double nd = dist[u] + w;
             if (nd >= dist[e.to]) continue;
             if (!allowed(data_.Shares(e))) continue;
             dist[e.to] = nd;
@@ -154,6 +159,7 @@ bool RouteEngine::FindLeg(const RouteStop& a, const RouteStop& b, const RouteOpt
         const auto shares = data_.Shares(*edge);
         p.shares.assign(shares.begin(), shares.end());
         p.endName = data_.NodeName(node);
+        p.link = LinkId(from, static_cast<size_t>(edge - data_.EdgesFrom(from).data()));
         middle.push_back(std::move(p));
         node = from;
     }
@@ -216,6 +222,7 @@ RouteResult RouteEngine::Run(const std::vector<RouteStop>& stopsIn, const RouteO
         r.shape.push_back(stops[leg].pos);
         r.shapeMiles.push_back(miles);
         r.shapeMinutes.push_back(minutes);
+        r.shapeLink.push_back(-1);
         RouteSegment* seg = nullptr;
         LatLon segStart{};
         for (const Piece& p : pieces) {
@@ -224,6 +231,7 @@ RouteResult RouteEngine::Run(const std::vector<RouteStop>& stopsIn, const RouteO
             r.shape.push_back(p.to);
             r.shapeMiles.push_back(miles += p.miles);
             r.shapeMinutes.push_back(minutes += p.minutes);
+            r.shapeLink.push_back(p.link);
             double done = 0;
             for (size_t i = 0; i < p.shares.size(); ++i) {
                 const JurisdictionShare& s = p.shares[i];

@@ -1,6 +1,7 @@
 // What a route is asked for (stops, type, options) and what it answers (legs, jurisdictions, segments).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,11 +20,25 @@ enum class RouteType {
 
 enum class DistanceUnit { Miles, Kilometers };
 
+/// Preferences for single links of the network (avoid/favor link sets): a factor on a link's weight in the search.
+class ILinkPreferences {
+public:
+    virtual ~ILinkPreferences() = default;
+    /// 1 for a link without preference; above 1 avoids the link, below 1 favours it.
+    virtual double Factor(std::uint32_t link) const = 0;
+};
+
+/// The stable id of edge `index` of `IRouteData::EdgesFrom(node)`: the same for the same network files.
+inline std::uint32_t LinkId(int node, std::size_t index) {
+    return (static_cast<std::uint32_t>(node) << 8) | static_cast<std::uint32_t>(index);
+}
+
 struct RouteOptions {
     RouteType type = RouteType::Practical;
     bool bordersOpen = true;  ///< closed: never enter a country that none of the stops lies in
     bool avoidTolls = false;  ///< use a toll road only where no other way exists
     DistanceUnit unit = DistanceUnit::Miles;
+    const ILinkPreferences* links = nullptr;  ///< borrowed for the run; null: no link has a preference
 };
 
 /// A stop of a trip: a position and its jurisdiction (-1 to look it up), with a label for the reports.
@@ -76,6 +91,8 @@ struct RouteResult {
     std::vector<double> shapeMiles;     ///< miles from the start at each point of `shape`
     std::vector<double> shapeMinutes;   ///< driving minutes from the start at each point of `shape`
     std::vector<size_t> legShapeStart;  ///< index in `shape` where each leg begins
+    std::vector<std::int64_t> shapeLink;  ///< link id of the network stretch ending at each point of `shape`; -1
+                                          ///< for a leg's first point and the way between a stop and the network
 };
 
 }  // namespace routing

@@ -97,7 +97,13 @@ INSTANTIATE_TEST_SUITE_P(
         // dates
         Case{"=DATE(2003,1,2)", N(37623)}, Case{"=DATE(1980,1,1)", N(29221)}, Case{"=DATE(2003,13,1)", N(37987)},
         Case{"=YEAR(F1)", N(2003)}, Case{"=MONTH(F1)", N(1)}, Case{"=DAY(F1)", N(2)},
-        Case{"=DAY(DATE(2004,3,0))", N(29)}));
+        Case{"=DAY(DATE(2004,3,0))", N(29)},
+        // absurd numbers give errors, never an overflowed value
+        Case{"=DATE(1E+308,1,1)", E(ErrorCode::Num)}, Case{"=DATE(2003,-3E+9,1)", E(ErrorCode::Num)},
+        Case{"=DATE(2003,1,4294967296)", E(ErrorCode::Num)}, Case{"=ROUND(2.5,1E+300)", E(ErrorCode::Num)},
+        Case{"=ROUNDUP(2.5,-1E+300)", E(ErrorCode::Num)}, Case{"=VLOOKUP(1,A1:B2,1E+300)", E(ErrorCode::Ref)},
+        Case{"=LEFT(\"abc\",1E+20)", T("abc")}, Case{"=RIGHT(\"abc\",1E+20)", T("abc")},
+        Case{"=MID(\"abc\",2,1E+20)", T("bc")}, Case{"=MID(\"abc\",1E+20,1)", T("")}));
 
 TEST(FormulaText, PrintsBackCanonically) {
     Workbook book;

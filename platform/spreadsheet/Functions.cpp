@@ -110,7 +110,8 @@ Value Round(Evaluator& ev, const Args& args) {
     if (args.size() > 1)
         if (auto e = Num(ev, *args[1], digits))
             return Err(*e);
-    int d = static_cast<int>(std::trunc(digits));
+    // Beyond 400 digits either way every double rounds to itself or to 0; the clamp keeps the count an int.
+    int d = static_cast<int>(std::trunc(std::clamp(digits, -400.0, 400.0)));
     if (mode == RoundMode::Half)
         return Finite(RoundHalfAway(x, d));
     double p = std::pow(10.0, d);
@@ -220,11 +221,11 @@ Value VLookup(Evaluator& ev, const Args& args) {
     double colD = 0;
     if (auto e = Num(ev, *args[2], colD))
         return Err(*e);
-    int col = static_cast<int>(colD);
-    if (col < 1)
+    if (!(colD >= 1))
         return Err(ErrorCode::Value);
-    if (col > table.range.Cols())
+    if (colD >= table.range.Cols() + 1.0)
         return Err(ErrorCode::Ref);
+    int col = static_cast<int>(colD);
     bool approximate = true;
     if (args.size() > 3 && args[3]->kind != Node::Kind::Missing)
         if (auto e = Evaluator::ToBool(ev.Scalar(*args[3]), approximate))
@@ -300,7 +301,7 @@ Value LeftRight(Evaluator& ev, const Args& args) {
     if (n < 0)
         return Err(ErrorCode::Value);
     std::string s = Evaluator::ToText(v);
-    size_t k = std::min(s.size(), static_cast<size_t>(n));
+    size_t k = n >= static_cast<double>(s.size()) ? s.size() : static_cast<size_t>(n); // no cast of a huge count
     return Value::Text(which == 0 ? s.substr(0, k) : s.substr(s.size() - k));
 }
 Value Mid(Evaluator& ev, const Args& args) {
@@ -315,8 +316,11 @@ Value Mid(Evaluator& ev, const Args& args) {
     if (start < 1 || n < 0)
         return Err(ErrorCode::Value);
     std::string s = Evaluator::ToText(v);
+    if (start > static_cast<double>(s.size()))
+        return Value::Text(std::string());
     size_t from = static_cast<size_t>(start) - 1;
-    return Value::Text(from >= s.size() ? std::string() : s.substr(from, static_cast<size_t>(n)));
+    size_t count = n >= static_cast<double>(s.size()) ? s.size() : static_cast<size_t>(n);
+    return Value::Text(s.substr(from, count));
 }
 template <int which> // 0 UPPER, 1 LOWER, 2 TRIM
 Value TextCase(Evaluator& ev, const Args& args) {
@@ -354,6 +358,10 @@ Value Date(Evaluator& ev, const Args& args) {
         return Err(*e);
     if (auto e = Num(ev, *args[2], d))
         return Err(*e);
+    // Parts far beyond any date are no date (and must not overflow an int).
+    constexpr double kLimit = 1e7;
+    if (!(std::fabs(y) < kLimit && std::fabs(m) < kLimit && std::fabs(d) < kLimit))
+        return Err(ErrorCode::Num);
     int year = static_cast<int>(y);
     if (year < 1900)
         year += 1900; // two-digit years count from 1900, as the common spreadsheets do

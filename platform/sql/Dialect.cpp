@@ -136,6 +136,11 @@ std::string Dialect::RoundWhole(std::string_view expression) const {
     return "round(" + std::string(expression) + ")";
 }
 
+std::string Dialect::DateLiterals(std::string_view sql, const ColumnKindOf& kindOf) const {
+    if (engine_ != EngineKind::SQLite) return std::string(sql);
+    return NormalizeDateLiterals(sql, kindOf);
+}
+
 std::string Dialect::PlanStatement(std::string_view select) const {
     return (engine_ == EngineKind::PostgreSQL ? "EXPLAIN " : "EXPLAIN QUERY PLAN ") + std::string(select);
 }

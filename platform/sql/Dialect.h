@@ -2,6 +2,7 @@
 // names of expression columns, rounding to whole numbers, the plan statement, and the catalogue's default texts.
 #pragma once
 
+#include "platform/sql/DateLiterals.h"
 #include "platform/sql/Engine.h"
 
 #include <string>
@@ -29,6 +30,11 @@ public:
     // An expression that rounds a number to a whole number, halves away from zero, on both engines alike
     // (PostgreSQL's round of a double breaks ties to even; its round of a numeric, like SQLite's round, does not).
     std::string RoundWhole(std::string_view expression) const;
+
+    // The statement with its date literals written so that the engine compares them as dates: SQLite keeps dates
+    // as text, so literals that date and timestamp columns take become the stored form (NormalizeDateLiterals);
+    // PostgreSQL reads them as dates itself and gets the statement unchanged.
+    std::string DateLiterals(std::string_view sql, const ColumnKindOf& kindOf) const;
 
     // The statement that asks for the plan of a select.
     std::string PlanStatement(std::string_view select) const;

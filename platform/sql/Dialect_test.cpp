@@ -54,4 +54,12 @@ TEST(Dialect, LockClauseAndCatalogueDefaults) {
     for (const Case& c : cases) EXPECT_EQ(Dialect::DefaultText(c.catalogue), c.program) << c.catalogue;
 }
 
+TEST(Dialect, OnlyAnEngineThatKeepsDatesAsTextRewritesDateLiterals) {
+    auto kinds = [](std::string_view) { return ColumnKind::Timestamp; };
+    const char* sql = "select 1 from Trips where StartDate = '1/5/2004 8:00 am'";
+    EXPECT_EQ(Dialect(EngineKind::SQLite).DateLiterals(sql, kinds),
+              "select 1 from Trips where StartDate = '2004-01-05 08:00:00'");
+    EXPECT_EQ(Dialect(EngineKind::PostgreSQL).DateLiterals(sql, kinds), sql);
+}
+
 }  // namespace

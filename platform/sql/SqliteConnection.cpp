@@ -1,6 +1,5 @@
 #include "platform/sql/SqliteConnection.h"
 
-#include "platform/sql/DateLiterals.h"
 #include "platform/sql/Dialect.h"
 
 #include <sqlite3.h>
@@ -189,7 +188,7 @@ public:
 
     Result Prepare(std::string_view given, std::unique_ptr<Statement>& out) override {
         // Dates are kept as text here, so date literals in the statement are written in the stored form.
-        const std::string text = NormalizeDateLiterals(given, [this](std::string_view c) { return DateKindOf(c); });
+        const std::string text = Dialect(EngineKind::SQLite).DateLiterals(given, DateKinds());
         std::string_view sql = text;
         sqlite3_stmt* stmt = nullptr;
         int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
@@ -202,7 +201,7 @@ public:
     Result ExecuteScript(std::string_view sql) override {
         Result r = BeginWrite();
         if (r.IsError()) return r;
-        std::string text = NormalizeDateLiterals(sql, [this](std::string_view c) { return DateKindOf(c); });
+        std::string text = Dialect(EngineKind::SQLite).DateLiterals(sql, DateKinds());
         char* message = nullptr;
         int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &message);
         Result result = rc == SQLITE_OK ? Result{} : SqliteResult(sqlite3_extended_errcode(db_), message);
@@ -250,6 +249,10 @@ public:
     sqlite3* Handle() const { return db_; }
 
 private:
+    ColumnKindOf DateKinds() {
+        return [this](std::string_view column) { return DateKindOf(column); };
+    }
+
     // The declared kind of the date and timestamp columns of the database's tables, by lower-case name; read
     // again whenever the schema changed.
     ColumnKind DateKindOf(std::string_view column) {

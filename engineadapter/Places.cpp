@@ -1,0 +1,355 @@
+// Places, stops, place aliases and the helpers the adapter's classes share.
+#include "engineadapter/Adapter.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <fstream>
+
+namespace adapter {
+
+namespace {
+struct RegionRow {
+    const char* name;
+    const char* code;
+};
+constexpr RegionRow kRegions[] = {{"Africa", "AF"}, {"Asia", "AS"},    {"Europe", "EU"},
+                                  {"NA", "NA"},     {"Oceania", "OC"}, {"SA", "SA"}};
+
+int NoProgress(int, int) {
+    return 0;
+}
+} // namespace
+
+const char* CodeOfRegion(const std::string& name) {
+    for (const auto& r : kRegions)
+        if (SameText(r.name, name))
+            return r.code;
+    return nullptr;
+}
+
+const char* RegionOfCode(const std::string& code) {
+    for (const auto& r : kRegions)
+        if (SameText(r.code, code))
+            return r.name;
+    return nullptr;
+}
+
+std::string Narrow(const quorv_char16* text, std::size_t capacity) {
+    std::string out;
+    if (!text)
+        return out;
+    for (std::size_t i = 0; i < capacity && text[i]; ++i) {
+        const std::uint32_t c = text[i];
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::u16string WideText(const std::string& text) {
+    std::u16string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        std::uint32_t c = b;
+        int extra = b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+        if (b >= 0xE0)
+            c = b & 0x0F;
+        else if (b >= 0xC0)
+            c = b & 0x1F;
+        else if (b >= 0x80)
+            c = '?';
+        ++i;
+        for (int k = 0; k < extra && i < text.size(); ++k, ++i)
+            c = (c << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
+        out += static_cast<char16_t>(c);
+    }
+    return out;
+}
+
+int Widen(const char* text, quorv_char16* out, std::size_t capacity) {
+    if (!out || capacity == 0)
+        return 0;
+    const std::u16string wide = WideText(text ? text : "");
+    const std::size_t n = std::min(wide.size(), capacity - 1);
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = wide[i];
+    out[n] = 0;
+    return static_cast<int>(n);
+}
+
+bool SameText(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+std::string Trim(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+std::string ReadProfile(const std::string& path, const std::string& section, const std::string& key) {
+    std::ifstream in(path);
+    std::string line;
+    bool inSection = false;
+    while (std::getline(in, line)) {
+        const std::string t = Trim(line);
+        if (t.empty() || t[0] == ';')
+            continue;
+        if (t.front() == '[' && t.back() == ']') {
+            inSection = SameText(Trim(t.substr(1, t.size() - 2)), section);
+        } else if (inSection) {
+            const auto eq = t.find('=');
+            if (eq != std::string::npos && SameText(Trim(t.substr(0, eq)), key))
+                return Trim(t.substr(eq + 1));
+        }
+    }
+    return {};
+}
+
+QuorvCallback* Progress() {
+    static QuorvCallback* callback = CB_New(&NoProgress, -1);
+    return callback;
+}
+
+// ---- PlaceImpl ----
+PlaceImpl::PlaceImpl() {
+    Stop_Reset(&record_);
+}
+PlaceImpl::PlaceImpl(const PlaceImpl& other)
+    : record_(other.record_), position_{other.position_[0], other.position_[1]}, label_(other.label_) {}
+
+const char16_t* PlaceImpl::GetName() {
+    return record_.name[0] ? reinterpret_cast<const char16_t*>(record_.name) : label_.c_str();
+}
+const char16_t* PlaceImpl::GetZip() {
+    return reinterpret_cast<const char16_t*>(record_.postalCode);
+}
+const char16_t* PlaceImpl::GetCity() {
+    return reinterpret_cast<const char16_t*>(record_.city);
+}
+const char16_t* PlaceImpl::GetCounty() {
+    return reinterpret_cast<const char16_t*>(record_.county);
+}
+const char16_t* PlaceImpl::GetState() {
+    return reinterpret_cast<const char16_t*>(record_.state);
+}
+const char16_t* PlaceImpl::GetAddress() {
+    return reinterpret_cast<const char16_t*>(record_.address);
+}
+std::int32_t PlaceImpl::SetName(const char* text) {
+    return Widen(text, record_.name, 256);
+}
+std::int32_t PlaceImpl::SetZip(const char* text) {
+    return Widen(text, record_.postalCode, 12);
+}
+std::int32_t PlaceImpl::SetCity(const char* text) {
+    return Widen(text, record_.city, 32);
+}
+std::int32_t PlaceImpl::SetCounty(const char* text) {
+    return Widen(text, record_.county, 32);
+}
+std::int32_t PlaceImpl::SetState(const char* text) {
+    return Widen(text, record_.state, 4);
+}
+std::int32_t PlaceImpl::SetAddress(const char* text) {
+    return Widen(text, record_.address, 64);
+}
+
+std::string PlaceImpl::DisplayName() const {
+    std::string text;
+    const std::string zip = Narrow(record_.postalCode, 12);
+    if (!zip.empty())
+        text = zip + " ";
+    text += Narrow(record_.city, 32) + ", " + Narrow(record_.state, 4);
+    const std::string county = Narrow(record_.county, 32);
+    if (county.size() > 1)
+        text += ", " + county;
+    return text;
+}
+
+void PlaceImpl::GetDisplayName(char* buffer, std::int32_t length) {
+    if (!buffer || length < 1)
+        return;
+    const std::string text = DisplayName();
+    const std::size_t n = std::min(text.size(), static_cast<std::size_t>(length - 1));
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = 0;
+}
+
+std::int32_t* PlaceImpl::GetPosition() {
+    position_[0] = record_.longitude;
+    position_[1] = record_.latitude;
+    return position_;
+}
+
+void PlaceImpl::SetPosition(const std::int32_t* pair) {
+    if (!pair)
+        return;
+    position_[0] = pair[0];
+    position_[1] = pair[1];
+}
+
+IBasePlace* PlaceImpl::Clone() {
+    return new PlaceImpl(*this);
+}
+
+// ---- StopImpl ----
+StopImpl::StopImpl() = default;
+StopImpl::StopImpl(const PlaceImpl& place) : PlaceImpl(place), trip_(0), index_(0) {}
+
+void StopImpl::SetStopOption(IOptions* options) {
+    if (!options || trip_ < 0 || index_ < 0)
+        return;
+    auto real = [&](int key) {
+        const void* v = options->Get(key);
+        float f = 0;
+        if (v)
+            std::memcpy(&f, v, 4);
+        return f;
+    };
+    auto flag = [&](int key) {
+        const void* v = options->Get(key);
+        return v && *static_cast<const unsigned char*>(v) != 0;
+    };
+    if (real(1) != options_.reals_[1]) {
+        options_.reals_[1] = real(1);
+        Trip_StopSetOption(trip_, index_, 0, static_cast<int>(options_.reals_[1] * 100));
+    }
+    if (real(0) != options_.reals_[0]) {
+        options_.reals_[0] = real(0);
+        Trip_StopSetOption(trip_, index_, 1, static_cast<int>(options_.reals_[0] * 60));
+    }
+    if (flag(3) != options_.bools_[1]) {
+        options_.bools_[1] = flag(3);
+        Trip_StopSetOption(trip_, index_, 3, options_.bools_[1]);
+    }
+    if (flag(2) != options_.bools_[0]) {
+        options_.bools_[0] = flag(2);
+        Trip_StopSetOption(trip_, index_, 2, options_.bools_[0]);
+    }
+}
+
+void StopImpl::GetDescription(char* buffer) {
+    GetDisplayName(buffer, kStopDescriptionLength);
+}
+
+// ---- Aliases ----
+void NamePlace(QuorvStopInfo& record, std::int32_t flags) {
+    if (flags & (0x2 | 0x20))
+        return;
+    std::string text;
+    const std::string zip = Narrow(record.postalCode, 12);
+    if (!zip.empty())
+        text = zip + " ";
+    text += Narrow(record.city, 32) + ", " + Narrow(record.state, 4);
+    const std::string county = Narrow(record.county, 32);
+    if (!county.empty())
+        text += ", " + county;
+    if (flags & 0x10)
+        text += "; " + Narrow(record.address, 64);
+    Widen(text.c_str(), record.name, 256);
+}
+
+AliasImpl::AliasImpl(const QuorvStopInfo& record) {
+    place_.record_ = record;
+    name_ = Narrow(record.name, 256);
+    flags_ = record.kind == 3 ? 4 : record.address[0] ? 16 : 1;
+    place_.record_.name[0] = 0;
+    NamePlace(place_.record_, flags_);
+}
+
+std::int32_t AliasImpl::IsSameName(IAlias* other) {
+    return other && other->GetName() && name_ == other->GetName() ? 1 : 0;
+}
+
+std::int32_t AliasImpl::IsNameBefore(IAlias* other) {
+    if (!other || !other->GetName())
+        return 0;
+    return std::strcmp(name_.c_str(), other->GetName()) < 0 ? 1 : 0; // strcmp compares unsigned bytes
+}
+
+std::int32_t AliasListImpl::Add(IAlias* alias) {
+    if (!dynamic_cast<AliasImpl*>(alias))
+        return -1;
+    aliases_.emplace_back(alias);
+    changed_ = true;
+    return Count();
+}
+
+std::int32_t AliasListImpl::Reserved1(IAlias* alias) {
+    if (!alias)
+        return 0;
+    return FindIndex(alias->GetName()) == 0 ? 0 : 1;
+}
+
+IAlias* AliasListImpl::GetAt(std::int32_t index) {
+    return index >= 0 && index < Count() ? aliases_[static_cast<size_t>(index)].get() : nullptr;
+}
+
+std::int32_t AliasListImpl::FindIndex(const char* name) {
+    if (!name)
+        return -1;
+    for (std::size_t i = 0; i < aliases_.size(); ++i)
+        if (SameText(aliases_[i]->GetName(), name))
+            return static_cast<std::int32_t>(i);
+    return -1;
+}
+
+void AliasListImpl::RemoveAt(std::int32_t index) {
+    if (index < 0 || index >= Count())
+        return;
+    aliases_.erase(aliases_.begin() + index);
+    changed_ = true;
+}
+
+bool AliasListImpl::Clear() {
+    aliases_.clear();
+    changed_ = true;
+    return true;
+}
+
+std::int32_t AliasListImpl::Reserved7(std::int32_t* first, std::int32_t* second) {
+    if (first)
+        *first = 16;
+    if (second)
+        *second = 0;
+    return 16;
+}
+
+void AliasListImpl::LoadFromLibrary() {
+    char code[3] = {};
+    RegionMgr_Code2Abbrev(nullptr, RegionMgr_FindDefaultRegionIndex(), 1, 1, code, sizeof code);
+    (void)code;
+    for (int i = 0; i < POI_GetNumAliases(); ++i) {
+        QuorvPOIFeature feature{};
+        if (POI_GetAlias(i, &feature) != 1)
+            continue;
+        QuorvStopInfo record;
+        Stop_Reset(&record);
+        Widen(feature.name, record.name, 256);
+        Widen(feature.address, record.address, 64);
+        Widen(feature.city, record.city, 32);
+        Widen(feature.state, record.state, 4);
+        Widen(feature.county, record.county, 32);
+        Widen(feature.postalCode, record.postalCode, 12);
+        record.longitude = feature.longitude;
+        record.latitude = feature.latitude;
+        record.kind = feature.kind;
+        aliases_.push_back(std::make_unique<AliasImpl>(record));
+    }
+    changed_ = false;
+}
+
+} // namespace adapter

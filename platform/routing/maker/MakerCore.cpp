@@ -1,0 +1,464 @@
+#include "platform/routing/maker/MakerCore.h"
+
+#include "platform/routing/LatLongText.h"
+#include "platform/routing/PolygonIndex.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace quorv {
+
+const routing::RoutingData* Data() {
+    static const routing::RoutingData* data = [] {
+        std::string error;
+        const routing::RoutingData* loaded = routing::RoutingData::Shared(&error);
+        if (!loaded)
+            std::fprintf(stderr, "quorv: the routing data cannot be loaded: %s\n", error.c_str());
+        return loaded;
+    }();
+    return data;
+}
+
+std::string Narrow(const quorv_char16* text, std::size_t capacity) {
+    std::string out;
+    if (!text)
+        return out;
+    for (std::size_t i = 0; i < capacity && text[i] != 0; ++i) {
+        std::uint32_t c = text[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < capacity && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+void Widen(std::string_view text, quorv_char16* out, std::size_t capacity) {
+    if (!out || capacity == 0)
+        return;
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < text.size() && n + 1 < capacity;) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        std::uint32_t c = b;
+        int extra = 0;
+        if (b >= 0xF0) {
+            c = b & 0x07;
+            extra = 3;
+        } else if (b >= 0xE0) {
+            c = b & 0x0F;
+            extra = 2;
+        } else if (b >= 0xC0) {
+            c = b & 0x1F;
+            extra = 1;
+        } else if (b >= 0x80) {
+            c = '?';
+        }
+        ++i;
+        for (int k = 0; k < extra && i < text.size(); ++k, ++i)
+            c = (c << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
+        if (c >= 0x10000) {
+            if (n + 2 >= capacity)
+                break;
+            c -= 0x10000;
+            out[n++] = static_cast<quorv_char16>(0xD800 + (c >> 10));
+            out[n++] = static_cast<quorv_char16>(0xDC00 + (c & 0x3FF));
+        } else {
+            out[n++] = static_cast<quorv_char16>(c);
+        }
+    }
+    out[n] = 0;
+}
+
+int CopyOut(std::string_view text, char* buffer, int length) {
+    if (!buffer || length < 1)
+        return -1;
+    const std::size_t n = std::min(text.size(), static_cast<std::size_t>(length - 1));
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = 0;
+    return static_cast<int>(n);
+}
+
+void ResetStop(QuorvStopInfo& stop) {
+    std::memset(&stop, 0, offsetof(QuorvStopInfo, kind));
+    stop.kind = 2;
+    for (int i = 0; i < 4; ++i) {
+        stop.cleanupFirst[i] = -1;
+        stop.cleanupSecond[i] = -1;
+        stop.cleanupThird[i] = 0;
+        stop.cleanupFourth[i] = 5000;
+    }
+    stop.byte868 = 3;
+    stop.word869 = 0;
+    stop.byte871 = 0;
+    stop.byte872 = 1;
+    stop.year = 2002;
+    stop.word876 = 0;
+    stop.byte878 = 0;
+    stop.byte879 = 1;
+    stop.word880 = 0;
+}
+
+routing::LatLon PositionOf(const QuorvStopInfo& stop) {
+    return {stop.latitude / 1e6, stop.longitude / 1e6};
+}
+
+std::int32_t Millionths(double degrees) {
+    return static_cast<std::int32_t>(std::lround(degrees * 1e6));
+}
+
+void FillStop(QuorvStopInfo& stop, const routing::PlaceMatch& match) {
+    Widen("", stop.name, 256);
+    Widen("", stop.address, 64);
+    Widen(match.city, stop.city, 32);
+    Widen(match.state, stop.state, 4);
+    Widen("", stop.county, 32);
+    Widen(match.postalCode, stop.postalCode, 12);
+    stop.longitude = Millionths(match.pos.lon);
+    stop.latitude = Millionths(match.pos.lat);
+    stop.kind = match.kind == routing::MatchKind::LatLong ? 3 : 2;
+    if (match.country == "US")
+        Widen(CountyOf(match.pos), stop.county, 32);
+}
+
+namespace {
+
+// The counties of the United States (data/counties.txt), loaded at the first question.
+struct Counties {
+    routing::PolygonIndex index;
+    std::vector<std::string> names;
+};
+
+const Counties& CountyIndex() {
+    static const Counties counties = [] {
+        Counties c;
+        const char* env = std::getenv("QUORV_COUNTY_FILE");
+        std::ifstream in(env && *env ? env : QUORV_COUNTY_FILE);
+        std::string line, name;
+        std::vector<routing::PolygonIndex::Ring> rings;
+        auto flush = [&] {
+            if (!rings.empty()) {
+                c.index.AddRegion(rings);
+                c.names.push_back(name);
+            }
+            rings.clear();
+        };
+        while (std::getline(in, line)) {
+            if (line.rfind("C\t", 0) == 0) {
+                flush();
+                const auto tab = line.find('\t', 2);
+                name = tab == std::string::npos ? std::string() : line.substr(tab + 1);
+            } else if (line.rfind("R\t", 0) == 0) {
+                const long count = std::strtol(line.c_str() + 2, nullptr, 10);
+                routing::PolygonIndex::Ring ring;
+                for (long i = 0; i < count && std::getline(in, line); ++i) {
+                    char* end = nullptr;
+                    const long lon = std::strtol(line.c_str(), &end, 10);
+                    const long lat = std::strtol(end, nullptr, 10);
+                    ring.push_back({lat / 1e4, lon / 1e4});
+                }
+                rings.push_back(std::move(ring));
+            }
+        }
+        flush();
+        c.index.Build(0.25);
+        return c;
+    }();
+    return counties;
+}
+
+} // namespace
+
+std::string CountyOf(routing::LatLon position) {
+    const Counties& c = CountyIndex();
+    const int found = c.index.Locate(position);
+    return found < 0 ? std::string() : c.names[static_cast<size_t>(found)];
+}
+
+std::string DisplayName(const QuorvStopInfo& stop) {
+    std::string city = Narrow(stop.city, 32);
+    std::string state = Narrow(stop.state, 4);
+    if (city.empty() || stop.kind == 3) {
+        if (const routing::RoutingData* data = Data())
+            if (auto near = data->Places().Nearest(PositionOf(stop))) {
+                city = near->city;
+                state = near->state;
+            }
+    }
+    if (city.empty())
+        return routing::FormatLatLong(PositionOf(stop));
+    return state.empty() ? city : city + ", " + state;
+}
+
+namespace {
+
+std::mutex& StoreMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::string LibraryFolder() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&LibraryFolder), &info) && info.dli_fname)
+        return std::filesystem::path(info.dli_fname).parent_path().string();
+    return ".";
+}
+
+// The configuration file as sections of keys, read afresh each time (other processes may write it).
+using Ini = std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>>;
+
+std::string ConfigPath() {
+    return DataFolder() + "/quorv.ini";
+}
+
+Ini ReadIni() {
+    Ini ini;
+    std::ifstream in(ConfigPath());
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const std::string t = Trim(line);
+        if (t.empty() || t[0] == ';' || t[0] == '#')
+            continue;
+        if (t.front() == '[' && t.back() == ']') {
+            ini.push_back({Trim(t.substr(1, t.size() - 2)), {}});
+        } else if (auto eq = t.find('='); eq != std::string::npos && !ini.empty()) {
+            ini.back().second.emplace_back(Trim(t.substr(0, eq)), Trim(t.substr(eq + 1)));
+        }
+    }
+    return ini;
+}
+
+// "User\AddOns" names the section "AddOns".
+std::string SectionName(const std::string& section) {
+    const auto slash = section.find_last_of("\\/");
+    return slash == std::string::npos ? section : section.substr(slash + 1);
+}
+
+} // namespace
+
+std::string DataFolder() {
+    const char* env = std::getenv("QUORV_DATA_DIR");
+    std::string folder = env && *env ? env : LibraryFolder() + "/quorv-data";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    return folder;
+}
+
+std::optional<std::string> ConfigValue(const std::string& section, const std::string& key) {
+    std::lock_guard hold(StoreMutex());
+    const std::string name = SectionName(section);
+    for (const auto& [s, keys] : ReadIni())
+        if (SameText(s, name))
+            for (const auto& [k, v] : keys)
+                if (SameText(k, key))
+                    return v;
+    return std::nullopt;
+}
+
+std::vector<std::string> ConfigKeys(const std::string& section) {
+    std::lock_guard hold(StoreMutex());
+    std::vector<std::string> out;
+    const std::string name = SectionName(section);
+    for (const auto& [s, keys] : ReadIni())
+        if (SameText(s, name))
+            for (const auto& kv : keys)
+                out.push_back(kv.first);
+    return out;
+}
+
+bool SetConfigValue(const std::string& section, const std::string& key, const std::string& value) {
+    std::lock_guard hold(StoreMutex());
+    Ini ini = ReadIni();
+    const std::string name = SectionName(section);
+    auto s = std::find_if(ini.begin(), ini.end(), [&](const auto& x) { return SameText(x.first, name); });
+    if (s == ini.end())
+        s = ini.insert(ini.end(), {name, {}});
+    auto k = std::find_if(s->second.begin(), s->second.end(), [&](const auto& x) { return SameText(x.first, key); });
+    if (k == s->second.end())
+        s->second.emplace_back(key, value);
+    else
+        k->second = value;
+    const std::string path = ConfigPath();
+    const std::string temp = path + ".new";
+    {
+        std::ofstream out(temp, std::ios::trunc);
+        for (const auto& [sec, keys] : ini) {
+            out << '[' << sec << "]\n";
+            for (const auto& [kk, vv] : keys)
+                out << kk << '=' << vv << '\n';
+        }
+        if (!out)
+            return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, path, ec);
+    return !ec;
+}
+
+namespace {
+std::string AliasPath() {
+    return DataFolder() + "/aliases.txt";
+}
+} // namespace
+
+std::vector<Alias> Aliases() {
+    std::lock_guard hold(StoreMutex());
+    std::vector<Alias> out;
+    std::ifstream in(AliasPath());
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::vector<std::string> f;
+        std::stringstream ss(line);
+        std::string field;
+        while (std::getline(ss, field, '\t'))
+            f.push_back(field);
+        if (f.size() < 9 || f[0].empty())
+            continue;
+        Alias a{f[0],
+                f[1],
+                f[2],
+                f[3],
+                f[4],
+                f[5],
+                std::atoi(f[6].c_str()),
+                std::atoi(f[7].c_str()),
+                std::atoi(f[8].c_str())};
+        out.push_back(std::move(a));
+    }
+    return out;
+}
+
+bool SaveAliases(const std::vector<Alias>& aliases) {
+    std::lock_guard hold(StoreMutex());
+    const std::string path = AliasPath();
+    const std::string temp = path + ".new";
+    {
+        std::ofstream out(temp, std::ios::trunc);
+        out << "# Place aliases: name, address, city, state, county, postal code, longitude, latitude, kind\n";
+        auto clean = [](std::string s) {
+            std::replace(s.begin(), s.end(), '\t', ' ');
+            std::replace(s.begin(), s.end(), '\n', ' ');
+            return s;
+        };
+        for (const Alias& a : aliases)
+            out << clean(a.name) << '\t' << clean(a.address) << '\t' << clean(a.city) << '\t' << clean(a.state) << '\t'
+                << clean(a.county) << '\t' << clean(a.postalCode) << '\t' << a.longitude << '\t' << a.latitude << '\t'
+                << a.kind << '\n';
+        if (!out)
+            return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, path, ec);
+    return !ec;
+}
+
+std::optional<Alias> FindAlias(std::string_view name) {
+    const std::string key = Trim(name);
+    if (key.empty())
+        return std::nullopt;
+    for (Alias& a : Aliases())
+        if (SameText(a.name, key))
+            return std::move(a);
+    return std::nullopt;
+}
+
+void AliasToStop(const Alias& a, QuorvStopInfo& stop) {
+    Widen(a.name, stop.name, 256);
+    Widen(a.address, stop.address, 64);
+    Widen(a.city, stop.city, 32);
+    Widen(a.state, stop.state, 4);
+    Widen(a.county, stop.county, 32);
+    Widen(a.postalCode, stop.postalCode, 12);
+    stop.longitude = a.longitude;
+    stop.latitude = a.latitude;
+    stop.kind = a.kind;
+}
+
+const std::vector<RegionRow>& Regions() {
+    static const std::vector<RegionRow> rows{{"AF", "Africa", false}, {"AS", "Asia", false},    {"EU", "Europe", false},
+                                             {"NA", "NA", true},      {"OC", "Oceania", false}, {"SA", "SA", false}};
+    return rows;
+}
+
+int RegionIndex(std::string_view codeOrName) {
+    const auto& rows = Regions();
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (SameText(rows[i].code, codeOrName) || SameText(rows[i].name, codeOrName))
+            return static_cast<int>(i);
+    if (SameText(codeOrName, "North America"))
+        return 3;
+    return -1;
+}
+
+const std::vector<CountryRow>& Countries() {
+    static const std::vector<CountryRow> rows{{"US", "USA", "US", "United States", 840},
+                                              {"CA", "CAN", "CA", "Canada", 124},
+                                              {"MX", "MEX", "MX", "Mexico", 484}};
+    return rows;
+}
+
+int CountryIndexOf(std::string_view iso2) {
+    const auto& rows = Countries();
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (SameText(rows[i].iso2, iso2) || SameText(rows[i].iso3, iso2) || SameText(rows[i].name, iso2))
+            return static_cast<int>(i);
+    return -1;
+}
+
+int StateCode(std::string_view abbrev) {
+    const routing::RoutingData* data = Data();
+    if (!data || abbrev.empty())
+        return -1;
+    const int j = data->Jurisdictions().Find(Trim(abbrev));
+    return j < 0 ? -1 : j + 1;
+}
+
+std::string StateAbbrev(int code) {
+    const routing::RoutingData* data = Data();
+    if (!data || code < 1 || code > data->Jurisdictions().Count())
+        return {};
+    return data->Jurisdictions().At(code - 1).code;
+}
+
+bool SameText(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+std::string Trim(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos)
+        return {};
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return std::string(text.substr(first, last - first + 1));
+}
+
+} // namespace quorv

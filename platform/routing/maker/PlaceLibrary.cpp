@@ -1,0 +1,361 @@
+// quorv_place: place searches over the place index (names, postal codes, positions, aliases, radius searches).
+#include "platform/routing/LatLongText.h"
+#include "platform/routing/maker/Handles.h"
+#include "platform/routing/maker/MakerCore.h"
+#include "platform/routing/maker/quorv_place.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+namespace {
+
+struct RangeMatch {
+    QuorvStopInfo stop;
+    double distance;
+};
+
+struct Search {
+    int region = 3;
+    bool roadNameOnly = false;
+    bool highwayOnly = true;
+    bool partial = false;
+    int zipOption = 2;
+    std::vector<routing::PlaceMatch> matches;
+    int matchType = QUORV_MATCH_NONE;
+    int quality = 0;
+    bool nlIsMexico = false;
+    std::vector<RangeMatch> range;
+};
+
+quorv::Handles<Search>& Searches() {
+    static quorv::Handles<Search> table;
+    return table;
+}
+
+// Runs `work` on the search of a handle; -1 for an unknown handle.
+template <typename F> int WithSearch(int handle, F&& work) {
+    return quorv::Guard(-1, [&] {
+        Search* s = Searches().Find(handle);
+        return s ? work(*s) : -1;
+    });
+}
+
+// With the Mexican abbreviation switch, "NL" names Nuevo León, which the place data calls "NX".
+std::string MexicanAbbreviation(std::string text) {
+    const auto comma = text.rfind(',');
+    if (comma != std::string::npos && quorv::SameText(quorv::Trim(text.substr(comma + 1)), "NL"))
+        text = text.substr(0, comma) + ", NX";
+    return text;
+}
+
+int Lookup(Search& s, const quorv_char16* text16, int mode) {
+    s.matches.clear();
+    s.range.clear();
+    s.matchType = QUORV_MATCH_NONE;
+    s.quality = 0;
+    s.nlIsMexico = (mode & QUORV_MODE_NL_MEXICO) != 0;
+    if (!text16)
+        return 0;
+    std::string text = quorv::Trim(quorv::Narrow(text16, 256));
+    if (text.empty())
+        return 0;
+    if (text.size() >= 4 && quorv::SameText(text.substr(0, 4), "SPLC"))
+        return 0; // SPLC codes: not installed
+    const routing::RoutingData* data = quorv::Data();
+    if (!data)
+        return 0;
+    if (s.nlIsMexico)
+        text = MexicanAbbreviation(text);
+    routing::LookupOptions options;
+    options.partialNames = s.partial;
+    options.usPostalCodes = s.zipOption != 1;
+    routing::LookupResult result = data->Places().Lookup(text, options);
+    if (result.matches.empty()) {
+        // A display name: "62701 Springfield, IL, Sangamon; 100 Main St" names the place "Springfield, IL".
+        std::string place = quorv::Trim(text.substr(0, text.find(';')));
+        const auto blank = place.find(' ');
+        if (blank != std::string::npos && place.find(',') != std::string::npos && blank < place.find(',') &&
+            std::isdigit(static_cast<unsigned char>(place[0])))
+            place = quorv::Trim(place.substr(blank + 1));
+        const auto first = place.find(',');
+        if (first != std::string::npos)
+            place = quorv::Trim(place.substr(0, place.find(',', first + 1)));
+        if (place != text)
+            result = data->Places().Lookup(place, options);
+    }
+    s.matches = std::move(result.matches);
+    if (s.matches.empty())
+        return 0;
+    const routing::PlaceMatch& first = s.matches.front();
+    switch (first.kind) {
+    case routing::MatchKind::LatLong:
+        s.matchType = QUORV_MATCH_POSITION;
+        break;
+    case routing::MatchKind::PostalCode:
+        s.matchType = QUORV_MATCH_POSTAL;
+        break;
+    default:
+        s.matchType = QUORV_MATCH_PLACE;
+        break;
+    }
+    if (!first.exact)
+        s.quality = 60;
+    else if (s.matches.size() > 1 && s.matchType == QUORV_MATCH_PLACE)
+        s.quality = 90;
+    else
+        s.quality = 100;
+    return static_cast<int>(s.matches.size());
+}
+
+void StoreMatch(const Search& s, const routing::PlaceMatch& m, QuorvStopInfo& stop) {
+    quorv::FillStop(stop, m);
+    if (s.nlIsMexico && m.state == "NX")
+        quorv::Widen("NL", stop.state, 4);
+}
+
+} // namespace
+
+QUORV_EXTERN_C int Place_NewSearch(void) {
+    return quorv::Guard(-1, [] { return Searches().Add(std::make_unique<Search>()); });
+}
+
+QUORV_EXTERN_C int Place_DeleteSearch(int search) {
+    return quorv::Guard(-1, [&] { return Searches().Remove(search) ? 1 : -1; });
+}
+
+QUORV_EXTERN_C int Place_SetCurRegion(int search, const char* regionCode) {
+    return WithSearch(search, [&](Search& s) {
+        const int region = regionCode ? quorv::RegionIndex(regionCode) : 3;
+        if (region < 0)
+            return 0;
+        s.region = region;
+        return 1;
+    });
+}
+
+QUORV_EXTERN_C int Place_SetUseRoadNameOnly(int search, int flag) {
+    return WithSearch(search, [&](Search& s) {
+        s.roadNameOnly = flag != 0;
+        return 1;
+    });
+}
+QUORV_EXTERN_C int Place_SetHighwayOnly(int search, int flag) {
+    return WithSearch(search, [&](Search& s) {
+        s.highwayOnly = flag != 0;
+        return 1;
+    });
+}
+QUORV_EXTERN_C int Place_SetPartialCityName(int search, int flag) {
+    return WithSearch(search, [&](Search& s) {
+        s.partial = flag != 0;
+        return 1;
+    });
+}
+QUORV_EXTERN_C int Place_SetZipCodeOption(int search, int option) {
+    return WithSearch(search, [&](Search& s) {
+        if (option < 0 || option > 2)
+            return 0;
+        s.zipOption = option;
+        return 1;
+    });
+}
+
+QUORV_EXTERN_C int Place_LookupByName(int search, const quorv_char16* text, int mode, int32_t* matchType) {
+    return WithSearch(search, [&](Search& s) {
+        if (!quorv::Regions()[static_cast<size_t>(s.region)].installed)
+            return 0;
+        const int n = Lookup(s, text, mode);
+        if (matchType)
+            *matchType = s.matchType;
+        return n;
+    });
+}
+
+QUORV_EXTERN_C int Place_GetMatchType(int search) {
+    return WithSearch(search, [](Search& s) { return s.matchType; });
+}
+
+QUORV_EXTERN_C int Place_GetMatch(int search, int index, int, QuorvStopInfo* stop) {
+    if (!stop)
+        return -1;
+    return WithSearch(search, [&](Search& s) {
+        if (index < 0 || index >= static_cast<int>(s.matches.size()))
+            return 0;
+        StoreMatch(s, s.matches[static_cast<size_t>(index)], *stop);
+        return 1;
+    });
+}
+
+QUORV_EXTERN_C int Place_IsExactMatch(int search, int index) {
+    return WithSearch(search, [&](Search& s) {
+        if (index < 0 || index >= static_cast<int>(s.matches.size()))
+            return 0;
+        return s.matches[static_cast<size_t>(index)].exact ? 1 : 0;
+    });
+}
+
+QUORV_EXTERN_C int Place_GetBestMatch(int search, QuorvStopInfo* stop) {
+    return WithSearch(search, [&](Search& s) {
+        if (stop && !s.matches.empty())
+            StoreMatch(s, s.matches.front(), *stop);
+        return s.quality;
+    });
+}
+
+QUORV_EXTERN_C int Place_BatchLookup(int search, int, const quorv_char16* text, int mode, int32_t* quality,
+                                     uint32_t* flagsA, uint32_t* flagsB) {
+    return WithSearch(search, [&](Search& s) {
+        const int n = quorv::Regions()[static_cast<size_t>(s.region)].installed ? Lookup(s, text, mode) : 0;
+        uint32_t b = 0;
+        if (n > 1 && s.matchType == QUORV_MATCH_PLACE)
+            b |= QUORV_BATCH_AMBIGUOUS;
+        if (n > 0 && !s.matches.front().exact)
+            b |= QUORV_BATCH_PARTIAL;
+        if (quality)
+            *quality = s.quality;
+        if (flagsA)
+            *flagsA = 0;
+        if (flagsB)
+            *flagsB = b;
+        return n;
+    });
+}
+
+QUORV_EXTERN_C int Place_BatchGetMatch(int search, int, QuorvStopInfo* stop) {
+    if (!stop)
+        return -1;
+    return WithSearch(search, [&](Search& s) {
+        if (s.matches.empty())
+            return 0;
+        StoreMatch(s, s.matches.front(), *stop);
+        return 1;
+    });
+}
+
+QUORV_EXTERN_C int Place_FindAlias(int search, const quorv_char16* text, QuorvStopInfo* stop) {
+    if (!stop || !text)
+        return -1;
+    return WithSearch(search, [&](Search&) {
+        const auto alias = quorv::FindAlias(quorv::Narrow(text, 256));
+        if (!alias)
+            return 0;
+        quorv::AliasToStop(*alias, *stop);
+        return 1;
+    });
+}
+
+QUORV_EXTERN_C int Place_FillStop(int search, const quorv_char16* text, QuorvStopInfo* stop) {
+    if (!stop)
+        return -1;
+    return WithSearch(search, [&](Search& s) {
+        if (const auto alias = quorv::FindAlias(quorv::Narrow(text, 256))) {
+            quorv::AliasToStop(*alias, *stop);
+            return 1;
+        }
+        if (Lookup(s, text, 0) < 1)
+            return 0;
+        StoreMatch(s, s.matches.front(), *stop);
+        return 1;
+    });
+}
+
+QUORV_EXTERN_C int Place_FindMatchesWithinRange(int search, int, int32_t longitude, int32_t latitude, double radius,
+                                                int unit, const int32_t* categories, int categoryCount, int) {
+    return WithSearch(search, [&](Search& s) {
+        s.range.clear();
+        const routing::RoutingData* data = quorv::Data();
+        if (!data || !(radius > 0) || std::isinf(radius) || (unit != 0 && unit != 1))
+            return 0;
+        bool cities = !categories || categoryCount <= 0, junctions = false;
+        for (int i = 0; categories && i < categoryCount; ++i) {
+            cities = cities || categories[i] == 15;
+            junctions = junctions || categories[i] == 17;
+        }
+        const double k = unit == 1 ? routing::kKmPerMile : 1.0;
+        const routing::LatLon centre{latitude / 1e6, longitude / 1e6};
+        const double latReach = radius / k / 69.0 + 0.01;
+        auto consider = [&](routing::LatLon p, auto&& fill) {
+            if (std::abs(p.lat - centre.lat) > latReach)
+                return;
+            const double d = routing::GreatCircleMiles(centre, p) * k;
+            if (d > radius)
+                return;
+            RangeMatch m{};
+            quorv::ResetStop(m.stop);
+            fill(m.stop);
+            m.stop.longitude = quorv::Millionths(p.lon);
+            m.stop.latitude = quorv::Millionths(p.lat);
+            m.distance = d;
+            s.range.push_back(m);
+        };
+        const routing::JurisdictionMap& map = data->Jurisdictions();
+        if (cities)
+            for (const routing::Place& place : data->Places().Places())
+                consider(place.pos, [&](QuorvStopInfo& stop) {
+                    quorv::Widen(place.name, stop.city, 32);
+                    if (place.jurisdiction >= 0)
+                        quorv::Widen(map.At(place.jurisdiction).code, stop.state, 4);
+                });
+        if (junctions)
+            for (int n = 0; n < data->Network().NodeCount(); ++n)
+                consider(data->Network().NodePos(n), [&](QuorvStopInfo& stop) {
+                    quorv::Widen(data->Network().NodeName(n), stop.name, 256);
+                    const int j = data->Network().NodeJurisdiction(n);
+                    if (j >= 0)
+                        quorv::Widen(map.At(j).code, stop.state, 4);
+                });
+        std::stable_sort(s.range.begin(), s.range.end(),
+                         [](const RangeMatch& a, const RangeMatch& b) { return a.distance < b.distance; });
+        if (s.range.size() > 1000)
+            s.range.resize(1000);
+        return static_cast<int>(s.range.size());
+    });
+}
+
+QUORV_EXTERN_C int Place_GetMatchAndDistance(int search, int index, QuorvStopInfo* stop, double* distance) {
+    if (!stop)
+        return -1;
+    return WithSearch(search, [&](Search& s) {
+        if (index < 0 || index >= static_cast<int>(s.range.size()))
+            return 0;
+        *stop = s.range[static_cast<size_t>(index)].stop;
+        if (distance)
+            *distance = s.range[static_cast<size_t>(index)].distance;
+        return 1;
+    });
+}
+
+QUORV_EXTERN_C int Place_BatchFindLongLat(int search, const quorv_char16* text, int, QuorvStopInfo* stop) {
+    if (!stop)
+        return -1;
+    return WithSearch(search, [&](Search& s) {
+        if (const auto alias = quorv::FindAlias(quorv::Narrow(text, 256))) {
+            quorv::AliasToStop(*alias, *stop);
+        } else {
+            if (Lookup(s, text, 0) < 1)
+                return 0;
+            StoreMatch(s, s.matches.front(), *stop);
+        }
+        quorv::Widen(routing::FormatLatLong(quorv::PositionOf(*stop)), stop->city, 32);
+        return 1;
+    });
+}
+
+QUORV_EXTERN_C int Place_NumAddressMatches(int search, const quorv_char16*, const quorv_char16*, const quorv_char16*,
+                                           const quorv_char16*, const quorv_char16*, uint8_t, int32_t, int) {
+    return WithSearch(search, [](Search&) { return 0; }); // street addresses are not installed
+}
+
+QUORV_EXTERN_C int Place_GetMatchingStop(int search, int, QuorvStopInfo* stop) {
+    if (!stop)
+        return -1;
+    return WithSearch(search, [](Search&) { return 0; });
+}
+
+QUORV_EXTERN_C int Place_ShadowPoiLookup(int search, const quorv_char16*, const quorv_char16*, int, int,
+                                         QuorvStopInfo* stop, int, int, int) {
+    if (!stop)
+        return -1;
+    return WithSearch(search, [](Search&) { return 0; });
+}

@@ -1,0 +1,729 @@
+// quorv_trip: trips, their stops and options, runs over the route engine, legs, times, tolls and costs.
+#include "platform/routing/PingReducer.h"
+#include "platform/routing/RouteGeometry.h"
+#include "platform/routing/maker/Handles.h"
+#include "platform/routing/maker/MakerCore.h"
+#include "platform/routing/maker/TripInternal.h"
+#include "platform/routing/maker/quorv_dquorvutil.h"
+#include "routeserver/VersionBlock.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <numeric>
+
+#define QUORV_TEXT2(x) #x
+#define QUORV_TEXT(x) QUORV_TEXT2(x)
+
+QUORV_VERSION_BLOCK(
+    "CompanyName\0"
+    "Halvern\0"
+    "ProductName\0"
+    "TRAKVEL routing platform\0"
+    "FileVersion\0" QUORV_TEXT(QUORV_VERSION_MAJOR) "." QUORV_TEXT(QUORV_VERSION_MINOR) ".0.0\0"
+                                                                                        "FileDescription\0"
+                                                                                        "Trip library\0"
+                                                                                        "OriginalFilename\0"
+                                                                                        "libquorv_trip.so\0");
+
+#include "platform/routing/maker/quorv_dquorvutil.h"
+
+namespace quorv {
+namespace {
+
+Handles<Trip>& Trips() {
+    static Handles<Trip> table;
+    return table;
+}
+
+// Default options of a new trip.
+const std::map<int, int>& DefaultOptions() {
+    static const std::map<int, int> options{{0, 0},  {1, 1},  {3, 0},  {4, 1},      {5, 0},  {6, 0},  {8, 0},
+                                            {9, 0},  {10, 0}, {11, 1}, {12, 0},     {13, 0}, {14, 1}, {15, 0},
+                                            {16, 0}, {17, 0}, {18, 0}, {19, 1},     {22, 0}, {23, 0}, {24, 0},
+                                            {25, 0}, {30, 0}, {37, 1}, {42, 10000}, {61, 0}, {64, 1}, {66, 0}};
+    return options;
+}
+
+std::mutex defaultsMutex;
+std::map<std::string, int> defaultTrips; // region code -> handle
+std::array<int, 4> libraryStopDefaults{0, 0, 1, 0};
+
+int NewTrip() {
+    auto trip = std::make_unique<Trip>(0);
+    trip->options = DefaultOptions();
+    trip->stopDefaults = libraryStopDefaults;
+    Trip* raw = trip.get();
+    const int id = Trips().Add(std::move(trip));
+    if (id > 0) {
+        raw->handle = id;
+        raw->object = GP_Trip(id);
+    }
+    return id;
+}
+
+template <typename F> int WithTrip(int handle, F&& work) {
+    return Guard(-1, [&] {
+        Trip* t = FindTrip(handle);
+        return t ? work(*t) : -1;
+    });
+}
+
+bool ValidIndex(const Trip& t, int index) {
+    return index >= 0 && index < static_cast<int>(t.stops.size());
+}
+
+TripStop StopOf(const Trip& t, const QuorvStopInfo& info) {
+    return {info, t.stopDefaults};
+}
+
+double UnitFactor(const Trip& t) {
+    return t.Option(6) == 1 ? routing::kKmPerMile : 1.0;
+}
+
+long long DaysFromCivil(long long y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<long long>(doe) - 719468;
+}
+
+void CivilFromStamp(long long stamp, uint16_t* out) {
+    long long days = stamp / 86400;
+    long long secs = stamp % 86400;
+    if (secs < 0) {
+        secs += 86400;
+        --days;
+    }
+    days += 719468;
+    const long long era = (days >= 0 ? days : days - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(days - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+    const long long y = static_cast<long long>(yoe) + era * 400 + (m <= 2);
+    out[0] = static_cast<uint16_t>(y);
+    out[1] = static_cast<uint16_t>(m);
+    out[2] = static_cast<uint16_t>(d);
+    out[3] = static_cast<uint16_t>(secs / 3600);
+    out[4] = static_cast<uint16_t>(secs / 60 % 60);
+    out[5] = static_cast<uint16_t>(secs % 60);
+}
+
+// The figures of each leg from the route: time with breaks, border waits and time at stops; cost; tolls.
+void ComputeLegs(Trip& t) {
+    const routing::RoutingData* data = Data();
+    const bool truck = t.Option(1, 1) != 0 && t.Option(11, 1) != 0;
+    const double k = UnitFactor(t);
+    const int between = t.Option(8), breakMinutes = t.Option(9), borderWait = t.Option(10);
+    double driven = 0;
+    t.legs.assign(t.result.legs.size(), {});
+    for (size_t l = 0; l < t.result.legs.size(); ++l) {
+        const routing::RouteLeg& leg = t.result.legs[l];
+        LegFigures& f = t.legs[l];
+        f.distance = leg.distance;
+        f.minutes = leg.minutes + t.stops[l].options[1];
+        if (between > 0 && breakMinutes > 0) {
+            const long breaks =
+                static_cast<long>((driven + leg.minutes) / between) - static_cast<long>(driven / between);
+            f.minutes += static_cast<double>(breaks * breakMinutes);
+        }
+        driven += leg.minutes;
+        for (size_t j = 1; j < leg.jurisdictions.size(); ++j)
+            if (leg.jurisdictions[j].country != leg.jurisdictions[j - 1].country)
+                f.minutes += borderWait;
+        for (const auto& j : leg.jurisdictions)
+            f.toll += j.toll / k * TollCentsPerMile(j.code, truck, 0);
+        f.cost =
+            f.distance * t.Option(15) / 100.0 + f.minutes / 60.0 * t.Option(16) / 100.0 + t.stops[l + 1].options[0];
+        (void)data;
+    }
+}
+
+routing::RouteOptions OptionsOf(const Trip& t) {
+    routing::RouteOptions o;
+    if (t.Option(0) == 1)
+        o.type = routing::RouteType::Shortest;
+    else if (t.Option(23))
+        o.type = routing::RouteType::NationalNetwork;
+    else if (t.Option(24))
+        o.type = routing::RouteType::Trailer53;
+    else if (t.Option(22))
+        o.type = routing::RouteType::TollDiscouraged;
+    o.bordersOpen = t.Option(19, 1) != 0;
+    o.avoidTolls = t.Option(30) == 1;
+    o.unit = t.Option(6) == 1 ? routing::DistanceUnit::Kilometers : routing::DistanceUnit::Miles;
+    return o;
+}
+
+int RunTrip(Trip& t, QuorvCallback* progress) {
+    t.Invalidate();
+    const routing::RoutingData* data = Data();
+    if (!data || t.stops.size() < 2)
+        return -1;
+    if (CB_Call(progress, 0) != 0)
+        return -2;
+    std::vector<routing::RouteStop> stops;
+    stops.reserve(t.stops.size());
+    for (const TripStop& s : t.stops) {
+        routing::RouteStop r;
+        r.pos = PositionOf(s.info);
+        const std::string state = Narrow(s.info.state, 4);
+        r.jurisdiction = state.empty() ? -1 : data->Jurisdictions().Find(state);
+        r.label = DisplayName(s.info);
+        stops.push_back(std::move(r));
+    }
+    routing::RouteOptions options = OptionsOf(t);
+    const auto preferences = ActiveLinkPreferences();
+    options.links = preferences.get();
+    routing::RouteResult result = data->Engine().Run(stops, options);
+    if (!result.ok)
+        return result.failedLeg >= 0 ? -(100 * (result.failedLeg + 1) + 50) : -1;
+    t.result = std::move(result);
+    ComputeLegs(t);
+    t.run = true;
+    if (CB_Call(progress, 100) != 0) {
+        t.Invalidate();
+        return -2;
+    }
+    return 0;
+}
+
+// Cumulative figures through leg `leg`.
+LegFigures Through(const Trip& t, int leg) {
+    LegFigures sum;
+    for (int i = 0; i <= leg; ++i) {
+        sum.distance += t.legs[static_cast<size_t>(i)].distance;
+        sum.minutes += t.legs[static_cast<size_t>(i)].minutes;
+        sum.cost += t.legs[static_cast<size_t>(i)].cost;
+        sum.toll += t.legs[static_cast<size_t>(i)].toll;
+    }
+    return sum;
+}
+
+int32_t Thousandths(double value) {
+    return static_cast<int32_t>(std::lround(value * 1000.0));
+}
+
+int LegTime(int trip, int leg, bool arrival, uint16_t* y, uint16_t* mo, uint16_t* d, uint16_t* h, uint16_t* mi,
+            uint16_t* s) {
+    return WithTrip(trip, [&](Trip& t) {
+        if (!t.run || leg < 0 || leg >= static_cast<int>(t.legs.size()))
+            return -1;
+        double total = 0;
+        for (const LegFigures& f : t.legs)
+            total += f.minutes;
+        long long start = t.timeSet ? t.timeStamp : 0;
+        if (t.timeSet && !t.departure)
+            start -= static_cast<long long>(std::lround(total * 60));
+        double before = 0;
+        for (int i = 0; i < leg; ++i)
+            before += t.legs[static_cast<size_t>(i)].minutes;
+        if (arrival)
+            before += t.legs[static_cast<size_t>(leg)].minutes;
+        uint16_t out[6];
+        CivilFromStamp(start + static_cast<long long>(std::lround(before * 60)), out);
+        uint16_t* dest[6] = {y, mo, d, h, mi, s};
+        for (int i = 0; i < 6; ++i)
+            if (dest[i])
+                *dest[i] = out[i];
+        return 0;
+    });
+}
+
+double Miles(routing::LatLon a, routing::LatLon b) {
+    return routing::GreatCircleMiles(a, b);
+}
+
+// Visiting order for the least distance: nearest neighbour, then 2-opt; the first stop stays, the last too when
+// `keepLast`.
+std::vector<size_t> ShortOrder(const std::vector<routing::LatLon>& p, bool keepLast) {
+    const size_t n = p.size();
+    std::vector<size_t> order{0};
+    std::vector<char> used(n, 0);
+    used[0] = 1;
+    if (keepLast)
+        used[n - 1] = 1;
+    while (order.size() < (keepLast ? n - 1 : n)) {
+        size_t best = 0;
+        double bestMiles = 1e300;
+        for (size_t i = 0; i < n; ++i)
+            if (!used[i]) {
+                const double d = Miles(p[order.back()], p[i]);
+                if (d < bestMiles) {
+                    bestMiles = d;
+                    best = i;
+                }
+            }
+        used[best] = 1;
+        order.push_back(best);
+    }
+    if (keepLast)
+        order.push_back(n - 1);
+    auto length = [&](const std::vector<size_t>& o) {
+        double sum = 0;
+        for (size_t i = 1; i < o.size(); ++i)
+            sum += Miles(p[o[i - 1]], p[o[i]]);
+        return sum;
+    };
+    const size_t last = keepLast ? n - 2 : n - 1;
+    for (bool better = true; better;) {
+        better = false;
+        for (size_t i = 1; i < last; ++i)
+            for (size_t j = i + 1; j <= last; ++j) {
+                std::vector<size_t> tried = order;
+                std::reverse(tried.begin() + static_cast<long>(i), tried.begin() + static_cast<long>(j) + 1);
+                if (length(tried) + 1e-9 < length(order)) {
+                    order = std::move(tried);
+                    better = true;
+                }
+            }
+    }
+    return order;
+}
+
+struct Profile {
+    const char* name;
+    int length, width, height, weight, axles, truck; // inches, pounds
+};
+constexpr Profile kProfiles[] = {{"Truck 53", 780, 102, 162, 80000, 5, 1},
+                                 {"Truck 48", 720, 102, 162, 80000, 5, 1},
+                                 {"Straight Truck", 360, 96, 150, 33000, 2, 1},
+                                 {"Light Vehicle", 200, 80, 70, 5000, 2, 0}};
+
+const Profile* FindProfile(const char* name) {
+    if (!name)
+        return nullptr;
+    for (const Profile& p : kProfiles)
+        if (SameText(p.name, Trim(name)))
+            return &p;
+    return nullptr;
+}
+
+} // namespace
+
+Trip* FindTrip(int handle) {
+    return Trips().Find(handle);
+}
+
+std::string HoursText(double minutes) {
+    const long total = std::lround(minutes);
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld:%02ld", total / 60, total % 60);
+    return text;
+}
+
+} // namespace quorv
+
+using namespace quorv;
+
+QUORV_EXTERN_C int Trip_Version(void) {
+    return QUORV_VERSION_MAJOR;
+}
+
+QUORV_EXTERN_C void Stop_Reset(QuorvStopInfo* stop) {
+    if (stop)
+        ResetStop(*stop);
+}
+
+QUORV_EXTERN_C int Trip_New(void) {
+    return Guard(-1, [] { return NewTrip(); });
+}
+
+QUORV_EXTERN_C int Trip_GetDefaultID(const char* regionCode) {
+    return Guard(-1, [&] {
+        const int region = regionCode ? RegionIndex(regionCode) : RegionIndex("NA");
+        if (region < 0)
+            return -1;
+        const std::string code = Regions()[static_cast<size_t>(region)].code;
+        std::lock_guard hold(defaultsMutex);
+        auto found = defaultTrips.find(code);
+        if (found != defaultTrips.end())
+            return found->second;
+        const int id = NewTrip();
+        if (id < 0)
+            return -1;
+        FindTrip(id)->defaultRegion = code;
+        defaultTrips.emplace(code, id);
+        return id;
+    });
+}
+
+QUORV_EXTERN_C int Trip_Copy(int target, int source, const char*) {
+    return Guard(-1, [&] {
+        Trip* to = FindTrip(target);
+        Trip* from = FindTrip(source);
+        if (!to || !from)
+            return -1;
+        if (to == from)
+            return 1;
+        to->options = from->options;
+        to->stopDefaults = from->stopDefaults;
+        to->timeSet = from->timeSet;
+        to->departure = from->departure;
+        to->timeStamp = from->timeStamp;
+        return 1;
+    });
+}
+
+QUORV_EXTERN_C int Trip_Delete(int trip) {
+    return WithTrip(trip, [&](Trip& t) {
+        if (!t.defaultRegion.empty())
+            return 0;
+        return Trips().Remove(trip) ? 1 : -1;
+    });
+}
+
+QUORV_EXTERN_C int Trip_GetDefTripNameW(int trip, quorv_char16* buffer, int length) {
+    if (!buffer || length < 1)
+        return -1;
+    return WithTrip(trip, [&](Trip& t) {
+        Widen(t.defaultRegion, buffer, static_cast<size_t>(length));
+        return static_cast<int>(std::min<size_t>(t.defaultRegion.size(), static_cast<size_t>(length - 1)));
+    });
+}
+
+QUORV_EXTERN_C int Trip_StopAdd(int trip, const QuorvStopInfo* stop) {
+    if (!stop)
+        return -1;
+    return WithTrip(trip, [&](Trip& t) {
+        t.stops.push_back(StopOf(t, *stop));
+        t.Invalidate();
+        return static_cast<int>(t.stops.size());
+    });
+}
+
+QUORV_EXTERN_C int Trip_StopInsert(int trip, int index, const QuorvStopInfo* stop) {
+    if (!stop)
+        return -1;
+    return WithTrip(trip, [&](Trip& t) {
+        if (index < 0 || index > static_cast<int>(t.stops.size()))
+            return -1;
+        t.stops.insert(t.stops.begin() + index, StopOf(t, *stop));
+        t.Invalidate();
+        return static_cast<int>(t.stops.size());
+    });
+}
+
+QUORV_EXTERN_C int Trip_StopReplace(int trip, int index, const QuorvStopInfo* stop) {
+    if (!stop)
+        return -1;
+    return WithTrip(trip, [&](Trip& t) {
+        if (!ValidIndex(t, index))
+            return -1;
+        t.stops[static_cast<size_t>(index)].info = *stop;
+        t.Invalidate();
+        return 1;
+    });
+}
+
+QUORV_EXTERN_C int Trip_StopDelete(int trip, int index) {
+    return WithTrip(trip, [&](Trip& t) {
+        if (!ValidIndex(t, index))
+            return -1;
+        t.stops.erase(t.stops.begin() + index);
+        t.Invalidate();
+        return 1;
+    });
+}
+
+QUORV_EXTERN_C int Trip_StopDeleteAll(int trip) {
+    return WithTrip(trip, [&](Trip& t) {
+        t.stops.clear();
+        t.Invalidate();
+        return 1;
+    });
+}
+
+QUORV_EXTERN_C int Trip_StopCount(int trip) {
+    return WithTrip(trip, [](Trip& t) { return static_cast<int>(t.stops.size()); });
+}
+
+QUORV_EXTERN_C int Trip_StopGet(int trip, int index, QuorvStopInfo* stop) {
+    if (!stop)
+        return -1;
+    return WithTrip(trip, [&](Trip& t) {
+        if (!ValidIndex(t, index))
+            return -1;
+        *stop = t.stops[static_cast<size_t>(index)].info;
+        return 1;
+    });
+}
+
+QUORV_EXTERN_C int Trip_SetOption(int trip, int option, int value) {
+    return Guard(0, [&] {
+        Trip* t = FindTrip(trip);
+        if (!t)
+            return 0;
+        t->options[option] = value;
+        return 1;
+    });
+}
+
+QUORV_EXTERN_C int Trip_GetOption(int trip, int option) {
+    return Guard(0, [&] {
+        Trip* t = FindTrip(trip);
+        return t ? t->Option(option) : 0;
+    });
+}
+
+QUORV_EXTERN_C int Trip_GetOptionInternal(int trip, int, int) {
+    return WithTrip(trip, [](Trip&) { return 0; });
+}
+
+QUORV_EXTERN_C int Trip_StopSetOption(int trip, int index, int option, int value) {
+    if (option < 0 || option > 3)
+        return -1;
+    if (trip == -1 && index == -1) {
+        std::lock_guard hold(defaultsMutex);
+        libraryStopDefaults[static_cast<size_t>(option)] = value;
+        return 1;
+    }
+    return WithTrip(trip, [&](Trip& t) {
+        if (index == -1) {
+            t.stopDefaults[static_cast<size_t>(option)] = value;
+            return 1;
+        }
+        if (!ValidIndex(t, index))
+            return -1;
+        t.stops[static_cast<size_t>(index)].options[static_cast<size_t>(option)] = value;
+        return 1;
+    });
+}
+
+QUORV_EXTERN_C int Trip_StopGetOption(int trip, int index, int option) {
+    if (option < 0 || option > 3)
+        return -1;
+    if (trip == -1 && index == -1) {
+        std::lock_guard hold(defaultsMutex);
+        return libraryStopDefaults[static_cast<size_t>(option)];
+    }
+    return WithTrip(trip, [&](Trip& t) {
+        if (index == -1)
+            return t.stopDefaults[static_cast<size_t>(option)];
+        if (!ValidIndex(t, index))
+            return -1;
+        return t.stops[static_cast<size_t>(index)].options[static_cast<size_t>(option)];
+    });
+}
+
+QUORV_EXTERN_C int Trip_SetTimeOfTrip(int trip, int departure, int setting, int year, int month, int day, int hour,
+                                      int minute, int second, int weekday) {
+    return WithTrip(trip, [&](Trip& t) {
+        if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 60)
+            return -1;
+        long long days = 0;
+        if (setting == 3) {
+            if (weekday < 0 || weekday > 6)
+                return -1;
+            days = DaysFromCivil(2001, 1, 7) + weekday; // a week that begins on a Sunday
+        } else {
+            if (year < 1900 || year > 2999 || month < 1 || month > 12 || day < 1 || day > 31)
+                return -1;
+            days = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
+        }
+        t.timeSet = true;
+        t.departure = departure != 0;
+        t.timeStamp = days * 86400 + hour * 3600 + minute * 60 + second;
+        return 1;
+    });
+}
+
+QUORV_EXTERN_C int Trip_GetLegETA(int trip, int leg, uint16_t* year, uint16_t* month, uint16_t* day, uint16_t* hour,
+                                  uint16_t* minute, uint16_t* second) {
+    return LegTime(trip, leg, true, year, month, day, hour, minute, second);
+}
+
+QUORV_EXTERN_C int Trip_GetLegETD(int trip, int leg, uint16_t* year, uint16_t* month, uint16_t* day, uint16_t* hour,
+                                  uint16_t* minute, uint16_t* second) {
+    return LegTime(trip, leg, false, year, month, day, hour, minute, second);
+}
+
+QUORV_EXTERN_C int Trip_Run(int trip, QuorvCallback* progress, int, int) {
+    return WithTrip(trip, [&](Trip& t) { return RunTrip(t, progress); });
+}
+
+QUORV_EXTERN_C int Trip_Optimize(int trip, QuorvCallback* progress) {
+    return WithTrip(trip, [&](Trip& t) {
+        if (t.stops.size() < 3)
+            return 0;
+        const bool keepLast = t.Option(4, 1) == 1;
+        if (keepLast && t.stops.size() < 4)
+            return RunTrip(t, progress) == 0 ? 1 : 0;
+        std::vector<routing::LatLon> points;
+        for (const TripStop& s : t.stops)
+            points.push_back(PositionOf(s.info));
+        const std::vector<size_t> order = ShortOrder(points, keepLast);
+        std::vector<TripStop> sorted;
+        for (size_t i : order)
+            sorted.push_back(t.stops[i]);
+        t.stops = std::move(sorted);
+        return RunTrip(t, progress) == 0 ? 1 : 0;
+    });
+}
+
+QUORV_EXTERN_C int Trip_Reduce(int trip, const int32_t* pings, int count, double tolerance, int reduce) {
+    if (!pings || count < 2)
+        return -1;
+    return WithTrip(trip, [&](Trip& t) {
+        const routing::RoutingData* data = Data();
+        if (!data)
+            return -1;
+        std::vector<routing::LatLon> points;
+        points.reserve(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            const routing::LatLon p{pings[2 * i] / 1e6, pings[2 * i + 1] / 1e6};
+            if (std::abs(p.lat) > 90 || std::abs(p.lon) > 180)
+                return -1;
+            points.push_back(p);
+        }
+        if (reduce)
+            points = routing::ReducePings(points, tolerance > 0 ? tolerance : 0.5);
+        t.stops.clear();
+        for (const routing::LatLon& p : points) {
+            TripStop s{};
+            ResetStop(s.info);
+            s.options = t.stopDefaults;
+            s.info.longitude = Millionths(p.lon);
+            s.info.latitude = Millionths(p.lat);
+            s.info.kind = 3;
+            const int j = data->Jurisdictions().Locate(p);
+            if (j >= 0)
+                Widen(data->Jurisdictions().At(j).code, s.info.state, 4);
+            t.stops.push_back(s);
+        }
+        t.Invalidate();
+        return 0;
+    });
+}
+
+QUORV_EXTERN_C int Trip_GetDistance(int trip) {
+    return WithTrip(trip, [](Trip& t) {
+        if (!t.run)
+            return 0;
+        return Thousandths(t.result.distance / UnitFactor(t));
+    });
+}
+
+QUORV_EXTERN_C int Trip_RptGetLegData(int trip, int leg, int32_t* legDistance, int32_t* totalDistance, int32_t* legCost,
+                                      int32_t* totalCost, int32_t* legTime, int32_t* totalTime, int32_t* reserved,
+                                      int32_t* toll) {
+    return WithTrip(trip, [&](Trip& t) {
+        if (!t.run || leg < 0 || leg >= static_cast<int>(t.legs.size()))
+            return -1;
+        const LegFigures& f = t.legs[static_cast<size_t>(leg)];
+        const LegFigures sum = Through(t, leg);
+        if (legDistance)
+            *legDistance = Thousandths(f.distance);
+        if (totalDistance)
+            *totalDistance = Thousandths(sum.distance);
+        if (legCost)
+            *legCost = static_cast<int32_t>(std::lround(f.cost));
+        if (totalCost)
+            *totalCost = static_cast<int32_t>(std::lround(sum.cost));
+        if (legTime)
+            *legTime = Thousandths(f.minutes / 60.0);
+        if (totalTime)
+            *totalTime = Thousandths(sum.minutes / 60.0);
+        if (reserved)
+            *reserved = 0;
+        if (toll)
+            *toll = static_cast<int32_t>(std::lround(sum.toll));
+        return 0;
+    });
+}
+
+QUORV_EXTERN_C void Trip_ConvertDuration(int32_t time, int32_t* hours, int32_t* minutes) {
+    const long long total = std::llround(static_cast<double>(time) * 60.0 / 1000.0); // minutes
+    if (hours)
+        *hours = static_cast<int32_t>(total / 60);
+    if (minutes)
+        *minutes = static_cast<int32_t>(total % 60);
+}
+
+QUORV_EXTERN_C int Trip_GetTollForDiscountProgram(int trip, int program, const char*) {
+    if (program < 0 || program >= kTollPrograms)
+        return -1;
+    return WithTrip(trip, [&](Trip& t) {
+        if (!t.run)
+            return 0;
+        const bool truck = t.Option(1, 1) != 0 && t.Option(11, 1) != 0;
+        const double k = UnitFactor(t);
+        double cents = 0;
+        for (const auto& j : t.result.jurisdictions)
+            cents += j.toll / k * TollCentsPerMile(j.code, truck, program);
+        return static_cast<int>(std::lround(cents));
+    });
+}
+
+QUORV_EXTERN_C int Trip_LoadVehicleProfile(const char* name, const char*, int trip) {
+    const Profile* p = FindProfile(name);
+    if (!p)
+        return 0;
+    return Guard(0, [&] {
+        Trip* t = FindTrip(trip);
+        if (!t)
+            return 0;
+        t->options[32] = p->length;
+        t->options[33] = p->width;
+        t->options[34] = p->height;
+        t->options[35] = p->weight;
+        t->options[45] = p->axles;
+        t->options[11] = p->truck;
+        t->options[1] = p->truck;
+        return 1;
+    });
+}
+
+QUORV_EXTERN_C int Trip_GetVehicleProfile(const char* name, const char*, int, int32_t* length, int32_t* width,
+                                          int32_t* height, int32_t* weight, int32_t* axles, int32_t* hazmat,
+                                          int32_t* truck, int32_t* r1, int32_t* r2, int32_t* r3, int32_t* r4,
+                                          int32_t* r5, int32_t* r6, int32_t* r7, int32_t* r8, int32_t* r9) {
+    const Profile* p = FindProfile(name);
+    if (!p)
+        return 0;
+    const int32_t values[] = {p->length, p->width, p->height, p->weight, p->axles, 0, p->truck, 0,
+                              0,         0,        0,         0,         0,        0, 0,        0};
+    int32_t* outs[] = {length, width, height, weight, axles, hazmat, truck, r1, r2, r3, r4, r5, r6, r7, r8, r9};
+    for (size_t i = 0; i < std::size(outs); ++i)
+        if (outs[i])
+            *outs[i] = values[i];
+    return 1;
+}
+
+QUORV_EXTERN_C int Trip_DistanceToLeg(int trip, int leg, int32_t longitude, int32_t latitude, int32_t* nearLongitude,
+                                      int32_t* nearLatitude) {
+    return WithTrip(trip, [&](Trip& t) {
+        if (!t.run)
+            return -1;
+        routing::LatLon nearest;
+        const auto miles = routing::DistanceToLeg(t.result, leg, {latitude / 1e6, longitude / 1e6}, &nearest);
+        if (!miles)
+            return -1;
+        if (nearLongitude)
+            *nearLongitude = Millionths(nearest.lon);
+        if (nearLatitude)
+            *nearLatitude = Millionths(nearest.lat);
+        return Thousandths(*miles);
+    });
+}
+
+QUORV_EXTERN_C int Trip_GetLatLongsEnRoute(int trip, int32_t* points, int count) {
+    return WithTrip(trip, [&](Trip& t) {
+        if (!t.run)
+            return 0;
+        const auto& shape = t.result.shape;
+        if (points)
+            for (size_t i = 0; i < shape.size() && static_cast<int>(i) < count; ++i) {
+                points[2 * i] = Millionths(shape[i].lon);
+                points[2 * i + 1] = Millionths(shape[i].lat);
+            }
+        return static_cast<int>(shape.size());
+    });
+}

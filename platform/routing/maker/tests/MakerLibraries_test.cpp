@@ -1,0 +1,342 @@
+// The behaviours of the maker's libraries beyond the host's walk-through (maker_libraries_test.c): optimising,
+// GPS reduction, times of a trip, route options, failing legs, tolls by program, link-set and alias files, the
+// configuration store and the region lists. Linked directly; each case loads the shipped data once.
+#include "platform/routing/maker/quorv_config.h"
+#include "platform/routing/maker/quorv_place.h"
+#include "platform/routing/maker/quorv_poi.h"
+#include "platform/routing/maker/quorv_region.h"
+#include "platform/routing/maker/quorv_trip.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+class MakerLibraries : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ =
+            std::filesystem::temp_directory_path() / ("quorv-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder_);
+        setenv("QUORV_DATA_DIR", folder_.c_str(), 1);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    static QuorvStopInfo Stop(const std::string& text) {
+        static const int search = Place_NewSearch();
+        std::vector<quorv_char16> wide(text.begin(), text.end());
+        wide.push_back(0);
+        QuorvStopInfo stop;
+        Stop_Reset(&stop);
+        EXPECT_GE(Place_LookupByName(search, wide.data(), 0, nullptr), 1) << text;
+        EXPECT_EQ(Place_GetMatch(search, 0, 1, &stop), 1) << text;
+        return stop;
+    }
+    static int TripOf(const std::vector<std::string>& places) {
+        const int trip = Trip_New();
+        for (const auto& p : places) {
+            const QuorvStopInfo stop = Stop(p);
+            Trip_StopAdd(trip, &stop);
+        }
+        return trip;
+    }
+    static std::string City(int trip, int index) {
+        QuorvStopInfo stop;
+        Trip_StopGet(trip, index, &stop);
+        std::string out;
+        for (int i = 0; stop.city[i]; ++i)
+            out += static_cast<char>(stop.city[i]);
+        return out;
+    }
+    static double Distance(int trip) { return Trip_GetDistance(trip) / 1000.0; }
+    static std::vector<std::string> Lines(int trip, int type) {
+        std::vector<std::string> out;
+        char buffer[512];
+        for (int i = 0; i < Trip_RptNumLines(type, trip, 0); ++i) {
+            Trip_RptGetLine(type, trip, i, buffer, sizeof buffer);
+            out.push_back(buffer);
+        }
+        return out;
+    }
+
+    std::filesystem::path folder_;
+};
+
+TEST_F(MakerLibraries, OptimiseOrdersTheStopsAndKeepsTheDestinationWhenAsked) {
+    // Chicago, then a zigzag Denver, Indianapolis, Kansas City; New York last.
+    const std::vector<std::string> places{"Chicago, IL", "Denver, CO", "Indianapolis, IN", "Kansas City, MO",
+                                          "New York, NY"};
+    const int kept = TripOf(places);
+    ASSERT_EQ(Trip_Run(kept, nullptr, 1, 0), 0);
+    const double before = Distance(kept);
+    ASSERT_EQ(Trip_Optimize(kept, nullptr), 1);
+    EXPECT_EQ(City(kept, 0), "Chicago");
+    EXPECT_EQ(City(kept, 4), "New York");
+    EXPECT_LT(Distance(kept), before);
+
+    const int free = TripOf(places);
+    Trip_SetOption(free, 4, 0);
+    ASSERT_EQ(Trip_Optimize(free, nullptr), 1);
+    EXPECT_EQ(City(free, 0), "Chicago");
+    EXPECT_LE(Distance(free), Distance(kept) + 0.5);
+
+    const int short3 = TripOf({"Chicago, IL", "Denver, CO", "New York, NY"});
+    EXPECT_EQ(Trip_Optimize(short3, nullptr), 1); // nothing to reorder: three stops with a kept destination
+    const int two = TripOf({"Chicago, IL", "Denver, CO"});
+    EXPECT_EQ(Trip_Optimize(two, nullptr), 0);
+    EXPECT_EQ(Trip_Optimize(987654, nullptr), -1);
+}
+
+TEST_F(MakerLibraries, ReducedPingsBecomePositionStopsAndRouteTheWayDriven) {
+    // Pings along I-55 from Chicago towards Springfield, every ~0.1 degree, latitude then longitude.
+    std::vector<int32_t> pings;
+    for (int i = 0; i <= 20; ++i) {
+        const double t = i / 20.0;
+        pings.push_back(static_cast<int32_t>((41.85 - t * 2.05) * 1e6));
+        pings.push_back(static_cast<int32_t>((-87.65 - t * 2.0) * 1e6));
+    }
+    const int trip = Trip_New();
+    ASSERT_EQ(Trip_Reduce(trip, pings.data(), 21, 0.5, 1), 0);
+    const int reduced = Trip_StopCount(trip);
+    EXPECT_GE(reduced, 2);
+    EXPECT_LT(reduced, 21); // a straight line keeps its ends
+    ASSERT_EQ(Trip_Reduce(trip, pings.data(), 21, 0.5, 0), 0);
+    EXPECT_EQ(Trip_StopCount(trip), 21);
+    QuorvStopInfo first;
+    Trip_StopGet(trip, 0, &first);
+    EXPECT_EQ(first.kind, 3);
+    EXPECT_EQ(first.latitude, pings[0]);
+    EXPECT_EQ(first.state[0], 'I');
+    ASSERT_EQ(Trip_Run(trip, nullptr, 1, 0), 0);
+    EXPECT_GT(Distance(trip), 150);
+
+    EXPECT_EQ(Trip_Reduce(trip, pings.data(), 1, 0.5, 1), -1);
+    EXPECT_EQ(Trip_Reduce(trip, nullptr, 21, 0.5, 1), -1);
+    const int32_t offGlobe[4] = {95000000, 0, 10000000, 0};
+    EXPECT_EQ(Trip_Reduce(trip, offGlobe, 2, 0.5, 1), -1);
+}
+
+TEST_F(MakerLibraries, TimesOfATripCountBreaksWaitsAndTheDepartureOrArrival) {
+    const int trip = TripOf({"Chicago, IL", "Denver, CO"});
+    ASSERT_EQ(Trip_Run(trip, nullptr, 1, 0), 0);
+    int32_t driving = 0;
+    Trip_RptGetLegData(trip, 0, nullptr, nullptr, nullptr, nullptr, &driving, nullptr, nullptr, nullptr);
+    Trip_SetOption(trip, 8, 600); // a 30-minute break after every 10 hours of driving
+    Trip_SetOption(trip, 9, 30);
+    ASSERT_EQ(Trip_Run(trip, nullptr, 1, 0), 0);
+    int32_t withBreaks = 0;
+    Trip_RptGetLegData(trip, 0, nullptr, nullptr, nullptr, nullptr, &withBreaks, nullptr, nullptr, nullptr);
+    EXPECT_EQ(withBreaks - driving, 500); // one break, in thousandths of an hour
+
+    int32_t hours = -1, minutes = -1;
+    Trip_ConvertDuration(withBreaks, &hours, &minutes);
+    EXPECT_EQ(hours * 60 + minutes, std::lround(withBreaks * 0.06));
+
+    ASSERT_EQ(Trip_SetTimeOfTrip(trip, 1, 2, 2024, 3, 1, 8, 0, 0, 0), 1);
+    uint16_t d[6] = {};
+    ASSERT_EQ(Trip_GetLegETD(trip, 0, &d[0], &d[1], &d[2], &d[3], &d[4], &d[5]), 0);
+    EXPECT_EQ(std::vector<uint16_t>(d, d + 6), (std::vector<uint16_t>{2024, 3, 1, 8, 0, 0}));
+    ASSERT_EQ(Trip_GetLegETA(trip, 0, &d[0], &d[1], &d[2], &d[3], &d[4], &d[5]), 0);
+    const long arrival = ((d[2] - 1) * 24 + d[3]) * 60 + d[4];
+    EXPECT_NEAR(arrival, 8 * 60 + withBreaks * 0.06, 1.0);
+
+    ASSERT_EQ(Trip_SetTimeOfTrip(trip, 0, 2, 2024, 3, 2, 12, 0, 0, 0), 1); // arrive at noon on the 2nd
+    ASSERT_EQ(Trip_GetLegETA(trip, 0, &d[0], &d[1], &d[2], &d[3], &d[4], &d[5]), 0);
+    EXPECT_EQ(std::vector<uint16_t>(d, d + 5), (std::vector<uint16_t>{2024, 3, 2, 12, 0}));
+    EXPECT_EQ(Trip_SetTimeOfTrip(trip, 1, 2, 2024, 13, 1, 8, 0, 0, 0), -1);
+    EXPECT_EQ(Trip_SetTimeOfTrip(trip, 1, 3, 0, 0, 0, 8, 0, 0, 7), -1);
+    EXPECT_EQ(Trip_GetLegETA(trip, 1, &d[0], &d[1], &d[2], &d[3], &d[4], &d[5]), -1);
+}
+
+TEST_F(MakerLibraries, OptionsChooseTheRouteAndItsUnit) {
+    const int practical = TripOf({"Los Angeles, CA", "New York, NY"});
+    ASSERT_EQ(Trip_Run(practical, nullptr, 1, 0), 0);
+    const int shortest = TripOf({"Los Angeles, CA", "New York, NY"});
+    Trip_SetOption(shortest, 0, 1);
+    ASSERT_EQ(Trip_Run(shortest, nullptr, 1, 0), 0);
+    EXPECT_LE(Distance(shortest), Distance(practical));
+
+    const int km = TripOf({"Los Angeles, CA", "New York, NY"});
+    Trip_SetOption(km, 6, 1);
+    ASSERT_EQ(Trip_Run(km, nullptr, 1, 0), 0);
+    int32_t total = 0;
+    Trip_RptGetLegData(km, 0, nullptr, &total, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_NEAR(total / 1000.0, Distance(practical) * 1.609344, 1.0); // leg data in the trip's unit
+    EXPECT_NEAR(Distance(km), Distance(practical), 0.5);              // Trip_GetDistance in miles
+
+    // Costs: per unit and per hour.
+    Trip_SetOption(practical, 15, 15000); // $1.50 a mile
+    ASSERT_EQ(Trip_Run(practical, nullptr, 1, 0), 0);
+    int32_t cost = 0;
+    Trip_RptGetLegData(practical, 0, nullptr, nullptr, &cost, nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_NEAR(cost, Distance(practical) * 150, 100);
+
+    // Closed borders keep Detroit to Buffalo in the United States.
+    const int open = TripOf({"Detroit, MI", "Buffalo, NY"});
+    ASSERT_EQ(Trip_Run(open, nullptr, 1, 0), 0);
+    const int closed = TripOf({"Detroit, MI", "Buffalo, NY"});
+    Trip_SetOption(closed, 19, 0);
+    ASSERT_EQ(Trip_Run(closed, nullptr, 1, 0), 0);
+    const auto states = Lines(closed, 2);
+    for (const std::string& line : states)
+        EXPECT_EQ(line.find(" ON "), std::string::npos) << line;
+    EXPECT_NE(Lines(open, 2)[1].find("ON "), std::string::npos);
+
+    EXPECT_EQ(Trip_GetOption(practical, 12345), 0);
+    EXPECT_EQ(Trip_SetOption(987654, 1, 1), 0);
+    EXPECT_EQ(Trip_StopGetOption(-1, -1, 2), 1); // stops are loaded unless told
+}
+
+TEST_F(MakerLibraries, ALegWithoutAWayNamesItselfInTheResult) {
+    // Honolulu has no road to the mainland: the second leg fails.
+    const int trip = TripOf({"Chicago, IL", "Denver, CO", "Honolulu, HI"});
+    const int result = Trip_Run(trip, nullptr, 1, 0);
+    EXPECT_EQ(result, -250);
+    EXPECT_EQ(-1 - result / 100, 1);
+    EXPECT_EQ(Trip_RptNumLines(2, trip, 0), 0);
+    EXPECT_EQ(Trip_RptNumSegments(trip, 1), 0);
+    EXPECT_EQ(Trip_RptGetLegData(trip, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), -1);
+}
+
+TEST_F(MakerLibraries, TollsFollowTheDiscountProgramsHonouredOnTheWay) {
+    const int trip = TripOf({"Pittsburgh, PA", "Philadelphia, PA"}); // the Pennsylvania Turnpike
+    ASSERT_EQ(Trip_Run(trip, nullptr, 1, 0), 0);
+    int32_t toll = 0;
+    Trip_RptGetLegData(trip, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &toll);
+    const int cash = Trip_GetTollForDiscountProgram(trip, 0, nullptr);
+    EXPECT_GT(cash, 0);
+    EXPECT_EQ(toll, cash);
+    EXPECT_LT(Trip_GetTollForDiscountProgram(trip, 8, "tag"), cash);    // EZPass
+    EXPECT_EQ(Trip_GetTollForDiscountProgram(trip, 19, nullptr), cash); // SunPass is not read there
+    EXPECT_EQ(Trip_GetTollForDiscountProgram(trip, 32, nullptr), -1);
+    Trip_SetOption(trip, 1, 0); // a light vehicle pays less
+    ASSERT_EQ(Trip_Run(trip, nullptr, 1, 0), 0);
+    EXPECT_LT(Trip_GetTollForDiscountProgram(trip, 0, nullptr), cash);
+    Trip_SetOption(trip, 30, 1); // avoid toll roads
+    ASSERT_EQ(Trip_Run(trip, nullptr, 1, 0), 0);
+    EXPECT_LT(Trip_GetTollForDiscountProgram(trip, 0, nullptr), cash / 8);
+}
+
+TEST_F(MakerLibraries, LinkSetsAliasesAndSettingsSurviveTheirFiles) {
+    // Link sets: written, forgotten, read back.
+    const int set = AF_LinkSetAdd("DefaultNA");
+    ASSERT_GE(set, 1);
+    EXPECT_EQ(AF_LinkSetFind("defaultna"), set);
+    AF_LinkSetSetFileName(set, "AvoidNA.dat");
+    AF_LinkAdd(set, 4242, 0, 3, 1, 1, 0);
+    AF_LinkAdd(set, 4343, 0, 3, 2, 1, 0);
+    AF_LinkSetActivate(set, 1);
+    const std::string dir = (folder_ / "LRSave").string();
+    ASSERT_EQ(AF_LinkSetWriteAll(dir.c_str(), "afindex.dat"), 1);
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "LRSave" / "AvoidNA.dat"));
+    AF_LinkSetGroupDelete(set, 0, 1);
+    EXPECT_EQ(AF_LinkSetGroupGet(set, 0), 0);
+    EXPECT_EQ(AF_LinkSetGroupGet(set, 1), 2);
+    ASSERT_EQ(AF_LinkSetReadAll(dir.c_str(), "afindex.dat"), 1);
+    const int again = AF_LinkSetFind("DefaultNA");
+    ASSERT_GE(again, 1);
+    EXPECT_EQ(AF_LinkSetIsActive(again), 1);
+    EXPECT_EQ(AF_LinkSetGroupGet(again, 0), 1);
+    EXPECT_EQ(AF_LinkDelete(again, 4242, 0, 3), 1);
+    EXPECT_EQ(AF_LinkDelete(again, 4242, 0, 3), 0);
+    EXPECT_EQ(AF_LinkSetActivate(AF_LinkSetCount(), 1), -1);
+    EXPECT_EQ(AF_LinkSetFind("System"), 0);
+
+    // Aliases: inserted through the points-of-interest library, found by the place search, deleted.
+    const QuorvStopInfo yard = Stop("Joliet, IL");
+    QuorvAliasRecord record{};
+    record.longitude = yard.longitude;
+    record.latitude = yard.latitude;
+    record.stateCode = static_cast<int16_t>(Region_Abbrev2Code("IL"));
+    record.kind = 15;
+    ASSERT_EQ(POI_InsertAlias(&record, "Acme Yard", "", "", "Joliet", "Will", "", ""), 1);
+    ASSERT_EQ(POI_InsertAlias(&record, "ACME YARD", "", "", "Joliet", "Will", "", ""), 1); // replaces
+    EXPECT_EQ(POI_GetNumAliases(), 1);
+    QuorvPOIFeature feature;
+    ASSERT_EQ(POI_GetAlias(0, &feature), 1);
+    EXPECT_STREQ(feature.state, "IL");
+    const int search = Place_NewSearch();
+    const std::u16string text = u"acme yard";
+    QuorvStopInfo found;
+    Stop_Reset(&found);
+    EXPECT_EQ(Place_FindAlias(search, reinterpret_cast<const quorv_char16*>(text.c_str()), &found), 1);
+    EXPECT_EQ(found.latitude, yard.latitude);
+    EXPECT_EQ(POI_DeleteAlias(0), 1);
+    EXPECT_EQ(POI_DeleteAlias(0), 0);
+    EXPECT_EQ(Place_FindAlias(search, reinterpret_cast<const quorv_char16*>(text.c_str()), &found), 0);
+
+    // The configuration store.
+    ASSERT_EQ(Config_SetStrVal("AddOns", "Vendral", "0"), 1);
+    ASSERT_EQ(Config_SetStrVal("AddOns", "Traffic", "1"), 1);
+    EXPECT_EQ(Config_SetBeginEnumKeyValue("User\\AddOns"), 2);
+    char name[260];
+    std::vector<std::string> names;
+    while (Config_GetNextKeyValue(name, sizeof name) > 0)
+        names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Vendral", "Traffic"}));
+    EXPECT_EQ(Config_GetIntVal("addons", "traffic"), 1);
+    char path[260];
+    EXPECT_GT(Config_GetDirPath("LRSaveDir", path, sizeof path, 1), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+    EXPECT_EQ(Config_GetDirPath("LRSaveDir", path, 3, 1), -1); // does not fit
+}
+
+TEST_F(MakerLibraries, DisplayNamesFindTheirPlace) {
+    const int search = Place_NewSearch();
+    for (const std::u16string text :
+         {u"62701 Springfield, IL, Sangamon", u"Springfield, IL, Sangamon; 100 Main St", u"Springfield, IL"}) {
+        EXPECT_EQ(Place_LookupByName(search, reinterpret_cast<const quorv_char16*>(text.c_str()), 0, nullptr), 1);
+        QuorvStopInfo stop;
+        Place_GetMatch(search, 0, 1, &stop);
+        EXPECT_EQ(stop.city[0], 'S');
+    }
+    const std::u16string nowhere = u"99999 Nowhere, ZZ, None";
+    EXPECT_EQ(Place_LookupByName(search, reinterpret_cast<const quorv_char16*>(nowhere.c_str()), 0, nullptr), 0);
+}
+
+TEST_F(MakerLibraries, RegionListsNameStatesCountriesAndRegions) {
+    EXPECT_EQ(RegionMgr_GetRegionListCount(), 6);
+    char buffer[512];
+    int installed = 0;
+    for (int i = 0; i < RegionMgr_GetRegionListCount(); ++i) {
+        if (!RegionMgr_IsRegionInstalled(i, 1))
+            continue;
+        ++installed;
+        RegionMgr_Index2Abbrev(i, 1, 1, buffer, 16);
+        EXPECT_STREQ(buffer, "NA");
+    }
+    EXPECT_EQ(installed, 1);
+    const int na = RegionMgr_Abbrev2Code("", "NA", 1, 1);
+    int countries = 0;
+    for (int i = 0; i < RegionMgr_GetCountryListCount(0); ++i)
+        countries += RegionMgr_Index2Name(i, 2, 2, buffer, 64) == na;
+    EXPECT_EQ(countries, 3);
+    const int il = Region_Abbrev2Code("IL") - 1;
+    ASSERT_GE(il, 0);
+    EXPECT_GT(RegionMgr_Index2Name(il, 7, 7, buffer, 512), 0);
+    EXPECT_STREQ(buffer, "Illinois");
+    RegionMgr_Code2Name("NA", RegionMgr_Index2Code(il, 7, 2), 2, 2, buffer, 64);
+    EXPECT_STREQ(buffer, "United States");
+    struct {
+        int type;
+        const char* abbrev;
+    } types[] = {{3, "USA"}, {8, "US"}, {4, "US"}};
+    for (const auto& t : types) {
+        EXPECT_EQ(RegionMgr_SetCountryAbbrevType(t.type), t.type);
+        RegionMgr_Index2Abbrev(il, 7, 2, buffer, 8);
+        EXPECT_STREQ(buffer, t.abbrev);
+    }
+    EXPECT_EQ(RegionMgr_SetCountryAbbrevType(5), 4); // unknown types change nothing
+    EXPECT_EQ(RegionMgr_Index2Name(-1, 7, 7, buffer, 512), -1);
+    EXPECT_EQ(RegionMgr_Index2Abbrev(RegionMgr_GetStatesListCount(), 7, 7, buffer, 8), -1);
+    EXPECT_EQ(RegionMgr_Abbrev2Code("", nullptr, 1, 1), -1);
+}
+
+} // namespace
