@@ -95,7 +95,9 @@ QSize SheetExtent(const platform::ss::Book* book) {
 
 std::string TripSheetTemplatePath(const std::string& name) {
     const DV_Application* app = DV_Application::Instance();
-    const std::string folder = app ? app->GetTripSheetsPath() : TemplateFolder();
+    std::string folder = app ? app->GetTripSheetsPath() : TemplateFolder();
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/'; // a folder given without its closing separator
     return folder + name + ".sst";
 }
 
