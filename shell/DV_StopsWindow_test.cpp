@@ -253,6 +253,26 @@ TEST_P(StopsWindowTest, FuelPurchasesAreEnteredInTheirWindowAndStoredInUSGallons
         EXPECT_EQ(DBCountRows("TripStops"), answer == platform::BoxAnswer::Yes ? 2 : 1);
     }
 
+    // Close while a cell holds a refused entry: what was accepted is saved, but the window stays in the cell.
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kFuelStops, layout));
+    Settle();
+    window = program->StopsWindow();
+    ASSERT_FALSE(window.isNull());
+    pane = window->StopSheet();
+    ASSERT_TRUE(TypeStop(*pane, 1, DV_StopSheet::kCost, "160.10"));
+    pane->GetBook()->SetActiveCell(pane->GetHeaderRow() + 1, pane->GetColumn(DV_StopSheet::kVolume));
+    const QString wrong = QStringLiteral("12a");
+    ASSERT_TRUE(pane->View()->StartEdit(&wrong));
+    EXPECT_FALSE(pane->View()->CommitEdit());
+    ASSERT_TRUE(platform::RouteCommand(stopmenu::kClose, pane));
+    Settle();
+    ASSERT_FALSE(window.isNull());
+    EXPECT_DOUBLE_EQ(Stored("select Cost from TripStops where StopSequence = 1"), 160.10);
+    pane->View()->CancelEdit();
+    ASSERT_TRUE(platform::RouteCommand(stopmenu::kCancel, pane));
+    Settle();
+    EXPECT_TRUE(window.isNull());
+
     // A stop insert that fails (two stops with one number, forced past the sheet's own check) leaves the trip as
     // it was, says so and keeps the window open with what was typed.
     const double startOdometer = Stored("select count(*) from Trips");
