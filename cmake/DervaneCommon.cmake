@@ -94,14 +94,14 @@ endfunction()
 # A test program's definitions that name a file of this checkout (NAME="/path/in/the/tree" or
 # NAME="$<TARGET_FILE:target>") become ::dervane_test::PathFromProgram("path/relative/to/the/program"): the compiled
 # text then is the same in every clone, so ccache reuses it wherever CI clones the repository, and the path is
-# still found at run time (testsupport/ProgramPath.h). Other definitions stay as they are. Such a definition is an
-# expression of type const char*: join it with std::string, not by pasting string literals ("a" NAME "b"). A program
-# whose definitions must stay literal sets the target property DERVANE_KEEP_PATHS to ON.
+# still found at run time (testsupport/ProgramPath.h). Other definitions stay as they are. Such a definition becomes
+# an expression of type const char*, which code must join with std::string rather than paste as a string literal
+# ("a" NAME "b"); so a program asks for it: set_target_properties(<name> PROPERTIES DERVANE_PORTABLE_PATHS ON).
 get_filename_component(DERVANE_PROGRAM_PATH_HEADER ${CMAKE_CURRENT_LIST_DIR}/../testsupport/ProgramPath.h ABSOLUTE)
 function(dervane_relocate_test_paths name)
-  get_target_property(keep ${name} DERVANE_KEEP_PATHS)
+  get_target_property(portable ${name} DERVANE_PORTABLE_PATHS)
   get_target_property(definitions ${name} COMPILE_DEFINITIONS)
-  if(keep OR NOT definitions)
+  if(NOT portable OR NOT definitions)
     return()
   endif()
   set(relocated "")
