@@ -2,7 +2,9 @@
 
 #include <cctype>
 
+#include "foundation/util/Messages.h"
 #include "foundation/util/NumberText.h"
+#include "shell/DV_TKVLookup.h"
 
 namespace {
 
@@ -207,4 +209,59 @@ void DV_TKVStop::BuildDisplayName(TKVStopEntry& entry)
         name += entry.qualifier;
     }
     entry.fullName = name;
+}
+
+TKVStopEntry* DV_TKVStop::AddStop(std::int32_t stopNumber, const std::string& text)
+{
+    TKVStopEntry* entry = Insert(stopNumber, text.c_str());
+    LookupEntry(*entry, false);
+    SplitFullName(*entry);
+    BuildDisplayName(*entry);
+    return entry;
+}
+
+TKVStopEntry* DV_TKVStop::SetStopText(std::int32_t stopNumber, const std::string& text)
+{
+    TKVStopEntry* entry = Find(stopNumber);
+    if (!entry) {
+        return nullptr;
+    }
+    entry->enteredText = text;
+    if (text.size() > 4) {
+        LookupEntry(*entry, true);
+        SplitFullName(*entry);
+        BuildDisplayName(*entry);
+    } else if (!text.empty()) {
+        ShowError("Not enough characters for spell helper...");
+    } else {
+        entry->fullName.clear();
+        entry->place.clear();
+        entry->state.clear();
+        entry->postalCode.clear();
+        entry->qualifier.clear();
+    }
+    return entry;
+}
+
+std::uint8_t DV_TKVStop::LookupEntry(TKVStopEntry& entry, bool interactive)
+{
+    DV_TKVLookup lookup(&entry);
+    int result = lookup.Lookup(nullptr, interactive);
+    const std::string entered = entry.enteredText;
+    if (!interactive || entered.empty() || std::isdigit(static_cast<unsigned char>(entered[0]))) {
+        return entry.found;
+    }
+    // Spelling help: "Pittsbrg PA" is tried as "Pi,PA", then as "AA,PA", "AB,PA" ... until something answers.
+    if (result == -1 && entered.size() >= 5) {
+        std::string shortName = entered.substr(0, 2) + "," + entered.substr(entered.size() - 2);
+        result = lookup.Lookup(shortName.c_str(), true);
+        for (char first = 'A'; result == -1 && first <= 'Z'; ++first) {
+            for (char second = 'A'; result == -1 && second <= 'Z'; ++second) {
+                shortName[0] = first;
+                shortName[1] = second;
+                result = lookup.Lookup(shortName.c_str(), true);
+            }
+        }
+    }
+    return entry.found;
 }

@@ -36,6 +36,15 @@ public:
     // Removes every entry with that number and numbers the ones above it one lower; whether one was removed.
     bool Remove(std::int32_t stopNumber);
 
+    // Inserts an entry and looks its text up without asking the user (stops read from the database).
+    TKVStopEntry* AddStop(std::int32_t stopNumber, const std::string& text);
+    // The user typed the entry's text: more than 4 characters are looked up (with the pick list and spelling
+    // help), 1 to 4 are refused with a message, an empty text empties the entry. Null when there is no such entry.
+    TKVStopEntry* SetStopText(std::int32_t stopNumber, const std::string& text);
+    // Looks the entry up; interactively, a name not found is tried again by its first two and last two
+    // characters, then with every two letters in front. Answers the entry's found flag.
+    std::uint8_t LookupEntry(TKVStopEntry& entry, bool interactive);
+
     // Cuts the full name (a formatted match line or a typed text) into postal code, place, state and qualifier.
     static void SplitFullName(TKVStopEntry& entry);
     // The display name: "Pittsburgh, PA" (postal code first when there is one, qualifier last); the entered text

@@ -16,6 +16,9 @@
 #include "shell/DV_MainWindow.h"
 #include "shell/DV_QtAppWindows.h"
 #include "shell/DV_TKVServer.h"
+#include "platform/window/ModalScript.h"
+#include "shell/DV_TKVStop.h"
+#include "shell/DV_SpellHelp.h"
 #include "shell/DV_TripSheetBody.h"
 #include "shell/DV_TripSheetCommands.h"
 #include "shell/DV_TripSheetID.h"
@@ -28,6 +31,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QPointer>
@@ -450,6 +454,52 @@ TEST_P(TripSheetWindowTest, RunRouteFillsANewTripsLegsFromTheRealRoutingLibrary)
     EXPECT_EQ(app.RoutedTrip(), header->GetTripNumber());
     EXPECT_EQ(app.TKVServer()->TKVSNumLegs(trip), 1);
     EXPECT_EQ(legs->LegCount(), 4);
+
+    // Places typed as route stops: one match settles at once, several open the pick list, too short a text is
+    // refused, an unknown place stays as typed and is not found.
+    DV_TKVStop stops;
+    stops.Insert(1, nullptr);
+    TKVStopEntry* entry = stops.SetStopText(1, "Dallas, TX");
+    EXPECT_EQ(entry->found, 1);
+    EXPECT_EQ(entry->place, "Dallas");
+    EXPECT_EQ(entry->state, "TX");
+    EXPECT_EQ(entry->fullName.rfind("Dallas, TX", 0), 0u) << entry->fullName;
+
+    platform::ScriptedModals modals;
+    std::string pickedLine, countText;
+    modals.OnDialog([&](QDialog& dialog) {
+        auto& pick = dynamic_cast<DV_SpellHelp&>(dialog);
+        auto* list = pick.ControlAs<QListWidget>(DV_SpellHelp::kList);
+        ASSERT_GT(list->count(), 2);
+        EXPECT_EQ(list->currentRow(), 0);
+        countText = pick.ControlAs<QLabel>(DV_SpellHelp::kCount)->text().toStdString();
+        list->setCurrentRow(1);
+        pickedLine = list->item(1)->text().toStdString();
+        pick.Dispatch(platform::IDOK);
+    });
+    entry = stops.SetStopText(1, "Springfield");
+    EXPECT_EQ(entry->found, 1);
+    EXPECT_NE(countText.find(" locations match 'Springfield'"), std::string::npos) << countText;
+    ASSERT_GT(pickedLine.size(), 40u);
+    EXPECT_EQ(pickedLine[7], '\t');
+    EXPECT_EQ(pickedLine[37], '\t');
+    EXPECT_EQ(pickedLine.substr(38, 2), entry->state) << pickedLine; // the second line's place was taken
+    EXPECT_EQ(entry->place, "Springfield");
+
+    modals.OnDialog([](QDialog& dialog) { dynamic_cast<DV_SpellHelp&>(dialog).Dispatch(platform::IDCANCEL); });
+    entry = stops.SetStopText(1, "Springfield");
+    EXPECT_EQ(entry->found, 0);
+    EXPECT_EQ(entry->enteredText, " ");
+
+    boxes.Clear();
+    entry = stops.SetStopText(1, "Bost");
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "Not enough characters for spell helper...");
+    EXPECT_EQ(entry->enteredText, "Bost");
+
+    entry = stops.SetStopText(1, "Qqqqqq, QZ");
+    EXPECT_EQ(entry->found, 0);
+    EXPECT_EQ(entry->fullName, "Qqqqqq, QZ");
 }
 
 DERVANE_DB_TEST_SUITE(TripSheetWindowTest);
