@@ -60,6 +60,11 @@ public:
     // and the rename commit together or not at all, so a failure keeps both trips as they were. False when
     // nothing changed (a refused ID, the same ID, an existing trip not to overwrite, or a failure).
     bool ChangeTripID(const std::string& newId, bool overwrite);
+    // The trip menu's New Trip, Duplicate Trip and Change Trip ID: each saves the shown trip with commit first and
+    // asks through its dialog; a cancelled dialog changes nothing more.
+    void CmNewTrip();
+    void CmDuplicateTrip();
+    void CmChangeTripID();
     void CmInsertLeg();
     void CmDeleteLeg();
     void CmGoToLegs();
