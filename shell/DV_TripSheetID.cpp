@@ -18,6 +18,7 @@
 #include "platform/window/ModalScript.h"
 #include "foundation/ui/TInputDialog.h"
 #include "foundation/util/TextFormat.h"
+#include "foundation/util/TimeText.h"
 #include "foundation/util/TripNumberGenerator.h"
 #include "shell/DV_Application.h"
 #include "shell/DV_NewTripDlg.h"
@@ -802,23 +803,6 @@ void DV_TripSheetID::OnEndEdit(std::string& text, int* cancel) {
     int row = 0, col = 0;
     GetBook()->GetActiveCell(row, col);
     const std::string name = NameAt(row, col);
-    auto setDateTime = [&](const char* column, bool datePart) {
-        std::string stamp;
-        record_.GetString(column, stamp);
-        const std::string date = DatePart(stamp), time = Trimmed(TimePart(stamp));
-        if (datePart) {
-            std::string typed = text;
-            if (!FormatDateEntry(typed))
-                return false;
-            text = typed;
-            record_.SetString(column, typed + " " + time);
-        } else {
-            if (!IsValidTime12(text))
-                return false;
-            record_.SetString(column, date + " " + text);
-        }
-        return true;
-    };
     bool accepted = true;
     auto invalid = [](const char* title, int textId, const char* fallback) {
         platform::BoxRequest box;
@@ -883,33 +867,35 @@ void DV_TripSheetID::OnEndEdit(std::string& text, int* cancel) {
         }
     } else if (name == "Trailer") {
         if (!text.empty() && !TrailerExists(text)) {
-            ShowErrorId(1156);
+            invalid("Invalid Trailer Number", 1156, "The trailer Number is invalid.");
             accepted = false;
         } else {
             record_.SetString("Trailer", text);
         }
     } else if (name == "StartDate" || name == "EndDate" || name == "StartTime" || name == "EndTime") {
-        const bool start = name.rfind("Start", 0) == 0;
-        accepted = setDateTime(start ? "StartDate" : "EndDate", name.find("Date") != std::string::npos);
-        if (accepted && legs_) {
-            std::string stamp;
-            record_.GetString(start ? "StartDate" : "EndDate", stamp);
-            if (start) {
-                legs_->SetTripStartDate(DatePart(stamp));
-                legs_->SetTripStartTime(Trimmed(TimePart(stamp)));
-            } else {
-                legs_->SetTripEndDate(DatePart(stamp));
-                legs_->SetTripEndTime(Trimmed(TimePart(stamp)));
+        accepted = EndDateTimeEdit(name, text);
+    } else if (name == "StartOdometer") {
+        accepted = IsNumericText(text);
+        const double value = accepted ? ParseDecimal(text) : 0;
+        // Above the first leg's typed odometer the first leg would have negative miles.
+        if (accepted && legs_ && legs_->FirstLeg() && !legs_->IsOdometerComputed()) {
+            const TripLeg* first = legs_->FindLeg(1);
+            if (first && value > first->ExitOdometer) {
+                platform::BoxRequest box;
+                box.title = std::string(resources::LoadStringText(1127).value_or("Negative miles"));
+                box.text = std::string(resources::LoadStringText(1128).value_or(
+                    "You are trying to enter negative miles into the database."));
+                box.icon = platform::BoxIcon::Information;
+                platform::ShowMessageBox(box);
+                accepted = false;
             }
         }
-    } else if (name == "StartOdometer") {
-        if (!IsNumericText(text)) {
-            accepted = false;
-        } else {
-            const double value = ParseDecimal(text);
+        if (accepted) {
             record_.SetDouble("StartOdometer", ConvertDistance(value, odometerUnits_, 'M'));
-            if (legs_)
+            if (legs_) {
                 legs_->SetStartOdometer(value);
+                legs_->SetModified(true);
+            }
         }
     }
     if (name != "TripID" && accepted && !name.empty()) {
@@ -925,6 +911,78 @@ void DV_TripSheetID::OnEndEdit(std::string& text, int* cancel) {
     if (accepted)
         if (DV_Application* app = DV_Application::Instance())
             app->EnableCommands();
+}
+
+bool DV_TripSheetID::EndDateTimeEdit(const std::string& name, std::string& text) {
+    const bool start = name.rfind("Start", 0) == 0;
+    const bool dateCell = name.find("Date") != std::string::npos;
+    std::string startStamp, endStamp;
+    record_.GetString("StartDate", startStamp);
+    record_.GetString("EndDate", endStamp);
+    const std::string& stamp = start ? startStamp : endStamp;
+    std::string value;
+    if (dateCell) {
+        std::string typed = text;
+        if (!FormatDateEntry(typed)) {
+            // Not refused: the warning, and the cell shows the stored date again.
+            platform::BoxRequest box;
+            box.title = "WARNING";
+            box.text = std::string(kInvalidDate) + kRevertDate;
+            box.icon = platform::BoxIcon::Warning;
+            platform::ShowMessageBox(box);
+            std::string stored = DatePart(stamp);
+            text = FormatDateEntry(stored) ? stored : text;
+            return true;
+        }
+        if (!start && ParseDate(typed) < ParseDate(DatePart(startStamp)))
+            return false;
+        text = typed;
+        value = typed + " " + Trimmed(TimePart(stamp));
+    } else {
+        if (!IsValidTime12(text))
+            return false;
+        const bool oneDay = ParseDate(DatePart(startStamp)) == ParseDate(DatePart(endStamp));
+        if (!start && oneDay && ParseTime(text) < ParseTime(Trimmed(TimePart(startStamp))))
+            return false;
+        value = DatePart(stamp) + " " + text;
+    }
+    record_.SetString(start ? "StartDate" : "EndDate", value);
+    if (start) {
+        // A start after the end moves the end with it.
+        const bool oneDay = ParseDate(DatePart(value)) == ParseDate(DatePart(endStamp));
+        if (dateCell ? ParseDate(DatePart(endStamp)) < ParseDate(DatePart(value))
+                     : oneDay && ParseTime(Trimmed(TimePart(endStamp))) < ParseTime(text))
+            record_.SetString("EndDate", value);
+    }
+    if (legs_) {
+        std::string begin, end;
+        record_.GetString("StartDate", begin);
+        record_.GetString("EndDate", end);
+        legs_->SetTripStartDate(DatePart(begin));
+        legs_->SetTripStartTime(Trimmed(TimePart(begin)));
+        legs_->SetTripEndDate(DatePart(end));
+        legs_->SetTripEndTime(Trimmed(TimePart(end)));
+        if (start) {
+            legs_->SetModified(true);
+            if (dateCell)
+                legs_->CarryDateForward(0, DatePart(begin), Trimmed(TimePart(begin)));
+            else
+                legs_->CarryTimeForward(0, text);
+        }
+        GetBook()->SetFireEvent(platform::ss::kEventEndEdit, false);
+        if (start && !legs_->FirstLeg())
+            RefreshStartOdometer(true);
+        legs_->ShowLegs(1);
+        GetBook()->SetFireEvent(platform::ss::kEventEndEdit, true);
+    }
+    // The other date and time cells as they are now (a moved end among them).
+    int row = 0, col = 0;
+    GetBook()->GetActiveCell(row, col);
+    GetBook()->SetFireEvent(platform::ss::kEventEndEdit, false);
+    Show();
+    GetBook()->SetFireEvent(platform::ss::kEventEndEdit, true);
+    GetBook()->SetActiveCell(row, col);
+    return true;
 }
 
 void DV_TripSheetID::RestoreFocus() {

@@ -94,6 +94,8 @@ private:
     // The named cell at (row, col), or empty.
     std::string NameAt(int row, int col) const;
     void FinishEdit();
+    // A typed StartDate, StartTime, EndDate or EndTime: stored and carried to the legs, or false (rejected).
+    bool EndDateTimeEdit(const std::string& name, std::string& text);
 
     DV_TripSheetBody* legs_;
     bool routeRun_ = false;
