@@ -10,6 +10,8 @@
 #include "platform/spreadsheet/SheetView.h"
 #include "platform/window/Application.h"
 #include "platform/window/CommandTable.h"
+#include "platform/window/Dialog.h"
+#include "platform/window/ModalScript.h"
 #include "platform/window/WindowGrab.h"
 #include "shell/DV_Application.h"
 #include "shell/DV_GeneralDatabase.h"
@@ -29,6 +31,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QPointer>
@@ -533,6 +536,26 @@ TEST_P(TripSheetWindowTest, HeaderAndLegCellsCheckDatesOdometersTrailersAndSplit
     EXPECT_EQ(legs.FindLeg(5)->Taxable, "N");
     save();
     EXPECT_EQ(Stored("select count(*) from TripLegs where TripNumber = 'T1' and Taxable = 'N'"), 2);
+
+    // The trip menu from the main window: Duplicate Trip asks for the ID and unit, then shows the copy.
+    platform::ScriptedModals modals;
+    modals.OnDialog([](QDialog& dialog) {
+        auto& box = dynamic_cast<platform::Dialog&>(dialog);
+        box.ControlAs<QLineEdit>(2502)->setText("T2");
+        box.Dispatch(platform::IDOK);
+    });
+    QAction* duplicate = nullptr;
+    for (QAction* menu : program.Main().menuBar()->actions())
+        if (menu->text() == QStringLiteral("&Trip") && menu->menu())
+            for (QAction* item : menu->menu()->actions())
+                if (item->text().section('\t', 0, 0) == QStringLiteral("D&uplicate Trip"))
+                    duplicate = item;
+    ASSERT_NE(duplicate, nullptr);
+    duplicate->trigger();
+    EXPECT_EQ(header.GetTripNumber(), "T2");
+    EXPECT_EQ(legs.LegCount(), 5);
+    EXPECT_EQ(Stored("select count(*) from TripLegs where TripNumber = 'T2' and Taxable = 'N'"), 2);
+    EXPECT_FALSE(platform::QueryCommand(tripmenu::kFuelStops, layout).enabled);
     ASSERT_TRUE(program.app.CanClose());
 }
 
