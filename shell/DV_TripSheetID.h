@@ -36,6 +36,8 @@ public:
     void SetRouteRun(bool run) { routeRun_ = run; }
     char OdometerUnits() const { return odometerUnits_; }
     DB_Record& Record() { return record_; }
+    // The trip details list's filter: first and last start date, unit, driver.
+    std::array<std::string, 4>& TripListOptions() { return tripListOptions_; }
     // True while the sheet shows no trip it could lock (every scratch trip held by other users): nothing is
     // written then, and the cells take no input but the trip ID.
     bool IsReadOnly() const { return readOnly_; }

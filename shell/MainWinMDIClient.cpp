@@ -6,6 +6,7 @@
 #include "foundation/ui/TipStatusBar.h"
 #include "foundation/util/Messages.h"
 #include "platform/window/ModalScript.h"
+#include "shell/DV_TripList.h"
 #include "shell/DV_TripSheetLayout.h"
 #include "shell/MainWinMDIChild.h"
 
@@ -274,6 +275,10 @@ void MainWinMDIClient::CmPrint(bool showDialog) {
     MainWinMDIChild* child = ActiveChild();
     if (child && child->GetTripSheetLayout()) {
         child->GetTripSheetLayout()->Print(showDialog, PrinterSetup());
+        return;
+    }
+    if (child && child->GetTripList()) {
+        child->GetTripList()->Print(showDialog, PrinterSetup());
         return;
     }
     if (!child || !child->GetRptWin())
