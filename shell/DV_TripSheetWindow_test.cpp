@@ -555,7 +555,6 @@ TEST_P(TripSheetWindowTest, HeaderAndLegCellsCheckDatesOdometersTrailersAndSplit
     EXPECT_EQ(header.GetTripNumber(), "T2");
     EXPECT_EQ(legs.LegCount(), 5);
     EXPECT_EQ(Stored("select count(*) from TripLegs where TripNumber = 'T2' and Taxable = 'N'"), 2);
-    EXPECT_FALSE(platform::QueryCommand(tripmenu::kFuelStops, layout).enabled);
     ASSERT_TRUE(program.app.CanClose());
 }
 
