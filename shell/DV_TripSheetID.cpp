@@ -86,6 +86,22 @@ std::string Trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+// The first key of the table's rows (ordered by the key) that equals the text without regard to case; empty when
+// none does.
+std::string KeyIgnoringCase(const char* table, const char* column, const char* where, const std::string& text) {
+    DB_Query rows(table, "*", where, nullptr, nullptr, column);
+    std::string key, found;
+    if (!rows.RunSelect())
+        return found;
+    while (found.empty() && rows.FetchNext()) {
+        rows.GetString(column, key);
+        if (QString::fromStdString(key).compare(QString::fromStdString(text), Qt::CaseInsensitive) == 0)
+            found = key;
+    }
+    rows.CloseTable();
+    return found;
+}
+
 // Refuses a trip ID with an apostrophe or a forward slash with its message; true when refused.
 bool RefuseTripID(const std::string& id) {
     if (id.find('\'') == std::string::npos && id.find('/') == std::string::npos)
@@ -827,17 +843,7 @@ void DV_TripSheetID::OnEndEdit(std::string& text, int* cancel) {
         record_.SetString(name, text);
     } else if (name == "Truck") {
         // The first active unit whose ID equals the text without regard to case; the text takes its spelling.
-        std::string unit;
-        DB_Query units("Units", "*", "ActiveUnit = 'Y'", nullptr, nullptr, "ID");
-        if (units.RunSelect()) {
-            std::string id;
-            while (unit.empty() && units.FetchNext()) {
-                units.GetString("ID", id);
-                if (QString::fromStdString(id).compare(QString::fromStdString(Trimmed(text)), Qt::CaseInsensitive) == 0)
-                    unit = id;
-            }
-            units.CloseTable();
-        }
+        const std::string unit = KeyIgnoringCase("Units", "ID", "ActiveUnit = 'Y'", Trimmed(text));
         if (unit.empty()) {
             invalid("Invalid Truck ID", 54, "The unit ID is invalid.");
             accepted = false;
@@ -866,10 +872,12 @@ void DV_TripSheetID::OnEndEdit(std::string& text, int* cancel) {
                 legs_->ShowLegs(1);
         }
     } else if (name == "Trailer") {
-        if (!text.empty() && !TrailerExists(text)) {
+        const std::string trailer = text.empty() ? text : KeyIgnoringCase("Trailers", "Number", nullptr, text);
+        if (!text.empty() && trailer.empty()) {
             invalid("Invalid Trailer Number", 1156, "The trailer Number is invalid.");
             accepted = false;
         } else {
+            text = trailer;
             record_.SetString("Trailer", text);
         }
     } else if (name == "StartDate" || name == "EndDate" || name == "StartTime" || name == "EndTime") {

@@ -478,7 +478,10 @@ TEST_P(TripSheetWindowTest, HeaderAndLegCellsCheckDatesOdometersTrailersAndSplit
     EXPECT_EQ(Stored("select StartOdometer from Trips where Number = 'T1'"), 1000);
 
     // Accepted: an empty trailer, a start odometer with thousands commas.
-    EXPECT_TRUE(TypeNamed(header, "Trailer", "TR1"));
+    EXPECT_TRUE(TypeNamed(header, "Trailer", "tr1")); // the trailer's own spelling is kept
+    EXPECT_EQ(NamedText(header, "Trailer"), "TR1");
+    save();
+    EXPECT_EQ(stored("Trailer"), "TR1");
     EXPECT_TRUE(TypeNamed(header, "Trailer", ""));
     EXPECT_TRUE(TypeNamed(header, "StartOdometer", "1,000"));
 
