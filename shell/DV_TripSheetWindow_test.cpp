@@ -4,6 +4,7 @@
 #include "foundation/db/DB_Record.h"
 #include "foundation/sheet/SheetHelpers.h"
 #include "foundation/util/DateText.h"
+#include "foundation/util/TimeText.h"
 #include "foundation/ui/StatusPopup.h"
 #include "platform/os/MessageBox.h"
 #include "platform/spreadsheet/Book.h"
@@ -512,6 +513,11 @@ TEST_P(TripSheetWindowTest, HeaderAndLegCellsCheckDatesOdometersTrailersAndSplit
     EXPECT_TRUE(TypeNamed(header, "StartTime", "6:00 pm"));
     save();
     EXPECT_EQ(TimePart(stored("EndDate")), TimePart(stored("StartDate")));
+    // ... and the legs timed before it; a leg time outside the day's start and end is refused.
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_EQ(ParseTime(TimePart(legs.FindLeg(static_cast<short>(n))->EnterDate)), 18 * 60) << n;
+    EXPECT_FALSE(TypeLeg(legs, 1, DV_TripSheetBody::kStartTime, "5:00 pm"));
+    EXPECT_EQ(ParseTime(TimePart(legs.FindLeg(1)->EnterDate)), 18 * 60);
 
     // Massachusetts: toll miles on a taxable leg that has non-toll miles split it in two.
     ASSERT_TRUE(TypeLeg(legs, 2, DV_TripSheetBody::kDistNonToll, "70"));
