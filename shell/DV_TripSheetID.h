@@ -63,6 +63,11 @@ public:
     // and the rename commit together or not at all, so a failure keeps both trips as they were. False when
     // nothing changed (a refused ID, the same ID, an existing trip not to overwrite, or a failure).
     bool ChangeTripID(const std::string& newId, bool overwrite);
+    // The trip menu's New Trip, Duplicate Trip and Change Trip ID: each saves the shown trip with commit first and
+    // asks through its dialog; a cancelled dialog changes nothing more.
+    void CmNewTrip();
+    void CmDuplicateTrip();
+    void CmChangeTripID();
     void CmInsertLeg();
     void CmDeleteLeg();
     // Run Route: routes the trip once (until it changes) and, on a trip without legs, fills its legs from the
@@ -100,6 +105,8 @@ private:
     // The named cell at (row, col), or empty.
     std::string NameAt(int row, int col) const;
     void FinishEdit();
+    // A typed StartDate, StartTime, EndDate or EndTime: stored and carried to the legs, or false (rejected).
+    bool EndDateTimeEdit(const std::string& name, std::string& text);
 
     DV_TripSheetBody* legs_;
     bool routeRun_ = false;

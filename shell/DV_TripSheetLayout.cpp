@@ -209,6 +209,11 @@ void DV_TripSheetLayout::AddCommands() {
     table.Add(tripmenu::kNextTrip, [this] { if (header_) header_->CmNextTrip(); }, enabler(tripmenu::kNextTrip));
     table.Add(tripmenu::kPreviousTrip, [this] { if (header_) header_->CmPreviousTrip(); },
               enabler(tripmenu::kPreviousTrip));
+    table.Add(tripmenu::kNewTrip, [this] { if (header_) header_->CmNewTrip(); }, enabler(tripmenu::kNewTrip));
+    table.Add(tripmenu::kDuplicateTrip, [this] { if (header_) header_->CmDuplicateTrip(); },
+              enabler(tripmenu::kDuplicateTrip));
+    table.Add(tripmenu::kChangeTripID, [this] { if (header_) header_->CmChangeTripID(); },
+              enabler(tripmenu::kChangeTripID));
     table.Add(tripmenu::kInsertLeg, [this] { if (GetLegsPane()) header_->CmInsertLeg(); },
               enabler(tripmenu::kInsertLeg));
     table.Add(tripmenu::kDeleteLeg, [this] { if (GetLegsPane()) header_->CmDeleteLeg(); },

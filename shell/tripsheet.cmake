@@ -4,6 +4,7 @@ target_sources(shell PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/DV_SpellHelp.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DV_TKVLookup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DV_TKVStop.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DV_NewTripDlg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DV_TripSheetBody.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DV_TripSheetCommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DV_TripSheetID.cpp
