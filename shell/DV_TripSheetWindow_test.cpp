@@ -436,6 +436,7 @@ TEST_P(TripSheetWindowTest, RunRouteFillsANewTripsLegsFromTheRealRoutingLibrary)
 
     // A place the routing data does not know stops the run with its message and changes nothing.
     ASSERT_TRUE(TypeNamed(*header, "Destination", "Nowhereville, ZZ"));
+    legs->SetModified(false);
     ASSERT_TRUE(platform::RouteCommand(tripmenu::kRunRoute, layout));
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].text, "You must enter a valid Destination");
