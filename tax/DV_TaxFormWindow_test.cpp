@@ -12,6 +12,7 @@
 
 #include <gmock/gmock.h>
 
+#include <QCoreApplication>
 #include <QImage>
 
 #include <cmath>
@@ -94,6 +95,7 @@ TEST_P(TaxFormWindowTest, EveryLineEqualsTheFiguresComputedByHand) {
     EXPECT_EQ(Cents(sheet.Number("ReturnInterest")), 0);
     EXPECT_EQ(Cents(sheet.Number("ReturnPenalty")), 0);
     EXPECT_EQ(Cents(sheet.Number("ReturnTotal")), -1507);
+    EXPECT_EQ(sheet.Number("ReturnTotal"), -15.07);  // the sums of cents are rounded: no drift
 
     // Two months late at 0.75% a month: interest on each line owed (credits earn none) and the $50 penalty, as
     // the exact computation gives them.
@@ -115,6 +117,7 @@ TEST_P(TaxFormWindowTest, EveryLineEqualsTheFiguresComputedByHand) {
         fs::create_directories(dir);
         window->resize(1400, 1000);
         window->show();
+        QCoreApplication::processEvents();
         window->grab().save(QString::fromUtf8(dir) + "/ifta-return.png");
     }
 }
@@ -167,6 +170,10 @@ TEST_P(TaxFormWindowTest, APrintedReturnShowsItsLines) {
     auto window = FilledReturn();
     const fs::path pdf = Database().Folder() / "return.pdf";
     ASSERT_TRUE(window->PrintToPdf(pdf.string()));
+    if (const char* dir = std::getenv("DERVANE_GRAB_DIR")) {
+        fs::create_directories(dir);
+        fs::copy_file(pdf, fs::path(dir) / "ifta-return.pdf", fs::copy_options::overwrite_existing);
+    }
     FILE* pipe = ::popen(("pdftotext -layout '" + pdf.string() + "' -").c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string text;

@@ -68,15 +68,15 @@ const std::vector<ReturnLine> kReturnLines = {
 
 void TaxTest::AddReturnQuarter() {
     Exec("delete from TaxRates where Year=2026 and Quarter=1");
-    AddUnit({.id = "U1"});
-    AddTrip("T1", "U1");
+    AddUnit({.id = "RQ1"});
+    AddTrip("RQ1", "RQ1");
     int day = 1;
     for (const ReturnLine& line : kReturnLines) {
         const std::string date = std::string("2026-02-") + (day < 10 ? "0" : "") + std::to_string(day);
         ++day;
-        AddLeg({.trip = "T1", .jurisdiction = line.jurisdiction, .date = date, .nonToll = line.miles});
+        AddLeg({.trip = "RQ1", .jurisdiction = line.jurisdiction, .date = date, .nonToll = line.miles});
         if (line.gallonsBought > 0) {
-            AddStop({.trip = "T1", .jurisdiction = line.jurisdiction, .date = date, .gallons = line.gallonsBought});
+            AddStop({.trip = "RQ1", .jurisdiction = line.jurisdiction, .date = date, .gallons = line.gallonsBought});
         }
         AddRate(2026, 1, line.jurisdiction, "D", line.rate);
         if (line.surcharge > 0) AddRate(2026, 1, line.jurisdiction, "D", line.surcharge, 'Y');
