@@ -1,12 +1,14 @@
 // The entry of dervapp32: one instance per user, then the application's start-up, message loop and shutdown.
 #include "foundation/util/TVersionRsrc.h"
 #include "platform/window/Application.h"
+#include "refdata/DV_FuelVenDlg.h"
 #include "refdata/RefDataCommands.h"
 #include "shell/DV_Application.h"
 #include "shell/DV_GeneralDatabase.h"
 #include "shell/DV_IniSearch.h"
 #include "shell/DV_QtAppWindows.h"
 #include "shell/DV_SingleInstance.h"
+#include "shell/DV_StopSheet.h"
 #include "shell/DV_TripSheetCommands.h"
 #include "tax/TaxCommands.h"
 
@@ -22,6 +24,14 @@ int main(int argc, char** argv)
     windows.AddCommandModule(DV_TripSheetCommands());
     windows.AddCommandModule(RefDataCommandModule());
     windows.AddCommandModule(TaxCommandModule());
+    // The stops window picks fuel vendors in the reference-data vendor dialog.
+    DV_StopSheet::SetVendorPicker([](QWidget* parent) {
+        DV_FuelVenDlg dialog(parent);
+        dialog.Execute();
+        std::string vendor;
+        dialog.GetPickedVendor(vendor);
+        return vendor;
+    });
     DV_AppServices services{&database, &windows, search.programFolder, version};
     DV_SingleInstance instance;
     return DV_RunProgram(search, services, [&] {

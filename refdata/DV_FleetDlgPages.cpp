@@ -15,7 +15,7 @@
 #include "refdata/RefDataHelpers.h"
 #include "refdata/RefDataKeys.h"
 #include "refdata/RefDataTexts.h"
-#include "refdata/TInputDialog.h"
+#include "foundation/ui/TInputDialog.h"
 
 DV_FleetDlgPage::DV_FleetDlgPage(DV_FleetDlg* dialog, int resourceId)
     : DB_PropPage(dialog, resourceId, DV_FleetDlg::kResourceId), dialog_(dialog), fleet_(dialog->Fleet()) {

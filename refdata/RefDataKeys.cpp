@@ -4,7 +4,7 @@
 #include "foundation/util/TextFormat.h"
 #include "platform/window/Dialog.h"
 #include "refdata/RefDataHelpers.h"
-#include "refdata/TInputDialog.h"
+#include "foundation/ui/TInputDialog.h"
 
 namespace refdata {
 

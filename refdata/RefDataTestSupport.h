@@ -10,7 +10,7 @@
 
 #include "platform/window/Dialog.h"
 #include "platform/window/ModalScript.h"
-#include "refdata/TInputDialog.h"
+#include "foundation/ui/TInputDialog.h"
 #include "testsupport/TestDatabase.h"
 
 class DV_MainWindow;

@@ -47,6 +47,13 @@ platform::sql::Result Apply(platform::sql::Connection& connection, const std::ve
                             std::string_view version) {
     if (files.empty()) return {platform::sql::code::kGeneric, "No schema files"};
     const std::string_view major = version.substr(0, version.find('.'));
+    // Connections give up on a held lock after a millisecond, so that a row another user holds is reported at
+    // once. Creating tables also waits on the server's own brief catalogue locks (autovacuum takes them), so the
+    // schema is given time to wait for them; the session's own limit comes back when the schema is in.
+    const bool postgres = connection.Engine() == platform::sql::EngineKind::PostgreSQL;
+    if (postgres) {
+        if (platform::sql::Result r = connection.ExecuteScript("set lock_timeout = '60s'"); r.IsError()) return r;
+    }
     for (const std::filesystem::path& file : files) {
         std::ifstream in(file);
         if (!in) return {platform::sql::code::kGeneric, "Cannot read " + file.string()};
@@ -62,7 +69,9 @@ platform::sql::Result Apply(platform::sql::Connection& connection, const std::ve
             return r;
         }
     }
-    return connection.Commit();
+    platform::sql::Result committed = connection.Commit();
+    if (postgres) connection.ExecuteScript("reset lock_timeout");
+    return committed;
 }
 
 }  // namespace dervane::schema

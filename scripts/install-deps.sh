@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config git
+  build-essential cmake ninja-build ccache pkg-config git lld
   qt6-base-dev qt6-base-dev-tools libqt6svg6 libgl-dev libx11-dev
   libsqlite3-dev sqlite3
   libpq-dev postgresql-15 postgresql-client-15

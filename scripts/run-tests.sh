@@ -25,8 +25,12 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detec
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
+# A failing entry prints its output: up to 4 MB of it, and when longer its beginning and its end, where GoogleTest
+# lists the failed cases.
+show=(--output-on-failure --test-output-size-failed 4194304 --test-output-truncation middle)
+
 status=0
-ctest --test-dir build-asan --output-on-failure --timeout 900 -j "$jobs" "$@" || status=$?
+ctest --test-dir build-asan "${show[@]}" --timeout 900 -j "$jobs" "$@" || status=$?
 
 # The routing libraries' threads once more under ThreadSanitizer: only the programs labelled tsan are built.
 if [ $# -eq 0 ] && [ -f routeserver/CMakeLists.txt ]; then
@@ -37,7 +41,7 @@ if [ $# -eq 0 ] && [ -f routeserver/CMakeLists.txt ]; then
                           sed -n 's/^ *Test *#[0-9]*: \([^: ]*\).*/\1/p' | sort -u)
   if [ ${#programs[@]} -gt 0 ]; then
     cmake --build build-tsan -j "$jobs" --target "${programs[@]}"
-    TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure --timeout 900 -j "$jobs" -L tsan \
+    TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan "${show[@]}" --timeout 900 -j "$jobs" -L tsan \
       || status=$?
   fi
 fi

@@ -679,6 +679,8 @@ void DV_TripSheetBody::OnEndEdit(std::string& text, int* cancel) {
         }
     }
     bool accepted = true;
+    bool datesChanged = false;
+    bool split = false;
     if (leg) {
         const size_t blank = leg->EnterDate.find(' ');
         const std::string date = blank == std::string::npos ? leg->EnterDate : leg->EnterDate.substr(0, blank);
@@ -709,16 +711,33 @@ void DV_TripSheetBody::OnEndEdit(std::string& text, int* cancel) {
         case kStartDate: {
             std::string typed = text;
             accepted = FormatDateEntry(typed);
-            if (accepted) {
+            if (!accepted)
+                break;
+            if (IsDateInRange(typed, startDay_, endDay_)) {
                 text = typed;
                 leg->EnterDate = typed + " " + time;
+                CarryDateForward(sequence, typed, time);
+                datesChanged = true;
+            } else {
+                // Not refused: the cell goes back to the leg's date.
+                platform::BoxRequest box;
+                box.title = "WARNING";
+                box.text = std::string(kLegDateOutOfRange) + kRevertDate;
+                box.icon = platform::BoxIcon::Warning;
+                platform::ShowMessageBox(box);
+                std::string previous = date;
+                text = FormatDateEntry(previous) ? previous : date;
             }
             break;
         }
         case kStartTime:
-            accepted = IsValidTime12(text);
-            if (accepted)
+            accepted = IsValidTime12(text) &&
+                       (startDay_ != endDay_ || IsTimeInRange(text, startMinute_, endMinute_));
+            if (accepted) {
                 leg->EnterDate = date + " " + text;
+                CarryTimeForward(sequence, text);
+                datesChanged = true;
+            }
             break;
         case kExitOdometer:
             number(leg->ExitOdometer);
@@ -726,7 +745,11 @@ void DV_TripSheetBody::OnEndEdit(std::string& text, int* cancel) {
                 accepted = false;
             break;
         case kDistNonToll: number(leg->NonTollMiles); break;
-        case kDistToll: number(leg->TollMiles); break;
+        case kDistToll:
+            number(leg->TollMiles);
+            if (accepted)
+                split = SplitMassachusetts(*leg);
+            break;
         case kMajorHighways: leg->MajorHighways = text; break;
         case kPermitNumber: leg->PermitNumber = text; break;
         case kPermitCost: number(leg->PermitCost); break;
@@ -741,6 +764,17 @@ void DV_TripSheetBody::OnEndEdit(std::string& text, int* cancel) {
         }
         EnsureRows(sequence);
         SetModified(true);
+        if (split)
+            SplitMassachusettsLinked(*leg);
+        if (datesChanged) {
+            // The other legs' dates and times as carried forward; the edited cell takes the typed text.
+            GetBook()->SetFireEvent(platform::ss::kEventEndEdit, false);
+            for (TripLeg* other = first_.get(); other; other = other->next.get())
+                if (other != leg)
+                    ShowLeg(*other);
+            GetBook()->SetFireEvent(platform::ss::kEventEndEdit, true);
+            GetBook()->SetActiveCell(row, col);
+        }
     }
     if (!accepted) {
         *cancel = 1;
@@ -750,6 +784,60 @@ void DV_TripSheetBody::OnEndEdit(std::string& text, int* cancel) {
     if (accepted)
         if (DV_Application* app = DV_Application::Instance())
             app->EnableCommands();
+}
+
+void DV_TripSheetBody::CarryDateForward(int position, const std::string& date, const std::string& time) {
+    const int day = ParseDate(date);
+    for (TripLeg* leg = first_.get(); leg; leg = leg->next.get()) {
+        if (leg->LegSequence <= position && position != 0)
+            continue;
+        const std::string own = leg->EnterDate.substr(0, leg->EnterDate.find(' '));
+        if (!own.empty() && !IsDateInRange(own, day, endDay_))
+            leg->EnterDate = date + " " + time;
+    }
+}
+
+void DV_TripSheetBody::CarryTimeForward(int position, const std::string& time) {
+    if (startDay_ != endDay_)
+        return;
+    const int minute = ParseTime(time);
+    for (TripLeg* leg = first_.get(); leg; leg = leg->next.get()) {
+        const size_t blank = leg->EnterDate.find(' ');
+        if ((leg->LegSequence <= position && position != 0) || blank == std::string::npos || blank == 0)
+            continue;
+        if (!IsTimeInRange(leg->EnterDate.substr(blank + 1), minute, endMinute_))
+            leg->EnterDate = leg->EnterDate.substr(0, blank) + " " + time;
+    }
+}
+
+bool DV_TripSheetBody::SplitMassachusetts(TripLeg& leg) {
+    if (leg.Jurisdiction != "MA" || leg.Taxable != "Y" || leg.TollMiles <= 0)
+        return false;
+    if (leg.NonTollMiles > 0)
+        return true; // split once the leg is in the list
+    leg.Taxable = "N";
+    return false;
+}
+
+void DV_TripSheetBody::SplitMassachusettsLinked(TripLeg& leg) {
+    // The toll part stays on the edited row, not taxable; the non-toll part follows on the next row, taxable.
+    const short position = leg.LegSequence;
+    for (TripLeg* other = first_.get(); other; other = other->next.get())
+        if (other->LegSequence > position)
+            ++other->LegSequence;
+    std::unique_ptr<TripLeg> part = MakeLeg();
+    CopyLeg(leg, *part);
+    part->LegSequence = static_cast<short>(position + 1);
+    part->TollMiles = 0;
+    part->next = std::move(first_);
+    first_ = std::move(part);
+    leg.NonTollMiles = 0;
+    leg.Taxable = "N";
+    EnsureRows(LargestSequence());
+    SetModified(true);
+    GetBook()->SetFireEvent(platform::ss::kEventEndEdit, false);
+    ShowLegs(1);
+    GetBook()->SetFireEvent(platform::ss::kEventEndEdit, true);
 }
 
 bool DV_TripSheetBody::OdometerInOrder(const TripLeg& leg, double value) {

@@ -69,6 +69,11 @@ public:
     void FreeLegs();
     std::string DefaultEnterDate(const TripLeg& leg) const;
 
+    // Legs after position (every leg for 0) dated outside the new date to the trip's end take the new date and
+    // time; on a one-day trip, legs timed outside the new time to the trip's end take the new time.
+    void CarryDateForward(int position, const std::string& date, const std::string& time);
+    void CarryTimeForward(int position, const std::string& time);
+
     bool IsModified() const { return modified_; }
     // Setting it true discards the application's cached tax computation.
     void SetModified(bool modified);
@@ -124,6 +129,10 @@ private:
     // While the negative-miles check is on: an odometer below the one before it (the start odometer for leg 1) or
     // above the one after it is refused with the "Negative miles" message.
     bool OdometerInOrder(const TripLeg& leg, double value);
+    // A taxable Massachusetts leg with toll miles becomes not taxable; true when it also has non-toll miles, which
+    // SplitMassachusettsLinked moves to a taxable leg of their own on the next row once the leg is in the list.
+    static bool SplitMassachusetts(TripLeg& leg);
+    void SplitMassachusettsLinked(TripLeg& leg);
 
     std::unique_ptr<TripLeg> first_;
     bool modified_ = false;

@@ -16,7 +16,12 @@
 #include "platform/spreadsheet/SheetPainter.h"
 #include "platform/spreadsheet/SheetView.h"
 #include "platform/window/ModalScript.h"
+#include "foundation/ui/TInputDialog.h"
+#include "foundation/util/TextFormat.h"
+#include "foundation/util/TimeText.h"
+#include "foundation/util/TripNumberGenerator.h"
 #include "shell/DV_Application.h"
+#include "shell/DV_NewTripDlg.h"
 #include "shell/DV_TripSheetBody.h"
 #include "shell/DV_TripSheetText.h"
 #include "shell/FindAdjacentTrip.h"
@@ -79,6 +84,43 @@ std::string Trimmed(const std::string& text) {
     if (first == std::string::npos)
         return {};
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The first key of the table's rows (ordered by the key) that equals the text without regard to case; empty when
+// none does.
+std::string KeyIgnoringCase(const char* table, const char* column, const char* where, const std::string& text) {
+    DB_Query rows(table, "*", where, nullptr, nullptr, column);
+    std::string key, found;
+    if (!rows.RunSelect())
+        return found;
+    while (found.empty() && rows.FetchNext()) {
+        rows.GetString(column, key);
+        if (QString::fromStdString(key).compare(QString::fromStdString(text), Qt::CaseInsensitive) == 0)
+            found = key;
+    }
+    rows.CloseTable();
+    return found;
+}
+
+// Refuses a trip ID with an apostrophe or a forward slash with its message; true when refused.
+bool RefuseTripID(const std::string& id) {
+    if (id.find('\'') == std::string::npos && id.find('/') == std::string::npos)
+        return false;
+    platform::BoxRequest box;
+    box.title = "Invalid Trip ID";
+    box.text = std::string(resources::LoadStringText(60).value_or("The trip ID is invalid."));
+    box.icon = platform::BoxIcon::Warning;
+    platform::ShowMessageBox(box);
+    return true;
+}
+
+// The stored trip of that number, read without a lock; false when there is none.
+bool ReadStoredTrip(const std::string& number, DB_Record& trip) {
+    std::string where;
+    DB_Query::MakeCondition(where, "Number", number);
+    trip.SetWhere(where);
+    gDatabase.SetTempIsolation0();
+    return trip.Read();
 }
 
 } // namespace
@@ -473,14 +515,8 @@ bool DV_TripSheetID::ChangeTripID(const std::string& typed, bool overwrite) {
     const std::string newId = Trimmed(typed);
     if (readOnly_ || newId.empty())
         return false;
-    if (newId.find('\'') != std::string::npos || newId.find('/') != std::string::npos) {
-        platform::BoxRequest box;
-        box.title = "Invalid Trip ID";
-        box.text = std::string(resources::LoadStringText(60).value_or("The trip ID is invalid."));
-        box.icon = platform::BoxIcon::Warning;
-        platform::ShowMessageBox(box);
+    if (RefuseTripID(newId))
         return false;
-    }
     const std::string oldId = GetTripNumber();
     const bool replacing = TripNumberExists(newId);
     if (newId == oldId || (replacing && !overwrite))
@@ -521,6 +557,132 @@ bool DV_TripSheetID::ChangeTripID(const std::string& typed, bool overwrite) {
         gDatabase.RollbackWork();
     LoadTrip(ok ? newId : oldId, 0);
     return ok;
+}
+
+void DV_TripSheetID::CmNewTrip() {
+    SaveTrip(true, true);
+    DV_NewTripDlg dialog(this, GetUnitID());
+    if (dialog.Execute() == platform::IDCANCEL || dialog.GetTripID().empty())
+        return;
+    // An existing trip opens as it is, its fleet and driver taken again from its own unit; a new one gets the
+    // chosen unit and the default route type and borders.
+    DB_Record stored("Trips", "*");
+    std::string unit = dialog.GetUnitID(), routeType, borders;
+    if (ReadStoredTrip(dialog.GetTripID(), stored)) {
+        stored.GetString("UnitID", unit);
+        stored.GetString("CostFormula", routeType);
+        stored.GetString("BordersOpen", borders);
+    }
+    LoadTrip(dialog.GetTripID(), 0, unit, routeType.empty() ? 0 : routeType[0], borders.empty() ? 0 : borders[0]);
+    record_.SetModified(true);
+}
+
+void DV_TripSheetID::CmDuplicateTrip() {
+    if (readOnly_)
+        return;
+    SaveTrip(true, true);
+    const std::string source = GetTripNumber();
+    const std::string sourceUnit = GetUnitID();
+    DV_NewTripDlg dialog(this, sourceUnit);
+    if (dialog.Execute() == platform::IDCANCEL || dialog.GetTripID().empty())
+        return;
+    const std::string newId = dialog.GetTripID(), unit = dialog.GetUnitID();
+    DB_Record existing("Trips", "*");
+    if (ReadStoredTrip(newId, existing) || !ReadStoredTrip(source, existing)) {
+        LoadTrip(newId, 0);
+        return;
+    }
+    // The copy: the source's route type, borders, trailer, origin and destination under the new number and unit,
+    // dated now, with the source's legs and stops.
+    std::string now, driver, fleet;
+    GetDateString(now, true);
+    DB_Record copy("Trips", "*");
+    ReadStoredTrip(newId, copy); // not there: every column at its default
+    copy.SetString("Number", newId);
+    copy.SetString("UnitID", unit);
+    for (const char* column : {"CostFormula", "BordersOpen", "Trailer", "Origin", "Destination", "Driver"}) {
+        std::string value;
+        existing.GetString(column, value);
+        copy.SetString(column, value);
+    }
+    if (unit != sourceUnit) {
+        GetUnitDriver(unit, driver);
+        copy.SetString("Driver", driver);
+    }
+    std::string unitWhere;
+    DB_Query::MakeCondition(unitWhere, "ID", unit);
+    DB_Record unitRow("Units", "*", unitWhere.c_str());
+    if (unitRow.Read() && !unitRow.IsNull("FleetID")) {
+        unitRow.GetString("FleetID", fleet);
+        copy.SetString("FleetID", fleet);
+    } else {
+        copy.SetNull("FleetID");
+    }
+    double startOdometer = 0;
+    existing.GetDouble("StartOdometer", startOdometer); // the copied legs' odometers go on from it
+    copy.SetDouble("StartOdometer", startOdometer);
+    copy.SetNull("DateImport");
+    copy.SetString("StartDate", now);
+    copy.SetString("EndDate", now);
+    copy.SetModified(true);
+    std::string sourceWhere;
+    DB_Query::MakeCondition(sourceWhere, "TripNumber", source);
+    bool ok = copy.Save();
+    // The legs and the stops row for row under the new number, dated with the new start; what ties a row to an
+    // import or a closed-out quarter stays with the source.
+    auto copyRows = [&](const char* table, const char* columns, const char* dateColumn) {
+        if (!ok)
+            return;
+        DB_Query rows;
+        rows.SetStatement(std::string("insert into ") + table + " (TripNumber, " + columns + ") select " +
+                          DBQuote(newId) + ", " + columns + " from " + table + " where " + sourceWhere);
+        ok = rows.RunStatement() && DBSqlCode() >= 0;
+        std::string rowWhere;
+        DB_Query::MakeCondition(rowWhere, "TripNumber", newId);
+        DB_Query dates;
+        dates.SetStatement(std::string("update ") + table + " set " + dateColumn + " = " + DBQuote(now) + " where " +
+                           rowWhere);
+        ok = ok && dates.RunStatement() && DBSqlCode() >= 0;
+    };
+    copyRows("TripLegs",
+             "LegSequence, Jurisdiction, ExitOdometer, NonTollMiles, TollMiles, Loaded, Taxable, MajorHighways, "
+             "PermitNumber, PermitCost",
+             "EnterDate");
+    copyRows("TripStops",
+             "StopSequence, Vendor, CityZip, Jurisdiction, StopType, Loaded, Gallons, Cost, InvoiceNumber, "
+             "VolumeUnits, Currency, ValidReceipt, Taxable, TaxPaid, Bulk",
+             "StopDate");
+    if (ok)
+        gDatabase.CommitWork();
+    else
+        gDatabase.RollbackWork();
+    LoadTrip(ok ? newId : source, 0);
+}
+
+void DV_TripSheetID::CmChangeTripID() {
+    if (readOnly_)
+        return;
+    std::string text;
+    TripNumberGenerator().Next(text);
+    TInputDialog input(this, "Change Trip ID", "Enter new trip number", text, 30);
+    if (input.Execute() != platform::IDOK)
+        return;
+    const std::string newId = Trimmed(text);
+    if (newId.empty() || RefuseTripID(newId) || newId == GetTripNumber())
+        return;
+    bool overwrite = false;
+    if (TripNumberExists(newId)) {
+        platform::BoxRequest box;
+        box.title = "WARNING";
+        std::string format(resources::LoadStringText(46).value_or("Trip %s already exists!"));
+        box.text = FormatText(format, newId);
+        box.buttons = platform::BoxButtons::YesNo;
+        box.icon = platform::BoxIcon::Warning;
+        if (platform::ShowMessageBox(box) != platform::BoxAnswer::Yes)
+            return;
+        overwrite = true;
+    }
+    ChangeTripID(newId, overwrite);
 }
 
 void DV_TripSheetID::CmInsertLeg() {
@@ -657,23 +819,6 @@ void DV_TripSheetID::OnEndEdit(std::string& text, int* cancel) {
     int row = 0, col = 0;
     GetBook()->GetActiveCell(row, col);
     const std::string name = NameAt(row, col);
-    auto setDateTime = [&](const char* column, bool datePart) {
-        std::string stamp;
-        record_.GetString(column, stamp);
-        const std::string date = DatePart(stamp), time = Trimmed(TimePart(stamp));
-        if (datePart) {
-            std::string typed = text;
-            if (!FormatDateEntry(typed))
-                return false;
-            text = typed;
-            record_.SetString(column, typed + " " + time);
-        } else {
-            if (!IsValidTime12(text))
-                return false;
-            record_.SetString(column, date + " " + text);
-        }
-        return true;
-    };
     bool accepted = true;
     auto invalid = [](const char* title, int textId, const char* fallback) {
         platform::BoxRequest box;
@@ -698,17 +843,7 @@ void DV_TripSheetID::OnEndEdit(std::string& text, int* cancel) {
         record_.SetString(name, text);
     } else if (name == "Truck") {
         // The first active unit whose ID equals the text without regard to case; the text takes its spelling.
-        std::string unit;
-        DB_Query units("Units", "*", "ActiveUnit = 'Y'", nullptr, nullptr, "ID");
-        if (units.RunSelect()) {
-            std::string id;
-            while (unit.empty() && units.FetchNext()) {
-                units.GetString("ID", id);
-                if (QString::fromStdString(id).compare(QString::fromStdString(Trimmed(text)), Qt::CaseInsensitive) == 0)
-                    unit = id;
-            }
-            units.CloseTable();
-        }
+        const std::string unit = KeyIgnoringCase("Units", "ID", "ActiveUnit = 'Y'", Trimmed(text));
         if (unit.empty()) {
             invalid("Invalid Truck ID", 54, "The unit ID is invalid.");
             accepted = false;
@@ -737,34 +872,38 @@ void DV_TripSheetID::OnEndEdit(std::string& text, int* cancel) {
                 legs_->ShowLegs(1);
         }
     } else if (name == "Trailer") {
-        if (!text.empty() && !TrailerExists(text)) {
-            ShowErrorId(1156);
+        const std::string trailer = text.empty() ? text : KeyIgnoringCase("Trailers", "Number", nullptr, text);
+        if (!text.empty() && trailer.empty()) {
+            invalid("Invalid Trailer Number", 1156, "The trailer Number is invalid.");
             accepted = false;
         } else {
+            text = trailer;
             record_.SetString("Trailer", text);
         }
     } else if (name == "StartDate" || name == "EndDate" || name == "StartTime" || name == "EndTime") {
-        const bool start = name.rfind("Start", 0) == 0;
-        accepted = setDateTime(start ? "StartDate" : "EndDate", name.find("Date") != std::string::npos);
-        if (accepted && legs_) {
-            std::string stamp;
-            record_.GetString(start ? "StartDate" : "EndDate", stamp);
-            if (start) {
-                legs_->SetTripStartDate(DatePart(stamp));
-                legs_->SetTripStartTime(Trimmed(TimePart(stamp)));
-            } else {
-                legs_->SetTripEndDate(DatePart(stamp));
-                legs_->SetTripEndTime(Trimmed(TimePart(stamp)));
+        accepted = EndDateTimeEdit(name, text);
+    } else if (name == "StartOdometer") {
+        accepted = IsNumericText(text);
+        const double value = accepted ? ParseDecimal(text) : 0;
+        // Above the first leg's typed odometer the first leg would have negative miles.
+        if (accepted && legs_ && legs_->FirstLeg() && !legs_->IsOdometerComputed()) {
+            const TripLeg* first = legs_->FindLeg(1);
+            if (first && value > first->ExitOdometer) {
+                platform::BoxRequest box;
+                box.title = std::string(resources::LoadStringText(1127).value_or("Negative miles"));
+                box.text = std::string(resources::LoadStringText(1128).value_or(
+                    "You are trying to enter negative miles into the database."));
+                box.icon = platform::BoxIcon::Information;
+                platform::ShowMessageBox(box);
+                accepted = false;
             }
         }
-    } else if (name == "StartOdometer") {
-        if (!IsNumericText(text)) {
-            accepted = false;
-        } else {
-            const double value = ParseDecimal(text);
+        if (accepted) {
             record_.SetDouble("StartOdometer", ConvertDistance(value, odometerUnits_, 'M'));
-            if (legs_)
+            if (legs_) {
                 legs_->SetStartOdometer(value);
+                legs_->SetModified(true);
+            }
         }
     }
     if (name != "TripID" && accepted && !name.empty()) {
@@ -780,6 +919,78 @@ void DV_TripSheetID::OnEndEdit(std::string& text, int* cancel) {
     if (accepted)
         if (DV_Application* app = DV_Application::Instance())
             app->EnableCommands();
+}
+
+bool DV_TripSheetID::EndDateTimeEdit(const std::string& name, std::string& text) {
+    const bool start = name.rfind("Start", 0) == 0;
+    const bool dateCell = name.find("Date") != std::string::npos;
+    std::string startStamp, endStamp;
+    record_.GetString("StartDate", startStamp);
+    record_.GetString("EndDate", endStamp);
+    const std::string& stamp = start ? startStamp : endStamp;
+    std::string value;
+    if (dateCell) {
+        std::string typed = text;
+        if (!FormatDateEntry(typed)) {
+            // Not refused: the warning, and the cell shows the stored date again.
+            platform::BoxRequest box;
+            box.title = "WARNING";
+            box.text = std::string(kInvalidDate) + kRevertDate;
+            box.icon = platform::BoxIcon::Warning;
+            platform::ShowMessageBox(box);
+            std::string stored = DatePart(stamp);
+            text = FormatDateEntry(stored) ? stored : text;
+            return true;
+        }
+        if (!start && ParseDate(typed) < ParseDate(DatePart(startStamp)))
+            return false;
+        text = typed;
+        value = typed + " " + Trimmed(TimePart(stamp));
+    } else {
+        if (!IsValidTime12(text))
+            return false;
+        const bool oneDay = ParseDate(DatePart(startStamp)) == ParseDate(DatePart(endStamp));
+        if (!start && oneDay && ParseTime(text) < ParseTime(Trimmed(TimePart(startStamp))))
+            return false;
+        value = DatePart(stamp) + " " + text;
+    }
+    record_.SetString(start ? "StartDate" : "EndDate", value);
+    if (start) {
+        // A start after the end moves the end with it.
+        const bool oneDay = ParseDate(DatePart(value)) == ParseDate(DatePart(endStamp));
+        if (dateCell ? ParseDate(DatePart(endStamp)) < ParseDate(DatePart(value))
+                     : oneDay && ParseTime(Trimmed(TimePart(endStamp))) < ParseTime(text))
+            record_.SetString("EndDate", value);
+    }
+    if (legs_) {
+        std::string begin, end;
+        record_.GetString("StartDate", begin);
+        record_.GetString("EndDate", end);
+        legs_->SetTripStartDate(DatePart(begin));
+        legs_->SetTripStartTime(Trimmed(TimePart(begin)));
+        legs_->SetTripEndDate(DatePart(end));
+        legs_->SetTripEndTime(Trimmed(TimePart(end)));
+        if (start) {
+            legs_->SetModified(true);
+            if (dateCell)
+                legs_->CarryDateForward(0, DatePart(begin), Trimmed(TimePart(begin)));
+            else
+                legs_->CarryTimeForward(0, text);
+        }
+        GetBook()->SetFireEvent(platform::ss::kEventEndEdit, false);
+        if (start && !legs_->FirstLeg())
+            RefreshStartOdometer(true);
+        legs_->ShowLegs(1);
+        GetBook()->SetFireEvent(platform::ss::kEventEndEdit, true);
+    }
+    // The other date and time cells as they are now (a moved end among them).
+    int row = 0, col = 0;
+    GetBook()->GetActiveCell(row, col);
+    GetBook()->SetFireEvent(platform::ss::kEventEndEdit, false);
+    Show();
+    GetBook()->SetFireEvent(platform::ss::kEventEndEdit, true);
+    GetBook()->SetActiveCell(row, col);
+    return true;
 }
 
 void DV_TripSheetID::RestoreFocus() {

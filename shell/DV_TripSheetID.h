@@ -36,6 +36,8 @@ public:
     void SetRouteRun(bool run) { routeRun_ = run; }
     char OdometerUnits() const { return odometerUnits_; }
     DB_Record& Record() { return record_; }
+    // The trip details list's filter: first and last start date, unit, driver.
+    std::array<std::string, 4>& TripListOptions() { return tripListOptions_; }
     // True while the sheet shows no trip it could lock (every scratch trip held by other users): nothing is
     // written then, and the cells take no input but the trip ID.
     bool IsReadOnly() const { return readOnly_; }
@@ -60,6 +62,11 @@ public:
     // and the rename commit together or not at all, so a failure keeps both trips as they were. False when
     // nothing changed (a refused ID, the same ID, an existing trip not to overwrite, or a failure).
     bool ChangeTripID(const std::string& newId, bool overwrite);
+    // The trip menu's New Trip, Duplicate Trip and Change Trip ID: each saves the shown trip with commit first and
+    // asks through its dialog; a cancelled dialog changes nothing more.
+    void CmNewTrip();
+    void CmDuplicateTrip();
+    void CmChangeTripID();
     void CmInsertLeg();
     void CmDeleteLeg();
     void CmGoToLegs();
@@ -89,6 +96,8 @@ private:
     // The named cell at (row, col), or empty.
     std::string NameAt(int row, int col) const;
     void FinishEdit();
+    // A typed StartDate, StartTime, EndDate or EndTime: stored and carried to the legs, or false (rejected).
+    bool EndDateTimeEdit(const std::string& name, std::string& text);
 
     DV_TripSheetBody* legs_;
     bool routeRun_ = false;

@@ -6,6 +6,8 @@
 #include "platform/window/MenuResources.h"
 #include "resources/StringTable.h"
 #include "shell/DV_Application.h"
+#include "shell/DV_FuelAndStopsSheet.h"
+#include "shell/DV_TripListSheet.h"
 #include "shell/DV_TripSheetBody.h"
 #include "shell/DV_TripSheetID.h"
 
@@ -93,7 +95,9 @@ QSize SheetExtent(const platform::ss::Book* book) {
 
 std::string TripSheetTemplatePath(const std::string& name) {
     const DV_Application* app = DV_Application::Instance();
-    const std::string folder = app ? app->GetTripSheetsPath() : TemplateFolder();
+    std::string folder = app ? app->GetTripSheetsPath() : TemplateFolder();
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/'; // a folder given without its closing separator
     return folder + name + ".sst";
 }
 
@@ -205,10 +209,24 @@ void DV_TripSheetLayout::AddCommands() {
     table.Add(tripmenu::kNextTrip, [this] { if (header_) header_->CmNextTrip(); }, enabler(tripmenu::kNextTrip));
     table.Add(tripmenu::kPreviousTrip, [this] { if (header_) header_->CmPreviousTrip(); },
               enabler(tripmenu::kPreviousTrip));
+    table.Add(tripmenu::kNewTrip, [this] { if (header_) header_->CmNewTrip(); }, enabler(tripmenu::kNewTrip));
+    table.Add(tripmenu::kDuplicateTrip, [this] { if (header_) header_->CmDuplicateTrip(); },
+              enabler(tripmenu::kDuplicateTrip));
+    table.Add(tripmenu::kChangeTripID, [this] { if (header_) header_->CmChangeTripID(); },
+              enabler(tripmenu::kChangeTripID));
     table.Add(tripmenu::kInsertLeg, [this] { if (GetLegsPane()) header_->CmInsertLeg(); },
               enabler(tripmenu::kInsertLeg));
     table.Add(tripmenu::kDeleteLeg, [this] { if (GetLegsPane()) header_->CmDeleteLeg(); },
               enabler(tripmenu::kDeleteLeg));
+    table.Add(
+        tripmenu::kFuelStops,
+        [this] {
+            if (DV_Application* app = DV_Application::Instance(); app && app->GetMDIClient())
+                OpenFuelAndStops(*app->GetMDIClient(), *this);
+        },
+        enabler(tripmenu::kFuelStops));
+    table.Add(tripmenu::kTripIDs, [this] { TripSheetTripIDs(*this); }, enabler(tripmenu::kTripIDs));
+    table.Add(tripmenu::kTripDetails, [this] { TripSheetTripDetails(*this); }, enabler(tripmenu::kTripDetails));
     table.Add(tripmenu::kShowLegs, [this] { if (GetLegsPane()) header_->CmGoToLegs(); });
     table.Add(
         tripmenu::kDeleteTrip,

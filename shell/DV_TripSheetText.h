@@ -7,6 +7,12 @@
 // The caption of the trip sheet's boxes: the application's name.
 inline constexpr const char* kTripSheetCaption = "TRAKVEL|Dervane";
 
+// The date warnings: the cell goes back to the date entered before.
+inline constexpr const char* kLegDateOutOfRange = "The leg date that you entered falls out of range.  ";
+inline constexpr const char* kInvalidDate = "An invalid date has been specified.  ";
+inline constexpr const char* kRevertDate =
+    "TRAKVEL|Dervane is going to revert to the last date that was entered in this cell.";
+
 // A date-and-time text split at its first blank: the date before it, the time after it (empty without a blank).
 std::string DatePart(const std::string& dateTime);
 std::string TimePart(const std::string& dateTime);

@@ -3,12 +3,16 @@
 #include "foundation/db/DB_General.h"
 #include "foundation/db/DB_Record.h"
 #include "foundation/sheet/SheetHelpers.h"
+#include "foundation/util/DateText.h"
+#include "foundation/util/TimeText.h"
 #include "foundation/ui/StatusPopup.h"
 #include "platform/os/MessageBox.h"
 #include "platform/spreadsheet/Book.h"
 #include "platform/spreadsheet/SheetView.h"
 #include "platform/window/Application.h"
 #include "platform/window/CommandTable.h"
+#include "platform/window/Dialog.h"
+#include "platform/window/ModalScript.h"
 #include "platform/window/WindowGrab.h"
 #include "shell/DV_Application.h"
 #include "shell/DV_GeneralDatabase.h"
@@ -19,6 +23,7 @@
 #include "shell/DV_TripSheetCommands.h"
 #include "shell/DV_TripSheetID.h"
 #include "shell/DV_TripSheetLayout.h"
+#include "shell/DV_TripSheetText.h"
 #include "shell/MainWinMDIChild.h"
 #include "shell/MainWinMDIClient.h"
 #include "shell/TripSheetMDIChild.h"
@@ -27,6 +32,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QPointer>
@@ -101,6 +107,44 @@ double Stored(const std::string& sql) {
     return value;
 }
 
+// The program started on the test's local database file with the trip sheet's command module.
+struct Program {
+    fs::path folder = [] {
+        std::string file;
+        gDatabase.GetDatabaseFile(file);
+        const fs::path folder = fs::path(file).parent_path();
+        std::ofstream ini(folder / "dervapp.ini");
+        ini << "[DataBase]\nName=" << file << "\n[Tax Forms]\nPath=f\n[Trip Sheets]\nPath=" << TRIPSHEET_TEMPLATE_DIR
+            << "\n";
+        return folder;
+    }();
+    DV_GeneralDatabase database;
+    QuickWindows windows;
+    DV_AppServices services = [this] {
+        windows.AddCommandModule(DV_TripSheetCommands());
+        DV_AppServices services;
+        services.database = &database;
+        services.windows = &windows;
+        services.programFolder = folder.string();
+        services.programVersion =
+            std::to_string(DERVANE_VERSION_MAJOR) + "." + std::to_string(DERVANE_VERSION_MINOR);
+        return services;
+    }();
+    DV_IniSearch search = [this] {
+        DV_IniSearch search;
+        search.currentFolder = folder.string();
+        return search;
+    }();
+    DV_Application app{search, services};
+
+    Program() {
+        app.SetUpMainWindow();
+        Main().resize(1600, 1000); // a screen wide enough for the whole sheet
+    }
+    DV_MainWindow& Main() { return *windows.MainWindow(); }
+    MainWinMDIClient& Client() { return *windows.MDIClient(); }
+};
+
 class TripSheetWindowTest : public testsupport::DbTest {
 protected:
     static void SetUpTestSuite() { platform::Application::Ensure(); }
@@ -127,29 +171,11 @@ TEST_P(TripSheetWindowTest, TripsAreTypedSavedReopenedAndDeletedThroughTheMainWi
     if (IsPostgres())
         GTEST_SKIP() << "the program is started on a local database file; the sheet's database work runs on both "
                         "engines in shell_tripsheet_test";
-    std::string file;
-    gDatabase.GetDatabaseFile(file);
-    const fs::path folder = fs::path(file).parent_path();
-    {
-        std::ofstream ini(folder / "dervapp.ini");
-        ini << "[DataBase]\nName=" << file << "\n[Tax Forms]\nPath=f\n[Trip Sheets]\nPath=" << TRIPSHEET_TEMPLATE_DIR
-            << "\n";
-    }
-    DV_GeneralDatabase database;
-    QuickWindows windows;
-    windows.AddCommandModule(DV_TripSheetCommands());
-    DV_AppServices services;
-    services.database = &database;
-    services.windows = &windows;
-    services.programFolder = folder.string();
-    services.programVersion = std::to_string(DERVANE_VERSION_MAJOR) + "." + std::to_string(DERVANE_VERSION_MINOR);
-    DV_IniSearch search;
-    search.currentFolder = folder.string();
-    DV_Application app(search, services);
-    app.SetUpMainWindow();
-    DV_MainWindow& main = *windows.MainWindow();
-    main.resize(1600, 1000); // a screen wide enough for the whole sheet
-    MainWinMDIClient& client = *windows.MDIClient();
+    Program program;
+    const fs::path& folder = program.folder;
+    DV_Application& app = program.app;
+    DV_MainWindow& main = program.Main();
+    MainWinMDIClient& client = program.Client();
     auto menuTitles = [&main] {
         std::vector<std::string> titles;
         for (QAction* action : main.menuBar()->actions())
@@ -369,5 +395,176 @@ TEST_P(TripSheetWindowTest, TripsAreTypedSavedReopenedAndDeletedThroughTheMainWi
 }
 
 DERVANE_DB_TEST_SUITE(TripSheetWindowTest);
+
+} // namespace
+
+namespace {
+
+std::string StoredText(const std::string& sql) {
+    DB_Query q;
+    q.SetStatement(sql);
+    std::string value;
+    if (q.Prepare() && q.Declare() && q.OpenTable() && q.DescribeAlloc() && q.FetchNext())
+        q.GetString(0, value);
+    q.CloseTable();
+    return value;
+}
+
+int LegDay(DV_TripSheetBody& legs, int sequence) {
+    const TripLeg* leg = legs.FindLeg(static_cast<short>(sequence));
+    return leg ? ParseDate(DatePart(leg->EnterDate)) : -1;
+}
+
+TEST_P(TripSheetWindowTest, HeaderAndLegCellsCheckDatesOdometersTrailersAndSplitMassachusettsTolls) {
+    if (IsPostgres())
+        GTEST_SKIP() << "the program is started on a local database file";
+    Exec("insert into Units (ID, OdometerRecords) values ('U1', 'M')");
+    Exec("insert into Trailers (Number) values ('TR1')");
+    Exec("insert into Trips (Number, UnitID, StartDate, EndDate, StartOdometer) values ('T1', 'U1', "
+         "'2026-03-01 08:00:00', '2026-03-03 17:00:00', 1000)");
+    const struct {
+        int sequence;
+        const char* jurisdiction;
+        double nonToll, exit;
+    } legRows[] = {{1, "NY", 100, 1100}, {2, "MA", 0, 1100}, {3, "NH", 50, 1150}};
+    for (const auto& leg : legRows)
+        Exec("insert into TripLegs (TripNumber, LegSequence, Jurisdiction, EnterDate, NonTollMiles, ExitOdometer) "
+             "values ('T1', " + std::to_string(leg.sequence) + ", '" + leg.jurisdiction +
+             "', '2026-03-01 08:00:00', " + std::to_string(leg.nonToll) + ", " + std::to_string(leg.exit) + ")");
+    gDatabase.CommitWork();
+    Program program;
+    ASSERT_TRUE(platform::RouteCommand(cm::kTripSheets, &program.Main()));
+    Settle();
+    ASSERT_EQ(program.Client().TripSheetChildren().size(), 1u);
+    DV_TripSheetLayout* layout = program.Client().TripSheetChildren().front()->GetTripSheetLayout();
+    DV_TripSheetID& header = *layout->GetHeaderPane();
+    DV_TripSheetBody& legs = *header.Legs();
+    ASSERT_EQ(header.GetTripNumber(), "T1");
+    const auto save = [&] { ASSERT_TRUE(platform::RouteCommand(cm::kSave, &program.Main())); };
+    const auto stored = [](const char* column) {
+        return StoredText(std::string("select ") + column + " from Trips where Number = 'T1'");
+    };
+
+    // Header cells: refusals with their messages; nothing refused reaches the stored trip.
+    const struct {
+        const char* cell;
+        const char* typed;
+        bool accepted;
+        const char* title; // nullptr: no message
+        const char* text;
+    } refusals[] = {
+        {"Trailer", "ZZ", false, "Invalid Trailer Number", "The trailer Number is invalid."},
+        {"EndDate", "2/28/2026", false, nullptr, nullptr},          // before the start
+        {"StartDate", "13/45/2026", true, "WARNING",
+         "An invalid date has been specified.  TRAKVEL|Dervane is going to revert to the last date that was entered "
+         "in this cell."},
+        {"StartTime", "13:75 pm", false, nullptr, nullptr},
+        {"StartOdometer", "10OO", false, nullptr, nullptr},
+    };
+    const std::string before = stored("StartDate") + stored("EndDate") + stored("Trailer");
+    for (const auto& c : refusals) {
+        SCOPED_TRACE(std::string(c.cell) + " " + c.typed);
+        boxes.Clear();
+        EXPECT_EQ(TypeNamed(header, c.cell, c.typed), c.accepted);
+        if (c.title) {
+            ASSERT_EQ(boxes.Shown().size(), 1u);
+            EXPECT_EQ(boxes.Shown()[0].title, c.title);
+            EXPECT_EQ(boxes.Shown()[0].text, c.text);
+        } else {
+            EXPECT_TRUE(boxes.Shown().empty());
+        }
+    }
+    save();
+    EXPECT_EQ(stored("StartDate") + stored("EndDate") + stored("Trailer"), before);
+    EXPECT_EQ(Stored("select StartOdometer from Trips where Number = 'T1'"), 1000);
+
+    // Accepted: an empty trailer, a start odometer with thousands commas.
+    EXPECT_TRUE(TypeNamed(header, "Trailer", "tr1")); // the trailer's own spelling is kept
+    EXPECT_EQ(NamedText(header, "Trailer"), "TR1");
+    save();
+    EXPECT_EQ(stored("Trailer"), "TR1");
+    EXPECT_TRUE(TypeNamed(header, "Trailer", ""));
+    EXPECT_TRUE(TypeNamed(header, "StartOdometer", "1,000"));
+
+    // Legs: a date outside the trip is warned about and not taken; inside it, later legs dated before it follow.
+    boxes.Clear();
+    EXPECT_TRUE(TypeLeg(legs, 2, DV_TripSheetBody::kStartDate, "3/9/2026"));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].title, "WARNING");
+    EXPECT_EQ(boxes.Shown()[0].text, "The leg date that you entered falls out of range.  TRAKVEL|Dervane is going to "
+                                     "revert to the last date that was entered in this cell.");
+    EXPECT_EQ(LegDay(legs, 2), ParseDate("3/1/2026"));
+    EXPECT_TRUE(TypeLeg(legs, 2, DV_TripSheetBody::kStartDate, "3/2/2026"));
+    EXPECT_EQ(LegDay(legs, 1), ParseDate("3/1/2026"));
+    EXPECT_EQ(LegDay(legs, 2), ParseDate("3/2/2026"));
+    EXPECT_EQ(LegDay(legs, 3), ParseDate("3/2/2026"));
+    EXPECT_EQ(legs.GetBook()->GetNumberRC(legs.GetHeaderRow() + 3, legs.GetColumn(DV_TripSheetBody::kStartDate)),
+              ParseDate("3/2/2026"));
+
+    // A later trip start moves the end with it and every leg dated before it.
+    EXPECT_TRUE(TypeNamed(header, "StartDate", "3/5/2026"));
+    save();
+    EXPECT_EQ(ParseDate(DatePart(stored("StartDate"))), ParseDate("3/5/2026"));
+    EXPECT_EQ(ParseDate(DatePart(stored("EndDate"))), ParseDate("3/5/2026"));
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_EQ(LegDay(legs, n), ParseDate("3/5/2026")) << n;
+    // A one-day trip now: an end time before the start time is refused, a start time after the end moves it.
+    EXPECT_FALSE(TypeNamed(header, "EndTime", "7:00 am"));
+    EXPECT_TRUE(TypeNamed(header, "StartTime", "6:00 pm"));
+    save();
+    EXPECT_EQ(TimePart(stored("EndDate")), TimePart(stored("StartDate")));
+    // ... and the legs timed before it; a leg time outside the day's start and end is refused.
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_EQ(ParseTime(TimePart(legs.FindLeg(static_cast<short>(n))->EnterDate)), 18 * 60) << n;
+    EXPECT_FALSE(TypeLeg(legs, 1, DV_TripSheetBody::kStartTime, "5:00 pm"));
+    EXPECT_EQ(ParseTime(TimePart(legs.FindLeg(1)->EnterDate)), 18 * 60);
+
+    // Massachusetts: toll miles on a taxable leg that has non-toll miles split it in two.
+    ASSERT_TRUE(TypeLeg(legs, 2, DV_TripSheetBody::kDistNonToll, "70"));
+    ASSERT_TRUE(TypeLeg(legs, 2, DV_TripSheetBody::kDistToll, "30"));
+    ASSERT_EQ(legs.LegCount(), 4);
+    const struct {
+        int sequence;
+        const char* jurisdiction;
+        double nonToll, toll;
+        const char* taxable;
+    } split[] = {{1, "NY", 100, 0, "Y"}, {2, "MA", 0, 30, "N"}, {3, "MA", 70, 0, "Y"}, {4, "NH", 50, 0, "Y"}};
+    for (const auto& want : split) {
+        const TripLeg* leg = legs.FindLeg(static_cast<short>(want.sequence));
+        ASSERT_NE(leg, nullptr) << want.sequence;
+        EXPECT_EQ(leg->Jurisdiction, want.jurisdiction) << want.sequence;
+        EXPECT_DOUBLE_EQ(leg->NonTollMiles, want.nonToll) << want.sequence;
+        EXPECT_DOUBLE_EQ(leg->TollMiles, want.toll) << want.sequence;
+        EXPECT_EQ(leg->Taxable, want.taxable) << want.sequence;
+        EXPECT_EQ(LegText(legs, want.sequence, DV_TripSheetBody::kJurisdiction), want.jurisdiction);
+    }
+    // Toll miles alone only make the leg not taxable.
+    ASSERT_TRUE(TypeLeg(legs, 5, DV_TripSheetBody::kJurisdiction, "MA"));
+    ASSERT_TRUE(TypeLeg(legs, 5, DV_TripSheetBody::kDistToll, "12"));
+    EXPECT_EQ(legs.LegCount(), 5);
+    EXPECT_EQ(legs.FindLeg(5)->Taxable, "N");
+    save();
+    EXPECT_EQ(Stored("select count(*) from TripLegs where TripNumber = 'T1' and Taxable = 'N'"), 2);
+
+    // The trip menu from the main window: Duplicate Trip asks for the ID and unit, then shows the copy.
+    platform::ScriptedModals modals;
+    modals.OnDialog([](QDialog& dialog) {
+        auto& box = dynamic_cast<platform::Dialog&>(dialog);
+        box.ControlAs<QLineEdit>(2502)->setText("T2");
+        box.Dispatch(platform::IDOK);
+    });
+    QAction* duplicate = nullptr;
+    for (QAction* menu : program.Main().menuBar()->actions())
+        if (menu->text() == QStringLiteral("&Trip") && menu->menu())
+            for (QAction* item : menu->menu()->actions())
+                if (item->text().section('\t', 0, 0) == QStringLiteral("D&uplicate Trip"))
+                    duplicate = item;
+    ASSERT_NE(duplicate, nullptr);
+    duplicate->trigger();
+    EXPECT_EQ(header.GetTripNumber(), "T2");
+    EXPECT_EQ(legs.LegCount(), 5);
+    EXPECT_EQ(Stored("select count(*) from TripLegs where TripNumber = 'T2' and Taxable = 'N'"), 2);
+    ASSERT_TRUE(program.app.CanClose());
+}
 
 } // namespace

@@ -6,6 +6,10 @@
 #include "platform/spreadsheet/Book.h"
 #include "platform/spreadsheet/NumberFormat.h"
 #include "platform/window/Application.h"
+#include "platform/window/CommandTable.h"
+#include "platform/window/ModalScript.h"
+#include "shell/DV_NewTripDlg.h"
+#include "foundation/ui/TInputDialog.h"
 #include "shell/DV_TripSheetBody.h"
 #include "shell/DV_TripSheetID.h"
 #include "shell/DV_TripSheetLayout.h"
@@ -13,6 +17,8 @@
 #include "testsupport/TestDatabase.h"
 #include "testsupport/TestFiles.h"
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPrinter>
 
 #include <gtest/gtest.h>
@@ -574,6 +580,199 @@ TEST_P(TripSheetTest, AFailedRenameKeepsBothTripsAsTheyWere) {
     EXPECT_EQ(sheet->header->GetTripNumber(), "T1");
     sheet->header->SaveTrip(true, true);
     EXPECT_EQ(Dump("T1") + Dump("T2"), before);
+}
+
+// Fills the New Trip ID dialog and presses OK; the dialog stays open when OK is refused.
+void FillNewTrip(DV_NewTripDlg& dialog, const std::string& trip, const std::string& unit) {
+    dialog.ControlAs<QLineEdit>(DV_NewTripDlg::kTripIdEdit)->setText(QString::fromStdString(trip));
+    dialog.ControlAs<QComboBox>(DV_NewTripDlg::kUnitCombo)->setEditText(QString::fromStdString(unit));
+    dialog.Dispatch(platform::IDOK);
+}
+
+TEST_P(TripSheetTest, NewTripDialogProposesTheNextNumberOffersActiveUnitsAndRefusesBadEntries) {
+    Unit("U1");
+    Unit("U2");
+    Unit("U0", 'M', "N");
+    Trip("98", "2026-03-01 08:00:00");
+    Trip("99", "2026-03-02 08:00:00");
+    Trip("A7", "2026-03-03 08:00:00");
+    auto sheet = Open("99");
+    const struct {
+        const char* trip;
+        const char* unit;
+        const char* message; // nullptr: accepted
+    } cases[] = {
+        {"O'Hare", "U0'", "Apostrophe is not allowed in trip ID!"},  // the trip ID is checked before the unit
+        {"12/3", "U1", "Forward slash is not allowed in trip ID!"},
+        {"12", "U'1", "Apostrophe is not allowed in unit ID!"},
+        {"12", "U0", "Invalid unit ID!"},                             // exists, but retired
+        {"12", "U7", "Invalid unit ID!"},
+        {"  T12  ", "U2", nullptr},
+    };
+    platform::ScriptedModals modals;
+    std::string proposedTrip, proposedUnit;
+    std::vector<std::string> offered;
+    std::vector<std::string> refusals;
+    bool closed = false;
+    modals.OnDialog([&](QDialog& shown) {
+        auto& dialog = dynamic_cast<DV_NewTripDlg&>(shown);
+        EXPECT_EQ(dialog.windowTitle().toStdString(), "New Trip ID");
+        proposedTrip = dialog.ControlAs<QLineEdit>(DV_NewTripDlg::kTripIdEdit)->text().toStdString();
+        auto* combo = dialog.ControlAs<QComboBox>(DV_NewTripDlg::kUnitCombo);
+        proposedUnit = combo->currentText().toStdString();
+        for (int i = 0; i < combo->count(); ++i)
+            offered.push_back(combo->itemText(i).toStdString());
+        for (const auto& c : cases) {
+            boxes.Clear();
+            FillNewTrip(dialog, c.trip, c.unit);
+            refusals.push_back(boxes.Shown().empty() ? std::string() : boxes.Shown()[0].text);
+        }
+        closed = dialog.result() == platform::IDOK;
+    });
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kNewTrip, sheet->layout.get()));
+    EXPECT_EQ(proposedTrip, "100");
+    EXPECT_EQ(proposedUnit, "U1");
+    EXPECT_EQ(offered, (std::vector<std::string>{"U1", "U2"}));
+    ASSERT_EQ(refusals.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(refusals[i], cases[i].message ? cases[i].message : "") << cases[i].trip << " / " << cases[i].unit;
+    EXPECT_TRUE(closed);
+    // The new trip, trimmed, on the chosen unit with its driver; stored when it is left.
+    EXPECT_EQ(sheet->header->GetTripNumber(), "T12");
+    EXPECT_EQ(sheet->Cell("Truck"), "U2");
+    EXPECT_EQ(sheet->Cell("Driver"), "Driver of U2");
+    EXPECT_EQ(sheet->legs->LegCount(), 0);
+    sheet->header->SaveTrip(true, true);
+    EXPECT_EQ(DBCountRows("Trips", "Number = 'T12' and UnitID = 'U2'"), 1);
+}
+
+TEST_P(TripSheetTest, NewTripWithAnExistingIDOpensThatTripAndCancelChangesNothing) {
+    Unit("U1");
+    Unit("U2");
+    Trip("T1", "2026-03-01 08:00:00");
+    Trip("T2", "2026-03-02 08:00:00", "U2");
+    Leg("T2", 1, "WI", 5, 5);
+    gDatabase.CommitWork();
+    auto sheet = Open("T1");
+    platform::ScriptedModals modals;
+    modals.OnDialog([](QDialog& shown) { shown.reject(); });
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kNewTrip, sheet->layout.get()));
+    EXPECT_EQ(sheet->header->GetTripNumber(), "T1");
+    modals.OnDialog([](QDialog& shown) { FillNewTrip(dynamic_cast<DV_NewTripDlg&>(shown), "T2", "U1"); });
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kNewTrip, sheet->layout.get()));
+    EXPECT_EQ(sheet->header->GetTripNumber(), "T2");
+    EXPECT_EQ(sheet->Cell("Truck"), "U2"); // its own unit, not the one chosen
+    EXPECT_EQ(sheet->Cell("Driver"), "Driver of U2");
+    EXPECT_EQ(sheet->legs->LegCount(), 1);
+    sheet->header->SaveTrip(true, true);
+    EXPECT_EQ(DBCountRows("Trips"), 2);
+    EXPECT_EQ(DBCountRows("TripLegs", "TripNumber = 'T2'"), 1);
+}
+
+TEST_P(TripSheetTest, DuplicateCopiesTheTripWithItsLegsAndStopsUnderTheNewNumberDatedNow) {
+    Unit("U1");
+    Unit("U2");
+    Trip("T1", "2026-03-01 08:00:00");
+    Exec("update Trips set CostFormula = 'S', BordersOpen = 'N', Trailer = 'TR9', Origin = 'Chicago, IL', "
+         "Destination = 'Columbus, OH', Driver = 'Pat', StartOdometer = 1000 where Number = 'T1'");
+    Leg("T1", 1, "IL", 38.2, 1038.2);
+    Leg("T1", 2, "IN", 121.4, 1191.2, 31.6);
+    Exec("insert into TripStops (TripNumber, StopSequence, Vendor, CityZip, Jurisdiction, StopType, StopDate, "
+         "Gallons, Cost) values ('T1', 1, 'Pilot', 'Gary, IN', 'IN', 'FP', '2026-03-01 10:00:00', 120.5, 410.25)");
+    Exec("insert into TripStops (TripNumber, StopSequence, CityZip, StopType) values ('T1', 2, 'Dayton, OH', 'ST')");
+    Trip("T3", "2026-03-05 08:00:00");
+    gDatabase.CommitWork();
+    const std::string source = Dump("T1");
+    auto sheet = Open("T1");
+    const auto duplicate = [&](const char* trip, const char* unit) {
+        platform::ScriptedModals modals;
+        modals.OnDialog([=](QDialog& shown) {
+            auto& dialog = dynamic_cast<DV_NewTripDlg&>(shown);
+            EXPECT_EQ(dialog.ControlAs<QComboBox>(DV_NewTripDlg::kUnitCombo)->currentText().toStdString(), "U1");
+            FillNewTrip(dialog, trip, unit);
+        });
+        return platform::RouteCommand(tripmenu::kDuplicateTrip, sheet->layout.get());
+    };
+    // The same unit keeps the trip's driver; another unit brings its own.
+    ASSERT_TRUE(duplicate("T5", "U1"));
+    EXPECT_EQ(sheet->header->GetTripNumber(), "T5");
+    EXPECT_EQ(sheet->Cell("Driver"), "Pat");
+    sheet->header->OpenTrip("T1");
+    ASSERT_TRUE(duplicate("T6", "U2"));
+    EXPECT_EQ(sheet->header->GetTripNumber(), "T6");
+    EXPECT_EQ(sheet->Cell("Truck"), "U2");
+    EXPECT_EQ(sheet->Cell("Driver"), "Driver of U2");
+    EXPECT_EQ(sheet->legs->LegCount(), 2);
+    sheet->header->SaveTrip(true, true);
+    for (const char* copy : {"T5", "T6"}) {
+        SCOPED_TRACE(copy);
+        const std::string is = std::string("Number = '") + copy + "'";
+        EXPECT_EQ(DBCountRows("Trips", (is + " and CostFormula = 'S' and BordersOpen = 'N' and Trailer = 'TR9' and "
+                                        "Origin = 'Chicago, IL' and Destination = 'Columbus, OH'").c_str()), 1);
+        EXPECT_EQ(DBCountRows("Trips", (is + " and StartDate > '2026-12-01'").c_str()), 1); // dated now
+        const std::string of = std::string("TripNumber = '") + copy + "'";
+        EXPECT_EQ(DBCountRows("TripLegs", (of + " and LegSequence = 1 and Jurisdiction = 'IL' and NonTollMiles = "
+                                                "38.2 and ExitOdometer = 1038.2").c_str()), 1);
+        EXPECT_EQ(DBCountRows("TripLegs", (of + " and LegSequence = 2 and Jurisdiction = 'IN' and TollMiles = 31.6 "
+                                                "and EnterDate > '2026-12-01'").c_str()), 1);
+        EXPECT_EQ(DBCountRows("TripStops", (of + " and StopSequence = 1 and Vendor = 'Pilot' and StopType = 'FP' "
+                                                 "and Gallons = 120.5 and Cost = 410.25 and StopDate > '2026-12-01'")
+                                                .c_str()), 1);
+        EXPECT_EQ(DBCountRows("TripStops", (of + " and StopSequence = 2 and CityZip = 'Dayton, OH'").c_str()), 1);
+    }
+    EXPECT_EQ(Dump("T1"), source);
+    EXPECT_EQ(DBCountRows("TripStops", "TripNumber = 'T1' and StopDate = '2026-03-01 10:00:00'"), 1);
+    // An existing ID opens that trip instead of copying onto it.
+    sheet->header->OpenTrip("T1");
+    ASSERT_TRUE(duplicate("T3", "U2"));
+    EXPECT_EQ(sheet->header->GetTripNumber(), "T3");
+    EXPECT_EQ(sheet->legs->LegCount(), 0);
+    sheet->header->SaveTrip(true, true);
+    EXPECT_EQ(DBCountRows("TripLegs", "TripNumber = 'T3'"), 0);
+    EXPECT_EQ(Dump("T1"), source);
+}
+
+TEST_P(TripSheetTest, ChangeTripIDAsksBeforeOverwritingAndIgnoresTheSameID) {
+    Unit("U1");
+    Trip("7", "2026-03-01 08:00:00");
+    Trip("T2", "2026-03-02 08:00:00");
+    Leg("7", 1, "IL", 10, 110);
+    Leg("T2", 1, "WI", 5, 5);
+    gDatabase.CommitWork();
+    auto sheet = Open("7");
+    platform::ScriptedModals modals;
+    std::string proposal;
+    const auto change = [&](const std::string& typed) {
+        modals.OnDialog([&, typed](QDialog& shown) {
+            auto& input = dynamic_cast<platform::Dialog&>(shown);
+            EXPECT_EQ(input.windowTitle().toStdString(), "Change Trip ID");
+            auto* edit = input.ControlAs<QLineEdit>(TInputDialog::kEdit);
+            proposal = edit->text().toStdString();
+            edit->setText(QString::fromStdString(typed));
+            input.Dispatch(platform::IDOK);
+        });
+        boxes.Clear();
+        return platform::RouteCommand(tripmenu::kChangeTripID, sheet->layout.get());
+    };
+    ASSERT_TRUE(change("7"));
+    EXPECT_EQ(proposal, "8");
+    EXPECT_TRUE(boxes.Shown().empty());
+    ASSERT_TRUE(change("T'2"));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].title, "Invalid Trip ID");
+    boxes.Answer(platform::BoxAnswer::No);
+    ASSERT_TRUE(change("T2"));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].title, "WARNING");
+    EXPECT_EQ(boxes.Shown()[0].text, "Trip T2 already exists!\nWould you like to overwrite it?");
+    EXPECT_EQ(sheet->header->GetTripNumber(), "7");
+    EXPECT_EQ(DBCountRows("TripLegs", "TripNumber = 'T2' and Jurisdiction = 'WI'"), 1);
+    boxes.Answer(platform::BoxAnswer::Yes);
+    ASSERT_TRUE(change(" T2 "));
+    EXPECT_EQ(sheet->header->GetTripNumber(), "T2");
+    sheet->header->SaveTrip(true, true);
+    EXPECT_EQ(DBCountRows("Trips"), 1);
+    EXPECT_EQ(DBCountRows("TripLegs", "TripNumber = 'T2' and Jurisdiction = 'IL'"), 1);
 }
 
 TEST_P(TripSheetTest, PrintingPutsFortyEightLegRowsOnAPage) {

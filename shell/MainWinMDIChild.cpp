@@ -2,6 +2,7 @@
 
 #include "foundation/report/RPT_Win.h"
 #include "foundation/ui/TipStatusBar.h"
+#include "shell/DV_TripList.h"
 #include "shell/DV_TripSheetLayout.h"
 #include "shell/TripSheetMDIChild.h"
 
@@ -56,7 +57,8 @@ void TDecoratedMDIChild::closeEvent(QCloseEvent* event) {
 
 MainWinMDIChild::MainWinMDIChild(QMdiArea* client, const std::string& title, QWidget* clientWindow)
     : TDecoratedMDIChild(client, title, clientWindow), rptWin_(dynamic_cast<RPT_Win*>(clientWindow)),
-      tripSheet_(dynamic_cast<DV_TripSheetLayout*>(clientWindow)) {}
+      tripSheet_(dynamic_cast<DV_TripSheetLayout*>(clientWindow)),
+      tripList_(dynamic_cast<DV_TripList*>(clientWindow)) {}
 
 void MainWinMDIChild::DisableCommands() {
     commandsEnabled_ = false;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class DV_TripList;
 class DV_TripSheetLayout;
 class QMdiArea;
 class QToolBar;
@@ -63,6 +64,7 @@ public:
 
     RPT_Win* GetRptWin() const { return rptWin_; }
     DV_TripSheetLayout* GetTripSheetLayout() const { return tripSheet_; }
+    DV_TripList* GetTripList() const { return tripList_; }
     const std::shared_ptr<MainWinReportChain>& Chain() const { return chain_; }
     void SetChain(std::shared_ptr<MainWinReportChain> chain) { chain_ = std::move(chain); }
 
@@ -95,6 +97,7 @@ protected:
 private:
     RPT_Win* rptWin_ = nullptr;
     DV_TripSheetLayout* tripSheet_ = nullptr;
+    DV_TripList* tripList_ = nullptr;
     std::shared_ptr<MainWinReportChain> chain_;
     bool commandsEnabled_ = true;
     bool created_ = false;

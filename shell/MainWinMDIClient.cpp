@@ -8,6 +8,7 @@
 #include "platform/os/MessageBox.h"
 #include "platform/window/ModalScript.h"
 #include "shell/DV_TaxFormView.h"
+#include "shell/DV_TripList.h"
 #include "shell/DV_TripSheetLayout.h"
 #include "shell/MainWinMDIChild.h"
 
@@ -324,6 +325,10 @@ void MainWinMDIClient::CmPrint(bool showDialog) {
     }
     if (DV_TaxFormView* form = TaxFormOf(child)) {
         form->PrintForm(showDialog);
+        return;
+    }
+    if (child && child->GetTripList()) {
+        child->GetTripList()->Print(showDialog, PrinterSetup());
         return;
     }
     if (!child || !child->GetRptWin())

@@ -6,6 +6,7 @@
 
 #include "shell/DV_Backup.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,6 +34,8 @@ public:
     MainWinMDIClient& operator=(const MainWinMDIClient&) = delete;
 
     QMdiArea* Area() const { return area_; }
+    // The main window's status bar, where the children's tool-bar hints go.
+    TipStatusBar* HintBar() const { return hintBar_; }
 
     // The file dialogs: the chosen path (starting in the last folder) and the 1-based index of the filter in use,
     // or -1 when cancelled. Tests replace them.
@@ -56,6 +59,12 @@ public:
     // Saves and reloads every open trip sheet with the legs template SystemSettings.TSDistOrOdom asks for now.
     void ReloadTripSheets();
     std::vector<MainWinMDIChild*> TripSheetChildren() const;
+    // The trip details list of a trip sheet (owner: its layout) with the trips under the options, sorted by trip
+    // ID; null when the template cannot be loaded. tripCount sizes the list's sheet.
+    MainWinMDIChild* OpenTripList(QWidget* owner, const std::string& tripNumber, const std::string& templatePath,
+                                  const std::array<std::string, 4>& options, long tripCount);
+    // Brings every trip list to the top; false when none is open.
+    bool RaiseTripList();
 
     // The tax-form kind: a child around a window that is a DV_TaxFormView (taken over), titled with the form's
     // title; the child found by title; every tax-form child in order.

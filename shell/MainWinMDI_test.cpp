@@ -208,4 +208,25 @@ TEST_F(MainWinMDITest, PrintSetupWithoutAReportWindowChangesTheClientsPrinter) {
     EXPECT_EQ(client.PrinterSetup().pageLayout().pageSize().id(), QPageSize::Legal);
 }
 
+TEST_F(MainWinMDITest, PrintSetupOfAReportWindowOpensThePageSetUpAndKeepsItsOrientation) {
+    const auto children = OpenLongReport();
+    RPT_Win::SetLandscape(0);
+    platform::ScriptedModals modals;
+    modals.OnPageSetup([](QPrinter& printer) {
+        printer.setPageOrientation(QPageLayout::Landscape);
+        return true;
+    });
+    client.CmPrintSetup();
+    ASSERT_EQ(modals.Asked(), std::vector<std::string>{"page setup"});
+    EXPECT_EQ(RPT_Win::GetLandscape(), 1);
+
+    modals.OnPageSetup([](QPrinter& printer) {
+        printer.setPageOrientation(QPageLayout::Portrait);
+        return false; // cancelled: the report keeps its orientation
+    });
+    client.CmPrintSetup();
+    EXPECT_EQ(RPT_Win::GetLandscape(), 1);
+    RPT_Win::SetLandscape(0);
+}
+
 } // namespace

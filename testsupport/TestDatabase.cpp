@@ -241,6 +241,7 @@ void DbTest::TearDown() {
 }
 
 void DbTest::Exec(const std::string& sql) {
+    ASSERT_NE(gDatabase.Connection(), nullptr) << "no database is open";
     platform::sql::Result r = gDatabase.Connection()->ExecuteScript(sql);
     ASSERT_FALSE(r.IsError()) << r.message << "\n" << sql;
 }

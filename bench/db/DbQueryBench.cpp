@@ -227,15 +227,15 @@ double Median(std::vector<double> values) {
 }
 
 // The two loops of one engine take turns, round after round, so that a neighbour's load or the machine's clock
-// changing falls on both alike; the first round of each is preceded by an untimed warm-up (caches, the allocator).
+// changing falls on both alike; a first untimed round of each warms the caches and the allocator.
 constexpr int kRounds = 5;
 
 void RegisterPair(const char* plain, void (*plainLoop)(benchmark::State&), const char* mine,
                   void (*myLoop)(benchmark::State&)) {
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = -1; round < kRounds; ++round) {
         for (auto [name, loop] : {std::pair{plain, plainLoop}, std::pair{mine, myLoop}}) {
-            auto* b = benchmark::RegisterBenchmark(name, loop)->Unit(benchmark::kMillisecond)->Iterations(1);
-            if (round == 0) b->MinWarmUpTime(0.5);
+            const std::string shown = round < 0 ? std::string("warm-up: ") + name : name;
+            benchmark::RegisterBenchmark(shown.c_str(), loop)->Unit(benchmark::kMillisecond)->Iterations(1);
         }
     }
 }

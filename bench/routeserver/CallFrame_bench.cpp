@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 namespace {
@@ -84,6 +85,25 @@ bool LoadLibrary(std::filesystem::path& folder) {
     return true;
 }
 
+// Keeps each benchmark's CPU time per call, for the costs of the frame printed at the end.
+class FrameReporter : public benchmark::ConsoleReporter {
+public:
+    FrameReporter() : ConsoleReporter(OO_Tabular) {}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (!run.error_occurred && run.iterations > 0 && run.run_type == Run::RT_Iteration)
+                cpu[run.run_name.function_name] = run.GetAdjustedCPUTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void PrintFrameCost(const char* frame, const char* plain) const {
+        auto a = cpu.find(frame), b = cpu.find(plain);
+        if (a == cpu.end() || b == cpu.end() || b->second <= 0) return;
+        std::printf("%-32s: %.1f ns more per call than %s (%.2fx, CPU time)\n", frame, a->second - b->second, plain,
+                    a->second / b->second);
+    }
+    std::map<std::string, double> cpu;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -97,7 +117,10 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("ThroughCallFrame", ThroughCallFrame);
     benchmark::RegisterBenchmark("PlainCallWithoutArguments", PlainCallWithoutArguments);
     benchmark::RegisterBenchmark("ThroughCallFrameWithoutArguments", ThroughCallFrameWithoutArguments);
-    benchmark::RunSpecifiedBenchmarks();
+    FrameReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintFrameCost("ThroughCallFrame", "PlainCall");
+    reporter.PrintFrameCost("ThroughCallFrameWithoutArguments", "PlainCallWithoutArguments");
     benchmark::Shutdown();
     return 0;
 }

@@ -35,7 +35,7 @@ protected:
 
     // Loads the adapter and opens its data server and engine as the routing server does.
     void Open() {
-        module_ = dlopen(QUORV_DIR "/libquorv_TKVSkInt.so", RTLD_NOW | RTLD_LOCAL);
+        module_ = dlopen((std::string(QUORV_DIR) + "/libquorv_TKVSkInt.so").c_str(), RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(module_, nullptr) << dlerror();
         reinterpret_cast<InitDataServerFn>(dlsym(module_, "InitDataServer"))(nullptr);
         reinterpret_cast<InitRouteEngineFn>(dlsym(module_, "InitRouteEngine"))();

@@ -68,6 +68,27 @@ void SplitByJurisdiction(const JurisdictionMap& map, LatLon a, int ja, LatLon b,
     }
 }
 
+void KeepWithinCountry(const JurisdictionMap& map, std::vector<JurisdictionShare>& shares) {
+    if (shares.size() < 2 || shares.front().jurisdiction < 0 || shares.back().jurisdiction < 0) return;
+    const std::string& country = map.At(shares.front().jurisdiction).country;
+    if (map.At(shares.back().jurisdiction).country != country) return;
+    std::vector<JurisdictionShare> kept;
+    double carried = 0;  // foreign miles before the first home share
+    for (const auto& s : shares) {
+        const bool home = s.jurisdiction >= 0 && map.At(s.jurisdiction).country == country;
+        if (!home) {
+            if (kept.empty()) carried += s.miles;
+            else kept.back().miles += s.miles;
+        } else if (!kept.empty() && kept.back().jurisdiction == s.jurisdiction) {
+            kept.back().miles += s.miles;
+        } else {
+            kept.push_back({s.jurisdiction, s.miles + carried});
+            carried = 0;
+        }
+    }
+    shares = std::move(kept);
+}
+
 void AddShares(const std::vector<JurisdictionShare>& in, std::vector<double>& totals) {
     for (const auto& s : in) {
         if (s.jurisdiction < 0) continue;

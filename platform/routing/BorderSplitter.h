@@ -22,6 +22,12 @@ struct JurisdictionShare {
 void SplitByJurisdiction(const JurisdictionMap& map, LatLon a, int ja, LatLon b, int jb, double miles,
                          std::vector<JurisdictionShare>& out);
 
+/// For a stretch whose ends lie in one country: gives the parts that a straight line puts in another country to
+/// the jurisdiction before them (after them at the start), since a road between two places of one country stays in
+/// it (a straight chord cuts corners of borders and rivers the road follows on its own side). Stretches that cross
+/// a border are left as they are.
+void KeepWithinCountry(const JurisdictionMap& map, std::vector<JurisdictionShare>& shares);
+
 /// Adds the shares of `in` into `totals` indexed by jurisdiction (grown as needed; -1 shares are dropped).
 void AddShares(const std::vector<JurisdictionShare>& in, std::vector<double>& totals);
 

@@ -32,6 +32,11 @@ TEST(PlaceLookup, FindsTheRightPlace) {
         {"Montreal, QC", MatchKind::Place, "Montréal", "QC", 45.51, -73.59},        // no accent needed
         {"Sudbury, ON", MatchKind::Place, "Greater Sudbury", "ON", 46.49, -80.99},
         {"Big Cabin, OK", MatchKind::Place, "Big Cabin", "OK", 36.53, -95.22},     // a town of the ZIP data
+        // Of two entries of one name, the one its postal codes confirm, not a more populous one far away.
+        {"Vernon, BC", MatchKind::Place, "Vernon", "BC", 50.27, -119.27},
+        {"Mount Vernon, IN", MatchKind::Place, "Mount Vernon", "IN", 37.93, -87.90},
+        {"Clay Center, KS", MatchKind::Place, "Clay Center", "KS", 39.38, -97.12},
+        {"V1T 1A1", MatchKind::PostalCode, "Vernon", "BC", 50.25, -119.28},
         {"75201", MatchKind::PostalCode, "Dallas", "TX", 32.79, -96.80},
         {"02108-1234", MatchKind::PostalCode, "Boston", "MA", 42.36, -71.06},
         {"k1a 0b1", MatchKind::PostalCode, "Ottawa", "ON", 45.42, -75.70},

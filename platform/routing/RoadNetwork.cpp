@@ -33,6 +33,13 @@ bool ToNumber(const std::string& s, double& v) {
     return r.ec == std::errc{} && r.ptr == s.data() + s.size() && v > 0;
 }
 
+// Speed of a stretch by what the road is: freeways and toll roads (turnpikes are built to freeway standards) at
+// 65 mph, highways at 55, local roads at 40. A road's "speed" directive overrides it for the stretches after it.
+double ClassSpeed(RoadClass cls, bool toll) {
+    if (cls == RoadClass::Interstate || toll) return 65.0;
+    return cls == RoadClass::Highway ? 55.0 : 40.0;
+}
+
 long GridKey(LatLon p) {
     return (static_cast<long>(std::floor(p.lat)) + 90) * 1000 + static_cast<long>(std::floor(p.lon)) + 360;
 }
@@ -93,8 +100,10 @@ void RoadNetwork::Connect(int a, int b, std::uint32_t road, double factor, doubl
     const Node& na = nodes_[static_cast<size_t>(a)];
     const Node& nb = nodes_[static_cast<size_t>(b)];
     const double miles = GreatCircleMiles(na.pos, nb.pos) * factor;
+    if (mph <= 0) mph = ClassSpeed(roads_[road].roadClass, toll);
     std::vector<JurisdictionShare> shares;
     SplitByJurisdiction(map_, na.pos, na.jurisdiction, nb.pos, nb.jurisdiction, miles, shares);
+    KeepWithinCountry(map_, shares);
     RoadEdge e;
     e.road = road;
     e.miles = static_cast<float>(miles);
@@ -118,7 +127,7 @@ bool RoadNetwork::AddRoads(const std::string& text, const std::string& sourceNam
     int lineNo = 0;
     bool inRoad = false;
     std::uint32_t road = 0;
-    double factor = 1.0, mph = 60.0;
+    double factor = 1.0, mph = 0.0;  // 0: the speed of the road's class
     bool toll = false;
     int previous = -1;
     auto fail = [&](const std::string& why) {
@@ -132,11 +141,11 @@ bool RoadNetwork::AddRoads(const std::string& text, const std::string& sourceNam
         std::string rest;
         if (StartsWord(line, "road", rest)) {
             if (rest.empty()) return fail("a road needs a name");
-            roads_.push_back({rest, rest.rfind("I-", 0) == 0 ? RoadClass::Interstate : RoadClass::Highway});
+            roads_.push_back({rest, RoadClass::Highway});
             road = static_cast<std::uint32_t>(roads_.size() - 1);
             inRoad = true;
             factor = 1.035;
-            mph = roads_.back().roadClass == RoadClass::Interstate ? 65.0 : 55.0;
+            mph = 0.0;
             toll = false;
             previous = -1;
         } else if (!inRoad) {

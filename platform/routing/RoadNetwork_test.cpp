@@ -38,6 +38,85 @@ TEST(RoadNetwork, BuildsNodesEdgesAndShares) {
     }
 }
 
+TEST(RoadNetwork, SpeedComesFromTheClassAndTollFlagNotTheName) {
+    JurisdictionMap map;
+    test::BuildTestMap(map);
+    RoadNetwork n(map);
+    std::string error;
+    ASSERT_TRUE(n.AddRoads(R"(
+road Highway 401
+class interstate
+A, AA @40.1N,99.9W
+B, AA @40.1N,99.5W
+road I-7
+A, AA
+C, AA @40.2N,99.9W
+road Turnpike
+toll
+C, AA
+D, AA @40.2N,99.5W
+free
+E, AA @40.2N,99.2W
+road Lane
+class local
+D, AA
+F, AA @40.3N,99.5W
+road Pass
+class interstate
+speed 45
+F, AA
+G, AA @40.3N,99.2W
+)", "t.txt", nullptr, error)) << error;
+    const struct {
+        const char* from;
+        const char* to;
+        double mph;
+    } cases[] = {
+        {"A, AA", "B, AA", 65},  // a freeway whatever its name
+        {"A, AA", "C, AA", 55},  // "I-" in a name makes no freeway: the class does
+        {"C, AA", "D, AA", 65},  // a toll stretch is built to freeway standards
+        {"D, AA", "E, AA", 55},  // the same road past its toll stretch
+        {"D, AA", "F, AA", 40},
+        {"F, AA", "G, AA", 45},  // a speed given overrides the class
+    };
+    for (const auto& c : cases) {
+        bool found = false;
+        for (int i = 0; i < n.NodeCount(); ++i) {
+            if (n.NodeName(i) != c.from) continue;
+            for (const auto& e : n.EdgesFrom(i))
+                if (n.NodeName(static_cast<int>(e.to)) == c.to) {
+                    EXPECT_NEAR(e.miles / e.minutes * 60, c.mph, 1e-3) << c.from << " - " << c.to;
+                    found = true;
+                }
+        }
+        EXPECT_TRUE(found) << c.from << " - " << c.to;
+    }
+}
+
+TEST(RoadNetwork, AStretchBetweenPlacesOfOneCountryStaysInIt) {
+    JurisdictionMap map;
+    test::BuildTestMap(map);
+    const int aa = map.Find("AA"), bb = map.Find("BB"), cc = map.Find("CC");
+    using Shares = std::vector<JurisdictionShare>;
+    const struct {
+        Shares in, want;
+    } cases[] = {
+        {{{aa, 10}, {cc, 4}, {bb, 6}}, {{aa, 14}, {bb, 6}}},    // a chord that cuts a corner of another country
+        {{{aa, 10}, {cc, 4}, {aa, 6}}, {{aa, 20}}},
+        {{{cc, 3}, {aa, 5}, {cc, 2}}, {{cc, 10}}},
+        {{{aa, 10}, {cc, 4}}, {{aa, 10}, {cc, 4}}},              // a stretch that crosses the border keeps its split
+    };
+    for (const auto& c : cases) {
+        Shares s = c.in;
+        KeepWithinCountry(map, s);
+        ASSERT_EQ(s.size(), c.want.size());
+        for (size_t i = 0; i < s.size(); ++i) {
+            EXPECT_EQ(s[i].jurisdiction, c.want[i].jurisdiction) << i;
+            EXPECT_DOUBLE_EQ(s[i].miles, c.want[i].miles) << i;
+        }
+    }
+}
+
 TEST(RoadNetwork, NearNodesNearestFirstWithinReach) {
     auto w = test::MakeTestWorld();
     ASSERT_TRUE(w);

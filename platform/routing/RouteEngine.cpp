@@ -1,6 +1,7 @@
 #include "platform/routing/RouteEngine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <queue>
 #include <string_view>
@@ -14,9 +15,11 @@ constexpr double kConnectorFactor = 1.2;  // the way from a place to the network
 constexpr double kConnectorMph = 40.0;
 constexpr double kFastestMph = 85.0;      // no stretch is quicker: keeps the A* estimate a lower bound
 constexpr double kDirectMiles = 30.0;     // stops closer than this may also be joined without the network
-constexpr int kConnectors = 5;
+constexpr int kConnectors = 5;           // stretches a stop may join
+constexpr int kNearNodes = 12;            // nodes whose stretches are looked at for them
 constexpr double kConnectorReach = 60.0;
 const Road kConnectorRoad{"local", RoadClass::Local};
+constexpr std::string_view kMexico = "MX";
 
 // Cost of a stretch for the route type: minutes (or miles for the shortest route), weighted by what the type
 // wants to avoid.
@@ -54,6 +57,80 @@ struct RouteEngine::Piece {
     std::int64_t link = -1;  // network edge (LinkId), -1 for a connector
 };
 
+// Where a stop joins the network: the point of a stretch nearest to it. `from` -> `edge` is the stretch (from the
+// lower-numbered node, so a stretch found from either end is the same), `t` the fraction of the way along it;
+// without an edge the point is the node `from` itself.
+struct RouteEngine::Entry {
+    int from = -1;
+    const RoadEdge* edge = nullptr;
+    double t = 0;
+    LatLon pos;
+    double gap = 0;  // great-circle miles from the stop
+};
+
+namespace {
+
+// The part of a stretch's shares between fractions f0 and f1 of its length, in travel order from f0 to f1 (f1 < f0
+// walks the stretch backwards).
+std::vector<JurisdictionShare> SliceShares(std::span<const JurisdictionShare> shares, double f0, double f1) {
+    const bool back = f1 < f0;
+    if (back) std::swap(f0, f1);
+    double total = 0;
+    for (const auto& s : shares) total += s.miles;
+    const double lo = f0 * total, hi = f1 * total;
+    std::vector<JurisdictionShare> out;
+    double at = 0;
+    for (const auto& s : shares) {
+        const double a = std::max(at, lo), b = std::min(at + s.miles, hi);
+        if (b > a) out.push_back({s.jurisdiction, b - a});
+        at += s.miles;
+    }
+    if (back) std::reverse(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace
+
+std::vector<RouteEngine::Entry> RouteEngine::Entries(LatLon p) const {
+    auto near = data_.NearNodes(p, kNearNodes, kConnectorReach);
+    if (near.empty()) near = data_.NearNodes(p, 1, 600.0);
+    // The nearest nodes (the towns, joined by the local roads round them) ...
+    std::vector<Entry> nodes, stretches;
+    for (const int u : near)
+        if (nodes.size() < static_cast<size_t>(kConnectors))
+            nodes.push_back({u, nullptr, 0, data_.NodePos(u), GreatCircleMiles(p, data_.NodePos(u))});
+    // ... and the nearest points of the stretches near it.
+    const double kx = std::cos(p.lat * 3.14159265358979 / 180.0);
+    for (const int u : near) {
+        for (const RoadEdge& e : data_.EdgesFrom(u)) {
+            const int v = static_cast<int>(e.to);
+            const LatLon a = data_.NodePos(u), b = data_.NodePos(v);
+            const double dx = (b.lon - a.lon) * kx, dy = b.lat - a.lat;
+            const double len2 = dx * dx + dy * dy;
+            if (len2 <= 0) continue;
+            const double t = ((p.lon - a.lon) * kx * dx + (p.lat - a.lat) * dy) / len2;
+            if (t <= 1e-6 || t >= 1 - 1e-6) continue;  // the nearest point is an end: the node covers it
+            Entry entry{u, &e, t, Interpolate(a, b, t), 0};
+            entry.gap = GreatCircleMiles(p, entry.pos);
+            if (u > v) {  // the same stretch seen from its other end
+                entry.edge = nullptr;
+                for (const RoadEdge& r : data_.EdgesFrom(v))
+                    if (static_cast<int>(r.to) == u && r.road == e.road && r.miles == e.miles) {
+                        entry = {v, &r, 1 - t, entry.pos, entry.gap};
+                        break;
+                    }
+                if (!entry.edge) continue;
+            }
+            if (std::none_of(stretches.begin(), stretches.end(), [&](const Entry& x) { return x.edge == entry.edge; }))
+                stretches.push_back(entry);
+        }
+    }
+    std::sort(stretches.begin(), stretches.end(), [](const Entry& x, const Entry& y) { return x.gap < y.gap; });
+    if (stretches.size() > static_cast<size_t>(kConnectors)) stretches.resize(static_cast<size_t>(kConnectors));
+    nodes.insert(nodes.end(), stretches.begin(), stretches.end());
+    return nodes;
+}
+
 bool RouteEngine::FindLeg(const RouteStop& a, const RouteStop& b, const RouteOptions& o,
                            const std::vector<char>& countryOk, std::vector<Piece>& pieces) const {
     const JurisdictionMap& map = data_.Jurisdictions();
@@ -73,15 +150,44 @@ bool RouteEngine::FindLeg(const RouteStop& a, const RouteStop& b, const RouteOpt
         p.endName = std::move(endName);
         return p;
     };
+    // The part of an entry's stretch from fraction f0 to f1 (f1 < f0: backwards).
+    auto along = [&](const Entry& e, double f0, double f1, std::string endName) {
+        Piece p;
+        const LatLon u = data_.NodePos(e.from), v = data_.NodePos(static_cast<int>(e.edge->to));
+        p.from = Interpolate(u, v, f0);
+        p.to = Interpolate(u, v, f1);
+        p.road = &data_.RoadOf(*e.edge);
+        p.miles = e.edge->miles * std::fabs(f1 - f0);
+        p.minutes = e.edge->minutes * std::fabs(f1 - f0);
+        p.toll = e.edge->toll;
+        p.shares = SliceShares(data_.Shares(*e.edge), f0, f1);
+        p.endName = std::move(endName);
+        // The link it runs on, in its direction of travel.
+        const int to = static_cast<int>(e.edge->to);
+        if (f1 >= f0) {
+            p.link = LinkId(e.from, static_cast<size_t>(e.edge - data_.EdgesFrom(e.from).data()));
+        } else {
+            const auto back = data_.EdgesFrom(to);
+            for (size_t i = 0; i < back.size(); ++i)
+                if (static_cast<int>(back[i].to) == e.from && back[i].road == e.edge->road && back[i].miles == e.edge->miles)
+                    p.link = LinkId(to, i);
+        }
+        return p;
+    };
     auto allowed = [&](std::span<const JurisdictionShare> shares) {
         for (const auto& s : shares)
             if (s.jurisdiction >= 0 && !countryOk[static_cast<size_t>(s.jurisdiction)]) return false;
         return true;
     };
-    auto nearNodes = [&](LatLon p) {
-        auto near = data_.NearNodes(p, kConnectors, kConnectorReach);
-        if (near.empty()) near = data_.NearNodes(p, 1, 600.0);
-        return near;
+    auto weight = [&](const std::vector<Piece>& way) {
+        double w = 0;
+        for (const Piece& p : way) {
+            if (!allowed(p.shares)) return kInf;
+            double pw = Weight(p.miles, p.minutes, p.road->roadClass, p.toll, o);
+            if (o.links && p.link >= 0) pw *= o.links->Factor(static_cast<std::uint32_t>(p.link));
+            w += pw;
+        }
+        return w;
     };
 
     const int n = data_.NodeCount();
@@ -91,31 +197,73 @@ bool RouteEngine::FindLeg(const RouteStop& a, const RouteStop& b, const RouteOpt
     using Item = std::pair<double, int>;  // (cost + estimate, node)
     std::priority_queue<Item, std::vector<Item>, std::greater<>> open;
 
-    std::vector<std::pair<int, Piece>> starts;
-    for (const int node : nearNodes(a.pos)) {
-        Piece c = connector(a.pos, a.jurisdiction, data_.NodePos(node), data_.NodeJurisdiction(node),
-                            data_.NodeName(node));
-        if (!allowed(c.shares)) continue;
-        const double w = Weight(c.miles, c.minutes, RoadClass::Local, false, o);
-        if (w < dist[static_cast<size_t>(node)]) {
-            dist[static_cast<size_t>(node)] = w;
-            open.push({w + estimate(data_.NodePos(node)), node});
+    // The ways from the first stop onto the network (to each end of its stretches) and from the network to the
+    // second stop, the cheapest per node.
+    std::vector<std::pair<int, std::vector<Piece>>> starts, ends;
+    auto keep = [&](std::vector<std::pair<int, std::vector<Piece>>>& list, std::vector<double>& cost, int node,
+                    std::vector<Piece> way) {
+        const double w = weight(way);
+        if (w >= cost[static_cast<size_t>(node)]) return false;
+        cost[static_cast<size_t>(node)] = w;
+        for (auto& [at, old] : list)
+            if (at == node) {
+                old = std::move(way);
+                return true;
+            }
+        list.emplace_back(node, std::move(way));
+        return true;
+    };
+    const std::vector<Entry> entriesA = Entries(a.pos), entriesB = Entries(b.pos);
+    for (const Entry& e : entriesA) {
+        const Piece c = connector(a.pos, a.jurisdiction, e.pos, e.edge ? -1 : data_.NodeJurisdiction(e.from),
+                                  e.edge ? data_.RoadOf(*e.edge).name : data_.NodeName(e.from));
+        if (!e.edge) {
+            std::vector<Piece> way{c};
+            keep(starts, dist, e.from, std::move(way));
+            continue;
         }
-        starts.emplace_back(node, std::move(c));
+        const int v = static_cast<int>(e.edge->to);
+        std::vector<Piece> toU{c, along(e, e.t, 0, data_.NodeName(e.from))};
+        std::vector<Piece> toV{c, along(e, e.t, 1, data_.NodeName(v))};
+        keep(starts, dist, e.from, std::move(toU));
+        keep(starts, dist, v, std::move(toV));
     }
-    std::vector<std::pair<int, Piece>> ends;
-    for (const int node : nearNodes(b.pos)) {
-        Piece c = connector(data_.NodePos(node), data_.NodeJurisdiction(node), b.pos, b.jurisdiction, b.label);
-        if (!allowed(c.shares)) continue;
-        toTarget[static_cast<size_t>(node)] = Weight(c.miles, c.minutes, RoadClass::Local, false, o);
-        ends.emplace_back(node, std::move(c));
+    for (const auto& [node, way] : starts)
+        if (dist[static_cast<size_t>(node)] < kInf) open.push({dist[static_cast<size_t>(node)] + estimate(data_.NodePos(node)), node});
+    for (const Entry& e : entriesB) {
+        const Piece c = connector(e.pos, -1, b.pos, b.jurisdiction, b.label);
+        if (!e.edge) {
+            Piece direct = connector(data_.NodePos(e.from), data_.NodeJurisdiction(e.from), b.pos, b.jurisdiction, b.label);
+            std::vector<Piece> way{direct};
+            keep(ends, toTarget, e.from, std::move(way));
+            continue;
+        }
+        const int v = static_cast<int>(e.edge->to);
+        std::vector<Piece> fromU{along(e, 0, e.t, b.label), c};
+        std::vector<Piece> fromV{along(e, 1, e.t, b.label), c};
+        keep(ends, toTarget, e.from, std::move(fromU));
+        keep(ends, toTarget, v, std::move(fromV));
     }
+
+    // Ways that need no node: the stops side by side, or both on one stretch.
     double best = kInf;
     int bestNode = -1;
-    if (GreatCircleMiles(a.pos, b.pos) < kDirectMiles) {
-        Piece c = connector(a.pos, a.jurisdiction, b.pos, b.jurisdiction, b.label);
-        if (allowed(c.shares)) best = Weight(c.miles, c.minutes, RoadClass::Local, false, o);
-    }
+    std::vector<Piece> bestDirect;
+    auto offer = [&](std::vector<Piece> way) {
+        const double w = weight(way);
+        if (w < best) {
+            best = w;
+            bestDirect = std::move(way);
+        }
+    };
+    if (GreatCircleMiles(a.pos, b.pos) < kDirectMiles)
+        offer({connector(a.pos, a.jurisdiction, b.pos, b.jurisdiction, b.label)});
+    for (const Entry& ea : entriesA)
+        for (const Entry& eb : entriesB)
+            if (ea.edge && ea.edge == eb.edge)
+                offer({connector(a.pos, a.jurisdiction, ea.pos, -1, b.label), along(ea, ea.t, eb.t, b.label),
+                       connector(eb.pos, -1, b.pos, b.jurisdiction, b.label)});
+
     while (!open.empty()) {
         const auto [key, node] = open.top();
         open.pop();
@@ -141,8 +289,12 @@ bool RouteEngine::FindLeg(const RouteStop& a, const RouteStop& b, const RouteOpt
         }
     }
     if (best == kInf) return false;
-    if (bestNode < 0) {  // the direct way won
-        pieces.push_back(connector(a.pos, a.jurisdiction, b.pos, b.jurisdiction, b.label));
+    auto append = [&pieces](std::vector<Piece>& way) {
+        for (Piece& p : way)
+            if (p.miles > 0.01) pieces.push_back(std::move(p));
+    };
+    if (bestNode < 0) {  // a way without the graph won
+        append(bestDirect);
         return true;
     }
     std::vector<Piece> middle;
@@ -163,15 +315,16 @@ bool RouteEngine::FindLeg(const RouteStop& a, const RouteStop& b, const RouteOpt
         middle.push_back(std::move(p));
         node = from;
     }
-    for (auto& [start, piece] : starts)
+    for (auto& [start, way] : starts)
         if (start == node) {
-            if (piece.miles > 0.01) pieces.push_back(std::move(piece));
+            append(way);
             break;
         }
-    std::move(middle.rbegin(), middle.rend(), std::back_inserter(pieces));
-    for (auto& [end, piece] : ends)
+    std::reverse(middle.begin(), middle.end());
+    append(middle);
+    for (auto& [end, way] : ends)
         if (end == bestNode) {
-            if (piece.miles > 0.01) pieces.push_back(std::move(piece));
+            append(way);
             break;
         }
     return true;
@@ -189,6 +342,14 @@ RouteResult RouteEngine::Run(const std::vector<RouteStop>& stopsIn, const RouteO
     for (auto& s : stops)
         if (s.jurisdiction < 0) s.jurisdiction = map.Locate(s.pos);
     std::vector<char> countryOk(static_cast<size_t>(map.Count()), o.bordersOpen ? 1 : 0);
+    // Mexico is entered only by a trip with a stop there, whatever the borders option: no road of the US or
+    // Canada is shortened through it, and its border crossings are slow.
+    const bool mexicoStop = std::any_of(stops.begin(), stops.end(), [&](const RouteStop& s) {
+        return s.jurisdiction >= 0 && map.At(s.jurisdiction).country == kMexico;
+    });
+    if (!mexicoStop)
+        for (int j = 0; j < map.Count(); ++j)
+            if (map.At(j).country == kMexico) countryOk[static_cast<size_t>(j)] = 0;
     if (!o.bordersOpen)
         for (const auto& s : stops)
             if (s.jurisdiction >= 0)

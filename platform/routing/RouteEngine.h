@@ -19,7 +19,10 @@ public:
     RouteResult Run(const std::vector<RouteStop>& stops, const RouteOptions& options) const;
 
 private:
-    struct Piece;  // one stretch of the way: an edge or a connector
+    struct Piece;  // one stretch of the way: an edge, a part of one, or a connector
+    /// The points where a stop may join the network: the nearest points of the stretches near it, nearest first.
+    struct Entry;
+    std::vector<Entry> Entries(LatLon p) const;
     bool FindLeg(const RouteStop& a, const RouteStop& b, const RouteOptions& o, const std::vector<char>& countryOk,
                   std::vector<Piece>& pieces) const;
 

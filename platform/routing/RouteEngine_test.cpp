@@ -152,5 +152,98 @@ TEST_F(RouteEngineTest, ClosedBordersStillReachAStopAcrossTheBorder) {
     EXPECT_EQ(Codes(r.jurisdictions), "AA CC ");
 }
 
+TEST_F(RouteEngineTest, AStopBesideAStretchJoinsItThereNotAtTheNextTown) {
+    // Beside the toll stretch Middle-East, 0.3 degrees east of Middle: the way joins I-1 a mile and a half away and
+    // drives on, instead of going back to Middle or across country to East (I-1 is slow: the shortest route).
+    RouteOptions o;
+    o.type = RouteType::Shortest;
+    const LatLon beside{40.52, -99.2};
+    const RouteResult r = engine_->Run({Stop(beside.lat, beside.lon, "Beside"), Stop(40.5, -98.1, "Far")}, o);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(Roads(r), "local I-1 I-1 I-1 ");
+    const double link = GreatCircleMiles(beside, {40.5, -99.2}) * 1.2;
+    EXPECT_NEAR(r.distance, link + GreatCircleMiles({40.5, -99.2}, {40.5, -98.1}), 0.05);
+    ASSERT_EQ(Codes(r.jurisdictions), "AA BB ");
+    // Toll miles only on the toll stretch: from the joining point to the line, and the line to East.
+    EXPECT_NEAR(r.jurisdictions[0].toll, GreatCircleMiles({40.5, -99.2}, {40.5, -99.0}), 0.1);
+    EXPECT_NEAR(r.jurisdictions[0].free, link, 0.01);
+    EXPECT_NEAR(r.jurisdictions[1].toll, GreatCircleMiles({40.5, -99.0}, {40.5, -98.5}), 0.1);
+    EXPECT_EQ(r.segments[0].interchange, "I-1");
+
+    // Two stops beside one stretch: the way runs along it between them.
+    const RouteResult along = engine_->Run({Stop(40.51, -99.4, "A"), Stop(40.51, -99.1, "B")}, o);
+    ASSERT_TRUE(along.ok) << along.error;
+    EXPECT_EQ(Roads(along), "local I-1 local ");
+    EXPECT_NEAR(along.jurisdictions[0].toll, GreatCircleMiles({40.5, -99.4}, {40.5, -99.1}), 0.05);
+}
+
+TEST_F(RouteEngineTest, APartOfAStretchKeepsItsLinkAndItsPreference) {
+    const RoadNetwork& net = *world_->network;
+    const int middle = net.NearNodes({40.5, -99.5}, 1, 1)[0];
+    std::uint32_t link = 0;
+    const auto edges = net.EdgesFrom(middle);
+    for (size_t i = 0; i < edges.size(); ++i)
+        if (net.NodeName(static_cast<int>(edges[i].to)) == "East, BB") link = LinkId(middle, i);
+    RouteOptions o;
+    o.type = RouteType::Shortest;
+    const std::vector<RouteStop> stops{Stop(40.52, -99.2, "Beside"), Stop(40.5, -98.1, "Far")};
+    const RouteResult r = engine_->Run(stops, o);
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_GE(r.shapeLink.size(), 3u);
+    EXPECT_EQ(r.shapeLink[1], -1);  // the way from the stop to the road
+    EXPECT_EQ(r.shapeLink[2], static_cast<std::int64_t>(link));
+
+    // Avoiding that link leaves it: the way goes round it, longer.
+    struct Avoid : ILinkPreferences {
+        std::uint32_t link;
+        double Factor(std::uint32_t l) const override { return l == link ? 100.0 : 1.0; }
+    } avoid;
+    avoid.link = link;
+    o.links = &avoid;
+    const RouteResult round = engine_->Run(stops, o);
+    ASSERT_TRUE(round.ok) << round.error;
+    EXPECT_GT(round.distance, r.distance + 1) << Roads(round);
+    for (const auto id : round.shapeLink) EXPECT_NE(id, static_cast<std::int64_t>(link));
+}
+
+// A world with a fast road through Mexico between two places of the United States.
+TEST(RouteEngineBorders, MexicoOnlyWithAStopThere) {
+    JurisdictionMap map;
+    auto square = [](double lat0, double lon0, double lat1, double lon1) {
+        return std::vector<PolygonIndex::Ring>{{{lat0, lon0}, {lat0, lon1}, {lat1, lon1}, {lat1, lon0}}};
+    };
+    map.Add({"AA", "US", "State A"}, square(39, -100, 41, -98));
+    map.Add({"MM", "MX", "Estado M"}, square(37, -100, 39, -98));
+    map.Build();
+    RoadNetwork net(map);
+    std::string error;
+    ASSERT_TRUE(net.AddRoads(R"(
+road US-1
+West, AA @40.0N,99.9W
+East, AA @40.0N,98.1W
+road MX-1
+class interstate
+speed 85
+West, AA
+Sur, MM @38.5N,99.0W
+East, AA
+)", "t.txt", nullptr, error)) << error;
+    net.Build();
+    const RouteEngine engine(net);
+    const RouteStop west{{40.0, -99.9}, -1, "West"}, east{{40.0, -98.1}, -1, "East"}, sur{{38.5, -99.0}, -1, "Sur"};
+    for (const bool open : {true, false}) {
+        RouteOptions o;
+        o.bordersOpen = open;
+        const RouteResult r = engine.Run({west, east}, o);
+        ASSERT_TRUE(r.ok) << r.error;
+        ASSERT_EQ(r.jurisdictions.size(), 1u) << open;
+        EXPECT_EQ(r.jurisdictions[0].code, "AA");
+        // With a stop in Mexico its roads are open again.
+        const RouteResult via = engine.Run({west, sur, east}, o);
+        ASSERT_TRUE(via.ok) << via.error;
+        EXPECT_EQ(via.segments[0].road, "MX-1");
+    }
+}
+
 }  // namespace
 }  // namespace routing

@@ -2,7 +2,11 @@
 // passed, in order.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "platform/routing/RoutingData.h"
+#include "platform/routing/tools/StateMilesCheck.h"
 
 namespace routing {
 namespace {
@@ -61,6 +65,97 @@ INSTANTIATE_TEST_SUITE_P(
                       Scenario{"Toronto, ON", "Montreal, QC", 335, "ON QC"},
                       Scenario{"Calgary, AB", "Edmonton, AB", 186, "AB"},
                       Scenario{"Seattle, WA", "Vancouver, BC", 142, "WA BC"}));
+
+// Whole Interstates, freight lanes and toll roads against their published miles per state (the table the probe
+// checks too): nine routes in ten right in total and six states in seven, none entering a state its road does not.
+TEST(RouteScenario, WholeInterstatesRunTheirPublishedMilesPerState) {
+    std::ifstream in(std::string(DERVANE_ROUTING_DATA_DIR) + "/../tools/interstate_miles.txt");
+    ASSERT_TRUE(in) << "no tools/interstate_miles.txt";
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<StateMilesCase> cases;
+    std::string error;
+    ASSERT_TRUE(ReadStateMilesTable(text.str(), cases, error)) << error;
+    ASSERT_GE(cases.size(), 20u);
+    const StateMilesScore score = ScoreStateMiles(Data(), cases);
+    EXPECT_GE(score.routesOk, score.routes * 0.9) << score.report;
+    EXPECT_GE(score.statesOk, score.states * 0.85) << score.report;
+    EXPECT_EQ(score.strays, 0) << score.report;
+}
+
+TEST(RouteScenario, StateMilesTableFaultsNameTheLine) {
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"# note\nDallas, TX; Austin, TX|TX=x\n", "line 2: bad state miles \"TX=x\""},
+        {"Dallas, TX|TX=195\n", "line 1: expected \"Stop; Stop|ST=miles ...\""},
+        {"Dallas, TX; Austin, TX\n", "line 1: expected \"Stop; Stop|ST=miles ...\""},
+        {"Dallas, TX; Austin, TX|=5\n", "line 1: bad state miles \"=5\""},
+    };
+    for (const auto& c : cases) {
+        std::vector<StateMilesCase> out;
+        std::string error;
+        EXPECT_FALSE(ReadStateMilesTable(c.text, out, error)) << c.text;
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+// Toll miles fall on toll roads only: none on free corridors, and a turnpike's miles in its state where the route
+// runs its length.
+TEST(RouteScenario, TollMilesOnlyOnTollRoads) {
+    const struct {
+        const char* from;
+        const char* to;
+        const char* state;
+        double tollMin, tollMax;
+    } cases[] = {
+        {"Dallas, TX", "Houston, TX", "TX", 0, 0},
+        {"Denver, CO", "Salt Lake City, UT", "WY", 0, 0},
+        {"Seattle, WA", "Spokane, WA", "WA", 0, 0},
+        {"Chicago, IL", "Madison, WI", "WI", 0, 0},         // the Illinois Tollway ends at the line
+        {"Wichita Falls, TX", "Lawton, OK", "TX", 0, 0},    // turnpikes tolled from their state's line only
+        {"Oklahoma City, OK", "Wichita, KS", "OK", 0, 0},
+        {"Boston, MA", "Portsmouth, NH", "MA", 0, 0},
+        {"Chicago, IL", "Cleveland, OH", "IN", 140, 160},   // the Indiana Toll Road, line to line
+        {"Chicago, IL", "Cleveland, OH", "OH", 135, 155},   // the Ohio Turnpike to Elyria, then free I-90
+        {"Boston, MA", "Albany, NY", "MA", 130, 140},       // the Massachusetts Turnpike
+        {"Albany, NY", "Buffalo, NY", "NY", 270, 300},      // the Thruway
+        {"Charleston, WV", "Princeton, WV", "WV", 85, 95},  // the West Virginia Turnpike, Charleston to Princeton
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " -> " + c.to + " in " + c.state);
+        const RouteResult r = Data().Engine().Run({StopAt(c.from), StopAt(c.to)}, {});
+        ASSERT_TRUE(r.ok) << r.error;
+        double toll = -1;
+        for (const auto& j : r.jurisdictions)
+            if (j.code == c.state) toll = j.toll;
+        EXPECT_GE(toll, c.tollMin);
+        EXPECT_LE(toll, c.tollMax);
+    }
+}
+
+// A route between places of one country stays in it where its own roads reach, and never runs through Mexico.
+TEST(RouteScenario, DomesticRoutesStayInTheirCountry) {
+    const struct {
+        const char* from;
+        const char* to;
+        const char* jurisdictions;
+    } cases[] = {
+        {"Windsor, ON", "London, ON", "ON"},            // Highway 401, not through Michigan
+        {"Laredo, TX", "Brownsville, TX", "TX"},        // along the Rio Grande
+        {"El Paso, TX", "Dallas, TX", "TX"},            // I-10 to I-20 east of Kent
+        {"San Ysidro, CA", "Yuma, AZ", "CA AZ"},        // I-8 beside the border
+        {"Nogales, AZ", "Douglas, AZ", "AZ"},
+        {"Montreal, QC", "Fredericton, NB", "QC NB"},   // through Quebec, not Maine
+        {"St. Louis, MO", "Cape Girardeau, MO", "MO"},  // I-55 on its own side of the Mississippi
+    };
+    for (const auto& c : cases) {
+        const RouteResult r = Data().Engine().Run({StopAt(c.from), StopAt(c.to)}, {});
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(Codes(r.jurisdictions), c.jurisdictions) << c.from << " -> " << c.to;
+    }
+}
 
 TEST(RouteScenario, MassachusettsTurnpikeIsTollMiles) {
     const RouteResult r = Data().Engine().Run({StopAt("Boston, MA"), StopAt("Albany, NY")}, {});

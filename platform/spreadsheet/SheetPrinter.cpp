@@ -97,7 +97,9 @@ PageLayout LayoutPages(const Book& book, double pageWidthTwips, double pageHeigh
 int PrintSetupDialog(Book& book) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(book.Print().landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    if (!RunDialog(printer))
+    // The page set-up (printer, paper, orientation), not the print dialog: nothing is printed from here.
+    const bool accepted = Hook() ? Hook()(printer) : platform::ChoosePageSetup(nullptr, printer);
+    if (!accepted)
         return kSSFailed;
     book.Print().landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
     return kSSOk;

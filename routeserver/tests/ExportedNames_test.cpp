@@ -97,7 +97,7 @@ const char* const kProgramBinds[] = {
 
 TEST(ExportedNames, EveryNameTheProgramBindsIsInTheDynamicSymbolTable) {
     std::set<std::string> exported;
-    std::string command = "nm -D --defined-only '" TKVS_LIBRARY_FILE "'";
+    std::string command = std::string("nm -D --defined-only '") + TKVS_LIBRARY_FILE + "'";
     std::FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     char line[512];

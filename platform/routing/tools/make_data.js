@@ -149,11 +149,14 @@ function placesAndPostal(feats) {
   const norm = (n) => n.toUpperCase().replace(/[.'’]/g, '').replace(/-/g, ' ')
     .replace(/\bSAINT\b/g, 'ST').replace(/\bSAINTE\b/g, 'STE').replace(/\bFORT\b/g, 'FT').replace(/\bMOUNT\b/g, 'MT')
     .replace(/\s+/g, ' ').trim();
+  // Every GeoNames entry of a name in a state is kept until the postal codes have been read: one of them may sit far
+  // from the town (a second "Vernon, BC" on Vancouver Island, more populous than the real one in the Okanagan).
+  const candidates = new Map();
   const add = (name, st, pop, lat, lon) => {
     if (name === 'New York City') name = 'New York';
     const key = `${norm(name)}|${st}`;
-    const old = places.get(key);
-    if (!old || pop > old.pop) places.set(key, { name, st, pop, lat, lon });
+    if (!candidates.has(key)) candidates.set(key, []);
+    candidates.get(key).push({ name, st, pop, lat, lon });
   };
   for (const c of cities) {
     if (c.featureCode === 'PPLX' || c.featureCode === 'PPLQ') continue; // parts of a city, abandoned places
@@ -168,6 +171,34 @@ function placesAndPostal(feats) {
   }
   const us = need('zipcodes/lib/codes.js').codes;
   const ca = need('zipcodes/lib/codesCanada.js').codes;
+  // Of the entries of one name, the most populous that a postal code of that name lies within about 30 km of wins
+  // (the most populous of all where no postal code confirms any); a US ZIP town names its town exactly, a Canadian
+  // prefix by the town and a part of it ("Vernon East").
+  const postalAt = new Map();
+  const notePostal = (key, lat, lon) => {
+    if (!postalAt.has(key)) postalAt.set(key, []);
+    postalAt.get(key).push([lat, lon]);
+  };
+  for (const z of Object.keys(us)) {
+    const r = us[z];
+    if (r.state && r.latitude !== undefined) notePostal(`${norm(r.city)}|${r.state}`, +r.latitude, +r.longitude);
+  }
+  const caPostal = Object.keys(ca).map((z) => ca[z]).filter((r) => CA_NAMES[r.state] && r.latitude !== undefined);
+  const near30km = (c, [lat, lon]) => (c.lat - lat) ** 2 + ((c.lon - lon) * Math.cos(lat * Math.PI / 180)) ** 2 < 0.073;
+  for (const [key, list] of candidates) {
+    let pool = list;
+    if (list.length > 1) {
+      const [name, st] = key.split('|');
+      const at = (postalAt.get(key) || []).concat(caPostal
+        .filter((r) => CA_NAMES[r.state] === st && (norm(r.city) === name || norm(r.city).startsWith(name + ' ')))
+        .map((r) => [+r.latitude, +r.longitude]));
+      const confirmed = list.filter((c) => at.some((p) => near30km(c, p)));
+      if (confirmed.length) pool = confirmed;
+    }
+    let best = null;
+    for (const c of pool) if (!best || c.pop > best.pop) best = c;
+    places.set(key, best);
+  }
   const postal = [];
   const towns = new Map();
   const titleCase = (s) => s.toLowerCase().replace(/(^|[\s\-'.(])([a-z])/g, (m, a, b) => a + b.toUpperCase());

@@ -1,11 +1,15 @@
 // Developer probe of the routing data: routes between places given on the command line, or checks a table of
-// city pairs with their known road miles ("probe --check FILE", lines "From, ST|To, ST|miles").
+// city pairs with their known road miles ("probe --check FILE", lines "From, ST|To, ST|miles"), or a table of
+// routes with their published miles per state ("probe --states FILE", lines "Stop; Stop; ...|ST=miles ST=miles").
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <sstream>
 
 #include "platform/routing/RoutingData.h"
+#include "platform/routing/tools/StateMilesCheck.h"
 
 using namespace routing;
 
@@ -21,6 +25,39 @@ bool Stop(const RoutingData& d, const std::string& text, RouteStop& s) {
     return true;
 }
 
+// Routes a table of routes with their published miles per state and prints the misses and the shares right.
+int CheckStates(const RoutingData& d, const char* file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<StateMilesCase> cases;
+    std::string error;
+    if (!ReadStateMilesTable(text.str(), cases, error)) {
+        std::cerr << file << ": " << error << "\n";
+        return 1;
+    }
+    std::cout << ScoreStateMiles(d, cases).report;
+    return 0;
+}
+
+// Lists the stretches whose straight line passes through a jurisdiction neither end lies in: a road along a border
+// river drawn with too few points.
+int ListStrays(const RoutingData& d) {
+    const RoadNetwork& n = d.Network();
+    const JurisdictionMap& map = d.Jurisdictions();
+    for (int u = 0; u < n.NodeCount(); ++u)
+        for (const RoadEdge& e : n.EdgesFrom(u)) {
+            const int v = static_cast<int>(e.to);
+            if (v < u) continue;
+            for (const auto& s : n.Shares(e))
+                if (s.jurisdiction != n.NodeJurisdiction(u) && s.jurisdiction != n.NodeJurisdiction(v) && s.miles > 1.0)
+                    std::cout << std::fixed << std::setprecision(1) << n.RoadOf(e).name << " " << n.NodeName(u)
+                              << " - " << n.NodeName(v) << ": " << s.miles << " of " << e.miles << " in "
+                              << (s.jurisdiction >= 0 ? map.At(s.jurisdiction).code : std::string("?")) << "\n";
+        }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -32,6 +69,8 @@ int main(int argc, char** argv) {
     }
     std::cerr << d->Network().NodeCount() << " nodes, " << d->Network().EdgeCount() << " edges, "
               << d->Network().RoadCount() << " roads\n";
+    if (argc == 2 && std::string(argv[1]) == "--strays") return ListStrays(*d);
+    if (argc == 3 && std::string(argv[1]) == "--states") return CheckStates(*d, argv[2]);
     if (argc == 3 && std::string(argv[1]) == "--check") {
         std::ifstream in(argv[2]);
         std::string line;

@@ -1,4 +1,4 @@
-#include "refdata/TInputDialog.h"
+#include "foundation/ui/TInputDialog.h"
 
 #include <QLabel>
 #include <QLineEdit>

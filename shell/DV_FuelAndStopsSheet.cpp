@@ -1,0 +1,162 @@
+#include "shell/DV_FuelAndStopsSheet.h"
+
+#include "foundation/db/DB_General.h"
+#include "foundation/ui/TipControlBar.h"
+#include "platform/os/MessageBox.h"
+#include "platform/spreadsheet/Book.h"
+#include "platform/window/MenuResources.h"
+#include "resources/StringTable.h"
+#include "shell/DV_StopSheet.h"
+#include "shell/DV_TripSheetID.h"
+#include "shell/DV_TripSheetLayout.h"
+#include "shell/DV_TripSheetText.h"
+#include "shell/MainWinMDIChild.h"
+#include "shell/MainWinMDIClient.h"
+#include "shell/TripBarButtons.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QScreen>
+#include <QStyle>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr const char* kSaveFailed =
+    "The stops could not be saved, so nothing of this trip was changed.\n"
+    "What you typed is still in the window: correct it and close again, or cancel.";
+
+std::string Text(int id, const char* fallback) {
+    const auto text = resources::LoadStringText(id);
+    return text ? std::string(*text) : std::string(fallback);
+}
+
+void RegisterStopAccelerators() {
+    platform::RegisterAccelerators(stopmenu::kAccelerators, {{"Alt+O", stopmenu::kClose},
+                                                             {"Alt+C", stopmenu::kCancel},
+                                                             {"Alt+J", stopmenu::kJurisdictionList},
+                                                             {"Alt+V", stopmenu::kPickVendor},
+                                                             {"F2", stopmenu::kNextChoice}});
+}
+
+std::string Trimmed(std::string text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+} // namespace
+
+DV_FuelAndStopsSheet::DV_FuelAndStopsSheet(QMdiArea* client, MainWinMDIChild* tripSheet, DV_TripSheetID* header,
+                                           const std::string& title, DV_StopSheet* pane,
+                                           const std::string& tripNumber)
+    : TripSheetMDIChild(client, title, pane, tripSheet), pane_(pane), tripNumber_(tripNumber), header_(header) {
+    setObjectName(QStringLiteral("DV_FuelAndStopsSheet"));
+    auto& table = Commands();
+    table.Add(stopmenu::kClose, [this] { CmClose(); });
+    table.Add(stopmenu::kCancel, [this] { CmCancel(); });
+    table.Add(stopmenu::kInsertStop, [this] { pane_->InsertStop(); });
+    table.Add(stopmenu::kDeleteStop, [this] { pane_->DeleteStop(); });
+    table.Add(stopmenu::kPickVendor, [this] { pane_->PickVendor(); });
+    table.Add(stopmenu::kNextChoice, [this] { pane_->CmNextChoice(); });
+}
+
+bool DV_FuelAndStopsSheet::SaveAndReload() {
+    if (pane_->SaveStopsResult(tripNumber_, false) == DV_StopSheet::SaveResult::Failed) {
+        // Nothing of a half-written trip may stay: the trip goes back to what it was before this save.
+        gDatabase.RollbackWork();
+        if (header_)
+            header_->LoadTrip(tripNumber_, 0);
+        platform::BoxRequest box;
+        box.title = "Error";
+        box.text = kSaveFailed;
+        box.icon = platform::BoxIcon::Error;
+        platform::ShowMessageBox(box);
+        return false;
+    }
+    gDatabase.CommitWork();
+    if (header_)
+        header_->LoadTrip(tripNumber_, 0);
+    return true;
+}
+
+void DV_FuelAndStopsSheet::CmClose() {
+    pane_->CommitEdit();
+    if (!SaveAndReload())
+        return;
+    closing_ = true;
+    close();
+}
+
+void DV_FuelAndStopsSheet::CmCancel() {
+    closing_ = true;
+    close();
+}
+
+bool DV_FuelAndStopsSheet::CanClose() {
+    if (!pane_->CanClose())
+        return false;
+    if (closing_ || !pane_->IsModified())
+        return true;
+    platform::BoxRequest box;
+    box.text = Text(53, "Do you wish to save changes?");
+    box.buttons = platform::BoxButtons::YesNo;
+    box.icon = platform::BoxIcon::Question;
+    if (platform::ShowMessageBox(box) == platform::BoxAnswer::Yes)
+        return SaveAndReload();
+    return true;
+}
+
+DV_FuelAndStopsSheet* OpenFuelAndStops(MainWinMDIClient& client, DV_TripSheetLayout& layout) {
+    DV_TripSheetID* header = layout.GetHeaderPane();
+    if (!header || !layout.MDIChild())
+        return nullptr;
+    DB_Record& record = header->Record();
+    if (!record.IsFound() && !record.IsModified())
+        record.SetModified(true);
+    header->SaveTrip(true, true);
+    const std::string number = header->GetTripNumber();
+    header->LoadTrip(number, 0);
+
+    char title[256];
+    std::snprintf(title, sizeof title, Text(47, "Fuel Purchases and Stops for trip %s (Truck %s)").c_str(),
+                  number.c_str(), header->GetUnitID().c_str());
+    auto* pane = new DV_StopSheet(nullptr, title);
+    auto* child = new DV_FuelAndStopsSheet(client.Area(), layout.MDIChild(), header, title, pane, number);
+    RegisterStopAccelerators();
+    platform::InstallAccelerators(stopmenu::kAccelerators, child);
+    child->SetHintBar(client.HintBar());
+    TipControlBar* bar = MakeTripBar(child, {stopmenu::kClose, stopmenu::kCancel, 0, stopmenu::kJurisdictionList, 0,
+                                             stopmenu::kInsertStop, stopmenu::kDeleteStop, 0, stopmenu::kPickVendor});
+    bar->SetStatusBar(client.HintBar());
+    child->SetToolBar(bar);
+    client.Area()->addSubWindow(child);
+    child->show();
+    if (!pane->LoadTemplate(TripSheetTemplatePath("TSStops"))) {
+        header->SetRouteRun(false);
+        return child;
+    }
+    pane->GetBook()->SetTitle(title);
+    pane->GetBook()->SetExtraColor(pane->GetBook()->View().backColor);
+    std::string start, end;
+    record.GetString("StartDate", start);
+    record.GetString("EndDate", end);
+    pane->SetTripStartDate(DatePart(start));
+    pane->SetTripStartTime(TripSheetTimeText(Trimmed(TimePart(start))));
+    pane->SetTripEndDate(DatePart(end));
+    pane->SetTripEndTime(TripSheetTimeText(Trimmed(TimePart(end))));
+    pane->FindColumns();
+    if (!pane->LoadStops(number)) {
+        platform::BoxRequest box;
+        box.title = "Error";
+        box.text = "Too many stops";
+        platform::ShowMessageBox(box);
+    } else {
+        FitChildToSheet(*child, *pane);
+        header->SetRouteRun(false);
+    }
+    return child;
+}

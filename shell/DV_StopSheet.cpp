@@ -1,0 +1,749 @@
+#include "shell/DV_StopSheet.h"
+
+#include "foundation/db/DB_Record.h"
+#include "foundation/db/DBHelpers.h"
+#include "foundation/sheet/SheetHelpers.h"
+#include "foundation/util/Conversions.h"
+#include "foundation/util/DateText.h"
+#include "foundation/util/DbLookups.h"
+#include "foundation/util/NumberText.h"
+#include "foundation/util/TimeText.h"
+#include "platform/os/MessageBox.h"
+#include "platform/spreadsheet/Book.h"
+#include "platform/spreadsheet/Workbook.h"
+#include "platform/window/ModalScript.h"
+#include "shell/DV_Application.h"
+#include "shell/DV_TripSheetText.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QListWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+using platform::ss::Book;
+
+namespace {
+
+constexpr const char* kColumnNames[] = {"StopSequence", "Vendor",  "CityZip", "Jurisdiction", "StopType", "Date",
+                                        "Time",         "Loaded",  "Volume",  "Cost",         "Invoice",  "Units",
+                                        "Currency",     "Receipt", "Taxable", "TaxPaid",      "Bulk"};
+static_assert(std::size(kColumnNames) == DV_StopSheet::kColumnCount);
+
+constexpr const char* kStopColumns[] = {"TripNumber",    "StopSequence", "Vendor",         "CityZip",
+                                        "Jurisdiction",  "StopType",     "StopDate",       "Loaded",
+                                        "Gallons",       "Cost",         "InvoiceNumber",  "VolumeUnits",
+                                        "Currency",      "ValidReceipt", "Taxable",        "TaxPaid",
+                                        "Bulk",          "CloseOutQuarter", "CloseOutYear", "DateImport"};
+
+constexpr size_t kPlaceChars = 39; // what Vendor and CityZip hold
+
+bool AllColumnsPresent(const DB_Query& q) {
+    return std::all_of(std::begin(kStopColumns), std::end(kStopColumns),
+                       [&](const char* name) { return q.GetFieldIndex(name) >= 0; });
+}
+
+// The first cell of a defined name; false when the workbook lacks it.
+bool NamedCell(const Book* book, const char* name, int& row, int& col) {
+    std::string ref;
+    if (!book || book->GetDefinedName(name, ref) != platform::ss::kSSOk)
+        return false;
+    if (size_t bang = ref.rfind('!'); bang != std::string::npos)
+        ref = ref.substr(bang + 1);
+    ref = ref.substr(0, ref.find(':'));
+    row = CellRefRow(ref);
+    col = CellRefColumn(ref);
+    return row > 0 && col > 0;
+}
+
+bool Warn(const std::string& text, const char* caption = "WARNING") {
+    platform::BoxRequest box;
+    box.title = caption;
+    box.text = text;
+    box.buttons = platform::BoxButtons::Ok;
+    box.icon = platform::BoxIcon::Warning;
+    platform::ShowMessageBox(box);
+    return true;
+}
+
+// "mm/dd/yyyy" of a day number; empty for 0.
+std::string MonthDayYear(int dayNumber) {
+    if (dayNumber <= 0)
+        return {};
+    int month = 0, day = 0, year = 0;
+    SplitDayNumber(dayNumber, month, day, year);
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%02d/%02d/%4d", month, day, year);
+    return buffer;
+}
+
+// Without the reference-data dialog: the Vendors rows by ID in a plain list.
+std::string PickFromVendorsTable(QWidget* parent) {
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("VendorList"));
+    dialog.setWindowTitle(QStringLiteral("Fuel vendors"));
+    auto* list = new QListWidget(&dialog);
+    list->setObjectName(QStringLiteral("vendors"));
+    DB_Query q("Vendors", "ID", nullptr, nullptr, nullptr, "ID");
+    if (q.RunSelect()) {
+        std::string id;
+        while (q.FetchNext()) {
+            q.GetString("ID", id);
+            list->addItem(QString::fromStdString(id));
+        }
+        q.CloseTable();
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
+    auto* box = new QVBoxLayout(&dialog);
+    box->addWidget(list);
+    box->addWidget(buttons);
+    if (platform::RunModal(dialog) != QDialog::Accepted || !list->currentItem())
+        return {};
+    return list->currentItem()->text().toStdString();
+}
+
+DV_StopSheet::VendorPicker& Picker() {
+    static DV_StopSheet::VendorPicker picker = PickFromVendorsTable;
+    return picker;
+}
+
+} // namespace
+
+const char* DV_StopSheet::ColumnName(Column column) { return kColumnNames[column]; }
+
+void DV_StopSheet::SetVendorPicker(VendorPicker picker) {
+    Picker() = picker ? std::move(picker) : VendorPicker(PickFromVendorsTable);
+}
+
+DV_StopSheet::DV_StopSheet(QWidget* parent, const std::string& title) : DV_BaseSS(parent, title) {
+    std::string text;
+    GetFuelUnitsDefault(defaultUnits_, text);
+    GetBulkFuelDefault(defaultBulk_);
+    yesNo_.Append("Y", "Yes");
+    yesNo_.Append("N", "No");
+    units_.Append("G", "Gallons");
+    units_.Append("L", "Liters");
+    currencies_.Append("US", "U.S. $");
+    currencies_.Append("CDN", "CDN $");
+    currencies_.Append("UNK", "???");
+    for (const auto& [key, name] : {std::pair{"FS", "Fuel Stop"}, {"PU", "Pick Up"}, {"DO", "Drop Off"},
+                                    {"RV", "Route Via"}, {"FP", "Fuel Rec."}, {"", ""}})
+        stopTypes_.Append(key, name);
+}
+
+DV_StopSheet::~DV_StopSheet() { FreeStops(); }
+
+void DV_StopSheet::FreeStops() {
+    while (first_)
+        first_ = std::move(first_->next);
+}
+
+void DV_StopSheet::FindColumns() {
+    headerRow_ = 0;
+    std::fill(std::begin(columns_), std::end(columns_), 0);
+    for (int c = 0; c < kColumnCount; ++c) {
+        int row = 0, col = 0;
+        if (NamedCell(GetBook(), kColumnNames[c], row, col)) {
+            headerRow_ = row;
+            columns_[c] = col;
+        }
+    }
+    ReadMinRows();
+}
+
+void DV_StopSheet::ReadMinRows() {
+    int row = 0, col = 0;
+    double rows = 0;
+    if (NamedCell(GetBook(), "MinRows", row, col))
+        rows = GetBook()->GetNumberRC(row, col);
+    minRows_ = rows >= 1 ? static_cast<int>(rows) : 1;
+    SetRowCount(minRows_);
+}
+
+void DV_StopSheet::SetRowCount(int n) {
+    rowsInUse_ = n;
+    if (GetBook() && headerRow_)
+        GetBook()->SetMaxRow(headerRow_ + n);
+}
+
+void DV_StopSheet::SetTripStartDate(const std::string& date) {
+    startDate_ = date;
+    startDay_ = ParseDate(date);
+}
+void DV_StopSheet::SetTripStartTime(const std::string& time) {
+    startTime_ = time;
+    startMinute_ = ParseTime(time);
+}
+void DV_StopSheet::SetTripEndDate(const std::string& date) {
+    endDate_ = date;
+    endDay_ = ParseDate(date);
+}
+void DV_StopSheet::SetTripEndTime(const std::string& time) {
+    endTime_ = time;
+    endMinute_ = ParseTime(time);
+}
+
+void DV_StopSheet::SetModified(bool modified) {
+    modified_ = modified;
+    if (modified)
+        if (DV_Application* app = DV_Application::Instance())
+            app->InvalidateTaxCalcs();
+}
+
+StopRow* DV_StopSheet::NewStop() {
+    auto stop = std::make_unique<StopRow>();
+    stop->VolumeUnits = std::string(1, defaultUnits_);
+    stop->Currency = defaultUnits_ == 'G' ? "US" : "CDN";
+    stop->Bulk = std::string(1, defaultBulk_);
+    stop->next = std::move(first_);
+    first_ = std::move(stop);
+    return first_.get();
+}
+
+StopRow* DV_StopSheet::FindStop(short number) const {
+    for (StopRow* stop = first_.get(); stop; stop = stop->next.get())
+        if (stop->StopSequence == number)
+            return stop;
+    return nullptr;
+}
+
+short DV_StopSheet::HighestStop() const {
+    short highest = 0;
+    for (StopRow* stop = first_.get(); stop; stop = stop->next.get())
+        highest = std::max(highest, stop->StopSequence);
+    return highest;
+}
+
+bool DV_StopSheet::LoadStops(const std::string& number) {
+    FreeStops();
+    std::string where;
+    DB_Query::MakeCondition(where, "TripNumber", number);
+    DB_Query q("TripStops", "*", where.c_str(), nullptr, nullptr, "StopSequence");
+    if (!q.RunSelect())
+        return false;
+    if (!AllColumnsPresent(q)) {
+        q.CloseTable();
+        return false;
+    }
+    while (q.FetchNext()) {
+        StopRow* stop = NewStop();
+        q.GetShort("StopSequence", stop->StopSequence);
+        q.GetString("Vendor", stop->Vendor);
+        q.GetString("CityZip", stop->CityZip);
+        q.GetString("Jurisdiction", stop->Jurisdiction);
+        q.GetString("StopType", stop->StopType);
+        q.GetString("StopDate", stop->StopDate);
+        q.GetString("Loaded", stop->Loaded);
+        double gallons = 0;
+        q.GetDouble("Gallons", gallons);
+        q.GetDouble("Cost", stop->Cost);
+        q.GetString("InvoiceNumber", stop->InvoiceNumber);
+        q.GetString("VolumeUnits", stop->VolumeUnits);
+        if (q.IsNull("Currency"))
+            stop->Currency = "UNK";
+        else
+            q.GetString("Currency", stop->Currency);
+        q.GetString("ValidReceipt", stop->ValidReceipt);
+        q.GetString("Taxable", stop->Taxable);
+        q.GetString("TaxPaid", stop->TaxPaid);
+        q.GetString("Bulk", stop->Bulk);
+        if (!q.IsNull("CloseOutQuarter")) {
+            q.GetString("CloseOutQuarter", stop->CloseOutQuarter);
+            q.GetString("CloseOutYear", stop->CloseOutYear);
+        }
+        if (!q.IsNull("DateImport"))
+            q.GetString("DateImport", stop->DateImport);
+        stop->Volume = ConvertVolume(gallons, 'G', stop->VolumeUnits, false);
+    }
+    q.CloseTable();
+    EnsureRows(HighestStop());
+    Refill(1);
+    modified_ = false;
+    return true;
+}
+
+bool DV_StopSheet::DeleteStops(const std::string& number) {
+    std::string where;
+    DB_Query::MakeCondition(where, "TripNumber", number);
+    DB_Query q("TripStops", "*", where.c_str());
+    q.BuildDelete();
+    return q.RunStatement();
+}
+
+DV_StopSheet::SaveResult DV_StopSheet::SaveStopsResult(const std::string& number, bool useTripStart) {
+    if (!modified_)
+        return SaveResult::NotModified;
+    std::string where;
+    DB_Query::MakeCondition(where, "TripNumber", number);
+    DB_Record record("TripStops", "*", where.c_str());
+    if (!record.RunSelect()) // only to learn the columns
+        return SaveResult::Failed;
+    record.CloseTable();
+    if (!AllColumnsPresent(record) || !DeleteStops(number))
+        return SaveResult::Failed;
+    record.BuildInsert();
+    if (!record.Prepare())
+        return SaveResult::Failed;
+    for (StopRow* stop = first_.get(); stop; stop = stop->next.get()) {
+        if (stop->Vendor.size() > kPlaceChars)
+            stop->Vendor.resize(kPlaceChars);
+        if (stop->CityZip.size() > kPlaceChars)
+            stop->CityZip.resize(kPlaceChars);
+        const std::string date = useTripStart ? TripStart() : stop->StopDate;
+        record.SetString("TripNumber", number);
+        record.SetShort("StopSequence", stop->StopSequence);
+        record.SetString("Vendor", stop->Vendor);
+        record.SetString("CityZip", stop->CityZip);
+        record.SetString("Jurisdiction", stop->Jurisdiction);
+        record.SetString("StopType", stop->StopType);
+        if (date.find_first_not_of(' ') == std::string::npos)
+            record.SetNull("StopDate");
+        else
+            record.SetString("StopDate", date);
+        record.SetString("Loaded", stop->Loaded);
+        record.SetDouble("Gallons", ConvertVolume(stop->Volume, stop->VolumeUnits, 'G', false));
+        record.SetDouble("Cost", stop->Cost);
+        record.SetString("InvoiceNumber", stop->InvoiceNumber);
+        record.SetString("VolumeUnits", stop->VolumeUnits);
+        if (stop->Currency == "UNK")
+            record.SetNull("Currency");
+        else
+            record.SetString("Currency", stop->Currency);
+        record.SetString("ValidReceipt", stop->ValidReceipt);
+        record.SetString("Taxable", stop->Taxable);
+        record.SetString("TaxPaid", stop->TaxPaid);
+        record.SetString("Bulk", stop->Bulk);
+        if (!stop->CloseOutQuarter.empty()) {
+            record.SetString("CloseOutQuarter", stop->CloseOutQuarter);
+            record.SetString("CloseOutYear", stop->CloseOutYear);
+        } else {
+            record.SetNull("CloseOutQuarter");
+            record.SetNull("CloseOutYear");
+        }
+        if (stop->DateImport.empty())
+            record.SetNull("DateImport");
+        else
+            record.SetString("DateImport", stop->DateImport);
+        // Every insert is checked: one stop that is not written fails the whole save.
+        if (!record.Execute())
+            return SaveResult::Failed;
+    }
+    modified_ = false;
+    return SaveResult::Saved;
+}
+
+void DV_StopSheet::ClearStopRows(int firstRow, int lastRow) {
+    Book* book = GetBook();
+    if (!book || !headerRow_ || firstRow > lastRow)
+        return;
+    for (int c = kVendor; c < kColumnCount; ++c)
+        if (columns_[c]) {
+            book->ClearRange(firstRow, columns_[c], lastRow, columns_[c], 1); // values only: formats stay
+            book->SetSelection(firstRow, columns_[c], lastRow, columns_[c]);
+            SetSelectionColor(0);
+        }
+}
+
+void DV_StopSheet::EnsureRows(int n) {
+    Book* book = GetBook();
+    if (!book || !headerRow_ || n < rowsInUse_)
+        return;
+    const int prototype = headerRow_ + minRows_;
+    const int from = headerRow_ + rowsInUse_ + 1, to = headerRow_ + n + 1;
+    platform::ss::Workbook::UpdateScope batch(book->GetWorkbook());
+    book->SetMaxRow(to);
+    const bool protectedSheet = book->GetEnableProtection();
+    book->SetEnableProtection(false);
+    book->SetSelection(prototype, -1, prototype, -1);
+    book->EditCopy();
+    book->SetSelection(from, -1, to, -1);
+    book->EditPaste();
+    book->SetEnableProtection(protectedSheet);
+    ClearStopRows(from, to);
+    if (columns_[kStopSequence])
+        for (int row = from; row <= to; ++row)
+            book->SetNumberRC(row, columns_[kStopSequence], row - headerRow_);
+    SetRowCount(n + 1);
+}
+
+void DV_StopSheet::RemoveLastRow() {
+    Book* book = GetBook();
+    if (!book || rowsInUse_ <= minRows_)
+        return;
+    const bool protectedSheet = book->GetEnableProtection();
+    book->SetEnableProtection(false);
+    book->DeleteRange(headerRow_ + rowsInUse_ - 1, -1, headerRow_ + rowsInUse_ - 1, -1, platform::ss::kShiftRows);
+    book->SetEnableProtection(protectedSheet);
+    SetRowCount(rowsInUse_ - 1);
+}
+
+void DV_StopSheet::FillRow(const StopRow& stop) {
+    Book* book = GetBook();
+    if (!book || !headerRow_ || stop.StopSequence < 1)
+        return;
+    const int n = stop.StopSequence;
+    const int row = headerRow_ + n;
+    auto text = [&](Column c, const std::string& value, const DV_ScrollEntry* list = nullptr) {
+        if (!columns_[c])
+            return;
+        const DV_ScrollEntry::Entry* e = list ? list->FindKey(value) : nullptr;
+        book->SetTextRC(row, columns_[c], e ? e->text : value);
+    };
+    auto number = [&](Column c, double value) {
+        if (columns_[c])
+            book->SetNumberRC(row, columns_[c], value);
+    };
+    number(kStopSequence, n);
+    text(kVendor, stop.Vendor);
+    text(kCityZip, stop.CityZip);
+    text(kJurisdiction, stop.Jurisdiction);
+    text(kStopType, stop.StopType, &stopTypes_);
+    if (columns_[kStopType]) {
+        book->SetSelection(row, columns_[kStopType], row, columns_[kStopType]);
+        SetSelectionColor(stop.StopType == "FP" ? 255 : 0);
+    }
+    const std::string date = DatePart(stop.StopDate), time = TimePart(stop.StopDate);
+    if (!date.empty() && !time.empty()) {
+        SetNamedDateChecked(kColumnNames[kDate], date, startDay_, endDay_, n);
+        SetNamedTimeChecked(kColumnNames[kTime], TripSheetTimeText(time), startDay_, endDay_, startMinute_,
+                            endMinute_, n);
+    }
+    text(kLoaded, stop.Loaded, &yesNo_);
+    number(kVolume, stop.Volume);
+    number(kCost, stop.Cost);
+    text(kCurrency, stop.Currency, &currencies_);
+    text(kInvoice, stop.InvoiceNumber);
+    text(kUnits, stop.VolumeUnits, &units_);
+    text(kReceipt, stop.ValidReceipt, &yesNo_);
+    text(kTaxable, stop.Taxable, &yesNo_);
+    text(kTaxPaid, stop.TaxPaid, &yesNo_);
+    text(kBulk, stop.Bulk, &yesNo_);
+}
+
+void DV_StopSheet::Refill(int selectStop) {
+    Book* book = GetBook();
+    if (!book || !headerRow_)
+        return;
+    {
+        platform::ss::Workbook::UpdateScope batch(book->GetWorkbook());
+        ClearStopRows(headerRow_ + 1, std::max(book->GetMaxRow(), headerRow_ + rowsInUse_));
+        for (StopRow* stop = first_.get(); stop; stop = stop->next.get())
+            FillRow(*stop);
+    }
+    const int col = columns_[kCityZip] ? columns_[kCityZip] : 1;
+    book->SetSelection(headerRow_ + selectStop, col, headerRow_ + selectStop, col);
+    book->SetActiveCell(headerRow_ + selectStop, col);
+    book->ShowActiveCell();
+}
+
+std::string DV_StopSheet::DefaultStopDate(const StopRow& stop) const {
+    if (first_.get() == &stop && !stop.next)
+        return TripStart();
+    const StopRow* source =
+        FindStop(stop.StopSequence > 1 ? static_cast<short>(stop.StopSequence - 1) : short{2});
+    return source && source != &stop ? source->StopDate : TripStart();
+}
+
+void DV_StopSheet::InsertStop() {
+    if (!GetBook() || !headerRow_)
+        return;
+    int row = 0, col = 0;
+    GetBook()->GetActiveCell(row, col);
+    const int n = row - headerRow_;
+    if (n < 1)
+        return;
+    for (StopRow* stop = first_.get(); stop; stop = stop->next.get())
+        if (stop->StopSequence >= n)
+            ++stop->StopSequence;
+    StopRow* stop = NewStop();
+    stop->StopSequence = static_cast<short>(n);
+    stop->StopDate = DefaultStopDate(*stop);
+    SetModified(true);
+    EnsureRows(HighestStop());
+    Refill(n);
+}
+
+void DV_StopSheet::DeleteStop() {
+    if (!GetBook() || !headerRow_)
+        return;
+    int row = 0, col = 0;
+    GetBook()->GetActiveCell(row, col);
+    const int n = row - headerRow_;
+    bool changed = false;
+    for (std::unique_ptr<StopRow>* link = &first_; *link;) {
+        StopRow* stop = link->get();
+        if (stop->StopSequence == n) {
+            *link = std::move(stop->next);
+            changed = true;
+            continue;
+        }
+        if (stop->StopSequence > n) {
+            --stop->StopSequence;
+            changed = true;
+        }
+        link = &stop->next;
+    }
+    if (!changed)
+        return;
+    SetModified(true);
+    RemoveLastRow();
+    Refill(std::max(1, n));
+}
+
+void DV_StopSheet::PickVendor() {
+    if (!GetBook() || !headerRow_ || !columns_[kVendor])
+        return;
+    std::string vendor = Picker()(this);
+    if (vendor.empty())
+        return;
+    int row = 0, col = 0;
+    GetBook()->GetActiveCell(row, col);
+    if (row <= headerRow_)
+        return;
+    GetBook()->SetSelection(row, columns_[kVendor], row, columns_[kVendor]);
+    GetBook()->SetActiveCell(row, columns_[kVendor]);
+    int cancel = 0;
+    OnEndEdit(vendor, &cancel);
+    if (!cancel)
+        GetBook()->SetTextRC(row, columns_[kVendor], vendor);
+}
+
+DV_StopSheet::Column DV_StopSheet::ColumnAt(int col) const {
+    for (int c = 0; c < kColumnCount; ++c)
+        if (col != 0 && columns_[c] == col)
+            return static_cast<Column>(c);
+    return kColumnCount;
+}
+
+bool DV_StopSheet::IsChoiceColumn(Column column) const { return ListOf(column) != nullptr; }
+
+const DV_ScrollEntry* DV_StopSheet::ListOf(Column column) const {
+    switch (column) {
+    case kStopType: return &stopTypes_;
+    case kUnits: return &units_;
+    case kCurrency: return &currencies_;
+    case kLoaded:
+    case kReceipt:
+    case kTaxable:
+    case kTaxPaid:
+    case kBulk: return &yesNo_;
+    default: return nullptr;
+    }
+}
+
+std::string* DV_StopSheet::FieldOf(StopRow& stop, Column column) const {
+    switch (column) {
+    case kVendor: return &stop.Vendor;
+    case kStopType: return &stop.StopType;
+    case kLoaded: return &stop.Loaded;
+    case kInvoice: return &stop.InvoiceNumber;
+    case kUnits: return &stop.VolumeUnits;
+    case kCurrency: return &stop.Currency;
+    case kReceipt: return &stop.ValidReceipt;
+    case kTaxable: return &stop.Taxable;
+    case kTaxPaid: return &stop.TaxPaid;
+    case kBulk: return &stop.Bulk;
+    default: return nullptr;
+    }
+}
+
+bool DV_StopSheet::CycleChoice(int row, int col, int step) {
+    const Column column = ColumnAt(col);
+    const DV_ScrollEntry* list = ListOf(column);
+    StopRow* stop = list ? FindStop(static_cast<short>(row - headerRow_)) : nullptr;
+    if (!stop)
+        return false;
+    SetModified(true);
+    std::string& value = *FieldOf(*stop, column);
+    const int mode = step > 0 ? DV_ScrollEntry::kNext : DV_ScrollEntry::kPrevious;
+    if (column == kCurrency) {
+        // The currency alternates U.S. and Canadian dollars; "unknown" is never stepped to.
+        value = value == "UNK" ? (step > 0 ? "US" : "CDN") : value == "US" ? "CDN" : "US";
+    } else if (const DV_ScrollEntry::Entry* e = list->FindKey(value, mode)) {
+        value = e->key;
+    } else if (list->First()) {
+        value = list->First()->key;
+    }
+    if (column == kUnits) {
+        // The currency follows the unit: gallons are bought in U.S. dollars, litres in Canadian ones.
+        if (value == "G" && stop->Currency != "US")
+            stop->Currency = "US";
+        else if (value == "L" && stop->Currency != "CDN")
+            stop->Currency = "CDN";
+    }
+    FillRow(*stop);
+    GetBook()->SetSelection(row, col, row, col);
+    GetBook()->SetActiveCell(row, col);
+    return true;
+}
+
+void DV_StopSheet::OnClick(int row, int col) {
+    DV_BaseSS::OnClick(row, col);
+    CycleChoice(row, col, +1);
+}
+
+void DV_StopSheet::OnRClick(int row, int col) {
+    DV_BaseSS::OnRClick(row, col);
+    CycleChoice(row, col, -1);
+}
+
+void DV_StopSheet::CmNextChoice() {
+    if (!GetBook())
+        return;
+    int row = 0, col = 0;
+    GetBook()->GetActiveCell(row, col);
+    CycleChoice(row, col, +1);
+}
+
+void DV_StopSheet::OnStartEdit(const std::string& text, int* cancel) {
+    int row = 0, col = 0;
+    GetBook()->GetActiveCell(row, col);
+    if (IsChoiceColumn(ColumnAt(col))) {
+        const DV_Application* app = DV_Application::Instance();
+        const bool anyKey = app && app->Settings().tripSheetsAnyKey;
+        if (!anyKey || CycleChoice(row, col, +1)) {
+            *cancel = 1;
+            return;
+        }
+    }
+    if (DV_Application* app = DV_Application::Instance())
+        app->DisableCommands();
+    DV_BaseSS::OnStartEdit(text, cancel);
+}
+
+void DV_StopSheet::OnCancelEdit() {
+    DV_BaseSS::OnCancelEdit();
+    if (DV_Application* app = DV_Application::Instance())
+        app->EnableCommands();
+}
+
+bool DV_StopSheet::StoreEntry(StopRow& stop, Column column, int row, std::string& text, bool& rewrite) {
+    Book* book = GetBook();
+    switch (column) {
+    case kStopSequence: {
+        const long number = std::strtol(text.c_str(), nullptr, 10);
+        if (number < 1 || number > 32767)
+            return false;
+        // Two stops with one number cannot both be stored: the second is refused here, not lost at the save.
+        if (StopRow* other = FindStop(static_cast<short>(number)); other && other != &stop) {
+            char message[160];
+            std::snprintf(message, sizeof message,
+                          "Stop %ld is already in this trip.\nEnter a stop number that is not used yet.", number);
+            Warn(message, "Error");
+            return false;
+        }
+        stop.StopSequence = static_cast<short>(number);
+        rewrite = true;
+        return true;
+    }
+    case kCityZip: stop.CityZip = text; return true;
+    case kJurisdiction: {
+        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+        stop.Jurisdiction = text;
+        std::string where;
+        DB_Query::MakeCondition(where, "Abbreviation", text);
+        if (DBCountRows("Jurisdictions", where.c_str()) <= 0)
+            Warn("An invalid jurisdiction code has been specified.  "
+                 "You may choose to correct this issue, or continue as is.");
+        return true;
+    }
+    case kDate: {
+        const std::string time = columns_[kTime] ? book->GetTextRC(row, columns_[kTime]).substr(0, 50) : "";
+        std::string typed = text;
+        if (!FormatDateEntry(typed))
+            return false;
+        text = typed;
+        if (IsDateInRange(typed, startDay_, endDay_)) {
+            stop.StopDate = typed + " " + time;
+            MarkValid(true);
+        } else {
+            Warn(std::string("The stop date that you entered falls out of range.  ") + kTripSheetCaption +
+                 " is going to revert to the last date that was entered in this cell.");
+            text = MonthDayYear(ParseDate(DatePart(stop.StopDate)));
+        }
+        return true;
+    }
+    case kTime: {
+        if (!IsValidTime12(text))
+            return false;
+        if (startDay_ == endDay_ && !IsTimeInRange(text, startMinute_, endMinute_))
+            return false;
+        const double day = columns_[kDate] ? book->GetNumberRC(row, columns_[kDate]) : 0;
+        std::string date = DatePart(stop.StopDate);
+        if (day > 0) {
+            int y = 0, m = 0, d = 0;
+            SplitDayNumber(static_cast<int>(day), m, d, y);
+            char buffer[16];
+            std::snprintf(buffer, sizeof buffer, "%4d-%02d-%02d", y, m, d);
+            date = buffer;
+        }
+        stop.StopDate = date + " " + text;
+        MarkValid(true);
+        return true;
+    }
+    case kVolume:
+    case kCost:
+        if (!IsNumericText(text))
+            return false;
+        (column == kVolume ? stop.Volume : stop.Cost) = ParseDecimal(text);
+        return true;
+    case kInvoice: stop.InvoiceNumber = text; rewrite = true; return true;
+    default:
+        if (std::string* field = FieldOf(stop, column))
+            *field = text;
+        return true;
+    }
+}
+
+void DV_StopSheet::OnEndEdit(std::string& text, int* cancel) {
+    int row = 0, col = 0;
+    GetBook()->GetActiveCell(row, col);
+    const int n = row - headerRow_;
+    const Column column = ColumnAt(col);
+    if (n >= 1 && headerRow_) {
+        SetModified(true);
+        EnsureRows(n);
+        bool rewrite = false;
+        StopRow* stop = FindStop(static_cast<short>(n));
+        const bool made = !stop;
+        if (made) {
+            stop = NewStop();
+            stop->StopSequence = static_cast<short>(n);
+            stop->StopDate = DefaultStopDate(*stop);
+            rewrite = true;
+        }
+        if (column != kColumnCount && !StoreEntry(*stop, column, row, text, rewrite)) {
+            *cancel = 1;
+            if (made) { // a refused entry leaves no stop behind
+                first_ = std::move(first_->next);
+            }
+        }
+        if (!*cancel && rewrite && !inEndEdit_) {
+            inEndEdit_ = true;
+            FillRow(*stop);
+            GetBook()->SetSelection(row, col, row, col);
+            GetBook()->SetActiveCell(row, col);
+            inEndEdit_ = false;
+        }
+    }
+    if (*cancel)
+        QApplication::beep();
+    DV_BaseSS::OnEndEdit(text, cancel);
+    if (!*cancel)
+        if (DV_Application* app = DV_Application::Instance())
+            app->EnableCommands();
+}
+
+void DV_StopSheet::RestoreFocus() {
+    DV_BaseSS::RestoreFocus();
+    if (EditAccepted)
+        if (DV_Application* app = DV_Application::Instance())
+            app->EnableCommands();
+}

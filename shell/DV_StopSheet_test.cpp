@@ -1,0 +1,316 @@
+// The stops and fuel purchases pane over a real database on both engines: volumes convert exactly between litres
+// and US gallons, choices step and couple currency to unit, entries are checked as typed, rows grow and shrink,
+// and a save that fails leaves the trip's stops as they were. The pane runs with its real template, no window.
+#include "foundation/db/DB_General.h"
+#include "foundation/db/DB_Record.h"
+#include "foundation/util/Conversions.h"
+#include "platform/spreadsheet/Book.h"
+#include "platform/spreadsheet/Workbook.h"
+#include "platform/window/Application.h"
+#include "platform/window/ModalScript.h"
+#include "shell/DV_StopSheet.h"
+#include "shell/DV_TripSheetLayout.h"
+#include "testsupport/TestDatabase.h"
+
+#include <QDialog>
+#include <QListWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class StopSheetTest : public testsupport::DbTest {
+protected:
+    static void SetUpTestSuite() {
+        platform::Application::Ensure();
+        SetTripSheetTemplateFolder(TRIPSHEET_TEMPLATE_DIR);
+    }
+    void SetUp() override {
+        DbTest::SetUp();
+        Exec("insert into Units (ID, ActiveUnit, OdometerRecords) values ('U1', 'Y', 'M')");
+        Exec("insert into Trips (Number, UnitID, StartDate, EndDate) values ('T1', 'U1', '2026-03-01 08:00:00', "
+             "'2026-03-03 17:00:00')");
+        Exec("insert into Trips (Number, UnitID, StartDate, EndDate) values ('T2', 'U1', '2026-03-05 08:00:00', "
+             "'2026-03-05 17:00:00')");
+    }
+
+    // A pane on the trip's stops, as the stops window builds it.
+    std::unique_ptr<DV_StopSheet> Open(const std::string& trip = "T1") {
+        auto pane = std::make_unique<DV_StopSheet>();
+        EXPECT_TRUE(pane->LoadTemplate(TripSheetTemplatePath("TSStops")));
+        pane->SetTripStartDate(trip == "T1" ? "03/01/2026" : "03/05/2026");
+        pane->SetTripStartTime("8:00 am");
+        pane->SetTripEndDate(trip == "T1" ? "03/03/2026" : "03/05/2026");
+        pane->SetTripEndTime("5:00 pm");
+        pane->FindColumns();
+        EXPECT_TRUE(pane->LoadStops(trip));
+        return pane;
+    }
+    void Stop(const std::string& trip, int number, const char* units, double gallons, const char* currency = "'US'") {
+        Exec("insert into TripStops (TripNumber, StopSequence, CityZip, StopDate, VolumeUnits, Gallons, Currency) "
+             "values ('" + trip + "', " + std::to_string(number) + ", 'Place " + std::to_string(number) +
+             "', '2026-03-02 10:00:00', '" + units + "', " + std::to_string(gallons) + ", " + currency + ")");
+    }
+    // Types into the cell of a stop's column as the sheet's end-of-edit hands it over; false when rejected.
+    static bool Type(DV_StopSheet& pane, int stop, DV_StopSheet::Column column, std::string text) {
+        const int row = pane.GetHeaderRow() + stop, col = pane.GetColumn(column);
+        pane.GetBook()->SetSelection(row, col, row, col);
+        pane.GetBook()->SetActiveCell(row, col);
+        int cancel = 0;
+        pane.OnEndEdit(text, &cancel);
+        DV_BaseSS::EditAccepted = true;
+        return cancel == 0;
+    }
+    static std::string Cell(DV_StopSheet& pane, int stop, DV_StopSheet::Column column) {
+        return pane.GetBook()->GetTextRC(pane.GetHeaderRow() + stop, pane.GetColumn(column));
+    }
+    static double Number(DV_StopSheet& pane, int stop, DV_StopSheet::Column column) {
+        return pane.GetBook()->GetNumberRC(pane.GetHeaderRow() + stop, pane.GetColumn(column));
+    }
+    static void Click(DV_StopSheet& pane, int stop, DV_StopSheet::Column column, int times = 1) {
+        for (int i = 0; i < times; ++i)
+            pane.OnClick(pane.GetHeaderRow() + stop, pane.GetColumn(column));
+    }
+    static double Stored(const std::string& sql) {
+        DB_Query q;
+        q.SetStatement(sql);
+        double value = -1;
+        if (q.Prepare() && q.Declare() && q.OpenTable() && q.DescribeAlloc() && q.FetchNext())
+            q.GetDouble(0, value);
+        q.CloseTable();
+        return value;
+    }
+    // Every stored value of the trip's stops, to compare before and after.
+    static std::string Dump(const std::string& trip) {
+        std::string where, out;
+        DB_Query::MakeCondition(where, "TripNumber", trip);
+        DB_Query q("TripStops", "*", where.c_str(), nullptr, nullptr, "StopSequence");
+        if (!q.RunSelect())
+            return "select failed";
+        while (q.FetchNext()) {
+            for (int i = 0; i < q.GetFieldCount(); ++i) {
+                std::string value;
+                q.GetString(i, value);
+                out += (q.IsNull(i) ? std::string("NULL") : value) + "|";
+            }
+            out += "\n";
+        }
+        q.CloseTable();
+        return out;
+    }
+    std::string LastBox() const { return boxes.Shown().empty() ? std::string() : boxes.Shown().back().text; }
+};
+
+TEST_P(StopSheetTest, ATripWithoutStopsShowsEmptyRowsAndTheFirstEntryMakesStopOneWithTheDefaults) {
+    auto pane = Open();
+    EXPECT_EQ(pane->RowsInUse(), pane->MinRows());
+    EXPECT_EQ(pane->FirstStop(), nullptr);
+    ASSERT_TRUE(Type(*pane, 1, DV_StopSheet::kCityZip, "Joliet, IL"));
+    const StopRow* stop = pane->FindStop(1);
+    ASSERT_NE(stop, nullptr);
+    EXPECT_EQ(stop->StopType, "FS");
+    EXPECT_EQ(stop->Loaded, "Y");
+    EXPECT_EQ(stop->ValidReceipt + stop->Taxable + stop->TaxPaid, "YYY");
+    EXPECT_EQ(stop->StopDate, "03/01/2026 8:00 am");
+    EXPECT_EQ(Cell(*pane, 1, DV_StopSheet::kStopType), "Fuel Stop");
+    EXPECT_EQ(Cell(*pane, 1, DV_StopSheet::kUnits), "Gallons");
+    EXPECT_EQ(Cell(*pane, 1, DV_StopSheet::kCurrency), "U.S. $");
+    EXPECT_TRUE(pane->IsModified());
+}
+
+// A volume typed in the row's unit is stored in US gallons with the exact factor and shown again as typed.
+struct VolumeCase {
+    int unitClicks; // clicks on the Units cell from the default gallons
+    double typed, stored;
+    const char* currency;
+};
+
+TEST_P(StopSheetTest, VolumesAreStoredInUSGallonsAndShownAgainInTheRowsUnit) {
+    for (const VolumeCase& c : {VolumeCase{1, 100, 100 / 3.7854118, "CDN"}, VolumeCase{0, 100, 100, "US"},
+                                VolumeCase{1, 1234.567, 1234.567 / 3.7854118, "CDN"}}) {
+        Exec("delete from TripStops");
+        auto pane = Open();
+        ASSERT_TRUE(Type(*pane, 1, DV_StopSheet::kCityZip, "Gary, IN"));
+        Click(*pane, 1, DV_StopSheet::kUnits, c.unitClicks);
+        ASSERT_TRUE(Type(*pane, 1, DV_StopSheet::kVolume, std::to_string(c.typed)));
+        ASSERT_TRUE(Type(*pane, 1, DV_StopSheet::kCost, "1,234.50"));
+        ASSERT_TRUE(pane->SaveStops("T1", false));
+        gDatabase.CommitWork();
+        EXPECT_DOUBLE_EQ(Stored("select Gallons from TripStops where TripNumber = 'T1'"), c.stored) << c.typed;
+        EXPECT_DOUBLE_EQ(Stored("select Cost from TripStops where TripNumber = 'T1'"), 1234.5);
+        EXPECT_EQ(DBCountRows("TripStops", ("Currency = '" + std::string(c.currency) + "'").c_str()), 1);
+        auto again = Open();
+        EXPECT_NEAR(again->FindStop(1)->Volume, c.typed, 1e-9);
+        EXPECT_NEAR(Number(*again, 1, DV_StopSheet::kVolume), c.typed, 1e-9);
+    }
+    EXPECT_NEAR(ConvertVolume(100, 'L', 'G', false), 26.4172052, 1e-7); // 100 / 3.7854118
+}
+
+TEST_P(StopSheetTest, ChoicesStepCyclicallyAndTheCurrencyFollowsTheUnit) {
+    Stop("T1", 1, "G", 10);
+    Stop("T1", 2, "G", 10, "NULL");
+    auto pane = Open();
+    EXPECT_EQ(Cell(*pane, 2, DV_StopSheet::kCurrency), "???");
+    // The currency alternates between U.S. and Canadian dollars; from unknown a click gives U.S. dollars.
+    Click(*pane, 1, DV_StopSheet::kCurrency);
+    EXPECT_EQ(pane->FindStop(1)->Currency, "CDN");
+    Click(*pane, 1, DV_StopSheet::kCurrency);
+    EXPECT_EQ(Cell(*pane, 1, DV_StopSheet::kCurrency), "U.S. $");
+    Click(*pane, 2, DV_StopSheet::kCurrency);
+    EXPECT_EQ(pane->FindStop(2)->Currency, "US");
+    pane->OnRClick(pane->GetHeaderRow() + 2, pane->GetColumn(DV_StopSheet::kCurrency));
+    EXPECT_EQ(pane->FindStop(2)->Currency, "CDN");
+    // Litres are paid in Canadian dollars, gallons in U.S. dollars.
+    Click(*pane, 1, DV_StopSheet::kUnits);
+    EXPECT_EQ(pane->FindStop(1)->VolumeUnits, "L");
+    EXPECT_EQ(Cell(*pane, 1, DV_StopSheet::kCurrency), "CDN $");
+    Click(*pane, 1, DV_StopSheet::kUnits);
+    EXPECT_EQ(pane->FindStop(1)->Currency, "US");
+    // Stop types step through all six entries; a fuel receipt shows red.
+    Click(*pane, 1, DV_StopSheet::kStopType, 4);
+    EXPECT_EQ(pane->FindStop(1)->StopType, "FP");
+    const auto color = [&] {
+        const int row = pane->GetHeaderRow() + 1, col = pane->GetColumn(DV_StopSheet::kStopType);
+        return pane->GetBook()->GetWorkbook().GetFormat(pane->GetBook()->CurrentSheet(), row, col).font.color;
+    };
+    EXPECT_EQ(color(), 255u);
+    Click(*pane, 1, DV_StopSheet::kStopType, 2);
+    EXPECT_EQ(pane->FindStop(1)->StopType, "FS");
+    EXPECT_EQ(color(), 0u);
+    // A choice cell of a row without stop, or another column, changes nothing.
+    EXPECT_FALSE(pane->CycleChoice(pane->GetHeaderRow() + 3, pane->GetColumn(DV_StopSheet::kLoaded), 1));
+    EXPECT_FALSE(pane->CycleChoice(pane->GetHeaderRow() + 1, pane->GetColumn(DV_StopSheet::kVendor), 1));
+}
+
+TEST_P(StopSheetTest, EntriesAreCheckedAsTyped) {
+    Stop("T1", 1, "G", 10);
+    Stop("T2", 1, "G", 10);
+    auto pane = Open();
+    EXPECT_FALSE(Type(*pane, 1, DV_StopSheet::kVolume, "12a"));
+    EXPECT_DOUBLE_EQ(pane->FindStop(1)->Volume, 10);
+    EXPECT_FALSE(Type(*pane, 1, DV_StopSheet::kDate, "not a date"));
+    // A date outside the trip only warns; the stored date stays.
+    const std::string before = pane->FindStop(1)->StopDate;
+    EXPECT_TRUE(Type(*pane, 1, DV_StopSheet::kDate, "02/20/2026"));
+    EXPECT_EQ(pane->FindStop(1)->StopDate, before);
+    EXPECT_NE(LastBox().find("The stop date that you entered falls out of range."), std::string::npos);
+    EXPECT_TRUE(Type(*pane, 1, DV_StopSheet::kDate, "03/02/2026"));
+    EXPECT_EQ(pane->FindStop(1)->StopDate.substr(0, 10), "03/02/2026");
+    EXPECT_TRUE(Type(*pane, 1, DV_StopSheet::kTime, "11:00 pm")); // a trip of several days takes any time
+    EXPECT_TRUE(Type(*pane, 1, DV_StopSheet::kJurisdiction, "zz"));
+    EXPECT_EQ(pane->FindStop(1)->Jurisdiction, "ZZ");
+    EXPECT_EQ(LastBox(), "An invalid jurisdiction code has been specified.  You may choose to correct this issue, "
+                         "or continue as is.");
+    // On a one-day trip the time must lie within the trip.
+    auto oneDay = Open("T2");
+    EXPECT_FALSE(Type(*oneDay, 1, DV_StopSheet::kTime, "11:00 pm"));
+    EXPECT_TRUE(Type(*oneDay, 1, DV_StopSheet::kTime, "11:00 am"));
+}
+
+TEST_P(StopSheetTest, AStopNumberTypedTwiceInATripIsRefused) {
+    Stop("T1", 1, "G", 10);
+    Stop("T1", 2, "G", 20);
+    auto pane = Open();
+    boxes.Clear();
+    EXPECT_FALSE(Type(*pane, 2, DV_StopSheet::kStopSequence, "1"));
+    EXPECT_EQ(LastBox(), "Stop 1 is already in this trip.\nEnter a stop number that is not used yet.");
+    EXPECT_EQ(pane->FindStop(2)->Volume, 20);
+}
+
+TEST_P(StopSheetTest, AFailedStopInsertLeavesTheTripsStopsAsTheyWere) {
+    Stop("T1", 1, "G", 10);
+    Stop("T1", 2, "G", 20);
+    gDatabase.CommitWork();
+    const std::string before = Dump("T1");
+    auto pane = Open();
+    ASSERT_TRUE(Type(*pane, 1, DV_StopSheet::kVolume, "99"));
+    // Two stops with one number: the second insert breaks the key on either engine.
+    StopRow* twin = pane->NewStop();
+    twin->StopSequence = 2;
+    EXPECT_EQ(pane->SaveStopsResult("T1", false), DV_StopSheet::SaveResult::Failed);
+    gDatabase.RollbackWork();
+    EXPECT_EQ(Dump("T1"), before);
+    EXPECT_TRUE(pane->IsModified()); // nothing typed is lost
+    twin->StopSequence = 3;
+    EXPECT_TRUE(pane->SaveStops("T1", false));
+    gDatabase.CommitWork();
+    EXPECT_EQ(DBCountRows("TripStops", "TripNumber = 'T1'"), 3);
+}
+
+TEST_P(StopSheetTest, SavingKeepsWhatTheTableHoldsAndCutsLongPlaces) {
+    Exec("insert into TripStops (TripNumber, StopSequence, CloseOutQuarter, CloseOutYear, DateImport, StopDate) "
+         "values ('T1', 1, 2, 2026, '2026-04-02 09:30:00', '2026-03-02 10:00:00')");
+    auto pane = Open();
+    EXPECT_FALSE(pane->SaveStops("T1", false)); // nothing changed: nothing written
+    ASSERT_TRUE(Type(*pane, 1, DV_StopSheet::kVendor, std::string(45, 'V')));
+    ASSERT_TRUE(pane->SaveStops("T1", false));
+    gDatabase.CommitWork();
+    EXPECT_EQ(pane->FindStop(1)->Vendor, std::string(39, 'V'));
+    EXPECT_EQ(DBCountRows("TripStops", ("Vendor = '" + std::string(39, 'V') + "'").c_str()), 1);
+    EXPECT_EQ(Stored("select CloseOutQuarter from TripStops"), 2);
+    EXPECT_EQ(Stored("select CloseOutYear from TripStops"), 2026);
+    EXPECT_EQ(DBCountRows("TripStops", "DateImport is not null"), 1);
+    // The duplicate command's save dates every stop with the trip start.
+    pane->SetModified(true);
+    ASSERT_TRUE(pane->SaveStops("T1", true));
+    EXPECT_EQ(DBCountRows("TripStops", "StopDate = '2026-03-01 08:00:00'"), 1);
+}
+
+TEST_P(StopSheetTest, InsertingAndDeletingRenumberTheStopsAndTheRowsFollow) {
+    for (int n = 1; n <= 20; ++n)
+        Stop("T1", n, "G", n);
+    auto pane = Open();
+    EXPECT_EQ(pane->RowsInUse(), 21); // one empty row below the last stop
+    const int header = pane->GetHeaderRow();
+    pane->GetBook()->SetActiveCell(header + 2, pane->GetColumn(DV_StopSheet::kCityZip));
+    pane->InsertStop();
+    EXPECT_EQ(pane->HighestStop(), 21);
+    EXPECT_EQ(pane->RowsInUse(), 22);
+    EXPECT_EQ(pane->FindStop(3)->CityZip, "Place 2");
+    EXPECT_EQ(pane->FindStop(2)->CityZip, "");
+    EXPECT_EQ(pane->FindStop(2)->StopDate, pane->FindStop(1)->StopDate);
+    EXPECT_EQ(Cell(*pane, 3, DV_StopSheet::kCityZip), "Place 2");
+    pane->DeleteStop();
+    EXPECT_EQ(pane->FindStop(2)->CityZip, "Place 2");
+    EXPECT_EQ(pane->RowsInUse(), 21);
+    // The empty row below the last stop holds no stop: deleting it changes nothing.
+    pane->SetModified(false);
+    pane->GetBook()->SetActiveCell(header + 21, pane->GetColumn(DV_StopSheet::kCityZip));
+    pane->DeleteStop();
+    EXPECT_FALSE(pane->IsModified());
+    EXPECT_EQ(pane->HighestStop(), 20);
+}
+
+TEST_P(StopSheetTest, APickedFuelVendorGoesIntoTheActiveRowsVendorCell) {
+    Exec("insert into Vendors (ID) values ('PILOT-114')");
+    Exec("insert into Vendors (ID) values ('LOVES-22')");
+    Stop("T1", 1, "G", 10);
+    auto pane = Open();
+    pane->GetBook()->SetActiveCell(pane->GetHeaderRow() + 1, pane->GetColumn(DV_StopSheet::kVolume));
+    platform::ScriptedModals modals;
+    modals.OnDialog([](QDialog& dialog) {
+        auto* list = dialog.findChild<QListWidget*>();
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->count(), 2); // by ID
+        list->setCurrentRow(1);
+        dialog.accept();
+    });
+    modals.OnDialog([](QDialog& dialog) { dialog.reject(); }); // cancelled: nothing changes
+    pane->PickVendor();
+    EXPECT_EQ(pane->FindStop(1)->Vendor, "PILOT-114");
+    EXPECT_EQ(Cell(*pane, 1, DV_StopSheet::kVendor), "PILOT-114");
+    EXPECT_TRUE(pane->IsModified());
+    pane->PickVendor();
+    EXPECT_EQ(pane->FindStop(1)->Vendor, "PILOT-114");
+    // The program can put its own vendor dialog in place of the plain list.
+    DV_StopSheet::SetVendorPicker([](QWidget*) { return std::string("LOVES-22"); });
+    pane->PickVendor();
+    DV_StopSheet::SetVendorPicker({});
+    EXPECT_EQ(pane->FindStop(1)->Vendor, "LOVES-22");
+}
+
+DERVANE_DB_TEST_SUITE(StopSheetTest);
+
+} // namespace

@@ -1,0 +1,425 @@
+// Stops and fuel purchases and the trip list in the running program: the real main window, the trip sheet's
+// Fuel Stops, Trip IDs and Trip Details commands, typed into cell by cell as a user does.
+#include "foundation/db/DB_General.h"
+#include "foundation/db/DB_Record.h"
+#include "foundation/sheet/SheetHelpers.h"
+#include "foundation/ui/StatusPopup.h"
+#include "platform/os/MessageBox.h"
+#include "platform/spreadsheet/Book.h"
+#include "platform/spreadsheet/SheetView.h"
+#include "platform/window/Application.h"
+#include "platform/window/CommandTable.h"
+#include "platform/window/ModalScript.h"
+#include "platform/window/WindowGrab.h"
+#include "shell/DV_Application.h"
+#include "shell/DV_FuelAndStopsSheet.h"
+#include "shell/DV_GeneralDatabase.h"
+#include "shell/DV_MainMenu.h"
+#include "shell/DV_MainWindow.h"
+#include "shell/DV_QtAppWindows.h"
+#include "shell/DV_PickTrip.h"
+#include "shell/DV_StopSheet.h"
+#include "shell/DV_TripList.h"
+#include "shell/DV_TripListSheet.h"
+#include "shell/DV_TripSheetCommands.h"
+#include "shell/DV_TripSheetID.h"
+#include "shell/DV_TripSheetLayout.h"
+#include "shell/MainWinMDIChild.h"
+#include "shell/MainWinMDIClient.h"
+#include "testsupport/TestDatabase.h"
+#include "testsupport/TestFiles.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QPrinter>
+#include <QProcess>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class QuickWindows : public DV_QtAppWindows {
+public:
+    QuickWindows() : DV_QtAppWindows("16.3") {}
+    void Wait(Clock::duration) override {}
+};
+
+// Types a text into a cell and presses Enter; false when the sheet refused the entry.
+bool Type(DV_BaseSS& pane, int row, int col, const std::string& text) {
+    pane.GetBook()->SetSelection(row, col, row, col);
+    pane.GetBook()->SetActiveCell(row, col);
+    const QString typed = QString::fromStdString(text);
+    if (!pane.View()->StartEdit(&typed))
+        return false;
+    const bool accepted = pane.View()->CommitEdit();
+    if (!accepted)
+        pane.View()->CancelEdit();
+    return accepted;
+}
+
+bool TypeStop(DV_StopSheet& pane, int stop, DV_StopSheet::Column column, const std::string& text) {
+    return Type(pane, pane.GetHeaderRow() + stop, pane.GetColumn(column), text);
+}
+
+std::string StopText(DV_StopSheet& pane, int stop, DV_StopSheet::Column column) {
+    return pane.GetBook()->GetTextRC(pane.GetHeaderRow() + stop, pane.GetColumn(column));
+}
+
+double Stored(const std::string& sql) {
+    DB_Query q;
+    q.SetStatement(sql);
+    double value = -1;
+    if (q.Prepare() && q.Declare() && q.OpenTable() && q.DescribeAlloc() && q.FetchNext())
+        q.GetDouble(0, value);
+    q.CloseTable();
+    return value;
+}
+
+void Settle() {
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The program started on a local database with the shipped templates, its main window built.
+class RunningProgram {
+public:
+    explicit RunningProgram(const fs::path& folder, const std::string& file) {
+        {
+            std::ofstream ini(folder / "dervapp.ini");
+            ini << "[DataBase]\nName=" << file << "\n[Tax Forms]\nPath=f\n[Trip Sheets]\nPath="
+                << TRIPSHEET_TEMPLATE_DIR << "\n";
+        }
+        windows.AddCommandModule(DV_TripSheetCommands());
+        services.database = &database;
+        services.windows = &windows;
+        services.programFolder = folder.string();
+        services.programVersion =
+            std::to_string(DERVANE_VERSION_MAJOR) + "." + std::to_string(DERVANE_VERSION_MINOR);
+        search.currentFolder = folder.string();
+        app = std::make_unique<DV_Application>(search, services);
+        app->SetUpMainWindow();
+        windows.MainWindow()->resize(1600, 1000);
+    }
+    DV_MainWindow& Main() { return *windows.MainWindow(); }
+    MainWinMDIClient& Client() { return *windows.MDIClient(); }
+    // Edit > Trip Sheets: the trip sheet's layout.
+    DV_TripSheetLayout* OpenTripSheet() {
+        platform::RouteCommand(cm::kTripSheets, &Main());
+        Settle();
+        const auto children = Client().TripSheetChildren();
+        return children.empty() ? nullptr : children.front()->GetTripSheetLayout();
+    }
+    DV_FuelAndStopsSheet* StopsWindow() {
+        for (QMdiSubWindow* sub : Client().Area()->subWindowList())
+            if (auto* window = dynamic_cast<DV_FuelAndStopsSheet*>(sub))
+                return window;
+        return nullptr;
+    }
+
+    DV_GeneralDatabase database;
+    QuickWindows windows;
+    DV_AppServices services;
+    DV_IniSearch search;
+    std::unique_ptr<DV_Application> app;
+};
+
+class StopsWindowTest : public testsupport::DbTest {
+protected:
+    static void SetUpTestSuite() { platform::Application::Ensure(); }
+    void SetUp() override {
+        DbTest::SetUp();
+        LastTripStartDate().clear();
+        if (IsPostgres())
+            return;
+        Exec("insert into Units (ID, OdometerRecords) values ('U1', 'M')");
+        Exec("update SystemSettings set FuelUnitsDefault = 'G'");
+        gDatabase.CommitWork();
+    }
+    std::unique_ptr<RunningProgram> Start() {
+        std::string file;
+        gDatabase.GetDatabaseFile(file);
+        return std::make_unique<RunningProgram>(fs::path(file).parent_path(), file);
+    }
+    void Trip(const std::string& number, const std::string& start, const std::string& driver = "Ann") {
+        Exec("insert into Trips (Number, UnitID, Driver, StartDate, EndDate, Origin, Destination) values ('" +
+             number + "', 'U1', '" + driver + "', '" + start + "', '" + start + "', 'Gary, IN', 'Joliet, IL')");
+    }
+};
+
+TEST_P(StopsWindowTest, FuelPurchasesAreEnteredInTheirWindowAndStoredInUSGallons) {
+    if (IsPostgres())
+        GTEST_SKIP() << "the program is started on a local database file; the stops' database work runs on both "
+                        "engines in shell_stops_test";
+    Trip("T1", "2026-03-01 08:00:00");
+    Exec("update Trips set EndDate = '2026-03-04 18:00:00'");
+    gDatabase.CommitWork();
+    auto program = Start();
+    DV_TripSheetLayout* layout = program->OpenTripSheet();
+    ASSERT_NE(layout, nullptr);
+    ASSERT_EQ(layout->GetHeaderPane()->GetTripNumber(), "T1");
+
+    // Trip > Fuel Stops opens the window and keeps the trip sheet from taking input.
+    ASSERT_TRUE(platform::QueryCommand(tripmenu::kFuelStops, layout).enabled);
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kFuelStops, layout));
+    Settle();
+    QPointer<DV_FuelAndStopsSheet> window = program->StopsWindow();
+    ASSERT_FALSE(window.isNull());
+    EXPECT_EQ(window->windowTitle().toStdString(), "Fuel Purchases and Stops for trip T1 (Truck U1)");
+    EXPECT_FALSE(layout->isEnabled());
+    DV_StopSheet* pane = window->StopSheet();
+    ASSERT_TRUE(pane->View());
+
+    // 100 litres at a Canadian stop: stored as US gallons, shown again as 100 litres.
+    ASSERT_TRUE(TypeStop(*pane, 1, DV_StopSheet::kCityZip, "Windsor, ON"));
+    ASSERT_TRUE(TypeStop(*pane, 1, DV_StopSheet::kJurisdiction, "ON"));
+    pane->OnClick(pane->GetHeaderRow() + 1, pane->GetColumn(DV_StopSheet::kUnits));
+    EXPECT_EQ(StopText(*pane, 1, DV_StopSheet::kUnits), "Liters");
+    EXPECT_EQ(StopText(*pane, 1, DV_StopSheet::kCurrency), "CDN $");
+    ASSERT_TRUE(TypeStop(*pane, 1, DV_StopSheet::kVolume, "100"));
+    ASSERT_TRUE(TypeStop(*pane, 1, DV_StopSheet::kCost, "152.90"));
+    // F2 steps the active choice cell; typing into a choice cell steps it only with the "Any Key" setting.
+    const int stopRow = pane->GetHeaderRow() + 1, loadedCol = pane->GetColumn(DV_StopSheet::kLoaded);
+    pane->GetBook()->SetActiveCell(stopRow, loadedCol);
+    ASSERT_TRUE(platform::RouteCommand(stopmenu::kNextChoice, pane));
+    EXPECT_EQ(StopText(*pane, 1, DV_StopSheet::kLoaded), "No");
+    const QString key = QStringLiteral("x");
+    EXPECT_FALSE(pane->View()->StartEdit(&key));
+    EXPECT_EQ(pane->FindStop(1)->Loaded, "N");
+    program->app->Settings().tripSheetsAnyKey = true;
+    EXPECT_FALSE(pane->View()->StartEdit(&key));
+    EXPECT_EQ(pane->FindStop(1)->Loaded, "Y");
+    program->app->Settings().tripSheetsAnyKey = false;
+    // A stop number the trip already has is refused as it is typed.
+    boxes.Clear();
+    EXPECT_FALSE(TypeStop(*pane, 2, DV_StopSheet::kStopSequence, "1"));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "Stop 1 is already in this trip.\nEnter a stop number that is not used yet.");
+    EXPECT_EQ(pane->FindStop(2), nullptr);
+    Settle();
+    const char* grabs = std::getenv("DERVANE_GRAB_DIR");
+    if (grabs) {
+        fs::create_directories(grabs);
+        EXPECT_TRUE(platform::GrabPng(window, (fs::path(grabs) / "fuel_and_stops.png").string()));
+    }
+    ASSERT_TRUE(platform::RouteCommand(stopmenu::kClose, pane));
+    Settle();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(layout->isEnabled());
+    EXPECT_NEAR(Stored("select Gallons from TripStops where TripNumber = 'T1'"), 26.4172052, 1e-7);
+    EXPECT_DOUBLE_EQ(Stored("select Gallons from TripStops where TripNumber = 'T1'"), 100 / 3.7854118);
+    EXPECT_EQ(DBCountRows("TripStops", "VolumeUnits = 'L' and Currency = 'CDN'"), 1);
+
+    // Opened again: 100 litres. Cancel after a change discards it without a question.
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kFuelStops, layout));
+    Settle();
+    window = program->StopsWindow();
+    ASSERT_FALSE(window.isNull());
+    pane = window->StopSheet();
+    EXPECT_DOUBLE_EQ(pane->GetBook()->GetNumberRC(pane->GetHeaderRow() + 1, pane->GetColumn(DV_StopSheet::kVolume)),
+                     100);
+    EXPECT_EQ(StopText(*pane, 1, DV_StopSheet::kUnits), "Liters");
+    ASSERT_TRUE(TypeStop(*pane, 2, DV_StopSheet::kCityZip, "Detroit, MI"));
+    boxes.Clear();
+    ASSERT_TRUE(platform::RouteCommand(stopmenu::kCancel, pane));
+    Settle();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_EQ(DBCountRows("TripStops"), 1);
+
+    // The close box after a change asks; No discards, Yes stores.
+    for (const auto answer : {platform::BoxAnswer::No, platform::BoxAnswer::Yes}) {
+        ASSERT_TRUE(platform::RouteCommand(tripmenu::kFuelStops, layout));
+        Settle();
+        window = program->StopsWindow();
+        ASSERT_FALSE(window.isNull());
+        ASSERT_TRUE(TypeStop(*window->StopSheet(), 2, DV_StopSheet::kCityZip, "Detroit, MI"));
+        boxes.Clear();
+        boxes.Answer(answer);
+        window->close();
+        Settle();
+        EXPECT_TRUE(window.isNull());
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].text, "Do you wish to save changes?");
+        EXPECT_EQ(DBCountRows("TripStops"), answer == platform::BoxAnswer::Yes ? 2 : 1);
+    }
+
+    // Close while a cell holds a refused entry: what was accepted is saved, but the window stays in the cell.
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kFuelStops, layout));
+    Settle();
+    window = program->StopsWindow();
+    ASSERT_FALSE(window.isNull());
+    pane = window->StopSheet();
+    ASSERT_TRUE(TypeStop(*pane, 1, DV_StopSheet::kCost, "160.10"));
+    pane->GetBook()->SetActiveCell(pane->GetHeaderRow() + 1, pane->GetColumn(DV_StopSheet::kVolume));
+    const QString wrong = QStringLiteral("12a");
+    ASSERT_TRUE(pane->View()->StartEdit(&wrong));
+    EXPECT_FALSE(pane->View()->CommitEdit());
+    ASSERT_TRUE(platform::RouteCommand(stopmenu::kClose, pane));
+    Settle();
+    ASSERT_FALSE(window.isNull());
+    EXPECT_DOUBLE_EQ(Stored("select Cost from TripStops where StopSequence = 1"), 160.10);
+    pane->View()->CancelEdit();
+    ASSERT_TRUE(platform::RouteCommand(stopmenu::kCancel, pane));
+    Settle();
+    EXPECT_TRUE(window.isNull());
+
+    // A stop insert that fails (two stops with one number, forced past the sheet's own check) leaves the trip as
+    // it was, says so and keeps the window open with what was typed.
+    const double startOdometer = Stored("select count(*) from Trips");
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kFuelStops, layout));
+    Settle();
+    window = program->StopsWindow();
+    ASSERT_FALSE(window.isNull());
+    pane = window->StopSheet();
+    ASSERT_TRUE(TypeStop(*pane, 1, DV_StopSheet::kVolume, "250"));
+    pane->NewStop()->StopSequence = 2;
+    boxes.Clear();
+    ASSERT_TRUE(platform::RouteCommand(stopmenu::kClose, pane));
+    Settle();
+    ASSERT_FALSE(window.isNull());
+    // The database layer reports the refused insert, then the window says what became of the trip.
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[1].text, "The stops could not be saved, so nothing of this trip was changed.\n"
+                                     "What you typed is still in the window: correct it and close again, or cancel.");
+    EXPECT_DOUBLE_EQ(Stored("select Gallons from TripStops where StopSequence = 1"), 100 / 3.7854118);
+    EXPECT_EQ(DBCountRows("TripStops"), 2);
+    EXPECT_EQ(Stored("select count(*) from Trips"), startOdometer);
+    EXPECT_TRUE(pane->IsModified());
+    ASSERT_TRUE(platform::RouteCommand(stopmenu::kCancel, pane));
+    Settle();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(layout->GetHeaderPane()->GetTripNumber(), "T1");
+    ASSERT_TRUE(program->app->CanClose());
+}
+
+TEST_P(StopsWindowTest, TripsArePickedFromTheTripListsIntoTheTripSheet) {
+    if (IsPostgres())
+        GTEST_SKIP() << "the program is started on a local database file; the list's database work runs on both "
+                        "engines in shell_triplist_test";
+    for (int n = 1; n <= 100; ++n)
+        Trip("T" + std::to_string(n), "2026-03-01 08:00:00", n == 9 ? "Zoe" : "Ann");
+    gDatabase.CommitWork();
+    auto program = Start();
+    DV_TripSheetLayout* layout = program->OpenTripSheet();
+    ASSERT_NE(layout, nullptr);
+    DV_TripSheetID* header = layout->GetHeaderPane();
+
+    // Trip IDs: the list of every trip; the chosen one opens in the sheet.
+    platform::ScriptedModals modals;
+    modals.OnDialog([](QDialog& dialog) {
+        auto& pick = dynamic_cast<DV_PickTrip&>(dialog);
+        auto* list = pick.ControlAs<QListWidget>(DV_PickTrip::kList);
+        const auto found = list->findItems("T42", Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        list->setCurrentItem(found.front());
+        pick.Dispatch(platform::IDOK);
+    });
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kTripIDs, layout));
+    EXPECT_EQ(header->GetTripNumber(), "T42");
+
+    // Trip Details: the options asked (no dates: every trip), then the list beside the sheet, T9 before T10.
+    modals.OnDialog([](QDialog& dialog) {
+        auto& options = dynamic_cast<TLOptDlg&>(dialog);
+        options.ControlAs<QLineEdit>(TLOptDlg::kFirstDate)->clear();
+        options.ControlAs<QLineEdit>(TLOptDlg::kLastDate)->clear();
+        options.Dispatch(platform::IDOK);
+    });
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kTripDetails, layout));
+    Settle();
+    MainWinMDIChild* child = nullptr;
+    for (MainWinMDIChild* c : program->Client().Children())
+        if (c->GetTripList())
+            child = c;
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->windowTitle().toStdString(), "Trip Details Picklist");
+    DV_TripList* list = child->GetTripList();
+    ASSERT_EQ(list->Entries().size(), 100u);
+    const int header0 = list->GetHeaderRow();
+    const auto idAt = [&](int k) { return list->GetBook()->GetTextRC(header0 + k, list->Column(1)); };
+    EXPECT_EQ(idAt(9), "T9");
+    EXPECT_EQ(idAt(10), "T10");
+    EXPECT_FALSE(platform::QueryCommand(triplistmenu::kSort, list).enabled);
+
+    // Sorted by driver descending instead: the choice stays in the sheet's cells; Sort is offered until done.
+    std::string ref;
+    list->GetBook()->GetDefinedName("Sort1", ref);
+    ref = ref.substr(ref.rfind('!') + 1);
+    for (int i = 0; i < 4; ++i)
+        list->OnClick(CellRefRow(ref), CellRefColumn(ref));
+    list->GetBook()->GetDefinedName("Order1", ref);
+    ref = ref.substr(ref.rfind('!') + 1);
+    list->OnClick(CellRefRow(ref), CellRefColumn(ref));
+    ASSERT_TRUE(platform::QueryCommand(triplistmenu::kSort, list).enabled);
+    ASSERT_TRUE(platform::RouteCommand(triplistmenu::kSort, list));
+    EXPECT_FALSE(platform::QueryCommand(triplistmenu::kSort, list).enabled);
+    EXPECT_EQ(idAt(1), "T9"); // Zoe first
+    std::string shown;
+    list->GetNamedText("Sort1", shown);
+    EXPECT_EQ(shown, "Driver");
+    list->GetNamedText("Order1", shown);
+    EXPECT_EQ(shown, "Descending");
+
+    // Pick trip: the trip of the active row goes into the trip sheet; the list stays open.
+    list->GetBook()->SetActiveCell(header0 + 1, list->Column(2));
+    ASSERT_TRUE(platform::RouteCommand(triplistmenu::kPickTrip, list));
+    EXPECT_EQ(header->GetTripNumber(), "T9");
+    EXPECT_FALSE(program->Client().Children().empty());
+    // Trip Details again only brings the open list forward.
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kTripDetails, layout));
+    EXPECT_EQ(modals.Asked().size(), 2u);
+
+    // File > Print with the list active: three pages of at most 48 rows.
+    std::string file;
+    gDatabase.GetDatabaseFile(file);
+    const fs::path pdf = fs::path(file).parent_path() / "triplist.pdf";
+    program->Client().PrinterSetup().setOutputFormat(QPrinter::PdfFormat);
+    program->Client().PrinterSetup().setOutputFileName(QString::fromStdString(pdf.string()));
+    program->Client().Area()->setActiveSubWindow(child);
+    program->Client().CmPrint(false);
+    QProcess text;
+    text.start("pdftotext", {"-layout", QString::fromStdString(pdf.string()), "-"});
+    text.waitForFinished(30000);
+    const std::string pages = text.readAllStandardOutput().toStdString();
+    EXPECT_EQ(std::count(pages.begin(), pages.end(), '\f'), 3);
+    if (const char* grabs = std::getenv("DERVANE_GRAB_DIR")) {
+        fs::create_directories(grabs);
+        EXPECT_TRUE(platform::GrabPng(child, (fs::path(grabs) / "trip_list.png").string()));
+    }
+    // Regenerate: new options, a new list in place of this one.
+    modals.OnDialog([](QDialog& dialog) {
+        auto& options = dynamic_cast<TLOptDlg&>(dialog);
+        // The dates left empty last time are not shown as a time alone: the dialog offers this month.
+        EXPECT_FALSE(options.ControlAs<QLineEdit>(TLOptDlg::kLastDate)->text().contains(':'));
+        options.ControlAs<QLineEdit>(TLOptDlg::kFirstDate)->clear();
+        options.ControlAs<QComboBox>(TLOptDlg::kDriver)->setEditText("Zoe");
+        options.Dispatch(platform::IDOK);
+    });
+    QPointer<MainWinMDIChild> first = child;
+    ASSERT_TRUE(platform::RouteCommand(triplistmenu::kRegenerate, list));
+    Settle();
+    EXPECT_TRUE(first.isNull());
+    child = nullptr;
+    for (MainWinMDIChild* c : program->Client().Children())
+        if (c->GetTripList())
+            child = c;
+    ASSERT_NE(child, nullptr);
+    ASSERT_EQ(child->GetTripList()->Entries().size(), 1u);
+    EXPECT_EQ(child->GetTripList()->Entries()[0].Number, "T9");
+    ASSERT_TRUE(platform::RouteCommand(triplistmenu::kCancel, child->GetTripList()));
+    Settle();
+    ASSERT_TRUE(program->app->CanClose());
+}
+
+DERVANE_DB_TEST_SUITE(StopsWindowTest);
+
+} // namespace

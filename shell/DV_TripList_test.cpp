@@ -1,0 +1,268 @@
+// The trip list and the trip picking dialogs over a real database on both engines: trips sorted in natural ID
+// order and by the sort cells' choices, filtered by dates, unit and driver, rows that grow and shrink, odometers in
+// the system's unit, and printing in blocks of 48 rows (read back from the PDF's text).
+#include "foundation/db/DB_General.h"
+#include "foundation/db/DB_Record.h"
+#include "foundation/sheet/SheetHelpers.h"
+#include "platform/spreadsheet/Book.h"
+#include "platform/window/Application.h"
+#include "shell/DV_PickTrip.h"
+#include "shell/DV_TripList.h"
+#include "shell/DV_TripSheetLayout.h"
+#include "testsupport/TestDatabase.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPrinter>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// The text of a PDF as pdftotext reads it, pages separated by form feeds.
+std::string PdfText(const std::string& pdf) {
+    QProcess run;
+    run.start("pdftotext", {"-layout", QString::fromStdString(pdf), "-"});
+    run.waitForFinished(30000);
+    return run.readAllStandardOutput().toStdString();
+}
+
+class TripListTest : public testsupport::DbTest {
+protected:
+    static void SetUpTestSuite() {
+        platform::Application::Ensure();
+        SetTripSheetTemplateFolder(TRIPSHEET_TEMPLATE_DIR);
+    }
+    void SetUp() override {
+        DbTest::SetUp();
+        Exec("insert into Units (ID, ActiveUnit) values ('TR12', 'Y')");
+        Exec("insert into Units (ID, ActiveUnit) values ('U7', 'Y')");
+        Exec("insert into Units (ID, ActiveUnit) values ('OLD', 'N')");
+    }
+    void Trip(const std::string& number, const std::string& start, const std::string& unit = "U7",
+              const std::string& driver = "Ann", double odometer = 0) {
+        Exec("insert into Trips (Number, UnitID, Driver, StartDate, EndDate, StartOdometer, Origin, Destination) "
+             "values ('" + number + "', '" + unit + "', '" + driver + "', '" + start + "', '" + start + "', " +
+             std::to_string(odometer) + ", 'Gary, IN', 'Joliet, IL')");
+    }
+    std::unique_ptr<DV_TripList> Open(const DV_TripList::Filter* filter = nullptr) {
+        auto list = std::make_unique<DV_TripList>();
+        EXPECT_TRUE(list->LoadTemplate(TripSheetTemplatePath("TripList")));
+        list->FindCells();
+        list->ShowOdometerUnit();
+        list->ShowSortSettings();
+        EXPECT_TRUE(list->Fill(filter));
+        return list;
+    }
+    static std::vector<std::string> Shown(DV_TripList& list) {
+        std::vector<std::string> ids;
+        for (int k = 1; k <= static_cast<int>(list.Entries().size()); ++k)
+            ids.push_back(list.GetBook()->GetTextRC(list.GetHeaderRow() + k, list.Column(1)));
+        return ids;
+    }
+    static std::string Named(DV_TripList& list, const char* name) {
+        std::string text;
+        list.GetNamedText(name, text);
+        return text;
+    }
+    static std::pair<int, int> Cell(DV_TripList& list, const char* name) {
+        std::string ref;
+        list.GetBook()->GetDefinedName(name, ref);
+        ref = ref.substr(ref.rfind('!') + 1);
+        return {CellRefRow(ref), CellRefColumn(ref)};
+    }
+    static void Click(DV_TripList& list, const char* name, bool right = false) {
+        const auto [row, col] = Cell(list, name);
+        right ? list.OnRClick(row, col) : list.OnClick(row, col);
+    }
+};
+
+TEST_P(TripListTest, ANewListShowsTheTripsInNaturalTripIDOrder) {
+    for (const char* id : {"T10", "T9", "T2", "T100", "A1", "T1"})
+        Trip(id, "2026-03-01 08:00:00");
+    auto list = Open();
+    EXPECT_EQ(Shown(*list), (std::vector<std::string>{"A1", "T1", "T2", "T9", "T10", "T100"}));
+    EXPECT_TRUE(list->IsSorted());
+    EXPECT_EQ(Named(*list, "Sort1"), "Trip ID");
+    EXPECT_EQ(Named(*list, "Order1"), "Ascending");
+    EXPECT_EQ(Named(*list, "Sort2"), "");
+    EXPECT_EQ(Named(*list, "Order2"), "");
+}
+
+TEST_P(TripListTest, TheSortCellsChooseUpToThreeColumnsAndTheListKeepsTheChoiceUntilSorted) {
+    Trip("T1", "2026-03-03 08:00:00", "U7", "Bob");
+    Trip("T2", "2026-03-01 08:00:00", "U7", "Ann");
+    Trip("T3", "2026-03-02 08:00:00", "TR12", "Bob");
+    Trip("T10", "2026-03-02 08:00:00", "U7", "Ann");
+    auto list = Open();
+    Click(*list, "Sort1"); // Trip ID -> Start date
+    EXPECT_EQ(Named(*list, "Sort1"), "Start date");
+    EXPECT_FALSE(list->IsSorted());
+    EXPECT_EQ(Shown(*list), (std::vector<std::string>{"T1", "T2", "T3", "T10"})); // not sorted until Sort
+    Click(*list, "Sort2", true); // none -> Destination, the last column
+    EXPECT_EQ(Named(*list, "Sort2"), "Destination");
+    EXPECT_EQ(Named(*list, "Order2"), "Ascending");
+    for (int i = 0; i < 5; ++i)
+        Click(*list, "Sort2"); // Destination -> none -> Trip ID -> Start date -> Truck -> Fleet
+    Click(*list, "Sort2", true);
+    EXPECT_EQ(Named(*list, "Sort2"), "Truck");
+    Click(*list, "Order2"); // Ascending -> Descending
+    EXPECT_EQ(Named(*list, "Order2"), "Descending");
+    list->Sort();
+    EXPECT_TRUE(list->IsSorted());
+    // Start date ascending; on one day trucks descending: U7 before TR12.
+    EXPECT_EQ(Shown(*list), (std::vector<std::string>{"T2", "T10", "T3", "T1"}));
+    // The choice stays with the list: the cells still show it, and a second Sort changes nothing.
+    EXPECT_EQ(Named(*list, "Sort1"), "Start date");
+    EXPECT_EQ(DV_TripList::Sorting().columns[1], 3);
+    list->Sort();
+    EXPECT_EQ(Shown(*list), (std::vector<std::string>{"T2", "T10", "T3", "T1"}));
+    // A sort column of none empties its order cell, and clicking that order cell changes nothing.
+    Click(*list, "Sort3", true);
+    Click(*list, "Sort3");
+    EXPECT_EQ(Named(*list, "Sort3"), "");
+    EXPECT_EQ(Named(*list, "Order3"), "");
+    Click(*list, "Order3");
+    EXPECT_EQ(Named(*list, "Order3"), "");
+    // A new list starts again from trip ID ascending.
+    auto fresh = Open();
+    EXPECT_EQ(Shown(*fresh), (std::vector<std::string>{"T1", "T2", "T3", "T10"}));
+}
+
+TEST_P(TripListTest, FiltersRowsOdometersAndTheSelectedTrip) {
+    for (int n = 1; n <= 30; ++n)
+        Trip("T" + std::to_string(n), n <= 5 ? "2026-02-10 08:00:00" : "2026-03-10 08:00:00",
+             n % 2 ? "U7" : "TR12", n <= 3 ? "Ann" : "Bob", 100);
+    auto list = Open();
+    EXPECT_EQ(list->RowCount(), 30);
+    EXPECT_EQ(list->GetBook()->GetMaxRow(), list->GetHeaderRow() + 30);
+    EXPECT_EQ(Named(*list, "StartOdometer"), "(in Miles)");
+    // Five trips keep the template's 20 formatted rows, rows 6 to 20 empty.
+    const DV_TripList::Filter february{"02/01/2026", "02/28/2026 11:59 pm", "", ""};
+    ASSERT_TRUE(list->Fill(&february));
+    EXPECT_EQ(list->Entries().size(), 5u);
+    EXPECT_EQ(list->RowCount(), list->MinRows());
+    EXPECT_EQ(list->MinRows(), 20);
+    EXPECT_EQ(list->GetBook()->GetTextRC(list->GetHeaderRow() + 6, list->Column(1)), "");
+    EXPECT_EQ(list->GetBook()->GetTextRC(list->GetHeaderRow() + 5, list->Column(1)), "T5");
+    const DV_TripList::Filter unitAndDriver{"", "", "U7", "Ann"};
+    ASSERT_TRUE(list->Fill(&unitAndDriver));
+    EXPECT_EQ(Shown(*list), (std::vector<std::string>{"T1", "T3"}));
+    // The selected trip is that of the active row; on the heading row the text stays as it was.
+    std::string picked = "unchanged";
+    list->GetBook()->SetActiveCell(list->GetHeaderRow(), 1);
+    list->GetSelectedTrip(picked);
+    EXPECT_EQ(picked, "unchanged");
+    list->GetBook()->SetActiveCell(list->GetHeaderRow() + 2, 3);
+    list->GetSelectedTrip(picked);
+    EXPECT_EQ(picked, "T3");
+    // Kilometres: the odometer converted and the heading saying so.
+    Exec("update SystemSettings set DistUnitsDefault = 'K'");
+    auto km = Open(&unitAndDriver);
+    EXPECT_EQ(Named(*km, "StartOdometer"), "(in KMs)");
+    EXPECT_NEAR(km->GetBook()->GetNumberRC(km->GetHeaderRow() + 1, km->Column(8)), 160.9344, 1e-9);
+}
+
+TEST_P(TripListTest, AHundredTripsPrintOnThreePagesOfAtMostFortyEightRows) {
+    for (int n = 1; n <= 100; ++n)
+        Trip("T" + std::to_string(n), "2026-03-01 08:00:00");
+    auto list = Open();
+    const auto pdf = Database().Folder() / "triplist.pdf";
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf.string()));
+    ASSERT_TRUE(list->Print(false, printer));
+    const std::string text = PdfText(pdf.string());
+    ASSERT_EQ(std::count(text.begin(), text.end(), '\f'), 3) << text;
+    // Rows 1-48 hold the headings and trips T1..T41, rows 49-96 T42..T89, rows 97-106 T90..T100.
+    std::vector<std::string> pages;
+    for (size_t at = 0, next; (next = text.find('\f', at)) != std::string::npos; at = next + 1)
+        pages.push_back(text.substr(at, next - at));
+    const auto on = [&](size_t page, const std::string& id) {
+        const std::string& t = pages[page];
+        for (size_t at = t.find(id); at != std::string::npos; at = t.find(id, at + 1))
+            if ((at + id.size() == t.size() || !std::isdigit(static_cast<unsigned char>(t[at + id.size()]))))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(on(0, "Trip Details") && on(0, "T1") && on(0, "T41") && !on(0, "T42"));
+    EXPECT_TRUE(on(1, "T42") && on(1, "T89") && !on(1, "T90") && !on(1, "T41"));
+    EXPECT_TRUE(on(2, "T90") && pages[2].find("T100") != std::string::npos && !on(2, "T89")) << pages[2];
+    const auto rows = [&](size_t page) {
+        size_t n = 0;
+        for (size_t at = pages[page].find("Joliet, IL"); at != std::string::npos;
+             at = pages[page].find("Joliet, IL", at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(rows(0), 41u);
+    EXPECT_EQ(rows(1), 48u);
+    EXPECT_EQ(rows(2), 11u);
+}
+
+TEST_P(TripListTest, PickTripListsEveryTripAndGivesTheChosenOne) {
+    std::string number = "before";
+    {
+        DV_PickTrip empty(nullptr, number);
+        empty.Create();
+        EXPECT_EQ(empty.ControlAs<QLabel>(DV_PickTrip::kCount)->text().toStdString(), "There are 0 trips");
+        empty.CmOk();
+        EXPECT_EQ(number, "");
+    }
+    Trip("T2", "2026-03-01 08:00:00");
+    Trip("T1", "2026-03-01 08:00:00");
+    DV_PickTrip dialog(nullptr, number);
+    dialog.Create();
+    auto* list = dialog.ControlAs<QListWidget>(DV_PickTrip::kList);
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(dialog.ControlAs<QLabel>(DV_PickTrip::kCount)->text().toStdString(), "There are 2 trips");
+    list->setCurrentRow(1);
+    dialog.CmOk();
+    EXPECT_EQ(number, "T2");
+}
+
+TEST_P(TripListTest, ListOptionsRefuseBadDatesAndUnknownUnits) {
+    struct Case {
+        const char* first;
+        const char* unit;
+        const char* message; // nullptr: accepted
+    };
+    for (const Case& c : {Case{"1/5/2004", "", "Invalid date format!"}, Case{"01/05/2004", "", nullptr},
+                          Case{"01-05-04", "", nullptr}, Case{"01/05/2004", "XX", "Unit ID not in the database!"},
+                          Case{"01/05/2004", "tr", nullptr}, Case{"", "U7", nullptr}}) {
+        DV_TripList::Filter filter{"", "", "", ""};
+        TLOptDlg dialog(nullptr, filter);
+        dialog.Create();
+        dialog.ControlAs<QLineEdit>(TLOptDlg::kFirstDate)->setText(c.first);
+        dialog.ControlAs<QLineEdit>(TLOptDlg::kLastDate)->setText("");
+        dialog.ControlAs<QComboBox>(TLOptDlg::kUnit)->setEditText(c.unit);
+        boxes.Clear();
+        EXPECT_EQ(dialog.CanClose(), c.message == nullptr) << c.first << " " << c.unit;
+        if (c.message) {
+            ASSERT_EQ(boxes.Shown().size(), 1u);
+            EXPECT_EQ(boxes.Shown()[0].text, c.message);
+            continue;
+        }
+        dialog.CmOk();
+        EXPECT_EQ(filter[0], c.first);
+        EXPECT_EQ(filter[1], "11:59 pm"); // no last date: the end of any day
+        EXPECT_EQ(filter[2], c.unit);     // stored as typed
+    }
+    // Only active units are offered.
+    DV_TripList::Filter filter{"", "", "U7", ""};
+    TLOptDlg dialog(nullptr, filter);
+    dialog.Create();
+    auto* units = dialog.ControlAs<QComboBox>(TLOptDlg::kUnit);
+    EXPECT_EQ(units->count(), 2);
+    EXPECT_EQ(units->currentText().toStdString(), "U7");
+}
+
+DERVANE_DB_TEST_SUITE(TripListTest);
+
+} // namespace
