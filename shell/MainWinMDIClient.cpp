@@ -249,7 +249,7 @@ bool MainWinMDIClient::CeFile(int command) const {
     if (!commandsEnabled_)
         return false;
     if (command == kFileOpen)
-        return true;
+        return static_cast<bool>(taxFormOpener_); // saved tax forms, once the tax forms are part of the program
     const auto children = Children();
     if (command == kPrintAllReports)
         return !ReportChildren().empty();

@@ -253,6 +253,7 @@ TEST_P(TaxFormsDialogTest, TheReturnOpensFilledSavesAndReopensFromTheMainWindow)
     app.InvalidateTaxCalcs();
     EXPECT_EQ(form->Year(), 2026);
     EXPECT_TRUE(platform::QueryCommand(cm::kPrintAllForms, windows_.MainWindow()).enabled);
+    EXPECT_TRUE(platform::QueryCommand(cm::kOpen, windows_.MainWindow()).enabled);
 
     const std::string saved = (Database().Folder() / "ny-return.tfm").string();
     std::ofstream(Database().Folder() / "junk.tfm") << "not a form";
