@@ -56,10 +56,12 @@ DV_AppCommands::DV_AppCommands(DV_Application& app, DV_MainWindow& window, MainW
     table.Add(cm::kTileVertically, [this] { client_.TileChildren(true); }, enabled);
     table.Add(cm::kTileHorizontally, [this] { client_.TileChildren(false); }, enabled);
 
-    // The File commands act on the active child. Open and Print All Tax Forms come with the tax-form windows.
+    // The File commands act on the active child. Open reads a saved tax form.
     const auto file = [this](int command) {
         return [this, command](platform::CommandState& s) { s.enabled = client_.CeFile(command); };
     };
+    table.Add(cm::kOpen, [this] { client_.CmFileOpen(); }, file(cm::kOpen));
+    table.Add(cm::kPrintAllForms, [this] { client_.CmPrintAll(cm::kPrintAllForms); }, file(cm::kPrintAllForms));
     table.Add(cm::kClose, [this] { client_.CmFileClose(); }, file(cm::kClose));
     table.Add(cm::kCloseAll, [this] { client_.CloseChildren(); }, enabled);
     table.Add(cm::kSave, [this] { client_.CmFileSave(); }, file(cm::kSave));

@@ -5,7 +5,9 @@
 #include "foundation/ui/StatusPopup.h"
 #include "foundation/ui/TipStatusBar.h"
 #include "foundation/util/Messages.h"
+#include "platform/os/MessageBox.h"
 #include "platform/window/ModalScript.h"
+#include "shell/DV_TaxFormView.h"
 #include "shell/DV_TripList.h"
 #include "shell/DV_TripSheetLayout.h"
 #include "shell/MainWinMDIChild.h"
@@ -127,6 +129,44 @@ MainWinMDIChild* MainWinMDIClient::ActiveChild() const {
     return dynamic_cast<MainWinMDIChild*>(area_->activeSubWindow());
 }
 
+namespace {
+
+DV_TaxFormView* TaxFormOf(const MainWinMDIChild* child) {
+    return child ? dynamic_cast<DV_TaxFormView*>(child->ClientWindow()) : nullptr;
+}
+
+} // namespace
+
+MainWinMDIChild* MainWinMDIClient::OpenTaxFormWindow(QWidget* formWindow, const std::string& title) {
+    auto* child = new MainWinMDIChild(area_, title, formWindow);
+    child->SetHintBar(hintBar_);
+    child->CreateOrRaise();
+    child->FitToContent();
+    return child;
+}
+
+MainWinMDIChild* MainWinMDIClient::FindTaxFormWindow(const std::string& title) const {
+    for (MainWinMDIChild* child : TaxFormChildren())
+        if (child->windowTitle().toStdString() == title)
+            return child;
+    return nullptr;
+}
+
+std::vector<MainWinMDIChild*> MainWinMDIClient::TaxFormChildren() const {
+    std::vector<MainWinMDIChild*> children;
+    for (MainWinMDIChild* child : Children())
+        if (TaxFormOf(child))
+            children.push_back(child);
+    return children;
+}
+
+void MainWinMDIClient::CmFileOpen() {
+    std::string path;
+    if (!taxFormOpener_ || GetOpenFileName(path, "Open Tax Form", {{"Tax Forms (*.tfm)", "*.tfm"}}) <= 0)
+        return;
+    taxFormOpener_(path);
+}
+
 MainWinMDIChild* MainWinMDIClient::FindByTitle(const std::string& title) const {
     for (MainWinMDIChild* child : Children())
         if (child->windowTitle().toStdString() == title)
@@ -209,12 +249,12 @@ bool MainWinMDIClient::CeFile(int command) const {
     if (!commandsEnabled_)
         return false;
     if (command == kFileOpen)
-        return true;
+        return static_cast<bool>(taxFormOpener_); // saved tax forms, once the tax forms are part of the program
     const auto children = Children();
     if (command == kPrintAllReports)
         return !ReportChildren().empty();
     if (command == kPrintAllTaxForms)
-        return false; // no tax-form windows yet
+        return !TaxFormChildren().empty();
     return !children.empty();
 }
 
@@ -248,6 +288,12 @@ void MainWinMDIClient::CmFileSave() {
         SaveTripSheet(*child);
         return;
     }
+    if (DV_TaxFormView* form = TaxFormOf(child)) {
+        std::string path = form->FormFileName();
+        if (GetSaveFileName(path, "Save Tax Form", {{"Tax Forms (*.tfm)", "*.tfm"}}) > 0)
+            form->SaveForm(path); // a failure is shown by the form
+        return;
+    }
     if (!child || !child->GetRptWin())
         return;
     const std::vector<RPT_Win*> parts = OpenParts(*child);
@@ -277,6 +323,10 @@ void MainWinMDIClient::CmPrint(bool showDialog) {
         child->GetTripSheetLayout()->Print(showDialog, PrinterSetup());
         return;
     }
+    if (DV_TaxFormView* form = TaxFormOf(child)) {
+        form->PrintForm(showDialog);
+        return;
+    }
     if (child && child->GetTripList()) {
         child->GetTripList()->Print(showDialog, PrinterSetup());
         return;
@@ -291,6 +341,15 @@ void MainWinMDIClient::CmPrint(bool showDialog) {
 }
 
 void MainWinMDIClient::CmPrintAll(int command) {
+    if (command == kPrintAllTaxForms) {
+        const auto forms = TaxFormChildren();
+        for (MainWinMDIChild* child : forms)
+            TaxFormOf(child)->PrintForm(false);
+        if (!forms.empty())
+            platform::ShowMessageBox({"Print All Tax Forms", "Remember to sign and date each printed tax form.",
+                                      platform::BoxButtons::Ok, platform::BoxIcon::Information});
+        return;
+    }
     if (command != kPrintAllReports)
         return;
     for (MainWinMDIChild* child : ReportChildren())

@@ -66,6 +66,16 @@ public:
     // Brings every trip list to the top; false when none is open.
     bool RaiseTripList();
 
+    // The tax-form kind: a child around a window that is a DV_TaxFormView (taken over), titled with the form's
+    // title; the child found by title; every tax-form child in order.
+    MainWinMDIChild* OpenTaxFormWindow(QWidget* formWindow, const std::string& title);
+    MainWinMDIChild* FindTaxFormWindow(const std::string& title) const;
+    std::vector<MainWinMDIChild*> TaxFormChildren() const;
+    // File > Open: asks for a saved form (".tfm") and hands its path to the opener the tax forms register.
+    using TaxFormFileOpener = std::function<void(const std::string& path)>;
+    void SetTaxFormFileOpener(TaxFormFileOpener opener) { taxFormOpener_ = std::move(opener); }
+    void CmFileOpen();
+
     // The children in the client's order, the active one (null when none or of another kind), and the first whose
     // title is the given one.
     std::vector<MainWinMDIChild*> Children() const;
@@ -112,6 +122,7 @@ private:
     std::string lastFolder_;
     bool commandsEnabled_ = true;
     std::unique_ptr<QPrinter> printerSetup_; // made on first use
+    TaxFormFileOpener taxFormOpener_;
 };
 
 // The backups' window needs, over the client: its file dialogs and the status pop-up shown while a backup runs

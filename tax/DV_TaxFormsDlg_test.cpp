@@ -16,6 +16,10 @@
 #include "tax/TaxCommands.h"
 #include "tax/TaxFixture.h"
 #include "shell/DV_MainWindow.h"
+#include "shell/MainWinMDIChild.h"
+#include "shell/MainWinMDIClient.h"
+#include "tax/BookFormSheet.h"
+#include "tax/DV_TaxFormWindow.h"
 
 #include <gmock/gmock.h>
 
@@ -24,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
 
 #include <cstdlib>
 #include <filesystem>
@@ -212,6 +217,70 @@ TEST_P(TaxFormsDialogTest, CloseQuarterStampsTheLateDataOnceAndShowsWhen) {
     EXPECT_EQ(boxes.Shown()[0].text, "Invalid date or time entered");
     EXPECT_THAT(Rows("TripLegs", "CloseOutQuarter, CloseOutYear"), ::testing::ElementsAre("1|2026", "1|2026"));
     EXPECT_THAT(Rows("CloseOutDates", "Year, Quarter"), ::testing::ElementsAre("2026|1"));
+}
+
+// The main road's end from the running program: the return quarter's base data generated, New York's return
+// opened and filled to the cent, saved through File > Save, read back through File > Open identical, and a form
+// that cannot be read refused without leaving a window.
+TEST_P(TaxFormsDialogTest, TheReturnOpensFilledSavesAndReopensFromTheMainWindow) {
+    Exec("delete from TripLegs");
+    Exec("delete from TripStops");
+    Exec("delete from Company");
+    AddReturnQuarter();
+    gDatabase.CommitWork();
+    std::ofstream(Database().Folder() / "dervapp.ini") << "[DataBase]\nName=" << (Database().Folder() / "x.db").string()
+                                                       << "\n[Tax Forms]\nPath=" << TAXFORM_DIR << "\n[Trip Sheets]\nPath=s\n";
+    DV_Application app(search_, services_);
+    app.SetUpMainWindow();
+    MainWinMDIClient& client = *windows_.MDIClient();
+    RunTaxForms([&](DV_TaxFormsDlg& dialog) {
+        Choose(dialog, 0, "2026");
+        dialog.Dispatch(DV_TaxFormsDlg::kGenerate);
+        auto* list = dialog.ControlAs<QListWidget>(DV_TaxFormsDlg::kJurisdictions);
+        list->findItems("NY:", Qt::MatchStartsWith).front()->setSelected(true);
+        dialog.Dispatch(DV_TaxFormsDlg::kOpen);
+    });
+    EXPECT_TRUE(boxes.Shown().empty());
+    MainWinMDIChild* child = client.FindTaxFormWindow("New York IFTA Quarterly Fuel Tax Return");
+    ASSERT_NE(child, nullptr);
+    auto* form = dynamic_cast<DV_TaxFormWindow*>(child->ClientWindow());
+    ASSERT_NE(form, nullptr);
+    BookFormSheet sheet(*form->GetBook());
+    EXPECT_EQ(sheet.Text("CompanyName"), "Acme Freight");
+    EXPECT_DOUBLE_EQ(sheet.Number("SumMPG1"), 5.37);
+    EXPECT_DOUBLE_EQ(sheet.Number("ReturnTotal"), -15.07);
+    // The form keeps its quarter after the base data are dropped.
+    app.InvalidateTaxCalcs();
+    EXPECT_EQ(form->Year(), 2026);
+    EXPECT_TRUE(platform::QueryCommand(cm::kPrintAllForms, windows_.MainWindow()).enabled);
+    EXPECT_TRUE(platform::QueryCommand(cm::kOpen, windows_.MainWindow()).enabled);
+
+    const std::string saved = (Database().Folder() / "ny-return.tfm").string();
+    std::ofstream(Database().Folder() / "junk.tfm") << "not a form";
+    std::string next;
+    const auto answer = [&next](const std::string&, const DV_FileFilters& filters, std::string& path) {
+        EXPECT_EQ(filters.front().second, "*.tfm");
+        path = next;
+        return 1;
+    };
+    client.SetFileDialogs(answer, answer);
+    child->setFocus();
+    client.Area()->setActiveSubWindow(child);
+    next = saved;
+    ASSERT_TRUE(platform::RouteCommand(cm::kSave, windows_.MainWindow()));
+    ASSERT_TRUE(std::filesystem::exists(saved));
+    next = saved;
+    ASSERT_TRUE(platform::RouteCommand(cm::kOpen, windows_.MainWindow()));
+    MainWinMDIChild* reopened = client.FindTaxFormWindow("ny-return.tfm");
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(dynamic_cast<DV_TaxFormWindow*>(reopened->ClientWindow())->GetBook()->WriteText(),
+              form->GetBook()->WriteText());
+    const size_t windows = client.TaxFormChildren().size();
+    next = (Database().Folder() / "junk.tfm").string();
+    ASSERT_TRUE(platform::RouteCommand(cm::kOpen, windows_.MainWindow()));
+    EXPECT_EQ(client.TaxFormChildren().size(), windows);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_THAT(boxes.Shown()[0].text, ::testing::StartsWith("Unable to open file " + next));
 }
 
 DERVANE_DB_TEST_SUITE(TaxFormsDialogTest);

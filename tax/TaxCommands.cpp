@@ -1,16 +1,58 @@
 #include "tax/TaxCommands.h"
 
+#include "foundation/util/Messages.h"
 #include "shell/DV_Application.h"
 #include "shell/DV_MainMenu.h"
 #include "shell/DV_MainWindow.h"
+#include "shell/MainWinMDIChild.h"
+#include "shell/MainWinMDIClient.h"
+#include "tax/DV_TaxFormWindow.h"
 #include "tax/DV_TaxFormsDlg.h"
 
+#include <memory>
+
+namespace {
+
+// Opens a form filled for the computed quarter in a window of the client: 1 data, 0 no data (no window), -1 no
+// template, -2 database error. A window of the same form is replaced.
+int OpenTaxForm(DV_Application& app, MainWinMDIClient& client, const std::shared_ptr<DV_TaxCalcs>& calcs,
+                const std::string& jurisdiction, const TaxForm& form, const std::string& fuelType) {
+    auto window = std::make_unique<DV_TaxFormWindow>(jurisdiction, form, fuelType);
+    if (!window->OpenTemplate(app.GetTaxFormsPath())) return -1;
+    const int result = window->FillForm(calcs);
+    if (result != 1) return result;
+    if (MainWinMDIChild* old = client.FindTaxFormWindow(window->Title())) old->CloseAgreed();
+    const std::string title = window->Title();
+    client.OpenTaxFormWindow(window.release(), title);
+    return 1;
+}
+
+// File > Open of a saved form; a form that cannot be read is reported and leaves no window.
+void OpenSavedTaxForm(MainWinMDIClient& client, const std::string& path) {
+    auto window = std::make_unique<DV_TaxFormWindow>();
+    std::string error;
+    if (!window->OpenSaved(path, &error)) {
+        ShowError("Unable to open file %s\n%s", path, error);
+        return;
+    }
+    const std::string title = window->Title();
+    client.OpenTaxFormWindow(window.release(), title);
+}
+
+}  // namespace
+
 DV_CommandModule TaxCommandModule() {
-    return [](DV_Application& app, DV_MainWindow& window, MainWinMDIClient&) -> std::shared_ptr<void> {
-        window.Commands().Add(cm::kTaxForms, [&app, &window] {
-            DV_TaxFormsDlg dialog(&window, app);
+    return [](DV_Application& app, DV_MainWindow& window, MainWinMDIClient& client) -> std::shared_ptr<void> {
+        window.Commands().Add(cm::kTaxForms, [&app, &window, &client] {
+            DV_TaxFormsDlg dialog(&window, app,
+                                  [&app, &client](const std::shared_ptr<DV_TaxCalcs>& calcs,
+                                                  const std::string& jurisdiction, const TaxForm& form,
+                                                  const std::string& fuelType) {
+                                      return OpenTaxForm(app, client, calcs, jurisdiction, form, fuelType);
+                                  });
             dialog.Execute();
         });
+        client.SetTaxFormFileOpener([&client](const std::string& path) { OpenSavedTaxForm(client, path); });
         return nullptr;
     };
 }

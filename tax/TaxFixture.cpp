@@ -49,6 +49,42 @@ void TaxTest::AddRate(int year, int quarter, const std::string& jurisdiction, co
          Q(surcharge) + ", " + N(rate) + ")");
 }
 
+const std::vector<ReturnLine> kReturnLines = {
+    {"IL", 900, 300, 0.60, 0, 168, -132, -79.20, 0},
+    {"IN", 600, 0, 0.55, 0, 112, 112, 61.60, 0},
+    {"KY", 700, 200, 0.246, 0.102, 130, -70, -17.22, 13.26},
+    {"MD", 200, 0, 0.45, 0, 37, 37, 16.65, 0},
+    {"MI", 650, 0, 0.30, 0, 121, 121, 36.30, 0},
+    {"NJ", 250, 0, 0.49, 0, 47, 47, 23.03, 0},
+    {"NY", 1200, 500, 0.40, 0, 223, -277, -110.80, 0},
+    {"OH", 1000, 400, 0.47, 0, 186, -214, -100.58, 0},
+    {"ON", 900, 276, 0.35, 0, 168, -108, -37.80, 0},
+    {"PA", 800, 0, 0.345, 0, 149, 149, 51.41, 0},  // 51.405 rounds up
+    {"QC", 600, 0, 0.45, 0, 112, 112, 50.40, 0},
+    {"TN", 500, 0, 0.27, 0, 93, 93, 25.11, 0},
+    {"VA", 400, 0, 0.30, 0.143, 74, 74, 22.20, 10.58},  // 10.582
+    {"WV", 300, 0, 0.357, 0, 56, 56, 19.99, 0},          // 19.992
+};
+
+void TaxTest::AddReturnQuarter() {
+    Exec("delete from TaxRates where Year=2026 and Quarter=1");
+    AddUnit({.id = "RQ1"});
+    AddTrip("RQ1", "RQ1");
+    int day = 1;
+    for (const ReturnLine& line : kReturnLines) {
+        const std::string date = std::string("2026-02-") + (day < 10 ? "0" : "") + std::to_string(day);
+        ++day;
+        AddLeg({.trip = "RQ1", .jurisdiction = line.jurisdiction, .date = date, .nonToll = line.miles});
+        if (line.gallonsBought > 0) {
+            AddStop({.trip = "RQ1", .jurisdiction = line.jurisdiction, .date = date, .gallons = line.gallonsBought});
+        }
+        AddRate(2026, 1, line.jurisdiction, "D", line.rate);
+        if (line.surcharge > 0) AddRate(2026, 1, line.jurisdiction, "D", line.surcharge, 'Y');
+    }
+    Exec("insert into Company (Name, Address1, City, Jurisdiction, ZipCode) values ('Acme Freight', '1 Main St', 'Albany',"
+         " 'NY', '12207')");
+}
+
 std::vector<std::string> TaxTest::Rows(const std::string& table, const std::string& columns, const std::string& where,
                                        const std::string& order, DB_General* db) {
     DB_Query query(table.c_str(), columns.c_str(), where.c_str(), nullptr, nullptr, order.c_str());

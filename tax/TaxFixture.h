@@ -41,8 +41,25 @@ struct Stop {
     char bulk = 'N';
 };
 
+// A line of the IFTA return quarter (AddReturnQuarter) with its figures computed by hand: taxable gallons =
+// miles / 5.37 rounded; net = taxable - bought; tax = net x rate half-up to the cent; surcharge on the taxable
+// gallons.
+struct ReturnLine {
+    const char* jurisdiction;
+    double miles;
+    double gallonsBought;
+    double rate;
+    double surcharge;
+    double taxableGallons, netGallons, tax, surchargeDue;
+};
+extern const std::vector<ReturnLine> kReturnLines;
+
 class TaxTest : public testsupport::DbTest {
 protected:
+    // A U.S.-based quarter (1st 2026) of Acme Freight, Albany NY: one diesel unit through twelve states and two
+    // provinces, fuel bought in five of them; 9,000 miles on 1,676 gallons, 5.37 miles per gallon; the quarter's
+    // rates (US$ per gallon) are the fixture's own. Every line's total is -15.07, a refund.
+    void AddReturnQuarter();
     void AddUnit(const Unit& unit);
     // A trip of the unit, in the unit's fleet unless another is given.
     void AddTrip(const std::string& number, const std::string& unit, const std::string& fleet = "");

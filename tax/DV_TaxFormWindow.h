@@ -1,0 +1,58 @@
+// A tax form in a window of its own: the form's template (a password archive "<FormID>.tft" in the tax-forms
+// folder) read into a sheet, filled for one jurisdiction from the quarter's computation, saved as a ".tfm"
+// archive, printed or written to PDF, and read back from a saved ".tfm". The window keeps the year, quarter and
+// jurisdiction it was filled for, never the computation itself, which "Generate base data" may replace.
+#pragma once
+
+#include "foundation/sheet/DV_BaseSS.h"
+#include "shell/DV_TaxFormView.h"
+#include "tax/TaxForm.h"
+
+#include <memory>
+#include <string>
+
+class DV_TaxCalcs;
+
+class DV_TaxFormWindow : public DV_BaseSS, public DV_TaxFormView {
+    Q_OBJECT
+public:
+    // A form to be filled for the jurisdiction (and fuel type, for a form kept per fuel type).
+    DV_TaxFormWindow(std::string jurisdiction, TaxForm form, std::string fuelType = "");
+    // A window for a saved form (OpenSaved).
+    DV_TaxFormWindow();
+    ~DV_TaxFormWindow() override;
+
+    // "<Form name>" or "<Form name> - <fuel type>"; a saved form's file name.
+    const std::string& Title() const { return title_; }
+    const std::string& Jurisdiction() const { return jurisdiction_; }
+    int Year() const { return year_; }
+    int Quarter() const { return quarter_; }
+
+    // The template's archive in the folder; LoadTemplate reads it (false, with the sheet unchanged, when it is
+    // missing or unreadable).
+    std::string TemplatePath(const std::string& folder) const;
+    bool OpenTemplate(const std::string& folder);
+
+    // Fills the loaded template for the computed quarter: the identity, dates and totals of TaxFormFill and, on an
+    // IFTA return, the jurisdiction schedule. 1 when the form holds data, 0 when none, -2 on a database error.
+    int FillForm(const std::shared_ptr<const DV_TaxCalcs>& calcs);
+
+    // Reads a saved form; false with the reason (the window stays empty) when it cannot be read.
+    bool OpenSaved(const std::string& path, std::string* error = nullptr);
+
+    std::string FormFileName() const override;
+    // Writes the archive, reads it back to check it, and only then puts it in place of the old file; shows
+    // "Unable to save file" and keeps the old file when a step fails.
+    bool SaveForm(const std::string& path) override;
+    bool PrintForm(bool showDialog) override;
+    // Prints into a PDF file; false when it cannot be written.
+    bool PrintToPdf(const std::string& pdfPath);
+
+private:
+    std::string jurisdiction_;
+    TaxForm form_;
+    std::string fuelType_;
+    std::string title_;
+    int year_ = 0;
+    int quarter_ = 0;
+};

@@ -1,0 +1,192 @@
+// The IFTA return in its window over the packed template: a quarter's figures filled into the schedule whose
+// formulas give every line to the cent as computed by hand, a saved form that reads back identical, a failed
+// save that keeps the old file, an unreadable form refused, and the printed PDF showing the lines.
+#include "tax/DV_TaxFormWindow.h"
+
+#include "platform/spreadsheet/Book.h"
+#include "platform/window/Application.h"
+#include "tax/BookFormSheet.h"
+#include "tax/DV_TaxCalcs.h"
+#include "tax/IftaReturn.h"
+#include "tax/TaxFixture.h"
+
+#include <gmock/gmock.h>
+
+#include <QCoreApplication>
+#include <QImage>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+
+using taxtest::Leg;
+using taxtest::Stop;
+using taxtest::Unit;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TaxFormWindowTest : public taxtest::TaxTest {
+protected:
+    void SetUp() override {
+        TaxTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        platform::Application::Ensure();
+        form_.FormID = "nyifta01";
+        form_.FormName = "New York IFTA Quarterly Fuel Tax Return";
+    }
+    std::unique_ptr<DV_TaxFormWindow> FilledReturn() {
+        AddReturnQuarter();
+        auto calcs = std::make_shared<DV_TaxCalcs>(1, 2026, false);
+        calcs->ReadBusinessData();
+        EXPECT_TRUE(calcs->Compute());
+        auto window = std::make_unique<DV_TaxFormWindow>("NY", form_, "");
+        EXPECT_TRUE(window->OpenTemplate(TAXFORM_DIR));
+        EXPECT_EQ(window->FillForm(calcs), 1);
+        return window;
+    }
+    // The schedule row of a jurisdiction (its row number), 0 when it is not listed.
+    static int RowOf(platform::ss::Book& book, const std::string& jurisdiction) {
+        BookFormSheet sheet(book);
+        for (int n = 1; sheet.HasName("SchJuris" + std::to_string(n)); ++n) {
+            if (sheet.Text("SchJuris" + std::to_string(n)) == jurisdiction) {
+                std::string ref;
+                book.GetDefinedName("SchJuris" + std::to_string(n), ref);
+                return std::stoi(ref.substr(ref.rfind('$') + 1));
+            }
+        }
+        return 0;
+    }
+    static double Cents(double value) { return std::round(value * 100); }
+    TaxForm form_;
+};
+
+TEST_P(TaxFormWindowTest, EveryLineEqualsTheFiguresComputedByHand) {
+    auto window = FilledReturn();
+    platform::ss::Book& book = *window->GetBook();
+    BookFormSheet sheet(book);
+    EXPECT_EQ(window->Year(), 2026);
+    EXPECT_EQ(window->Quarter(), 1);
+    EXPECT_EQ(sheet.Text("CompanyName"), "Acme Freight");
+    EXPECT_EQ(sheet.Text("SumFuelType1"), "D");
+    EXPECT_DOUBLE_EQ(sheet.Number("SumMiles1"), 9000);
+    EXPECT_DOUBLE_EQ(sheet.Number("SumGallons1"), 1676);
+    EXPECT_DOUBLE_EQ(sheet.Number("SumMPG1"), 5.37);
+    for (const taxtest::ReturnLine& line : taxtest::kReturnLines) {
+        SCOPED_TRACE(line.jurisdiction);
+        const int row = RowOf(book, line.jurisdiction);
+        ASSERT_GT(row, 0);
+        EXPECT_DOUBLE_EQ(book.GetNumberRC(row, 3), line.miles);
+        EXPECT_DOUBLE_EQ(book.GetNumberRC(row, 4), line.miles);
+        EXPECT_DOUBLE_EQ(book.GetNumberRC(row, 5), line.taxableGallons);
+        EXPECT_DOUBLE_EQ(book.GetNumberRC(row, 6), line.gallonsBought);
+        EXPECT_DOUBLE_EQ(book.GetNumberRC(row, 7), line.netGallons);
+        EXPECT_EQ(Cents(book.GetNumberRC(row, 9)), Cents(line.tax));
+        EXPECT_EQ(Cents(book.GetNumberRC(row, 11)), Cents(line.surchargeDue));
+        EXPECT_EQ(Cents(book.GetNumberRC(row, 13)), Cents(line.tax + line.surchargeDue));
+    }
+    // The total, a refund, and no interest or penalty when filed on time.
+    EXPECT_EQ(Cents(sheet.Number("ReturnTax")), -1507);
+    EXPECT_EQ(Cents(sheet.Number("ReturnInterest")), 0);
+    EXPECT_EQ(Cents(sheet.Number("ReturnPenalty")), 0);
+    EXPECT_EQ(Cents(sheet.Number("ReturnTotal")), -1507);
+    EXPECT_EQ(sheet.Number("ReturnTotal"), -15.07);  // the sums of cents are rounded: no drift
+
+    // Two months late at 0.75% a month: interest on each line owed (credits earn none) and the $50 penalty, as
+    // the exact computation gives them.
+    sheet.WriteNumber("MonthsLate", 2);
+    sheet.WriteNumber("InterestFactor", 0.0075);
+    std::vector<IftaFuelSummary> fuels;
+    std::vector<IftaLineInput> lines;
+    CollectIftaInputs(*std::make_shared<DV_TaxCalcs>(1, 2026, true), fuels, lines);
+    const IftaReturnFigures exact = ComputeIftaReturn(fuels, lines, 2, 7500);
+    EXPECT_EQ(exact.interestCents, 476);
+    EXPECT_EQ(Cents(sheet.Number("ReturnInterest")), exact.interestCents);
+    EXPECT_EQ(Cents(sheet.Number("ReturnPenalty")), 5000);
+    EXPECT_EQ(Cents(sheet.Number("ReturnTotal")), 3969);
+    EXPECT_EQ(Cents(sheet.Number("ReturnTotal")), exact.TotalDueCents());
+    const int pa = RowOf(book, "PA");
+    EXPECT_EQ(Cents(book.GetNumberRC(pa, 12)), 77);  // 51.41 x 2 x 0.0075 = 0.77115
+
+    if (const char* dir = std::getenv("DERVANE_GRAB_DIR")) {
+        fs::create_directories(dir);
+        window->resize(1400, 1000);
+        window->show();
+        QCoreApplication::processEvents();
+        window->grab().save(QString::fromUtf8(dir) + "/ifta-return.png");
+    }
+}
+
+TEST_P(TaxFormWindowTest, ASavedFormReadsBackIdenticalAndAFailedSaveKeepsTheOldFile) {
+    auto window = FilledReturn();
+    const fs::path folder = Database().Folder();
+    const std::string path = (folder / window->FormFileName()).string();
+    EXPECT_EQ(window->FormFileName(), "nyifta01-2026-Q1.tfm");
+    ASSERT_TRUE(window->SaveForm(path));
+    EXPECT_FALSE(fs::exists(path + ".part"));
+    DV_TaxFormWindow reopened;
+    std::string error;
+    ASSERT_TRUE(reopened.OpenSaved(path, &error)) << error;
+    EXPECT_EQ(reopened.GetBook()->WriteText(), window->GetBook()->WriteText());
+    EXPECT_EQ(reopened.Title(), "nyifta01-2026-Q1.tfm");
+    BookFormSheet sheet(*reopened.GetBook());
+    EXPECT_EQ(Cents(sheet.Number("ReturnTotal")), -1507);
+    EXPECT_TRUE(boxes.Shown().empty());
+
+    // A name the archive cannot take and a folder that does not exist: reported, nothing written or lost.
+    const fs::path old = folder / "return";
+    std::ofstream(old) << "old";
+    EXPECT_FALSE(window->SaveForm(old.string()));
+    EXPECT_FALSE(window->SaveForm((folder / "missing" / "x.tfm").string()));
+    std::stringstream kept;
+    kept << std::ifstream(old).rdbuf();
+    EXPECT_EQ(kept.str(), "old");
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_THAT(boxes.Shown()[0].text, ::testing::StartsWith("Unable to save file " + old.string()));
+    EXPECT_THAT(boxes.Shown()[1].text, ::testing::StartsWith("Unable to save file "));
+}
+
+TEST_P(TaxFormWindowTest, AnUnreadableFormIsRefused) {
+    const fs::path folder = Database().Folder();
+    std::ofstream(folder / "junk.tfm") << "not an archive";
+    struct Case {
+        fs::path path;
+    } cases[] = {{folder / "junk.tfm"}, {folder / "none.tfm"}};
+    for (const Case& c : cases) {
+        DV_TaxFormWindow window;
+        std::string error;
+        EXPECT_FALSE(window.OpenSaved(c.path.string(), &error)) << c.path;
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(window.Title(), "");
+    }
+}
+
+TEST_P(TaxFormWindowTest, APrintedReturnShowsItsLines) {
+    auto window = FilledReturn();
+    const fs::path pdf = Database().Folder() / "return.pdf";
+    ASSERT_TRUE(window->PrintToPdf(pdf.string()));
+    if (const char* dir = std::getenv("DERVANE_GRAB_DIR")) {
+        fs::create_directories(dir);
+        fs::copy_file(pdf, fs::path(dir) / "ifta-return.pdf", fs::copy_options::overwrite_existing);
+    }
+    FILE* pipe = ::popen(("pdftotext -layout '" + pdf.string() + "' -").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string text;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+    ::pclose(pipe);
+    EXPECT_THAT(text, ::testing::HasSubstr("IFTA Quarterly Fuel Tax Return"));
+    EXPECT_THAT(text, ::testing::HasSubstr("Acme Freight"));
+    EXPECT_THAT(text, ::testing::ContainsRegex("PA +D +800 +800 +149 +0 +149 +0.3450 +51.41"));
+    EXPECT_THAT(text, ::testing::ContainsRegex("NY +D +1,200 +1,200 +223 +500 +\\(277\\) +0.4000 +\\(110.80\\)"));
+    EXPECT_THAT(text, ::testing::HasSubstr("(15.07)"));
+}
+
+DERVANE_DB_TEST_SUITE(TaxFormWindowTest);
+
+}  // namespace
