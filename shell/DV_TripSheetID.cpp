@@ -203,10 +203,12 @@ void DV_TripSheetID::Show() {
         units.GetString("LicenseNumber", plate);
     SetNamedText("LicensePlate", plate);
     // The place lookup (with its found marks) comes with routing; the stored names show as they are.
+    std::string destination;
     record_.GetString("Origin", text);
     SetNamedText("Origin", text);
-    record_.GetString("Destination", text);
-    SetNamedText("Destination", text);
+    record_.GetString("Destination", destination);
+    SetNamedText("Destination", destination);
+    ResetPlaces(text, destination);
     record_.GetString("CostFormula", text);
     SetNamedText("RouteType", text, 0, 0, &routeTypes_);
     record_.GetString("BordersOpen", text);
@@ -820,6 +822,7 @@ void DV_TripSheetID::OnEndEdit(std::string& text, int* cancel) {
     GetBook()->GetActiveCell(row, col);
     const std::string name = NameAt(row, col);
     bool accepted = true;
+    bool placeFound = true;
     auto invalid = [](const char* title, int textId, const char* fallback) {
         platform::BoxRequest box;
         box.title = title;
@@ -839,8 +842,10 @@ void DV_TripSheetID::OnEndEdit(std::string& text, int* cancel) {
             LoadTrip(id, 0);
             text = GetTripNumber();
         }
-    } else if (name == "Driver" || name == "Origin" || name == "Destination") {
+    } else if (name == "Driver") {
         record_.SetString(name, text);
+    } else if (name == "Origin" || name == "Destination") {
+        placeFound = EndPlaceEdit(name, text);
     } else if (name == "Truck") {
         // The first active unit whose ID equals the text without regard to case; the text takes its spelling.
         const std::string unit = KeyIgnoringCase("Units", "ID", "ActiveUnit = 'Y'", Trimmed(text));
@@ -916,9 +921,38 @@ void DV_TripSheetID::OnEndEdit(std::string& text, int* cancel) {
         QApplication::beep();
     }
     DV_BaseSS::OnEndEdit(text, cancel);
+    if (name == "Origin" || name == "Destination")
+        MarkFound(placeFound);
     if (accepted)
         if (DV_Application* app = DV_Application::Instance())
             app->EnableCommands();
+}
+
+void DV_TripSheetID::ResetPlaces(const std::string& origin, const std::string& destination) {
+    places_.Clear();
+    for (const auto& [stop, text] : {std::pair{1, &origin}, std::pair{2, &destination}}) {
+        TKVStopEntry* entry = places_.Insert(stop, text->c_str());
+        entry->fullName = *text;
+        DV_TKVStop::SplitFullName(*entry);
+    }
+}
+
+bool DV_TripSheetID::EndPlaceEdit(const std::string& name, std::string& text) {
+    DV_Application* app = DV_Application::Instance();
+    const bool routing = app && app->TKVServer() && app->RoutingServerId() != 0 && app->GetTKVTrip() != 0;
+    const std::int32_t stop = name == "Origin" ? 1 : 2;
+    if (!places_.Find(stop))
+        places_.Insert(stop, nullptr);
+    TKVStopEntry* entry = routing ? places_.SetStopText(stop, text) : places_.Find(stop);
+    if (!routing) {
+        // Nothing to check against: the place is kept as typed.
+        entry->enteredText = entry->fullName = text;
+        entry->found = 0;
+        DV_TKVStop::SplitFullName(*entry);
+    }
+    text = entry->fullName;
+    record_.SetString(name, text);
+    return !routing || entry->found == 1 || text.empty();
 }
 
 bool DV_TripSheetID::EndDateTimeEdit(const std::string& name, std::string& text) {

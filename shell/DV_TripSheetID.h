@@ -6,6 +6,7 @@
 
 #include "foundation/db/DB_Record.h"
 #include "foundation/sheet/DV_BaseSS.h"
+#include "shell/DV_TKVStop.h"
 
 #include <array>
 #include <cstdint>
@@ -107,9 +108,15 @@ private:
     void FinishEdit();
     // A typed StartDate, StartTime, EndDate or EndTime: stored and carried to the legs, or false (rejected).
     bool EndDateTimeEdit(const std::string& name, std::string& text);
+    // A typed Origin (stop 1) or Destination (stop 2): looked up when routing is available; stored as its display
+    // name. Answers whether the cell shows a place that was found (or nothing could be checked).
+    bool EndPlaceEdit(const std::string& name, std::string& text);
+    // The origin and destination entries as the trip stores them, not yet looked up.
+    void ResetPlaces(const std::string& origin, const std::string& destination);
 
     DV_TripSheetBody* legs_;
     bool routeRun_ = false;
+    DV_TKVStop places_; // the origin (stop 1) and destination (stop 2) with their lookups
     char odometerUnits_ = 'M';
     DB_Record record_;
     DV_ScrollEntry routeTypes_;

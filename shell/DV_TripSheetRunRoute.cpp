@@ -40,6 +40,23 @@ bool AddPlace(DV_TKVServer& server, std::int32_t trip, const std::string& text, 
     return true;
 }
 
+// The text a place entry is routed by: a place that holds a comma alone, else postal code and place, the state and
+// the qualifier ("Dallas, TX"); empty for an empty entry.
+std::string LookupText(const TKVStopEntry* entry)
+{
+    if (!entry || entry->fullName.find_first_not_of(' ') == std::string::npos) {
+        return {};
+    }
+    if (entry->place.find(',') != std::string::npos) {
+        return entry->place;
+    }
+    std::string text = entry->postalCode + entry->place + ", " + entry->state;
+    if (!entry->qualifier.empty()) {
+        text += ", " + entry->qualifier;
+    }
+    return text;
+}
+
 void ShowRoutingError(int id, const char* fallback)
 {
     platform::BoxRequest box;
@@ -96,11 +113,11 @@ void DV_TripSheetID::RunRoute()
         ShowRoutingError(37, "TRAKVEL trip could not be initialized");
         return;
     }
-    std::string routeType, borders, origin, destination;
+    std::string routeType, borders;
     record_.GetString("CostFormula", routeType);
     record_.GetString("BordersOpen", borders);
-    record_.GetString("Origin", origin);
-    record_.GetString("Destination", destination);
+    const std::string origin = LookupText(places_.First());
+    const std::string destination = LookupText(places_.Last());
     server->TKVSSetCalcType(trip, CalcType(routeType));
     server->TKVSSetBordersOpen(trip, borders == "Y" ? 1 : 0);
     if (odometerUnits_ == 'K') {

@@ -399,34 +399,63 @@ TEST_P(TripSheetWindowTest, TripsAreTypedSavedReopenedAndDeletedThroughTheMainWi
     ASSERT_TRUE(app.CanClose());
 }
 
-TEST_P(TripSheetWindowTest, RunRouteFillsANewTripsLegsFromTheRealRoutingLibrary) {
-    if (IsPostgres())
-        GTEST_SKIP() << "routing is the same on both engines";
+// The program on the test's local database file with the routing server library of the build.
+struct RoutedProgram {
+    RoutedProgram() {
+        gDatabase.GetDatabaseFile(file);
+        const fs::path folder = fs::path(file).parent_path();
+        std::ofstream(folder / "dervapp.ini") << "[DataBase]\nName=" << file << "\n[Tax Forms]\nPath=f\n[Trip Sheets]\nPath="
+                                              << TRIPSHEET_TEMPLATE_DIR << "\n[Trakvel]\nPresent=Y\n";
+        windows.AddCommandModule(DV_TripSheetCommands());
+        search.currentFolder = folder.string();
+        app = std::make_unique<DV_Application>(search, services);
+        app->SetUpMainWindow();
+        windows.MainWindow()->resize(1600, 1000);
+    }
+    // Opens the trip sheet and answers its layout (null when it did not open).
+    DV_TripSheetLayout* OpenTripSheet() {
+        if (!platform::RouteCommand(cm::kTripSheets, windows.MainWindow()))
+            return nullptr;
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        const auto& children = windows.MDIClient()->TripSheetChildren();
+        return children.size() == 1 ? children.front()->GetTripSheetLayout() : nullptr;
+    }
+
     std::string file;
-    gDatabase.GetDatabaseFile(file);
-    const fs::path folder = fs::path(file).parent_path();
-    std::ofstream(folder / "dervapp.ini") << "[DataBase]\nName=" << file << "\n[Tax Forms]\nPath=f\n[Trip Sheets]\nPath="
-                                          << TRIPSHEET_TEMPLATE_DIR << "\n[Trakvel]\nPresent=Y\n";
-    Exec("insert into Units (ID, OdometerRecords) values ('M1', 'M')");
-    gDatabase.CommitWork();
-    platform::ScriptedBoxes boxes;
     DV_GeneralDatabase database;
     QuickWindows windows;
-    windows.AddCommandModule(DV_TripSheetCommands());
     // The program's folder of the build: the routing server library with its settings file.
     DV_AppServices services{&database, &windows, DERVAPP_FOLDER,
                             std::to_string(DERVANE_VERSION_MAJOR) + "." + std::to_string(DERVANE_VERSION_MINOR)};
     DV_IniSearch search;
-    search.currentFolder = folder.string();
-    DV_Application app(search, services);
-    app.SetUpMainWindow();
+    std::unique_ptr<DV_Application> app;
+};
+
+std::string StoredText(const std::string& sql);
+
+platform::ss::Color CellColor(DV_BaseSS& pane, const char* name) {
+    const auto [row, col] = NamedCell(pane, name);
+    pane.GetBook()->SetSelection(row, col, row, col);
+    std::string face;
+    int size;
+    bool b, i, u, s, o, sh;
+    platform::ss::Color color;
+    pane.GetBook()->GetFont(face, size, b, i, u, s, color, o, sh);
+    return color;
+}
+
+TEST_P(TripSheetWindowTest, RunRouteFillsANewTripsLegsFromTheRealRoutingLibrary) {
+    if (IsPostgres())
+        GTEST_SKIP() << "routing is the same on both engines";
+    Exec("insert into Units (ID, OdometerRecords) values ('M1', 'M')");
+    gDatabase.CommitWork();
+    platform::ScriptedBoxes boxes;
+    RoutedProgram program;
+    DV_Application& app = *program.app;
     ASSERT_NE(app.TKVServer(), nullptr);
-    DV_MainWindow& main = *windows.MainWindow();
-    main.resize(1600, 1000);
-    ASSERT_TRUE(platform::RouteCommand(cm::kTripSheets, &main));
-    Settle();
-    ASSERT_EQ(windows.MDIClient()->TripSheetChildren().size(), 1u);
-    DV_TripSheetLayout* layout = windows.MDIClient()->TripSheetChildren().front()->GetTripSheetLayout();
+    DV_TripSheetLayout* layout = program.OpenTripSheet();
+    ASSERT_NE(layout, nullptr);
     DV_TripSheetID* header = layout->GetHeaderPane();
     DV_TripSheetBody* legs = header->Legs();
     ASSERT_TRUE(TypeNamed(*header, "StartOdometer", "5000"));
@@ -527,6 +556,86 @@ TEST_P(TripSheetWindowTest, RunRouteFillsANewTripsLegsFromTheRealRoutingLibrary)
     entry = stops.SetStopText(1, "Qqqqqq, QZ");
     EXPECT_EQ(entry->found, 0);
     EXPECT_EQ(entry->fullName, "Qqqqqq, QZ");
+}
+
+TEST_P(TripSheetWindowTest, OriginAndDestinationCellsLookThePlaceUp) {
+    if (IsPostgres())
+        GTEST_SKIP() << "routing is the same on both engines";
+    Exec("insert into Units (ID, OdometerRecords) values ('M1', 'M')");
+    gDatabase.CommitWork();
+    platform::ScriptedBoxes boxes;
+    platform::ScriptedModals modals;
+    RoutedProgram program;
+    ASSERT_NE(program.app->TKVServer(), nullptr);
+    DV_TripSheetLayout* layout = program.OpenTripSheet();
+    ASSERT_NE(layout, nullptr);
+    DV_TripSheetID* header = layout->GetHeaderPane();
+    const std::string trip = header->GetTripNumber();
+    // The trip as saved.
+    const auto stored = [&](const char* column) {
+        platform::RouteCommand(cm::kSave, program.windows.MainWindow());
+        return StoredText(std::string("select ") + column + " from Trips where Number = " + DBQuote(trip));
+    };
+
+    // One match: the place is found, shown black and stored under its display name.
+    ASSERT_TRUE(TypeNamed(*header, "Origin", "dallas, tx"));
+    EXPECT_EQ(NamedText(*header, "Origin").rfind("Dallas, TX", 0), 0u) << NamedText(*header, "Origin");
+    EXPECT_EQ(CellColor(*header, "Origin"), 0u);
+    EXPECT_EQ(stored("Origin"), NamedText(*header, "Origin"));
+
+    // Several matches open the pick list; the picked line becomes the destination.
+    int picks = 0;
+    modals.OnDialog([&](QDialog& dialog) {
+        auto& pick = dynamic_cast<DV_SpellHelp&>(dialog);
+        ++picks;
+        pick.ControlAs<QListWidget>(DV_SpellHelp::kList)->setCurrentRow(0);
+        pick.Dispatch(platform::IDOK);
+    });
+    ASSERT_TRUE(TypeNamed(*header, "Destination", "Springfield"));
+    EXPECT_EQ(picks, 1);
+    const std::string destination = NamedText(*header, "Destination");
+    EXPECT_NE(destination.find("Springfield, "), std::string::npos) << destination;
+    EXPECT_EQ(CellColor(*header, "Destination"), 0u);
+
+    // Run Route sends the looked-up names.
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kRunRoute, layout));
+    Settle();
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown()[0].text;
+    EXPECT_TRUE(header->IsRouteRun());
+
+    // A place the routing data does not know is not refused: it stays as typed, red, and the route is to run again.
+    modals.OnDialog([&](QDialog& dialog) { ++picks; dynamic_cast<DV_SpellHelp&>(dialog).Dispatch(platform::IDCANCEL); });
+    ASSERT_TRUE(TypeNamed(*header, "Destination", "Qqqqqq, QZ"));
+    EXPECT_EQ(NamedText(*header, "Destination"), "Qqqqqq, QZ");
+    EXPECT_EQ(CellColor(*header, "Destination"), 255u);
+    EXPECT_FALSE(header->IsRouteRun());
+    EXPECT_EQ(stored("Destination"), "Qqqqqq, QZ");
+    boxes.Clear();
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kRunRoute, layout));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "You must enter a valid Destination");
+    EXPECT_FALSE(header->IsRouteRun());
+}
+
+TEST_P(TripSheetWindowTest, WithoutRoutingOriginAndDestinationAreKeptAsTyped) {
+    if (IsPostgres())
+        GTEST_SKIP() << "the program is started on a local database file";
+    Exec("insert into Units (ID, OdometerRecords) values ('U1', 'M')");
+    gDatabase.CommitWork();
+    platform::ScriptedBoxes boxes;
+    Program program;
+    ASSERT_TRUE(platform::RouteCommand(cm::kTripSheets, &program.Main()));
+    Settle();
+    ASSERT_EQ(program.Client().TripSheetChildren().size(), 1u);
+    DV_TripSheetID* header = program.Client().TripSheetChildren().front()->GetTripSheetLayout()->GetHeaderPane();
+    for (const char* cell : {"Origin", "Destination"}) {
+        for (const std::string typed : {"dallas, tx", "Springfield", "Qqqqqq, QZ"}) {
+            ASSERT_TRUE(TypeNamed(*header, cell, typed));
+            EXPECT_EQ(NamedText(*header, cell), typed) << cell;
+            EXPECT_EQ(CellColor(*header, cell), 0u) << cell << " " << typed;
+        }
+    }
+    EXPECT_TRUE(boxes.Shown().empty());
 }
 
 DERVANE_DB_TEST_SUITE(TripSheetWindowTest);
