@@ -6,6 +6,7 @@
 #include "platform/spreadsheet/Book.h"
 #include "platform/window/MenuResources.h"
 #include "resources/StringTable.h"
+#include "shell/DV_RouteReports.h"
 #include "shell/DV_StopSheet.h"
 #include "shell/DV_TripSheetID.h"
 #include "shell/DV_TripSheetLayout.h"
@@ -62,6 +63,7 @@ DV_FuelAndStopsSheet::DV_FuelAndStopsSheet(QMdiArea* client, MainWinMDIChild* tr
     table.Add(stopmenu::kDeleteStop, [this] { pane_->DeleteStop(); });
     table.Add(stopmenu::kPickVendor, [this] { pane_->PickVendor(); });
     table.Add(stopmenu::kNextChoice, [this] { pane_->CmNextChoice(); });
+    table.Add(stopmenu::kJurisdictionList, [] { ShowJurisdictionList(); });
 }
 
 bool DV_FuelAndStopsSheet::SaveAndReload() {

@@ -205,6 +205,15 @@ TEST_P(StopsWindowTest, FuelPurchasesAreEnteredInTheirWindowAndStoredInUSGallons
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].text, "Stop 1 is already in this trip.\nEnter a stop number that is not used yet.");
     EXPECT_EQ(pane->FindStop(2), nullptr);
+    // Alt+J: the list of jurisdictions in a report window of its own, the stops window staying open.
+    ASSERT_TRUE(platform::RouteCommand(stopmenu::kJurisdictionList, window.data()));
+    Settle();
+    std::vector<std::string> reports;
+    for (MainWinMDIChild* child : program->Client().Children())
+        if (child->GetRptWin())
+            reports.push_back(child->windowTitle().toStdString());
+    EXPECT_EQ(reports, std::vector<std::string>{"List of Jurisdictions"});
+    ASSERT_EQ(program->StopsWindow(), window.data());
     Settle();
     const char* grabs = std::getenv("DERVANE_GRAB_DIR");
     if (grabs) {

@@ -7,6 +7,7 @@
 #include "resources/StringTable.h"
 #include "shell/DV_Application.h"
 #include "shell/DV_FuelAndStopsSheet.h"
+#include "shell/DV_RouteReports.h"
 #include "shell/DV_TripListSheet.h"
 #include "shell/DV_TripSheetBody.h"
 #include "shell/DV_TripSheetID.h"
@@ -191,6 +192,17 @@ bool DV_TripSheetLayout::CeTripCommand(int command) const {
     return true;
 }
 
+void DV_TripSheetLayout::CmDetailedReport() {
+    if (!header_)
+        return;
+    // The routing trip is shared: a route calculated for another trip is calculated again for this one.
+    DV_Application* app = DV_Application::Instance();
+    if (!header_->IsRouteRun() || (app && app->RoutedTrip() != header_->GetTripNumber()))
+        header_->RunRoute();
+    if (header_->IsRouteRun())
+        ShowDetailedRouteReport(header_->GetTripNumber(), header_->GetUnitID());
+}
+
 bool DV_TripSheetLayout::CanClose() {
     if (header_) {
         if (!header_->CanClose())
@@ -229,6 +241,8 @@ void DV_TripSheetLayout::AddCommands() {
     table.Add(tripmenu::kTripDetails, [this] { TripSheetTripDetails(*this); }, enabler(tripmenu::kTripDetails));
     table.Add(tripmenu::kShowLegs, [this] { if (GetLegsPane()) header_->CmGoToLegs(); });
     table.Add(tripmenu::kRunRoute, [this] { if (header_) header_->CmRunRoute(); }, enabler(tripmenu::kRunRoute));
+    table.Add(tripmenu::kDetailedReport, [this] { CmDetailedReport(); }, enabler(tripmenu::kDetailedReport));
+    table.Add(tripmenu::kJurisdictionList, [] { ShowJurisdictionList(); }, enabler(tripmenu::kJurisdictionList));
     table.Add(
         tripmenu::kDeleteTrip,
         [this] {

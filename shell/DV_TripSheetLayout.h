@@ -66,6 +66,8 @@ public:
 
 private:
     void AddCommands();
+    // Routes the shown trip when the routing trip holds no route of it, then opens the detailed route report.
+    void CmDetailedReport();
     void Arrange();
 
     DV_TripSheetID* header_ = nullptr;

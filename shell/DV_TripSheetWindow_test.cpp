@@ -5,6 +5,9 @@
 #include "foundation/sheet/SheetHelpers.h"
 #include "foundation/util/DateText.h"
 #include "foundation/util/TimeText.h"
+#include "foundation/report/RPT_RptWFtrs.h"
+#include "foundation/report/RPT_Style.h"
+#include "foundation/report/RPT_Win.h"
 #include "foundation/ui/StatusPopup.h"
 #include "platform/os/MessageBox.h"
 #include "platform/spreadsheet/Book.h"
@@ -110,6 +113,22 @@ double Stored(const std::string& sql) {
         q.GetDouble(0, value);
     q.CloseTable();
     return value;
+}
+
+// The report of the newest report window of the MDI client, or null when there is none.
+const RPT_RptWFtrs* NewestReport(MainWinMDIClient& client, std::string* title = nullptr) {
+    const auto children = client.Children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (RPT_Win* win = (*it)->GetRptWin()) {
+            if (title)
+                *title = (*it)->windowTitle().toStdString();
+            return win->GetReport();
+        }
+    return nullptr;
+}
+
+std::string StyleName(const RPT_Style* style) {
+    return style ? style->GetName() : std::string();
 }
 
 // The program started on the test's local database file with the trip sheet's command module.
@@ -511,6 +530,56 @@ TEST_P(TripSheetWindowTest, RunRouteFillsANewTripsLegsFromTheRealRoutingLibrary)
     EXPECT_EQ(app.TKVServer()->TKVSNumLegs(trip), 1);
     EXPECT_EQ(legs->LegCount(), 4);
 
+    // The detailed report of the route: the two heading rows over thirteen laid-out columns, one body row per
+    // line of the routing library's detailed report; each request opens a window of its own.
+    ASSERT_TRUE(platform::QueryCommand(tripmenu::kDetailedReport, layout).enabled);
+    const auto reportCount = [&] {
+        size_t n = 0;
+        for (MainWinMDIChild* child : windows.MDIClient()->Children())
+            n += child->GetRptWin() != nullptr;
+        return n;
+    };
+    app.NoteRoutedTrip("another trip"); // another trip's route: this one is routed again first
+    app.TKVServer()->TKVSClearStops(trip);
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kDetailedReport, layout));
+    Settle();
+    EXPECT_EQ(app.RoutedTrip(), header->GetTripNumber());
+    ASSERT_EQ(reportCount(), 1u);
+    std::string title;
+    const RPT_RptWFtrs* report = NewestReport(*windows.MDIClient(), &title);
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(title, "TRAKVEL Detailed Route Report");
+    const auto lines = app.TKVServer()->TKVSNumRptLines(trip, 0);
+    ASSERT_GT(lines, 3);
+    ASSERT_EQ(report->GetRowCount(), std::uint32_t(lines));
+    for (std::int32_t line = 0; line < lines; ++line) {
+        std::array<char, 256> buffer{};
+        app.TKVServer()->TKVSGetRptLine(trip, 0, line, buffer.data(), 256);
+        EXPECT_EQ(*report->GetRowText(std::uint32_t(line)), buffer.data()) << line;
+    }
+    EXPECT_NE(report->GetRowText(0)->find("Chicago"), std::string::npos) << *report->GetRowText(0);
+    const RPT_Report& headings = report->ColumnHeadings();
+    ASSERT_EQ(headings.GetRowCount(), 2u);
+    EXPECT_EQ(*headings.GetRowText(1), "State\t\t\tRoute\tDist\tHours\t\tInterchange\tDist\tHours\tDist\tHours\tTolls");
+    EXPECT_EQ(StyleName(headings.GetRowStyle(0)), "");
+    EXPECT_EQ(StyleName(headings.GetRowStyle(1)), "BottomLine");
+    const struct {
+        std::uint32_t width;
+        const char* style;
+    } columns[] = {{5, "ColUnit"},  {2, "ColUnit"}, {2, "ColUnit"}, {9, "ColUnit"},  {6, "ColDist"},
+                   {6, "ColTime"},  {2, "ColUnit"}, {15, "ColUnit"}, {6, "ColDist"}, {6, "ColTime"},
+                   {6, "ColDist"},  {6, "ColTime"}, {6, "ColDollars"}};
+    ASSERT_EQ(report->GetColumnCount(), 13u);
+    for (std::uint32_t c = 0; c < 13; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(report->GetColumnWidth(c), columns[c].width);
+        EXPECT_EQ(StyleName(report->GetColumnStyle(c)), columns[c].style);
+        EXPECT_EQ(StyleName(headings.GetColumnStyle(c)), columns[c].style);
+    }
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kDetailedReport, layout));
+    Settle();
+    EXPECT_EQ(reportCount(), 2u);
+
     // Places typed as route stops: one match settles at once, several open the pick list, too short a text is
     // refused, an unknown place stays as typed and is not found.
     DV_TKVStop stops;
@@ -657,6 +726,60 @@ std::string StoredText(const std::string& sql) {
 int LegDay(DV_TripSheetBody& legs, int sequence) {
     const TripLeg* leg = legs.FindLeg(static_cast<short>(sequence));
     return leg ? ParseDate(DatePart(leg->EnterDate)) : -1;
+}
+
+TEST_P(TripSheetWindowTest, JurisdictionListOpensFromTheTripMenuWithoutTheOldCodes) {
+    if (IsPostgres())
+        GTEST_SKIP() << "the program is started on a local database file";
+    Exec("insert into Units (ID, OdometerRecords) values ('U1', 'M')");
+    Exec("insert into Trips (Number, UnitID) values ('T1', 'U1')");
+    gDatabase.CommitWork();
+    Program program;
+    ASSERT_TRUE(platform::RouteCommand(cm::kTripSheets, &program.Main()));
+    Settle();
+    ASSERT_EQ(program.Client().TripSheetChildren().size(), 1u);
+    DV_TripSheetLayout* layout = program.Client().TripSheetChildren().front()->GetTripSheetLayout();
+    // No routing here: the detailed report stays off, the list is on.
+    EXPECT_FALSE(platform::QueryCommand(tripmenu::kDetailedReport, layout).enabled);
+    ASSERT_TRUE(platform::QueryCommand(tripmenu::kJurisdictionList, layout).enabled);
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kJurisdictionList, layout));
+    Settle();
+    std::string title;
+    const RPT_RptWFtrs* report = NewestReport(program.Client(), &title);
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(title, "List of Jurisdictions");
+    ASSERT_EQ(report->ColumnHeadings().GetRowCount(), 1u);
+    EXPECT_EQ(*report->ColumnHeadings().GetRowText(0), "Abbreviation\tName");
+    EXPECT_EQ(StyleName(report->ColumnHeadings().GetRowStyle(0)), "BottomLine");
+
+    // Every jurisdiction but the old codes, by name, each as its code, a tab and its name.
+    std::vector<std::string> expected;
+    DB_Query q("Jurisdictions", "Abbreviation, Name", "Abbreviation not in ('PQ', 'NF')", nullptr, nullptr, "Name");
+    ASSERT_TRUE(q.RunSelect());
+    std::string code, name;
+    while (q.FetchNext()) {
+        q.GetString(0, code);
+        q.GetString(1, name);
+        expected.push_back(code + "\t" + name);
+    }
+    q.CloseTable();
+    ASSERT_GT(expected.size(), 60u);
+    std::vector<std::string> rows;
+    for (std::uint32_t r = 0; r < report->GetRowCount(); ++r) {
+        rows.push_back(*report->GetRowText(r));
+        EXPECT_EQ(report->GetRow(r) ? StyleName(report->GetRowStyle(r)) : "", "");
+    }
+    EXPECT_EQ(rows, expected);
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "QC\tQuebec"), rows.end());
+    EXPECT_EQ(Stored("select count(*) from Jurisdictions where Abbreviation in ('PQ', 'NF')"), 2);
+    for (const auto& row : rows)
+        EXPECT_TRUE(row.rfind("PQ\t", 0) != 0 && row.rfind("NF\t", 0) != 0) << row;
+    for (const auto& [column, width, style] :
+         {std::tuple{0u, 5u, "ColJurisAbbrev"}, std::tuple{1u, 25u, "ColJurisName"}}) {
+        EXPECT_EQ(report->GetColumnWidth(column), width);
+        EXPECT_EQ(StyleName(report->GetColumnStyle(column)), style);
+        EXPECT_EQ(StyleName(report->ColumnHeadings().GetColumnStyle(column)), style);
+    }
 }
 
 TEST_P(TripSheetWindowTest, HeaderAndLegCellsCheckDatesOdometersTrailersAndSplitMassachusettsTolls) {

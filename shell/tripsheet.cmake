@@ -1,6 +1,7 @@
 # The trip sheets, part of the shell: the header and legs panes, their layout window with the trip menu 16000, the
 # trip navigation and the Edit > Trip Sheets command module, with the templates they load.
 target_sources(shell PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/DV_RouteReports.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DV_SpellHelp.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DV_TKVLookup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DV_TKVStop.cpp
