@@ -472,6 +472,7 @@ TEST_P(TripSheetWindowTest, RunRouteFillsANewTripsLegsFromTheRealRoutingLibrary)
     platform::ScriptedBoxes boxes;
     RoutedProgram program;
     DV_Application& app = *program.app;
+    QuickWindows& windows = program.windows;
     ASSERT_NE(app.TKVServer(), nullptr);
     DV_TripSheetLayout* layout = program.OpenTripSheet();
     ASSERT_NE(layout, nullptr);
