@@ -32,6 +32,17 @@ show=(--output-on-failure --test-output-size-failed 4194304 --test-output-trunca
 status=0
 ctest --test-dir build-asan "${show[@]}" --timeout 900 -j "$jobs" "$@" || status=$?
 
+# LeakSanitizer's own tracer now and then crashes as a program with many threads ends ("Tracer caught signal 11"),
+# after every case of it has passed. When that is the only kind of failure, the failed entries run once more; an
+# entry with a failed case is never run again, and an entry that fails again fails the run.
+log=build-asan/Testing/Temporary/LastTest.log
+if [ "$status" -ne 0 ] && grep -q "LeakSanitizer has encountered a fatal error" "$log" &&
+   ! grep -q '^\[  FAILED  \]' "$log"; then
+  echo "LeakSanitizer's tracer failed as a program ended; the failed entries run once more."
+  status=0
+  ctest --test-dir build-asan "${show[@]}" --timeout 900 -j "$jobs" --rerun-failed || status=$?
+fi
+
 # The routing libraries' threads once more under ThreadSanitizer: only the programs labelled tsan are built.
 if [ $# -eq 0 ] && [ -f routeserver/CMakeLists.txt ]; then
   cmake -S . -B build-tsan -G Ninja -DDERVANE_SANITIZE=thread -DDERVANE_TSAN_ONLY=ON -DCMAKE_BUILD_TYPE=Debug \
