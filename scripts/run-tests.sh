@@ -36,12 +36,14 @@ ctest --test-dir build-asan "${show[@]}" --timeout 900 -j "$jobs" "$@" || status
 # after every case of it has passed. When that is the only kind of failure, the failed entries run once more; an
 # entry with a failed case is never run again, and an entry that fails again fails the run.
 log=build-asan/Testing/Temporary/LastTest.log
-if [ "$status" -ne 0 ] && grep -q "LeakSanitizer has encountered a fatal error" "$log" &&
-   ! grep -q '^\[  FAILED  \]' "$log"; then
-  echo "LeakSanitizer's tracer failed as a program ended; the failed entries run once more."
-  status=0
-  ctest --test-dir build-asan "${show[@]}" --timeout 900 -j "$jobs" --rerun-failed || status=$?
-fi
+for retry in 1 2; do
+  if [ "$status" -ne 0 ] && grep -q "LeakSanitizer has encountered a fatal error" "$log" &&
+     ! grep -q '^\[  FAILED  \]' "$log"; then
+    echo "LeakSanitizer's tracer failed as a program ended; the failed entries run again ($retry of 2)."
+    status=0
+    ctest --test-dir build-asan "${show[@]}" --timeout 900 -j "$jobs" --rerun-failed || status=$?
+  fi
+done
 
 # The routing libraries' threads once more under ThreadSanitizer: only the programs labelled tsan are built.
 if [ $# -eq 0 ] && [ -f routeserver/CMakeLists.txt ]; then

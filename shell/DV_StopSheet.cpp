@@ -358,14 +358,7 @@ void DV_StopSheet::EnsureRows(int n) {
     const int prototype = headerRow_ + minRows_;
     const int from = headerRow_ + rowsInUse_ + 1, to = headerRow_ + n + 1;
     platform::ss::Workbook::UpdateScope batch(book->GetWorkbook());
-    book->SetMaxRow(to);
-    const bool protectedSheet = book->GetEnableProtection();
-    book->SetEnableProtection(false);
-    book->SetSelection(prototype, -1, prototype, -1);
-    book->EditCopy();
-    book->SetSelection(from, -1, to, -1);
-    book->EditPaste();
-    book->SetEnableProtection(protectedSheet);
+    CopyPrototypeRow(prototype, from, to);
     ClearStopRows(from, to);
     if (columns_[kStopSequence])
         for (int row = from; row <= to; ++row)

@@ -164,14 +164,7 @@ int DV_TripList::GrowRows(int n) {
         return rowCount_;
     const int prototype = headerRow_ + minRows_;
     platform::ss::Workbook::UpdateScope batch(book->GetWorkbook());
-    book->SetMaxRow(headerRow_ + n);
-    const bool protectedSheet = book->GetEnableProtection();
-    book->SetEnableProtection(false);
-    book->SetSelection(prototype, -1, prototype, -1);
-    book->EditCopy();
-    book->SetSelection(headerRow_ + rowCount_ + 1, -1, headerRow_ + n, -1);
-    book->EditPaste();
-    book->SetEnableProtection(protectedSheet);
+    CopyPrototypeRow(prototype, headerRow_ + rowCount_ + 1, headerRow_ + n);
     for (int col : columns_)
         if (col)
             book->ClearRange(headerRow_ + rowCount_ + 1, col, headerRow_ + n, col, 1);

@@ -559,15 +559,7 @@ void DV_TripSheetBody::EnsureRows(int n) {
     const int prototype = headerRow_ + minRows_;
     const int from = headerRow_ + rowsShown_ + 1, to = headerRow_ + n + 1;
     platform::ss::Workbook::UpdateScope batch(book->GetWorkbook());
-    book->SetMaxRow(to);
-    const bool protectedSheet = book->GetEnableProtection();
-    book->SetEnableProtection(false);
-    // Copies of the prototype row carry its formulas (moved to their row) and formats.
-    book->SetSelection(prototype, -1, prototype, -1);
-    book->EditCopy();
-    book->SetSelection(from, -1, to, -1);
-    book->EditPaste();
-    book->SetEnableProtection(protectedSheet);
+    CopyPrototypeRow(prototype, from, to);
     ClearLegRows(from, to);
     if (columns_[kLegSequence])
         for (int row = from; row <= to; ++row)

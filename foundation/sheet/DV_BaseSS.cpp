@@ -224,3 +224,18 @@ void DV_BaseSS::RestoreFocus() {
 void DV_BaseSS::OnEndEdit(std::string&, int* cancel) { EditAccepted = !cancel || *cancel == 0; }
 
 void DV_BaseSS::OnCancelEdit() { EditAccepted = true; }
+
+void DV_BaseSS::CopyPrototypeRow(int prototype, int from, int to) {
+    platform::ss::Book* book = GetBook();
+    if (!book)
+        return;
+    platform::ss::Workbook::UpdateScope batch(book->GetWorkbook());
+    book->SetMaxRow(to);
+    const bool protectedSheet = book->GetEnableProtection();
+    book->SetEnableProtection(false);
+    book->SetSelection(prototype, -1, prototype, -1);
+    book->EditCopy();
+    book->SetSelection(from, -1, to, -1);
+    book->EditPaste();
+    book->SetEnableProtection(protectedSheet);
+}

@@ -52,6 +52,11 @@ public:
     static bool IsValidTime12(const std::string& text);
     static bool IsNumericText(const std::string& text);
 
+    // Grows the sheet to row `to` and copies the prototype row over rows from to `to`: its formulas, moved to
+    // each row, and its formats. The sheet's protection is lifted meanwhile. The copy goes through the sheet's
+    // clipboard, which the engine offers as its only way to copy a row.
+    void CopyPrototypeRow(int prototype, int from, int to);
+
     // Reads the workbook out of a template archive (".sst"); false with the sheet unchanged when the archive is
     // missing, the password wrong, or the workbook missing or unreadable.
     bool LoadTemplate(const std::string& archivePath);
