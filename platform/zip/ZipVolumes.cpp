@@ -1,5 +1,7 @@
 #include "platform/zip/ZipVolumes.h"
 
+#include "platform/os/ReplacingFile.h"
+
 #include <zip.h>
 
 #include <fcntl.h>
@@ -335,12 +337,15 @@ PackResult RestoreVolumes(const std::string& archivePath, const std::string& fol
         const std::string name = fs::path(zip_get_name(z, i, 0)).filename().string(); // never outside folder
         zip_file_t* file = zip_fopen_index(z, i, 0);
         const fs::path target = fs::path(folder) / name;
-        std::ofstream out(target, std::ios::binary | std::ios::trunc);
+        // A restored file replaces the one there only when it was read whole and is on disk: a damaged member or
+        // a full disk leaves the old file as it was.
+        platform::os::ReplacingFile out(target.string());
         std::vector<char> buffer(1 << 16);
         zip_int64_t got = 0;
-        while (file && (got = zip_fread(file, buffer.data(), buffer.size())) > 0)
-            out.write(buffer.data(), got);
-        if (!file || got < 0 || !out)
+        bool written = out.Ok();
+        while (written && file && (got = zip_fread(file, buffer.data(), buffer.size())) > 0)
+            written = out.Write(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+        if (!file || got < 0 || !written || !out.Commit())
             result = Fail(PackStatus::Failed, "Cannot restore " + name + " from " + archivePath);
         else if (restored)
             restored->push_back(target.string());

@@ -1,6 +1,7 @@
 // Tests of backup archives cut into volumes: files whose paths hold blanks restore byte for byte, a second backup
 // replaces the first whole, and every failure leaves the earlier archive as it was.
 #include "platform/zip/ZipVolumes.h"
+#include "platform/os/ReplacingFile.h"
 #include "testsupport/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,24 @@ TEST_F(ZipVolumesTest, DatabaseAndArchivesWithBlanksRestoreByteForByteFromTheirV
     ASSERT_EQ(restored.size(), 3u);
     for (const auto& file : Files())
         EXPECT_EQ(ReadAll(folder_ / "Restored here" / fs::path(file).filename()), ReadAll(file)) << file;
+}
+
+TEST_F(ZipVolumesTest, ARestoreThatCannotWriteAFileKeepsTheFileThatWasThere) {
+    ASSERT_TRUE(PackFilesInVolumes(Archive(), Files(), 8192));
+    const fs::path into = folder_ / "Fleet Data";
+    const std::string before = ReadAll(into / "DERVAPP.DB");
+    Write("Fleet Data/DERVAPP.DB", "the database as it is now");
+    platform::os::InjectReplacingFileFault(1); // the disk is full at the first restored file's first write
+    const PackResult back = RestoreVolumes(Archive(), into.string());
+    platform::os::InjectReplacingFileFault(0);
+    EXPECT_FALSE(back);
+    EXPECT_NE(back.error.find("Cannot restore"), std::string::npos) << back.error;
+    EXPECT_EQ(ReadAll(into / "DERVAPP.DB"), "the database as it is now");
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(into)) ++files;
+    EXPECT_EQ(files, 3u) << "no temporary file is left beside the database";
+    ASSERT_TRUE(RestoreVolumes(Archive(), into.string()));
+    EXPECT_EQ(ReadAll(into / "DERVAPP.DB"), before);
 }
 
 TEST_F(ZipVolumesTest, ASmallerBackupReplacesEveryVolumeOfTheEarlierOne) {
