@@ -89,6 +89,15 @@ public:
         }
     }
 
+    // Asks the processor for the list of formulas reading the cell, ahead of ForEachDependent (cells of the first
+    // 1024 columns only; nothing is waited for but the row's own line, which a row of formulas shares).
+    void Prefetch(int sheet, int row, int col) const {
+        if (col >= kDenseCols || !SingleReadsInColumn(sheet, col))
+            return;
+        if (const Readers* readers = SingleReaders(sheet, row, col))
+            __builtin_prefetch(readers);
+    }
+
     // False when no formula reads the cell (true when one may).
     bool MayBeRead(int sheet, int row, int col) const {
         return SingleReadsInColumn(sheet, col) || levelEntries_[0] || levelEntries_[1] || levelEntries_[2];

@@ -4,6 +4,7 @@
 
 #include "platform/spreadsheet/CellRef.h"
 #include "platform/spreadsheet/Formula.h"
+#include "platform/spreadsheet/FormulaProgram.h"
 #include "platform/spreadsheet/Value.h"
 
 #include <algorithm>
@@ -21,6 +22,7 @@ namespace platform::ss {
 struct Cell {
     Value value;                    // the typed value, or the formula's last result
     std::shared_ptr<Node> formula;  // null for a constant
+    std::shared_ptr<const FormulaProgram> program; // the formula as plain arithmetic steps, when it is that
     std::uint32_t format = 0;       // id in the workbook's format pool
     bool memo = false;              // the formula keeps a memo between recalculations (see FormulaMemo.h)
     bool stored = false;            // kept by the sheet: the slot holds a cell
@@ -90,6 +92,17 @@ public:
         return cell.stored ? &cell : nullptr;
     }
     Cell* Find(int row, int col) { return const_cast<Cell*>(static_cast<const Sheet*>(this)->Find(row, col)); }
+    // Asks the processor for the cell's memory ahead of a Find (a cell of the first kGridCols columns only).
+    void Prefetch(int row, int col) const {
+        if (row < 0 || col < 0 || col >= kGridCols)
+            return;
+        const auto block = static_cast<size_t>(row) / kGridBlock;
+        if (block >= grid_.size() || !grid_[block])
+            return;
+        const Line& line = (*grid_[block])[static_cast<size_t>(row) % kGridBlock];
+        if (static_cast<size_t>(col) < line.cells.size())
+            __builtin_prefetch(&line.cells[static_cast<size_t>(col)]);
+    }
     // The cell, made empty when there is none.
     Cell& At(int row, int col);
     void Erase(int row, int col);

@@ -67,6 +67,7 @@ void Workbook::SetValue(int sheet, int row, int col, const Value& value) {
     if (c.formula) {
         UnregisterFormula(sheet, row, col);
         c.formula.reset();
+        c.program.reset();
     }
     NoteChange(sheet, row, col, c.value, value);
     c.value = value;
@@ -471,8 +472,10 @@ void Workbook::RegisterFormula(int sheet, int row, int col, const Node& tree) {
             unknownSheetReads_ = true;
     };
     VisitNodes(tree, each);
-    if (Cell* cell = GetSheet(sheet).Find(row, col))
+    if (Cell* cell = GetSheet(sheet).Find(row, col)) {
         cell->memo = memo;
+        cell->program = memo ? nullptr : FormulaProgram::Compile(tree);
+    }
     if (memo)
         memos_.try_emplace(id);
 }
@@ -695,7 +698,23 @@ void Workbook::RecalcFrom(const std::vector<CellId>& changed, bool everything) {
                 deps_.ForEachDependent(SheetOfId(id), RowOfId(id), ColOfId(id), visit);
         }
     }
+    // A small recalculation's formulas lie apart from one another and from what a large one read last: the
+    // readers and cells of the formulas a few places ahead are asked for while this one's are followed, and the
+    // programs of those nearer, whose cells have arrived by then, so that the waits overlap.
+    const bool fetchAhead = !everything;
     for (size_t i = 0; i < queue.size(); ++i) {
+        if (fetchAhead) {
+            if (i + kFetchAhead < queue.size()) {
+                const CellId y = queue[i + kFetchAhead];
+                deps_.Prefetch(SheetOfId(y), RowOfId(y), ColOfId(y));
+                GetSheet(SheetOfId(y)).Prefetch(RowOfId(y), ColOfId(y));
+            }
+            if (i + kFetchAhead / 2 < queue.size()) {
+                const CellId y = queue[i + kFetchAhead / 2];
+                if (const Cell* cell = GetSheet(SheetOfId(y)).Find(RowOfId(y), ColOfId(y)); cell && cell->program)
+                    cell->program->Prefetch();
+            }
+        }
         CellId x = queue[i];
         edgeStart.push_back(static_cast<std::uint32_t>(edges.size()));
         deps_.ForEachDependent(SheetOfId(x), RowOfId(x), ColOfId(x), [&](CellId dep) {
@@ -711,8 +730,12 @@ void Workbook::RecalcFrom(const std::vector<CellId>& changed, bool everything) {
         std::vector<const Node*>& level = w.level;
         level.clear();
         for (CellId x : queue)
-            if (const Cell* cell = GetSheet(SheetOfId(x)).Find(RowOfId(x), ColOfId(x)); cell && cell->formula)
-                level.push_back(cell->formula.get());
+            if (const Cell* cell = GetSheet(SheetOfId(x)).Find(RowOfId(x), ColOfId(x)); cell && cell->formula) {
+                if (cell->program)
+                    cell->program->Prefetch();
+                else
+                    level.push_back(cell->formula.get());
+            }
         PrefetchTrees(level, w.next);
     }
     // Evaluate in dependency order; what is left over lies on (or behind) a circular reference.
@@ -727,18 +750,25 @@ void Workbook::RecalcFrom(const std::vector<CellId>& changed, bool everything) {
         int s = SheetOfId(x);
         Cell* cell = GetSheet(s).Find(RowOfId(x), ColOfId(x));
         if (cell && cell->formula) {
-            Evaluator evaluator(*this, s);
-            if (cell->memo) {
-                auto m = memos_.find(x);
-                memo.formula = m == memos_.end() ? nullptr : &m->second;
-                memo.changes = changesLost_ ? nullptr : &changes_;
-                evaluator.SetMemo(&memo);
+            Value v;
+            double number = 0;
+            if (cell->program && cell->program->Root() == cell->formula.get() &&
+                cell->program->Run(GetSheet(s), number)) {
+                v = Value::Number(number);
+            } else {
+                Evaluator evaluator(*this, s);
+                if (cell->memo) {
+                    auto m = memos_.find(x);
+                    memo.formula = m == memos_.end() ? nullptr : &m->second;
+                    memo.changes = changesLost_ ? nullptr : &changes_;
+                    evaluator.SetMemo(&memo);
+                }
+                v = evaluator.Evaluate(*cell->formula);
+                if (evaluator.TextCapped() && !overlongText_)
+                    overlongText_ = std::array<int, 3>{s, RowOfId(x), ColOfId(x)};
+                if (v.IsEmpty())
+                    v = Value::Number(0);
             }
-            Value v = evaluator.Evaluate(*cell->formula);
-            if (evaluator.TextCapped() && !overlongText_)
-                overlongText_ = std::array<int, 3>{s, RowOfId(x), ColOfId(x)};
-            if (v.IsEmpty())
-                v = Value::Number(0);
             NoteChange(s, RowOfId(x), ColOfId(x), cell->value, v);
             cell->value = std::move(v);
         }

@@ -1,0 +1,116 @@
+#include "platform/spreadsheet/FormulaProgram.h"
+
+#include "platform/spreadsheet/Sheet.h"
+
+#include <cmath>
+#include <limits>
+
+namespace platform::ss {
+
+std::shared_ptr<const FormulaProgram> FormulaProgram::Compile(const Node& root) {
+    FormulaProgram program; // made here, so that a tree that is no plain arithmetic costs no allocation
+    program.root_ = &root;
+    if (!program.Emit(root))
+        return nullptr;
+    return std::make_shared<const FormulaProgram>(program);
+}
+
+bool FormulaProgram::Push(Op op, int row, int col) {
+    if (count_ >= kMaxSlots)
+        return false;
+    Slot& slot = slots_[count_++];
+    slot.step.op = op;
+    slot.step.row = row;
+    slot.step.col = static_cast<std::uint16_t>(col);
+    return true;
+}
+
+bool FormulaProgram::Emit(const Node& node) {
+    switch (node.kind) {
+    case Node::Kind::Number:
+        if (!Push(Op::Number) || count_ >= kMaxSlots)
+            return false;
+        slots_[count_++].number = node.number;
+        return true;
+    case Node::Kind::Ref:
+        // One cell of this sheet; other sheets and ranges go through the tree.
+        if (!node.text.empty() || !node.ref.IsSingle() || node.ref.r1 < 0 || node.ref.c1 < 0 ||
+            node.ref.c1 > std::numeric_limits<std::uint16_t>::max())
+            return false;
+        return Push(Op::Cell, node.ref.r1, node.ref.c1);
+    case Node::Kind::Paren: return node.kids.size() == 1 && Emit(*node.kids[0]);
+    case Node::Kind::Unary:
+        if (node.kids.size() != 1 || !Emit(*node.kids[0]))
+            return false;
+        if (node.op == '+')
+            return true; // a number stays itself
+        return node.op == '-' && Push(Op::Neg);
+    case Node::Kind::Percent: return node.kids.size() == 1 && Emit(*node.kids[0]) && Push(Op::Percent);
+    case Node::Kind::Binary: {
+        Op op;
+        switch (node.op) {
+        case '+': op = Op::Add; break;
+        case '-': op = Op::Sub; break;
+        case '*': op = Op::Mul; break;
+        case '/': op = Op::Div; break;
+        case '^': op = Op::Pow; break;
+        default: return false; // comparisons and '&' give logicals and texts
+        }
+        return node.kids.size() == 2 && Emit(*node.kids[0]) && Emit(*node.kids[1]) && Push(op);
+    }
+    default: return false;
+    }
+}
+
+bool FormulaProgram::Run(const Sheet& sheet, double& out) const {
+    double stack[kMaxSlots];
+    int top = 0; // values on the stack
+    for (int i = 0; i < count_; ++i) {
+        const Slot& slot = slots_[i];
+        switch (slot.step.op) {
+        case Op::Cell: {
+            const Cell* cell = sheet.Find(slot.step.row, slot.step.col);
+            double x = 0; // an empty cell counts as 0
+            if (cell && !cell->value.IsEmpty()) {
+                if (!cell->value.IsNumber())
+                    return false;
+                x = cell->value.number();
+            }
+            stack[top++] = x;
+            break;
+        }
+        case Op::Number: stack[top++] = slots_[++i].number; break;
+        case Op::Neg: stack[top - 1] = -stack[top - 1]; break;
+        case Op::Percent: stack[top - 1] = stack[top - 1] / 100; break;
+        default: {
+            const double y = stack[--top], x = stack[top - 1];
+            double r = 0;
+            switch (slot.step.op) {
+            case Op::Add: r = x + y; break;
+            case Op::Sub: r = x - y; break;
+            case Op::Mul: r = x * y; break;
+            case Op::Div:
+                if (y == 0)
+                    return false;
+                r = x / y;
+                break;
+            case Op::Pow:
+                if (x == 0 && y < 0)
+                    return false;
+                r = std::pow(x, y);
+                break;
+            default: return false;
+            }
+            if (!std::isfinite(r))
+                return false;
+            stack[top - 1] = r;
+        }
+        }
+    }
+    if (top != 1 || !std::isfinite(stack[0]))
+        return false;
+    out = stack[0];
+    return true;
+}
+
+} // namespace platform::ss
