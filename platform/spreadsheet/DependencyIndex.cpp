@@ -57,6 +57,7 @@ void DependencyIndex::Add(CellId dependent, int sheet, const RangeRef& range) {
         CountSingle(sheet, range.c1, 1);
         return;
     }
+    ForgetLastBuckets(); // a bucket may be made, and the map may move its entries
     const int level = LevelOf(range);
     ForEachBucket(sheet, range, [&](std::uint64_t key) {
         buckets_[key].push_back({range, dependent});
@@ -116,6 +117,7 @@ void DependencyIndex::RemoveAll(CellId dependent) {
     auto it = reads_.find(dependent);
     if (it == reads_.end())
         return;
+    ForgetLastBuckets(); // a bucket may be erased
     for (std::size_t i = 0; i < it->second.size(); ++i) {
         const auto& [sheet, range] = it->second[i];
         if (range.IsSingle()) {
@@ -152,6 +154,7 @@ void DependencyIndex::Clear() {
     singleShift_ = 64;
     singleCols_.clear();
     buckets_.clear();
+    ForgetLastBuckets();
     reads_.clear();
     lastDependent_ = kNoCell;
     lastReads_ = nullptr;

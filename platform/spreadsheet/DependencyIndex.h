@@ -80,22 +80,13 @@ public:
         for (int level = 0; level < kLevelCount; ++level) {
             if (levelEntries_[level] == 0)
                 continue;
-            auto b = buckets_.find(Bucket(level, sheet, col, row));
-            if (b == buckets_.end())
+            const std::vector<Entry>* entries = BucketEntries(level, sheet, col, row);
+            if (!entries)
                 continue;
-            for (const Entry& e : b->second)
+            for (const Entry& e : *entries)
                 if (e.range.Contains(row, col))
                     fn(e.dependent);
         }
-    }
-
-    // Asks the processor for the list of formulas reading the cell, ahead of ForEachDependent (cells of the first
-    // 1024 columns only; nothing is waited for but the row's own line, which a row of formulas shares).
-    void Prefetch(int sheet, int row, int col) const {
-        if (col >= kDenseCols || !SingleReadsInColumn(sheet, col))
-            return;
-        if (const Readers* readers = SingleReaders(sheet, row, col))
-            __builtin_prefetch(readers);
     }
 
     // False when no formula reads the cell (true when one may).
@@ -153,6 +144,22 @@ private:
         return slot.cell == kNoCell ? nullptr : &slot.readers;
     }
     Readers& SingleReadersFor(int sheet, int row, int col);
+    // The entries of the bucket of the given size that holds the cell (null when it holds none). The bucket
+    // looked up last at each size is remembered: the cells a recalculation follows mostly share their buckets.
+    const std::vector<Entry>* BucketEntries(int level, int sheet, int col, int row) const {
+        const std::uint64_t key = Bucket(level, sheet, col, row);
+        LastBucket& last = lastBucket_[level];
+        if (last.key != key) {
+            auto b = buckets_.find(key);
+            last.key = key;
+            last.entries = b == buckets_.end() ? nullptr : &b->second;
+        }
+        return last.entries;
+    }
+    void ForgetLastBuckets() const {
+        for (LastBucket& last : lastBucket_)
+            last = LastBucket{};
+    }
     static int LevelOf(const RangeRef& range);
     static std::uint64_t Bucket(int level, int sheet, int col, int row);
     static void ForEachBucket(int sheet, const RangeRef& range, const std::function<void(std::uint64_t)>& fn);
@@ -163,6 +170,11 @@ private:
     int singleShift_ = 64;
     std::vector<std::vector<std::uint32_t>> singleCols_; // [sheet][col]: how many one-cell reads the column has
     std::unordered_map<std::uint64_t, std::vector<Entry>> buckets_;
+    struct LastBucket {
+        std::uint64_t key = ~std::uint64_t{0}; // no bucket has this key
+        const std::vector<Entry>* entries = nullptr;
+    };
+    mutable LastBucket lastBucket_[kLevelCount];
     std::size_t levelEntries_[kLevelCount] = {0, 0, 0};
     using Reads = SmallList<std::pair<int, RangeRef>, 4>;
     std::unordered_map<CellId, Reads> reads_;

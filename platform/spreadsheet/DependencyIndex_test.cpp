@@ -45,6 +45,31 @@ TEST(DependencyIndex, RangesOfEverySizeFindTheirCellsAndNoOthers) {
     EXPECT_EQ(index.EntryCount(), 0u);
 }
 
+// Looking a cell up remembers its bucket; a range added or removed after that is seen by the next look-up.
+TEST(DependencyIndex, RangesAddedOrRemovedBetweenLookUpsAreSeen) {
+    DependencyIndex index;
+    const CellId first = MakeCellId(0, 1, 1), second = MakeCellId(0, 1, 2), third = MakeCellId(0, 1, 3);
+    index.Add(MakeCellId(1, 1, 1), 1, RangeRef{2, 1, 1048576, 16384}); // another sheet's buckets of the same size
+    EXPECT_EQ(Dependents(index, 0, 500, 5), (std::vector<CellId>{}));
+    index.Add(first, 0, RangeRef{2, 1, 1048576, 16384}); // the bucket of E500 is made after it was looked up
+    EXPECT_EQ(Dependents(index, 0, 500, 5), (std::vector<CellId>{first}));
+    index.Add(second, 0, RangeRef{400, 5, 600, 5});
+    index.Add(third, 0, RangeRef{2, 1, 1048576, 16384});
+    auto all = Dependents(index, 0, 500, 5);
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(all, (std::vector<CellId>{first, second, third}));
+    index.RemoveAll(first);
+    index.RemoveAll(third); // the whole-sheet bucket is erased
+    EXPECT_EQ(Dependents(index, 0, 500, 5), (std::vector<CellId>{second}));
+    index.RemoveAll(second);
+    EXPECT_EQ(Dependents(index, 0, 500, 5), (std::vector<CellId>{}));
+    index.Add(third, 0, RangeRef{500, 5, 500, 6});
+    EXPECT_EQ(Dependents(index, 0, 500, 5), (std::vector<CellId>{third}));
+    EXPECT_EQ(Dependents(index, 1, 500, 5), (std::vector<CellId>{MakeCellId(1, 1, 1)}));
+    index.Clear();
+    EXPECT_EQ(Dependents(index, 0, 500, 5), (std::vector<CellId>{}));
+}
+
 TEST(DependencyIndex, SingleCellsAreFoundPerReadingAndForgottenWithTheirFormula) {
     DependencyIndex index;
     const CellId twice = MakeCellId(0, 1, 1), once = MakeCellId(0, 2, 1), wide = MakeCellId(0, 3, 1);

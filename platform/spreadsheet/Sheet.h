@@ -92,17 +92,6 @@ public:
         return cell.stored ? &cell : nullptr;
     }
     Cell* Find(int row, int col) { return const_cast<Cell*>(static_cast<const Sheet*>(this)->Find(row, col)); }
-    // Asks the processor for the cell's memory ahead of a Find (a cell of the first kGridCols columns only).
-    void Prefetch(int row, int col) const {
-        if (row < 0 || col < 0 || col >= kGridCols)
-            return;
-        const auto block = static_cast<size_t>(row) / kGridBlock;
-        if (block >= grid_.size() || !grid_[block])
-            return;
-        const Line& line = (*grid_[block])[static_cast<size_t>(row) % kGridBlock];
-        if (static_cast<size_t>(col) < line.cells.size())
-            __builtin_prefetch(&line.cells[static_cast<size_t>(col)]);
-    }
     // The cell, made empty when there is none.
     Cell& At(int row, int col);
     void Erase(int row, int col);

@@ -698,23 +698,7 @@ void Workbook::RecalcFrom(const std::vector<CellId>& changed, bool everything) {
                 deps_.ForEachDependent(SheetOfId(id), RowOfId(id), ColOfId(id), visit);
         }
     }
-    // A small recalculation's formulas lie apart from one another and from what a large one read last: the
-    // readers and cells of the formulas a few places ahead are asked for while this one's are followed, and the
-    // programs of those nearer, whose cells have arrived by then, so that the waits overlap.
-    const bool fetchAhead = !everything;
     for (size_t i = 0; i < queue.size(); ++i) {
-        if (fetchAhead) {
-            if (i + kFetchAhead < queue.size()) {
-                const CellId y = queue[i + kFetchAhead];
-                deps_.Prefetch(SheetOfId(y), RowOfId(y), ColOfId(y));
-                GetSheet(SheetOfId(y)).Prefetch(RowOfId(y), ColOfId(y));
-            }
-            if (i + kFetchAhead / 2 < queue.size()) {
-                const CellId y = queue[i + kFetchAhead / 2];
-                if (const Cell* cell = GetSheet(SheetOfId(y)).Find(RowOfId(y), ColOfId(y)); cell && cell->program)
-                    cell->program->Prefetch();
-            }
-        }
         CellId x = queue[i];
         edgeStart.push_back(static_cast<std::uint32_t>(edges.size()));
         deps_.ForEachDependent(SheetOfId(x), RowOfId(x), ColOfId(x), [&](CellId dep) {

@@ -182,7 +182,6 @@ private:
     std::uint64_t memoGeneration_ = 1;
     bool unknownSheetReads_ = false; // a formula reads a sheet by a name no sheet has
     static constexpr std::size_t kPrefetchLimit = 4096; // formulas fetched ahead before a recalculation evaluates them
-    static constexpr std::size_t kFetchAhead = 16; // how far ahead of the formula it follows a recalculation fetches
     struct RecalcScratch;
     std::unique_ptr<RecalcScratch> scratch_;
 };
