@@ -77,7 +77,9 @@ void CompareChange(Workbook& book, const std::string& title, int sheet, int row,
     const bench::Comparison c = bench::Compare(title, {"full recalculation", full, nullptr, values},
                                                {"one-cell change", incremental, nullptr, values}, 9, goal);
     const size_t reached = (book.SetNumber(sheet, row, col, valueOf(++mineRound)), book.LastRecalcCount());
-    std::printf("   (the change is %.4f%% of a full recalculation; %zu formulas reached)\n", 100 * c.median, reached);
+    constexpr size_t kFormulas = kInputs * kPerInput + 3; // the chains and the three on "Totals"
+    std::printf("   (the change is %.4f%% of a full recalculation; %zu formulas reached of %zu, %.3f%% of them)\n",
+                100 * c.median, reached, kFormulas, 100.0 * static_cast<double>(reached) / kFormulas);
 }
 
 void BM_WriteWorkbookFile(benchmark::State& state) {

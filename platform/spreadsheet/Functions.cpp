@@ -83,9 +83,10 @@ bool CentsOfCell(const Value& v, WideCents& out) {
 
 // A SUM whose arguments are all references, after a change of some of their cells: the last total moved by what
 // each changed cell adds now less what it added before. False when the memo cannot give it (then the cells are read).
-bool SumFromMemo(Evaluator& ev, const Args& args, CallMemo& memo, const std::vector<int>& sheets, double& out) {
+bool SumFromMemo(Evaluator& ev, const Args& args, CallMemo& memo, const int* sheets, double& out) {
     const std::vector<CellChange>* changes = ev.Changes();
-    if (memo.generation != ev.Generation() || !changes || memo.sheets != sheets)
+    if (memo.generation != ev.Generation() || !changes || memo.sheets.size() != args.size() ||
+        !std::equal(memo.sheets.begin(), memo.sheets.end(), sheets))
         return false;
     WideCents cents = memo.cents;
     for (const CellChange& c : *changes)
@@ -107,14 +108,19 @@ bool SumFromMemo(Evaluator& ev, const Args& args, CallMemo& memo, const std::vec
 // order), else added up in order.
 Value Sum(Evaluator& ev, const Args& args) {
     CallMemo* memo = ev.CurrentMemo();
-    std::vector<int> sheets;
+    // The sheet of each argument, without an allocation for the usual few (a memo is kept for up to kMemoArgs).
+    constexpr size_t kMemoArgs = 16;
+    int sheets[kMemoArgs];
+    if (memo && args.size() > kMemoArgs)
+        memo = nullptr;
     if (memo) {
-        for (const auto& a : args) {
-            if (a->kind != Node::Kind::Ref) {
+        for (size_t i = 0; i < args.size(); ++i) {
+            const Node& a = *args[i];
+            if (a.kind != Node::Kind::Ref) {
                 memo = nullptr;
                 break;
             }
-            sheets.push_back(a->text.empty() ? ev.Sheet() : ev.Context().SheetIndex(a->text));
+            sheets[i] = a.text.empty() ? ev.Sheet() : ev.Context().SheetIndex(a.text);
         }
         double total = 0;
         if (memo && SumFromMemo(ev, args, *memo, sheets, total))
@@ -135,7 +141,7 @@ Value Sum(Evaluator& ev, const Args& args) {
     exact = exact && !e && CentsValue(cents, total);
     if (memo) {
         memo->generation = exact ? ev.Generation() : 0;
-        memo->sheets = std::move(sheets);
+        memo->sheets.assign(sheets, sheets + args.size());
         memo->cents = cents;
     }
     if (e)
