@@ -202,6 +202,7 @@ bool Workbook::SetCells(int sheet, std::vector<CellFill>& cells) {
         if (cell->formula) {
             UnregisterFormula(sheet, f.row, f.col);
             cell->formula.reset();
+            cell->program.reset();
         }
         NoteChange(sheet, f.row, f.col, cell->value, f.value);
         cell->value = std::move(f.value);
