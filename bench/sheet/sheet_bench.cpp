@@ -2,9 +2,10 @@
 // of 50,000 formula cells (the first sheet: 500 inputs, each feeding a chain of 100 formulas) with whole-sheet formulas
 // that really evaluate (sheet "Totals": a SUM and a VLOOKUP over all of the first sheet, and a formula reading a rate beside
 // them; the VLOOKUP matches row 100, before the input changed). Both ways must leave the same values, read after
-// each timed run. Goal: a change that no whole-sheet range holds (the rate), and a change
-// of an input inside the whole-sheet ranges (its chain, the SUM and the VLOOKUP), each in at most 0.1% of a full
-// recalculation. Then the time to write and read the workbook as a file.
+// each timed run. Goal: a change that no whole-sheet range holds (the rate), a change of a value inside the whole-sheet
+// ranges that only they read (a note beside row 250's chain), and a change of an input inside them (its chain of 100
+// formulas, the SUM and the VLOOKUP: 0.2% of the book's formulas, so its share is bounded by what it must evaluate),
+// each in at most 0.1% of a full recalculation. Then the time to write and read the workbook as a file.
 #include "bench/common/SideBySide.h"
 #include "platform/spreadsheet/WorkbookFile.h"
 
@@ -21,6 +22,7 @@ namespace {
 constexpr int kInputs = 500;   // column A of the first sheet
 constexpr int kPerInput = 100; // columns B.. : a chain of 100 formulas per input row
 constexpr int kLegs = 0, kTotals = 1;
+constexpr int kNoteCol = kPerInput + 3; // a value beside the chains, inside the whole-sheet ranges, read by them alone
 
 std::unique_ptr<Workbook> MakeBook() {
     auto book = std::make_unique<Workbook>();
@@ -34,6 +36,7 @@ std::unique_ptr<Workbook> MakeBook() {
         for (int c = 3; c <= kPerInput + 1; ++c)
             book->SetFormula(kLegs, r, c, std::string("=").append(FormatCell(r, c - 1)).append("+").append(a).append("*0.5"));
     }
+    book->SetNumber(kLegs, kInputs / 2, kNoteCol, 7);
     return book;
 }
 
@@ -113,6 +116,8 @@ int main(int argc, char** argv) {
     AddTotals(*book);
     book->RecalcAll();
     CompareChange(*book, "a rate beside whole-sheet formulas changed", kTotals, 1, 2, 0.5, 0.001);
+    // Only the SUM and the VLOOKUP read it: the range index must find them without the chains.
+    CompareChange(*book, "a value inside the whole-sheet ranges changed", kLegs, kInputs / 2, kNoteCol, 10, 0.001);
     // Its chain of 100 formulas is evaluated again; the SUM and VLOOKUP over the whole sheet take only the changes.
     CompareChange(*book, "an input inside the whole-sheet ranges changed", kLegs, kInputs / 2, 1, 1000, 0.001);
     benchmark::Initialize(&argc, argv);
