@@ -56,6 +56,7 @@ TOLL_FREE_ROOTS = {"ny.nystcwe", "ny.nystnia", "ny.nystgsp"}
 # are no other route's end).
 BRIDGE_SYSTEM = "nasib"
 BANNERED_SYSTEMS = {"usaib", "usausb"}  # business loops (L), and alternate, bypass and truck routes (S)
+BUSINESS_BANNERS = ("Bus", "BL", "BS")  # a business route through a town's centre, of whatever system (L)
 SKIP_SYSTEMS = {"usaush", "usagu", "usamp", "usapr", "usavi", "usahi", "usaas"}
 # Route files of the held-out table's exit rows: never used to fit the bend factor (the fit takes Interstates only;
 # the list keeps them out should it take other systems).
@@ -212,6 +213,73 @@ def join_named_ends(routes, waypoints, route_nodes, nodes, stretches, carried, r
     return links
 
 
+def read_towns(routing_dir, population=None):
+    """[(lat, lon)] of the places of data/places.txt of at least TOWN_POPULATION people."""
+    population = TOWN_POPULATION if population is None else population
+    towns = []
+    with open(os.path.join(routing_dir, "data", "places.txt"), encoding="utf-8") as f:
+        for line in f:
+            p = line.rstrip("\n").split("\t")
+            if len(p) == 5 and not line.startswith("#") and int(p[2]) >= population:
+                towns.append((float(p[3]), float(p[4])))
+    return towns
+
+
+def join_town_ends(routes, route_nodes, nodes, towns, stretches, carried, road_of, roads, rank):
+    """Joins a route's end that no other route reaches, in a town (within TOWN_MILES of a place of TOWN_POPULATION
+    people or more), to the nearest waypoint of another route of its state or province within TOWN_STREET_MILES:
+    the town's streets the data does not draw (AB-40 ends on 100 Avenue in Grande Prairie, whose bypass AB-43 leaves
+    from the avenue's other end). The stretch is of the route's own name, a local road, STREET_FACTOR times the
+    straight line. Answers how many."""
+    routes_at = defaultdict(int)
+    regions_at = defaultdict(set)
+    for _, region, _, root, _, _ in routes:
+        for n in set(route_nodes.get(root, ())):
+            routes_at[n] += 1
+            regions_at[n].add(region)
+    cells = defaultdict(list)
+    for n in sorted(regions_at):
+        cells[(math.floor(nodes[n][0] * 10), math.floor(nodes[n][1] * 10))].append(n)
+    town_cells = defaultdict(list)
+    for t in towns:
+        town_cells[(math.floor(t[0] * 10), math.floor(t[1] * 10))].append(t)
+
+    def near(cell_map, p, reach):
+        cy, cx = math.floor(p[0] * 10), math.floor(p[1] * 10)
+        for dy in range(-reach, reach + 1):
+            for dx in range(-reach, reach + 1):
+                yield from cell_map.get((cy + dy, cx + dx), ())
+
+    links = 0
+    for _, region, name, root, route_cls, _ in routes:
+        ids = route_nodes.get(root)
+        if not ids or len(ids) < 2 or route_cls == "X":
+            continue
+        for end in (ids[0], ids[-1]):
+            if routes_at[end] > 1 or not any(miles(nodes[end], t) <= TOWN_MILES for t in near(town_cells, nodes[end], 1)):
+                continue
+            best, best_d = None, TOWN_STREET_MILES
+            for n in near(cells, nodes[end], 1):
+                if n in ids or region not in regions_at[n]:
+                    continue
+                d = miles(nodes[end], nodes[n])
+                if d < best_d:
+                    best, best_d = n, d
+            if best is None:
+                continue
+            k = (min(end, best), max(end, best))
+            if k in stretches:
+                continue
+            key = (name, "L")
+            if key not in road_of:
+                road_of[key] = len(roads)
+                roads.append(key)
+            stretches[k] = [rank["L"], road_of[key], max(1, round(best_d * STREET_FACTOR * 100)), region]
+            carried[k].add(name)
+            links += 1
+    return links
+
+
 def region_ok(region):
     return region in US or region in CAN or region.startswith("MEX-")
 
@@ -231,6 +299,16 @@ def route_name(system, route, banner, abbrev):
     return name + (" " + banner if banner else "") + (" " + abbrev if abbrev else "")
 
 
+def route_class(system, system_cls, root, banner):
+    """A route's class: its system's, X where it is closed to trucks, S for the alternate, bypass and truck routes of
+    the U.S. highways, and L for a business route through a town's centre of whatever system (US-59 Bus, I-5 BL,
+    Texas 71's through La Grange): through traffic keeps to the road it leaves."""
+    if root in NO_TRUCK_ROOTS:
+        return "X"
+    cls = "S" if system in BANNERED_SYSTEMS else system_cls
+    return "L" if banner in BUSINESS_BANNERS and cls in ("T", "S") else cls
+
+
 def read_routes(gitdir, systems):
     routes = []  # (system, region, name, root, class, full name)
     for system in sorted(systems):
@@ -239,9 +317,7 @@ def read_routes(gitdir, systems):
             f = line.split(";")
             if len(f) < 7 or not region_ok(f[1]):
                 continue
-            cls = "X" if f[6] in NO_TRUCK_ROOTS else systems[system]
-            if system in BANNERED_SYSTEMS:
-                cls = "L" if f[3] in ("Bus", "BL", "BS") else "S"
+            cls = route_class(system, systems[system], f[6], f[3])
             # the bridges and the turnpikes by their names ("Ambassador Bridge", "Ohio Turnpike")
             named = system == BRIDGE_SYSTEM or system in TOLL_SYSTEMS
             name = f[5] if named else route_name(system, f[2], f[3], f[4])
@@ -277,6 +353,11 @@ def read_waypoints(gitdir, routes):
 # pair up (the 401's exit 6 and Highway 3 at Todd Lane, 172 feet).
 NEAR_MISS_FEET = 130.0
 END_JOIN_MILES = 0.5  # a route's end joins the route its label names this near (a ramp's foot and the exit)
+# A route's loose end in a town (within TOWN_MILES of a place of TOWN_POPULATION people) joins the nearest road of its
+# state within TOWN_STREET_MILES by the town's streets, STREET_FACTOR times the straight line (streets on a grid run
+# about 1.27 times the straight line on average).
+TOWN_POPULATION, TOWN_MILES = 5000, 2.0
+TOWN_STREET_MILES, STREET_FACTOR = 5.0, 1.3
 # A winding stretch of a trunk or state highway (switchbacks, a canyon): more than this many times the straight line
 # between its waypoints, over at least WINDING_MILES, runs at the local roads' speed, not the open highway's.
 WINDING_RATIO, WINDING_MILES = 1.4, 2.0
@@ -477,6 +558,8 @@ def main():
             carried.pop(k, None)
 
     end_links = join_named_ends(routes, waypoints, route_nodes, nodes, stretches, carried, road_of, rank)
+    town_links = join_town_ends(routes, route_nodes, nodes, read_towns(routing_dir), stretches, carried, road_of,
+                                roads, rank)
 
     # Border crossings: a route of one country that ends at the border joins the nearest waypoint of the other
     # country's roads within reach where the two files do not share the point (the bridge between them drawn in
@@ -575,6 +658,7 @@ def main():
     print(f"{len(nodes)} nodes, {len(stretches)} stretches, {len(roads)} routes ({len(out_roads)} roads with what they carry), {len(toll_keys)} toll stretches, "
           f"{sum(1 for c in country_of_node if len(c) > 1)} border nodes ({border_links} joined across), "
           f"{joiner.joined} waypoints joined to a near one, {end_links} ends joined to the route they name, "
+          f"{town_links} ends in towns joined to the nearest road, "
           f"{closed_on_others} stretches of other routes closed to trucks, "
           f"bend factors "
           + " ".join(f"{f}({c})" for f, c in bend) + ", U.S. and state freeways "

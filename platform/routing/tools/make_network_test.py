@@ -52,6 +52,25 @@ class SystemClasses(unittest.TestCase):
                 self.assertEqual(systems.get(system), cls)
 
 
+    def test_route_classes_by_banner(self):
+        cases = [
+            # (system, system's class, root, banner, class)
+            ("usausb", "S", "tx.us059busvic", "Bus", "L"),  # a U.S. business route through the town
+            ("usaib", "S", "or.i005blwoo", "BL", "L"),  # an Interstate business loop
+            ("usatx", "S", "tx.tx071buslag", "Bus", "L"),  # a state highway's business route too
+            ("canon", "T", "on.on007bus", "Bus", "L"),
+            ("usausb", "S", "sc.us001trkaik", "Trk", "S"),  # the truck route is the trucks' way
+            ("usausb", "S", "nc.us001altwak", "Alt", "S"),
+            ("usatx", "S", "tx.lp0521", "", "S"),
+            ("usai", "F", "tx.i035", "", "F"),
+            ("usaif", "F", "nc.i026futash", "Fut", "F"),  # a banner other than business keeps the class
+            ("usasf", "F", "nj.palintpkwy", "", "X"),  # closed to trucks, whatever its system
+        ]
+        for system, system_cls, root, banner, cls in cases:
+            with self.subTest(root=root):
+                self.assertEqual(make_network.route_class(system, system_cls, root, banner), cls)
+
+
 class StretchClasses(unittest.TestCase):
     def test_freeway_stretches_of_highways_and_winding_stretches(self):
         cases = [
@@ -118,6 +137,28 @@ class NamedEnds(unittest.TestCase):
         self.assertEqual(list(stretches), [(0, 2)])
         self.assertEqual(stretches[(0, 2)][1], road_of[("OR-99", "S")])
         self.assertAlmostEqual(stretches[(0, 2)][2], 6, delta=1)  # hundredths of a mile
+
+    def test_an_end_in_a_town_joins_the_nearest_road_of_its_province_by_its_streets(self):
+        # AB-40 ends in a town 2.4 miles from AB-43's waypoint; BC-2 ends nearer, but over the provincial line; AB-50
+        # ends in a town with no other road within reach; AB-60 ends near AB-61, but out of any town.
+        nodes = [(55.0, -118.0), (54.5, -118.0), (55.0, -118.06), (55.3, -118.06), (55.0, -117.985), (55.2, -118.5),
+                 (56.0, -118.0), (56.0, -118.2), (57.0, -118.0), (57.0, -118.02), (57.5, -118.0), (57.5, -118.02)]
+        routes = [("canab", "AB", "AB-40", "ab.ab040", "T", ""), ("canab", "AB", "AB-43", "ab.ab043", "T", ""),
+                  ("canbc", "BC", "BC-2", "bc.bc002", "T", ""), ("canab", "AB", "AB-50", "ab.ab050", "T", ""),
+                  ("canab", "AB", "AB-60", "ab.ab060", "T", ""), ("canab", "AB", "AB-61", "ab.ab061", "T", "")]
+        route_nodes = {"ab.ab040": [1, 0], "ab.ab043": [2, 3], "bc.bc002": [4, 5], "ab.ab050": [6, 7],
+                       "ab.ab060": [8, 10], "ab.ab061": [9, 11]}
+        towns = [(55.0, -118.0), (56.0, -118.0)]
+        stretches, carried = {}, defaultdict(set)
+        roads = [(r[2], r[4]) for r in routes]
+        road_of = {key: n for n, key in enumerate(roads)}
+        links = make_network.join_town_ends(routes, route_nodes, nodes, towns, stretches, carried, road_of, roads,
+                                            {"F": 0, "T": 1, "S": 2, "L": 3})
+        self.assertEqual(links, 1)
+        self.assertEqual(list(stretches), [(0, 2)])
+        rank, road, hundredths, region = stretches[(0, 2)]
+        self.assertEqual((rank, roads[road], region), (3, ("AB-40", "L"), "AB"))  # a local road of its own name
+        self.assertAlmostEqual(hundredths, 2.38 * 1.3 * 100, delta=2)  # the streets, not the straight line
 
     def test_route_names_as_labels_give_them(self):
         for label, key in [("I-5(11)", "I5"), ("US26_E", "US26"), ("OR35", "OR35"), ("I-69/59", "I69"),
