@@ -214,20 +214,21 @@ def join_named_ends(routes, waypoints, route_nodes, nodes, stretches, carried, r
 
 
 def read_towns(routing_dir, population=None):
-    """[(lat, lon)] of the places of data/places.txt of at least TOWN_POPULATION people."""
+    """[(lat, lon, people)] of the places of data/places.txt of at least TOWN_POPULATION people."""
     population = TOWN_POPULATION if population is None else population
     towns = []
     with open(os.path.join(routing_dir, "data", "places.txt"), encoding="utf-8") as f:
         for line in f:
             p = line.rstrip("\n").split("\t")
             if len(p) == 5 and not line.startswith("#") and int(p[2]) >= population:
-                towns.append((float(p[3]), float(p[4])))
+                towns.append((float(p[3]), float(p[4]), int(p[2])))
     return towns
 
 
 def join_town_ends(routes, route_nodes, nodes, towns, stretches, carried, road_of, roads, rank):
     """Joins a route's end that no other route reaches, in a town (within TOWN_MILES of a place of TOWN_POPULATION
-    people or more), to the nearest waypoint of another route of its state or province within TOWN_STREET_MILES:
+    people or more), to the nearest waypoint of another route of its state or province within TOWN_STREET_MILES, or
+    CITY_STREET_MILES in a city of CITY_POPULATION people or more:
     the town's streets the data does not draw (AB-40 ends on 100 Avenue in Grande Prairie, whose bypass AB-43 leaves
     from the avenue's other end). The stretch is of the route's own name, a local road, STREET_FACTOR times the
     straight line. Answers how many."""
@@ -256,9 +257,13 @@ def join_town_ends(routes, route_nodes, nodes, towns, stretches, carried, road_o
         if not ids or len(ids) < 2 or route_cls == "X":
             continue
         for end in (ids[0], ids[-1]):
-            if routes_at[end] > 1 or not any(miles(nodes[end], t) <= TOWN_MILES for t in near(town_cells, nodes[end], 1)):
+            if routes_at[end] > 1:
                 continue
-            best, best_d = None, TOWN_STREET_MILES
+            people = max((t[2] for t in near(town_cells, nodes[end], 1) if miles(nodes[end], t[:2]) <= TOWN_MILES),
+                         default=0)
+            if not people:
+                continue
+            best, best_d = None, CITY_STREET_MILES if people >= CITY_POPULATION else TOWN_STREET_MILES
             for n in near(cells, nodes[end], 1):
                 if n in ids or region not in regions_at[n]:
                     continue
@@ -354,10 +359,12 @@ def read_waypoints(gitdir, routes):
 NEAR_MISS_FEET = 130.0
 END_JOIN_MILES = 0.5  # a route's end joins the route its label names this near (a ramp's foot and the exit)
 # A route's loose end in a town (within TOWN_MILES of a place of TOWN_POPULATION people) joins the nearest road of its
-# state within TOWN_STREET_MILES by the town's streets, STREET_FACTOR times the straight line (streets on a grid run
-# about 1.27 times the straight line on average).
+# state within TOWN_STREET_MILES (CITY_STREET_MILES in a city of CITY_POPULATION) by the town's streets, STREET_FACTOR
+# times the straight line (streets on a grid run about 1.27 times the straight line on average). The short reach of a
+# small town keeps an end from joining a road across a bay (Port Townsend's WA-20 and Indian Island's WA-116).
 TOWN_POPULATION, TOWN_MILES = 5000, 2.0
-TOWN_STREET_MILES, STREET_FACTOR = 5.0, 1.3
+TOWN_STREET_MILES, STREET_FACTOR = 2.0, 1.3
+CITY_POPULATION, CITY_STREET_MILES = 25000, 5.0  # a city's streets reach farther
 # A winding stretch of a trunk or state highway (switchbacks, a canyon): more than this many times the straight line
 # between its waypoints, over at least WINDING_MILES, runs at the local roads' speed, not the open highway's.
 WINDING_RATIO, WINDING_MILES = 1.4, 2.0

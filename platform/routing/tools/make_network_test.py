@@ -139,16 +139,19 @@ class NamedEnds(unittest.TestCase):
         self.assertAlmostEqual(stretches[(0, 2)][2], 6, delta=1)  # hundredths of a mile
 
     def test_an_end_in_a_town_joins_the_nearest_road_of_its_province_by_its_streets(self):
-        # AB-40 ends in a town 2.4 miles from AB-43's waypoint; BC-2 ends nearer, but over the provincial line; AB-50
-        # ends in a town with no other road within reach; AB-60 ends near AB-61, but out of any town.
+        # AB-40 ends in a city 2.4 miles from AB-43's waypoint; BC-2 ends nearer, but over the provincial line; AB-50
+        # ends in a town with no other road within reach; AB-60 ends near AB-61, but out of any town; AB-70 ends in a
+        # small town 3.3 miles from AB-71, farther than a small town's streets reach.
         nodes = [(55.0, -118.0), (54.5, -118.0), (55.0, -118.06), (55.3, -118.06), (55.0, -117.985), (55.2, -118.5),
-                 (56.0, -118.0), (56.0, -118.2), (57.0, -118.0), (57.0, -118.02), (57.5, -118.0), (57.5, -118.02)]
+                 (56.0, -118.0), (56.0, -118.2), (57.0, -118.0), (57.0, -118.02), (57.5, -118.0), (57.5, -118.02),
+                 (58.0, -118.0), (58.3, -118.0), (58.0, -118.09), (58.3, -118.09)]
         routes = [("canab", "AB", "AB-40", "ab.ab040", "T", ""), ("canab", "AB", "AB-43", "ab.ab043", "T", ""),
                   ("canbc", "BC", "BC-2", "bc.bc002", "T", ""), ("canab", "AB", "AB-50", "ab.ab050", "T", ""),
-                  ("canab", "AB", "AB-60", "ab.ab060", "T", ""), ("canab", "AB", "AB-61", "ab.ab061", "T", "")]
+                  ("canab", "AB", "AB-60", "ab.ab060", "T", ""), ("canab", "AB", "AB-61", "ab.ab061", "T", ""),
+                  ("canab", "AB", "AB-70", "ab.ab070", "T", ""), ("canab", "AB", "AB-71", "ab.ab071", "T", "")]
         route_nodes = {"ab.ab040": [1, 0], "ab.ab043": [2, 3], "bc.bc002": [4, 5], "ab.ab050": [6, 7],
-                       "ab.ab060": [8, 10], "ab.ab061": [9, 11]}
-        towns = [(55.0, -118.0), (56.0, -118.0)]
+                       "ab.ab060": [8, 10], "ab.ab061": [9, 11], "ab.ab070": [12, 13], "ab.ab071": [14, 15]}
+        towns = [(55.0, -118.0, 41000), (56.0, -118.0, 6000), (58.0, -118.0, 8000)]
         stretches, carried = {}, defaultdict(set)
         roads = [(r[2], r[4]) for r in routes]
         road_of = {key: n for n, key in enumerate(roads)}
