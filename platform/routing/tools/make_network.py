@@ -225,10 +225,17 @@ def read_towns(routing_dir, population=None):
     return towns
 
 
+def town_radius(people):
+    """Miles from a place's centre that its streets reach: TOWN_MILES, or in a city the radius of a disc of its people
+    at URBAN_DENSITY (about 12 miles for a city of 1.3 million, Tijuana), at most 12 miles."""
+    return min(12.0, max(TOWN_MILES, math.sqrt(people / URBAN_DENSITY / math.pi)))
+
+
 def join_town_ends(routes, route_nodes, nodes, towns, stretches, carried, road_of, roads, rank):
-    """Joins a route's end that no other route reaches, in a town (within TOWN_MILES of a place of TOWN_POPULATION
+    """Joins a route's end that no other route reaches, in a town (within town_radius of a place of TOWN_POPULATION
     people or more), to the nearest waypoint of another route of its state or province within TOWN_STREET_MILES, or
-    CITY_STREET_MILES in a city of CITY_POPULATION people or more:
+    CITY_STREET_MILES in a city of CITY_POPULATION people or more, where that town is the nearest to both (Tiburon's
+    end of CA-131 does not join US-101 in Sausalito across Richardson Bay):
     the town's streets the data does not draw (AB-40 ends on 100 Avenue in Grande Prairie, whose bypass AB-43 leaves
     from the avenue's other end). The stretch is of the route's own name, a local road, STREET_FACTOR times the
     straight line. Answers how many."""
@@ -251,6 +258,9 @@ def join_town_ends(routes, route_nodes, nodes, towns, stretches, carried, road_o
             for dx in range(-reach, reach + 1):
                 yield from cell_map.get((cy + dy, cx + dx), ())
 
+    def home(p):  # the nearest town
+        return min(((miles(p, t[:2]), t) for t in near(town_cells, p, 1)), default=(0, None))[1]
+
     links = 0
     for _, region, name, root, route_cls, _ in routes:
         ids = route_nodes.get(root)
@@ -259,8 +269,8 @@ def join_town_ends(routes, route_nodes, nodes, towns, stretches, carried, road_o
         for end in (ids[0], ids[-1]):
             if routes_at[end] > 1:
                 continue
-            people = max((t[2] for t in near(town_cells, nodes[end], 1) if miles(nodes[end], t[:2]) <= TOWN_MILES),
-                         default=0)
+            people = max((t[2] for t in near(town_cells, nodes[end], 2)
+                          if miles(nodes[end], t[:2]) <= town_radius(t[2])), default=0)
             if not people:
                 continue
             best, best_d = None, CITY_STREET_MILES if people >= CITY_POPULATION else TOWN_STREET_MILES
@@ -272,6 +282,8 @@ def join_town_ends(routes, route_nodes, nodes, towns, stretches, carried, road_o
                     best, best_d = n, d
             if best is None:
                 continue
+            if home(nodes[end]) != home(nodes[best]):
+                continue  # the road lies nearer another town: across a bay or a river, maybe with no bridge
             k = (min(end, best), max(end, best))
             if k in stretches:
                 continue
@@ -363,6 +375,7 @@ END_JOIN_MILES = 0.5  # a route's end joins the route its label names this near 
 # times the straight line (streets on a grid run about 1.27 times the straight line on average). The short reach of a
 # small town keeps an end from joining a road across a bay (Port Townsend's WA-20 and Indian Island's WA-116).
 TOWN_POPULATION, TOWN_MILES = 5000, 2.0
+URBAN_DENSITY = 3000.0  # people a square mile of a North American city, about
 TOWN_STREET_MILES, STREET_FACTOR = 2.0, 1.3
 CITY_POPULATION, CITY_STREET_MILES = 25000, 5.0  # a city's streets reach farther
 # A winding stretch of a trunk or state highway (switchbacks, a canyon): more than this many times the straight line

@@ -144,24 +144,37 @@ class NamedEnds(unittest.TestCase):
         # small town 3.3 miles from AB-71, farther than a small town's streets reach.
         nodes = [(55.0, -118.0), (54.5, -118.0), (55.0, -118.06), (55.3, -118.06), (55.0, -117.985), (55.2, -118.5),
                  (56.0, -118.0), (56.0, -118.2), (57.0, -118.0), (57.0, -118.02), (57.5, -118.0), (57.5, -118.02),
-                 (58.0, -118.0), (58.3, -118.0), (58.0, -118.09), (58.3, -118.09)]
+                 (58.0, -118.0), (58.3, -118.0), (58.0, -118.09), (58.3, -118.09),
+                 (59.07, -118.0), (59.3, -118.0), (59.07, -118.05), (59.3, -118.05),
+                 (60.0, -118.0), (60.3, -118.0), (60.0, -118.06), (60.3, -118.06)]
         routes = [("canab", "AB", "AB-40", "ab.ab040", "T", ""), ("canab", "AB", "AB-43", "ab.ab043", "T", ""),
                   ("canbc", "BC", "BC-2", "bc.bc002", "T", ""), ("canab", "AB", "AB-50", "ab.ab050", "T", ""),
                   ("canab", "AB", "AB-60", "ab.ab060", "T", ""), ("canab", "AB", "AB-61", "ab.ab061", "T", ""),
-                  ("canab", "AB", "AB-70", "ab.ab070", "T", ""), ("canab", "AB", "AB-71", "ab.ab071", "T", "")]
+                  ("canab", "AB", "AB-70", "ab.ab070", "T", ""), ("canab", "AB", "AB-71", "ab.ab071", "T", ""),
+                  ("canab", "AB", "AB-80", "ab.ab080", "T", ""), ("canab", "AB", "AB-81", "ab.ab081", "T", ""),
+                  ("canab", "AB", "AB-90", "ab.ab090", "T", ""), ("canab", "AB", "AB-91", "ab.ab091", "T", "")]
         route_nodes = {"ab.ab040": [1, 0], "ab.ab043": [2, 3], "bc.bc002": [4, 5], "ab.ab050": [6, 7],
-                       "ab.ab060": [8, 10], "ab.ab061": [9, 11], "ab.ab070": [12, 13], "ab.ab071": [14, 15]}
-        towns = [(55.0, -118.0, 41000), (56.0, -118.0, 6000), (58.0, -118.0, 8000)]
+                       "ab.ab060": [8, 10], "ab.ab061": [9, 11], "ab.ab070": [12, 13], "ab.ab071": [14, 15],
+                       "ab.ab080": [16, 17], "ab.ab081": [18, 19], "ab.ab090": [20, 21], "ab.ab091": [22, 23]}
+        # AB-80 ends 4.8 miles from the centre of a city of 1.3 million people: still in its streets. AB-90 ends in a
+        # city 2.1 miles from AB-91, which runs through the next town (across the water).
+        towns = [(55.0, -118.0, 41000), (56.0, -118.0, 6000), (58.0, -118.0, 8000), (59.0, -118.0, 1300000),
+                 (60.0, -118.0, 30000), (60.0, -118.07, 6000)]
         stretches, carried = {}, defaultdict(set)
         roads = [(r[2], r[4]) for r in routes]
         road_of = {key: n for n, key in enumerate(roads)}
         links = make_network.join_town_ends(routes, route_nodes, nodes, towns, stretches, carried, road_of, roads,
                                             {"F": 0, "T": 1, "S": 2, "L": 3})
-        self.assertEqual(links, 1)
-        self.assertEqual(list(stretches), [(0, 2)])
+        self.assertEqual(links, 2)
+        self.assertEqual(sorted(stretches), [(0, 2), (16, 18)])
         rank, road, hundredths, region = stretches[(0, 2)]
         self.assertEqual((rank, roads[road], region), (3, ("AB-40", "L"), "AB"))  # a local road of its own name
         self.assertAlmostEqual(hundredths, 2.38 * 1.3 * 100, delta=2)  # the streets, not the straight line
+
+    def test_a_citys_streets_reach_farther_the_more_people_it_has(self):
+        for people, radius in [(5000, 2.0), (41000, 2.09), (1300000, 11.7), (10000000, 12.0)]:
+            with self.subTest(people=people):
+                self.assertAlmostEqual(make_network.town_radius(people), radius, delta=0.05)
 
     def test_route_names_as_labels_give_them(self):
         for label, key in [("I-5(11)", "I5"), ("US26_E", "US26"), ("OR35", "OR35"), ("I-69/59", "I69"),
