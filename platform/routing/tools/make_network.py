@@ -237,8 +237,8 @@ def join_town_ends(routes, route_nodes, nodes, towns, stretches, carried, road_o
     CITY_STREET_MILES in a city of CITY_POPULATION people or more, where that town is the nearest to both (Tiburon's
     end of CA-131 does not join US-101 in Sausalito across Richardson Bay):
     the town's streets the data does not draw (AB-40 ends on 100 Avenue in Grande Prairie, whose bypass AB-43 leaves
-    from the avenue's other end). The stretch is of the route's own name, a local road, STREET_FACTOR times the
-    straight line. Answers how many."""
+    from the avenue's other end). The stretch is a local road named STREETS (the route's own number would make it part
+    of the route), STREET_FACTOR times the straight line. Answers how many."""
     routes_at = defaultdict(int)
     regions_at = defaultdict(set)
     for _, region, _, root, _, _ in routes:
@@ -287,12 +287,11 @@ def join_town_ends(routes, route_nodes, nodes, towns, stretches, carried, road_o
             k = (min(end, best), max(end, best))
             if k in stretches:
                 continue
-            key = (name, "L")
+            key = (STREETS, "L")
             if key not in road_of:
                 road_of[key] = len(roads)
                 roads.append(key)
             stretches[k] = [rank["L"], road_of[key], max(1, round(best_d * STREET_FACTOR * 100)), region]
-            carried[k].add(name)
             links += 1
     return links
 
@@ -378,6 +377,7 @@ TOWN_POPULATION, TOWN_MILES = 5000, 2.0
 URBAN_DENSITY = 3000.0  # people a square mile of a North American city, about
 TOWN_STREET_MILES, STREET_FACTOR = 2.0, 1.3
 CITY_POPULATION, CITY_STREET_MILES = 25000, 5.0  # a city's streets reach farther
+STREETS = "town streets"  # the name of those stretches in routes' segments
 # A winding stretch of a trunk or state highway (switchbacks, a canyon): more than this many times the straight line
 # between its waypoints, over at least WINDING_MILES, runs at the local roads' speed, not the open highway's.
 WINDING_RATIO, WINDING_MILES = 1.4, 2.0

@@ -168,7 +168,8 @@ class NamedEnds(unittest.TestCase):
         self.assertEqual(links, 2)
         self.assertEqual(sorted(stretches), [(0, 2), (16, 18)])
         rank, road, hundredths, region = stretches[(0, 2)]
-        self.assertEqual((rank, roads[road], region), (3, ("AB-40", "L"), "AB"))  # a local road of its own name
+        self.assertEqual((rank, roads[road], region), (3, ("town streets", "L"), "AB"))  # a local road
+        self.assertFalse(carried[(0, 2)])  # that carries no route's number
         self.assertAlmostEqual(hundredths, 2.38 * 1.3 * 100, delta=2)  # the streets, not the straight line
 
     def test_a_citys_streets_reach_farther_the_more_people_it_has(self):
