@@ -316,6 +316,12 @@ TEST(GeneratedNetwork, ShippedNetworkRoutesChicagoToDenverOnTheInterstates) {
     const RouteResult baja = d->Engine().Run({stop("Tijuana, BJ"), stop("Mexicali, BJ")}, {});
     ASSERT_TRUE(baja.ok) << baja.error;
     EXPECT_LT(baja.distance, 118);
+    // Mexicali reaches the Imperial Valley by Calexico, whose two sides' roads end either side of the port, not by
+    // Arizona.
+    const RouteResult imperial = d->Engine().Run({stop("Mexicali, BJ"), stop("Brawley, CA")}, {});
+    ASSERT_TRUE(imperial.ok) << imperial.error;
+    EXPECT_LT(imperial.distance, 35);
+    for (const auto& j : imperial.jurisdictions) EXPECT_NE(j.code, "AZ");
     // Through traffic keeps to the bypass of a state highway's business route as of a U.S. highway's: Houston to
     // Austin by Texas 71 passes La Grange and Columbus.
     const RouteResult austin = d->Engine().Run({stop("Houston, TX"), stop("Austin, TX")}, {});

@@ -385,10 +385,54 @@ EXIT = re.compile(r"^(\d+)[A-Z]?$")
 # An exit of a freeway: its own number ("33", "33A") or the number of a route it runs with there ("18(216)").
 FREEWAY_EXIT = re.compile(r"^\d+[A-Z]?(\(\w+\))?$")
 # A waypoint at an international border: "USA/CAN", "MEX/USA", or a state and a province ("MI/ON").
-BORDER_LABEL = re.compile(r"^(USA|CAN|MEX)/(USA|CAN|MEX)$")
+BORDER_LABEL = re.compile(r"^([A-Za-z]+)/([A-Za-z]+)$")
 # A route ending at the border joins the other country's nearest road within this: across a bridge, or through a
 # border city whose streets the data does not draw (from El Paso's bridges to Juárez's federal highways, 10 miles).
 BORDER_REACH_MILES = 11.0
+# Two routes' loose ends in two countries this near are the two sides of a port of entry.
+CROSSING_PAIR_MILES = 0.5
+
+
+def label_country(token):
+    """The country a side of a border label names: "USA", "CAN", "MEX" or "Mex", a state's or a province's code."""
+    token = token.upper()
+    return token if token in ("USA", "CAN", "MEX") else "USA" if token in US else "CAN" if token in CAN else None
+
+
+def border_country(label, country):
+    """The other country a waypoint of a route of country lies on the border with, by its label ("USA/CAN",
+    "MEX/USA", "Mex/TX", a state and a province "WA/BC"), or None. The labels after the first are left alone: they
+    keep former crossings ("End +MN/Can" where US-75 ends at Noyes, whose port closed) and the crossings closed to
+    trucks (NY-384 at the Rainbow Bridge), while the data keeps the trucks' bridges as routes of their own."""
+    m = BORDER_LABEL.match(label)
+    if not m:
+        return None
+    sides = {label_country(m.group(1)), label_country(m.group(2))}
+    return (sides - {country}).pop() if country in sides and len(sides) == 2 and None not in sides else None
+
+
+def join_border_ends(ends, nodes, stretches):
+    """Pairs of loose ends of two countries within CROSSING_PAIR_MILES, the two sides of a port of entry whose
+    labels do not say so (Calexico's CA-111 at 2nd Street and Mexicali's MEX-5 at Avenida Francisco Madero): ends is
+    [(node, country, stretch value for a new stretch)]; answers the new stretches' keys."""
+    joined = []
+    cells = defaultdict(list)
+    for n, country, _ in ends:
+        cells[(math.floor(nodes[n][0] * 100), math.floor(nodes[n][1] * 100))].append((n, country))
+    for a, country, value in ends:
+        cy, cx = math.floor(nodes[a][0] * 100), math.floor(nodes[a][1] * 100)
+        best, best_d = None, CROSSING_PAIR_MILES
+        for dy in range(-1, 2):
+            for dx in range(-1, 2):
+                for b, other in cells.get((cy + dy, cx + dx), ()):
+                    d = miles(nodes[a], nodes[b])
+                    if other != country and d < best_d:
+                        best, best_d = b, d
+        k = (min(a, best), max(a, best)) if best is not None else None
+        if k and k not in stretches:
+            stretches[k] = value[:2] + [max(1, round(best_d * 100))] + value[3:]
+            joined.append(k)
+    return joined
 
 
 def stretch_class(route_cls, exits_at_both_ends, drawn, chord):
@@ -595,17 +639,17 @@ def main():
     border_links = 0
     for system, region, name, root, route_cls, _ in routes:
         pts = waypoints[root]
-        visible = [p for p in pts if not p[0].startswith("+")]
+        visible = [i for i, p in enumerate(pts) if not p[0].startswith("+")]
         if len(visible) < 2 or route_cls == "X":
             continue
         country = "USA" if region in US else "CAN" if region in CAN else "MEX"
-        for end in (visible[0], visible[-1]):
-            m = BORDER_LABEL.match(end[0])
-            if not m:
+        for i in (visible[0], visible[-1]):
+            end = pts[i]
+            other = border_country(end[0], country)
+            if other is None:
                 continue
-            other = m.group(2) if m.group(1) == country else m.group(1)
             a = node_of[(round(end[1] * 1e6), round(end[2] * 1e6))]
-            if other == country or other in country_of_node[a]:
+            if other in country_of_node[a]:
                 continue
             best, best_d = None, BORDER_REACH_MILES
             cy, cx = math.floor(end[1] * 10), math.floor(end[2] * 10)
@@ -623,6 +667,23 @@ def main():
                 border_links += 1
             country_of_node[best].add(country)
             country_of_node[a].add(other)
+    routes_at = defaultdict(int)
+    for root, ids in route_nodes.items():
+        for n in set(ids):
+            routes_at[n] += 1
+    loose = []
+    for system, region, name, root, route_cls, _ in routes:
+        ids = route_nodes.get(root)
+        if not ids or len(ids) < 2:
+            continue
+        country = "USA" if region in US else "CAN" if region in CAN else "MEX"
+        for n in (ids[0], ids[-1]):
+            if routes_at[n] == 1 and len(country_of_node[n]) == 1:
+                loose.append((n, country, [rank[route_cls], road_of[(name, route_cls)], 0, region]))
+    for a, b in join_border_ends(loose, nodes, stretches):
+        country_of_node[a] |= country_of_node[b]
+        country_of_node[b] |= country_of_node[a]
+        border_links += 1
 
     toll_keys = toll_keys_of(routes, route_nodes, stretches, nodes, network_tolls.read_toll_runs(routing_dir))
 

@@ -177,6 +177,29 @@ class NamedEnds(unittest.TestCase):
             with self.subTest(people=people):
                 self.assertAlmostEqual(make_network.town_radius(people), radius, delta=0.05)
 
+    def test_border_labels_name_the_other_country(self):
+        cases = [
+            ("USA/CAN", "USA", "CAN"), ("MEX/USA", "USA", "MEX"), ("MEX/USA", "MEX", "USA"), ("Mex/TX", "USA", "MEX"),
+            ("WA/BC", "USA", "CAN"), ("WA/BC", "CAN", "USA"), ("ND/MB", "USA", "CAN"),
+            ("TX/NM", "USA", None),  # a state line
+            ("WA/BC", "MEX", None),  # not this route's border
+            ("US2/95", "USA", None), ("I-5/405", "USA", None), ("End", "USA", None), ("MainSt", "CAN", None),
+        ]
+        for label, country, other in cases:
+            with self.subTest(label=label, country=country):
+                self.assertEqual(make_network.border_country(label, country), other)
+
+    def test_loose_ends_either_side_of_the_border_meet_at_a_port(self):
+        # Calexico's CA-111 and Mexicali's MEX-5 end 0.27 miles apart; a Mexican road ends 0.8 miles from another
+        # US end; two US ends lie close together (a state matter, not a port).
+        nodes = [(32.666655, -115.498667), (32.664253, -115.494938), (32.70, -115.40), (32.6885, -115.40),
+                 (32.80, -115.30), (32.801, -115.30)]
+        ends = [(0, "USA", [2, 0, 0, "CA"]), (1, "MEX", [1, 1, 0, "MEX-BC"]), (2, "USA", [2, 2, 0, "CA"]),
+                (3, "MEX", [1, 3, 0, "MEX-BC"]), (4, "USA", [2, 4, 0, "CA"]), (5, "USA", [2, 5, 0, "CA"])]
+        stretches = {}
+        self.assertEqual(make_network.join_border_ends(ends, nodes, stretches), [(0, 1)])
+        self.assertEqual(stretches[(0, 1)], [2, 0, 27, "CA"])  # the first end's road, its miles in hundredths
+
     def test_route_names_as_labels_give_them(self):
         for label, key in [("I-5(11)", "I5"), ("US26_E", "US26"), ("OR35", "OR35"), ("I-69/59", "I69"),
                            ("MainSt", None), ("+X01", None)]:
