@@ -7,15 +7,17 @@ HIGHWAYDATA_GIT_DIR is a clone (or bare mirror) of github.com/TravelMapping/High
 below; the output is the same bytes for the same commit. Nodes are the visible waypoints of every route of the
 chosen systems (shaping points only shape the stretch between them); routes that share a waypoint's coordinates, or
 lie a few feet apart where the data does not list them as apart, meet at one node, and a route's loose end joins the
-route its label names close by. A stretch joins two consecutive visible waypoints of a route file; each file lies in
-one region (state, province or Mexican state), which is the stretch's jurisdiction. Roads closed to trucks are left
+route its label names close by, or, in a town, the town's nearest road by its streets. A stretch joins two
+consecutive visible waypoints of a route file; each file lies in one region (state, province or Mexican state), which
+is the stretch's jurisdiction. Roads closed to trucks are left
 out with what they carry. Length: the sum of the great-circle lengths along the shaping points times a bend factor
 fitted on freeway runs whose exit numbers give their real miles (by the mean spacing of the points, as sparse points
 cut more corners; one fit per class); the fit leaves out the roads of the held-out table. Class: the system's, a
 freeway between numbered exits, a local road where the highway winds. Toll stretches: the whole of the tolled
 turnpikes the data lists as systems of their own, and the stretches of each route between the limits of a toll run
 of the hand-drawn road files (data/roads/) of its number (network_tolls.py). Border nodes: where stretches of two
-countries meet; a route ending at the border reaches the other country's nearest road.
+countries meet; a route ending at the border reaches the other country's nearest road, and two routes' ends facing
+each other across it meet.
 """
 import gzip
 import math
@@ -213,14 +215,13 @@ def join_named_ends(routes, waypoints, route_nodes, nodes, stretches, carried, r
     return links
 
 
-def read_towns(routing_dir, population=None):
+def read_towns(routing_dir):
     """[(lat, lon, people)] of the places of data/places.txt of at least TOWN_POPULATION people."""
-    population = TOWN_POPULATION if population is None else population
     towns = []
     with open(os.path.join(routing_dir, "data", "places.txt"), encoding="utf-8") as f:
         for line in f:
             p = line.rstrip("\n").split("\t")
-            if len(p) == 5 and not line.startswith("#") and int(p[2]) >= population:
+            if len(p) == 5 and not line.startswith("#") and int(p[2]) >= TOWN_POPULATION:
                 towns.append((float(p[3]), float(p[4]), int(p[2])))
     return towns
 
@@ -231,14 +232,14 @@ def town_radius(people):
     return min(12.0, max(TOWN_MILES, math.sqrt(people / URBAN_DENSITY / math.pi)))
 
 
-def join_town_ends(routes, route_nodes, nodes, towns, stretches, carried, road_of, roads, rank):
+def join_town_ends(routes, route_nodes, nodes, towns, stretches, road_of, roads, rank):
     """Joins a route's end that no other route reaches, in a town (within town_radius of a place of TOWN_POPULATION
     people or more), to the nearest waypoint of another route of its state or province within TOWN_STREET_MILES, or
-    CITY_STREET_MILES in a city of CITY_POPULATION people or more, where that town is the nearest to both (Tiburon's
-    end of CA-131 does not join US-101 in Sausalito across Richardson Bay):
-    the town's streets the data does not draw (AB-40 ends on 100 Avenue in Grande Prairie, whose bypass AB-43 leaves
-    from the avenue's other end). The stretch is a local road named STREETS (the route's own number would make it part
-    of the route), STREET_FACTOR times the straight line. Answers how many."""
+    CITY_STREET_MILES in a city of CITY_POPULATION people or more, by the town's streets, which the data does not draw
+    (AB-40 ends on 100 Avenue in Grande Prairie, whose bypass AB-43 leaves from the avenue's other end); not where the
+    waypoint lies nearer another town (Tiburon's end of CA-131 and US-101 in Sausalito, across Richardson Bay). The
+    stretch is a local road named STREETS (the route's own number would make it part of the route), STREET_FACTOR
+    times the straight line. Answers how many."""
     routes_at = defaultdict(int)
     regions_at = defaultdict(set)
     for _, region, _, root, _, _ in routes:
@@ -369,8 +370,8 @@ def read_waypoints(gitdir, routes):
 # pair up (the 401's exit 6 and Highway 3 at Todd Lane, 172 feet).
 NEAR_MISS_FEET = 130.0
 END_JOIN_MILES = 0.5  # a route's end joins the route its label names this near (a ramp's foot and the exit)
-# A route's loose end in a town (within TOWN_MILES of a place of TOWN_POPULATION people) joins the nearest road of its
-# state within TOWN_STREET_MILES (CITY_STREET_MILES in a city of CITY_POPULATION) by the town's streets, STREET_FACTOR
+# A route's loose end in a town (within TOWN_MILES of a place of TOWN_POPULATION people, farther in a city: town_radius)
+# joins the nearest road of its state within TOWN_STREET_MILES (CITY_STREET_MILES in a city of CITY_POPULATION) by the town's streets, STREET_FACTOR
 # times the straight line (streets on a grid run about 1.27 times the straight line on average). The short reach of a
 # small town keeps an end from joining a road across a bay (Port Townsend's WA-20 and Indian Island's WA-116).
 TOWN_POPULATION, TOWN_MILES = 5000, 2.0
@@ -622,8 +623,7 @@ def main():
             carried.pop(k, None)
 
     end_links = join_named_ends(routes, waypoints, route_nodes, nodes, stretches, carried, road_of, rank)
-    town_links = join_town_ends(routes, route_nodes, nodes, read_towns(routing_dir), stretches, carried, road_of,
-                                roads, rank)
+    town_links = join_town_ends(routes, route_nodes, nodes, read_towns(routing_dir), stretches, road_of, roads, rank)
 
     # Border crossings: a route of one country that ends at the border joins the nearest waypoint of the other
     # country's roads within reach where the two files do not share the point (the bridge between them drawn in

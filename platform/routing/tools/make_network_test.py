@@ -160,16 +160,15 @@ class NamedEnds(unittest.TestCase):
         # city 2.1 miles from AB-91, which runs through the next town (across the water).
         towns = [(55.0, -118.0, 41000), (56.0, -118.0, 6000), (58.0, -118.0, 8000), (59.0, -118.0, 1300000),
                  (60.0, -118.0, 30000), (60.0, -118.07, 6000)]
-        stretches, carried = {}, defaultdict(set)
+        stretches = {}
         roads = [(r[2], r[4]) for r in routes]
         road_of = {key: n for n, key in enumerate(roads)}
-        links = make_network.join_town_ends(routes, route_nodes, nodes, towns, stretches, carried, road_of, roads,
+        links = make_network.join_town_ends(routes, route_nodes, nodes, towns, stretches, road_of, roads,
                                             {"F": 0, "T": 1, "S": 2, "L": 3})
         self.assertEqual(links, 2)
         self.assertEqual(sorted(stretches), [(0, 2), (16, 18)])
         rank, road, hundredths, region = stretches[(0, 2)]
         self.assertEqual((rank, roads[road], region), (3, ("town streets", "L"), "AB"))  # a local road
-        self.assertFalse(carried[(0, 2)])  # that carries no route's number
         self.assertAlmostEqual(hundredths, 2.38 * 1.3 * 100, delta=2)  # the streets, not the straight line
 
     def test_a_citys_streets_reach_farther_the_more_people_it_has(self):
