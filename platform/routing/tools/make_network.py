@@ -370,10 +370,11 @@ def read_waypoints(gitdir, routes):
 # pair up (the 401's exit 6 and Highway 3 at Todd Lane, 172 feet).
 NEAR_MISS_FEET = 130.0
 END_JOIN_MILES = 0.5  # a route's end joins the route its label names this near (a ramp's foot and the exit)
-# A route's loose end in a town (within TOWN_MILES of a place of TOWN_POPULATION people, farther in a city: town_radius)
-# joins the nearest road of its state within TOWN_STREET_MILES (CITY_STREET_MILES in a city of CITY_POPULATION) by the town's streets, STREET_FACTOR
-# times the straight line (streets on a grid run about 1.27 times the straight line on average). The short reach of a
-# small town keeps an end from joining a road across a bay (Port Townsend's WA-20 and Indian Island's WA-116).
+# A route's loose end in a town (within TOWN_MILES of a place of TOWN_POPULATION people, farther in a city:
+# town_radius) joins the nearest road of its state within TOWN_STREET_MILES (CITY_STREET_MILES in a city of
+# CITY_POPULATION) by the town's streets, STREET_FACTOR times the straight line (streets on a grid run about 1.27 times
+# the straight line on average). The short reach of a small town keeps an end from joining a road across a bay (Port
+# Townsend's WA-20 and Indian Island's WA-116).
 TOWN_POPULATION, TOWN_MILES = 5000, 2.0
 URBAN_DENSITY = 3000.0  # people a square mile of a North American city, about
 TOWN_STREET_MILES, STREET_FACTOR = 2.0, 1.3
