@@ -316,6 +316,11 @@ TEST(GeneratedNetwork, ShippedNetworkRoutesChicagoToDenverOnTheInterstates) {
     const RouteResult baja = d->Engine().Run({stop("Tijuana, BJ"), stop("Mexicali, BJ")}, {});
     ASSERT_TRUE(baja.ok) << baja.error;
     EXPECT_LT(baja.distance, 118);
+    // Its toll is the expressway's (MEX-2D, about 78 miles), not the free MEX-2's beside it into Mexicali.
+    double bajaToll = 0;
+    for (const auto& j : baja.jurisdictions) bajaToll += j.toll;
+    EXPECT_GT(bajaToll, 60);
+    EXPECT_LT(bajaToll, 85);
     // Mexicali reaches the Imperial Valley by Calexico, whose two sides' roads end either side of the port, not by
     // Arizona.
     const RouteResult imperial = d->Engine().Run({stop("Mexicali, BJ"), stop("Brawley, CA")}, {});

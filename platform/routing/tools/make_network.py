@@ -511,6 +511,7 @@ def toll_keys_of(routes, route_nodes, stretches, nodes, runs):
             ids = route_nodes[root]
             mark(root, [(i, i + 1) for i in range(len(ids) - 1)])
     by_number, by_name = defaultdict(list), defaultdict(list)
+    name_of = {root: name for _, _, name, root, _, _ in routes}
     for _, _, name, root, _, full in routes:
         if root not in route_nodes:
             continue
@@ -527,8 +528,12 @@ def toll_keys_of(routes, route_nodes, stretches, nodes, runs):
         positions = lambda root: [nodes[n] for n in route_nodes[root]]  # noqa: E731
         roots = by_number.get(key) if key.isdigit() else by_name.get(key.lower())
         if roots:
+            spans = {root: network_tolls.toll_spans(positions(root), run) for root in roots}
+            # Mexico's toll road of the number, where it follows the run, charges it, not the free road beside it
+            cuota = {root for root in roots if spans[root] and network_tolls.is_cuota(name_of[root])}
             for root in roots:
-                mark(root, network_tolls.toll_spans(positions(root), run))
+                if not cuota or root in cuota:
+                    mark(root, spans[root])
             continue
         near = set()
         for p in run:

@@ -252,7 +252,11 @@ Exit 18, NJ @40.86N,74.03W
 
     def test_route_numbers(self):
         for name, number in [("I-76", "76"), ("US-412", "412"), ("ON-407", "407"), ("A-25", "25"),
-                             ("US-131 Bus Cad", "131"), ("New Jersey Turnpike", None), ("", None)]:
+                             ("MEX-2 Rey", "2"),  # a piece of the route, by its town
+                             ("MEX-1D", "1"),  # Mexico's toll road of number 1
+                             ("OK-412A", "412A"), ("US-11E", "11E"),  # routes of their own
+                             ("US-131 Bus Cad", None), ("US-412 Alt Loc", None), ("I-75 BL Sai", None),
+                             ("New Jersey Turnpike", None), ("", None)]:
             with self.subTest(name=name):
                 self.assertEqual(network_tolls.route_number(name), number)
 
@@ -294,6 +298,24 @@ class TollKeys(unittest.TestCase):
         stretches = {(0, 1): None, (1, 2): None, (3, 4): None, (4, 5): None, (6, 7): None}
         keys = make_network.toll_keys_of(routes, route_nodes, stretches, nodes, [("76", [WEST, EAST])])
         self.assertEqual(keys, {(0, 1), (1, 2), (3, 4)})
+
+    def test_a_run_charges_the_toll_road_not_the_free_roads_beside_it(self):
+        # Along one toll run of number 1: Mexico's toll road MEX-1D, the free road MEX-1 a mile off it, and an
+        # alternate US-1 Alt and a route 1A that follow it too; and a run of number 2 where no toll road of the
+        # number runs, charging the free road MEX-2 it follows.
+        north = [(40.0 + 1 / 69.05, lon) for _, lon in (WEST, east_of(0.29), EAST)]
+        nodes = [WEST, east_of(0.29), EAST] + north + north + north + [(30.0, -110.0), (30.0, -109.5)]
+        routes = [("mexd", "MEX-BC", "MEX-1D", "mexbc.mex001d", "F", ""),
+                  ("mexf", "MEX-BC", "MEX-1", "mexbc.mex001", "T", ""),
+                  ("usausb", "PA", "US-1 Alt Tst", "pa.us001alttst", "S", ""),
+                  ("usapa", "PA", "PA-1A", "pa.pa001a", "S", ""),
+                  ("mexf", "MEX-SON", "MEX-2", "mexson.mex002", "T", "")]
+        route_nodes = {"mexbc.mex001d": [0, 1, 2], "mexbc.mex001": [3, 4, 5], "pa.us001alttst": [6, 7, 8],
+                       "pa.pa001a": [9, 10, 11], "mexson.mex002": [12, 13]}
+        stretches = {k: None for ids in route_nodes.values() for k in zip(ids, ids[1:])}
+        keys = make_network.toll_keys_of(routes, route_nodes, stretches, nodes,
+                                         [("1", [WEST, EAST]), ("2", [(30.0, -110.0), (30.0, -109.5)])])
+        self.assertEqual(keys, {(0, 1), (1, 2), (12, 13)})
 
     def test_a_named_run_goes_to_the_route_following_most_of_it(self):
         nodes = [WEST, east_of(0.29, 1.0), EAST, east_of(0.1, 1.5), east_of(0.15, 1.5)]
