@@ -304,6 +304,34 @@ TEST(GeneratedNetwork, ShippedNetworkRoutesChicagoToDenverOnTheInterstates) {
     EXPECT_NE(bridge.segments.end(),
               std::find_if(bridge.segments.begin(), bridge.segments.end(),
                            [](const RouteSegment& s) { return s.road == "Ambassador Bridge" && s.state == "ON"; }));
+
+    // A route ending in a town's streets reaches the town's other roads: AB-40 ends on 100 Avenue in Grande Prairie,
+    // whose bypass AB-43 leads to Dawson Creek (not 570 miles round by Whitecourt), and Tijuana's Vía Rápida reaches
+    // the Rumorosa expressway to Mexicali (not round by Ensenada's toll road).
+    const RouteResult peace = d->Engine().Run({stop("Grande Prairie, AB"), stop("Dawson Creek, BC")}, {});
+    ASSERT_TRUE(peace.ok) << peace.error;
+    EXPECT_LT(peace.distance, 100);
+    EXPECT_NE(peace.segments.end(), std::find_if(peace.segments.begin(), peace.segments.end(),
+                                                 [](const RouteSegment& s) { return s.road == "town streets"; }));
+    const RouteResult baja = d->Engine().Run({stop("Tijuana, BJ"), stop("Mexicali, BJ")}, {});
+    ASSERT_TRUE(baja.ok) << baja.error;
+    EXPECT_LT(baja.distance, 118);
+    // Its toll is the expressway's (MEX-2D, about 78 miles), not the free MEX-2's beside it into Mexicali.
+    double bajaToll = 0;
+    for (const auto& j : baja.jurisdictions) bajaToll += j.toll;
+    EXPECT_GT(bajaToll, 60);
+    EXPECT_LT(bajaToll, 85);
+    // Mexicali reaches the Imperial Valley by Calexico, whose two sides' roads end either side of the port, not by
+    // Arizona.
+    const RouteResult imperial = d->Engine().Run({stop("Mexicali, BJ"), stop("Brawley, CA")}, {});
+    ASSERT_TRUE(imperial.ok) << imperial.error;
+    EXPECT_LT(imperial.distance, 35);
+    for (const auto& j : imperial.jurisdictions) EXPECT_NE(j.code, "AZ");
+    // Through traffic keeps to the bypass of a state highway's business route as of a U.S. highway's: Houston to
+    // Austin by Texas 71 passes La Grange and Columbus.
+    const RouteResult austin = d->Engine().Run({stop("Houston, TX"), stop("Austin, TX")}, {});
+    ASSERT_TRUE(austin.ok) << austin.error;
+    for (const RouteSegment& s : austin.segments) EXPECT_EQ(s.road.find(" Bus "), std::string::npos) << s.road;
 }
 
 }  // namespace

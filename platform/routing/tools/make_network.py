@@ -7,15 +7,17 @@ HIGHWAYDATA_GIT_DIR is a clone (or bare mirror) of github.com/TravelMapping/High
 below; the output is the same bytes for the same commit. Nodes are the visible waypoints of every route of the
 chosen systems (shaping points only shape the stretch between them); routes that share a waypoint's coordinates, or
 lie a few feet apart where the data does not list them as apart, meet at one node, and a route's loose end joins the
-route its label names close by. A stretch joins two consecutive visible waypoints of a route file; each file lies in
-one region (state, province or Mexican state), which is the stretch's jurisdiction. Roads closed to trucks are left
+route its label names close by, or, in a town, the town's nearest road by its streets. A stretch joins two
+consecutive visible waypoints of a route file; each file lies in one region (state, province or Mexican state), which
+is the stretch's jurisdiction. Roads closed to trucks are left
 out with what they carry. Length: the sum of the great-circle lengths along the shaping points times a bend factor
 fitted on freeway runs whose exit numbers give their real miles (by the mean spacing of the points, as sparse points
 cut more corners; one fit per class); the fit leaves out the roads of the held-out table. Class: the system's, a
 freeway between numbered exits, a local road where the highway winds. Toll stretches: the whole of the tolled
 turnpikes the data lists as systems of their own, and the stretches of each route between the limits of a toll run
 of the hand-drawn road files (data/roads/) of its number (network_tolls.py). Border nodes: where stretches of two
-countries meet; a route ending at the border reaches the other country's nearest road.
+countries meet; a route ending at the border reaches the other country's nearest road, and two routes' ends facing
+each other across it meet.
 """
 import gzip
 import math
@@ -56,6 +58,7 @@ TOLL_FREE_ROOTS = {"ny.nystcwe", "ny.nystnia", "ny.nystgsp"}
 # are no other route's end).
 BRIDGE_SYSTEM = "nasib"
 BANNERED_SYSTEMS = {"usaib", "usausb"}  # business loops (L), and alternate, bypass and truck routes (S)
+BUSINESS_BANNERS = ("Bus", "BL", "BS")  # a business route through a town's centre, of whatever system (L)
 SKIP_SYSTEMS = {"usaush", "usagu", "usamp", "usapr", "usavi", "usahi", "usaas"}
 # Route files of the held-out table's exit rows: never used to fit the bend factor (the fit takes Interstates only;
 # the list keeps them out should it take other systems).
@@ -212,6 +215,88 @@ def join_named_ends(routes, waypoints, route_nodes, nodes, stretches, carried, r
     return links
 
 
+def read_towns(routing_dir):
+    """[(lat, lon, people)] of the places of data/places.txt of at least TOWN_POPULATION people."""
+    towns = []
+    with open(os.path.join(routing_dir, "data", "places.txt"), encoding="utf-8") as f:
+        for line in f:
+            p = line.rstrip("\n").split("\t")
+            if len(p) == 5 and not line.startswith("#") and int(p[2]) >= TOWN_POPULATION:
+                towns.append((float(p[3]), float(p[4]), int(p[2])))
+    return towns
+
+
+def town_radius(people):
+    """Miles from a place's centre that its streets reach: TOWN_MILES, or in a city the radius of a disc of its people
+    at URBAN_DENSITY (about 12 miles for a city of 1.3 million, Tijuana), at most 12 miles."""
+    return min(12.0, max(TOWN_MILES, math.sqrt(people / URBAN_DENSITY / math.pi)))
+
+
+def join_town_ends(routes, route_nodes, nodes, towns, stretches, road_of, roads, rank):
+    """Joins a route's end that no other route reaches, in a town (within town_radius of a place of TOWN_POPULATION
+    people or more), to the nearest waypoint of another route of its state or province within TOWN_STREET_MILES, or
+    CITY_STREET_MILES in a city of CITY_POPULATION people or more, by the town's streets, which the data does not draw
+    (AB-40 ends on 100 Avenue in Grande Prairie, whose bypass AB-43 leaves from the avenue's other end); not where the
+    waypoint lies nearer another town (Tiburon's end of CA-131 and US-101 in Sausalito, across Richardson Bay). The
+    stretch is a local road named STREETS (the route's own number would make it part of the route), STREET_FACTOR
+    times the straight line. Answers how many."""
+    routes_at = defaultdict(int)
+    regions_at = defaultdict(set)
+    for _, region, _, root, _, _ in routes:
+        for n in set(route_nodes.get(root, ())):
+            routes_at[n] += 1
+            regions_at[n].add(region)
+    cells = defaultdict(list)
+    for n in sorted(regions_at):
+        cells[(math.floor(nodes[n][0] * 10), math.floor(nodes[n][1] * 10))].append(n)
+    town_cells = defaultdict(list)
+    for t in towns:
+        town_cells[(math.floor(t[0] * 10), math.floor(t[1] * 10))].append(t)
+
+    def near(cell_map, p, reach):
+        cy, cx = math.floor(p[0] * 10), math.floor(p[1] * 10)
+        for dy in range(-reach, reach + 1):
+            for dx in range(-reach, reach + 1):
+                yield from cell_map.get((cy + dy, cx + dx), ())
+
+    def home(p):  # the nearest town
+        return min(((miles(p, t[:2]), t) for t in near(town_cells, p, 1)), default=(0, None))[1]
+
+    links = 0
+    for _, region, name, root, route_cls, _ in routes:
+        ids = route_nodes.get(root)
+        if not ids or len(ids) < 2 or route_cls == "X":
+            continue
+        for end in (ids[0], ids[-1]):
+            if routes_at[end] > 1:
+                continue
+            people = max((t[2] for t in near(town_cells, nodes[end], 2)
+                          if miles(nodes[end], t[:2]) <= town_radius(t[2])), default=0)
+            if not people:
+                continue
+            best, best_d = None, CITY_STREET_MILES if people >= CITY_POPULATION else TOWN_STREET_MILES
+            for n in near(cells, nodes[end], 1):
+                if n in ids or region not in regions_at[n]:
+                    continue
+                d = miles(nodes[end], nodes[n])
+                if d < best_d:
+                    best, best_d = n, d
+            if best is None:
+                continue
+            if home(nodes[end]) != home(nodes[best]):
+                continue  # the road lies nearer another town: across a bay or a river, maybe with no bridge
+            k = (min(end, best), max(end, best))
+            if k in stretches:
+                continue
+            key = (STREETS, "L")
+            if key not in road_of:
+                road_of[key] = len(roads)
+                roads.append(key)
+            stretches[k] = [rank["L"], road_of[key], max(1, round(best_d * STREET_FACTOR * 100)), region]
+            links += 1
+    return links
+
+
 def region_ok(region):
     return region in US or region in CAN or region.startswith("MEX-")
 
@@ -231,6 +316,16 @@ def route_name(system, route, banner, abbrev):
     return name + (" " + banner if banner else "") + (" " + abbrev if abbrev else "")
 
 
+def route_class(system, system_cls, root, banner):
+    """A route's class: its system's, X where it is closed to trucks, S for the alternate, bypass and truck routes of
+    the U.S. highways, and L for a business route through a town's centre of whatever system (US-59 Bus, I-5 BL,
+    Texas 71's through La Grange): through traffic keeps to the road it leaves."""
+    if root in NO_TRUCK_ROOTS:
+        return "X"
+    cls = "S" if system in BANNERED_SYSTEMS else system_cls
+    return "L" if banner in BUSINESS_BANNERS and cls in ("T", "S") else cls
+
+
 def read_routes(gitdir, systems):
     routes = []  # (system, region, name, root, class, full name)
     for system in sorted(systems):
@@ -239,9 +334,7 @@ def read_routes(gitdir, systems):
             f = line.split(";")
             if len(f) < 7 or not region_ok(f[1]):
                 continue
-            cls = "X" if f[6] in NO_TRUCK_ROOTS else systems[system]
-            if system in BANNERED_SYSTEMS:
-                cls = "L" if f[3] in ("Bus", "BL", "BS") else "S"
+            cls = route_class(system, systems[system], f[6], f[3])
             # the bridges and the turnpikes by their names ("Ambassador Bridge", "Ohio Turnpike")
             named = system == BRIDGE_SYSTEM or system in TOLL_SYSTEMS
             name = f[5] if named else route_name(system, f[2], f[3], f[4])
@@ -277,6 +370,16 @@ def read_waypoints(gitdir, routes):
 # pair up (the 401's exit 6 and Highway 3 at Todd Lane, 172 feet).
 NEAR_MISS_FEET = 130.0
 END_JOIN_MILES = 0.5  # a route's end joins the route its label names this near (a ramp's foot and the exit)
+# A route's loose end in a town (within TOWN_MILES of a place of TOWN_POPULATION people, farther in a city:
+# town_radius) joins the nearest road of its state within TOWN_STREET_MILES (CITY_STREET_MILES in a city of
+# CITY_POPULATION) by the town's streets, STREET_FACTOR times the straight line (streets on a grid run about 1.27 times
+# the straight line on average). The short reach of a small town keeps an end from joining a road across a bay (Port
+# Townsend's WA-20 and Indian Island's WA-116).
+TOWN_POPULATION, TOWN_MILES = 5000, 2.0
+URBAN_DENSITY = 3000.0  # people a square mile of a North American city, about
+TOWN_STREET_MILES, STREET_FACTOR = 2.0, 1.3
+CITY_POPULATION, CITY_STREET_MILES = 25000, 5.0  # a city's streets reach farther
+STREETS = "town streets"  # the name of those stretches in routes' segments
 # A winding stretch of a trunk or state highway (switchbacks, a canyon): more than this many times the straight line
 # between its waypoints, over at least WINDING_MILES, runs at the local roads' speed, not the open highway's.
 WINDING_RATIO, WINDING_MILES = 1.4, 2.0
@@ -284,10 +387,54 @@ EXIT = re.compile(r"^(\d+)[A-Z]?$")
 # An exit of a freeway: its own number ("33", "33A") or the number of a route it runs with there ("18(216)").
 FREEWAY_EXIT = re.compile(r"^\d+[A-Z]?(\(\w+\))?$")
 # A waypoint at an international border: "USA/CAN", "MEX/USA", or a state and a province ("MI/ON").
-BORDER_LABEL = re.compile(r"^(USA|CAN|MEX)/(USA|CAN|MEX)$")
+BORDER_LABEL = re.compile(r"^([A-Za-z]+)/([A-Za-z]+)$")
 # A route ending at the border joins the other country's nearest road within this: across a bridge, or through a
 # border city whose streets the data does not draw (from El Paso's bridges to Juárez's federal highways, 10 miles).
 BORDER_REACH_MILES = 11.0
+# Two routes' loose ends in two countries this near are the two sides of a port of entry.
+CROSSING_PAIR_MILES = 0.5
+
+
+def label_country(token):
+    """The country a side of a border label names: "USA", "CAN", "MEX" or "Mex", a state's or a province's code."""
+    token = token.upper()
+    return token if token in ("USA", "CAN", "MEX") else "USA" if token in US else "CAN" if token in CAN else None
+
+
+def border_country(label, country):
+    """The other country a waypoint of a route of country lies on the border with, by its label ("USA/CAN",
+    "MEX/USA", "Mex/TX", a state and a province "WA/BC"), or None. The labels after the first are left alone: they
+    keep former crossings ("End +MN/Can" where US-75 ends at Noyes, whose port closed) and the crossings closed to
+    trucks (NY-384 at the Rainbow Bridge), while the data keeps the trucks' bridges as routes of their own."""
+    m = BORDER_LABEL.match(label)
+    if not m:
+        return None
+    sides = {label_country(m.group(1)), label_country(m.group(2))}
+    return (sides - {country}).pop() if country in sides and len(sides) == 2 and None not in sides else None
+
+
+def join_border_ends(ends, nodes, stretches):
+    """Pairs of loose ends of two countries within CROSSING_PAIR_MILES, the two sides of a port of entry whose
+    labels do not say so (Calexico's CA-111 at 2nd Street and Mexicali's MEX-5 at Avenida Francisco Madero): ends is
+    [(node, country, stretch value for a new stretch)]; answers the new stretches' keys."""
+    joined = []
+    cells = defaultdict(list)
+    for n, country, _ in ends:
+        cells[(math.floor(nodes[n][0] * 100), math.floor(nodes[n][1] * 100))].append((n, country))
+    for a, country, value in ends:
+        cy, cx = math.floor(nodes[a][0] * 100), math.floor(nodes[a][1] * 100)
+        best, best_d = None, CROSSING_PAIR_MILES
+        for dy in range(-1, 2):
+            for dx in range(-1, 2):
+                for b, other in cells.get((cy + dy, cx + dx), ()):
+                    d = miles(nodes[a], nodes[b])
+                    if other != country and d < best_d:
+                        best, best_d = b, d
+        k = (min(a, best), max(a, best)) if best is not None else None
+        if k and k not in stretches:
+            stretches[k] = value[:2] + [max(1, round(best_d * 100))] + value[3:]
+            joined.append(k)
+    return joined
 
 
 def stretch_class(route_cls, exits_at_both_ends, drawn, chord):
@@ -364,6 +511,7 @@ def toll_keys_of(routes, route_nodes, stretches, nodes, runs):
             ids = route_nodes[root]
             mark(root, [(i, i + 1) for i in range(len(ids) - 1)])
     by_number, by_name = defaultdict(list), defaultdict(list)
+    name_of = {root: name for _, _, name, root, _, _ in routes}
     for _, _, name, root, _, full in routes:
         if root not in route_nodes:
             continue
@@ -380,8 +528,12 @@ def toll_keys_of(routes, route_nodes, stretches, nodes, runs):
         positions = lambda root: [nodes[n] for n in route_nodes[root]]  # noqa: E731
         roots = by_number.get(key) if key.isdigit() else by_name.get(key.lower())
         if roots:
+            spans = {root: network_tolls.toll_spans(positions(root), run) for root in roots}
+            # Mexico's toll road of the number, where it follows the run, charges it, not the free road beside it
+            cuota = {root for root in roots if spans[root] and network_tolls.is_cuota(name_of[root])}
             for root in roots:
-                mark(root, network_tolls.toll_spans(positions(root), run))
+                if not cuota or root in cuota:
+                    mark(root, spans[root])
             continue
         near = set()
         for p in run:
@@ -477,6 +629,7 @@ def main():
             carried.pop(k, None)
 
     end_links = join_named_ends(routes, waypoints, route_nodes, nodes, stretches, carried, road_of, rank)
+    town_links = join_town_ends(routes, route_nodes, nodes, read_towns(routing_dir), stretches, road_of, roads, rank)
 
     # Border crossings: a route of one country that ends at the border joins the nearest waypoint of the other
     # country's roads within reach where the two files do not share the point (the bridge between them drawn in
@@ -492,17 +645,17 @@ def main():
     border_links = 0
     for system, region, name, root, route_cls, _ in routes:
         pts = waypoints[root]
-        visible = [p for p in pts if not p[0].startswith("+")]
+        visible = [i for i, p in enumerate(pts) if not p[0].startswith("+")]
         if len(visible) < 2 or route_cls == "X":
             continue
         country = "USA" if region in US else "CAN" if region in CAN else "MEX"
-        for end in (visible[0], visible[-1]):
-            m = BORDER_LABEL.match(end[0])
-            if not m:
+        for i in (visible[0], visible[-1]):
+            end = pts[i]
+            other = border_country(end[0], country)
+            if other is None:
                 continue
-            other = m.group(2) if m.group(1) == country else m.group(1)
             a = node_of[(round(end[1] * 1e6), round(end[2] * 1e6))]
-            if other == country or other in country_of_node[a]:
+            if other in country_of_node[a]:
                 continue
             best, best_d = None, BORDER_REACH_MILES
             cy, cx = math.floor(end[1] * 10), math.floor(end[2] * 10)
@@ -520,6 +673,23 @@ def main():
                 border_links += 1
             country_of_node[best].add(country)
             country_of_node[a].add(other)
+    routes_at = defaultdict(int)
+    for root, ids in route_nodes.items():
+        for n in set(ids):
+            routes_at[n] += 1
+    loose = []
+    for system, region, name, root, route_cls, _ in routes:
+        ids = route_nodes.get(root)
+        if not ids or len(ids) < 2:
+            continue
+        country = "USA" if region in US else "CAN" if region in CAN else "MEX"
+        for n in (ids[0], ids[-1]):
+            if routes_at[n] == 1 and len(country_of_node[n]) == 1:
+                loose.append((n, country, [rank[route_cls], road_of[(name, route_cls)], 0, region]))
+    for a, b in join_border_ends(loose, nodes, stretches):
+        country_of_node[a] |= country_of_node[b]
+        country_of_node[b] |= country_of_node[a]
+        border_links += 1
 
     toll_keys = toll_keys_of(routes, route_nodes, stretches, nodes, network_tolls.read_toll_runs(routing_dir))
 
@@ -575,6 +745,7 @@ def main():
     print(f"{len(nodes)} nodes, {len(stretches)} stretches, {len(roads)} routes ({len(out_roads)} roads with what they carry), {len(toll_keys)} toll stretches, "
           f"{sum(1 for c in country_of_node if len(c) > 1)} border nodes ({border_links} joined across), "
           f"{joiner.joined} waypoints joined to a near one, {end_links} ends joined to the route they name, "
+          f"{town_links} ends in towns joined to the nearest road, "
           f"{closed_on_others} stretches of other routes closed to trucks, "
           f"bend factors "
           + " ".join(f"{f}({c})" for f, c in bend) + ", U.S. and state freeways "

@@ -52,6 +52,25 @@ class SystemClasses(unittest.TestCase):
                 self.assertEqual(systems.get(system), cls)
 
 
+    def test_route_classes_by_banner(self):
+        cases = [
+            # (system, system's class, root, banner, class)
+            ("usausb", "S", "tx.us059busvic", "Bus", "L"),  # a U.S. business route through the town
+            ("usaib", "S", "or.i005blwoo", "BL", "L"),  # an Interstate business loop
+            ("usatx", "S", "tx.tx071buslag", "Bus", "L"),  # a state highway's business route too
+            ("canon", "T", "on.on007bus", "Bus", "L"),
+            ("usausb", "S", "sc.us001trkaik", "Trk", "S"),  # the truck route is the trucks' way
+            ("usausb", "S", "nc.us001altwak", "Alt", "S"),
+            ("usatx", "S", "tx.lp0521", "", "S"),
+            ("usai", "F", "tx.i035", "", "F"),
+            ("usaif", "F", "nc.i026futash", "Fut", "F"),  # a banner other than business keeps the class
+            ("usasf", "F", "nj.palintpkwy", "", "X"),  # closed to trucks, whatever its system
+        ]
+        for system, system_cls, root, banner, cls in cases:
+            with self.subTest(root=root):
+                self.assertEqual(make_network.route_class(system, system_cls, root, banner), cls)
+
+
 class StretchClasses(unittest.TestCase):
     def test_freeway_stretches_of_highways_and_winding_stretches(self):
         cases = [
@@ -119,6 +138,67 @@ class NamedEnds(unittest.TestCase):
         self.assertEqual(stretches[(0, 2)][1], road_of[("OR-99", "S")])
         self.assertAlmostEqual(stretches[(0, 2)][2], 6, delta=1)  # hundredths of a mile
 
+    def test_an_end_in_a_town_joins_the_nearest_road_of_its_province_by_its_streets(self):
+        # AB-40 ends in a city 2.4 miles from AB-43's waypoint; BC-2 ends nearer, but over the provincial line; AB-50
+        # ends in a town with no other road within reach; AB-60 ends near AB-61, but out of any town; AB-70 ends in a
+        # small town 3.3 miles from AB-71, farther than a small town's streets reach.
+        nodes = [(55.0, -118.0), (54.5, -118.0), (55.0, -118.06), (55.3, -118.06), (55.0, -117.985), (55.2, -118.5),
+                 (56.0, -118.0), (56.0, -118.2), (57.0, -118.0), (57.0, -118.02), (57.5, -118.0), (57.5, -118.02),
+                 (58.0, -118.0), (58.3, -118.0), (58.0, -118.09), (58.3, -118.09),
+                 (59.07, -118.0), (59.3, -118.0), (59.07, -118.05), (59.3, -118.05),
+                 (60.0, -118.0), (60.3, -118.0), (60.0, -118.06), (60.3, -118.06)]
+        routes = [("canab", "AB", "AB-40", "ab.ab040", "T", ""), ("canab", "AB", "AB-43", "ab.ab043", "T", ""),
+                  ("canbc", "BC", "BC-2", "bc.bc002", "T", ""), ("canab", "AB", "AB-50", "ab.ab050", "T", ""),
+                  ("canab", "AB", "AB-60", "ab.ab060", "T", ""), ("canab", "AB", "AB-61", "ab.ab061", "T", ""),
+                  ("canab", "AB", "AB-70", "ab.ab070", "T", ""), ("canab", "AB", "AB-71", "ab.ab071", "T", ""),
+                  ("canab", "AB", "AB-80", "ab.ab080", "T", ""), ("canab", "AB", "AB-81", "ab.ab081", "T", ""),
+                  ("canab", "AB", "AB-90", "ab.ab090", "T", ""), ("canab", "AB", "AB-91", "ab.ab091", "T", "")]
+        route_nodes = {"ab.ab040": [1, 0], "ab.ab043": [2, 3], "bc.bc002": [4, 5], "ab.ab050": [6, 7],
+                       "ab.ab060": [8, 10], "ab.ab061": [9, 11], "ab.ab070": [12, 13], "ab.ab071": [14, 15],
+                       "ab.ab080": [16, 17], "ab.ab081": [18, 19], "ab.ab090": [20, 21], "ab.ab091": [22, 23]}
+        # AB-80 ends 4.8 miles from the centre of a city of 1.3 million people: still in its streets. AB-90 ends in a
+        # city 2.1 miles from AB-91, which runs through the next town (across the water).
+        towns = [(55.0, -118.0, 41000), (56.0, -118.0, 6000), (58.0, -118.0, 8000), (59.0, -118.0, 1300000),
+                 (60.0, -118.0, 30000), (60.0, -118.07, 6000)]
+        stretches = {}
+        roads = [(r[2], r[4]) for r in routes]
+        road_of = {key: n for n, key in enumerate(roads)}
+        links = make_network.join_town_ends(routes, route_nodes, nodes, towns, stretches, road_of, roads,
+                                            {"F": 0, "T": 1, "S": 2, "L": 3})
+        self.assertEqual(links, 2)
+        self.assertEqual(sorted(stretches), [(0, 2), (16, 18)])
+        rank, road, hundredths, region = stretches[(0, 2)]
+        self.assertEqual((rank, roads[road], region), (3, ("town streets", "L"), "AB"))  # a local road
+        self.assertAlmostEqual(hundredths, 2.38 * 1.3 * 100, delta=2)  # the streets, not the straight line
+
+    def test_a_citys_streets_reach_farther_the_more_people_it_has(self):
+        for people, radius in [(5000, 2.0), (41000, 2.09), (1300000, 11.7), (10000000, 12.0)]:
+            with self.subTest(people=people):
+                self.assertAlmostEqual(make_network.town_radius(people), radius, delta=0.05)
+
+    def test_border_labels_name_the_other_country(self):
+        cases = [
+            ("USA/CAN", "USA", "CAN"), ("MEX/USA", "USA", "MEX"), ("MEX/USA", "MEX", "USA"), ("Mex/TX", "USA", "MEX"),
+            ("WA/BC", "USA", "CAN"), ("WA/BC", "CAN", "USA"), ("ND/MB", "USA", "CAN"),
+            ("TX/NM", "USA", None),  # a state line
+            ("WA/BC", "MEX", None),  # not this route's border
+            ("US2/95", "USA", None), ("I-5/405", "USA", None), ("End", "USA", None), ("MainSt", "CAN", None),
+        ]
+        for label, country, other in cases:
+            with self.subTest(label=label, country=country):
+                self.assertEqual(make_network.border_country(label, country), other)
+
+    def test_loose_ends_either_side_of_the_border_meet_at_a_port(self):
+        # Calexico's CA-111 and Mexicali's MEX-5 end 0.27 miles apart; a Mexican road ends 0.8 miles from another
+        # US end; two US ends lie close together (a state matter, not a port).
+        nodes = [(32.666655, -115.498667), (32.664253, -115.494938), (32.70, -115.40), (32.6885, -115.40),
+                 (32.80, -115.30), (32.801, -115.30)]
+        ends = [(0, "USA", [2, 0, 0, "CA"]), (1, "MEX", [1, 1, 0, "MEX-BC"]), (2, "USA", [2, 2, 0, "CA"]),
+                (3, "MEX", [1, 3, 0, "MEX-BC"]), (4, "USA", [2, 4, 0, "CA"]), (5, "USA", [2, 5, 0, "CA"])]
+        stretches = {}
+        self.assertEqual(make_network.join_border_ends(ends, nodes, stretches), [(0, 1)])
+        self.assertEqual(stretches[(0, 1)], [2, 0, 27, "CA"])  # the first end's road, its miles in hundredths
+
     def test_route_names_as_labels_give_them(self):
         for label, key in [("I-5(11)", "I5"), ("US26_E", "US26"), ("OR35", "OR35"), ("I-69/59", "I69"),
                            ("MainSt", None), ("+X01", None)]:
@@ -172,7 +252,11 @@ Exit 18, NJ @40.86N,74.03W
 
     def test_route_numbers(self):
         for name, number in [("I-76", "76"), ("US-412", "412"), ("ON-407", "407"), ("A-25", "25"),
-                             ("US-131 Bus Cad", "131"), ("New Jersey Turnpike", None), ("", None)]:
+                             ("MEX-2 Rey", "2"),  # a piece of the route, by its town
+                             ("MEX-1D", "1"),  # Mexico's toll road of number 1
+                             ("OK-412A", "412A"), ("US-11E", "11E"),  # routes of their own
+                             ("US-131 Bus Cad", None), ("US-412 Alt Loc", None), ("I-75 BL Sai", None),
+                             ("New Jersey Turnpike", None), ("", None)]:
             with self.subTest(name=name):
                 self.assertEqual(network_tolls.route_number(name), number)
 
@@ -214,6 +298,24 @@ class TollKeys(unittest.TestCase):
         stretches = {(0, 1): None, (1, 2): None, (3, 4): None, (4, 5): None, (6, 7): None}
         keys = make_network.toll_keys_of(routes, route_nodes, stretches, nodes, [("76", [WEST, EAST])])
         self.assertEqual(keys, {(0, 1), (1, 2), (3, 4)})
+
+    def test_a_run_charges_the_toll_road_not_the_free_roads_beside_it(self):
+        # Along one toll run of number 1: Mexico's toll road MEX-1D, the free road MEX-1 a mile off it, and an
+        # alternate US-1 Alt and a route 1A that follow it too; and a run of number 2 where no toll road of the
+        # number runs, charging the free road MEX-2 it follows.
+        north = [(40.0 + 1 / 69.05, lon) for _, lon in (WEST, east_of(0.29), EAST)]
+        nodes = [WEST, east_of(0.29), EAST] + north + north + north + [(30.0, -110.0), (30.0, -109.5)]
+        routes = [("mexd", "MEX-BC", "MEX-1D", "mexbc.mex001d", "F", ""),
+                  ("mexf", "MEX-BC", "MEX-1", "mexbc.mex001", "T", ""),
+                  ("usausb", "PA", "US-1 Alt Tst", "pa.us001alttst", "S", ""),
+                  ("usapa", "PA", "PA-1A", "pa.pa001a", "S", ""),
+                  ("mexf", "MEX-SON", "MEX-2", "mexson.mex002", "T", "")]
+        route_nodes = {"mexbc.mex001d": [0, 1, 2], "mexbc.mex001": [3, 4, 5], "pa.us001alttst": [6, 7, 8],
+                       "pa.pa001a": [9, 10, 11], "mexson.mex002": [12, 13]}
+        stretches = {k: None for ids in route_nodes.values() for k in zip(ids, ids[1:])}
+        keys = make_network.toll_keys_of(routes, route_nodes, stretches, nodes,
+                                         [("1", [WEST, EAST]), ("2", [(30.0, -110.0), (30.0, -109.5)])])
+        self.assertEqual(keys, {(0, 1), (1, 2), (12, 13)})
 
     def test_a_named_run_goes_to_the_route_following_most_of_it(self):
         nodes = [WEST, east_of(0.29, 1.0), EAST, east_of(0.1, 1.5), east_of(0.15, 1.5)]

@@ -79,10 +79,25 @@ def toll_spans(points, run):
     return spans
 
 
+# The banners of routes that leave the numbered road (a business loop, an alternate): a toll run of the number is not
+# theirs (US-412 Alt by Locust Grove beside the Cherokee Turnpike, I-75 BL at St. Ignace by the Mackinac Bridge).
+BANNERS = {"Bus", "BL", "BS", "Alt", "Byp", "Trk", "Spr", "Con", "AltTrk", "Fut"}
+
+
 def route_number(name):
-    """The number a generated route is known by ("I-76" 76, "US-412" 412, "ON-407" 407, "A-25" 25), or None."""
-    m = re.match(r"^[A-Za-z]+-?(\d+)", name.split()[0]) if name else None
-    return m.group(1) if m else None
+    """The number a generated route is known by ("I-76" 76, "US-412" 412, "ON-407" 407, "A-25" 25, "MEX-1D" 1, the
+    toll road of Mexico's number 1), or None; a letter other than Mexico's D makes another route ("OK-412A"
+    412A), and so does a banner ("US-131 Bus Cad" None)."""
+    words = name.split() if name else []
+    m = re.match(r"^[A-Za-z]+-?(\d+)([A-Z]?)$", words[0]) if words else None
+    if not m or (len(words) > 1 and words[1] in BANNERS):
+        return None
+    return m.group(1) if m.group(2) in ("", "D") else m.group(1) + m.group(2)
+
+
+def is_cuota(name):
+    """Whether a route is Mexico's toll road of its number ("MEX-1D"), beside the free road of that number."""
+    return bool(re.match(r"^MEX-\d+D$", name.split()[0])) if name else False
 
 
 def read_toll_runs(routing_dir, places=None):
