@@ -32,4 +32,12 @@ platform::sql::Result Apply(platform::sql::Connection& connection, const std::fi
 // Every name the table files declare (tables, columns, indexes) in their own spelling.
 const std::vector<std::string>& Identifiers();
 
+// An index the table files make: its name in their spelling and the statement that makes it (either engine).
+struct IndexStatement {
+    std::string name;
+    std::string sql;
+};
+// Every index the table files make, file by file in sorted order.
+const std::vector<IndexStatement>& IndexStatements();
+
 }  // namespace dervane::schema

@@ -1,11 +1,14 @@
-// The schema on both engines: every table file applies, the shipped row carries the program's version, and the
-// build's empty database holds the same.
+// The schema on both engines: every table file applies, the shipped row carries the program's version, the list of
+// the table files' indexes is the indexes the schema makes, and the build's empty database holds the same.
 #include "schema/SchemaScript.h"
 
+#include "foundation/db/DB_General.h"
 #include "foundation/db/DB_Record.h"
 #include "testsupport/TestDatabase.h"
 
+#include <cctype>
 #include <filesystem>
+#include <set>
 
 using testsupport::DbTest;
 
@@ -25,6 +28,42 @@ TEST_P(SchemaTest, ShippedSettingsCarryTheProgramVersion) {
         EXPECT_EQ(DBCountRows(table), 0) << table;
     }
     EXPECT_TRUE(boxes.Shown().empty());
+}
+
+std::string Lower(std::string text) {
+    for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The listed indexes are the ones the table files make, whatever file holds them: each one is made on either
+// engine, and the file database (which names every index it has) holds no other.
+TEST_P(SchemaTest, ListedIndexesAreTheIndexesTheSchemaMakes) {
+    std::set<std::string> listed;
+    for (const auto& index : dervane::schema::IndexStatements()) {
+        EXPECT_NE(Lower(index.sql).find(Lower(index.name)), std::string::npos) << index.sql;
+        EXPECT_TRUE(listed.insert(Lower(index.name)).second) << index.name << " is listed twice";
+    }
+    for (const char* name : {"tripsunitend", "triplegsjurisdiction", "weightdistratesclass", "tripstopsstopdate",
+                             "tripsstart", "unithistoryunit"})
+        EXPECT_EQ(listed.count(name), 1u) << name;
+
+    std::unique_ptr<platform::sql::Statement> s;
+    ASSERT_FALSE(gDatabase.Connection()
+                     ->Prepare(IsPostgres() ? "select lower(indexname) from pg_indexes where schemaname = "
+                                              "current_schema()"
+                                            : "select lower(name) from sqlite_master where type = 'index' and sql is "
+                                              "not null",
+                               s)
+                     .IsError());
+    ASSERT_FALSE(s->Open(false).IsError());
+    std::set<std::string> made;
+    while (s->Fetch().code == 0) made.insert(std::string(s->GetText(0)));
+    s.reset();
+    gDatabase.Connection()->Rollback();
+    for (const auto& name : listed) EXPECT_EQ(made.count(name), 1u) << name;
+    if (!IsPostgres()) {
+        EXPECT_EQ(made, listed);
+    }
 }
 
 DERVANE_DB_TEST_SUITE(SchemaTest);

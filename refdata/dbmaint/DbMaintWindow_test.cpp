@@ -1,7 +1,10 @@
 // Database maintenance driven from the running program's main window (Tools > Database Maintenance...), on both
-// engines: validate on a healthy and a damaged database, rebuild, archive, restore and delete a quarter, convert
-// a two-year single archive, and the backup reminder.
+// engines: validate on a healthy and a damaged database, rebuild (with the shipped indexes an older database
+// lacks), archive, restore and delete a quarter, convert a two-year single archive, and the backup reminder.
+#include <algorithm>
+#include <cctype>
 #include <fstream>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +28,7 @@
 #include "refdata/dbmaint/DbRebuilder.h"
 #include "refdata/dbmaint/MaintSql.h"
 #include "refdata/dbmaint/YearArchive.h"
+#include "schema/SchemaScript.h"
 #include "shell/DV_Application.h"
 #include "shell/DV_GeneralDatabase.h"
 #include "shell/DV_MainWindow.h"
@@ -103,6 +107,33 @@ protected:
         dbmaint::QueryDouble(sql, n);
         dbmaint::Rollback();
         return n;
+    }
+
+    // The names of the database's indexes, in lower case (both engines take unquoted names without case).
+    std::set<std::string> IndexNames() {
+        std::vector<std::string> names;
+        EXPECT_FALSE(dbmaint::QueryColumn(IsPostgres() ? "select lower(indexname) from pg_indexes where schemaname = "
+                                                         "current_schema()"
+                                                       : "select lower(name) from sqlite_master where type = 'index'",
+                                          names)
+                         .IsError());
+        dbmaint::Rollback();
+        return {names.begin(), names.end()};
+    }
+    static std::string Lower(std::string text) {
+        for (auto& c : text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    }
+    // A database made before the shipped indexes: every one of them dropped (committed); their names.
+    std::vector<std::string> DropShippedIndexes() {
+        std::vector<std::string> dropped;
+        for (const auto& index : dervane::schema::IndexStatements()) {
+            Exec("drop index " + index.name);
+            dropped.push_back(Lower(index.name));
+        }
+        EXPECT_TRUE(gDatabase.CommitWork());
+        return dropped;
     }
 
     platform::ScriptedModals modals_;
@@ -263,6 +294,88 @@ TEST_P(DbMaintWindowTest, RebuildFailuresKeepTheDatabaseOrCloseTheProgram) {
     EXPECT_FALSE(windows_.MainWindow()->isVisible()) << "the program closes";
     ASSERT_TRUE(gDatabase.OpenDB());
     EXPECT_EQ(TripRows(), rows) << "the rebuilt file holds every row";
+}
+
+// A database made before indexes joined the schema gets every one of them from a rebuild, on either engine, with
+// every row and total kept; an index it has under another case is not made twice.
+TEST_P(DbMaintWindowTest, RebuildMakesTheShippedIndexesAnOlderDatabaseLacks) {
+    const std::vector<std::string> dropped = DropShippedIndexes();
+    ASSERT_GE(dropped.size(), 4u);
+    for (const char* later : {"tripsunitend", "triplegsjurisdiction", "weightdistratesclass", "tripstopsstopdate"})
+        EXPECT_NE(std::find(dropped.begin(), dropped.end(), later), dropped.end()) << later;
+    Exec("create index tripsstart on Trips (StartDate)");
+    ASSERT_TRUE(gDatabase.CommitWork());
+    const std::set<std::string> before = IndexNames();
+    for (const auto& name : dropped)
+        ASSERT_EQ(before.count(name), name == "tripsstart" ? 1u : 0u) << name;
+
+    const QuarterTotals totals = TotalsEverywhere(folder_);
+    const std::vector<std::string> rows = TripRows();
+    WithSheet([&](DV_DbMaintenanceDlg& sheet) {
+        boxes.Clear();
+        sheet.MaintenancePage()->Dispatch(DV_DbMntnnceTab1Dlg::kRebuild);
+        EXPECT_TRUE(boxes.Shown().empty()) << LastBoxText();
+    });
+    ASSERT_TRUE(gDatabase.IsOpen());
+    const std::set<std::string> after = IndexNames();
+    for (const auto& name : dropped)
+        EXPECT_EQ(after.count(name), 1u) << name;
+    EXPECT_TRUE(TotalsEverywhere(folder_).Matches(totals, 2));
+    EXPECT_EQ(TripRows(), rows);
+    // The database is whole, and a second rebuild finds nothing to add.
+    if (!IsPostgres()) {
+        std::vector<std::string> integrity;
+        ASSERT_FALSE(dbmaint::QueryColumn("pragma integrity_check", integrity).IsError());
+        dbmaint::Rollback();
+        EXPECT_EQ(integrity, std::vector<std::string>{"ok"});
+    }
+    WithSheet([&](DV_DbMaintenanceDlg& sheet) {
+        sheet.MaintenancePage()->Dispatch(DV_DbMntnnceTab1Dlg::kRebuild);
+        EXPECT_TRUE(boxes.Shown().empty()) << LastBoxText();
+    });
+    EXPECT_EQ(IndexNames(), after);
+}
+
+// A missing index that cannot be made (refused after another was made, or its name taken by a table) fails the
+// rebuild with the engine's word and the index's name, and leaves the database as it was: no index of the rebuild
+// stays, every row is there and the program keeps its connection.
+TEST_P(DbMaintWindowTest, RebuildWhoseIndexCannotBeMadeLeavesTheDatabaseAsItWas) {
+    const std::vector<std::string> dropped = DropShippedIndexes();
+    ASSERT_GE(dropped.size(), 2u);
+    Exec("create table " + dervane::schema::IndexStatements().back().name + " (Id integer)");
+    ASSERT_TRUE(gDatabase.CommitWork());
+    const std::set<std::string> indexes = IndexNames();
+    const std::vector<std::string> rows = TripRows();
+    std::string file;
+    gDatabase.GetDatabaseFile(file);
+    struct Case {
+        const char* what;
+        bool refuse;
+        std::string failing;
+    };
+    const Case cases[] = {{"refused", true, dervane::schema::IndexStatements()[1].name},
+                          {"name taken", false, dervane::schema::IndexStatements().back().name}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int told = 0;
+        DbRebuilder::SetStepHook(
+            [&](std::string_view step) { return c.refuse && step == "rebuild.index" && ++told == 2; });
+        WithSheet([&](DV_DbMaintenanceDlg& sheet) {
+            boxes.Clear();
+            sheet.MaintenancePage()->Dispatch(DV_DbMntnnceTab1Dlg::kRebuild);
+            EXPECT_NE(LastBoxText().find("Cannot read data from files"), std::string::npos) << LastBoxText();
+            EXPECT_NE(LastBoxText().find(c.failing), std::string::npos) << LastBoxText();
+        });
+        DbRebuilder::SetStepHook({});
+        ASSERT_TRUE(gDatabase.IsOpen());
+        EXPECT_EQ(IndexNames(), indexes);
+        EXPECT_EQ(TripRows(), rows);
+        if (!IsPostgres()) {
+            EXPECT_FALSE(fs::exists(fs::path(file).parent_path() / "TMP.DB"));
+            EXPECT_FALSE(fs::exists(fs::path(file).parent_path() / "BACKUP" / fs::path(file).filename()))
+                << "the database was never replaced";
+        }
+    }
 }
 
 TEST_P(DbMaintWindowTest, RebuildRefusesADatabaseWithoutUnits) {

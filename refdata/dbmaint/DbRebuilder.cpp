@@ -5,10 +5,13 @@
 #include "foundation/util/NumberText.h"
 #include "refdata/dbmaint/MaintSql.h"
 #include "refdata/dbmaint/YearArchive.h"
+#include "schema/SchemaScript.h"
 
+#include <cctype>
 #include <cstdio>
 
 #include <filesystem>
+#include <set>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -43,6 +46,45 @@ void RemoveFile(const std::string& path) {
     fs::remove(path, ec);
 }
 
+std::function<bool(std::string_view)>& Hook() {
+    static std::function<bool(std::string_view)> hook;
+    return hook;
+}
+
+bool Step(std::string_view name) { return Hook() && Hook()(name); }
+
+std::string Lower(std::string text) {
+    for (auto& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Makes every index of the shipped schema that the database (the attached file `alias`, or the server's schema
+// when the alias is empty) lacks, found by its name: a database made before an index joined the schema gets it
+// here. Not committed; a failure names the index.
+platform::sql::Result AddMissingIndexes(const std::string& alias) {
+    // Both engines take the schema's unquoted names without regard to case (the server keeps them in lower case).
+    std::vector<std::string> names;
+    platform::sql::Result r =
+        alias.empty()
+            ? QueryColumn("select lower(indexname) from pg_indexes where schemaname = current_schema()", names)
+            : QueryColumn("select lower(name) from " + alias + ".sqlite_master where type = 'index'", names);
+    if (r.IsError())
+        return r;
+    const std::set<std::string> present(names.begin(), names.end());
+    for (const auto& index : dervane::schema::IndexStatements()) {
+        if (present.count(Lower(index.name)))
+            continue;
+        const std::string sql = alias.empty() ? index.sql : YearArchive::UnderAlias(index.sql, index.name, alias);
+        r = Step("rebuild.index") ? platform::sql::Result{platform::sql::code::kGeneric, "refused"} : Exec(sql);
+        if (r.IsError()) {
+            r.message = index.name + ": " + r.message;
+            return r;
+        }
+    }
+    return r;
+}
+
 // Writes every table of the main database, its rows, and then its indexes, triggers and views into a fresh file
 // (tables in the order they were made, parents before the tables that refer to them). Committed.
 platform::sql::Result ReloadInto(const std::string& file) {
@@ -72,6 +114,9 @@ platform::sql::Result ReloadInto(const std::string& file) {
                 r = {platform::sql::code::kCheckFailed, "The rebuilt table " + object[1] + " lost rows"};
         }
     }
+    // Then the indexes of the shipped schema that the database lacks.
+    if (!r.IsError())
+        r = AddMissingIndexes("rebuilt");
     // The counters of tables that number their rows themselves.
     double sequences = 0;
     if (!r.IsError() &&
@@ -88,13 +133,6 @@ platform::sql::Result ReloadInto(const std::string& file) {
     Exec("detach database rebuilt");
     return r;
 }
-
-std::function<bool(std::string_view)>& Hook() {
-    static std::function<bool(std::string_view)> hook;
-    return hook;
-}
-
-bool Step(std::string_view name) { return Hook() && Hook()(name); }
 
 } // namespace
 
@@ -138,6 +176,11 @@ int DbRebuilder::Rebuild(std::string& detail) {
                 dbmaint::Rollback();
                 return 244;
             }
+        }
+        if (platform::sql::Result added = AddMissingIndexes(""); added.IsError()) {
+            dbmaint::Rollback();
+            detail = added.message;
+            return 244;
         }
         Totals after;
         if (Exec("analyze").IsError() || !ReadTotals("", after)) {

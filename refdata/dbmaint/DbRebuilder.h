@@ -2,6 +2,8 @@
 // compact file beside it ("TMP.DB"), the copy must pass the integrity check and keep every distance, fuel and trip total, the old file
 // is copied into "BACKUP", and the copy takes the main file's name in one rename before the connection opens it
 // again. Server mode: the tables' indexes are rebuilt and their statistics renewed, with the same totals checked.
+// Both modes also make every index of the shipped schema that the database lacks (a database made before the index
+// joined the schema), inside the same steps: a failure leaves the database as it was.
 #pragma once
 
 #include <functional>
@@ -15,6 +17,7 @@ public:
     static int Rebuild(std::string& detail);
     // Whether another connection uses the database (server mode; a local database is this program's alone).
     static bool OthersConnected();
-    // Told "rebuild.reload", "rebuild.replace" and "rebuild.reopen" before each; true fails it (tests).
+    // Told "rebuild.reload", "rebuild.replace" and "rebuild.reopen" before each, and "rebuild.index" before each
+    // missing index is made; true fails it (tests).
     static void SetStepHook(std::function<bool(std::string_view)> hook);
 };
