@@ -13,6 +13,7 @@
 #include "refdata/dbmaint/DbMaintTestSupport.h"
 #include "refdata/dbmaint/MaintSql.h"
 #include "refdata/dbmaint/YearArchive.h"
+#include "schema/SchemaScript.h"
 
 namespace fs = std::filesystem;
 using namespace dbmaint::test;
@@ -516,15 +517,20 @@ TEST_P(ArchiveManagerTest, PathsWithQuotesAndBlanksAreValuesNotStatementText) {
 }
 
 // A rebuild killed before, during and after it puts the new file in place leaves a whole database: the old one
-// or the rebuilt one, with every row.
+// or the rebuilt one, with every row. Killed while it makes an index the database lacks, the database is the old
+// one, still without it.
 TEST_P(ArchiveManagerTest, ARebuildKilledAtAnyStepLeavesAWholeDatabase) {
     if (IsPostgres())
         GTEST_SKIP() << "a server rebuilds in one transaction";
     const std::string helper = (fs::read_symlink("/proc/self/exe").parent_path() / "dbmaint_fault_helper").string();
     std::string file;
     gDatabase.GetDatabaseFile(file);
+    const std::string index = dervane::schema::IndexStatements().back().name;
+    Exec("drop index " + index);
+    ASSERT_TRUE(gDatabase.CommitWork());
+    ASSERT_EQ(Count("select count(*) from sqlite_master where name = '" + index + "'"), 0);
     const std::vector<std::string> rows = TripRows();
-    for (const char* step : {"rebuild.reload", "rebuild.replace", "rebuild.reopen"}) {
+    for (const char* step : {"rebuild.index", "rebuild.reload", "rebuild.replace", "rebuild.reopen"}) {
         SCOPED_TRACE(step);
         ASSERT_TRUE(gDatabase.CommitWork());
         ASSERT_TRUE(gDatabase.CloseDB());
@@ -536,6 +542,8 @@ TEST_P(ArchiveManagerTest, ARebuildKilledAtAnyStepLeavesAWholeDatabase) {
         std::vector<std::string> verdict;
         ASSERT_FALSE(dbmaint::QueryColumn("pragma integrity_check", verdict).IsError());
         EXPECT_EQ(verdict, std::vector<std::string>{"ok"});
+        if (std::string_view(step) == "rebuild.index")
+            EXPECT_EQ(Count("select count(*) from sqlite_master where name = '" + index + "'"), 0);
     }
 }
 
