@@ -387,6 +387,9 @@ public:
     bool exactType_ = false;
     std::int32_t flags_ = 0;
     std::int32_t tag_ = 0;
+    // The text of a radius search's centre while its stop has not been filled: a read of a match that is not there
+    // leaves the pick list's stop as it stands, which is then the centre's (see GeoPickListImpl::GetMatch).
+    std::vector<quorv_char16> centre_;
     GeoPickListImpl pickList_{this};
 };
 
@@ -413,7 +416,9 @@ private:
     IGeoResults* Run(const char* text, Kind kind, bool exactLevel, std::int32_t batchFlag, bool aliasStep,
                      bool postalFromServer, IOptions* options, std::int32_t exact, std::int32_t partialCity);
     bool NameLookup(GeoResultsImpl& r, const std::string& place, const std::string& street, bool exactLevel);
-    bool BatchLookup(GeoResultsImpl& r, const std::string& whole, const std::string& street, std::int32_t flag);
+    // `fillStop` false leaves the pick list's stop as it is (a radius search reads its centre's position alone).
+    bool BatchLookup(GeoResultsImpl& r, const std::string& whole, const std::string& street, std::int32_t flag,
+                     bool fillStop = true);
     bool QualityLookup(GeoResultsImpl& r, const std::string& whole, const std::string& street, std::int32_t flag);
 
     std::string region_;

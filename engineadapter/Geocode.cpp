@@ -52,6 +52,7 @@ GeoResultsImpl::~GeoResultsImpl() {
 void GeoResultsImpl::Reset() {
     count_ = status_ = tag_ = flags_ = 0;
     address_ = exactType_ = false;
+    centre_.clear();
     pickList_.Reset();
 }
 
@@ -63,7 +64,10 @@ IBasePlace* GeoPickListImpl::GetMatch(std::int32_t index) {
     const std::int32_t flags = owner_->flags_;
     if (flags & 0x40) {
         double distance = 0;
-        Place_GetMatchAndDistance(owner_->search_, index, &place_.record_, &distance);
+        if (Place_GetMatchAndDistance(owner_->search_, index, &place_.record_, &distance) <= 0 &&
+            !owner_->centre_.empty())
+            Place_FillStop(owner_->search_, owner_->centre_.data(), &place_.record_);
+        owner_->centre_.clear();
         place_.SetDistance(distance);
     } else if (!(flags & (0x2 | 0x4 | 0x20))) {
         if (owner_->address_)
@@ -136,6 +140,9 @@ IGeoResults* GeoCodeImpl::Run(const char* text, Kind kind, bool exactLevel, std:
     double radius = 0;
     std::vector<std::int32_t> categories;
     const bool range = placeText.rfind("LUP|", 0) == 0;
+    // A radius search reads its centre's position alone, unless "NL" names Nuevo León: the centre's stop is then
+    // filled as a place lookup fills it, and looked up again as written.
+    const bool centreOnly = range && !(server && server->GetUseNLAbbrevInMX());
     if (range) {
         std::vector<std::string> fields;
         std::size_t start = 4;
@@ -180,7 +187,7 @@ IGeoResults* GeoCodeImpl::Run(const char* text, Kind kind, bool exactLevel, std:
             NameLookup(*r, place, street, exactLevel);
             break;
         case Kind::Batch:
-            BatchLookup(*r, placeText, street, batchFlag);
+            BatchLookup(*r, placeText, street, batchFlag, !centreOnly);
             break;
         case Kind::Quality:
             QualityLookup(*r, placeText, street, batchFlag);
@@ -194,12 +201,18 @@ IGeoResults* GeoCodeImpl::Run(const char* text, Kind kind, bool exactLevel, std:
     if (r->count_ == 0 && r->status_ == 0) {
         r->status_ = -1;
     } else if (range && r->status_ == 0) {
-        const auto wide = Utf16(placeText, 255);
+        auto wide = Utf16(placeText, 255);
         QuorvStopInfo& centre = r->pickList_.place_.record_;
-        Place_FillStop(r->search_, wide.data(), &centre);
-        r->count_ = Place_FindMatchesWithinRange(r->search_, 0, centre.longitude, centre.latitude, radius,
-                                                 OptionInt(options, 0), categories.data(),
-                                                 static_cast<int>(categories.size()), rangeFlags);
+        std::int32_t longitude = centre.longitude, latitude = centre.latitude;
+        if (!centreOnly) {
+            Place_FillStop(r->search_, wide.data(), &centre);
+            longitude = centre.longitude;
+            latitude = centre.latitude;
+        } else if (Place_GetStopLongLat(r->search_, wide.data(), &longitude, &latitude) > 0) {
+            r->centre_ = std::move(wide);
+        }
+        r->count_ = Place_FindMatchesWithinRange(r->search_, 0, longitude, latitude, radius, OptionInt(options, 0),
+                                                 categories.data(), static_cast<int>(categories.size()), rangeFlags);
         r->flags_ = 0x40;
     }
     return r;
@@ -266,7 +279,7 @@ bool GeoCodeImpl::NameLookup(GeoResultsImpl& r, const std::string& place, const 
 }
 
 bool GeoCodeImpl::BatchLookup(GeoResultsImpl& r, const std::string& whole, const std::string& street,
-                              std::int32_t flag) {
+                              std::int32_t flag, bool fillStop) {
     DataServerImpl* server = TheDataServer();
     RegionDataImpl* region = server ? server->Region(region_) : nullptr;
     if (!street.empty() && !(region && region->HasAddOn("Vendral"))) {
@@ -282,7 +295,7 @@ bool GeoCodeImpl::BatchLookup(GeoResultsImpl& r, const std::string& whole, const
     trust_ = quality;
     QuorvStopInfo& stop = r.pickList_.place_.record_;
     Stop_Reset(&stop);
-    if (r.count_ > 0 && street.empty())
+    if (r.count_ > 0 && street.empty() && fillStop)
         Place_BatchGetMatch(r.search_, 1, &stop);
     if (r.count_ > 0 && !street.empty()) {
         r.address_ = true;

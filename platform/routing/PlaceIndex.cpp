@@ -279,15 +279,10 @@ LookupResult PlaceIndex::Lookup(std::string_view text, const LookupOptions& o) c
     }
     if (const auto pos = ParseLatLongText(t)) {
         PlaceMatch m;
-        if (const auto near = Nearest(*pos)) m = *near;
         m.kind = MatchKind::LatLong;
         m.pos = *pos;
         m.exact = true;
-        m.population = 0;
-        if (const int j = map_.Locate(*pos); j >= 0) {
-            m.state = map_.At(j).code;
-            m.country = map_.At(j).country;
-        }
+        if (o.namePositions) NamePosition(m);
         r.matches.push_back(std::move(m));
         return r;
     }
@@ -311,6 +306,19 @@ LookupResult PlaceIndex::Lookup(std::string_view text, const LookupOptions& o) c
     NameMatches(key, jurisdiction, o, r);
     if (r.matches.empty()) r.error = "No place matches \"" + std::string(t) + "\"";
     return r;
+}
+
+void PlaceIndex::NamePosition(PlaceMatch& m) const {
+    const LatLon pos = m.pos;
+    if (const auto near = Nearest(pos)) m = *near;
+    m.kind = MatchKind::LatLong;
+    m.pos = pos;
+    m.exact = true;
+    m.population = 0;
+    if (const int j = map_.Locate(pos); j >= 0) {
+        m.state = map_.At(j).code;
+        m.country = map_.At(j).country;
+    }
 }
 
 std::optional<PlaceMatch> PlaceIndex::Nearest(LatLon p) const {

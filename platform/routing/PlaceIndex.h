@@ -48,6 +48,8 @@ struct LookupOptions {
     bool usPostalCodes = true;
     bool caPostalCodes = true;
     size_t maxMatches = 100;
+    /// A position's match names its nearest place and its state; when false they stay empty until NamePosition().
+    bool namePositions = true;
 };
 
 /// Answer of a lookup: the matches best first; empty with a reason when nothing was found.
@@ -77,6 +79,10 @@ public:
     /// The place nearest to p (by distance on the ground; a place with population is preferred to a post-office
     /// town less than 3 miles nearer), nothing when the index is empty.
     std::optional<PlaceMatch> Nearest(LatLon p) const;
+
+    /// Gives a position's match (MatchKind::LatLong) the nearest place's name and the state and country that hold
+    /// the position, as Lookup() does.
+    void NamePosition(PlaceMatch& match) const;
 
     /// Calls `visit(place)` for every place whose position lies within the box (degrees, edges included), or
     /// `visit(place, position, cosLat)` with the place's position and its latitude's cosine read from the grid

@@ -1,6 +1,7 @@
 // Tests of place lookups on the shipped data: "City, ST", partial names, postal codes, positions, nearest place.
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <tuple>
 #include <vector>
 
 #include "platform/routing/RoutingData.h"
@@ -220,6 +221,38 @@ TEST(PlaceLookup, NearestIsTheNearestOfAllPlaces) {
         EXPECT_EQ(found->city, expected->name) << p.lat << "," << p.lon;
         EXPECT_NEAR(found->pos.lat, expected->pos.lat, 1e-9) << p.lat << "," << p.lon;
     }
+}
+
+// A position looked up without naming it keeps only the position; naming it afterwards gives what the named lookup
+// gives: the nearest place, and the state and country that hold the position.
+TEST(PlaceLookup, APositionNamedLaterIsTheNamedLookupsMatch) {
+    const auto& places = Data().Places();
+    LookupOptions unnamed;
+    unnamed.namePositions = false;
+    for (const char* text : {"32.7767N,96.7970W", "45.5017N,73.5673W", "25.67N,100.31W", "30.0N,60.0W", "39.10N,94.64W"}) {
+        const LookupResult named = places.Lookup(text);
+        LookupResult late = places.Lookup(text, unnamed);
+        ASSERT_EQ(named.matches.size(), 1u) << text;
+        ASSERT_EQ(late.matches.size(), 1u) << text;
+        PlaceMatch& m = late.matches.front();
+        EXPECT_EQ(m.kind, MatchKind::LatLong) << text;
+        EXPECT_TRUE(m.city.empty() && m.state.empty() && m.country.empty()) << text;
+        EXPECT_EQ(m.pos.lat, named.matches.front().pos.lat) << text;
+        EXPECT_EQ(m.pos.lon, named.matches.front().pos.lon) << text;
+        places.NamePosition(m);
+        const PlaceMatch& n = named.matches.front();
+        EXPECT_EQ(std::tie(m.city, m.state, m.country, m.postalCode, m.population, m.exact),
+                  std::tie(n.city, n.state, n.country, n.postalCode, n.population, n.exact))
+            << text;
+        EXPECT_EQ(m.pos.lat, n.pos.lat) << text;
+        EXPECT_EQ(m.pos.lon, n.pos.lon) << text;
+        EXPECT_EQ(m.Text(), n.Text()) << text;
+    }
+    EXPECT_EQ(places.Lookup("39.10N,94.64W").matches.front().state, "KS");
+    // At sea no state holds the position: the match is the nearest place's, on the coast.
+    const PlaceMatch sea = places.Lookup("30.0N,60.0W").matches.front();
+    EXPECT_FALSE(sea.city.empty());
+    EXPECT_EQ(sea.state, places.Nearest({30.0, -60.0})->state);
 }
 
 // Two indexes asked about one position in turn each answer from their own places, and an index built again

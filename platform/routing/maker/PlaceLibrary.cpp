@@ -60,12 +60,14 @@ std::string MexicanAbbreviation(std::string text) {
 }
 
 int Lookup(Search& s, const quorv_char16* text16, int mode) {
-    s.range.clear();
     const bool nlIsMexico = (mode & QUORV_MODE_NL_MEXICO) != 0;
     std::string text = text16 ? quorv::Trim(quorv::Narrow(text16, 256)) : std::string();
+    // The question answered last, asked again, changes nothing: not even the matches of a radius search since
+    // (a radius search's centre is filled when its stop is first needed).
     if (text16 && s.answered && s.nlIsMexico == nlIsMexico && s.answeredPartial == s.partial &&
         s.answeredZip == s.zipOption && s.answeredText == text)
         return static_cast<int>(s.matches.size());
+    s.range.clear();
     s.answered = false;
     s.matches.clear();
     s.matchType = QUORV_MATCH_NONE;
@@ -88,6 +90,9 @@ int Lookup(Search& s, const quorv_char16* text16, int mode) {
     routing::LookupOptions options;
     options.partialNames = s.partial;
     options.usPostalCodes = s.zipOption != 1;
+    // A position's nearest place and state are looked for when its stop record is filled (StoreMatch): a radius
+    // search asks for its centre's position alone.
+    options.namePositions = false;
     routing::LookupResult result = data->Places().Lookup(text, options);
     if (result.matches.empty()) {
         // A display name: "62701 Springfield, IL, Sangamon; 100 Main St" names the place "Springfield, IL".
@@ -130,10 +135,20 @@ int Lookup(Search& s, const quorv_char16* text16, int mode) {
     return static_cast<int>(s.matches.size());
 }
 
-void StoreMatch(const Search& s, const routing::PlaceMatch& m, QuorvStopInfo& stop) {
+void FillNamed(const Search& s, const routing::PlaceMatch& m, QuorvStopInfo& stop) {
     quorv::FillStop(stop, m);
     if (s.nlIsMexico && m.state == "NX")
         quorv::Widen("NL", stop.state, 4);
+}
+
+// The stop receives a match of the search; a position's match is named first (its nearest place and state).
+void StoreMatch(const Search& s, const routing::PlaceMatch& m, QuorvStopInfo& stop) {
+    if (m.kind != routing::MatchKind::LatLong)
+        return FillNamed(s, m, stop);
+    routing::PlaceMatch named = m;
+    if (const routing::RoutingData* data = quorv::Data())
+        data->Places().NamePosition(named);
+    FillNamed(s, named, stop);
 }
 
 } // namespace
@@ -278,6 +293,24 @@ QUORV_EXTERN_C int Place_FillStop(int search, const quorv_char16* text, QuorvSto
         if (Lookup(s, text, 0) < 1)
             return 0;
         StoreMatch(s, s.matches.front(), *stop);
+        return 1;
+    });
+}
+
+QUORV_EXTERN_C int Place_GetStopLongLat(int search, const quorv_char16* text, int32_t* longitude, int32_t* latitude) {
+    if (!longitude || !latitude)
+        return -1;
+    return WithSearch(search, [&](Search& s) {
+        if (const auto alias = quorv::FindAlias(quorv::Narrow(text, 256))) {
+            *longitude = alias->longitude;
+            *latitude = alias->latitude;
+            return 1;
+        }
+        if (Lookup(s, text, 0) < 1)
+            return 0;
+        const routing::LatLon pos = s.matches.front().pos;
+        *longitude = quorv::Millionths(pos.lon);
+        *latitude = quorv::Millionths(pos.lat);
         return 1;
     });
 }

@@ -49,6 +49,50 @@ TEST_F(PlaceLookups, AnAliasFileIsSeenWhenItAppearsAndWhenItGoes) {
     Place_DeleteSearch(search);
 }
 
+// A radius search's centre is where Place_FillStop would put the text's stop, read without the stop: a place, a
+// position, a postal code, an alias; nothing for an unknown place. Filling the stop afterwards with the same text
+// keeps the search's matches; another text drops them.
+TEST_F(PlaceLookups, ARadiusSearchsCentreIsWhereItsStopWouldStand) {
+    std::ofstream(folder_ / "aliases.txt") << "Acme Yard\t\tJoliet\tIL\tWill\t\t-88081000\t41525000\t15\n";
+    const struct {
+        const char16_t* text;
+        int found;
+    } cases[] = {{u"Dallas, TX", 1}, {u"32.7767N,96.7970W", 1}, {u"75201", 1}, {u"acme yard", 1}, {u"Nowhere, ZZ", 0}};
+    for (const auto& c : cases) {
+        const auto* text = reinterpret_cast<const quorv_char16*>(c.text);
+        const int search = Place_NewSearch();
+        std::int32_t longitude = 7, latitude = 7;
+        ASSERT_EQ(Place_GetStopLongLat(search, text, &longitude, &latitude), c.found);
+        QuorvStopInfo stop;
+        Stop_Reset(&stop);
+        ASSERT_EQ(Place_FillStop(search, text, &stop), c.found);
+        if (c.found) {
+            EXPECT_EQ(longitude, stop.longitude);
+            EXPECT_EQ(latitude, stop.latitude);
+        } else {
+            EXPECT_EQ(longitude, 7) << "nothing written";
+        }
+        EXPECT_EQ(Place_GetStopLongLat(search, text, nullptr, &latitude), -1);
+        Place_DeleteSearch(search);
+    }
+    EXPECT_EQ(Place_GetStopLongLat(-5, reinterpret_cast<const quorv_char16*>(u"Dallas, TX"), nullptr, nullptr), -1);
+
+    const auto* dallas = reinterpret_cast<const quorv_char16*>(u"Dallas, TX");
+    const int search = Place_NewSearch();
+    std::int32_t longitude = 0, latitude = 0;
+    ASSERT_EQ(Place_GetStopLongLat(search, dallas, &longitude, &latitude), 1);
+    const int found = Place_FindMatchesWithinRange(search, 0, longitude, latitude, 25, 0, nullptr, 0, 0);
+    ASSERT_GT(found, 1);
+    QuorvStopInfo stop;
+    ASSERT_EQ(Place_FillStop(search, dallas, &stop), 1);
+    double distance = -1;
+    EXPECT_EQ(Place_GetMatchAndDistance(search, found - 1, &stop, &distance), 1) << "the same text again";
+    EXPECT_LE(distance, 25.0);
+    ASSERT_EQ(Place_FillStop(search, reinterpret_cast<const quorv_char16*>(u"Austin, TX"), &stop), 1);
+    EXPECT_EQ(Place_GetMatchAndDistance(search, 0, &stop, &distance), 0) << "another text";
+    Place_DeleteSearch(search);
+}
+
 // The counties as the shipped file gives them, answered the plain way: a point is in a county when a ray from it
 // crosses the county's rings an odd number of times.
 class PlainCounties {
