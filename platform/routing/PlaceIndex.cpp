@@ -210,6 +210,7 @@ PlaceMatch PlaceIndex::MatchOf(const Place& p, bool exact) const {
     m.population = p.population;
     m.pos = p.pos;
     m.exact = exact;
+    m.place = static_cast<std::int32_t>(&p - places_.data());
     return m;
 }
 
@@ -315,6 +316,7 @@ void PlaceIndex::NamePosition(PlaceMatch& m) const {
     m.pos = pos;
     m.exact = true;
     m.population = 0;
+    m.place = -1;
     if (const int j = map_.Locate(pos); j >= 0) {
         m.state = map_.At(j).code;
         m.country = map_.At(j).country;

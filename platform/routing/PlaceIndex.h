@@ -38,6 +38,7 @@ struct PlaceMatch {
     int population = 0;
     LatLon pos;
     bool exact = false;      ///< the text named this place exactly (not a partial name)
+    std::int32_t place = -1; ///< for a place's match, its index in PlaceIndex::Places(); else -1
 
     /// "Dallas, TX", "75201 Dallas, TX", or the latitude/longitude text of a position.
     std::string Text() const;

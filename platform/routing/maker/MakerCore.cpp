@@ -4,6 +4,7 @@
 #include "platform/routing/PolygonIndex.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <sys/stat.h>
 #include <map>
+#include <memory>
 #include <sstream>
 
 namespace quorv {
@@ -152,7 +154,8 @@ void FillStop(QuorvStopInfo& stop, const routing::PlaceMatch& match) {
     stop.latitude = Millionths(match.pos.lat);
     stop.kind = match.kind == routing::MatchKind::LatLong ? 3 : 2;
     if (match.country == "US")
-        Widen(CountyOf(match.pos), stop.county, 32);
+        Widen(match.kind == routing::MatchKind::Place ? CountyOfPlace(match.place, match.pos) : CountyOf(match.pos),
+              stop.county, 32);
 }
 
 namespace {
@@ -224,6 +227,29 @@ std::string CountyOf(routing::LatLon position) {
         known[0] = {position, found};
     }
     return found < 0 ? std::string() : c.names[static_cast<size_t>(found)];
+}
+
+std::string CountyOfPlace(std::int32_t place, routing::LatLon position) {
+    // Each place's county, -2 until it is first asked for.
+    static const auto table = [] {
+        const routing::RoutingData* data = Data();
+        const std::size_t count = data ? data->Places().Places().size() : 0;
+        auto counties = std::make_unique<std::atomic<std::int32_t>[]>(count);
+        for (std::size_t i = 0; i < count; ++i)
+            counties[i].store(-2, std::memory_order_relaxed);
+        return std::make_pair(std::move(counties), count);
+    }();
+    const routing::RoutingData* data = Data();
+    const auto index = static_cast<std::size_t>(place);
+    if (place < 0 || index >= table.second || !data) return CountyOf(position);
+    const routing::LatLon at = data->Places().Places()[index].pos;
+    if (at.lat != position.lat || at.lon != position.lon) return CountyOf(position);
+    std::int32_t county = table.first[index].load(std::memory_order_relaxed);
+    if (county == -2) {
+        county = CountyIndex().index.Locate(position);
+        table.first[index].store(county, std::memory_order_relaxed);
+    }
+    return county < 0 ? std::string() : CountyIndex().names[static_cast<std::size_t>(county)];
 }
 
 std::string DisplayName(const QuorvStopInfo& stop) {

@@ -93,6 +93,40 @@ TEST_F(PlaceLookups, ARadiusSearchsCentreIsWhereItsStopWouldStand) {
     Place_DeleteSearch(search);
 }
 
+// A place's county is looked for once per place and is the county that holds its position, asked first or again,
+// from a look-up by name or by the nearest place; a position that is not the place's own is looked up as such.
+TEST_F(PlaceLookups, APlacesCountyIsTheCountyOfItsPosition) {
+    const routing::RoutingData* data = quorv::Data();
+    ASSERT_NE(data, nullptr);
+    const struct {
+        const char* text;
+        const char* county;
+    } cases[] = {{"Dallas, TX", "Dallas"}, {"Chicago, IL", "Cook"}, {"Joliet, IL", "Will"}, {"Montreal, QC", ""}};
+    for (const auto& c : cases) {
+        const routing::LookupResult r = data->Places().Lookup(c.text);
+        ASSERT_FALSE(r.matches.empty()) << c.text;
+        const routing::PlaceMatch& m = r.matches.front();
+        ASSERT_GE(m.place, 0) << c.text;
+        EXPECT_EQ(data->Places().Places()[static_cast<std::size_t>(m.place)].pos.lat, m.pos.lat) << c.text;
+        for (int round = 0; round < 2; ++round) {
+            QuorvStopInfo stop;
+            Stop_Reset(&stop);
+            quorv::FillStop(stop, m);
+            EXPECT_EQ(quorv::Narrow(stop.county, 32), c.county) << c.text << ", round " << round;
+            if (m.country == "US") {
+                EXPECT_EQ(quorv::CountyOfPlace(m.place, m.pos), quorv::CountyOf(m.pos)) << c.text;
+            }
+        }
+        const auto near = data->Places().Nearest(m.pos);
+        ASSERT_TRUE(near.has_value());
+        EXPECT_EQ(near->place, m.place) << c.text;
+    }
+    const routing::LatLon springfield{39.7817, -89.6501};  // Sangamon County, IL
+    EXPECT_EQ(quorv::CountyOfPlace(0, springfield), quorv::CountyOf(springfield)) << "not place 0's position";
+    EXPECT_EQ(quorv::CountyOfPlace(-1, springfield), "Sangamon");
+    EXPECT_EQ(quorv::CountyOfPlace(1 << 30, springfield), "Sangamon");
+}
+
 // The counties as the shipped file gives them, answered the plain way: a point is in a county when a ray from it
 // crosses the county's rings an odd number of times.
 class PlainCounties {
