@@ -24,6 +24,13 @@ bool ToDouble(std::string_view s, double& v) {
     return std::from_chars(s.data(), s.data() + s.size(), v).ec == std::errc{};
 }
 
+// The first eight bytes of a name, the first the highest, zeros after its end: names in order give numbers in order.
+std::uint64_t NamePrefix(std::string_view name) {
+    std::uint64_t value = 0;
+    for (size_t i = 0; i < 8; ++i) value = value << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
+    return value;
+}
+
 long GridKey(LatLon p) {
     return (static_cast<long>(std::floor(p.lat)) + 90) * 1000 + static_cast<long>(std::floor(p.lon)) + 360;
 }
@@ -197,8 +204,17 @@ void PlaceIndex::Build() {
         if (a.first != b.first) return a.first < b.first;
         return places_[a.second].population > places_[b.second].population;
     });
+    namePrefix_.resize(byName_.size());
+    for (size_t i = 0; i < byName_.size(); ++i) namePrefix_[i] = NamePrefix(byName_[i].first);
     static std::atomic<std::uint64_t> generations{0};
     generation_ = ++generations;
+}
+
+PlaceIndex::NameEntry PlaceIndex::FirstNameNotBefore(const std::string& key) const {
+    // A name that sorts before the key has a prefix no greater than the key's, one after it no smaller.
+    const auto [low, high] = std::equal_range(namePrefix_.begin(), namePrefix_.end(), NamePrefix(key));
+    return std::lower_bound(byName_.begin() + (low - namePrefix_.begin()), byName_.begin() + (high - namePrefix_.begin()),
+                            key, [](const auto& e, const std::string& k) { return e.first < k; });
 }
 
 PlaceMatch PlaceIndex::MatchOf(const Place& p, bool exact) const {
@@ -216,8 +232,7 @@ PlaceMatch PlaceIndex::MatchOf(const Place& p, bool exact) const {
 
 void PlaceIndex::NameMatches(const std::string& key, int jurisdiction, const LookupOptions& o,
                              LookupResult& r) const {
-    const auto lo = std::lower_bound(byName_.begin(), byName_.end(), key,
-                                     [](const auto& e, const std::string& k) { return e.first < k; });
+    const auto lo = FirstNameNotBefore(key);
     std::vector<std::uint32_t> partial;
     for (auto it = lo; it != byName_.end() && it->first.compare(0, key.size(), key) == 0; ++it) {
         const bool exact = it->first.size() == key.size();
@@ -407,8 +422,7 @@ std::int64_t PlaceIndex::NearestIndex(LatLon p) const {
 const Place* PlaceIndex::FindCity(std::string_view name, std::string_view stateCode) const {
     const int j = map_.Find(stateCode);
     const std::string key = NormalizeName(name);
-    auto it = std::lower_bound(byName_.begin(), byName_.end(), key,
-                               [](const auto& e, const std::string& k) { return e.first < k; });
+    auto it = FirstNameNotBefore(key);
     for (; it != byName_.end() && it->first == key; ++it)
         if (places_[it->second].jurisdiction == j) return &places_[it->second];
     return nullptr;

@@ -139,6 +139,11 @@ private:
     const JurisdictionMap& map_;
     std::vector<Place> places_;
     std::vector<std::pair<std::string, std::uint32_t>> byName_;  // sorted normalized name -> place
+    // The first eight bytes of each name of byName_ as one number (zeros after a shorter name), in the same order: a
+    // search runs over these small numbers and compares whole names only among those that begin alike.
+    std::vector<std::uint64_t> namePrefix_;
+    using NameEntry = std::vector<std::pair<std::string, std::uint32_t>>::const_iterator;
+    NameEntry FirstNameNotBefore(const std::string& key) const;
     // Tells this index's answers from another's in the per-thread memory of the last nearest place.
     std::uint64_t generation_ = 0;
     std::unordered_map<std::string, Postal> postal_;

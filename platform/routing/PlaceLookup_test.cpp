@@ -255,6 +255,55 @@ TEST(PlaceLookup, APositionNamedLaterIsTheNamedLookupsMatch) {
     EXPECT_EQ(sea.state, places.Nearest({30.0, -60.0})->state);
 }
 
+// Every place is found by its own name and state, whatever its name begins with (short names, names of eight
+// letters and more, accented names, names that share their first letters with many others; "Napanee" may be the
+// more populous "Greater Napanee"), and a partial name
+// offers only names that begin with it, the place among them.
+TEST(PlaceLookup, EveryPlaceIsFoundByItsNameAndState) {
+    const auto& places = Data().Places();
+    const JurisdictionMap& map = Data().Jurisdictions();
+    LookupOptions all;
+    all.maxMatches = 100000;
+    size_t checked = 0;
+    for (const Place& place : places.Places()) {
+        const std::string key = PlaceIndex::NormalizeName(place.name);
+        if (key.empty()) continue;
+        const std::string state = map.At(place.jurisdiction).code;
+        const Place* found = places.FindCity(place.name, state);
+        ASSERT_NE(found, nullptr) << place.name << ", " << state;
+        const std::string foundKey = PlaceIndex::NormalizeName(found->name);
+        EXPECT_TRUE(foundKey == key || foundKey == "GREATER " + key) << place.name << ", " << state << ": " << found->name;
+        EXPECT_GE(found->population, place.population) << place.name << ", " << state;
+        const LookupResult r = places.Lookup(place.name + ", " + state, all);
+        const bool listed = std::any_of(r.matches.begin(), r.matches.end(), [&](const PlaceMatch& m) {
+            return m.place == static_cast<std::int32_t>(&place - places.Places().data());
+        });
+        EXPECT_TRUE(listed) << place.name << ", " << state;
+        ++checked;
+    }
+    EXPECT_GT(checked, 10000u);
+    LookupOptions partial = all;
+    partial.partialNames = true;
+    for (const char* name : {"Springfield", "San Antonio", "Saint-Jérôme", "Fort Worth", "Dallas", "Ely", "Sault Ste. Marie"}) {
+        const std::string key = PlaceIndex::NormalizeName(name);
+        for (size_t length = 1; length <= key.size(); ++length) {
+            const std::string begun = key.substr(0, length);
+            if (begun.back() == ' ') continue;
+            const LookupResult r = places.Lookup(begun, partial);
+            ASSERT_FALSE(r.matches.empty()) << begun;
+            bool named = false;
+            for (const PlaceMatch& m : r.matches) {
+                const std::string got = PlaceIndex::NormalizeName(m.city);
+                const bool begins = got.compare(0, begun.size(), begun) == 0 ||
+                                    (got.rfind("GREATER ", 0) == 0 && got.compare(8, begun.size(), begun) == 0);
+                EXPECT_TRUE(begins) << begun << ": " << m.city;
+                named = named || got == key;
+            }
+            EXPECT_TRUE(named) << begun;
+        }
+    }
+}
+
 // Two indexes asked about one position in turn each answer from their own places, and an index built again
 // with another place answers from the new set, however often the same position was asked before.
 TEST(PlaceLookup, NearestAnswersFromItsOwnIndexAsItStandsNow) {
