@@ -366,7 +366,8 @@ public:
 
 class GeoResultsImpl : public virtual IGeoResults {
 public:
-    explicit GeoResultsImpl(const std::string& region);
+    // `regionCode` is the code of the geocoder's region ("NA"), or null for the library's default region.
+    explicit GeoResultsImpl(const char* regionCode);
     ~GeoResultsImpl() override;
     IGeoPickList* GetPickList() override { return Succeeded() ? &pickList_ : nullptr; }
     IGeoPickList* GetPickList2() override { return GetPickList(); }
@@ -422,6 +423,7 @@ private:
     bool QualityLookup(GeoResultsImpl& r, const std::string& whole, const std::string& street, std::int32_t flag);
 
     std::string region_;
+    const char* regionCode_ = nullptr; // CodeOfRegion(region_), which never changes
     IAliasList* aliases_ = nullptr;
     std::int32_t trust_ = 0;
 };

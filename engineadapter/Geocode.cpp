@@ -38,9 +38,9 @@ std::int32_t OptionInt(IOptions* options, int key) {
 
 } // namespace
 
-GeoResultsImpl::GeoResultsImpl(const std::string& region) {
+GeoResultsImpl::GeoResultsImpl(const char* regionCode) {
     search_ = Place_NewSearch();
-    Place_SetCurRegion(search_, CodeOfRegion(region));
+    Place_SetCurRegion(search_, regionCode);
     pickList_.Reset();
 }
 
@@ -95,6 +95,7 @@ GeoCodeImpl::GeoCodeImpl(const char* region) {
     if (server)
         if (IRegionData* data = server->FindRegion(region_.c_str()))
             aliases_ = data->GetAliasList();
+    regionCode_ = CodeOfRegion(region_);
 }
 
 IGeoResults* GeoCodeImpl::Lookup(const char* text, std::uint8_t batch, std::int32_t, IOptions* options,
@@ -115,7 +116,7 @@ IGeoResults* GeoCodeImpl::LookupByType(const char* text, std::int32_t type, std:
 
 IGeoResults* GeoCodeImpl::Run(const char* text, Kind kind, bool exactLevel, std::int32_t batchFlag, bool aliasStep,
                               bool postalFromServer, IOptions* options, std::int32_t exact, std::int32_t partialCity) {
-    auto* r = new GeoResultsImpl(region_);
+    auto* r = new GeoResultsImpl(regionCode_);
     if (!text || !*text) {
         r->status_ = -1;
         return r;
@@ -424,7 +425,7 @@ std::int32_t GeoCodeImpl::LatLongToPlace(IBaseStop* stop, std::int32_t byAddress
     centre.longitude = s->record_.longitude;
     centre.latitude = s->record_.latitude;
     {
-        GeoResultsImpl temp(region_);
+        GeoResultsImpl temp(regionCode_);
         std::int32_t quality = 0;
         std::uint32_t a = 0, b = 0;
         if (Place_BatchLookup(temp.search_, 0, s->record_.name, 0, &quality, &a, &b) > 0)
@@ -454,7 +455,7 @@ std::int32_t GeoCodeImpl::LatLongToPlace(IBaseStop* stop, std::int32_t byAddress
 std::int32_t GeoCodeImpl::PlaceToLatLong(const char* text, char* buffer, std::int32_t length) {
     if (!text || !buffer || length < 1)
         return 0;
-    GeoResultsImpl once(region_);
+    GeoResultsImpl once(regionCode_);
     QuorvStopInfo& stop = once.pickList_.place_.record_;
     const auto wide = Utf16(text, 255);
     if (Place_BatchFindLongLat(once.search_, wide.data(), 0, &stop) <= 0)

@@ -205,16 +205,32 @@ void PlaceIndex::Build() {
         return places_[a.second].population > places_[b.second].population;
     });
     namePrefix_.resize(byName_.size());
-    for (size_t i = 0; i < byName_.size(); ++i) namePrefix_[i] = NamePrefix(byName_[i].first);
+    nameBlockFirst_.clear();
+    for (size_t i = 0; i < byName_.size(); ++i) {
+        namePrefix_[i] = NamePrefix(byName_[i].first);
+        if (i % kNameBlock == 0) nameBlockFirst_.push_back(namePrefix_[i]);
+    }
     static std::atomic<std::uint64_t> generations{0};
     generation_ = ++generations;
 }
 
 PlaceIndex::NameEntry PlaceIndex::FirstNameNotBefore(const std::string& key) const {
-    // A name that sorts before the key has a prefix no greater than the key's, one after it no smaller.
-    const auto [low, high] = std::equal_range(namePrefix_.begin(), namePrefix_.end(), NamePrefix(key));
-    return std::lower_bound(byName_.begin() + (low - namePrefix_.begin()), byName_.begin() + (high - namePrefix_.begin()),
-                            key, [](const auto& e, const std::string& k) { return e.first < k; });
+    // A name that sorts before the key has a prefix no greater than the key's, one after it no smaller: the key's
+    // place lies among the names of its own prefix. The first of them is found in the block whose first prefix is
+    // the first not below the key's, or in the block before.
+    const std::uint64_t prefix = NamePrefix(key);
+    const size_t block = static_cast<size_t>(
+        std::lower_bound(nameBlockFirst_.begin(), nameBlockFirst_.end(), prefix) - nameBlockFirst_.begin());
+    const size_t from = block == 0 ? 0 : (block - 1) * kNameBlock + 1;
+    const size_t to = std::min(block * kNameBlock, namePrefix_.size());
+    const size_t low = static_cast<size_t>(
+        std::lower_bound(namePrefix_.begin() + static_cast<std::ptrdiff_t>(from),
+                         namePrefix_.begin() + static_cast<std::ptrdiff_t>(to), prefix) - namePrefix_.begin());
+    size_t high = low;
+    while (high < namePrefix_.size() && namePrefix_[high] == prefix) ++high;
+    return std::lower_bound(byName_.begin() + static_cast<std::ptrdiff_t>(low),
+                            byName_.begin() + static_cast<std::ptrdiff_t>(high), key,
+                            [](const auto& e, const std::string& k) { return e.first < k; });
 }
 
 PlaceMatch PlaceIndex::MatchOf(const Place& p, bool exact) const {
@@ -262,8 +278,9 @@ LookupResult PlaceIndex::Lookup(std::string_view text, const LookupOptions& o) c
         r.error = "No place was given";
         return r;
     }
-    // Postal codes.
-    std::string upper(t);
+    // Postal codes: texts of 3, 5, 6, 7 or 10 characters.
+    const bool postalLength = t.size() == 3 || t.size() == 5 || t.size() == 6 || t.size() == 7 || t.size() == 10;
+    std::string upper(postalLength ? t : std::string_view());
     for (char& c : upper)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     const bool zip = (upper.size() == 5 || (upper.size() == 10 && upper[5] == '-')) &&

@@ -142,6 +142,9 @@ private:
     // The first eight bytes of each name of byName_ as one number (zeros after a shorter name), in the same order: a
     // search runs over these small numbers and compares whole names only among those that begin alike.
     std::vector<std::uint64_t> namePrefix_;
+    // Every kNameBlock-th of those numbers: a search finds its block of namePrefix_ in this short list first.
+    static constexpr size_t kNameBlock = 64;
+    std::vector<std::uint64_t> nameBlockFirst_;
     using NameEntry = std::vector<std::pair<std::string, std::uint32_t>>::const_iterator;
     NameEntry FirstNameNotBefore(const std::string& key) const;
     // Tells this index's answers from another's in the per-thread memory of the last nearest place.
