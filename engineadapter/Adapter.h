@@ -33,6 +33,8 @@ const char* RegionOfCode(const std::string& code); // null when absent
 
 // Texts of the stop record.
 std::string Narrow(const quorv_char16* text, std::size_t capacity = 256);
+// Narrow's text appended to `out`.
+void AppendNarrow(std::string& out, const quorv_char16* text, std::size_t capacity);
 int Widen(const char* text, quorv_char16* out, std::size_t capacity); // characters stored
 std::u16string WideText(const std::string& text);
 bool SameText(const std::string& a, const std::string& b);

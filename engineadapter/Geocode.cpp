@@ -28,6 +28,15 @@ unsigned char OptionByte(IOptions* options, int key) {
     return v ? *static_cast<const unsigned char*>(v) : 0;
 }
 
+// A place search of a region for one look-up, deleted when it goes out of scope.
+struct ScopedSearch {
+    explicit ScopedSearch(const char* regionCode) : id(Place_NewSearch()) { Place_SetCurRegion(id, regionCode); }
+    ~ScopedSearch() { Place_DeleteSearch(id); }
+    ScopedSearch(const ScopedSearch&) = delete;
+    ScopedSearch& operator=(const ScopedSearch&) = delete;
+    int id;
+};
+
 std::int32_t OptionInt(IOptions* options, int key) {
     const void* v = options ? options->Get(key) : nullptr;
     std::int32_t value = 0;
@@ -425,11 +434,11 @@ std::int32_t GeoCodeImpl::LatLongToPlace(IBaseStop* stop, std::int32_t byAddress
     centre.longitude = s->record_.longitude;
     centre.latitude = s->record_.latitude;
     {
-        GeoResultsImpl temp(regionCode_);
+        const ScopedSearch temp(regionCode_);
         std::int32_t quality = 0;
         std::uint32_t a = 0, b = 0;
-        if (Place_BatchLookup(temp.search_, 0, s->record_.name, 0, &quality, &a, &b) > 0)
-            Place_BatchGetMatch(temp.search_, 0, &centre);
+        if (Place_BatchLookup(temp.id, 0, s->record_.name, 0, &quality, &a, &b) > 0)
+            Place_BatchGetMatch(temp.id, 0, &centre);
     }
     char direction[3];
     const float distance = DistanceAndDirection(centre, s->record_, direction);
