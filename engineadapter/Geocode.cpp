@@ -1,6 +1,7 @@
 // Geocoding: place texts to matches of the place-search library, positions back to places, stops from matches.
 #include "engineadapter/Adapter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -15,11 +16,9 @@ std::string Upper(std::string text) {
 }
 
 std::vector<quorv_char16> Utf16(const std::string& text, std::size_t most) {
-    std::u16string wide = WideText(text);
-    if (wide.size() > most)
-        wide.resize(most);
-    std::vector<quorv_char16> out(wide.begin(), wide.end());
-    out.push_back(0);
+    std::vector<quorv_char16> out(std::min(text.size(), most) + 1);  // never more characters than bytes
+    const int stored = Widen(text.c_str(), out.data(), out.size());
+    out.resize(static_cast<std::size_t>(stored) + 1);
     return out;
 }
 

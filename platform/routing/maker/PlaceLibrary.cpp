@@ -332,6 +332,7 @@ QUORV_EXTERN_C int Place_FindMatchesWithinRange(int search, int, int32_t longitu
         const double latReach = radius / k / 69.0 + 0.01;
         // The candidates are measured and ordered as small records; a stop record is made only when asked for.
         std::vector<RangeMatch> found;
+        found.reserve(64);
         const double centreCos = routing::LatitudeCosine(centre.lat);
         auto consider = [&](routing::LatLon p, double cosLat, const routing::Place* place, int node) {
             if (std::abs(p.lat - centre.lat) > latReach)
