@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #define ADAPTER_EXPORT extern "C" __attribute__((visibility("default")))
@@ -38,7 +39,7 @@ void AppendNarrow(std::string& out, const quorv_char16* text, std::size_t capaci
 int Widen(const char* text, quorv_char16* out, std::size_t capacity); // characters stored
 std::u16string WideText(const std::string& text);
 bool SameText(const std::string& a, const std::string& b);
-std::string Trim(const std::string& text);
+std::string Trim(std::string_view text);
 // The value of a key of a settings file ("" when absent), sections and keys without regard to case.
 std::string ReadProfile(const std::string& path, const std::string& section, const std::string& key);
 

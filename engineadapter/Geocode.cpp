@@ -189,8 +189,9 @@ IGeoResults* GeoCodeImpl::Run(const char* text, Kind kind, bool exactLevel, std:
     }
     if (!aliasFound) {
         const auto semi = placeText.find(';');
-        const std::string place = Trim(placeText.substr(0, semi));
-        const std::string street = semi == std::string::npos ? "" : Trim(placeText.substr(semi + 1));
+        const std::string_view whole = placeText;
+        const std::string place = Trim(whole.substr(0, semi));
+        const std::string street = semi == std::string::npos ? "" : Trim(whole.substr(semi + 1));
         switch (kind) {
         case Kind::Name:
             NameLookup(*r, place, street, exactLevel);

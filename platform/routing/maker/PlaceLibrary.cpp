@@ -54,14 +54,21 @@ template <typename F> int WithSearch(int handle, F&& work) {
 // With the Mexican abbreviation switch, "NL" names Nuevo León, which the place data calls "NX".
 std::string MexicanAbbreviation(std::string text) {
     const auto comma = text.rfind(',');
-    if (comma != std::string::npos && quorv::SameText(quorv::Trim(text.substr(comma + 1)), "NL"))
+    if (comma != std::string::npos && quorv::SameText(quorv::Trim(std::string_view(text).substr(comma + 1)), "NL"))
         text = text.substr(0, comma) + ", NX";
+    return text;
+}
+
+// The text without the blanks that begin and end it (as quorv::Trim), trimmed where it stands.
+std::string Trimmed(std::string text) {
+    text.erase(text.find_last_not_of(" \t\r\n") + 1);
+    text.erase(0, std::min(text.find_first_not_of(" \t\r\n"), text.size()));
     return text;
 }
 
 int Lookup(Search& s, const quorv_char16* text16, int mode) {
     const bool nlIsMexico = (mode & QUORV_MODE_NL_MEXICO) != 0;
-    std::string text = text16 ? quorv::Trim(quorv::Narrow(text16, 256)) : std::string();
+    std::string text = text16 ? Trimmed(quorv::Narrow(text16, 256)) : std::string();
     // The question answered last, asked again, changes nothing: not even the matches of a radius search since
     // (a radius search's centre is filled when its stop is first needed).
     if (text16 && s.answered && s.nlIsMexico == nlIsMexico && s.answeredPartial == s.partial &&
@@ -96,14 +103,14 @@ int Lookup(Search& s, const quorv_char16* text16, int mode) {
     routing::LookupResult result = data->Places().Lookup(text, options);
     if (result.matches.empty()) {
         // A display name: "62701 Springfield, IL, Sangamon; 100 Main St" names the place "Springfield, IL".
-        std::string place = quorv::Trim(text.substr(0, text.find(';')));
+        std::string place = quorv::Trim(std::string_view(text).substr(0, text.find(';')));
         const auto blank = place.find(' ');
         if (blank != std::string::npos && place.find(',') != std::string::npos && blank < place.find(',') &&
             std::isdigit(static_cast<unsigned char>(place[0])))
-            place = quorv::Trim(place.substr(blank + 1));
+            place = quorv::Trim(std::string_view(place).substr(blank + 1));
         const auto first = place.find(',');
         if (first != std::string::npos)
-            place = quorv::Trim(place.substr(0, place.find(',', first + 1)));
+            place = quorv::Trim(std::string_view(place).substr(0, place.find(',', first + 1)));
         if (place != text)
             result = data->Places().Lookup(place, options);
     }
