@@ -274,11 +274,15 @@ std::mutex& StoreMutex() {
     return m;
 }
 
-std::string LibraryFolder() {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&LibraryFolder), &info) && info.dli_fname)
-        return std::filesystem::path(info.dli_fname).parent_path().string();
-    return ".";
+// The folder of this library, found once: a look-up asks for it each time it checks the alias file.
+const std::string& LibraryFolder() {
+    static const std::string folder = [] {
+        Dl_info info{};
+        if (dladdr(reinterpret_cast<void*>(&LibraryFolder), &info) && info.dli_fname)
+            return std::filesystem::path(info.dli_fname).parent_path().string();
+        return std::string(".");
+    }();
+    return folder;
 }
 
 // The configuration file as sections of keys, read afresh each time (other processes may write it).
