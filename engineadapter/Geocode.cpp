@@ -27,14 +27,28 @@ unsigned char OptionByte(IOptions* options, int key) {
     return v ? *static_cast<const unsigned char*>(v) : 0;
 }
 
-// A place search of a region for one look-up, deleted when it goes out of scope.
-struct ScopedSearch {
-    explicit ScopedSearch(const char* regionCode) : id(Place_NewSearch()) { Place_SetCurRegion(id, regionCode); }
-    ~ScopedSearch() { Place_DeleteSearch(id); }
-    ScopedSearch(const ScopedSearch&) = delete;
-    ScopedSearch& operator=(const ScopedSearch&) = delete;
-    int id;
-};
+// The calling thread's place search of a region with the library's settings, kept for the thread's next question:
+// nothing changes its settings, and a search answers a text as a new one would (the same text asked again is
+// answered from the matches it holds). Deleted when the thread ends.
+int ThreadSearch(const char* regionCode) {
+    struct Kept {
+        const char* regionCode = nullptr;
+        int id = -1;
+        ~Kept() {
+            if (id >= 0)
+                Place_DeleteSearch(id);
+        }
+    };
+    thread_local Kept kept;
+    if (kept.id < 0 || kept.regionCode != regionCode) {
+        if (kept.id >= 0)
+            Place_DeleteSearch(kept.id);
+        kept.id = Place_NewSearch();
+        kept.regionCode = regionCode;
+        Place_SetCurRegion(kept.id, regionCode);
+    }
+    return kept.id;
+}
 
 std::int32_t OptionInt(IOptions* options, int key) {
     const void* v = options ? options->Get(key) : nullptr;
@@ -434,11 +448,11 @@ std::int32_t GeoCodeImpl::LatLongToPlace(IBaseStop* stop, std::int32_t byAddress
     centre.longitude = s->record_.longitude;
     centre.latitude = s->record_.latitude;
     {
-        const ScopedSearch temp(regionCode_);
+        const int search = ThreadSearch(regionCode_);
         std::int32_t quality = 0;
         std::uint32_t a = 0, b = 0;
-        if (Place_BatchLookup(temp.id, 0, s->record_.name, 0, &quality, &a, &b) > 0)
-            Place_BatchGetMatch(temp.id, 0, &centre);
+        if (Place_BatchLookup(search, 0, s->record_.name, 0, &quality, &a, &b) > 0)
+            Place_BatchGetMatch(search, 0, &centre);
     }
     char direction[3];
     const float distance = DistanceAndDirection(centre, s->record_, direction);
