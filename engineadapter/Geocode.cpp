@@ -186,7 +186,8 @@ IGeoResults* GeoCodeImpl::Run(const char* text, Kind kind, bool exactLevel, std:
         }
         placeText = fields[0];
     }
-    placeText = Trim(placeText);
+    placeText.erase(placeText.find_last_not_of(" \t\r\n") + 1);  // as Trim, where it stands
+    placeText.erase(0, std::min(placeText.find_first_not_of(" \t\r\n"), placeText.size()));
     bool aliasFound = false;
     if (aliasStep && aliases_) {
         const std::int32_t index = aliases_->FindIndex(placeText.c_str());
@@ -204,7 +205,9 @@ IGeoResults* GeoCodeImpl::Run(const char* text, Kind kind, bool exactLevel, std:
     if (!aliasFound) {
         const auto semi = placeText.find(';');
         const std::string_view whole = placeText;
-        const std::string place = Trim(whole.substr(0, semi));
+        // Without a street the place is the whole (trimmed) text.
+        const std::string placePart = semi == std::string::npos ? std::string() : Trim(whole.substr(0, semi));
+        const std::string& place = semi == std::string::npos ? placeText : placePart;
         const std::string street = semi == std::string::npos ? "" : Trim(whole.substr(semi + 1));
         switch (kind) {
         case Kind::Name:
