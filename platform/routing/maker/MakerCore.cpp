@@ -38,8 +38,15 @@ std::string Narrow(const quorv_char16* text, std::size_t capacity) {
     if (!text)
         return out;
     std::size_t length = 0;
+    quorv_char16 all = 0;  // every character's bits together: below 0x80 for a text of ASCII alone
     while (length < capacity && text[length] != 0)
-        ++length;
+        all |= text[length++];
+    if (all < 0x80) {  // the common case: one byte a character
+        out.resize(length);
+        for (std::size_t i = 0; i < length; ++i)
+            out[i] = static_cast<char>(text[i]);
+        return out;
+    }
     out.reserve(length);
     for (std::size_t i = 0; i < length; ++i) {
         std::uint32_t c = text[i];

@@ -127,6 +127,32 @@ TEST_F(PlaceLookups, APlacesCountyIsTheCountyOfItsPosition) {
     EXPECT_EQ(quorv::CountyOfPlace(1 << 30, springfield), "Sangamon");
 }
 
+// A stop record's UTF-16 texts read back as UTF-8, cut at the record's field size: plain ASCII, accented letters,
+// a character of three bytes, one of a surrogate pair, and texts that mix them.
+TEST_F(PlaceLookups, StopTextsReadBackAsTheyWereWritten) {
+    const struct {
+        const char16_t* text;
+        std::size_t capacity;
+        const char* expected;
+    } cases[] = {
+        {u"Dallas, TX", 32, "Dallas, TX"},
+        {u"Dallas, TX", 3, "Dal"},
+        {u"Montr\u00e9al, QC", 32, "Montr\xc3\xa9" "al, QC"},
+        {u"\u00c9", 32, "\xc3\x89"},
+        {u"5 \u20ac", 32, "5 \xe2\x82\xac"},
+        {u"truck \U0001F69A!", 32, "truck \xf0\x9f\x9a\x9a!"},
+        {u"", 32, ""},
+    };
+    for (const auto& c : cases) {
+        const auto* text = reinterpret_cast<const quorv_char16*>(c.text);
+        EXPECT_EQ(quorv::Narrow(text, c.capacity), c.expected) << c.expected;
+        quorv_char16 wide[32];
+        quorv::Widen(c.expected, wide, 32);
+        EXPECT_EQ(quorv::Narrow(wide, 32), c.expected) << "back and forth: " << c.expected;
+    }
+    EXPECT_EQ(quorv::Narrow(nullptr, 32), "");
+}
+
 // The counties as the shipped file gives them, answered the plain way: a point is in a county when a ray from it
 // crosses the county's rings an odd number of times.
 class PlainCounties {
