@@ -168,6 +168,7 @@ IGeoResults* GeoCodeImpl::Run(const char* text, Kind kind, bool exactLevel, std:
     const bool centreOnly = range && !(server && server->GetUseNLAbbrevInMX());
     if (range) {
         std::vector<std::string> fields;
+        fields.reserve(8);
         std::size_t start = 4;
         for (;;) {
             const auto bar = placeText.find('|', start);
@@ -184,7 +185,7 @@ IGeoResults* GeoCodeImpl::Run(const char* text, Kind kind, bool exactLevel, std:
             if (rangeFlags & 0x8)
                 categories.push_back(std::atoi(fields[i].c_str()));
         }
-        placeText = fields[0];
+        placeText = std::move(fields[0]);
     }
     placeText.erase(placeText.find_last_not_of(" \t\r\n") + 1);  // as Trim, where it stands
     placeText.erase(0, std::min(placeText.find_first_not_of(" \t\r\n"), placeText.size()));

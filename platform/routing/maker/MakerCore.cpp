@@ -417,9 +417,20 @@ AliasCache& Cache() {
     return cache;
 }
 
+// The alias file's path for reading, made again only when the data folder changes; the caller holds StoreMutex().
+const std::string& ReadAliasPath() {
+    static std::string env, path;
+    const char* now = std::getenv("QUORV_DATA_DIR");
+    if (path.empty() || env != (now ? now : "")) {
+        env = now ? now : "";
+        path = AliasPath(false);
+    }
+    return path;
+}
+
 // The aliases, read again only when the file has changed; the caller holds StoreMutex().
 const std::vector<Alias>& CurrentAliases() {
-    const std::string path = AliasPath(false);
+    const std::string& path = ReadAliasPath();
     struct stat info {};
     const bool exists = ::stat(path.c_str(), &info) == 0;
     const bool missing = !exists && errno == ENOENT;
