@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #define ADAPTER_EXPORT extern "C" __attribute__((visibility("default")))
@@ -33,10 +34,12 @@ const char* RegionOfCode(const std::string& code); // null when absent
 
 // Texts of the stop record.
 std::string Narrow(const quorv_char16* text, std::size_t capacity = 256);
+// Narrow's text appended to `out`.
+void AppendNarrow(std::string& out, const quorv_char16* text, std::size_t capacity);
 int Widen(const char* text, quorv_char16* out, std::size_t capacity); // characters stored
 std::u16string WideText(const std::string& text);
 bool SameText(const std::string& a, const std::string& b);
-std::string Trim(const std::string& text);
+std::string Trim(std::string_view text);
 // The value of a key of a settings file ("" when absent), sections and keys without regard to case.
 std::string ReadProfile(const std::string& path, const std::string& section, const std::string& key);
 
@@ -366,7 +369,8 @@ public:
 
 class GeoResultsImpl : public virtual IGeoResults {
 public:
-    explicit GeoResultsImpl(const std::string& region);
+    // `regionCode` is the code of the geocoder's region ("NA"), or null for the library's default region.
+    explicit GeoResultsImpl(const char* regionCode);
     ~GeoResultsImpl() override;
     IGeoPickList* GetPickList() override { return Succeeded() ? &pickList_ : nullptr; }
     IGeoPickList* GetPickList2() override { return GetPickList(); }
@@ -387,6 +391,9 @@ public:
     bool exactType_ = false;
     std::int32_t flags_ = 0;
     std::int32_t tag_ = 0;
+    // The text of a radius search's centre while its stop has not been filled: a read of a match that is not there
+    // leaves the pick list's stop as it stands, which is then the centre's (see GeoPickListImpl::GetMatch).
+    std::vector<quorv_char16> centre_;
     GeoPickListImpl pickList_{this};
 };
 
@@ -413,10 +420,13 @@ private:
     IGeoResults* Run(const char* text, Kind kind, bool exactLevel, std::int32_t batchFlag, bool aliasStep,
                      bool postalFromServer, IOptions* options, std::int32_t exact, std::int32_t partialCity);
     bool NameLookup(GeoResultsImpl& r, const std::string& place, const std::string& street, bool exactLevel);
-    bool BatchLookup(GeoResultsImpl& r, const std::string& whole, const std::string& street, std::int32_t flag);
+    // `fillStop` false leaves the pick list's stop as it is (a radius search reads its centre's position alone).
+    bool BatchLookup(GeoResultsImpl& r, const std::string& whole, const std::string& street, std::int32_t flag,
+                     bool fillStop = true);
     bool QualityLookup(GeoResultsImpl& r, const std::string& whole, const std::string& street, std::int32_t flag);
 
     std::string region_;
+    const char* regionCode_ = nullptr; // CodeOfRegion(region_), which never changes
     IAliasList* aliases_ = nullptr;
     std::int32_t trust_ = 0;
 };

@@ -1,6 +1,7 @@
 // Geocoding: place texts to matches of the place-search library, positions back to places, stops from matches.
 #include "engineadapter/Adapter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -15,17 +16,38 @@ std::string Upper(std::string text) {
 }
 
 std::vector<quorv_char16> Utf16(const std::string& text, std::size_t most) {
-    std::u16string wide = WideText(text);
-    if (wide.size() > most)
-        wide.resize(most);
-    std::vector<quorv_char16> out(wide.begin(), wide.end());
-    out.push_back(0);
+    std::vector<quorv_char16> out(std::min(text.size(), most) + 1);  // never more characters than bytes
+    const int stored = Widen(text.c_str(), out.data(), out.size());
+    out.resize(static_cast<std::size_t>(stored) + 1);
     return out;
 }
 
 unsigned char OptionByte(IOptions* options, int key) {
     const void* v = options ? options->Get(key) : nullptr;
     return v ? *static_cast<const unsigned char*>(v) : 0;
+}
+
+// The calling thread's place search of a region with the library's settings, kept for the thread's next question:
+// nothing changes its settings, and a search answers a text as a new one would (the same text asked again is
+// answered from the matches it holds). Deleted when the thread ends.
+int ThreadSearch(const char* regionCode) {
+    struct Kept {
+        const char* regionCode = nullptr;
+        int id = -1;
+        ~Kept() {
+            if (id >= 0)
+                Place_DeleteSearch(id);
+        }
+    };
+    thread_local Kept kept;
+    if (kept.id < 0 || kept.regionCode != regionCode) {
+        if (kept.id >= 0)
+            Place_DeleteSearch(kept.id);
+        kept.id = Place_NewSearch();
+        kept.regionCode = regionCode;
+        Place_SetCurRegion(kept.id, regionCode);
+    }
+    return kept.id;
 }
 
 std::int32_t OptionInt(IOptions* options, int key) {
@@ -38,9 +60,9 @@ std::int32_t OptionInt(IOptions* options, int key) {
 
 } // namespace
 
-GeoResultsImpl::GeoResultsImpl(const std::string& region) {
+GeoResultsImpl::GeoResultsImpl(const char* regionCode) {
     search_ = Place_NewSearch();
-    Place_SetCurRegion(search_, CodeOfRegion(region));
+    Place_SetCurRegion(search_, regionCode);
     pickList_.Reset();
 }
 
@@ -52,6 +74,7 @@ GeoResultsImpl::~GeoResultsImpl() {
 void GeoResultsImpl::Reset() {
     count_ = status_ = tag_ = flags_ = 0;
     address_ = exactType_ = false;
+    centre_.clear();
     pickList_.Reset();
 }
 
@@ -63,7 +86,10 @@ IBasePlace* GeoPickListImpl::GetMatch(std::int32_t index) {
     const std::int32_t flags = owner_->flags_;
     if (flags & 0x40) {
         double distance = 0;
-        Place_GetMatchAndDistance(owner_->search_, index, &place_.record_, &distance);
+        if (Place_GetMatchAndDistance(owner_->search_, index, &place_.record_, &distance) <= 0 &&
+            !owner_->centre_.empty())
+            Place_FillStop(owner_->search_, owner_->centre_.data(), &place_.record_);
+        owner_->centre_.clear();
         place_.SetDistance(distance);
     } else if (!(flags & (0x2 | 0x4 | 0x20))) {
         if (owner_->address_)
@@ -91,6 +117,7 @@ GeoCodeImpl::GeoCodeImpl(const char* region) {
     if (server)
         if (IRegionData* data = server->FindRegion(region_.c_str()))
             aliases_ = data->GetAliasList();
+    regionCode_ = CodeOfRegion(region_);
 }
 
 IGeoResults* GeoCodeImpl::Lookup(const char* text, std::uint8_t batch, std::int32_t, IOptions* options,
@@ -111,7 +138,7 @@ IGeoResults* GeoCodeImpl::LookupByType(const char* text, std::int32_t type, std:
 
 IGeoResults* GeoCodeImpl::Run(const char* text, Kind kind, bool exactLevel, std::int32_t batchFlag, bool aliasStep,
                               bool postalFromServer, IOptions* options, std::int32_t exact, std::int32_t partialCity) {
-    auto* r = new GeoResultsImpl(region_);
+    auto* r = new GeoResultsImpl(regionCode_);
     if (!text || !*text) {
         r->status_ = -1;
         return r;
@@ -136,8 +163,12 @@ IGeoResults* GeoCodeImpl::Run(const char* text, Kind kind, bool exactLevel, std:
     double radius = 0;
     std::vector<std::int32_t> categories;
     const bool range = placeText.rfind("LUP|", 0) == 0;
+    // A radius search reads its centre's position alone, unless "NL" names Nuevo León: the centre's stop is then
+    // filled as a place lookup fills it, and looked up again as written.
+    const bool centreOnly = range && !(server && server->GetUseNLAbbrevInMX());
     if (range) {
         std::vector<std::string> fields;
+        fields.reserve(8);
         std::size_t start = 4;
         for (;;) {
             const auto bar = placeText.find('|', start);
@@ -154,9 +185,10 @@ IGeoResults* GeoCodeImpl::Run(const char* text, Kind kind, bool exactLevel, std:
             if (rangeFlags & 0x8)
                 categories.push_back(std::atoi(fields[i].c_str()));
         }
-        placeText = fields[0];
+        placeText = std::move(fields[0]);
     }
-    placeText = Trim(placeText);
+    placeText.erase(placeText.find_last_not_of(" \t\r\n") + 1);  // as Trim, where it stands
+    placeText.erase(0, std::min(placeText.find_first_not_of(" \t\r\n"), placeText.size()));
     bool aliasFound = false;
     if (aliasStep && aliases_) {
         const std::int32_t index = aliases_->FindIndex(placeText.c_str());
@@ -173,14 +205,17 @@ IGeoResults* GeoCodeImpl::Run(const char* text, Kind kind, bool exactLevel, std:
     }
     if (!aliasFound) {
         const auto semi = placeText.find(';');
-        const std::string place = Trim(placeText.substr(0, semi));
-        const std::string street = semi == std::string::npos ? "" : Trim(placeText.substr(semi + 1));
+        const std::string_view whole = placeText;
+        // Without a street the place is the whole (trimmed) text.
+        const std::string placePart = semi == std::string::npos ? std::string() : Trim(whole.substr(0, semi));
+        const std::string& place = semi == std::string::npos ? placeText : placePart;
+        const std::string street = semi == std::string::npos ? "" : Trim(whole.substr(semi + 1));
         switch (kind) {
         case Kind::Name:
             NameLookup(*r, place, street, exactLevel);
             break;
         case Kind::Batch:
-            BatchLookup(*r, placeText, street, batchFlag);
+            BatchLookup(*r, placeText, street, batchFlag, !centreOnly);
             break;
         case Kind::Quality:
             QualityLookup(*r, placeText, street, batchFlag);
@@ -194,12 +229,18 @@ IGeoResults* GeoCodeImpl::Run(const char* text, Kind kind, bool exactLevel, std:
     if (r->count_ == 0 && r->status_ == 0) {
         r->status_ = -1;
     } else if (range && r->status_ == 0) {
-        const auto wide = Utf16(placeText, 255);
+        auto wide = Utf16(placeText, 255);
         QuorvStopInfo& centre = r->pickList_.place_.record_;
-        Place_FillStop(r->search_, wide.data(), &centre);
-        r->count_ = Place_FindMatchesWithinRange(r->search_, 0, centre.longitude, centre.latitude, radius,
-                                                 OptionInt(options, 0), categories.data(),
-                                                 static_cast<int>(categories.size()), rangeFlags);
+        std::int32_t longitude = centre.longitude, latitude = centre.latitude;
+        if (!centreOnly) {
+            Place_FillStop(r->search_, wide.data(), &centre);
+            longitude = centre.longitude;
+            latitude = centre.latitude;
+        } else if (Place_GetStopLongLat(r->search_, wide.data(), &longitude, &latitude) > 0) {
+            r->centre_ = std::move(wide);
+        }
+        r->count_ = Place_FindMatchesWithinRange(r->search_, 0, longitude, latitude, radius, OptionInt(options, 0),
+                                                 categories.data(), static_cast<int>(categories.size()), rangeFlags);
         r->flags_ = 0x40;
     }
     return r;
@@ -266,7 +307,7 @@ bool GeoCodeImpl::NameLookup(GeoResultsImpl& r, const std::string& place, const 
 }
 
 bool GeoCodeImpl::BatchLookup(GeoResultsImpl& r, const std::string& whole, const std::string& street,
-                              std::int32_t flag) {
+                              std::int32_t flag, bool fillStop) {
     DataServerImpl* server = TheDataServer();
     RegionDataImpl* region = server ? server->Region(region_) : nullptr;
     if (!street.empty() && !(region && region->HasAddOn("Vendral"))) {
@@ -282,7 +323,7 @@ bool GeoCodeImpl::BatchLookup(GeoResultsImpl& r, const std::string& whole, const
     trust_ = quality;
     QuorvStopInfo& stop = r.pickList_.place_.record_;
     Stop_Reset(&stop);
-    if (r.count_ > 0 && street.empty())
+    if (r.count_ > 0 && street.empty() && fillStop)
         Place_BatchGetMatch(r.search_, 1, &stop);
     if (r.count_ > 0 && !street.empty()) {
         r.address_ = true;
@@ -411,11 +452,11 @@ std::int32_t GeoCodeImpl::LatLongToPlace(IBaseStop* stop, std::int32_t byAddress
     centre.longitude = s->record_.longitude;
     centre.latitude = s->record_.latitude;
     {
-        GeoResultsImpl temp(region_);
+        const int search = ThreadSearch(regionCode_);
         std::int32_t quality = 0;
         std::uint32_t a = 0, b = 0;
-        if (Place_BatchLookup(temp.search_, 0, s->record_.name, 0, &quality, &a, &b) > 0)
-            Place_BatchGetMatch(temp.search_, 0, &centre);
+        if (Place_BatchLookup(search, 0, s->record_.name, 0, &quality, &a, &b) > 0)
+            Place_BatchGetMatch(search, 0, &centre);
     }
     char direction[3];
     const float distance = DistanceAndDirection(centre, s->record_, direction);
@@ -441,7 +482,7 @@ std::int32_t GeoCodeImpl::LatLongToPlace(IBaseStop* stop, std::int32_t byAddress
 std::int32_t GeoCodeImpl::PlaceToLatLong(const char* text, char* buffer, std::int32_t length) {
     if (!text || !buffer || length < 1)
         return 0;
-    GeoResultsImpl once(region_);
+    GeoResultsImpl once(regionCode_);
     QuorvStopInfo& stop = once.pickList_.place_.record_;
     const auto wide = Utf16(text, 255);
     if (Place_BatchFindLongLat(once.search_, wide.data(), 0, &stop) <= 0)

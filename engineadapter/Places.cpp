@@ -37,12 +37,17 @@ const char* RegionOfCode(const std::string& code) {
 
 std::string Narrow(const quorv_char16* text, std::size_t capacity) {
     std::string out;
+    AppendNarrow(out, text, capacity);
+    return out;
+}
+
+void AppendNarrow(std::string& out, const quorv_char16* text, std::size_t capacity) {
     if (!text)
-        return out;
+        return;
     std::size_t length = 0;
     while (length < capacity && text[length])
         ++length;
-    out.reserve(length);
+    out.reserve(out.size() + length);
     for (std::size_t i = 0; i < length; ++i) {
         const std::uint32_t c = text[i];
         if (c < 0x80) {
@@ -56,7 +61,6 @@ std::string Narrow(const quorv_char16* text, std::size_t capacity) {
             out += static_cast<char>(0x80 | (c & 0x3F));
         }
     }
-    return out;
 }
 
 namespace {
@@ -105,16 +109,16 @@ int Widen(const char* text, quorv_char16* out, std::size_t capacity) {
 }
 
 bool SameText(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
-std::string Trim(const std::string& text) {
+std::string Trim(std::string_view text) {
     const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
+    if (first == std::string_view::npos)
         return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+    return std::string(text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1));
 }
 
 std::string ReadProfile(const std::string& path, const std::string& section, const std::string& key) {
@@ -187,13 +191,18 @@ std::int32_t PlaceImpl::SetAddress(const char* text) {
 
 std::string PlaceImpl::DisplayName() const {
     std::string text;
-    const std::string zip = Narrow(record_.postalCode, 12);
-    if (!zip.empty())
-        text = zip + " ";
-    text += Narrow(record_.city, 32) + ", " + Narrow(record_.state, 4);
-    const std::string county = Narrow(record_.county, 32);
-    if (county.size() > 1)
-        text += ", " + county;
+    text.reserve(80);
+    AppendNarrow(text, record_.postalCode, 12);
+    if (!text.empty())
+        text += ' ';
+    AppendNarrow(text, record_.city, 32);
+    text += ", ";
+    AppendNarrow(text, record_.state, 4);
+    const std::size_t bare = text.size();
+    text += ", ";
+    AppendNarrow(text, record_.county, 32);
+    if (text.size() - bare - 2 <= 1) // a county of one character is not shown
+        text.resize(bare);
     return text;
 }
 
@@ -268,15 +277,21 @@ void NamePlace(QuorvStopInfo& record, std::int32_t flags) {
     if (flags & (0x2 | 0x20))
         return;
     std::string text;
-    const std::string zip = Narrow(record.postalCode, 12);
-    if (!zip.empty())
-        text = zip + " ";
-    text += Narrow(record.city, 32) + ", " + Narrow(record.state, 4);
-    const std::string county = Narrow(record.county, 32);
-    if (!county.empty())
-        text += ", " + county;
-    if (flags & 0x10)
-        text += "; " + Narrow(record.address, 64);
+    text.reserve(128);
+    AppendNarrow(text, record.postalCode, 12);
+    if (!text.empty())
+        text += ' ';
+    AppendNarrow(text, record.city, 32);
+    text += ", ";
+    AppendNarrow(text, record.state, 4);
+    if (record.county[0]) {
+        text += ", ";
+        AppendNarrow(text, record.county, 32);
+    }
+    if (flags & 0x10) {
+        text += "; ";
+        AppendNarrow(text, record.address, 64);
+    }
     Widen(text.c_str(), record.name, 256);
 }
 

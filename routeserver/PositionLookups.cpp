@@ -84,9 +84,11 @@ std::int32_t PlaceAtPosition(CallFrame& frame, const char* position, char* buffe
     geocoder->LatLongToPlace(stop.get(), byAddress ? 1 : 0);
     if (byAddress)
         return CopyOutputString(Narrow(stop->GetName(), 255), buffer, length);
-    std::string description(kStopDescriptionLength, '\0');
-    stop->GetDescription(description.data());
-    return CopyOutputString(description.c_str(), buffer, length);
+    char description[kStopDescriptionLength];
+    description[0] = '\0';
+    stop->GetDescription(description);
+    description[kStopDescriptionLength - 1] = '\0';
+    return CopyOutputString(description, buffer, length);
 }
 
 } // namespace tkvs

@@ -168,8 +168,16 @@ TKVS_API std::int32_t TKVSLocRadLookup(std::int32_t tripId, const char* centre, 
             if (name)
                 name(category, unused, sizeof unused, &type);
         }
-        const std::string text = "LUP|" + std::string(centre) + "|" + std::to_string(radius) + "|" +
-                                 std::to_string(flags) + "|" + std::to_string(type);
+        // "LUP|centre|radius|flags|type", made in one text.
+        std::string text = "LUP|";
+        text.reserve(64 + std::char_traits<char>::length(centre));
+        text += centre;
+        text += '|';
+        text += std::to_string(radius);
+        text += '|';
+        text += std::to_string(flags);
+        text += '|';
+        text += std::to_string(type);
         entry->results.reset(trip.geocoder->Lookup(text.c_str(), 1, splc, options, 1, 1));
         if (!entry->results || !entry->results->GetPickList2())
             return frame.Exit(frame.Fail(kInvalidPlaceName, 0));

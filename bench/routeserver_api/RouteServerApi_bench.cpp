@@ -2,6 +2,7 @@
 // and routing libraries. Each comparison takes its two sides in turn round by round on the same data, checks that
 // both gave the same answer, and prints the median of the rounds with the lowest and highest, and the goal.
 //   routeserver_api_bench [pings]   (pings in the file; 2,000,000 by default)
+#include "bench/common/SideBySide.h"
 #include "routeserver/AdapterInterfaces.h"
 #include "routeserver/TKVSApi.h"
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
@@ -36,6 +38,12 @@ template <typename F> F Bind(void* module, const char* name) {
     return reinterpret_cast<F>(entry);
 }
 #define BIND(name) static auto name = Bind<decltype(&::name)>(server, #name)
+
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 double Seconds(const std::function<void()>& work) {
     const auto start = Clock::now();
@@ -152,23 +160,57 @@ int main(int argc, char** argv) {
         std::snprintf(text, sizeof text, "%.4fN,%.4fW", 30.0 + (i * 37 % 1500) / 100.0, 80.0 + (i * 53 % 3800) / 100.0);
         positions.emplace_back(text);
     }
-    for (auto [name, call] : {std::pair<const char*, std::function<void(const std::string&)>>{
+    // An untimed round first, which also reads every item a radius lookup found: its fingerprint of the answers is
+    // printed, so that one build's answers can be compared with another's. Every timed round's fingerprint of the
+    // results must be the same. Printed: the median of the rounds, of wall-clock time and of this thread's CPU time
+    // (which a neighbour's load changes less).
+    BIND(TKVSGetLocRadItem);
+    auto mix = [](std::uint64_t& print, const char* text, std::int32_t result) {
+        for (const char* c = text; *c; ++c)
+            print = (print ^ static_cast<unsigned char>(*c)) * 1099511628211ull;
+        print = (print ^ static_cast<std::uint32_t>(result)) * 1099511628211ull;
+    };
+    using Call = std::function<void(const std::string&, std::uint64_t&, bool)>;
+    for (auto [name, call] : {std::pair<const char*, Call>{
                                   "TKVSLocRadLookup (25 miles)",
-                                  [&](const std::string& p) { TKVSLocRadLookup(trip, p.c_str(), 25, 1, 0, 0, 0, 0); }},
-                              {"TKVSLatLongToCity", [&](const std::string& p) {
-                                   char place[128];
-                                   TKVSLatLongToCity(id, p.c_str(), place, sizeof place);
+                                  [&](const std::string& p, std::uint64_t& print, bool items) {
+                                      const std::int32_t found = TKVSLocRadLookup(trip, p.c_str(), 25, 1, 0, 0, 0, 0);
+                                      mix(print, "", found);
+                                      for (std::int32_t i = 0; items && i < found; ++i) {
+                                          char item[128] = "";
+                                          mix(print, item, TKVSGetLocRadItem(trip, i, item, sizeof item));
+                                      }
+                                  }},
+                              {"TKVSLatLongToCity", [&](const std::string& p, std::uint64_t& print, bool) {
+                                   char place[128] = "";
+                                   mix(print, place, TKVSLatLongToCity(id, p.c_str(), place, sizeof place));
                                }}}) {
-        std::vector<double> micros;
-        for (int r = 0; r < 5; ++r)
-            micros.push_back(Seconds([&] {
-                                 for (const auto& p : positions)
-                                     call(p);
-                             }) /
-                             static_cast<double>(positions.size()) * 1e6);
+        constexpr int kRounds = 15;
+        std::vector<double> micros, cpuMicros;
+        std::uint64_t answers = 1469598103934665603ull, first = 0;
+        for (const auto& p : positions)
+            call(p, answers, true);
+        const std::string load = bench::MachineLoad();
+        for (int r = 0; r < kRounds; ++r) {
+            std::uint64_t print = 1469598103934665603ull;
+            const double cpuStart = ThreadCpuSeconds();
+            const double wall = Seconds([&] {
+                for (const auto& p : positions)
+                    call(p, print, false);
+            });
+            const double cpu = ThreadCpuSeconds() - cpuStart;
+            if (r == 0)
+                first = print;
+            if (print != first)
+                Fail(name);
+            micros.push_back(wall / static_cast<double>(positions.size()) * 1e6);
+            cpuMicros.push_back(cpu / static_cast<double>(positions.size()) * 1e6);
+        }
         const Spread s = Of(micros);
-        std::printf("%-44s %.2f microseconds a call median (lowest %.2f, highest %.2f); goal at most 5\n", name,
-                    s.median, s.low, s.high);
+        std::printf("%-44s %.2f microseconds a call median (lowest %.2f, highest %.2f; CPU %.2f); goal at most 5; "
+                    "answers %016llx; load %s\n",
+                    name, s.median, s.low, s.high, Of(cpuMicros).median, static_cast<unsigned long long>(answers),
+                    load.c_str());
     }
 
     // Route utilities through the C interface against the adapter's own calls on the same route.

@@ -560,4 +560,45 @@ TEST_F(RouteServerApi, PingFileTripsAreWrittenInTheirOrderAsEachAloneIs) {
     EXPECT_NE(alone.find("SHORT4  , "), std::string::npos);
 }
 
+// An item past the end of a radius lookup's list reads the stop the lookup left, its centre, at no distance; once
+// items have been read, the last of them. Reading the centre loses none of the list. With "NL" naming Nuevo León a
+// Mexican centre is found as well.
+TEST_F(RouteServerApi, ARadiusItemPastTheListReadsTheCentre) {
+    BIND(TKVSNewTrip);
+    BIND(TKVSLocRadLookup);
+    BIND(TKVSGetLocRadItem);
+    BIND(TKVSSetNLAbbreviation);
+    const std::int32_t trip = TKVSNewTrip(Server::Get().id);
+    char item[128] = {};
+    for (const char* centre : {"Dallas, TX", "32.7767N,96.7970W"}) {
+        const std::int32_t found = TKVSLocRadLookup(trip, centre, 25, 1, 0, 0, 0, 0);
+        ASSERT_GT(found, 1) << centre;
+        ASSERT_GT(TKVSGetLocRadItem(trip, found + 3, item, sizeof item), 0) << centre;
+        EXPECT_EQ(std::string(item).rfind("0.0 Dallas, TX", 0), 0u) << centre << ": " << item;
+        double last = 0;
+        for (std::int32_t i = 0; i < found; ++i) {
+            ASSERT_GT(TKVSGetLocRadItem(trip, i, item, sizeof item), 0) << centre << " item " << i;
+            double distance = -1;
+            ASSERT_EQ(std::sscanf(item, "%lf", &distance), 1) << item;
+            EXPECT_GE(distance, last) << item;
+            EXPECT_LE(distance, 25.0) << item;
+            last = distance;
+        }
+        const std::string lastItem = item;
+        ASSERT_GT(TKVSGetLocRadItem(trip, -1, item, sizeof item), 0);
+        EXPECT_EQ(item, "0.0" + lastItem.substr(lastItem.find(' '))) << centre;
+    }
+    TKVSSetNLAbbreviation(trip, "MX");
+    const std::int32_t found = TKVSLocRadLookup(trip, "Monterrey, NL", 25, 1, 0, 0, 0, 0);
+    TKVSSetNLAbbreviation(trip, "US");
+    ASSERT_GT(found, 1);
+    ASSERT_GT(TKVSGetLocRadItem(trip, found, item, sizeof item), 0);
+    EXPECT_EQ(std::string(item).rfind("0.0 Monterrey, NL", 0), 0u) << item;
+    ASSERT_GT(TKVSGetLocRadItem(trip, found - 1, item, sizeof item), 0);
+    double distance = -1;
+    ASSERT_EQ(std::sscanf(item, "%lf", &distance), 1) << item;
+    EXPECT_GT(distance, 0.0) << item;
+    EXPECT_LE(distance, 25.0) << item;
+}
+
 } // namespace

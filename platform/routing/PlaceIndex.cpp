@@ -24,6 +24,13 @@ bool ToDouble(std::string_view s, double& v) {
     return std::from_chars(s.data(), s.data() + s.size(), v).ec == std::errc{};
 }
 
+// The first eight bytes of a name, the first the highest, zeros after its end: names in order give numbers in order.
+std::uint64_t NamePrefix(std::string_view name) {
+    std::uint64_t value = 0;
+    for (size_t i = 0; i < 8; ++i) value = value << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
+    return value;
+}
+
 long GridKey(LatLon p) {
     return (static_cast<long>(std::floor(p.lat)) + 90) * 1000 + static_cast<long>(std::floor(p.lon)) + 360;
 }
@@ -197,8 +204,33 @@ void PlaceIndex::Build() {
         if (a.first != b.first) return a.first < b.first;
         return places_[a.second].population > places_[b.second].population;
     });
+    namePrefix_.resize(byName_.size());
+    nameBlockFirst_.clear();
+    for (size_t i = 0; i < byName_.size(); ++i) {
+        namePrefix_[i] = NamePrefix(byName_[i].first);
+        if (i % kNameBlock == 0) nameBlockFirst_.push_back(namePrefix_[i]);
+    }
     static std::atomic<std::uint64_t> generations{0};
     generation_ = ++generations;
+}
+
+PlaceIndex::NameEntry PlaceIndex::FirstNameNotBefore(const std::string& key) const {
+    // A name that sorts before the key has a prefix no greater than the key's, one after it no smaller: the key's
+    // place lies among the names of its own prefix. The first of them is found in the block whose first prefix is
+    // the first not below the key's, or in the block before.
+    const std::uint64_t prefix = NamePrefix(key);
+    const size_t block = static_cast<size_t>(
+        std::lower_bound(nameBlockFirst_.begin(), nameBlockFirst_.end(), prefix) - nameBlockFirst_.begin());
+    const size_t from = block == 0 ? 0 : (block - 1) * kNameBlock + 1;
+    const size_t to = std::min(block * kNameBlock, namePrefix_.size());
+    const size_t low = static_cast<size_t>(
+        std::lower_bound(namePrefix_.begin() + static_cast<std::ptrdiff_t>(from),
+                         namePrefix_.begin() + static_cast<std::ptrdiff_t>(to), prefix) - namePrefix_.begin());
+    size_t high = low;
+    while (high < namePrefix_.size() && namePrefix_[high] == prefix) ++high;
+    return std::lower_bound(byName_.begin() + static_cast<std::ptrdiff_t>(low),
+                            byName_.begin() + static_cast<std::ptrdiff_t>(high), key,
+                            [](const auto& e, const std::string& k) { return e.first < k; });
 }
 
 PlaceMatch PlaceIndex::MatchOf(const Place& p, bool exact) const {
@@ -210,13 +242,13 @@ PlaceMatch PlaceIndex::MatchOf(const Place& p, bool exact) const {
     m.population = p.population;
     m.pos = p.pos;
     m.exact = exact;
+    m.place = static_cast<std::int32_t>(&p - places_.data());
     return m;
 }
 
 void PlaceIndex::NameMatches(const std::string& key, int jurisdiction, const LookupOptions& o,
                              LookupResult& r) const {
-    const auto lo = std::lower_bound(byName_.begin(), byName_.end(), key,
-                                     [](const auto& e, const std::string& k) { return e.first < k; });
+    const auto lo = FirstNameNotBefore(key);
     std::vector<std::uint32_t> partial;
     for (auto it = lo; it != byName_.end() && it->first.compare(0, key.size(), key) == 0; ++it) {
         const bool exact = it->first.size() == key.size();
@@ -246,8 +278,9 @@ LookupResult PlaceIndex::Lookup(std::string_view text, const LookupOptions& o) c
         r.error = "No place was given";
         return r;
     }
-    // Postal codes.
-    std::string upper(t);
+    // Postal codes: texts of 3, 5, 6, 7 or 10 characters.
+    const bool postalLength = t.size() == 3 || t.size() == 5 || t.size() == 6 || t.size() == 7 || t.size() == 10;
+    std::string upper(postalLength ? t : std::string_view());
     for (char& c : upper)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     const bool zip = (upper.size() == 5 || (upper.size() == 10 && upper[5] == '-')) &&
@@ -279,15 +312,10 @@ LookupResult PlaceIndex::Lookup(std::string_view text, const LookupOptions& o) c
     }
     if (const auto pos = ParseLatLongText(t)) {
         PlaceMatch m;
-        if (const auto near = Nearest(*pos)) m = *near;
         m.kind = MatchKind::LatLong;
         m.pos = *pos;
         m.exact = true;
-        m.population = 0;
-        if (const int j = map_.Locate(*pos); j >= 0) {
-            m.state = map_.At(j).code;
-            m.country = map_.At(j).country;
-        }
+        if (o.namePositions) NamePosition(m);
         r.matches.push_back(std::move(m));
         return r;
     }
@@ -311,6 +339,20 @@ LookupResult PlaceIndex::Lookup(std::string_view text, const LookupOptions& o) c
     NameMatches(key, jurisdiction, o, r);
     if (r.matches.empty()) r.error = "No place matches \"" + std::string(t) + "\"";
     return r;
+}
+
+void PlaceIndex::NamePosition(PlaceMatch& m) const {
+    const LatLon pos = m.pos;
+    if (const auto near = Nearest(pos)) m = *near;
+    m.kind = MatchKind::LatLong;
+    m.pos = pos;
+    m.exact = true;
+    m.population = 0;
+    m.place = -1;
+    if (const int j = map_.Locate(pos); j >= 0) {
+        m.state = map_.At(j).code;
+        m.country = map_.At(j).country;
+    }
 }
 
 std::optional<PlaceMatch> PlaceIndex::Nearest(LatLon p) const {
@@ -397,8 +439,7 @@ std::int64_t PlaceIndex::NearestIndex(LatLon p) const {
 const Place* PlaceIndex::FindCity(std::string_view name, std::string_view stateCode) const {
     const int j = map_.Find(stateCode);
     const std::string key = NormalizeName(name);
-    auto it = std::lower_bound(byName_.begin(), byName_.end(), key,
-                               [](const auto& e, const std::string& k) { return e.first < k; });
+    auto it = FirstNameNotBefore(key);
     for (; it != byName_.end() && it->first == key; ++it)
         if (places_[it->second].jurisdiction == j) return &places_[it->second];
     return nullptr;

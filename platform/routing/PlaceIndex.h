@@ -38,6 +38,7 @@ struct PlaceMatch {
     int population = 0;
     LatLon pos;
     bool exact = false;      ///< the text named this place exactly (not a partial name)
+    std::int32_t place = -1; ///< for a place's match, its index in PlaceIndex::Places(); else -1
 
     /// "Dallas, TX", "75201 Dallas, TX", or the latitude/longitude text of a position.
     std::string Text() const;
@@ -48,6 +49,8 @@ struct LookupOptions {
     bool usPostalCodes = true;
     bool caPostalCodes = true;
     size_t maxMatches = 100;
+    /// A position's match names its nearest place and its state; when false they stay empty until NamePosition().
+    bool namePositions = true;
 };
 
 /// Answer of a lookup: the matches best first; empty with a reason when nothing was found.
@@ -77,6 +80,10 @@ public:
     /// The place nearest to p (by distance on the ground; a place with population is preferred to a post-office
     /// town less than 3 miles nearer), nothing when the index is empty.
     std::optional<PlaceMatch> Nearest(LatLon p) const;
+
+    /// Gives a position's match (MatchKind::LatLong) the nearest place's name and the state and country that hold
+    /// the position, as Lookup() does.
+    void NamePosition(PlaceMatch& match) const;
 
     /// Calls `visit(place)` for every place whose position lies within the box (degrees, edges included), or
     /// `visit(place, position, cosLat)` with the place's position and its latitude's cosine read from the grid
@@ -132,6 +139,14 @@ private:
     const JurisdictionMap& map_;
     std::vector<Place> places_;
     std::vector<std::pair<std::string, std::uint32_t>> byName_;  // sorted normalized name -> place
+    // The first eight bytes of each name of byName_ as one number (zeros after a shorter name), in the same order: a
+    // search runs over these small numbers and compares whole names only among those that begin alike.
+    std::vector<std::uint64_t> namePrefix_;
+    // Every kNameBlock-th of those numbers: a search finds its block of namePrefix_ in this short list first.
+    static constexpr size_t kNameBlock = 64;
+    std::vector<std::uint64_t> nameBlockFirst_;
+    using NameEntry = std::vector<std::pair<std::string, std::uint32_t>>::const_iterator;
+    NameEntry FirstNameNotBefore(const std::string& key) const;
     // Tells this index's answers from another's in the per-thread memory of the last nearest place.
     std::uint64_t generation_ = 0;
     std::unordered_map<std::string, Postal> postal_;

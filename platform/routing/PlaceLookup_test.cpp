@@ -1,6 +1,7 @@
 // Tests of place lookups on the shipped data: "City, ST", partial names, postal codes, positions, nearest place.
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <tuple>
 #include <vector>
 
 #include "platform/routing/RoutingData.h"
@@ -219,6 +220,87 @@ TEST(PlaceLookup, NearestIsTheNearestOfAllPlaces) {
         ASSERT_TRUE(found.has_value());
         EXPECT_EQ(found->city, expected->name) << p.lat << "," << p.lon;
         EXPECT_NEAR(found->pos.lat, expected->pos.lat, 1e-9) << p.lat << "," << p.lon;
+    }
+}
+
+// A position looked up without naming it keeps only the position; naming it afterwards gives what the named lookup
+// gives: the nearest place, and the state and country that hold the position.
+TEST(PlaceLookup, APositionNamedLaterIsTheNamedLookupsMatch) {
+    const auto& places = Data().Places();
+    LookupOptions unnamed;
+    unnamed.namePositions = false;
+    for (const char* text : {"32.7767N,96.7970W", "45.5017N,73.5673W", "25.67N,100.31W", "30.0N,60.0W", "39.10N,94.64W"}) {
+        const LookupResult named = places.Lookup(text);
+        LookupResult late = places.Lookup(text, unnamed);
+        ASSERT_EQ(named.matches.size(), 1u) << text;
+        ASSERT_EQ(late.matches.size(), 1u) << text;
+        PlaceMatch& m = late.matches.front();
+        EXPECT_EQ(m.kind, MatchKind::LatLong) << text;
+        EXPECT_TRUE(m.city.empty() && m.state.empty() && m.country.empty()) << text;
+        EXPECT_EQ(m.pos.lat, named.matches.front().pos.lat) << text;
+        EXPECT_EQ(m.pos.lon, named.matches.front().pos.lon) << text;
+        places.NamePosition(m);
+        const PlaceMatch& n = named.matches.front();
+        EXPECT_EQ(std::tie(m.city, m.state, m.country, m.postalCode, m.population, m.exact),
+                  std::tie(n.city, n.state, n.country, n.postalCode, n.population, n.exact))
+            << text;
+        EXPECT_EQ(m.pos.lat, n.pos.lat) << text;
+        EXPECT_EQ(m.pos.lon, n.pos.lon) << text;
+        EXPECT_EQ(m.Text(), n.Text()) << text;
+    }
+    EXPECT_EQ(places.Lookup("39.10N,94.64W").matches.front().state, "KS");
+    // At sea no state holds the position: the match is the nearest place's, on the coast.
+    const PlaceMatch sea = places.Lookup("30.0N,60.0W").matches.front();
+    EXPECT_FALSE(sea.city.empty());
+    EXPECT_EQ(sea.state, places.Nearest({30.0, -60.0})->state);
+}
+
+// Every place is found by its own name and state, whatever its name begins with (short names, names of eight
+// letters and more, accented names, names that share their first letters with many others; "Napanee" may be the
+// more populous "Greater Napanee"), and a partial name
+// offers only names that begin with it, the place among them.
+TEST(PlaceLookup, EveryPlaceIsFoundByItsNameAndState) {
+    const auto& places = Data().Places();
+    const JurisdictionMap& map = Data().Jurisdictions();
+    LookupOptions all;
+    all.maxMatches = 100000;
+    size_t checked = 0;
+    for (const Place& place : places.Places()) {
+        const std::string key = PlaceIndex::NormalizeName(place.name);
+        if (key.empty()) continue;
+        const std::string state = map.At(place.jurisdiction).code;
+        const Place* found = places.FindCity(place.name, state);
+        ASSERT_NE(found, nullptr) << place.name << ", " << state;
+        const std::string foundKey = PlaceIndex::NormalizeName(found->name);
+        EXPECT_TRUE(foundKey == key || foundKey == "GREATER " + key) << place.name << ", " << state << ": " << found->name;
+        EXPECT_GE(found->population, place.population) << place.name << ", " << state;
+        const LookupResult r = places.Lookup(place.name + ", " + state, all);
+        const bool listed = std::any_of(r.matches.begin(), r.matches.end(), [&](const PlaceMatch& m) {
+            return m.place == static_cast<std::int32_t>(&place - places.Places().data());
+        });
+        EXPECT_TRUE(listed) << place.name << ", " << state;
+        ++checked;
+    }
+    EXPECT_GT(checked, 10000u);
+    LookupOptions partial = all;
+    partial.partialNames = true;
+    for (const char* name : {"Springfield", "San Antonio", "Saint-Jérôme", "Fort Worth", "Dallas", "Ely", "Sault Ste. Marie"}) {
+        const std::string key = PlaceIndex::NormalizeName(name);
+        for (size_t length = 1; length <= key.size(); ++length) {
+            const std::string begun = key.substr(0, length);
+            if (begun.back() == ' ') continue;
+            const LookupResult r = places.Lookup(begun, partial);
+            ASSERT_FALSE(r.matches.empty()) << begun;
+            bool named = false;
+            for (const PlaceMatch& m : r.matches) {
+                const std::string got = PlaceIndex::NormalizeName(m.city);
+                const bool begins = got.compare(0, begun.size(), begun) == 0 ||
+                                    (got.rfind("GREATER ", 0) == 0 && got.compare(8, begun.size(), begun) == 0);
+                EXPECT_TRUE(begins) << begun << ": " << m.city;
+                named = named || got == key;
+            }
+            EXPECT_TRUE(named) << begun;
+        }
     }
 }
 

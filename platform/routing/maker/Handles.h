@@ -32,8 +32,12 @@ public:
         auto found = objects_.find(id);
         return found == objects_.end() ? nullptr : found->second;
     }
-    // The object of an id or null, for tables whose objects one caller at a time uses.
-    T* Find(int id) const { return Hold(id).get(); }
+    // The object of an id or null, for tables whose objects one caller at a time uses (the object is not held).
+    T* Find(int id) const {
+        std::lock_guard hold(mutex_);
+        auto found = objects_.find(id);
+        return found == objects_.end() ? nullptr : found->second.get();
+    }
     bool Remove(int id) {
         std::shared_ptr<T> gone; // released after the table's lock
         std::lock_guard hold(mutex_);

@@ -4,6 +4,7 @@
 #include "platform/routing/PolygonIndex.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <sys/stat.h>
 #include <map>
+#include <memory>
 #include <sstream>
 
 namespace quorv {
@@ -36,8 +38,15 @@ std::string Narrow(const quorv_char16* text, std::size_t capacity) {
     if (!text)
         return out;
     std::size_t length = 0;
+    quorv_char16 all = 0;  // every character's bits together: below 0x80 for a text of ASCII alone
     while (length < capacity && text[length] != 0)
-        ++length;
+        all |= text[length++];
+    if (all < 0x80) {  // the common case: one byte a character
+        out.resize(length);
+        for (std::size_t i = 0; i < length; ++i)
+            out[i] = static_cast<char>(text[i]);
+        return out;
+    }
     out.reserve(length);
     for (std::size_t i = 0; i < length; ++i) {
         std::uint32_t c = text[i];
@@ -152,7 +161,8 @@ void FillStop(QuorvStopInfo& stop, const routing::PlaceMatch& match) {
     stop.latitude = Millionths(match.pos.lat);
     stop.kind = match.kind == routing::MatchKind::LatLong ? 3 : 2;
     if (match.country == "US")
-        Widen(CountyOf(match.pos), stop.county, 32);
+        Widen(match.kind == routing::MatchKind::Place ? CountyOfPlace(match.place, match.pos) : CountyOf(match.pos),
+              stop.county, 32);
 }
 
 namespace {
@@ -226,6 +236,29 @@ std::string CountyOf(routing::LatLon position) {
     return found < 0 ? std::string() : c.names[static_cast<size_t>(found)];
 }
 
+std::string CountyOfPlace(std::int32_t place, routing::LatLon position) {
+    // Each place's county, -2 until it is first asked for.
+    static const auto table = [] {
+        const routing::RoutingData* data = Data();
+        const std::size_t count = data ? data->Places().Places().size() : 0;
+        auto counties = std::make_unique<std::atomic<std::int32_t>[]>(count);
+        for (std::size_t i = 0; i < count; ++i)
+            counties[i].store(-2, std::memory_order_relaxed);
+        return std::make_pair(std::move(counties), count);
+    }();
+    const routing::RoutingData* data = Data();
+    const auto index = static_cast<std::size_t>(place);
+    if (place < 0 || index >= table.second || !data) return CountyOf(position);
+    const routing::LatLon at = data->Places().Places()[index].pos;
+    if (at.lat != position.lat || at.lon != position.lon) return CountyOf(position);
+    std::int32_t county = table.first[index].load(std::memory_order_relaxed);
+    if (county == -2) {
+        county = CountyIndex().index.Locate(position);
+        table.first[index].store(county, std::memory_order_relaxed);
+    }
+    return county < 0 ? std::string() : CountyIndex().names[static_cast<std::size_t>(county)];
+}
+
 std::string DisplayName(const QuorvStopInfo& stop) {
     std::string city = Narrow(stop.city, 32);
     std::string state = Narrow(stop.state, 4);
@@ -248,11 +281,15 @@ std::mutex& StoreMutex() {
     return m;
 }
 
-std::string LibraryFolder() {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&LibraryFolder), &info) && info.dli_fname)
-        return std::filesystem::path(info.dli_fname).parent_path().string();
-    return ".";
+// The folder of this library, found once: a look-up asks for it each time it checks the alias file.
+const std::string& LibraryFolder() {
+    static const std::string folder = [] {
+        Dl_info info{};
+        if (dladdr(reinterpret_cast<void*>(&LibraryFolder), &info) && info.dli_fname)
+            return std::filesystem::path(info.dli_fname).parent_path().string();
+        return std::string(".");
+    }();
+    return folder;
 }
 
 // The configuration file as sections of keys, read afresh each time (other processes may write it).
@@ -380,9 +417,20 @@ AliasCache& Cache() {
     return cache;
 }
 
+// The alias file's path for reading, made again only when the data folder changes; the caller holds StoreMutex().
+const std::string& ReadAliasPath() {
+    static std::string env, path;
+    const char* now = std::getenv("QUORV_DATA_DIR");
+    if (path.empty() || env != (now ? now : "")) {
+        env = now ? now : "";
+        path = AliasPath(false);
+    }
+    return path;
+}
+
 // The aliases, read again only when the file has changed; the caller holds StoreMutex().
 const std::vector<Alias>& CurrentAliases() {
-    const std::string path = AliasPath(false);
+    const std::string& path = ReadAliasPath();
     struct stat info {};
     const bool exists = ::stat(path.c_str(), &info) == 0;
     const bool missing = !exists && errno == ENOENT;
@@ -536,9 +584,9 @@ std::string StateAbbrev(int code) {
 }
 
 bool SameText(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 std::string Trim(std::string_view text) {

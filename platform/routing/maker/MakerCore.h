@@ -43,6 +43,8 @@ QUORV_CORE std::int32_t Millionths(double degrees);
 QUORV_CORE void FillStop(QuorvStopInfo& stop, const routing::PlaceMatch& match);
 // The county (US) holding a position, empty when none is known.
 QUORV_CORE std::string CountyOf(routing::LatLon position);
+// The county of a place of Data()'s places (PlaceMatch::place) standing at `position`: looked for once per place.
+QUORV_CORE std::string CountyOfPlace(std::int32_t place, routing::LatLon position);
 // "City, ST" of a stop; the nearest place when it has no city.
 QUORV_CORE std::string DisplayName(const QuorvStopInfo& stop);
 

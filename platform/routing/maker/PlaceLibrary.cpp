@@ -54,18 +54,27 @@ template <typename F> int WithSearch(int handle, F&& work) {
 // With the Mexican abbreviation switch, "NL" names Nuevo León, which the place data calls "NX".
 std::string MexicanAbbreviation(std::string text) {
     const auto comma = text.rfind(',');
-    if (comma != std::string::npos && quorv::SameText(quorv::Trim(text.substr(comma + 1)), "NL"))
+    if (comma != std::string::npos && quorv::SameText(quorv::Trim(std::string_view(text).substr(comma + 1)), "NL"))
         text = text.substr(0, comma) + ", NX";
     return text;
 }
 
+// The text without the blanks that begin and end it (as quorv::Trim), trimmed where it stands.
+std::string Trimmed(std::string text) {
+    text.erase(text.find_last_not_of(" \t\r\n") + 1);
+    text.erase(0, std::min(text.find_first_not_of(" \t\r\n"), text.size()));
+    return text;
+}
+
 int Lookup(Search& s, const quorv_char16* text16, int mode) {
-    s.range.clear();
     const bool nlIsMexico = (mode & QUORV_MODE_NL_MEXICO) != 0;
-    std::string text = text16 ? quorv::Trim(quorv::Narrow(text16, 256)) : std::string();
+    std::string text = text16 ? Trimmed(quorv::Narrow(text16, 256)) : std::string();
+    // The question answered last, asked again, changes nothing: not even the matches of a radius search since
+    // (a radius search's centre is filled when its stop is first needed).
     if (text16 && s.answered && s.nlIsMexico == nlIsMexico && s.answeredPartial == s.partial &&
         s.answeredZip == s.zipOption && s.answeredText == text)
         return static_cast<int>(s.matches.size());
+    s.range.clear();
     s.answered = false;
     s.matches.clear();
     s.matchType = QUORV_MATCH_NONE;
@@ -88,17 +97,20 @@ int Lookup(Search& s, const quorv_char16* text16, int mode) {
     routing::LookupOptions options;
     options.partialNames = s.partial;
     options.usPostalCodes = s.zipOption != 1;
+    // A position's nearest place and state are looked for when its stop record is filled (StoreMatch): a radius
+    // search asks for its centre's position alone.
+    options.namePositions = false;
     routing::LookupResult result = data->Places().Lookup(text, options);
     if (result.matches.empty()) {
         // A display name: "62701 Springfield, IL, Sangamon; 100 Main St" names the place "Springfield, IL".
-        std::string place = quorv::Trim(text.substr(0, text.find(';')));
+        std::string place = quorv::Trim(std::string_view(text).substr(0, text.find(';')));
         const auto blank = place.find(' ');
         if (blank != std::string::npos && place.find(',') != std::string::npos && blank < place.find(',') &&
             std::isdigit(static_cast<unsigned char>(place[0])))
-            place = quorv::Trim(place.substr(blank + 1));
+            place = quorv::Trim(std::string_view(place).substr(blank + 1));
         const auto first = place.find(',');
         if (first != std::string::npos)
-            place = quorv::Trim(place.substr(0, place.find(',', first + 1)));
+            place = quorv::Trim(std::string_view(place).substr(0, place.find(',', first + 1)));
         if (place != text)
             result = data->Places().Lookup(place, options);
     }
@@ -130,10 +142,20 @@ int Lookup(Search& s, const quorv_char16* text16, int mode) {
     return static_cast<int>(s.matches.size());
 }
 
-void StoreMatch(const Search& s, const routing::PlaceMatch& m, QuorvStopInfo& stop) {
+void FillNamed(const Search& s, const routing::PlaceMatch& m, QuorvStopInfo& stop) {
     quorv::FillStop(stop, m);
     if (s.nlIsMexico && m.state == "NX")
         quorv::Widen("NL", stop.state, 4);
+}
+
+// The stop receives a match of the search; a position's match is named first (its nearest place and state).
+void StoreMatch(const Search& s, const routing::PlaceMatch& m, QuorvStopInfo& stop) {
+    if (m.kind != routing::MatchKind::LatLong)
+        return FillNamed(s, m, stop);
+    routing::PlaceMatch named = m;
+    if (const routing::RoutingData* data = quorv::Data())
+        data->Places().NamePosition(named);
+    FillNamed(s, named, stop);
 }
 
 } // namespace
@@ -282,6 +304,24 @@ QUORV_EXTERN_C int Place_FillStop(int search, const quorv_char16* text, QuorvSto
     });
 }
 
+QUORV_EXTERN_C int Place_GetStopLongLat(int search, const quorv_char16* text, int32_t* longitude, int32_t* latitude) {
+    if (!longitude || !latitude)
+        return -1;
+    return WithSearch(search, [&](Search& s) {
+        if (const auto alias = quorv::FindAlias(quorv::Narrow(text, 256))) {
+            *longitude = alias->longitude;
+            *latitude = alias->latitude;
+            return 1;
+        }
+        if (Lookup(s, text, 0) < 1)
+            return 0;
+        const routing::LatLon pos = s.matches.front().pos;
+        *longitude = quorv::Millionths(pos.lon);
+        *latitude = quorv::Millionths(pos.lat);
+        return 1;
+    });
+}
+
 QUORV_EXTERN_C int Place_FindMatchesWithinRange(int search, int, int32_t longitude, int32_t latitude, double radius,
                                                 int unit, const int32_t* categories, int categoryCount, int) {
     return WithSearch(search, [&](Search& s) {
@@ -299,6 +339,7 @@ QUORV_EXTERN_C int Place_FindMatchesWithinRange(int search, int, int32_t longitu
         const double latReach = radius / k / 69.0 + 0.01;
         // The candidates are measured and ordered as small records; a stop record is made only when asked for.
         std::vector<RangeMatch> found;
+        found.reserve(64);
         const double centreCos = routing::LatitudeCosine(centre.lat);
         auto consider = [&](routing::LatLon p, double cosLat, const routing::Place* place, int node) {
             if (std::abs(p.lat - centre.lat) > latReach)

@@ -54,6 +54,9 @@ QUORV_API int Place_BatchGetMatch(int search, int flags, QuorvStopInfo* stop);
 QUORV_API int Place_FindAlias(int search, const quorv_char16* text, QuorvStopInfo* stop);
 /* 1 and the first match of the text (the centre of a radius search), 0 when nothing matches. */
 QUORV_API int Place_FillStop(int search, const quorv_char16* text, QuorvStopInfo* stop);
+/* 1 and the position Place_FillStop gives the text's stop (in millionths of a degree), without filling a record; 0
+ * when nothing matches; -1 for a null out value. */
+QUORV_API int Place_GetStopLongLat(int search, const quorv_char16* text, int32_t* longitude, int32_t* latitude);
 /* Places of the categories (15 cities and towns, also when none are given; 17 highway junctions) within
  * `radius` of the point, nearest first; `unit` 0 miles, 1 kilometres. Answers their number (at most 1000). */
 QUORV_API int Place_FindMatchesWithinRange(int search, int flags, int32_t longitude, int32_t latitude, double radius,

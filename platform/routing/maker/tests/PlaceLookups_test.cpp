@@ -49,6 +49,110 @@ TEST_F(PlaceLookups, AnAliasFileIsSeenWhenItAppearsAndWhenItGoes) {
     Place_DeleteSearch(search);
 }
 
+// A radius search's centre is where Place_FillStop would put the text's stop, read without the stop: a place, a
+// position, a postal code, an alias; nothing for an unknown place. Filling the stop afterwards with the same text
+// keeps the search's matches; another text drops them.
+TEST_F(PlaceLookups, ARadiusSearchsCentreIsWhereItsStopWouldStand) {
+    std::ofstream(folder_ / "aliases.txt") << "Acme Yard\t\tJoliet\tIL\tWill\t\t-88081000\t41525000\t15\n";
+    const struct {
+        const char16_t* text;
+        int found;
+    } cases[] = {{u"Dallas, TX", 1}, {u"32.7767N,96.7970W", 1}, {u"75201", 1}, {u"acme yard", 1}, {u"Nowhere, ZZ", 0}};
+    for (const auto& c : cases) {
+        const auto* text = reinterpret_cast<const quorv_char16*>(c.text);
+        const int search = Place_NewSearch();
+        std::int32_t longitude = 7, latitude = 7;
+        ASSERT_EQ(Place_GetStopLongLat(search, text, &longitude, &latitude), c.found);
+        QuorvStopInfo stop;
+        Stop_Reset(&stop);
+        ASSERT_EQ(Place_FillStop(search, text, &stop), c.found);
+        if (c.found) {
+            EXPECT_EQ(longitude, stop.longitude);
+            EXPECT_EQ(latitude, stop.latitude);
+        } else {
+            EXPECT_EQ(longitude, 7) << "nothing written";
+        }
+        EXPECT_EQ(Place_GetStopLongLat(search, text, nullptr, &latitude), -1);
+        Place_DeleteSearch(search);
+    }
+    EXPECT_EQ(Place_GetStopLongLat(-5, reinterpret_cast<const quorv_char16*>(u"Dallas, TX"), nullptr, nullptr), -1);
+
+    const auto* dallas = reinterpret_cast<const quorv_char16*>(u"Dallas, TX");
+    const int search = Place_NewSearch();
+    std::int32_t longitude = 0, latitude = 0;
+    ASSERT_EQ(Place_GetStopLongLat(search, dallas, &longitude, &latitude), 1);
+    const int found = Place_FindMatchesWithinRange(search, 0, longitude, latitude, 25, 0, nullptr, 0, 0);
+    ASSERT_GT(found, 1);
+    QuorvStopInfo stop;
+    ASSERT_EQ(Place_FillStop(search, dallas, &stop), 1);
+    double distance = -1;
+    EXPECT_EQ(Place_GetMatchAndDistance(search, found - 1, &stop, &distance), 1) << "the same text again";
+    EXPECT_LE(distance, 25.0);
+    ASSERT_EQ(Place_FillStop(search, reinterpret_cast<const quorv_char16*>(u"Austin, TX"), &stop), 1);
+    EXPECT_EQ(Place_GetMatchAndDistance(search, 0, &stop, &distance), 0) << "another text";
+    Place_DeleteSearch(search);
+}
+
+// A place's county is looked for once per place and is the county that holds its position, asked first or again,
+// from a look-up by name or by the nearest place; a position that is not the place's own is looked up as such.
+TEST_F(PlaceLookups, APlacesCountyIsTheCountyOfItsPosition) {
+    const routing::RoutingData* data = quorv::Data();
+    ASSERT_NE(data, nullptr);
+    const struct {
+        const char* text;
+        const char* county;
+    } cases[] = {{"Dallas, TX", "Dallas"}, {"Chicago, IL", "Cook"}, {"Joliet, IL", "Will"}, {"Montreal, QC", ""}};
+    for (const auto& c : cases) {
+        const routing::LookupResult r = data->Places().Lookup(c.text);
+        ASSERT_FALSE(r.matches.empty()) << c.text;
+        const routing::PlaceMatch& m = r.matches.front();
+        ASSERT_GE(m.place, 0) << c.text;
+        EXPECT_EQ(data->Places().Places()[static_cast<std::size_t>(m.place)].pos.lat, m.pos.lat) << c.text;
+        for (int round = 0; round < 2; ++round) {
+            QuorvStopInfo stop;
+            Stop_Reset(&stop);
+            quorv::FillStop(stop, m);
+            EXPECT_EQ(quorv::Narrow(stop.county, 32), c.county) << c.text << ", round " << round;
+            if (m.country == "US") {
+                EXPECT_EQ(quorv::CountyOfPlace(m.place, m.pos), quorv::CountyOf(m.pos)) << c.text;
+            }
+        }
+        const auto near = data->Places().Nearest(m.pos);
+        ASSERT_TRUE(near.has_value());
+        EXPECT_EQ(near->place, m.place) << c.text;
+    }
+    const routing::LatLon springfield{39.7817, -89.6501};  // Sangamon County, IL
+    EXPECT_EQ(quorv::CountyOfPlace(0, springfield), quorv::CountyOf(springfield)) << "not place 0's position";
+    EXPECT_EQ(quorv::CountyOfPlace(-1, springfield), "Sangamon");
+    EXPECT_EQ(quorv::CountyOfPlace(1 << 30, springfield), "Sangamon");
+}
+
+// A stop record's UTF-16 texts read back as UTF-8, cut at the record's field size: plain ASCII, accented letters,
+// a character of three bytes, one of a surrogate pair, and texts that mix them.
+TEST_F(PlaceLookups, StopTextsReadBackAsTheyWereWritten) {
+    const struct {
+        const char16_t* text;
+        std::size_t capacity;
+        const char* expected;
+    } cases[] = {
+        {u"Dallas, TX", 32, "Dallas, TX"},
+        {u"Dallas, TX", 3, "Dal"},
+        {u"Montr\u00e9al, QC", 32, "Montr\xc3\xa9" "al, QC"},
+        {u"\u00c9", 32, "\xc3\x89"},
+        {u"5 \u20ac", 32, "5 \xe2\x82\xac"},
+        {u"truck \U0001F69A!", 32, "truck \xf0\x9f\x9a\x9a!"},
+        {u"", 32, ""},
+    };
+    for (const auto& c : cases) {
+        const auto* text = reinterpret_cast<const quorv_char16*>(c.text);
+        EXPECT_EQ(quorv::Narrow(text, c.capacity), c.expected) << c.expected;
+        quorv_char16 wide[32];
+        quorv::Widen(c.expected, wide, 32);
+        EXPECT_EQ(quorv::Narrow(wide, 32), c.expected) << "back and forth: " << c.expected;
+    }
+    EXPECT_EQ(quorv::Narrow(nullptr, 32), "");
+}
+
 // The counties as the shipped file gives them, answered the plain way: a point is in a county when a ray from it
 // crosses the county's rings an odd number of times.
 class PlainCounties {
