@@ -119,7 +119,7 @@ void DV_Report::GenerateTCN() {
     query.CloseTable();
 
     // The trips of the selection's units, for the next trip and the overlapping dates.
-    if (!list.LoadUnitTrips(table, where)) {
+    if (!list.LoadUnitTrips()) {
         SizeTCNColumns(*this);
         return;
     }

@@ -15,9 +15,9 @@ public:
     // Thirteen cells: the trip, the other trip when there is one (else five empty cells), the reason.
     void FormatRow(std::string& text, const DV_ReportRow* row, const DV_ReportRow* other, const std::string& reason);
 
-    // Reads every trip of the units that the statement's rows name (the table part and where clause of the
-    // selection), in start date and start odometer order; false when the statement fails.
-    bool LoadUnitTrips(const std::string& table, const std::string& where);
+    // Reads every trip of the units that the list's rows name, in start date and start odometer order, by the
+    // units' key (a few hundred units a statement); false when a statement fails.
+    bool LoadUnitTrips();
     // The row of the unit's first trip (by start date, then start odometer) other than `trip` that starts on or
     // after the end date, when the list holds it; null when there is none, or that trip is not in the list.
     DV_ReportRow* FindNextTrip(const std::string& trip, const std::string& unit, const std::string& endDate);

@@ -131,10 +131,10 @@ bool OOReport::BuildWeightDistanceData() {
     std::istringstream list(WeightDistanceList(std::atoi(last.substr(0, last.find('-')).c_str())));
     std::vector<std::string> codes;
     for (std::string j; list >> j;) codes.push_back(j);
+    std::reverse(codes.begin(), codes.end());
     try {
-        for (auto it = codes.rbegin(); it != codes.rend(); ++it) {
-            WDTaxData data(*it, fromDate, last, code, fleet, unit);
-        }
+        // The jurisdictions' legs are read once for all of them.
+        WDTaxData::BuildEach(codes, fromDate, last, code, fleet, unit);
     } catch (const xmsg& error) {
         ShowErrorText(error.what());
         return false;
