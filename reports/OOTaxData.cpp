@@ -14,6 +14,9 @@
 
 namespace {
 
+// The place of a row whose jurisdiction's code is too long to be packed into a number.
+constexpr std::uint64_t kLongState = ~std::uint64_t(0);
+
 // A sum that stays absent until a value is added, as SQL's SUM over no value stays NULL.
 void Add(std::optional<double>& sum, double value) { sum = sum.value_or(0) + value; }
 
@@ -59,15 +62,33 @@ std::string OOTaxData::Joins(const char* detail, std::string& where) const {
 }
 
 OOTaxRow& OOTaxData::RowOf(const std::string& unit, const std::string& state, bool toll) {
-    key_.assign(unit).append(1, '\t').append(state).append(1, '\t').append(1, toll ? 'Y' : 'N');
-    const auto [found, added] = index_.try_emplace(key_, rows_.size());
-    if (added) {
-        OOTaxRow& row = rows_.emplace_back();
-        row.unit = unit;
-        row.state = state;
-        row.toll = toll;
+    // A unit's rows are few (one or two per jurisdiction it drove or bought fuel in): its own short list, found by
+    // the unit's number in a small map, is searched for the jurisdiction packed into a number with the toll flag.
+    const auto [unitAt, newUnit] = unitIndex_.try_emplace(unit, unitRows_.size());
+    if (newUnit) unitRows_.emplace_back();
+    std::vector<std::pair<std::uint64_t, std::size_t>>& places = unitRows_[unitAt->second];
+    std::uint64_t key = toll ? 1 : 0;
+    const bool packed = state.size() <= 7;
+    if (packed) {
+        for (std::size_t i = 0; i < state.size(); ++i) {
+            key |= std::uint64_t(static_cast<unsigned char>(state[i])) << (8 * (i + 1));
+        }
+        for (const auto& [placed, at] : places) {
+            if (placed == key) return rows_[at];
+        }
+    } else {
+        // A longer code than any jurisdiction's: found by its whole text.
+        for (const auto& [placed, at] : places) {
+            if (placed == kLongState && rows_[at].state == state && rows_[at].toll == toll) return rows_[at];
+        }
+        key = kLongState;
     }
-    return rows_[found->second];
+    places.emplace_back(key, rows_.size());
+    OOTaxRow& row = rows_.emplace_back();
+    row.unit = unit;
+    row.state = state;
+    row.toll = toll;
+    return row;
 }
 
 bool OOTaxData::Read() {

@@ -8,10 +8,12 @@
 #include "tax/TaxDataBase.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class DB_Record;
@@ -61,6 +63,7 @@ private:
     std::unique_ptr<DB_Record> options_;
     std::string code_;
     std::vector<OOTaxRow> rows_;
-    std::unordered_map<std::string, std::size_t> index_;  // a row's place by unit, jurisdiction and toll flag
-    std::string key_;
+    // Each unit's rows: their places in rows_ by the jurisdiction and toll flag packed into a number.
+    std::unordered_map<std::string, std::size_t> unitIndex_;
+    std::vector<std::vector<std::pair<std::uint64_t, std::size_t>>> unitRows_;
 };

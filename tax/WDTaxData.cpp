@@ -103,7 +103,8 @@ void WDTaxData::ReadMethod() {
 }
 
 std::string WDTaxData::Joins() const {
-    std::string joins = " FROM TripLegs JOIN Trips ON TripLegs.TripNumber=Trips.Number JOIN Units ON Trips.UnitID=Units.ID";
+    std::string joins =
+        " FROM TripLegs JOIN Trips ON TripLegs.TripNumber=Trips.Number JOIN Units ON Trips.UnitID=Units.ID";
     if (restrictByTrips_) joins += " JOIN SelectedTrips ON SelectedTrips.TripNumber=Trips.Number";
     if (!fleetRestriction_.empty()) joins += " JOIN SelectedFleets ON Trips.FleetID=SelectedFleets.FleetID";
     if (!unitRestriction_.empty()) joins += " JOIN SelectedUnits ON Trips.UnitID=SelectedUnits.UnitID";
