@@ -88,11 +88,14 @@ bool DV_TripConflictData::LoadUnitTrips() {
     return chunk.empty() || read();
 }
 
+std::string DV_TripConflictData::StoredDate(const std::string& shown) {
+    return shown.empty() ? shown : Stored(shown);
+}
+
 DV_ReportRow* DV_TripConflictData::FindNextTrip(const std::string& trip, const std::string& unit,
-                                                const std::string& endDate) {
+                                                const std::string& end) {
     const auto found = unitTrips_.find(unit);
-    if (endDate.empty() || found == unitTrips_.end()) return nullptr;
-    const std::string end = Stored(endDate);
+    if (end.empty() || found == unitTrips_.end()) return nullptr;
     const auto& trips = found->second;
     auto at = std::lower_bound(trips.begin(), trips.end(), end,
                                [](const UnitTrip& t, const std::string& date) { return t.start < date; });
@@ -101,10 +104,9 @@ DV_ReportRow* DV_TripConflictData::FindNextTrip(const std::string& trip, const s
 }
 
 DV_ReportRow* DV_TripConflictData::FindDateConflict(const std::string& trip, const std::string& unit,
-                                                    const std::string& endDate) {
+                                                    const std::string& end) {
     const auto found = unitTrips_.find(unit);
-    if (endDate.empty() || found == unitTrips_.end()) return nullptr;
-    const std::string end = Stored(endDate);
+    if (end.empty() || found == unitTrips_.end()) return nullptr;
     for (const UnitTrip& other : found->second) {
         if (other.start >= end) break;
         if (other.number == trip || other.end.empty() || other.end < end) continue;
