@@ -277,6 +277,39 @@ TEST_P(WDTaxDataTest, TripFleetAndUnitSelectionsUseTheSelectionCode) {
     EXPECT_THAT(Data(), ElementsAre("U1|Tractor|80000|5|Y|NM|20|0.01"));
 }
 
+// The same for several jurisdictions built from one read of their legs.
+TEST_P(WDTaxDataTest, AFailureAtAnyStepOfSeveralJurisdictionsStopsTheBuild) {
+    AddUnit({.id = "U1", .gross = 60000, .unloaded = 29000, .type = "Tractor"});
+    AddTrip("T1", "U1");
+    for (const char* state : {"KY", "NM", "NY", "OR"}) {
+        AddLeg({.trip = "T1", .jurisdiction = state, .date = "2024-05-01", .nonToll = 28});
+    }
+    ASSERT_TRUE(gDatabase.CommitWork());
+    ASSERT_TRUE(PrepareTaxWorkTables());
+    const std::vector<std::string> jurisdictions{"KY", "NM", "NY", "OR"};
+    long calls = 0;
+    for (int run = 0; run < 2; ++run) {
+        const long before = platform::sql::EngineCalls();
+        WDTaxData::BuildEach(jurisdictions, "2024-04-01", "2024-06-30", "WDT", "", "");
+        calls = platform::sql::EngineCalls() - before;
+    }
+    ASSERT_GT(calls, 10);
+    for (long step = 1; step <= calls; ++step) {
+        platform::sql::InjectFault(step);
+        bool thrown = false;
+        try {
+            WDTaxData::BuildEach(jurisdictions, "2024-04-01", "2024-06-30", "WDT", "", "");
+        } catch (const xmsg&) {
+            thrown = true;
+        }
+        const bool delivered = platform::sql::FaultDelivered();
+        platform::sql::InjectFault(0);
+        ASSERT_TRUE(delivered) << "step " << step;
+        EXPECT_TRUE(thrown) << "the rows were built as if whole after a failure at step " << step;
+        gDatabase.RollbackWork();
+    }
+}
+
 // Several jurisdictions built from one read of their legs give each the rows and rates its own build gives: New
 // York's laden, unladen and elected rows, New Mexico's permits and one-way haul, Oregon's axle classes, Kentucky's
 // fuel types, legs off the public roads, with the whole selection and with its trips and fleets restricted.
