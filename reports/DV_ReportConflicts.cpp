@@ -97,29 +97,40 @@ void DV_Report::GenerateTCN() {
         return;
     }
     const char distanceUnit = kilometres ? 'K' : 'M';
-    std::string number, unit, start, end;
+    std::string number;
     double startOdometer = 0, exitOdometer = 0, toll = 0, nonToll = 0;
-    while (query.FetchNext()) {
+    DV_ReportRow* row = nullptr;
+    while (query.FetchRow()) {
         query.GetString(0, number);
-        query.GetString(1, unit);
-        query.GetString(2, start);
-        query.GetString(3, end);
-        query.GetDouble(4, startOdometer);
+        // A trip's legs come one after another: its row and its own columns are taken at its first leg.
+        if (row == nullptr || row->Group != number) {
+            row = list.FindByGroup(number, 'S');
+            if (row == nullptr) {
+                row = list.AddGroupRow(number);
+                query.GetString(1, row->Unit);
+                query.GetString(2, row->DateText);
+                query.GetString(3, row->EndDateText);
+                query.GetDouble(4, startOdometer);
+                row->StartOdometer = ConvertDistance(startOdometer, 'M', distanceUnit);
+            }
+        }
         query.GetDouble(5, exitOdometer);
         query.GetDouble(6, toll);
         query.GetDouble(7, nonToll);
-        DV_ReportRow* row = list.AddDistanceByGroup(number, toll, nonToll, 'S');
-        row->Unit = unit;
-        row->StartOdometer = ConvertDistance(startOdometer, 'M', distanceUnit);
+        list.AddDistance(row, toll, nonToll);
         row->EndOdometer = ConvertDistance(exitOdometer, 'M', distanceUnit);
-        row->DateText = start;
-        row->EndDateText = end;
         if (toll < 0 || nonToll < 0) row->Key = "Negative";
     }
+    const bool failed = query.FetchFailed();
     query.CloseTable();
+    // A read that broke off lists no conflicts it did not see.
+    if (failed) {
+        SizeTCNColumns(*this);
+        return;
+    }
 
     // The trips of the selection's units, for the next trip and the overlapping dates.
-    if (!list.LoadUnitTrips(table, where)) {
+    if (!list.LoadUnitTrips()) {
         SizeTCNColumns(*this);
         return;
     }
@@ -135,11 +146,12 @@ void DV_Report::GenerateTCN() {
         if (row->Key == "Negative") add(nullptr, 198);
         const double distance = row->TollDistance + row->NonTollDistance;
         if (std::fabs(row->EndOdometer - row->StartOdometer - distance) >= kOdometerTolerance) add(nullptr, 199);
-        if (const DV_ReportRow* other = list.FindNextTrip(row->Group, row->Unit, row->EndDateText)) {
+        const std::string end = DV_TripConflictData::StoredDate(row->EndDateText);
+        if (const DV_ReportRow* other = list.FindNextTrip(row->Group, row->Unit, end)) {
             if (row->EndOdometer - other->StartOdometer >= kOdometerTolerance) add(other, 200);
             if (other->StartOdometer - row->EndOdometer >= kOdometerTolerance) add(other, 201);
         }
-        if (const DV_ReportRow* other = list.FindDateConflict(row->Group, row->Unit, row->EndDateText)) add(other, 202);
+        if (const DV_ReportRow* other = list.FindDateConflict(row->Group, row->Unit, end)) add(other, 202);
     }
     success = found;
     SizeTCNColumns(rule.Current());

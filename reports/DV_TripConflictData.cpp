@@ -1,9 +1,15 @@
 #include "reports/DV_TripConflictData.h"
 
-#include "foundation/db/DB_Query.h"
+#include "foundation/db/DBTrace.h"
+#include "foundation/db/DB_General.h"
 #include "platform/sql/DateText.h"
+#include "platform/sql/Engine.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <set>
+#include <string_view>
 
 namespace {
 
@@ -30,33 +36,66 @@ void DV_TripConflictData::FormatRow(std::string& text, const DV_ReportRow* row, 
     text += reason;
 }
 
-bool DV_TripConflictData::LoadUnitTrips(const std::string& table, const std::string& where) {
+bool DV_TripConflictData::LoadUnitTrips() {
     unitTrips_.clear();
-    std::string units = "SELECT Trips.UnitID FROM " + table;
-    if (!where.empty()) units += " WHERE " + where;
-    // Trips without a start date start before no date and on or after none: they never count.
-    const std::string tripsWhere = "Trips.UnitID IN (" + units + ") AND Trips.StartDate IS NOT NULL";
-    DB_Query query("Trips", "Trips.UnitID, Trips.Number, Trips.StartDate, Trips.EndDate", tripsWhere.c_str(),
-                   nullptr, nullptr, "Trips.UnitID, Trips.StartDate, Trips.StartOdometer");
-    if (!query.RunSelect()) return false;
-    std::string unit, number, start, end;
-    while (query.FetchNext()) {
-        query.GetString(0, unit);
-        query.GetString(1, number);
-        query.GetString(2, start);
-        end.clear();
-        if (!query.IsNull(3)) query.GetString(3, end);
-        unitTrips_[unit].push_back({number, Stored(start), end.empty() ? end : Stored(end)});
+    // The units come from the rows already read, so the selection's legs are not read a second time.
+    std::set<std::string> units;
+    for (const DV_ReportRow* row = First(); row != nullptr; row = row->Next) units.insert(row->Unit);
+    constexpr std::size_t kUnitsEach = 500;
+    std::vector<const std::string*> chunk;
+    std::unique_ptr<platform::sql::Statement> statement;
+    std::size_t prepared = 0;  // the units of the prepared statement
+    auto read = [&]() {
+        if (chunk.size() != prepared) {
+            // Trips without a start date start before no date and on or after none: they never count.
+            std::string sql = "SELECT Trips.UnitID, Trips.Number, Trips.StartDate, Trips.EndDate FROM Trips WHERE "
+                              "Trips.StartDate IS NOT NULL AND Trips.UnitID IN (";
+            for (std::size_t i = 0; i < chunk.size(); ++i) sql += i == 0 ? "?" : ",?";
+            sql = gDatabase.Dialect().Markers(sql + ") ORDER BY Trips.UnitID, Trips.StartDate, Trips.StartOdometer");
+            DBTrace(1, gDatabase.Id(), sql, "");
+            statement.reset();
+            if (!DBCheck(DBNextInstanceId(), gDatabase.Connection()->Prepare(sql, statement))) return false;
+            prepared = chunk.size();
+        }
+        for (std::size_t i = 0; i < chunk.size(); ++i) statement->BindText(static_cast<int>(i), *chunk[i]);
+        if (!DBCheck(DBNextInstanceId(), statement->Open(false))) return false;
+        std::string unit;
+        std::string_view text, end;
+        std::vector<UnitTrip>* trips = nullptr;
+        platform::sql::Result fetched;
+        while ((fetched = statement->Fetch()).code == 0) {
+            // The rows come unit after unit.
+            if (!statement->TryText(0, text)) text = {};
+            if (trips == nullptr || text != unit) {
+                unit = text;
+                trips = &unitTrips_[unit];
+            }
+            UnitTrip& trip = trips->emplace_back();
+            if (statement->TryText(1, text)) trip.number = text;
+            if (statement->TryText(2, text)) trip.start = Stored(std::string(text));
+            if (statement->TryText(3, end) && !end.empty()) trip.end = Stored(std::string(end));
+        }
+        statement->Close();
+        return !fetched.IsError() || DBCheck(DBNextInstanceId(), fetched);
+    };
+    for (const std::string& unit : units) {
+        chunk.push_back(&unit);
+        if (chunk.size() == kUnitsEach) {
+            if (!read()) return false;
+            chunk.clear();
+        }
     }
-    query.CloseTable();
-    return true;
+    return chunk.empty() || read();
+}
+
+std::string DV_TripConflictData::StoredDate(const std::string& shown) {
+    return shown.empty() ? shown : Stored(shown);
 }
 
 DV_ReportRow* DV_TripConflictData::FindNextTrip(const std::string& trip, const std::string& unit,
-                                                const std::string& endDate) {
+                                                const std::string& end) {
     const auto found = unitTrips_.find(unit);
-    if (endDate.empty() || found == unitTrips_.end()) return nullptr;
-    const std::string end = Stored(endDate);
+    if (end.empty() || found == unitTrips_.end()) return nullptr;
     const auto& trips = found->second;
     auto at = std::lower_bound(trips.begin(), trips.end(), end,
                                [](const UnitTrip& t, const std::string& date) { return t.start < date; });
@@ -65,10 +104,9 @@ DV_ReportRow* DV_TripConflictData::FindNextTrip(const std::string& trip, const s
 }
 
 DV_ReportRow* DV_TripConflictData::FindDateConflict(const std::string& trip, const std::string& unit,
-                                                    const std::string& endDate) {
+                                                    const std::string& end) {
     const auto found = unitTrips_.find(unit);
-    if (endDate.empty() || found == unitTrips_.end()) return nullptr;
-    const std::string end = Stored(endDate);
+    if (end.empty() || found == unitTrips_.end()) return nullptr;
     for (const UnitTrip& other : found->second) {
         if (other.start >= end) break;
         if (other.number == trip || other.end.empty() || other.end < end) continue;

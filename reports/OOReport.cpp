@@ -56,12 +56,6 @@ bool Ask(const std::string& question) {
     return platform::ShowMessageBox(request) == platform::BoxAnswer::Yes;
 }
 
-void Exec(const std::string& statement) {
-    DB_Query query;
-    query.SetStatement(statement);
-    query.RunStatement();
-}
-
 double Number(const DB_Query& query, int position) {
     double value = 0;
     if (!query.IsNull(position)) query.GetDouble(position, value);
@@ -115,12 +109,14 @@ std::string OOReport::FirstSelected(const char* table, const char* column, bool 
     return value;
 }
 
-bool OOReport::BuildTaxData() {
+bool OOReport::BuildTaxData(std::vector<OOTaxRow>* rows) {
     const std::string fleet = FirstSelected("SelectedFleets", "FleetID", !fleets.empty());
     const std::string unit = FirstSelected("SelectedUnits", "UnitID", !units.empty());
     const std::string none;
     try {
-        OOTaxData data(fromDate, LastDay(), fleet, code, unit, none);
+        OOTaxData data(fromDate, LastDay(), fleet, code, unit, none, gDatabase,
+                       rows != nullptr ? OOTaxData::Target::Rows : OOTaxData::Target::Table);
+        if (rows != nullptr) *rows = data.TakeRows();
     } catch (const xmsg& error) {
         ShowErrorText(error.what());
         return false;
@@ -135,10 +131,10 @@ bool OOReport::BuildWeightDistanceData() {
     std::istringstream list(WeightDistanceList(std::atoi(last.substr(0, last.find('-')).c_str())));
     std::vector<std::string> codes;
     for (std::string j; list >> j;) codes.push_back(j);
+    std::reverse(codes.begin(), codes.end());
     try {
-        for (auto it = codes.rbegin(); it != codes.rend(); ++it) {
-            WDTaxData data(*it, fromDate, last, code, fleet, unit);
-        }
+        // The jurisdictions' legs are read once for all of them.
+        WDTaxData::BuildEach(codes, fromDate, last, code, fleet, unit);
     } catch (const xmsg& error) {
         ShowErrorText(error.what());
         return false;
@@ -366,17 +362,10 @@ void OOReport::Generate() {
     }
     conversionRate = GetConversionRate(rateQuarter_, rateYear_);
 
-    if (PrepareReportWorkTables()) {
-        // The server empties the connection's own tables at once; the embedded engine's delete without a
-        // condition already does.
-        if (gDatabase.Dialect().Engine() == platform::sql::EngineKind::PostgreSQL) {
-            Exec("truncate table TmpOODist, TmpOOFuel, OOTaxData");
-        } else {
-            for (const char* table : {"TmpOODist", "TmpOOFuel", "OOTaxData"}) Exec(std::string("delete from ") + table);
-        }
-    }
+    // The owner-operator base comes straight to the report, without a table in between.
+    std::vector<OOTaxRow> base;
     if (PrepareTaxWorkTables()) EmptyTaxWorkTable("WDTaxData");
-    if (!BuildTaxData() || !BuildWeightDistanceData()) {
+    if (!BuildTaxData(&base) || !BuildWeightDistanceData()) {
         success = false;
         return;
     }
@@ -411,39 +400,30 @@ void OOReport::Generate() {
         }
     }
 
-    // Every unit's OOTaxData rows, read in one pass without joins: the unit's whole distance and taxable fuel from
-    // all of them, its jurisdiction rows from those within the report's jurisdiction (Quebec and Newfoundland
-    // under both codes).
+    // Every unit's rows of the base: the unit's whole distance and taxable fuel from all of them, its jurisdiction
+    // rows from those within the report's jurisdiction (Quebec and Newfoundland under both codes).
     std::unordered_map<std::string, std::vector<OOStateRow>> figures;
-    bool statesRead = false;
-    {
+    const bool statesRead = ratesRead;
+    if (ratesRead) {
         std::string old;
         if (stateRestriction == "QC") old = "PQ";
         if (stateRestriction == "NL") old = "NF";
-        DB_Query query;
-        query.SetTable("OOTaxData");
-        query.SetColumns("State, TotalMiles, TaxableMiles, LoadedMiles, TaxPaidGallons, TaxableGallons, TollMiles, "
-                         "Unit");
-        if (ratesRead && query.RunSelect()) {
-            unitSums_.clear();
-            std::string id, flag;
-            while (query.FetchNext()) {
-                query.GetString(7, id);
-                auto& sums = unitSums_[id];
-                sums.first += Number(query, 1);
-                sums.second += Number(query, 5);
-                OOStateRow row;
-                ReadStateRow(query, row, true);
-                if (!stateRestriction.empty() && row.state != stateRestriction && row.state != old) continue;
-                flag.clear();
-                if (!query.IsNull(6)) query.GetString(6, flag);
-                row.toll = flag == "Y";
-                figures[id].push_back(std::move(row));
-            }
-            query.CloseTable();
-            unitSumsRead_ = true;
-            statesRead = true;
+        unitSums_.clear();
+        for (const OOTaxRow& found : base) {
+            auto& sums = unitSums_[found.unit];
+            sums.first += found.totalMiles.value_or(0);
+            sums.second += found.taxableGallons.value_or(0);
+            if (!stateRestriction.empty() && found.state != stateRestriction && found.state != old) continue;
+            OOStateRow row;
+            row.state = found.state;
+            row.toll = found.toll;
+            row.taxable = found.taxableMiles.value_or(0);
+            row.loaded = found.loadedMiles.value_or(0);
+            row.taxPaid = found.taxPaidGallons.value_or(0);
+            row.unloaded = found.totalMiles.value_or(0) - row.loaded;
+            figures[found.unit].push_back(std::move(row));
         }
+        unitSumsRead_ = true;
     }
 
     DB_Query unitsQuery;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "reports/DV_Report.h"
+#include "reports/OOTaxData.h"
 
 #include <map>
 #include <string>
@@ -43,7 +44,8 @@ public:
 
     void Generate() override;
 
-    bool BuildTaxData();
+    // Builds the owner-operator tax base into OOTaxData, or, given `rows`, into them alone.
+    bool BuildTaxData(std::vector<OOTaxRow>* rows = nullptr);
     bool BuildWeightDistanceData();
     // False when the unit has neither distance nor taxable fuel in the period.
     bool GetUnitTotals(const std::string& unit, OOUnitSummary& summary, bool oneDecimal);

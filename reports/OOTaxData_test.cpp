@@ -7,6 +7,7 @@
 #include "foundation/db/DB_Query.h"
 #include "testsupport/TestDatabase.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <gtest/gtest.h>
@@ -47,6 +48,24 @@ protected:
         }
         const std::string none;
         OOTaxData data("2027-04-01", "2027-06-30", none, code, none, none);
+    }
+    // The rows the builder keeps for a caller that reads them at once (nothing written), as Rows() shows them.
+    std::vector<std::string> RowsKept(const std::string& code = "OOR") {
+        const std::string none;
+        OOTaxData data("2027-04-01", "2027-06-30", none, code, none, none, gDatabase, OOTaxData::Target::Rows);
+        std::vector<std::string> rows;
+        for (const OOTaxRow& row : data.Rows()) {
+            std::string text = row.unit + "|" + row.state + "|" + (row.toll ? "Y" : "N");
+            for (const auto& value : {row.totalMiles, row.taxableMiles, row.loadedMiles, row.taxableGallons,
+                                      row.taxPaidGallons}) {
+                char cell[32] = "-";
+                if (value) std::snprintf(cell, sizeof cell, "%g", *value);
+                text += std::string("|") + cell;
+            }
+            rows.push_back(text);
+        }
+        std::sort(rows.begin(), rows.end());
+        return rows;
     }
     // OOTaxData's rows: unit|state|toll|total|taxable|loaded|taxable fuel|tax-paid fuel, NULL as "-".
     std::vector<std::string> Rows() {
@@ -94,10 +113,19 @@ TEST_P(OOTaxDataTest, RowsPerUnitJurisdictionAndNewYorkTollFlag) {
     Stop("F", 2, "KY", 15);
     Leg("L", 1, "OH", 0, 700);            // not a qualified vehicle
     Stop("L", 1, "OH", 100);
+    Leg("A", 6, "NY", 5, 0, 'N', 'N');    // toll distance off the public roads, unloaded
+    Leg("A", 7, "KY", 30, 0, 'N', 'Y');   // a jurisdiction whose only legs are not taxable
+    Stop("A", 4, "KY", 10, 'N', 'N');     // fuel neither taxable nor tax-paid: a row all the same
     Build();
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"A1|IN|N|-|-|-|50|-", "A1|NY|N|180|160|160|30|30",
-                                                "A1|NY|Y|40|40|40|-|-", "A1|OH|N|100|100|100|-|-",
-                                                "F1|KY|N|-|-|-|15|15", "F1|OH|N|-|-|-|-|25"}));
+    const std::vector<std::string> expected{"A1|IN|N|-|-|-|50|-",        "A1|KY|N|30|-|30|-|-",
+                                            "A1|NY|N|180|160|160|30|30", "A1|NY|Y|45|40|40|-|-",
+                                            "A1|OH|N|100|100|100|-|-",   "F1|KY|N|-|-|-|15|15",
+                                            "F1|OH|N|-|-|-|-|25"};
+    EXPECT_EQ(Rows(), expected);
+    // Kept for the caller, the rows are the same and nothing is written.
+    Exec("delete from OOTaxData");
+    EXPECT_EQ(RowsKept(), expected);
+    EXPECT_TRUE(Rows().empty());
 }
 
 TEST_P(OOTaxDataTest, NewYorkWithoutTollDistanceHasItsNonTollRowEvenAtZero) {
@@ -116,6 +144,33 @@ TEST_P(OOTaxDataTest, EmptyPeriodsAndEmptyTripSelectionsGiveNoRows) {
     Exec("insert into SelectedTrips (SelectionCode, TripNumber) values ('OOR', 'A')");
     Build();
     EXPECT_EQ(Rows(), std::vector<std::string>{"A1|OH|N|100|100|100|-|-"});
+}
+
+TEST_P(OOTaxDataTest, RowsPastOneWriteBatchAreAllWritten) {
+    // 601 units' rows: two whole batches of the table's writes and a part of one.
+    Exec("insert into Units (ID, FuelType, GWeight, CGWeight, AxleCount) with recursive n(i) as (select 1 union all "
+         "select i + 1 from n where i < 600) select 'B' || i, 'Diesel', 80000, 80000, 5 from n");
+    Exec("insert into Trips (Number, UnitID) select 'T' || ID, ID from Units where ID like 'B%'");
+    Exec("insert into TripLegs (TripNumber, LegSequence, Jurisdiction, EnterDate, NonTollMiles) select 'T' || ID, 1, "
+         "'OH', '2027-05-02 08:00:00', 10 + length(ID) from Units where ID like 'B%'");
+    Leg("A", 1, "NY", 40, 160);
+    Build();
+    const std::vector<std::string> rows = Rows();
+    ASSERT_EQ(rows.size(), 602u);
+    EXPECT_EQ(rows.front(), "A1|NY|N|160|160|160|-|-");
+    EXPECT_EQ(rows[1], "A1|NY|Y|40|40|40|-|-");
+    EXPECT_EQ(rows.back(), "B99|OH|N|13|13|13|-|-");
+    DB_Query sum;
+    sum.SetTable("OOTaxData");
+    sum.SetColumns("SUM(TotalMiles)");
+    sum.SetWhere("Unit like 'B%'");
+    ASSERT_TRUE(sum.RunSelect());
+    ASSERT_TRUE(sum.FetchNext());
+    double total = 0;
+    sum.GetDouble(0, total);
+    sum.CloseTable();
+    // 9 units of two characters, 90 of three, 500 of four and B600: 10 miles each and their names' lengths.
+    EXPECT_DOUBLE_EQ(total, 6000 + 9 * 2 + 90 * 3 + 501 * 4);
 }
 
 TEST_P(OOTaxDataTest, FailuresCarryTheirTexts) {

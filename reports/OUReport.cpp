@@ -70,11 +70,9 @@ void OUReport::FinishOverUnderColumns(DV_Report& part) const {
 
 void OUReport::Generate() {
     if (PrepareReportWorkTables()) {
-        for (const char* table : {"TmpOODist", "TmpOOFuel", "OOTaxData"}) {
-            DB_Query query;
-            query.SetStatement(std::string("delete from ") + table);
-            query.RunStatement();
-        }
+        DB_Query query;
+        query.SetStatement("delete from OOTaxData");
+        query.RunStatement();
     }
     if (PrepareTaxWorkTables()) EmptyTaxWorkTable("WDTaxData");
     if (!BuildTaxData() || !BuildWeightDistanceData()) {

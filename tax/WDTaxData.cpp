@@ -4,7 +4,15 @@
 #include "tax/TaxWorkTables.h"
 #include "tax/UnitFeature.h"
 
+#include <memory>
 #include <vector>
+
+namespace {
+
+// The rows' columns, which every select of a build gives in this order.
+const char* const kInsert = "INSERT INTO WDTaxData (UnitID, Type, Weight, Axles, Loaded, State, Miles) ";
+
+} // namespace
 
 std::string MapWeightDistanceMethod(std::string_view jurisdiction, std::string_view stored) {
     if (stored.empty()) return "";
@@ -15,6 +23,15 @@ std::string MapWeightDistanceMethod(std::string_view jurisdiction, std::string_v
 
 WDTaxData::WDTaxData(const std::string& jurisdiction, std::string_view periodStart, std::string_view periodEnd,
                      std::string_view selectionCode, const std::string& fleetRestriction,
+                     const std::string& unitRestriction, DB_General& db)
+    : WDTaxData(Deferred{}, jurisdiction, periodStart, periodEnd, selectionCode, fleetRestriction, unitRestriction,
+                db) {
+    InsertRows();
+    SetAllRates();
+}
+
+WDTaxData::WDTaxData(Deferred, const std::string& jurisdiction, std::string_view periodStart,
+                     std::string_view periodEnd, std::string_view selectionCode, const std::string& fleetRestriction,
                      const std::string& unitRestriction, DB_General& db)
     : TaxDataBase(jurisdiction, periodStart, periodEnd, "WeightDistRates", fleetRestriction, unitRestriction, true,
                   db),
@@ -29,10 +46,47 @@ WDTaxData::WDTaxData(const std::string& jurisdiction, std::string_view periodSta
     selection_->GetString("RestrictByTrips", trips);
     restrictByTrips_ = trips == "Y";
     if (!PrepareTaxWorkTables(Database())) throw xmsg("Unable to select data for " + jurisdiction_);
-    InsertRows();
+}
+
+void WDTaxData::SetAllRates() {
     if (!SetRates(jurisdiction_)) throw xmsg("Unable to select rates for " + jurisdiction_);
     // Oregon's reduced rates are kept under the pseudo-jurisdiction "OA"; only rows already there take them.
     if (jurisdiction_ == "OR" && !SetRates("OA")) throw xmsg("Unable to select reduced rates for " + jurisdiction_);
+}
+
+void WDTaxData::BuildEach(const std::vector<std::string>& jurisdictions, std::string_view periodStart,
+                          std::string_view periodEnd, std::string_view selectionCode,
+                          const std::string& fleetRestriction, const std::string& unitRestriction, DB_General& db) {
+    std::vector<std::unique_ptr<WDTaxData>> builds;
+    for (const std::string& jurisdiction : jurisdictions) {
+        builds.push_back(std::unique_ptr<WDTaxData>(new WDTaxData(Deferred{}, jurisdiction, periodStart, periodEnd,
+                                                                  selectionCode, fleetRestriction, unitRestriction,
+                                                                  db)));
+    }
+    if (builds.empty()) return;
+    WDTaxData& first = *builds.front();
+    // The legs of all the jurisdictions with their trips and units, read once; each build takes its own rows
+    // from them with its own terms, as it would from the tables.
+    std::string in;
+    for (const std::string& jurisdiction : jurisdictions) in += (in.empty() ? "" : ",") + DBQuote(jurisdiction);
+    std::string sql = "WITH L AS (SELECT TripLegs.Jurisdiction, TripLegs.Loaded, TripLegs.TollMiles, "
+                      "TripLegs.NonTollMiles, TripLegs.PermitNumber, Trips.UnitID, Trips.Trailer, Units.ID, "
+                      "Units.UnitType, Units.GWeight, Units.CGWeight, Units.UWeight, Units.AxleCount" +
+                      first.Joins() + " WHERE TripLegs.Jurisdiction IN (" + in + ") AND " + first.Restrictions() +
+                      ") " + kInsert;
+    bool firstSelect = true;
+    for (const auto& build : builds) {
+        LegSource source;
+        source.legs = source.trips = source.units = "L";
+        DB_Query::MakeCondition(source.fromWhere, "Jurisdiction", build->jurisdiction_, "L");
+        source.fromWhere = " FROM L WHERE " + source.fromWhere;
+        for (const std::string& select : build->RowSelects(source)) {
+            sql += (firstSelect ? "" : " UNION ALL ") + select;
+            firstSelect = false;
+        }
+    }
+    if (!first.Run(sql)) throw xmsg("Unable to select data for " + first.jurisdiction_);
+    for (const auto& build : builds) build->SetAllRates();
 }
 
 void WDTaxData::ReadMethod() {
@@ -49,82 +103,82 @@ void WDTaxData::ReadMethod() {
 }
 
 std::string WDTaxData::Joins() const {
-    std::string joins = " FROM TripLegs JOIN Trips ON TripLegs.TripNumber=Trips.Number JOIN Units ON Trips.UnitID=Units.ID";
+    std::string joins =
+        " FROM TripLegs JOIN Trips ON TripLegs.TripNumber=Trips.Number JOIN Units ON Trips.UnitID=Units.ID";
     if (restrictByTrips_) joins += " JOIN SelectedTrips ON SelectedTrips.TripNumber=Trips.Number";
     if (!fleetRestriction_.empty()) joins += " JOIN SelectedFleets ON Trips.FleetID=SelectedFleets.FleetID";
     if (!unitRestriction_.empty()) joins += " JOIN SelectedUnits ON Trips.UnitID=SelectedUnits.UnitID";
     return joins;
 }
 
-// The jurisdiction and period, then the restrictions: the fleets' condition, and the units' and trips' one.
-std::string WDTaxData::Conditions(bool withFleets, bool withRest) const {
-    std::string where;
-    if (withFleets) {
-        DB_Query::MakeCondition(where, "Jurisdiction", jurisdiction_, "TripLegs");
-        // Only taxable legs: the distance off the public roads is not taxed, as on the returns.
-        where = " WHERE " + where + " AND TripLegs.Taxable='Y' AND " + InPeriod("TripLegs", "EnterDate");
-        if (!fleetRestriction_.empty()) where += " AND SelectedFleets.SelectionCode=" + DBQuote(selectionCode_);
-    }
-    if (withRest) {
-        if (!unitRestriction_.empty()) where += " AND SelectedUnits.SelectionCode=" + DBQuote(selectionCode_);
-        if (restrictByTrips_) where += " AND SelectedTrips.SelectionCode=" + DBQuote(selectionCode_);
-    }
+// The terms every build puts on its legs besides the jurisdiction: only taxable legs (the distance off the
+// public roads is not taxed, as on the returns) of the period, and the selection's fleets, units and trips.
+std::string WDTaxData::Restrictions() const {
+    std::string where = "TripLegs.Taxable='Y' AND " + InPeriod("TripLegs", "EnterDate");
+    if (!fleetRestriction_.empty()) where += " AND SelectedFleets.SelectionCode=" + DBQuote(selectionCode_);
+    if (!unitRestriction_.empty()) where += " AND SelectedUnits.SelectionCode=" + DBQuote(selectionCode_);
+    if (restrictByTrips_) where += " AND SelectedTrips.SelectionCode=" + DBQuote(selectionCode_);
     return where;
 }
 
 void WDTaxData::InsertRows() {
-    const std::string failure = "Unable to select data for " + jurisdiction_;
+    LegSource source;
+    DB_Query::MakeCondition(source.fromWhere, "Jurisdiction", jurisdiction_, "TripLegs");
+    source.fromWhere = Joins() + " WHERE " + source.fromWhere + " AND " + Restrictions();
+    std::vector<std::string> inserts;
+    for (const std::string& select : RowSelects(source)) inserts.push_back(kInsert + select);
+    // New York's three read one state of the database.
+    for (const std::string& statement : Database().Dialect().OneSnapshot(inserts)) {
+        if (!Run(statement)) throw xmsg("Unable to select data for " + jurisdiction_);
+    }
+}
+
+std::vector<std::string> WDTaxData::RowSelects(const LegSource& source) {
+    const std::string& legs = source.legs;
+    const std::string& trips = source.trips;
+    const std::string& units = source.units;
+    const std::string noType = "CAST(NULL AS VARCHAR(30))", noAxles = "CAST(NULL AS INTEGER)";
     if (jurisdiction_ == "NY") {
         // Each vehicle by its own method: under the gross weight method its laden distance by its maximum gross
         // (combined) weight and its unladen distance by its unloaded weight under the class of its table (a tractor
         // drawing a trailer "Tractor", any other vehicle, a tractor without trailer among them, "Straight Truck");
         // under the unloaded weight method every distance by its unloaded weight. Toll distance is not taxed in
         // New York.
-        const std::string elected = UnloadedWeightElected("Units.ID");
-        const std::string sum = ", TripLegs.Loaded, TripLegs.Jurisdiction, SUM(TripLegs.NonTollMiles)";
-        const std::string unladenType =
-            "CASE WHEN Units.UnitType='Tractor' AND Trips.Trailer<>'' THEN 'Tractor' ELSE 'Straight Truck' END";
-        const std::string electedType = "CASE WHEN Units.UnitType='Tractor' THEN 'Tractor' ELSE 'Straight Truck' END";
-        const std::string laden = "CASE WHEN Units.CGWeight>0 THEN Units.CGWeight ELSE Units.GWeight END";
-        // The three read one state of the database.
-        const std::vector<std::string> inserts = Database().Dialect().OneSnapshot({
-            "INSERT INTO WDTaxData (UnitID, Weight, Loaded, State, Miles) SELECT Trips.UnitID, " + laden + sum +
-                 Joins() + Conditions(true, true) + " AND NOT (" + elected + ")" +
-                 " AND TripLegs.NonTollMiles>0 AND TripLegs.Loaded='Y' AND " + laden + ">0"
-                 " GROUP BY Trips.UnitID, " + laden + ", TripLegs.Loaded, TripLegs.Jurisdiction",
-            "INSERT INTO WDTaxData (UnitID, Type, Weight, Loaded, State, Miles) SELECT Trips.UnitID, " +
-                 unladenType + ", Units.UWeight" + sum + Joins() + Conditions(true, true) + " AND NOT (" + elected +
-                 ") AND TripLegs.NonTollMiles>0 AND TripLegs.Loaded='N' AND Units.UWeight>0"
-                 " GROUP BY Trips.UnitID, " + unladenType +
-                 ", Units.UWeight, TripLegs.Loaded, TripLegs.Jurisdiction",
-            "INSERT INTO WDTaxData (UnitID, Type, Weight, Loaded, State, Miles) SELECT Trips.UnitID, " +
-                 electedType + ", Units.UWeight" + sum + Joins() + Conditions(true, true) + " AND " + elected +
-                 " AND TripLegs.NonTollMiles>0 AND Units.UWeight>0"
-                 " GROUP BY Trips.UnitID, " + electedType +
-                 ", Units.UWeight, TripLegs.Loaded, TripLegs.Jurisdiction"});
-        for (const std::string& statement : inserts) {
-            if (!Run(statement)) throw xmsg(failure);
-        }
-        return;
+        const std::string elected = UnloadedWeightElected(units + ".ID");
+        const std::string sum = ", " + noAxles + ", " + legs + ".Loaded, " + legs + ".Jurisdiction, SUM(" + legs +
+                                ".NonTollMiles)" + source.fromWhere;
+        const std::string group = ", " + legs + ".Loaded, " + legs + ".Jurisdiction";
+        const std::string unladenType = "CASE WHEN " + units + ".UnitType='Tractor' AND " + trips +
+                                        ".Trailer<>'' THEN 'Tractor' ELSE 'Straight Truck' END";
+        const std::string electedType =
+            "CASE WHEN " + units + ".UnitType='Tractor' THEN 'Tractor' ELSE 'Straight Truck' END";
+        const std::string laden = "CASE WHEN " + units + ".CGWeight>0 THEN " + units + ".CGWeight ELSE " + units +
+                                  ".GWeight END";
+        const std::string driven = " AND " + legs + ".NonTollMiles>0";
+        return {
+            "SELECT " + trips + ".UnitID, " + noType + ", " + laden + sum + " AND NOT (" + elected + ")" + driven +
+                " AND " + legs + ".Loaded='Y' AND " + laden + ">0 GROUP BY " + trips + ".UnitID, " + laden + group,
+            "SELECT " + trips + ".UnitID, " + unladenType + ", " + units + ".UWeight" + sum + " AND NOT (" +
+                elected + ")" + driven + " AND " + legs + ".Loaded='N' AND " + units + ".UWeight>0 GROUP BY " +
+                trips + ".UnitID, " + unladenType + ", " + units + ".UWeight" + group,
+            "SELECT " + trips + ".UnitID, " + electedType + ", " + units + ".UWeight" + sum + " AND " + elected +
+                driven + " AND " + units + ".UWeight>0 GROUP BY " + trips + ".UnitID, " + electedType + ", " +
+                units + ".UWeight" + group};
     }
-    std::string weight = "Units.GWeight";
+    std::string weight = units + ".GWeight";
     if (jurisdiction_ == "OR" && method_ == "CWM") {
         // A vehicle without a combined weight (a truck drawing nothing) declares its gross weight.
-        weight = "CASE WHEN Units.CGWeight>0 THEN Units.CGWeight ELSE Units.GWeight END";
+        weight = "CASE WHEN " + units + ".CGWeight>0 THEN " + units + ".CGWeight ELSE " + units + ".GWeight END";
     } else if (jurisdiction_ == "KY" || jurisdiction_ == "ID") {
-        weight = "Units.CGWeight";
+        weight = units + ".CGWeight";
     }
-    const std::string distance =
-        jurisdiction_ == "NY" ? "TripLegs.NonTollMiles" : "TripLegs.TollMiles+TripLegs.NonTollMiles";
+    const std::string distance = legs + ".TollMiles+" + legs + ".NonTollMiles";
     // Legs driven under a trip permit are not taxed in New Mexico.
-    const std::string permit = jurisdiction_ == "NM" ? " AND TripLegs.PermitNumber = ''" : "";
-    if (!Run("INSERT INTO WDTaxData (UnitID, Type, Weight, Axles, Loaded, State, Miles) SELECT Trips.UnitID,"
-             " Units.UnitType, " + weight + ", Units.AxleCount, TripLegs.Loaded, TripLegs.Jurisdiction, SUM(" +
-             distance + ")" + Joins() + Conditions(true, false) + permit + Conditions(false, true) + " AND " +
-             distance + ">0 GROUP BY Trips.UnitID, Units.UnitType, " + weight +
-             ", Units.AxleCount, TripLegs.Loaded, TripLegs.Jurisdiction")) {
-        throw xmsg(failure);
-    }
+    const std::string permit = jurisdiction_ == "NM" ? " AND " + legs + ".PermitNumber = ''" : "";
+    const std::string keys = trips + ".UnitID, " + units + ".UnitType, " + weight + ", " + units + ".AxleCount, " +
+                             legs + ".Loaded, " + legs + ".Jurisdiction";
+    return {"SELECT " + keys + ", SUM(" + distance + ")" + source.fromWhere + permit + " AND " + distance +
+            ">0 GROUP BY " + keys};
 }
 
 std::string WDTaxData::UnloadedWeightElected(std::string_view unitColumn) {

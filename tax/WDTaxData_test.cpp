@@ -9,6 +9,8 @@
 #include "tax/TaxFixture.h"
 #include "tax/TaxWorkTables.h"
 
+#include <algorithm>
+
 #include <gmock/gmock.h>
 
 using taxtest::Leg;
@@ -273,6 +275,105 @@ TEST_P(WDTaxDataTest, TripFleetAndUnitSelectionsUseTheSelectionCode) {
     Exec("insert into SelectedFleets (SelectionCode, FleetID) values ('WDT', 'North'), ('RET', 'South')");
     Build("NM", "Y");
     EXPECT_THAT(Data(), ElementsAre("U1|Tractor|80000|5|Y|NM|20|0.01"));
+}
+
+// The same for several jurisdictions built from one read of their legs.
+TEST_P(WDTaxDataTest, AFailureAtAnyStepOfSeveralJurisdictionsStopsTheBuild) {
+    AddUnit({.id = "U1", .gross = 60000, .unloaded = 29000, .type = "Tractor"});
+    AddTrip("T1", "U1");
+    for (const char* state : {"KY", "NM", "NY", "OR"}) {
+        AddLeg({.trip = "T1", .jurisdiction = state, .date = "2024-05-01", .nonToll = 28});
+    }
+    ASSERT_TRUE(gDatabase.CommitWork());
+    ASSERT_TRUE(PrepareTaxWorkTables());
+    const std::vector<std::string> jurisdictions{"KY", "NM", "NY", "OR"};
+    long calls = 0;
+    for (int run = 0; run < 2; ++run) {
+        const long before = platform::sql::EngineCalls();
+        WDTaxData::BuildEach(jurisdictions, "2024-04-01", "2024-06-30", "WDT", "", "");
+        calls = platform::sql::EngineCalls() - before;
+    }
+    ASSERT_GT(calls, 10);
+    for (long step = 1; step <= calls; ++step) {
+        platform::sql::InjectFault(step);
+        bool thrown = false;
+        try {
+            WDTaxData::BuildEach(jurisdictions, "2024-04-01", "2024-06-30", "WDT", "", "");
+        } catch (const xmsg&) {
+            thrown = true;
+        }
+        const bool delivered = platform::sql::FaultDelivered();
+        platform::sql::InjectFault(0);
+        ASSERT_TRUE(delivered) << "step " << step;
+        EXPECT_TRUE(thrown) << "the rows were built as if whole after a failure at step " << step;
+        gDatabase.RollbackWork();
+    }
+}
+
+// Several jurisdictions built from one read of their legs give each the rows and rates its own build gives: New
+// York's laden, unladen and elected rows, New Mexico's permits and one-way haul, Oregon's axle classes, Kentucky's
+// fuel types, legs off the public roads, with the whole selection and with its trips and fleets restricted.
+TEST_P(WDTaxDataTest, OneReadForSeveralJurisdictionsGivesEachItsOwnRows) {
+    Exec(std::string("insert into UnitFeatures (UnitID, FeatureCode) select 'E1', count(*) from "
+                     "UnitFeatureDescriptions where Description <= 'Weight Distance NY Unloaded Weight'"));
+    Exec(std::string("insert into UnitFeatures (UnitID, FeatureCode) select 'E1', count(*) from "
+                     "UnitFeatureDescriptions where Description <= 'Weight Distance NM One-Way Haul'"));
+    SetMethod("NY", "GWM");
+    SetMethod("OR", "UWM");
+    AddUnit({.id = "E1", .gross = 30000, .combined = 30000, .axles = 2, .unloaded = 14500, .type = "Straight Truck"});
+    AddUnit({.id = "G1", .gross = 60000, .combined = 81000, .axles = 6, .fleet = "North", .unloaded = 29000});
+    AddUnit({.id = "K1", .gross = 30000, .combined = 0, .axles = 3, .fuel = "Gasoline", .fleet = "North"});
+    AddTrip("T1", "E1");
+    AddTrip("T2", "G1", "North");
+    AddTrip("T3", "K1", "North");
+    AddTrip("T4", "G1", "North");
+    Exec("update Trips set Trailer='TR1' where Number='T2'");
+    const char* states[] = {"NY", "NM", "OR", "KY", "OH"};
+    int day = 0;
+    for (const char* trip : {"T1", "T2", "T3", "T4"}) {
+        for (const char* state : states) {
+            const std::string date = "2024-05-" + std::to_string(10 + day++ % 15);
+            AddLeg({.trip = trip, .jurisdiction = state, .date = date, .toll = 3, .nonToll = 40.0 + day});
+            AddLeg({.trip = trip, .jurisdiction = state, .date = date, .nonToll = 11, .loaded = 'N'});
+            AddLeg({.trip = trip, .jurisdiction = state, .date = date, .nonToll = 5, .taxable = 'N'});
+        }
+    }
+    AddLeg({.trip = "T2", .jurisdiction = "NM", .date = "2024-05-20", .nonToll = 500, .permit = "P-1"});
+    AddLeg({.trip = "T4", .jurisdiction = "NY", .date = "2024-05-21", .toll = 60});       // Thruway only
+    AddLeg({.trip = "T4", .jurisdiction = "OR", .date = "2024-07-01", .nonToll = 900});  // next quarter
+    const std::vector<std::string> jurisdictions{"KY", "NM", "NY", "OR"};
+    auto rows = [this] {
+        return Rows("WDTaxData", "UnitID, Type, Weight, Axles, Loaded, State, Miles, Rate", "",
+                    "State, UnitID, Loaded, Weight, Type");
+    };
+    for (const bool restricted : {false, true}) {
+        SCOPED_TRACE(restricted ? "trips and fleets selected" : "whole selection");
+        const std::string fleets = restricted ? "Y" : "";
+        if (restricted) {
+            Exec("update SelectionOptions set RestrictByTrips='Y' where SelectionCode='WDT'");
+            Exec("insert into SelectedTrips (SelectionCode, TripNumber) values ('WDT', 'T2'), ('WDT', 'T3'), "
+                 "('RET', 'T4')");
+            Exec("insert into SelectedFleets (SelectionCode, FleetID) values ('WDT', 'North')");
+        }
+        ASSERT_TRUE(PrepareTaxWorkTables());
+        ASSERT_TRUE(EmptyTaxWorkTable("WDTaxData"));
+        for (const std::string& jurisdiction : jurisdictions) {
+            WDTaxData builder(jurisdiction, "2024-04-01", "2024-06-30", "WDT", fleets, "");
+        }
+        const std::vector<std::string> each = rows();
+        ASSERT_TRUE(EmptyTaxWorkTable("WDTaxData"));
+        WDTaxData::BuildEach(jurisdictions, "2024-04-01", "2024-06-30", "WDT", fleets, "");
+        EXPECT_EQ(rows(), each);
+        // The fixture reaches every kind of row: New York's elected, unladen (with and without a trailer) and
+        // laden rows, and New Mexico's loaded distance without the 500 permit miles.
+        EXPECT_EQ(each.size(), restricted ? 16u : 25u);
+        EXPECT_EQ(std::count_if(each.begin(), each.end(),
+                                [](const std::string& row) { return row.find("|NY|") != std::string::npos; }),
+                  restricted ? 4 : 7);
+        EXPECT_NE(std::find(each.begin(), each.end(), restricted ? "G1|Tractor|60000|6|Y|NM|50|0.02993"
+                                                                 : "G1|Tractor|60000|6|Y|NM|110|0.02993"),
+                  each.end());
+    }
 }
 
 TEST_P(WDTaxDataTest, CalcWeightDistanceTotalsEachClass) {
