@@ -271,22 +271,29 @@ bool DV_ImportSTA::WriteTrip(STARecord& record) {
     STAStatusClass& status = *statusObject_;
     std::string number = record.tripNumber;
     const bool numbered = !number.empty();
+    const std::string start = record.date + " " + record.time;
+    const std::string end = record.endDate + " " + record.endTime;
+    // All the trip asks, at once; without an answer, each question on its own.
+    const std::string proposal = numbered ? number : tripNumbers_->Proposal();
+    const std::optional<NewTripLookup::Answer> answer = lookup_.Ask(record.unitID, start, end, proposal);
     // A numbered trip is stored already under its number; a numberless one when its unit has a trip of the same
     // start and end.
-    const bool stored = numbered ? TripNumberExists(number)
-                                 : UnitTripStored(record.unitID, record.date + " " + record.time,
-                                                  record.endDate + " " + record.endTime);
+    const bool stored = answer ? (numbered ? answer->numberStored : answer->momentsStored)
+                               : (numbered ? TripNumberExists(number) : UnitTripStored(record.unitID, start, end));
     if (stored) {
         SetStatus(0, kTripExists, "|");
         status.SaveTrip();
         status.SetCurrentTrip("");
         return false;
     }
-    if (!numbered)
-        tripNumbers_->Next(number);
+    if (!numbered) {
+        tripNumbers_->Next(number, [&](const std::string& next) {
+            return answer && next == proposal ? answer->numberStored : TripNumberExists(next);
+        });
+    }
     if (record.unitID != status.Unit() && format_.IsMapped(stafield::kUnit)) {
-        bool active = false;
-        const bool exists = UnitExists(record.unitID, &active);
+        bool active = answer && answer->unitActive;
+        const bool exists = answer ? answer->unitExists : UnitExists(record.unitID, &active);
         if (!exists || !active) {
             if (!exists) SetStatus(0, kUnitMissing, "|");
             else SetStatus(1, kUnitDeleted1, "|");
@@ -303,10 +310,18 @@ bool DV_ImportSTA::WriteTrip(STARecord& record) {
     }
     std::string dateImport, driver, fleet;
     GetDateString(dateImport, true);
-    const std::string start = record.date + " " + record.time;
-    const std::string end = record.endDate + " " + record.endTime;
-    const double odometer = GetUnitOdometerBefore(record.unitID, start, number.c_str());
-    GetUnitDriver(record.unitID, driver);
+    double odometer = 0;
+    bool hasFleet = false;
+    if (answer) {
+        odometer = answer->odometer;
+        driver = answer->driver;
+        hasFleet = answer->hasFleet;
+        fleet = answer->fleet;
+    } else {
+        odometer = GetUnitOdometerBefore(record.unitID, start, number.c_str());
+        GetUnitDriver(record.unitID, driver);
+        hasFleet = GetUnitFleetOnDate(record.unitID, fleet, end.c_str());
+    }
     trips_.SetString("Number", number);
     trips_.SetString("UnitID", record.unitID);
     trips_.SetString("DateImport", dateImport);
@@ -316,7 +331,7 @@ bool DV_ImportSTA::WriteTrip(STARecord& record) {
     trips_.SetString("Origin", PlaceText(record.origin));
     trips_.SetString("Destination", PlaceText(record.destination));
     trips_.SetString("Driver", driver);
-    if (GetUnitFleetOnDate(record.unitID, fleet, end.c_str())) trips_.SetString("FleetID", fleet);
+    if (hasFleet) trips_.SetString("FleetID", fleet);
     else trips_.SetNull("FleetID");
     if (!trips_.Execute()) {
         return false;

@@ -20,4 +20,12 @@ public:
     long Legs() const { return counter_; }
     // The odometer at the end of the last leg written (kept across trips until set again).
     double odometer = 0;
+
+private:
+    // Writes the current trip's row: a trip BeginTrip began and nothing saved since is new to the work table.
+    bool SaveNewTrip();
+
+    DB_Query insert_{"TempTripFuel", "*"};
+    bool insertPrepared_ = false;
+    std::string begun_;  // the trip BeginTrip began, until its row is written
 };

@@ -44,10 +44,18 @@ TripNumberGenerator::TripNumberGenerator(const char* prefix) : prefix_(prefix ? 
 }
 
 void TripNumberGenerator::Next(std::string& number) {
+    Next(number, [](const std::string& proposal) { return TripNumberExists(proposal); });
+}
+
+void TripNumberGenerator::Next(std::string& number, const std::function<bool(const std::string&)>& taken) {
     do {
+        number = Proposal();
         ++highest_;
-        number = FormatText("%s%lu", prefix_, static_cast<unsigned long>(highest_));
-    } while (TripNumberExists(number));
+    } while (taken(number));
+}
+
+std::string TripNumberGenerator::Proposal() const {
+    return FormatText("%s%lu", prefix_, static_cast<unsigned long>(highest_ + 1));
 }
 
 long TripNumberGenerator::Accept(std::string_view typed) {
