@@ -402,9 +402,15 @@ void DV_ImportSTA::LogGoodRecord(std::ostream& report, long lineNumber, const st
 }
 
 bool DV_ImportSTA::Prepare() {
+    // A leg's row is written with the columns the import gives it (the same in the run after saving); the others
+    // take their defaults from the table.
+    legs_.SetColumns("TripNumber, LegSequence, Jurisdiction, DateImport, EnterDate, NonTollMiles, TollMiles, "
+                     "ExitOdometer, Loaded, Taxable");
     if (!PrepareInsert(trips_) || !PrepareInsert(legs_)) {
         return false;
     }
+    // Only the run after saving reads the trips' work rows: an import that cannot run them writes none.
+    if (!runAllowed_) statusObject_->SkipWorkRows();
     trips_.SetString("TripSource", "M");
     trips_.SetString("UseTrakvel", "N");
     trips_.SetString("BordersOpen", format_.BordersOpen ? "Y" : "N");

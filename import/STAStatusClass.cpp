@@ -8,6 +8,10 @@ bool STAStatusClass::SaveNewTrip() {
     if (tripNumber_ != begun_) {
         return SaveTrip();
     }
+    if (skipRows_) {
+        begun_.clear();
+        return true;
+    }
     if (!insertPrepared_) {
         insert_.SetWhere("1 = 0");
         if (insert_.RunSelect()) insert_.DefaultRecord();
