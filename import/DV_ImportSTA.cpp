@@ -402,10 +402,6 @@ void DV_ImportSTA::LogGoodRecord(std::ostream& report, long lineNumber, const st
 }
 
 bool DV_ImportSTA::Prepare() {
-    // A leg's row is written with the columns the import gives it (the same in the run after saving); the others
-    // take their defaults from the table.
-    legs_.SetColumns("TripNumber, LegSequence, Jurisdiction, DateImport, EnterDate, NonTollMiles, TollMiles, "
-                     "ExitOdometer, Loaded, Taxable");
     if (!PrepareInsert(trips_) || !PrepareInsert(legs_)) {
         return false;
     }

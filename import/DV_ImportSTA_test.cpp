@@ -269,6 +269,7 @@ TEST_P(StateMileageTest, TripsStartWhereTheUnitsLastTripEndedStoredOrImported) {
     EXPECT_EQ(importer.Run(), 1);
     gDatabase.CommitWork();
     EXPECT_EQ(importer.BadCount(), 0) << Read(Database().Folder() / "between.log");
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
     struct Expected {
         const char* trip;
         double start;
@@ -311,6 +312,7 @@ TEST_P(StateMileageTest, ANumberSavedMeanwhileIsPassedOver) {
     EXPECT_EQ(importer.Run(), 1);
     gDatabase.CommitWork();
     EXPECT_EQ(importer.BadCount(), 0) << Read(Database().Folder() / "meanwhile.log");
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
     EXPECT_EQ(Text("Trips", "StartDate", "Number = '2'"), "2026-04-01 06:00:00 am");
     EXPECT_EQ(Count("TripLegs", "TripNumber = '2'"), 1);
     EXPECT_EQ(Count("TripLegs", "TripNumber = '1'"), 0);

@@ -8,6 +8,7 @@
 // and its time growing as the plain side's does from the smaller fleet to the larger (linear: the ratio of the
 // fleet sizes).
 //   quarter_sta_bench [--trucks=100,1000] [--seed=1] [--rounds=3] [--engine=SQLite|PostgreSQL]
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -207,7 +208,12 @@ std::string PlainInserts(const std::vector<fs::path>& files) {
 struct Timing {
     double plainMs = 0, importMs = 0;
     long trips = 0;
+    double unitSeconds = 0;  // the unit import before the comparison, timed once
 };
+
+double Now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 } // namespace
 
@@ -268,11 +274,20 @@ int main(int argc, char** argv) {
                 return 1;
             }
             quarterbench::QuarterRun run(manifest, DERVAPP_FOLDER, TAXFORM_DIR);
-            if (!run.Prepare() || (!reduced && run.ReducePings().empty()) || run.ImportUnits().empty()) {
+            if (!run.Prepare() || (!reduced && run.ReducePings().empty())) {
                 std::fprintf(stderr, "cannot prepare the %s quarter\n", engine.c_str());
                 return 1;
             }
             reduced = true;
+            const double unitStart = Now();
+            const std::string units = run.ImportUnits();
+            const double unitSeconds = Now() - unitStart;
+            if (units.empty()) {
+                std::fprintf(stderr, "the units were not imported on %s\n", engine.c_str());
+                return 1;
+            }
+            std::printf("unit import, %d trucks, %s: %.3f s, %s\n", trucks, engine.c_str(), unitSeconds,
+                        units.c_str());
             const auto files = StaFiles(manifest);
             const std::string fleet = std::to_string(trucks) + " trucks, " + engine;
             const bench::Comparison c = bench::Compare(
@@ -280,7 +295,7 @@ int main(int argc, char** argv) {
                 {"plain prepared inserts", [&] { return PlainInserts(files); }, DeleteTrips, Outcome},
                 {"state-mileage import", [&] { return ProgramImport(files); }, DeleteTrips, Outcome}, rounds, 2.0);
             if (!c.same || c.median > 2.0) status = 1;
-            timings[engine][trucks] = {c.plainMs, c.mineMs, static_cast<long>(manifest.trips.size())};
+            timings[engine][trucks] = {c.plainMs, c.mineMs, static_cast<long>(manifest.trips.size()), unitSeconds};
             if (sqlite) reports::bench::CloseSqlite();
             else reports::bench::ClosePg();
         }
@@ -302,6 +317,9 @@ int main(int argc, char** argv) {
                         second.importMs / 1e3, growth, first.importMs / first.trips, second.importMs / second.trips,
                         first.plainMs / 1e3, second.plainMs / 1e3, plainGrowth,
                         growth <= 1.5 * linear ? "met" : "MISSED");
+            std::printf("   unit import on %s from %d to %d trucks: %.3f s to %.3f s = %.1fx (linear %.1fx)\n",
+                        engine.c_str(), small, large, first.unitSeconds, second.unitSeconds,
+                        second.unitSeconds / first.unitSeconds, static_cast<double>(large) / small);
         }
     }
     std::printf("%ld message boxes were raised\n", gBoxes);
