@@ -23,6 +23,7 @@ protected:
         Exec("insert into Units (ID, ActiveUnit, Driver) values ('OLD', 'N', 'Ann')");
         Exec("insert into Units (ID, ActiveUnit) values ('U2', 'Y')");
         Exec("insert into Units (ID, ActiveUnit) values ('U3', 'Y')");
+        Exec("insert into Units (ID, ActiveUnit, Driver) values ('LONGUNIT000000000001', 'Y', 'Lee')");
         const char* trips[] = {
             "('A', 'U1', '2026-04-01 08:00:00', '2026-04-01 18:00:00', 100)",
             "('B', 'U1', '2026-04-02 08:00:00', '2026-04-02 18:00:00', 200)",
@@ -78,6 +79,9 @@ TEST_P(NewTripLookupTest, EveryPartOfTheAnswerIsWhatTheProgramsOwnLookUpsGive) {
         {"U3", "04/02/2026 08:00 am", "04/02/2026 09:00 am", "NEW", false, false, true, true, "", 0, nullptr},
         {"OLD", "04/02/2026 08:00 am", "04/02/2026 09:00 am", "NEW", false, false, true, false, "Ann", 0, nullptr},
         {"NOPE", "04/02/2026 08:00 am", "04/02/2026 09:00 am", "NEW", false, false, false, true, "", 0, nullptr},
+        // Longer than any unit's ID, the first 20 characters one's: no unit.
+        {"LONGUNIT000000000001X", "04/02/2026 08:00 am", "04/02/2026 09:00 am", "NEW", false, false, false, true, "",
+         0, nullptr},
     };
     NewTripLookup lookup;
     for (const Case& c : cases) {
