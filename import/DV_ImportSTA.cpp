@@ -19,14 +19,15 @@ std::string TrimRight(std::string text) {
     return text;
 }
 
+// The values of a comma-separated line as the field reader finds them: one more than its commas outside quotes.
 std::size_t ValueCount(const std::string& line) {
-    std::size_t count = 0;
-    int start = 0, end = -1;
-    while (FindDelimitedField(line, static_cast<int>(count) + 1, start, end)) {
-        ++count;
-        start = 0, end = -1;
+    std::size_t commas = 0;
+    bool quoted = false;
+    for (const char c : line) {
+        if (c == '"') quoted = !quoted;
+        else if (c == ',' && !quoted) ++commas;
     }
-    return count;
+    return commas + 1;
 }
 
 // A date and time in one value ("05/04/2026 10:30:00", as the GPS reduction writes them) give the date before the
@@ -308,8 +309,10 @@ bool DV_ImportSTA::WriteTrip(STARecord& record) {
         SetStatus(0, kUnitMissing, "|");
         return false;
     }
-    std::string dateImport, driver, fleet;
-    GetDateString(dateImport, true);
+    std::string driver, fleet;
+    // The moment of the import, for the trip and its legs.
+    GetDateString(dateImport_, true);
+    const std::string& dateImport = dateImport_;
     double odometer = 0;
     bool hasFleet = false;
     if (answer) {
@@ -345,14 +348,12 @@ bool DV_ImportSTA::WriteTrip(STARecord& record) {
 
 bool DV_ImportSTA::InsertLeg(const STARecord& record, double nonToll, double toll, const char* taxable) {
     STAStatusClass& status = *statusObject_;
-    std::string dateImport;
-    GetDateString(dateImport, true);
     const char flag = record.loaded.empty() ? 'Y' : static_cast<char>(std::toupper(static_cast<unsigned char>(record.loaded[0])));
     status.odometer += nonToll + toll;
     legs_.SetString("TripNumber", status.CurrentTrip());
     legs_.SetShort("LegSequence", static_cast<short>(status.Legs() + 1));
     legs_.SetString("Jurisdiction", record.jurisdiction);
-    legs_.SetString("DateImport", dateImport);
+    legs_.SetString("DateImport", dateImport_);
     legs_.SetString("EnterDate", status.StartDate() + " " + status.StartTime());
     legs_.SetDouble("NonTollMiles", nonToll);
     legs_.SetDouble("TollMiles", toll);
@@ -398,7 +399,10 @@ void DV_ImportSTA::LogBadRecord(std::ostream& report, long lineNumber, const std
 }
 
 void DV_ImportSTA::LogGoodRecord(std::ostream& report, long lineNumber, const std::string& line, const STARecord&) {
-    WriteLogLine(report, lineNumber, 123, line);
+    // The report line every importer writes for a record it created, its message looked up and padded once per
+    // file: a quarter's batch has hundreds of thousands of lines.
+    if (createdMessage_.empty()) createdMessage_ = FormatText("%40s", importloop::Message(123));
+    report << "Line " << lineNumber << "\t : " << createdMessage_ << " : " << line << "\n";
 }
 
 bool DV_ImportSTA::Prepare() {

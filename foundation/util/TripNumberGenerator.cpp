@@ -2,7 +2,6 @@
 
 #include "foundation/db/DB_Query.h"
 #include "foundation/util/DbLookups.h"
-#include "foundation/util/TextFormat.h"
 #include "foundation/util/TextScan.h"
 
 namespace {
@@ -55,7 +54,7 @@ void TripNumberGenerator::Next(std::string& number, const std::function<bool(con
 }
 
 std::string TripNumberGenerator::Proposal() const {
-    return FormatText("%s%lu", prefix_, static_cast<unsigned long>(highest_ + 1));
+    return prefix_ + std::to_string(static_cast<unsigned long>(highest_ + 1));
 }
 
 long TripNumberGenerator::Accept(std::string_view typed) {
