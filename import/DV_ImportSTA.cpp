@@ -19,14 +19,15 @@ std::string TrimRight(std::string text) {
     return text;
 }
 
+// The values of a comma-separated line as the field reader finds them: one more than its commas outside quotes.
 std::size_t ValueCount(const std::string& line) {
-    std::size_t count = 0;
-    int start = 0, end = -1;
-    while (FindDelimitedField(line, static_cast<int>(count) + 1, start, end)) {
-        ++count;
-        start = 0, end = -1;
+    std::size_t commas = 0;
+    bool quoted = false;
+    for (const char c : line) {
+        if (c == '"') quoted = !quoted;
+        else if (c == ',' && !quoted) ++commas;
     }
-    return count;
+    return commas + 1;
 }
 
 // A date and time in one value ("05/04/2026 10:30:00", as the GPS reduction writes them) give the date before the
@@ -271,22 +272,29 @@ bool DV_ImportSTA::WriteTrip(STARecord& record) {
     STAStatusClass& status = *statusObject_;
     std::string number = record.tripNumber;
     const bool numbered = !number.empty();
+    const std::string start = record.date + " " + record.time;
+    const std::string end = record.endDate + " " + record.endTime;
+    // All the trip asks, at once; without an answer, each question on its own.
+    const std::string proposal = numbered ? number : tripNumbers_->Proposal();
+    const std::optional<NewTripLookup::Answer> answer = lookup_.Ask(record.unitID, start, end, proposal);
     // A numbered trip is stored already under its number; a numberless one when its unit has a trip of the same
     // start and end.
-    const bool stored = numbered ? TripNumberExists(number)
-                                 : UnitTripStored(record.unitID, record.date + " " + record.time,
-                                                  record.endDate + " " + record.endTime);
+    const bool stored = answer ? (numbered ? answer->numberStored : answer->momentsStored)
+                               : (numbered ? TripNumberExists(number) : UnitTripStored(record.unitID, start, end));
     if (stored) {
         SetStatus(0, kTripExists, "|");
         status.SaveTrip();
         status.SetCurrentTrip("");
         return false;
     }
-    if (!numbered)
-        tripNumbers_->Next(number);
+    if (!numbered) {
+        tripNumbers_->Next(number, [&](const std::string& next) {
+            return answer && next == proposal ? answer->numberStored : TripNumberExists(next);
+        });
+    }
     if (record.unitID != status.Unit() && format_.IsMapped(stafield::kUnit)) {
-        bool active = false;
-        const bool exists = UnitExists(record.unitID, &active);
+        bool active = answer && answer->unitActive;
+        const bool exists = answer ? answer->unitExists : UnitExists(record.unitID, &active);
         if (!exists || !active) {
             if (!exists) SetStatus(0, kUnitMissing, "|");
             else SetStatus(1, kUnitDeleted1, "|");
@@ -301,12 +309,22 @@ bool DV_ImportSTA::WriteTrip(STARecord& record) {
         SetStatus(0, kUnitMissing, "|");
         return false;
     }
-    std::string dateImport, driver, fleet;
-    GetDateString(dateImport, true);
-    const std::string start = record.date + " " + record.time;
-    const std::string end = record.endDate + " " + record.endTime;
-    const double odometer = GetUnitOdometerBefore(record.unitID, start, number.c_str());
-    GetUnitDriver(record.unitID, driver);
+    std::string driver, fleet;
+    // The moment of the import, for the trip and its legs.
+    GetDateString(dateImport_, true);
+    const std::string& dateImport = dateImport_;
+    double odometer = 0;
+    bool hasFleet = false;
+    if (answer) {
+        odometer = answer->odometer;
+        driver = answer->driver;
+        hasFleet = answer->hasFleet;
+        fleet = answer->fleet;
+    } else {
+        odometer = GetUnitOdometerBefore(record.unitID, start, number.c_str());
+        GetUnitDriver(record.unitID, driver);
+        hasFleet = GetUnitFleetOnDate(record.unitID, fleet, end.c_str());
+    }
     trips_.SetString("Number", number);
     trips_.SetString("UnitID", record.unitID);
     trips_.SetString("DateImport", dateImport);
@@ -316,7 +334,7 @@ bool DV_ImportSTA::WriteTrip(STARecord& record) {
     trips_.SetString("Origin", PlaceText(record.origin));
     trips_.SetString("Destination", PlaceText(record.destination));
     trips_.SetString("Driver", driver);
-    if (GetUnitFleetOnDate(record.unitID, fleet, end.c_str())) trips_.SetString("FleetID", fleet);
+    if (hasFleet) trips_.SetString("FleetID", fleet);
     else trips_.SetNull("FleetID");
     if (!trips_.Execute()) {
         return false;
@@ -330,14 +348,12 @@ bool DV_ImportSTA::WriteTrip(STARecord& record) {
 
 bool DV_ImportSTA::InsertLeg(const STARecord& record, double nonToll, double toll, const char* taxable) {
     STAStatusClass& status = *statusObject_;
-    std::string dateImport;
-    GetDateString(dateImport, true);
     const char flag = record.loaded.empty() ? 'Y' : static_cast<char>(std::toupper(static_cast<unsigned char>(record.loaded[0])));
     status.odometer += nonToll + toll;
     legs_.SetString("TripNumber", status.CurrentTrip());
     legs_.SetShort("LegSequence", static_cast<short>(status.Legs() + 1));
     legs_.SetString("Jurisdiction", record.jurisdiction);
-    legs_.SetString("DateImport", dateImport);
+    legs_.SetString("DateImport", dateImport_);
     legs_.SetString("EnterDate", status.StartDate() + " " + status.StartTime());
     legs_.SetDouble("NonTollMiles", nonToll);
     legs_.SetDouble("TollMiles", toll);
@@ -383,13 +399,18 @@ void DV_ImportSTA::LogBadRecord(std::ostream& report, long lineNumber, const std
 }
 
 void DV_ImportSTA::LogGoodRecord(std::ostream& report, long lineNumber, const std::string& line, const STARecord&) {
-    WriteLogLine(report, lineNumber, 123, line);
+    // The report line every importer writes for a record it created, its message looked up and padded once per
+    // file: a quarter's batch has hundreds of thousands of lines.
+    if (createdMessage_.empty()) createdMessage_ = FormatText("%40s", importloop::Message(123));
+    report << "Line " << lineNumber << "\t : " << createdMessage_ << " : " << line << "\n";
 }
 
 bool DV_ImportSTA::Prepare() {
     if (!PrepareInsert(trips_) || !PrepareInsert(legs_)) {
         return false;
     }
+    // Only the run after saving reads the trips' work rows: an import that cannot run them writes none.
+    if (!runAllowed_) statusObject_->SkipWorkRows();
     trips_.SetString("TripSource", "M");
     trips_.SetString("UseTrakvel", "N");
     trips_.SetString("BordersOpen", format_.BordersOpen ? "Y" : "N");

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "import/DV_Import.h"
+#include "import/NewTripLookup.h"
 #include "import/STARecord.h"
 #include "import/STAStatusClass.h"
 
@@ -57,4 +58,8 @@ private:
     std::size_t firstLineLength_ = 0;
     std::size_t firstLineValues_ = 0;
     bool jurisdictionLine_ = false;
+    std::string dateImport_;  // when the current trip was imported; its legs take the same moment
+    std::string createdMessage_;
+    // What each trip asks before it is written, in one statement prepared once per file.
+    NewTripLookup lookup_;
 };

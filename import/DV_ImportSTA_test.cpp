@@ -241,6 +241,83 @@ TEST_P(StateMileageTest, AnUnnumberedTripStoredAlreadyIsRefusedSoNoMileIsCounted
     EXPECT_EQ(Count("TripLegs"), 6);
 }
 
+// Each trip of a file starts where the unit's trip that ended last before it ended, whether the import wrote that
+// trip or it was stored before (with legs or without), and belongs to the unit's fleet of its end day.
+TEST_P(StateMileageTest, TripsStartWhereTheUnitsLastTripEndedStoredOrImported) {
+    Exec("insert into Trips (Number, UnitID, StartDate, EndDate, StartOdometer) values "
+         "('X', 'U1', '2026-03-03 08:00:00', '2026-03-03 18:00:00', 400)");
+    Exec("insert into TripLegs (TripNumber, LegSequence, ExitOdometer) values ('X', 1, 520)");
+    Exec("insert into TripLegs (TripNumber, LegSequence, ExitOdometer) values ('X', 2, 500)");
+    Exec("insert into Trips (Number, UnitID, StartDate, EndDate, StartOdometer) values "
+         "('Y', 'U1', '2026-03-10 08:00:00', '2026-03-10 18:00:00', 700)");
+    Exec("insert into UnitHistory (RecordNumber, UnitID, AssignmentDate, FleetName) values (1, 'U1', '2026-03-04', 'North')");
+    gDatabase.CommitWork();
+    const fs::path file = WriteFile("between.sta", {
+        Header("S1", "U1", "Chicago, IL", "Gary, IN", "03/02/2026", "03/02/2026"),
+        State("IL", "0", "10"),
+        Header("S2", "U1", "Gary, IN", "Toledo, OH", "03/05/2026", "03/05/2026"),
+        State("OH", "0", "20"),
+        Header("S3", "U1", "Toledo, OH", "Erie, PA", "03/11/2026", "03/11/2026"),
+        State("PA", "0", "30"),
+        // Before every other trip of the unit, written last.
+        Header("S0", "U1", "Peoria, IL", "Chicago, IL", "03/01/2026", "03/01/2026"),
+        State("IL", "0", "5"),
+    });
+    ScriptedProgress progress;
+    const ImportFormat format("Default", 2);
+    DV_ImportSTA importer(progress, file.string(), false, nullptr, format);
+    EXPECT_EQ(importer.Run(), 1);
+    gDatabase.CommitWork();
+    EXPECT_EQ(importer.BadCount(), 0) << Read(Database().Folder() / "between.log");
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
+    struct Expected {
+        const char* trip;
+        double start;
+        const char* leg;
+        const char* fleet;
+    } const expected[] = {
+        // S1 comes before S0 in the file: nothing of the unit ended before it when it was written.
+        {"S0", 0, "IL 5.0 0.0 Y 5.0 2026-03-01 Y", ""},
+        {"S1", 0, "IL 10.0 0.0 Y 10.0 2026-03-02 Y", ""},
+        // X's last leg by its sequence, not its highest exit.
+        {"S2", 500, "OH 20.0 0.0 Y 520.0 2026-03-05 Y", "North"},
+        // Y has no legs: its start odometer.
+        {"S3", 700, "PA 30.0 0.0 Y 730.0 2026-03-11 Y", "North"},
+    };
+    for (const Expected& e : expected) {
+        DB_Record trip("Trips", "StartOdometer", FormatText("Number = '%s'", e.trip).c_str());
+        ASSERT_TRUE(trip.Read()) << e.trip;
+        double start = -1;
+        trip.GetDouble("StartOdometer", start);
+        EXPECT_DOUBLE_EQ(start, e.start) << e.trip;
+        EXPECT_EQ(Legs(e.trip), std::vector<std::string>{e.leg}) << e.trip;
+        EXPECT_EQ(Text("Trips", "FleetID", FormatText("Number = '%s'", e.trip)), e.fleet) << e.trip;
+    }
+}
+
+// A number the import would give a trip without one, saved by another user after the import read the trip numbers,
+// is passed over.
+TEST_P(StateMileageTest, ANumberSavedMeanwhileIsPassedOver) {
+    ImportFormat format("Reduced GPS", 2);
+    format.CommaSeparated = true;
+    format.CityStateComma = false;
+    const fs::path file = WriteFile("meanwhile.sta", {
+        "U1      , 41.59340N,87.34640W IN, 41.66390N,83.55520W OH, 04/01/2026 06:00:00, 04/01/2026 11:30:00",
+        "IN,0.000000,120.250000,L",
+    });
+    ScriptedProgress progress;
+    DV_ImportSTA importer(progress, file.string(), false, nullptr, format);
+    Exec("insert into Trips (Number, UnitID) values ('1', 'U1')");
+    gDatabase.CommitWork();
+    EXPECT_EQ(importer.Run(), 1);
+    gDatabase.CommitWork();
+    EXPECT_EQ(importer.BadCount(), 0) << Read(Database().Folder() / "meanwhile.log");
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
+    EXPECT_EQ(Text("Trips", "StartDate", "Number = '2'"), "2026-04-01 06:00:00 am");
+    EXPECT_EQ(Count("TripLegs", "TripNumber = '2'"), 1);
+    EXPECT_EQ(Count("TripLegs", "TripNumber = '1'"), 0);
+}
+
 TEST_P(StateMileageTest, PlacesGetTheirCommaUnlessTheFormatSaysTheyHaveIt) {
     struct Case {
         const char* typed;

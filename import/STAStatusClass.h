@@ -18,6 +18,18 @@ public:
         return 0;
     }
     long Legs() const { return counter_; }
+    // The trips BeginTrip begins are not written to the work table, which nothing reads after an import that
+    // cannot run its trips (a state-mileage file's trips have their legs already).
+    void SkipWorkRows() { skipRows_ = true; }
     // The odometer at the end of the last leg written (kept across trips until set again).
     double odometer = 0;
+
+private:
+    // Writes the current trip's row: a trip BeginTrip began and nothing saved since is new to the work table.
+    bool SaveNewTrip();
+
+    DB_Query insert_{"TempTripFuel", "*"};
+    bool insertPrepared_ = false;
+    bool skipRows_ = false;
+    std::string begun_;  // the trip BeginTrip began, until its row is written
 };

@@ -2,7 +2,6 @@
 
 #include "foundation/db/DB_Query.h"
 #include "foundation/util/DbLookups.h"
-#include "foundation/util/TextFormat.h"
 #include "foundation/util/TextScan.h"
 
 namespace {
@@ -44,10 +43,18 @@ TripNumberGenerator::TripNumberGenerator(const char* prefix) : prefix_(prefix ? 
 }
 
 void TripNumberGenerator::Next(std::string& number) {
+    Next(number, [](const std::string& proposal) { return TripNumberExists(proposal); });
+}
+
+void TripNumberGenerator::Next(std::string& number, const std::function<bool(const std::string&)>& taken) {
     do {
+        number = Proposal();
         ++highest_;
-        number = FormatText("%s%lu", prefix_, static_cast<unsigned long>(highest_));
-    } while (TripNumberExists(number));
+    } while (taken(number));
+}
+
+std::string TripNumberGenerator::Proposal() const {
+    return prefix_ + std::to_string(static_cast<unsigned long>(highest_ + 1));
 }
 
 long TripNumberGenerator::Accept(std::string_view typed) {

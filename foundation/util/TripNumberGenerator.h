@@ -1,6 +1,7 @@
 // Proposals of new trip numbers: a prefix followed by the next number after the highest one in Trips.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,10 @@ public:
     // exists in Trips now) is passed over. When saving the proposed trip still meets a duplicate key, ask for the
     // next proposal and save again.
     void Next(std::string& number);
+    // The same, asking `taken` whether a number is stored already (a caller that asked already answers at once).
+    void Next(std::string& number, const std::function<bool(const std::string&)>& taken);
+    // The number Next proposes first, nothing taken: the prefix followed by highest + 1.
+    std::string Proposal() const;
 
     // Takes note of a number the user typed: the leading digits of the whole text (the prefix is not removed)
     // become the highest number when they are exactly highest + 1. Returns the number read.
