@@ -78,6 +78,10 @@ private:
     std::unordered_map<long, std::vector<Placed>> grid_;      // nodes per tenth-of-a-degree cell
     std::unordered_map<long, std::vector<int>> stretchGrid_;  // per quarter-degree cell, the nodes of the
                                                               // stretches crossing it
+    struct Box {  // the box of a node's stretches, in degrees, a hair wider than their ends
+        float lat0, lat1, lon0, lon1;
+    };
+    std::vector<Box> stretchBoxes_;  // per node, read by a look-up before its stretches
 };
 
 }  // namespace routing

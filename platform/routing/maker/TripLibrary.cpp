@@ -181,6 +181,10 @@ std::vector<routing::RouteStop> RouteStopsOf(const Trip& t, const routing::Routi
         const std::string state = Narrow(s.info.state, 4);
         r.jurisdiction = state.empty() ? -1 : data.Jurisdictions().Find(state);
         r.label = DisplayName(s.info);
+        if (s.info.kind != 3) {  // a place or a postal code's town: the roads through the town join it
+            const routing::Place* town = data.Places().FindCity(Narrow(s.info.city, 32), state);
+            r.townMiles = routing::TownMiles(town ? town->population : 0);
+        }
         stops.push_back(std::move(r));
     }
     return stops;
