@@ -268,27 +268,29 @@ bool RoadNetwork::LoadFolder(const std::string& folder, const Resolver& resolve,
     return true;
 }
 
+RoadNetwork::Boxed RoadNetwork::BoxOf(int u) const {
+    constexpr double kHair = 1e-5;  // wider than a float's rounding of a longitude
+    const Node& n = nodes_[static_cast<size_t>(u)];
+    double lat0 = n.pos.lat, lat1 = lat0, lon0 = n.pos.lon, lon1 = lon0;
+    for (const RoadEdge& e : n.edges) {
+        const LatLon b = nodes_[e.to].pos;
+        lat0 = std::min(lat0, b.lat), lat1 = std::max(lat1, b.lat);
+        lon0 = std::min(lon0, b.lon), lon1 = std::max(lon1, b.lon);
+    }
+    return {u, static_cast<float>(lat0 - kHair), static_cast<float>(lat1 + kHair), static_cast<float>(lon0 - kHair),
+            static_cast<float>(lon1 + kHair)};
+}
+
 void RoadNetwork::Build() {
     grid_.clear();
     stretchGrid_.clear();
-    stretchBoxes_.assign(nodes_.size(), {});
-    constexpr double kHair = 1e-5;  // wider than a float's rounding of a longitude
-    for (size_t u = 0; u < nodes_.size(); ++u) {
-        double lat0 = nodes_[u].pos.lat, lat1 = lat0, lon0 = nodes_[u].pos.lon, lon1 = lon0;
-        for (const RoadEdge& e : nodes_[u].edges) {
-            const LatLon b = nodes_[e.to].pos;
-            lat0 = std::min(lat0, b.lat), lat1 = std::max(lat1, b.lat);
-            lon0 = std::min(lon0, b.lon), lon1 = std::max(lon1, b.lon);
-        }
-        stretchBoxes_[u] = {static_cast<float>(lat0 - kHair), static_cast<float>(lat1 + kHair),
-                            static_cast<float>(lon0 - kHair), static_cast<float>(lon1 + kHair)};
-    }
     for (int i = 0; i < NodeCount(); ++i) {
         const LatLon pos = nodes_[static_cast<size_t>(i)].pos;
         grid_[GridKey(pos)].push_back({pos, i});
     }
     // Every stretch under each cell of its bounding box, by its lower-numbered end (a one-way stretch by its start).
-    for (int u = 0; u < NodeCount(); ++u)
+    for (int u = 0; u < NodeCount(); ++u) {
+        const Boxed boxed = BoxOf(u);
         for (const RoadEdge& e : nodes_[static_cast<size_t>(u)].edges) {
             const int v = static_cast<int>(e.to);
             if (v < u && std::any_of(nodes_[static_cast<size_t>(v)].edges.begin(),
@@ -302,10 +304,11 @@ void RoadNetwork::Build() {
             const long lon1 = Cell(std::max(a.lon, b.lon), kStretchCells);
             for (long y = lat0; y <= lat1; ++y)
                 for (long x = lon0; x <= lon1; ++x) {
-                    std::vector<int>& cell = stretchGrid_[CellKey(y, x)];
-                    if (cell.empty() || cell.back() != u) cell.push_back(u);
+                    std::vector<Boxed>& cell = stretchGrid_[CellKey(y, x)];
+                    if (cell.empty() || cell.back().node != u) cell.push_back(boxed);
                 }
         }
+    }
 }
 
 std::vector<int> RoadNetwork::NearNodes(LatLon p, int count, double maxMiles) const {
@@ -377,13 +380,13 @@ std::vector<int> RoadNetwork::NodesOfNearStretches(LatLon p, double maxMiles) co
         for (long x = x0; x <= x1; ++x) {
             const auto it = stretchGrid_.find(CellKey(y, x));
             if (it == stretchGrid_.end()) continue;
-            for (const int u : it->second) {
+            for (const Boxed& box : it->second) {
                 // Kept when one of its stretches passes within reach (the engine's flat projection); a node whose
                 // stretches' box lies beyond reach is passed over without reading them.
-                const Box& box = stretchBoxes_[static_cast<size_t>(u)];
                 if (box.lat0 > p.lat + degLat || box.lat1 < p.lat - degLat || box.lon0 > p.lon + degLon ||
                     box.lon1 < p.lon - degLon)
                     continue;
+                const int u = box.node;
                 const LatLon a = nodes_[static_cast<size_t>(u)].pos;
                 const double ax = (a.lon - p.lon) * kx, ay = a.lat - p.lat;
                 for (const RoadEdge& e : nodes_[static_cast<size_t>(u)].edges) {

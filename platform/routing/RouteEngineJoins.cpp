@@ -168,35 +168,55 @@ std::vector<RouteEngine::Entry> RouteEngine::EntriesOfMainRoads(LatLon p) const 
 }
 
 std::vector<RouteEngine::Entry> RouteEngine::RoadsWithin(LatLon p, double reach,
-                                                         const std::vector<std::uint32_t>& skipRoads) const {
+                                                         const std::vector<std::uint32_t>& skipRoads,
+                                                         size_t count) const {
     struct Best {
         std::uint32_t road;
         int from;
         const RoadEdge* edge;
         double t, gap;
     };
-    // Measured on the flat map at p's latitude, in degrees of latitude (the town is small).
+    // Measured on the flat map at p's latitude, in degrees of latitude (the town is small), squared until the end.
     const double kx = std::cos(p.lat * std::numbers::pi / 180.0);
-    const double reachDegrees = reach / kMilesPerDegree;
+    const double reach2 = std::pow(reach / kMilesPerDegree, 2);
+    // Each road's place in `best`, valid for this call's mark: no search per stretch.
+    thread_local std::vector<std::pair<std::uint32_t, std::uint32_t>> slotOfRoad;  // (mark, index)
+    thread_local std::uint32_t mark = 0;
+    if (++mark == 0) {
+        slotOfRoad.assign(slotOfRoad.size(), {0, 0});
+        mark = 1;
+    }
     std::vector<Best> best;
     for (const int u : data_.NodesOfNearStretches(p, std::min(reach, kConnectorReach))) {
         const LatLon a = data_.NodePos(u);
         const double ax = (a.lon - p.lon) * kx, ay = a.lat - p.lat;
         for (const RoadEdge& e : data_.EdgesFrom(u)) {
-            if (std::find(skipRoads.begin(), skipRoads.end(), e.road) != skipRoads.end()) continue;
             const LatLon b = data_.NodePos(static_cast<int>(e.to));
             const double dx = (b.lon - p.lon) * kx - ax, dy = b.lat - p.lat - ay;
             const double len2 = dx * dx + dy * dy;
             const double t = len2 > 0 ? std::clamp(-(ax * dx + ay * dy) / len2, 0.0, 1.0) : 0.0;
-            const double gap = std::hypot(ax + t * dx, ay + t * dy);
-            if (gap > reachDegrees) continue;
-            auto it = std::find_if(best.begin(), best.end(), [&](const Best& x) { return x.road == e.road; });
-            if (it == best.end()) best.push_back({e.road, u, &e, t, gap});
-            else if (gap < it->gap) *it = {e.road, u, &e, t, gap};
+            const double x = ax + t * dx, y = ay + t * dy, gap2 = x * x + y * y;
+            if (gap2 > reach2) continue;
+            if (e.road >= slotOfRoad.size()) slotOfRoad.resize(e.road + 1, {0, 0});
+            auto& [at, index] = slotOfRoad[e.road];
+            if (at != mark) {
+                if (std::find(skipRoads.begin(), skipRoads.end(), e.road) != skipRoads.end()) continue;
+                at = mark;
+                index = static_cast<std::uint32_t>(best.size());
+                best.push_back({e.road, u, &e, t, gap2});
+            } else if (std::tie(gap2, u) < std::tie(best[index].gap, best[index].from)) {
+                best[index] = {e.road, u, &e, t, gap2};
+            }
         }
     }
-    std::sort(best.begin(), best.end(), [](const Best& x, const Best& y) { return x.gap < y.gap; });
-    for (Best& x : best) x.gap *= kMilesPerDegree;
+    // Nearest first, as many as asked for.
+    const auto nearer = [](const Best& x, const Best& y) { return std::tie(x.gap, x.from) < std::tie(y.gap, y.from); };
+    if (best.size() > count) {
+        std::nth_element(best.begin(), best.begin() + static_cast<std::ptrdiff_t>(count), best.end(), nearer);
+        best.resize(count);
+    }
+    std::sort(best.begin(), best.end(), nearer);
+    for (Best& x : best) x.gap = std::sqrt(x.gap) * kMilesPerDegree;
     // As Entries gives them: a node where the nearest point is an end, else the stretch from its lower-numbered end.
     std::vector<Entry> out;
     for (const Best& x : best) {
@@ -282,7 +302,7 @@ std::vector<RouteEngine::Join> RouteEngine::JoinsOf(const RouteStop& stop, bool 
             else
                 for (const RoadEdge& r : data_.EdgesFrom(j.entry.from)) roadsJoined.push_back(r.road);
         int added = 0;
-        for (const Entry& e : RoadsWithin(stop.pos, stop.townMiles, roadsJoined)) {
+        for (const Entry& e : RoadsWithin(stop.pos, stop.townMiles, roadsJoined, 3 * kTownJoins)) {
             if (added == kTownJoins) break;
             if (!onMain(e) || joined(joins, e)) continue;
             Join j = join(e);
