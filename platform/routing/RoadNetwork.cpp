@@ -394,8 +394,8 @@ std::vector<int> RoadNetwork::NodesOfNearStretches(LatLon p, double maxMiles) co
                     const double dx = (b.lon - p.lon) * kx - ax, dy = b.lat - p.lat - ay;
                     const double len2 = dx * dx + dy * dy;
                     const double t = len2 > 0 ? std::clamp(-(ax * dx + ay * dy) / len2, 0.0, 1.0) : 0.0;
-                    const double x = ax + t * dx, y = ay + t * dy;
-                    if (x * x + y * y <= reach2) {
+                    const double gx = ax + t * dx, gy = ay + t * dy;
+                    if (gx * gx + gy * gy <= reach2) {
                         out.push_back(u);
                         break;
                     }
