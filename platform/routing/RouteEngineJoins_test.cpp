@@ -145,7 +145,7 @@ TEST(RouteEngineJoinsEveryHighway, AStopJoinsEachRoadThroughItsTown) {
         double townMiles;
         double miles;
     };
-    for (const Case c : {Case{0, round}, Case{3, round}, Case{6, direct}, Case{10, direct}}) {
+    for (const Case c : {Case{0, round}, Case{3, round}, Case{5, direct}, Case{6, direct}}) {
         RouteStop city{centre, -1, "City"};
         city.townMiles = c.townMiles;
         for (const bool toCity : {true, false}) {
@@ -198,15 +198,14 @@ TEST(RouteEngineJoinsEveryHighway, ATownJoinsNoRoadOverTheBorderOrTheWater) {
     }
 }
 
-// How far a town's streets reach grows with its people, between a village's two miles and a large city's ten; a
-// stop given by latitude/longitude has no town.
+// How far a town's streets reach grows with its people, between a village's two miles and a city's six.
 TEST(RouteEngineJoinsEveryHighway, ATownsReachGrowsWithItsPeople) {
     struct Case {
         int population;
         double miles;
     };
-    for (const Case c : {Case{0, 2.0}, Case{-5, 2.0}, Case{20000, 2.0}, Case{100000, 3.57}, Case{700000, 9.44},
-                         Case{3000000, 10.0}})
+    for (const Case c : {Case{0, 2.0}, Case{-5, 2.0}, Case{20000, 2.0}, Case{100000, 3.57}, Case{250000, 5.64},
+                         Case{700000, 6.0}})
         EXPECT_NEAR(TownMiles(c.population), c.miles, 0.01) << c.population;
 }
 

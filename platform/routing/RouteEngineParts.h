@@ -27,7 +27,7 @@ constexpr double kConnectorReach = 60.0;  // ... within this many miles
 constexpr double kFarthestJoin = 600.0;   // a stop on no road joins the nearest within this
 constexpr double kJoinsWithin = 2.0;      // a stop joins the stretches this many times as far as the nearest ...
 constexpr double kJoinSlackMiles = 2.0;   // ... and this many miles more
-constexpr int kTownJoins = 6;             // roads passing through a stop's town that it joins besides
+constexpr int kTownJoins = 4;             // roads passing through a stop's town that it joins besides
 constexpr double kClassReach = 5.0;       // a freeway or highway this near joins a stop whose nearest roads are lesser
 constexpr double kLeastPieceMiles = 0.01; // shorter pieces are left out of a route
 inline const Road kConnectorRoad{"local", RoadClass::Local, {}};
