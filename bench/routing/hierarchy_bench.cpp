@@ -107,7 +107,8 @@ int main() {
     std::partial_sort(biggest.begin(), biggest.begin() + 1000, biggest.end(),
                       [](const Place* a, const Place* b) { return a->population > b->population; });
     std::vector<RouteStop> places;
-    for (size_t i = 0; i < 1000; ++i) places.push_back({biggest[i]->pos, biggest[i]->jurisdiction, biggest[i]->name});
+    for (size_t i = 0; i < 1000; ++i)
+        places.push_back({biggest[i]->pos, biggest[i]->jurisdiction, biggest[i]->name, TownMiles(biggest[i]->population)});
     const RouteStop from = stop("Kansas City, MO");
     // Each distance the same both ways first, then the two timed in turn.
     const auto many = fast.DistancesFrom(from, places, {});

@@ -261,6 +261,14 @@ TEST(GeneratedNetwork, ShippedNetworkRoutesChicagoToDenverOnTheInterstates) {
     EXPECT_GT(ab2Miles, 70);
     EXPECT_NEAR(ab2Minutes, ab2Miles / 65 * 60, 0.5);
 
+    // A stop in a city joins the roads through it: Calgary to Edmonton comes into Edmonton by Highway 2 from the
+    // south, at about the 186 miles of the road's mileposts, not round by the ring road to the Yellowhead Trail
+    // north of the centre, the road nearest to it.
+    const RouteResult edmonton = d->Engine().Run({stop("Calgary, AB"), stop("Edmonton, AB")}, {});
+    ASSERT_TRUE(edmonton.ok) << edmonton.error;
+    EXPECT_NEAR(edmonton.distance, 186, 186 * 0.03);
+    for (const RouteSegment& s : edmonton.segments) EXPECT_NE(s.road, "AB-216");
+
     // A stop in a town's centre is reached by the town's business loop off the bypass, not by a long straight way.
     const RouteResult mi = d->Engine().Run({stop("Big Rapids, MI"), stop("Cadillac, MI")}, {});
     ASSERT_TRUE(mi.ok) << mi.error;

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unordered_set>
 
 #include "platform/routing/LatLongText.h"
 #include "platform/routing/PlaceIndex.h"
@@ -269,6 +268,19 @@ bool RoadNetwork::LoadFolder(const std::string& folder, const Resolver& resolve,
     return true;
 }
 
+RoadNetwork::Boxed RoadNetwork::BoxOf(int u) const {
+    constexpr double kHair = 1e-5;  // wider than a float's rounding of a longitude
+    const Node& n = nodes_[static_cast<size_t>(u)];
+    double lat0 = n.pos.lat, lat1 = lat0, lon0 = n.pos.lon, lon1 = lon0;
+    for (const RoadEdge& e : n.edges) {
+        const LatLon b = nodes_[e.to].pos;
+        lat0 = std::min(lat0, b.lat), lat1 = std::max(lat1, b.lat);
+        lon0 = std::min(lon0, b.lon), lon1 = std::max(lon1, b.lon);
+    }
+    return {u, static_cast<float>(lat0 - kHair), static_cast<float>(lat1 + kHair), static_cast<float>(lon0 - kHair),
+            static_cast<float>(lon1 + kHair)};
+}
+
 void RoadNetwork::Build() {
     grid_.clear();
     stretchGrid_.clear();
@@ -277,7 +289,8 @@ void RoadNetwork::Build() {
         grid_[GridKey(pos)].push_back({pos, i});
     }
     // Every stretch under each cell of its bounding box, by its lower-numbered end (a one-way stretch by its start).
-    for (int u = 0; u < NodeCount(); ++u)
+    for (int u = 0; u < NodeCount(); ++u) {
+        const Boxed boxed = BoxOf(u);
         for (const RoadEdge& e : nodes_[static_cast<size_t>(u)].edges) {
             const int v = static_cast<int>(e.to);
             if (v < u && std::any_of(nodes_[static_cast<size_t>(v)].edges.begin(),
@@ -291,10 +304,11 @@ void RoadNetwork::Build() {
             const long lon1 = Cell(std::max(a.lon, b.lon), kStretchCells);
             for (long y = lat0; y <= lat1; ++y)
                 for (long x = lon0; x <= lon1; ++x) {
-                    std::vector<int>& cell = stretchGrid_[CellKey(y, x)];
-                    if (cell.empty() || cell.back() != u) cell.push_back(u);
+                    std::vector<Boxed>& cell = stretchGrid_[CellKey(y, x)];
+                    if (cell.empty() || cell.back().node != u) cell.push_back(boxed);
                 }
         }
+    }
 }
 
 std::vector<int> RoadNetwork::NearNodes(LatLon p, int count, double maxMiles) const {
@@ -355,34 +369,43 @@ std::vector<int> RoadNetwork::NearNodes(LatLon p, int count, double maxMiles) co
 std::vector<int> RoadNetwork::NodesOfNearStretches(LatLon p, double maxMiles) const {
     const double degLat = maxMiles / 69.0;
     const double degLon = maxMiles / std::max(10.0, 69.0 * std::cos((std::fabs(p.lat) + degLat) * 3.14159265 / 180));
-    std::unordered_set<int> seen;
+    // Measured on the flat map at p's latitude, in degrees of latitude, with a hair to spare: the callers measure
+    // what they are given themselves.
+    const double kx = std::cos(p.lat * 3.14159265358979 / 180);
+    const double reach2 = std::pow(maxMiles / 69.09 * 1.001 + 1e-6, 2);
     std::vector<int> out;
-    for (long y = Cell(p.lat - degLat, kStretchCells); y <= Cell(p.lat + degLat, kStretchCells); ++y)
-        for (long x = Cell(p.lon - degLon, kStretchCells); x <= Cell(p.lon + degLon, kStretchCells); ++x) {
+    const long y0 = Cell(p.lat - degLat, kStretchCells), y1 = Cell(p.lat + degLat, kStretchCells);
+    const long x0 = Cell(p.lon - degLon, kStretchCells), x1 = Cell(p.lon + degLon, kStretchCells);
+    for (long y = y0; y <= y1; ++y)
+        for (long x = x0; x <= x1; ++x) {
             const auto it = stretchGrid_.find(CellKey(y, x));
             if (it == stretchGrid_.end()) continue;
-            for (const int u : it->second) {
-                // Kept when one of its stretches passes within reach (the engine's flat projection); a stretch
-                // whose box lies beyond reach is passed over without measuring.
+            for (const Boxed& box : it->second) {
+                // Kept when one of its stretches passes within reach (the engine's flat projection); a node whose
+                // stretches' box lies beyond reach is passed over without reading them.
+                if (box.lat0 > p.lat + degLat || box.lat1 < p.lat - degLat || box.lon0 > p.lon + degLon ||
+                    box.lon1 < p.lon - degLon)
+                    continue;
+                const int u = box.node;
                 const LatLon a = nodes_[static_cast<size_t>(u)].pos;
-                const auto& edges = nodes_[static_cast<size_t>(u)].edges;
-                const auto inBox = [&](const RoadEdge& e) {
+                const double ax = (a.lon - p.lon) * kx, ay = a.lat - p.lat;
+                for (const RoadEdge& e : nodes_[static_cast<size_t>(u)].edges) {
                     const LatLon b = nodes_[static_cast<size_t>(e.to)].pos;
-                    return std::min(a.lat, b.lat) <= p.lat + degLat && std::max(a.lat, b.lat) >= p.lat - degLat &&
-                           std::min(a.lon, b.lon) <= p.lon + degLon && std::max(a.lon, b.lon) >= p.lon - degLon;
-                };
-                if (std::none_of(edges.begin(), edges.end(), inBox)) continue;
-                if (!seen.insert(u).second) continue;
-                for (const RoadEdge& e : edges) {
-                    const LatLon b = nodes_[static_cast<size_t>(e.to)].pos;
-                    if (NearMiles(p, Interpolate(a, b, std::clamp(SegmentFraction(p, a, b), 0.0, 1.0))) <=
-                        maxMiles) {
+                    const double dx = (b.lon - p.lon) * kx - ax, dy = b.lat - p.lat - ay;
+                    const double len2 = dx * dx + dy * dy;
+                    const double t = len2 > 0 ? std::clamp(-(ax * dx + ay * dy) / len2, 0.0, 1.0) : 0.0;
+                    const double gx = ax + t * dx, gy = ay + t * dy;
+                    if (gx * gx + gy * gy <= reach2) {
                         out.push_back(u);
                         break;
                     }
                 }
             }
         }
+    if (y0 != y1 || x0 != x1) {  // a node may lie under several of the cells
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+    }
     return out;
 }
 

@@ -76,8 +76,14 @@ private:
         int node;
     };
     std::unordered_map<long, std::vector<Placed>> grid_;      // nodes per tenth-of-a-degree cell
-    std::unordered_map<long, std::vector<int>> stretchGrid_;  // per quarter-degree cell, the nodes of the
-                                                              // stretches crossing it
+    struct Boxed {  // a node with the box of its stretches (degrees, a hair wider than their ends), kept in the
+                    // cell so a look-up passes over a node whose stretches lie beyond reach without reading them
+        int node;
+        float lat0, lat1, lon0, lon1;
+    };
+    Boxed BoxOf(int node) const;
+    std::unordered_map<long, std::vector<Boxed>> stretchGrid_;  // per quarter-degree cell, the nodes of the
+                                                                // stretches crossing it
 };
 
 }  // namespace routing

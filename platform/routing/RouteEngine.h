@@ -52,6 +52,10 @@ private:
     struct Entry;
     /// On a network that holds every highway: the stretches of the nodes nearest p, and any passing nearer.
     std::vector<Entry> Entries(LatLon p) const;
+    /// The nearest point of each road passing within `reach` miles of p, save those of the roads given, nearest
+    /// first, up to `count` of them.
+    std::vector<Entry> RoadsWithin(LatLon p, double reach, const std::vector<std::uint32_t>& skipRoads,
+                                   size_t count) const;
     std::vector<Entry> EntriesOfMainRoads(LatLon p) const;
     /// An entry with its connector, from the stop or to it.
     struct Join;

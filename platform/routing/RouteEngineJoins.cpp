@@ -1,5 +1,7 @@
 // How a stop joins the road network: the stretches near it, and the ways from it onto them.
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <mutex>
 
 #include "platform/routing/RouteEngineParts.h"
@@ -165,6 +167,80 @@ std::vector<RouteEngine::Entry> RouteEngine::EntriesOfMainRoads(LatLon p) const 
     return nodes;
 }
 
+std::vector<RouteEngine::Entry> RouteEngine::RoadsWithin(LatLon p, double reach,
+                                                         const std::vector<std::uint32_t>& skipRoads,
+                                                         size_t count) const {
+    struct Best {
+        std::uint32_t road;
+        int from;
+        const RoadEdge* edge;
+        double t, gap;
+    };
+    // Measured on the flat map at p's latitude, in degrees of latitude (the town is small), squared until the end.
+    const double kx = std::cos(p.lat * std::numbers::pi / 180.0);
+    const double reach2 = std::pow(reach / kMilesPerDegree, 2);
+    // Each road's place in `best`, valid for this call's mark: no search per stretch.
+    thread_local std::vector<std::pair<std::uint32_t, std::uint32_t>> slotOfRoad;  // (mark, index)
+    thread_local std::uint32_t mark = 0;
+    if (++mark == 0) {
+        slotOfRoad.assign(slotOfRoad.size(), {0, 0});
+        mark = 1;
+    }
+    std::vector<Best> best;
+    for (const int u : data_.NodesOfNearStretches(p, std::min(reach, kConnectorReach))) {
+        const LatLon a = data_.NodePos(u);
+        const double ax = (a.lon - p.lon) * kx, ay = a.lat - p.lat;
+        for (const RoadEdge& e : data_.EdgesFrom(u)) {
+            const LatLon b = data_.NodePos(static_cast<int>(e.to));
+            const double dx = (b.lon - p.lon) * kx - ax, dy = b.lat - p.lat - ay;
+            const double len2 = dx * dx + dy * dy;
+            const double t = len2 > 0 ? std::clamp(-(ax * dx + ay * dy) / len2, 0.0, 1.0) : 0.0;
+            const double x = ax + t * dx, y = ay + t * dy, gap2 = x * x + y * y;
+            if (gap2 > reach2) continue;
+            if (e.road >= slotOfRoad.size()) slotOfRoad.resize(e.road + 1, {0, 0});
+            auto& [at, index] = slotOfRoad[e.road];
+            if (at != mark) {
+                if (std::find(skipRoads.begin(), skipRoads.end(), e.road) != skipRoads.end()) continue;
+                at = mark;
+                index = static_cast<std::uint32_t>(best.size());
+                best.push_back({e.road, u, &e, t, gap2});
+            } else if (std::tie(gap2, u) < std::tie(best[index].gap, best[index].from)) {
+                best[index] = {e.road, u, &e, t, gap2};
+            }
+        }
+    }
+    // Nearest first, as many as asked for.
+    const auto nearer = [](const Best& x, const Best& y) { return std::tie(x.gap, x.from) < std::tie(y.gap, y.from); };
+    if (best.size() > count) {
+        std::nth_element(best.begin(), best.begin() + static_cast<std::ptrdiff_t>(count), best.end(), nearer);
+        best.resize(count);
+    }
+    std::sort(best.begin(), best.end(), nearer);
+    for (Best& x : best) x.gap = std::sqrt(x.gap) * kMilesPerDegree;
+    // As Entries gives them: a node where the nearest point is an end, else the stretch from its lower-numbered end.
+    std::vector<Entry> out;
+    for (const Best& x : best) {
+        const int v = static_cast<int>(x.edge->to);
+        const LatLon a = data_.NodePos(x.from), b = data_.NodePos(v);
+        if (x.t <= 1e-6 || x.t >= 1 - 1e-6) {
+            out.push_back({x.t <= 1e-6 ? x.from : v, nullptr, 0, x.t <= 1e-6 ? a : b, x.gap});
+            continue;
+        }
+        Entry entry{x.from, x.edge, x.t, Interpolate(a, b, x.t), x.gap};
+        if (x.from > v) {
+            entry.edge = nullptr;
+            for (const RoadEdge& r : data_.EdgesFrom(v))
+                if (static_cast<int>(r.to) == x.from && r.road == x.edge->road && r.miles == x.edge->miles) {
+                    entry = {v, &r, 1 - x.t, entry.pos, x.gap};
+                    break;
+                }
+            if (!entry.edge) continue;
+        }
+        out.push_back(entry);
+    }
+    return out;
+}
+
 // A stop joins the nearest stretches it reaches over land, each at the point of the stretch nearest to it (split
 // there, both ways), and goes on by the network's own roads: no straight line to a node farther off. Only when
 // every connector would cross water or a border does it take the nearest stretches as they come.
@@ -216,6 +292,25 @@ std::vector<RouteEngine::Join> RouteEngine::JoinsOf(const RouteStop& stop, bool 
             joins.push_back(std::move(j));
         }
     if (pass != 1) return joins;
+    // The roads passing through the stop's town: each joins at its point nearest the stop, so a route reaches a
+    // city's centre by the road on the side it comes from (the city's streets the network does not hold), not
+    // round by a ring road to whichever road passes nearest the centre.
+    if (stop.townMiles > 0) {
+        std::vector<std::uint32_t> roadsJoined;
+        for (const Join& j : joins)
+            if (j.entry.edge) roadsJoined.push_back(j.entry.edge->road);
+            else
+                for (const RoadEdge& r : data_.EdgesFrom(j.entry.from)) roadsJoined.push_back(r.road);
+        int added = 0;
+        for (const Entry& e : RoadsWithin(stop.pos, stop.townMiles, roadsJoined, 3 * kTownJoins)) {
+            if (added == kTownJoins) break;
+            if (!onMain(e) || joined(joins, e)) continue;
+            Join j = join(e);
+            if (!land(j)) continue;
+            joins.push_back(std::move(j));
+            ++added;
+        }
+    }
     // A town whose own roads (the nearest) do not lead to the freeway or highway beside it: that road joins too,
     // where it passes within a short way (the town's streets the network does not hold), found among the stretches
     // of the nodes nearest the stop.

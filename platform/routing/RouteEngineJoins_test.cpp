@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/routing/RouteEngine.h"
+#include "platform/routing/RoutingData.h"
 #include "platform/routing/RoutingTestWorld.h"
 
 namespace routing {
@@ -122,6 +123,90 @@ TEST(RouteEngineJoinsEveryHighway, AStopBesideAStrayPieceOfRoadJoinsTheMainNetwo
     EXPECT_EQ(Miles(r, "AA-77"), 0);
     EXPECT_GT(Miles(r, "US-3"), 5);
     EXPECT_LT(r.distance, 28);
+}
+
+// A city: the road nearest its centre (AA-16, a third of a mile north) meets the road from the south (AA-2, which
+// ends four miles south of the centre and turns east) only far to the east. A stop whose streets reach as far as
+// AA-2 comes in by it; one whose streets do not, or a position, joins the nearest road and drives round.
+TEST(RouteEngineJoinsEveryHighway, AStopJoinsEachRoadThroughItsTown) {
+    Net net;
+    const LatLon centre{40.5, -99.5}, south{39.8, -99.5}, end{40.44, -99.5};
+    net.Road("AA-16", RoadClass::Highway, {{40.505, -99.8}, {40.505, -99.2}});
+    net.Road("AA-2", RoadClass::Highway, {south, end, {40.44, -99.2}, {40.505, -99.2}});
+    net.n->SetHoldsEveryHighway(true);
+    net.n->Build();
+    const RouteEngine engine(*net.n);
+    const double round = GreatCircleMiles(south, end) + GreatCircleMiles(end, {40.44, -99.2}) +
+                         GreatCircleMiles({40.44, -99.2}, {40.505, -99.2}) +
+                         GreatCircleMiles({40.505, -99.2}, {40.505, -99.5}) +
+                         GreatCircleMiles(centre, {40.505, -99.5}) * 1.2;
+    const double direct = GreatCircleMiles(south, end) + GreatCircleMiles(end, centre) * 1.2;
+    struct Case {
+        double townMiles;
+        double miles;
+    };
+    for (const Case c : {Case{0, round}, Case{3, round}, Case{5, direct}, Case{6, direct}}) {
+        RouteStop city{centre, -1, "City"};
+        city.townMiles = c.townMiles;
+        for (const bool toCity : {true, false}) {
+            const RouteStop from{south, -1, "South"};
+            const RouteResult r = toCity ? engine.Run({from, city}, {}) : engine.Run({city, from}, {});
+            ASSERT_TRUE(r.ok) << r.error;
+            EXPECT_NEAR(r.distance, c.miles, 0.1) << c.townMiles << (toCity ? " to" : " from") << " the city";
+            EXPECT_EQ(Miles(r, "AA-16") == 0, c.miles == direct) << c.townMiles;
+        }
+        // The distances to many places give the same.
+        const auto many = engine.DistancesFrom({south, -1, "South"}, {city}, {});
+        ASSERT_TRUE(many.at(0).ok);
+        EXPECT_NEAR(many[0].distance, c.miles, 0.1) << c.townMiles;
+    }
+}
+
+// A road over the border, or across a lake, within the town's reach is not joined: the stop keeps to the roads of
+// its own country and land, and the route to the far side goes by the crossing.
+TEST(RouteEngineJoinsEveryHighway, ATownJoinsNoRoadOverTheBorderOrTheWater) {
+    struct Case {
+        std::vector<std::pair<const char*, std::vector<LatLon>>> roads;
+        LatLon town, far;
+        double townMiles;
+        const char* road;  // the road it drives away on
+    };
+    const Case cases[] = {
+        // AA-1 along the south of a US town near the line; CC-9 in Canada four miles north of the town; the two
+        // meet at a crossing far to the west.
+        {{{"AA-1", {{40.97, -99.2}, {40.97, -99.9}, {41.04, -99.9}}}, {"CC-9", {{41.04, -99.9}, {41.04, -99.2}}}},
+         {40.98, -99.5}, {41.04, -99.3}, 6, "AA-1"},
+        // BB-4 on the lake's far shore, thirteen miles east of a town on its western shore; BB-5 along the town's
+        // side and round the lake's northern end.
+        {{{"BB-5", {{40.3, -98.83}, {40.7, -98.83}, {40.7, -98.57}}}, {"BB-4", {{40.7, -98.57}, {40.45, -98.57}}}},
+         {40.5, -98.82}, {40.46, -98.57}, 14, "BB-5"},
+    };
+    for (const Case& c : cases) {
+        Net net;
+        for (const auto& [name, points] : c.roads) net.Road(name, RoadClass::Highway, points);
+        net.n->SetHoldsEveryHighway(true);
+        net.n->Build();
+        const RouteEngine engine(*net.n);
+        RouteStop town{c.town, -1, "Town"};
+        town.townMiles = c.townMiles;
+        const RouteResult r = engine.Run({town, {c.far, -1, "Far"}}, {});
+        ASSERT_TRUE(r.ok) << r.error;
+        ASSERT_GE(r.segments.size(), 2u);
+        EXPECT_EQ(r.segments[0].road, "local") << c.road;
+        EXPECT_EQ(r.segments[1].road, c.road);
+        EXPECT_LT(Miles(r, "local"), 1) << c.road;
+    }
+}
+
+// How far a town's streets reach grows with its people, between a village's two miles and a city's six.
+TEST(RouteEngineJoinsEveryHighway, ATownsReachGrowsWithItsPeople) {
+    struct Case {
+        int population;
+        double miles;
+    };
+    for (const Case c : {Case{0, 2.0}, Case{-5, 2.0}, Case{20000, 2.0}, Case{100000, 3.57}, Case{250000, 5.64},
+                         Case{700000, 6.0}})
+        EXPECT_NEAR(TownMiles(c.population), c.miles, 0.01) << c.population;
 }
 
 }  // namespace

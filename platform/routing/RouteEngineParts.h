@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <numbers>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@
 namespace routing::engine {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kMilesPerDegree = 3958.8 * std::numbers::pi / 180.0;  // of latitude (the earth's mean radius)
 constexpr double kConnectorFactor = 1.2;  // the way from a place to the network is not straight either
 constexpr double kConnectorMph = 40.0;
 constexpr double kFastestMph = 85.0;      // no stretch is quicker: keeps the A* estimate a lower bound
@@ -25,6 +27,7 @@ constexpr double kConnectorReach = 60.0;  // ... within this many miles
 constexpr double kFarthestJoin = 600.0;   // a stop on no road joins the nearest within this
 constexpr double kJoinsWithin = 2.0;      // a stop joins the stretches this many times as far as the nearest ...
 constexpr double kJoinSlackMiles = 2.0;   // ... and this many miles more
+constexpr int kTownJoins = 4;             // roads passing through a stop's town that it joins besides
 constexpr double kClassReach = 5.0;       // a freeway or highway this near joins a stop whose nearest roads are lesser
 constexpr double kLeastPieceMiles = 0.01; // shorter pieces are left out of a route
 inline const Road kConnectorRoad{"local", RoadClass::Local, {}};

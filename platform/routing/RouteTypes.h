@@ -46,6 +46,11 @@ struct RouteStop {
     LatLon pos;
     int jurisdiction = -1;
     std::string label;  ///< "Dallas, TX"
+    /// How far the town's own streets reach from its position (a place or postal code; 0 for a position given by
+    /// latitude/longitude). On a network that holds every highway, the stop also joins each road passing within
+    /// this distance at its point nearest the stop, so a route comes into a city by the road on its own side
+    /// instead of round to the road nearest the centre.
+    double townMiles = 0;
 };
 
 /// Distance in one jurisdiction, in the route's unit.

@@ -1,6 +1,9 @@
 #include "platform/routing/RoutingData.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <mutex>
 #include <string_view>
 
@@ -46,11 +49,17 @@ const RoutingData* RoutingData::Shared(std::string* error) {
     return data.get();
 }
 
+double TownMiles(int population) {
+    const double discMiles = std::sqrt(std::max(population, 0) / (kPeoplePerSquareMile * std::numbers::pi));
+    return std::clamp(discMiles, kLeastTownMiles, kMostTownMiles);
+}
+
 RouteStop RoutingData::StopFor(const PlaceMatch& m) const {
     RouteStop s;
     s.pos = m.pos;
     s.jurisdiction = m.state.empty() ? map_.Locate(m.pos) : map_.Find(m.state);
     s.label = m.Text();
+    s.townMiles = m.kind == MatchKind::LatLong ? 0.0 : TownMiles(m.population);
     return s;
 }
 

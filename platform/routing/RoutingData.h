@@ -15,6 +15,18 @@ namespace routing {
 /// waypoint data (network.txt.gz).
 enum class NetworkSource { Drawn, Generated };
 
+/// A town's streets reach about as far as a disc holding its people at the density of the towns and cities (the
+/// Census urban areas hold about 2,500 people a square mile), at least two miles (a village, a postal code's town)
+/// and at most six (a city of 300,000 and more, where the roads within that already lead every way): a stop in it
+/// joins the roads passing within that.
+constexpr double kPeoplePerSquareMile = 2500.0;
+constexpr double kLeastTownMiles = 2.0;
+constexpr double kMostTownMiles = 6.0;
+
+/// How far the streets of a town of this many people reach from its position (RouteStop::townMiles of a place or
+/// a postal code; a position given by latitude/longitude has none).
+double TownMiles(int population);
+
 /// Everything the engine reads, loaded from one data folder (the files of platform/routing/data).
 class RoutingData {
 public:

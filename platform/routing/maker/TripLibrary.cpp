@@ -181,6 +181,15 @@ std::vector<routing::RouteStop> RouteStopsOf(const Trip& t, const routing::Routi
         const std::string state = Narrow(s.info.state, 4);
         r.jurisdiction = state.empty() ? -1 : data.Jurisdictions().Find(state);
         r.label = DisplayName(s.info);
+        // A place or a postal code joins the roads through its town; a position (even one named after the town
+        // nearest to it) joins its nearest roads alone.
+        if (s.info.kind == 2) {
+            const routing::Place* town = data.Places().FindCity(Narrow(s.info.city, 32), state);
+            if (town && routing::NearMiles(town->pos, r.pos) < 0.01)
+                r.townMiles = routing::TownMiles(town->population);
+            else if (!Narrow(s.info.postalCode, 12).empty())
+                r.townMiles = routing::TownMiles(0);
+        }
         stops.push_back(std::move(r));
     }
     return stops;
