@@ -22,9 +22,13 @@ struct Cell {
     Value value;                    // the typed value, or the formula's last result
     std::shared_ptr<Node> formula;  // null for a constant
     std::uint32_t format = 0;       // id in the workbook's format pool
-    bool memo = false;              // the formula keeps a memo between recalculations (see FormulaMemo.h)
-    bool stored = false;            // kept by the sheet: the slot holds a cell
+    // The rows by which the formula's relative references are read moved: a formula copied down a sheet shares
+    // its tree with the cell it came from (see SharedRowMoves); 0 for a tree of its own.
+    std::int32_t formulaRows : 22 = 0;
+    bool memo : 1 = false;          // the formula keeps a memo between recalculations (see FormulaMemo.h)
+    bool stored : 1 = false;        // kept by the sheet: the slot holds a cell
 };
+static_assert(sizeof(Cell) <= 64, "a cell fits a cache line");
 
 // Page set-up of a sheet. Header and footer texts carry the codes &L &C &R (sections), &P (page), &N (pages),
 // &D (date), &T (time), &F (file), &A (sheet), &B &I &U (bold, italic, underline), &"face" and &nn (font size).

@@ -67,6 +67,7 @@ void Workbook::SetValue(int sheet, int row, int col, const Value& value) {
     if (c.formula) {
         UnregisterFormula(sheet, row, col);
         c.formula.reset();
+        c.formulaRows = 0;
     }
     NoteChange(sheet, row, col, c.value, value);
     c.value = value;
@@ -93,14 +94,15 @@ bool Workbook::SetFormula(int sheet, int row, int col, const std::string& text, 
     return true;
 }
 
-void Workbook::SetFormulaTree(int sheet, int row, int col, std::shared_ptr<Node> tree) {
+void Workbook::SetFormulaTree(int sheet, int row, int col, std::shared_ptr<Node> tree, int rows) {
     Cell& c = GetSheet(sheet).At(row, col);
     if (c.formula)
         UnregisterFormula(sheet, row, col);
     c.formula = std::move(tree);
+    c.formulaRows = rows;
     NoteChange(sheet, row, col, c.value, Value::Number(0));
     c.value = Value::Number(0);
-    RegisterFormula(sheet, row, col, *c.formula);
+    RegisterFormula(sheet, row, col, *c.formula, rows);
     Changed(sheet, row, col);
 }
 
@@ -201,6 +203,7 @@ bool Workbook::SetCells(int sheet, std::vector<CellFill>& cells) {
         if (cell->formula) {
             UnregisterFormula(sheet, f.row, f.col);
             cell->formula.reset();
+            cell->formulaRows = 0;
         }
         NoteChange(sheet, f.row, f.col, cell->value, f.value);
         cell->value = std::move(f.value);
@@ -249,7 +252,7 @@ std::string Workbook::GetFormula(int sheet, int row, int col) const {
     if (sheet < 0 || sheet >= SheetCount())
         return {};
     const Cell* c = GetSheet(sheet).Find(row, col);
-    return c && c->formula ? PrintFormula(*c->formula) : std::string();
+    return c && c->formula ? PrintFormula(*c->formula, c->formulaRows) : std::string();
 }
 
 std::string Workbook::GetDisplayText(int sheet, int row, int col) const {
@@ -266,7 +269,7 @@ std::string Workbook::GetEditText(int sheet, int row, int col) const {
     if (!c)
         return {};
     if (c->formula)
-        return "=" + PrintFormula(*c->formula);
+        return "=" + PrintFormula(*c->formula, c->formulaRows);
     if (c->value.IsNumber()) {
         const std::string& nf = formats_.Get(c->format).numberFormat;
         if (IsDateFormat(nf))
@@ -446,7 +449,7 @@ bool KeepsMemo(const Node& call) {
 }
 } // namespace
 
-void Workbook::RegisterFormula(int sheet, int row, int col, const Node& tree) {
+void Workbook::RegisterFormula(int sheet, int row, int col, const Node& tree, int rows) {
     CellId id = MakeCellId(sheet, row, col);
     bool memo = false;
     auto each = [&](const Node& ref) {
@@ -466,7 +469,7 @@ void Workbook::RegisterFormula(int sheet, int row, int col, const Node& tree) {
         }
         int s = ref.text.empty() ? sheet : SheetIndex(ref.text);
         if (s >= 0)
-            deps_.Add(id, s, ref.ref);
+            deps_.Add(id, s, rows ? MovedRange(ref, rows) : ref.ref);
         else
             unknownSheetReads_ = true;
     };
@@ -505,7 +508,7 @@ void Workbook::RebuildDependencies() {
     for (int s = 0; s < SheetCount(); ++s)
         GetSheet(s).ForEachStored([&](std::uint64_t key, Cell& cell) {
             if (cell.formula)
-                RegisterFormula(s, Sheet::RowOf(key), Sheet::ColOf(key), *cell.formula);
+                RegisterFormula(s, Sheet::RowOf(key), Sheet::ColOf(key), *cell.formula, cell.formulaRows);
         });
 }
 
@@ -728,6 +731,7 @@ void Workbook::RecalcFrom(const std::vector<CellId>& changed, bool everything) {
         Cell* cell = GetSheet(s).Find(RowOfId(x), ColOfId(x));
         if (cell && cell->formula) {
             Evaluator evaluator(*this, s);
+            evaluator.SetRows(cell->formulaRows);
             if (cell->memo) {
                 auto m = memos_.find(x);
                 memo.formula = m == memos_.end() ? nullptr : &m->second;

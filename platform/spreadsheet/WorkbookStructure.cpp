@@ -49,6 +49,15 @@ std::string ShiftRefText(const std::string& text, const Shift& shift) {
 
 void Workbook::ApplyShift(int sheet, const Shift& shift) {
     Touched();
+    // Every formula gets a tree of its own first: the shift below changes trees in place, and moves cells away
+    // from the rows a shared tree is read for.
+    for (int t = 0; t < SheetCount(); ++t)
+        GetSheet(t).ForEachStored([](std::uint64_t, Cell& cell) {
+            if (cell.formula && (cell.formulaRows != 0 || cell.formula.use_count() > 1)) {
+                cell.formula = std::shared_ptr<Node>(CloneOffset(*cell.formula, cell.formulaRows, 0));
+                cell.formulaRows = 0;
+            }
+        });
     Sheet& s = GetSheet(sheet);
     // Cells move; a deleted block's cells go.
     s.MoveCells([&](int& row, int& col) {
