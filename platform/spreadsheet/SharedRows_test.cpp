@@ -11,7 +11,7 @@ using namespace platform::ss;
 namespace {
 
 constexpr int kSource = 3;
-constexpr int kLastRow = 24;
+constexpr int kLastRow = 44;
 constexpr int kLastCol = 12;
 
 // The source row's formulas: relative, mixed and absolute references, ranges that grow or would turn over or
@@ -41,7 +41,7 @@ void Fill(Book& book) {
 // Gives each row its own inputs, in both books alike.
 void SetInputs(Book& book) {
     Workbook::UpdateScope batch(book.GetWorkbook());
-    for (int row = 1; row <= 20; ++row) {
+    for (int row = 1; row <= 40; ++row) {
         book.SetNumberRC(row, 1, row);
         book.SetNumberRC(row, 2, row * 10 + 1);
     }
@@ -61,17 +61,17 @@ void ExpectSame(Book& shared, Book& pasted, const std::string& when) {
         << when << ": the saved texts differ";
 }
 
-// The source row copied to rows 1-2 and 5-16 in one book, pasted there in the other.
+// The source row copied to rows 1-2 and 5-40 in one book, pasted there in the other.
 struct CopiedRows : ::testing::Test {
     Book shared, pasted;
     void SetUp() override {
         Fill(shared);
         Fill(pasted);
-        ASSERT_EQ(shared.CopyRowTo(kSource, 5, 16), kSSOk);
+        ASSERT_EQ(shared.CopyRowTo(kSource, 5, 40), kSSOk);
         ASSERT_EQ(shared.CopyRowTo(kSource, 1, 2), kSSOk);
         pasted.SetSelection(kSource, -1, kSource, -1);
         ASSERT_EQ(pasted.EditCopy(), kSSOk);
-        pasted.SetSelection(5, -1, 16, -1);
+        pasted.SetSelection(5, -1, 40, -1);
         ASSERT_EQ(pasted.EditPaste(), kSSOk);
         pasted.SetSelection(1, -1, 2, -1);
         ASSERT_EQ(pasted.EditPaste(), kSSOk);
@@ -94,7 +94,7 @@ TEST_F(CopiedRows, ShareTheSourceTreesAndReadTheirOwnRows) {
     EXPECT_EQ(shared.GetNumberRC(9, 8), 45);
     EXPECT_EQ(shared.GetNumberRC(9, 7), 5 + 6 + 7 + 8 + 9) << "the chain down its own column, from row 5";
     for (int col = 3; col <= 11; ++col)
-        for (int row : {5, 10, 16})
+        for (int row : {5, 10, 40})
             EXPECT_EQ(Tree(row, col), Tree(kSource, col)) << "one tree for " << FormatCell(row, col);
     // Moved up, references that would leave the sheet or turn over get a copy of their own.
     EXPECT_EQ(shared.GetFormulaRC(1, 5), "SUM(#REF!)");
@@ -107,11 +107,20 @@ TEST_F(CopiedRows, ShareTheSourceTreesAndReadTheirOwnRows) {
 
 TEST_F(CopiedRows, RecalculateFromTheCellsEachRowReads) {
     for (Book* book : {&shared, &pasted}) {
+        // Rows taken out of the shared runs: in the middle, near an end, and next to each other.
+        book->SetNumberRC(20, 7, 1);                  // the chain restarts below row 20
+        ASSERT_EQ(book->SetFormulaRC(30, 3, "A30*3"), kSSOk);
+        book->SetTextRC(31, 3, "");
+        book->SetNumberRC(6, 11, 0);
+        book->SetNumberRC(39, 4, 0);
         book->SetNumberRC(8, 1, 100);    // every formula of row 8, the chain and the totals below it
         book->SetNumberRC(12, 2, -5);    // row 12's F and K
         book->SetTextRC(14, 1, "");      // row 14's IF turns blank
         book->SetNumberRC(1, 1, 0.5);    // A$1 in every row's D
         book->GetWorkbook().SetNumber(1, 10, 1, 1000); // Sheet2!A10 for row 10
+        Workbook::UpdateScope batch(book->GetWorkbook());
+        for (int row = 1; row <= 40; row += 3)
+            book->SetNumberRC(row, 1, row * 7 + 0.25);
     }
     ExpectSame(shared, pasted, "after changes");
     EXPECT_EQ(shared.GetNumberRC(10, 9), 10000);

@@ -451,6 +451,10 @@ bool KeepsMemo(const Node& call) {
 
 void Workbook::RegisterFormula(int sheet, int row, int col, const Node& tree, int rows) {
     CellId id = MakeCellId(sheet, row, col);
+    if (rows != 0) {
+        RegisterCopiedFormula(id, tree, rows);
+        return;
+    }
     bool memo = false;
     auto each = [&](const Node& ref) {
         if (ref.kind == Node::Kind::Func) {
@@ -469,7 +473,7 @@ void Workbook::RegisterFormula(int sheet, int row, int col, const Node& tree, in
         }
         int s = ref.text.empty() ? sheet : SheetIndex(ref.text);
         if (s >= 0)
-            deps_.Add(id, s, rows ? MovedRange(ref, rows) : ref.ref);
+            deps_.Add(id, s, ref.ref);
         else
             unknownSheetReads_ = true;
     };
@@ -478,6 +482,65 @@ void Workbook::RegisterFormula(int sheet, int row, int col, const Node& tree, in
         cell->memo = memo;
     if (memo)
         memos_.try_emplace(id);
+}
+
+void Workbook::RegisterCopiedFormula(CellId id, const Node& tree, int rows) {
+    const int sheet = SheetOfId(id);
+    Cell* cell = GetSheet(sheet).Find(RowOfId(id), ColOfId(id));
+    // A row that reads the tree one row further than the row above joins the run of rows sharing it: nothing to
+    // look at in the tree (a run's trees keep no memo).
+    if (deps_.ExtendRun(id, &tree, rows)) {
+        if (cell)
+            cell->memo = false;
+        return;
+    }
+    // The tree's reads, moved; a tree that reads single cells of known sheets only, and keeps no memo, starts a run.
+    struct Read {
+        int sheet;
+        RangeRef range;
+    };
+    static thread_local std::vector<Read> moved;
+    static thread_local std::vector<RunRead> unmoved;
+    moved.clear();
+    unmoved.clear();
+    bool memo = false, run = true;
+    auto each = [&](const Node& ref) {
+        if (ref.kind == Node::Kind::Func) {
+            memo = memo || KeepsMemo(ref);
+            return;
+        }
+        if (ref.kind == Node::Kind::Name) {
+            run = false;
+            nameUsers_.insert(id);
+            int s = 0;
+            RangeRef range;
+            if (ResolveName(ref.text, s, range))
+                moved.push_back({s, range});
+            return;
+        }
+        if (ref.kind != Node::Kind::Ref)
+            return;
+        const int s = ref.text.empty() ? sheet : SheetIndex(ref.text);
+        if (s < 0) {
+            unknownSheetReads_ = true;
+            run = false;
+            return;
+        }
+        moved.push_back({s, MovedRange(ref, rows)});
+        if (ref.ref.IsSingle() && ref.absRow1 == ref.absRow2)
+            unmoved.push_back({s, ref.ref.r1, ref.ref.c1, ref.absRow1});
+        else
+            run = false;
+    };
+    VisitNodes(tree, each);
+    if (cell)
+        cell->memo = memo;
+    if (memo)
+        memos_.try_emplace(id);
+    if (run && !memo && deps_.StartRun(id, &tree, rows, unmoved))
+        return;
+    for (const Read& read : moved)
+        deps_.Add(id, read.sheet, read.range);
 }
 
 void Workbook::UnregisterFormula(int sheet, int row, int col) {

@@ -151,6 +151,8 @@ private:
     friend class UpdateScope;
     void Changed(int sheet, int row, int col);
     void RegisterFormula(int sheet, int row, int col, const Node& tree, int rows);
+    // A formula reading its tree moved by `rows` (a row copied down a sheet): joins or starts a run of such rows.
+    void RegisterCopiedFormula(CellId id, const Node& tree, int rows);
     void UnregisterFormula(int sheet, int row, int col);
     void RebuildDependencies();
     void RecalcFrom(const std::vector<CellId>& changed, bool everything);
