@@ -42,6 +42,8 @@ public:
     // Calls fn for the cell of each run that reads (sheet, row, col), once per reading.
     template <typename Fn>
     void ForEachDependent(int sheet, int row, int col, Fn&& fn) const {
+        if (!Reads(sheet, col))
+            return;
         auto it = readers_.find(Key(sheet, col));
         if (it == readers_.end())
             return;

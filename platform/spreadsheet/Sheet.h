@@ -97,7 +97,8 @@ public:
     // The cell, made empty when there is none.
     Cell& At(int row, int col);
     void Erase(int row, int col);
-    // Makes room in the row's line for cells up to `lastCol`, so that filling the row left to right moves no cell.
+    // Makes room in the row's line for cells up to `lastCol` (empty slots, no cells), so that filling the row left
+    // to right moves no cell.
     void ReserveRow(int row, int lastCol);
 
     // Calls fn(key, cell) for every stored cell in key order (row by row, left to right); fn may change the cell
