@@ -26,7 +26,7 @@ public:
     // Runs shorter than this, left by taking a cell out of the middle of one, go back to one entry per cell.
     static constexpr int kMinRows = 8;
     // The most runs kept reading one column of a sheet; more formulas reading it are registered cell by cell.
-    static constexpr std::size_t kMaxReaders = 256;
+    static constexpr std::size_t kMaxReaders = 64;
 
     // Adds the cell to the run that ends just above it, when that run shares `tree` and the cell reads it moved by
     // `rows`, one row further than the run's last row; false otherwise.

@@ -29,6 +29,7 @@ struct Cell {
     bool stored : 1 = false;        // kept by the sheet: the slot holds a cell
 };
 static_assert(sizeof(Cell) <= 64, "a cell fits a cache line");
+static_assert(kMaxRows < (1 << 21), "Cell::formulaRows holds any move of a row on the sheet");
 
 // Page set-up of a sheet. Header and footer texts carry the codes &L &C &R (sections), &P (page), &N (pages),
 // &D (date), &T (time), &F (file), &A (sheet), &B &I &U (bold, italic, underline), &"face" and &nn (font size).
