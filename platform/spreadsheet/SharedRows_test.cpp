@@ -129,6 +129,7 @@ TEST_F(CopiedRows, RecalculateFromTheCellsEachRowReads) {
 
 TEST_F(CopiedRows, FollowStructuralEditsAndOverwritesLikeTheirOwnCopies) {
     for (Book* book : {&shared, &pasted}) {
+        ASSERT_EQ(book->DeleteRange(35, -1, 44, -1, kShiftRows), kSSOk); // below the rows that stay
         ASSERT_EQ(book->InsertRange(6, -1, 7, -1, kShiftRows), kSSOk);
         ASSERT_EQ(book->DeleteRange(11, -1, 11, -1, kShiftRows), kSSOk);
         book->SetNumberRC(9, 3, 5);                  // one row's formula becomes a value
@@ -136,6 +137,12 @@ TEST_F(CopiedRows, FollowStructuralEditsAndOverwritesLikeTheirOwnCopies) {
         book->SetNumberRC(15, 1, 42);
     }
     ExpectSame(shared, pasted, "after inserting, deleting and overwriting");
+    EXPECT_EQ(Tree(5, 3), Tree(kSource, 3)) << "a row the edits leave alone keeps sharing its tree";
+    for (Book* book : {&shared, &pasted}) {
+        ASSERT_EQ(book->InsertRange(-1, 2, -1, 2, kShiftCols), kSSOk); // every reference to column B on moves
+        book->SetNumberRC(20, 3, 2.5);
+    }
+    ExpectSame(shared, pasted, "after inserting a column");
     ASSERT_EQ(shared.CopyRowTo(kSource, 20, 22), kSSOk) << "a row copied again after the edits";
     pasted.SetSelection(kSource, -1, kSource, -1);
     ASSERT_EQ(pasted.EditCopy(), kSSOk);
