@@ -22,11 +22,9 @@
 #include "testsupport/TestDatabase.h"
 
 #include <QApplication>
-
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -67,8 +65,9 @@ double LegNumber(DV_TripSheetBody& legs, int leg, DV_TripSheetBody::Column colum
 struct Program {
     explicit Program(const testsupport::TestDatabase& db) {
         const fs::path folder = db.Folder();
-        std::ofstream(folder / "dervapp.ini") << "[DataBase]\n" << db.SettingsKeys() << "[Tax Forms]\nPath=f\n[Trip Sheets]\nPath="
-                                              << TRIPSHEET_TEMPLATE_DIR << "\n";
+        std::ofstream(folder / "dervapp.ini")
+            << "[DataBase]\n"
+            << db.SettingsKeys() << "[Tax Forms]\nPath=f\n[Trip Sheets]\nPath=" << TRIPSHEET_TEMPLATE_DIR << "\n";
         windows.AddCommandModule(DV_TripSheetCommands());
         services.database = &database;
         services.windows = &windows;
@@ -119,9 +118,9 @@ protected:
             distances_.push_back({10.0 + n, static_cast<double>(n % 3)});
             odometer += distances_.back().nonToll + distances_.back().toll;
             Exec("insert into TripLegs (TripNumber, LegSequence, Jurisdiction, EnterDate, NonTollMiles, TollMiles, "
-                 "ExitOdometer) values ('T1', " + std::to_string(n) + ", '" + (n % 2 ? "IL" : "IN") +
-                 "', '2026-03-02 08:00:00', " + std::to_string(10 + n) + ", " + std::to_string(n % 3) + ", " +
-                 std::to_string(odometer) + ")");
+                 "ExitOdometer) values ('T1', " +
+                 std::to_string(n) + ", '" + (n % 2 ? "IL" : "IN") + "', '2026-03-02 08:00:00', " +
+                 std::to_string(10 + n) + ", " + std::to_string(n % 3) + ", " + std::to_string(odometer) + ")");
         }
         gDatabase.CommitWork();
     }
@@ -136,7 +135,8 @@ protected:
         for (size_t n = 0; n < distances_.size(); ++n) {
             odometer += distances_[n].nonToll + distances_[n].toll;
             const int leg = static_cast<int>(n) + 1;
-            ASSERT_NEAR(LegNumber(legs, leg, DV_TripSheetBody::kExitOdometer), odometer, 1e-6) << when << ": leg " << leg;
+            ASSERT_NEAR(LegNumber(legs, leg, DV_TripSheetBody::kExitOdometer), odometer, 1e-6)
+                << when << ": leg " << leg;
             ASSERT_NEAR(LegNumber(legs, leg, DV_TripSheetBody::kDistNonToll), distances_[n].nonToll, 1e-9)
                 << when << ": leg " << leg;
         }

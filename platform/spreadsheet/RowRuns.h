@@ -90,7 +90,8 @@ private:
     }
     // The run holding (sheet, row, col), or -1.
     int Find(int sheet, int row, int col) const;
-    // Makes a run of rows [first, last] of `from`'s column reading as `from` does; false when a column it reads is full.
+    // Makes a run of rows [first, last] of `from`'s column reading as `from` does; false when a column it reads
+    // has kMaxReaders runs.
     bool Make(const Run& from, int first, int last);
     void Drop(std::uint32_t run);
     void CountReads(const Run& run, int step);
@@ -100,7 +101,7 @@ private:
     std::size_t live_ = 0;
     std::unordered_map<std::uint64_t, std::vector<Reader>> readers_;        // by the (sheet, column) read
     std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> columns_; // by the (sheet, column) of their cells
-    std::vector<std::vector<std::uint32_t>> readCols_;                     // [sheet][column]: how many reads
+    std::vector<std::vector<std::uint32_t>> readCols_;                      // [sheet][column]: how many reads
 };
 
 } // namespace platform::ss

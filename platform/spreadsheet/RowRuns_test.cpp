@@ -2,9 +2,8 @@
 // for every cell as when each row's reads are registered one by one, before and after rows leave the run.
 #include "platform/spreadsheet/DependencyIndex.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 
 using namespace platform::ss;
 
@@ -26,7 +25,8 @@ void Register(DependencyIndex& runs, DependencyIndex& cells, int row, const void
     if (!runs.ExtendRun(id, tree, moved))
         ASSERT_TRUE(runs.StartRun(id, tree, moved, kReads));
     for (const RunRead& r : kReads)
-        cells.Add(id, r.sheet, RangeRef{r.fixed ? r.row : r.row + moved, r.col, r.fixed ? r.row : r.row + moved, r.col});
+        cells.Add(id, r.sheet,
+                  RangeRef{r.fixed ? r.row : r.row + moved, r.col, r.fixed ? r.row : r.row + moved, r.col});
 }
 
 std::vector<CellId> Dependents(const DependencyIndex& index, int sheet, int row, int col) {
@@ -76,7 +76,7 @@ TEST(RowRuns, RowsTakenOutSplitTheRunAndShortPiecesGoBackToCells) {
     struct Step {
         int row;
         const char* what;
-    } const steps[] = {{40, "the middle"}, {6, "near the start"}, {41, "beside a removed row"},
+    } const steps[] = {{40, "the middle"},        {6, "near the start"},   {41, "beside a removed row"},
                        {kFirst, "the first row"}, {kLast, "the last row"}, {5, "a row kept cell by cell"}};
     for (const Step& step : steps) {
         const CellId id = MakeCellId(0, step.row, kCol);

@@ -15,16 +15,16 @@ constexpr int kLastRow = 44;
 constexpr int kLastCol = 12;
 
 // The source row's formulas: relative, mixed and absolute references, ranges that grow or would turn over or
-// leave the sheet when moved up, a chain down its own column, another sheet, and a whole-column SUM kept in a memo.
+// leave the sheet when moved up, a chain down its own column, another sheet, and SUMs over ranges kept in a memo.
 const char* const kFormulas[] = {
-    "A3*2",                              // C
-    "$A3+A$1",                           // D
-    "SUM(A1:A3)",                        // E: leaves the sheet when moved two rows up
-    "SUM($A$1:$A$20)-B3",                // F
-    "IF(ISBLANK(A3),\"\",G2+A3)",        // G: reads the row above in its own column
-    "SUM(A$1:A3)",                       // H: a running total
-    "Sheet2!A3*10",                      // I
-    "SUM(A4:A$3)",                       // J: a fixed top: moved up it shrinks to one cell, then turns over
+    "A3*2",                                        // C
+    "$A3+A$1",                                     // D
+    "SUM(A1:A3)",                                  // E: leaves the sheet when moved two rows up
+    "SUM($A$1:$A$20)-B3",                          // F
+    "IF(ISBLANK(A3),\"\",G2+A3)",                  // G: reads the row above in its own column
+    "SUM(A$1:A3)",                                 // H: a running total
+    "Sheet2!A3*10",                                // I
+    "SUM(A4:A$3)",                                 // J: a fixed top: moved up it shrinks to one cell, then turns over
     "IF(AND(ISBLANK(A3),ISBLANK(B3)),\"\",B3/A3)", // K
 };
 
@@ -108,15 +108,15 @@ TEST_F(CopiedRows, ShareTheSourceTreesAndReadTheirOwnRows) {
 TEST_F(CopiedRows, RecalculateFromTheCellsEachRowReads) {
     for (Book* book : {&shared, &pasted}) {
         // Rows taken out of the shared runs: in the middle, near an end, and next to each other.
-        book->SetNumberRC(20, 7, 1);                  // the chain restarts below row 20
+        book->SetNumberRC(20, 7, 1); // the chain restarts below row 20
         ASSERT_EQ(book->SetFormulaRC(30, 3, "A30*3"), kSSOk);
         book->SetTextRC(31, 3, "");
         book->SetNumberRC(6, 11, 0);
         book->SetNumberRC(39, 4, 0);
-        book->SetNumberRC(8, 1, 100);    // every formula of row 8, the chain and the totals below it
-        book->SetNumberRC(12, 2, -5);    // row 12's F and K
-        book->SetTextRC(14, 1, "");      // row 14's IF turns blank
-        book->SetNumberRC(1, 1, 0.5);    // A$1 in every row's D
+        book->SetNumberRC(8, 1, 100);                  // every formula of row 8, the chain and the totals below it
+        book->SetNumberRC(12, 2, -5);                  // row 12's F and K
+        book->SetTextRC(14, 1, "");                    // row 14's IF turns blank
+        book->SetNumberRC(1, 1, 0.5);                  // A$1 in every row's D
         book->GetWorkbook().SetNumber(1, 10, 1, 1000); // Sheet2!A10 for row 10
         Workbook::UpdateScope batch(book->GetWorkbook());
         for (int row = 1; row <= 40; row += 3)
@@ -132,7 +132,7 @@ TEST_F(CopiedRows, FollowStructuralEditsAndOverwritesLikeTheirOwnCopies) {
         ASSERT_EQ(book->DeleteRange(35, -1, 44, -1, kShiftRows), kSSOk); // below the rows that stay
         ASSERT_EQ(book->InsertRange(6, -1, 7, -1, kShiftRows), kSSOk);
         ASSERT_EQ(book->DeleteRange(11, -1, 11, -1, kShiftRows), kSSOk);
-        book->SetNumberRC(9, 3, 5);                  // one row's formula becomes a value
+        book->SetNumberRC(9, 3, 5); // one row's formula becomes a value
         ASSERT_EQ(book->SetFormulaRC(13, 5, "A13-1"), kSSOk);
         book->SetNumberRC(15, 1, 42);
     }
@@ -176,10 +176,10 @@ TEST(SharedRowMoves, AllowOnlyMovesThatKeepEveryReferenceAsItsCopyWouldBe) {
         {"A3*2", -2, kMaxRows - 3},
         {"$A$3+1", -kMaxRows, kMaxRows},
         {"SUM(A1:A3)", 0, kMaxRows - 3},
-        {"SUM(A$1:A3)", -1, kMaxRows - 3},   // the moving end stays below the fixed one
-        {"SUM(A4:A$9)", -3, 4},              // the moving end stays above the fixed one
-        {"A$5+A5", -4, kMaxRows - 5},        // single cells keep both ends alike
-        {"SUM(A$5:A5)", 0, 0},               // one row with one end fixed: any move makes it a range
+        {"SUM(A$1:A3)", -1, kMaxRows - 3}, // the moving end stays below the fixed one
+        {"SUM(A4:A$9)", -3, 4},            // the moving end stays above the fixed one
+        {"A$5+A5", -4, kMaxRows - 5},      // single cells keep both ends alike
+        {"SUM(A$5:A5)", 0, 0},             // one row with one end fixed: any move makes it a range
         {"Sheet2!B2+C$1", -1, kMaxRows - 2},
     };
     for (const Case& c : cases) {
