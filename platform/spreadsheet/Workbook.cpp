@@ -4,6 +4,7 @@
 #include "platform/spreadsheet/NumberFormat.h"
 
 #include <bit>
+#include <cassert>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -95,6 +96,7 @@ bool Workbook::SetFormula(int sheet, int row, int col, const std::string& text, 
 }
 
 void Workbook::SetFormulaTree(int sheet, int row, int col, std::shared_ptr<Node> tree, int rows) {
+    assert(rows == 0 || SharedRowMoves(*tree).Allows(rows));
     Cell& c = GetSheet(sheet).At(row, col);
     if (c.formula)
         UnregisterFormula(sheet, row, col);
