@@ -170,7 +170,8 @@ bool Workbook::SetCells(int sheet, std::vector<CellFill>& cells) {
         if (f.typed && f.value.IsText()) {
             const std::string& text = f.value.text();
             const CellFormat& fmt = formats_.Get(cell ? cell->format : 0);
-            if (fmt.numberFormat == "@" && !(text.size() > 1 && text[0] == '=')) {
+            const bool textFormat = fmt.numberFormat.size() == 1 && fmt.numberFormat[0] == '@';
+            if (textFormat && !(text.size() > 1 && text[0] == '=')) {
                 if (text.empty())
                     f.value = Value();
             } else {
