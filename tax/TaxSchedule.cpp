@@ -213,7 +213,8 @@ void TaxSchedule::InsertScheduleLine(int model, int target, bool insert, bool re
         const int row = c.row + dr, col = c.col + dc;
         workbook.SetFormat(sheet, row, col, c.format);
         if (c.cell.formula) {
-            auto tree = std::shared_ptr<platform::ss::Node>(platform::ss::CloneNode(*c.cell.formula));
+            auto tree = std::shared_ptr<platform::ss::Node>(
+                platform::ss::CloneOffset(*c.cell.formula, c.cell.formulaRows, 0));
             platform::ss::OffsetRelative(*tree, dr, dc);
             workbook.SetFormulaTree(sheet, row, col, tree);
         } else {

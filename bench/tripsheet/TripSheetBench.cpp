@@ -7,11 +7,14 @@
 //     leaves a cell alone when it is given the value it holds, so reloading one trip would cost less);
 //   - a save (the legs replaced in one transaction, every insert checked), against deleting and inserting the rows
 //     as they were read.
-// Each round checks that both sides read the same legs (count, sequences, jurisdictions) or left the same rows.
+// Each round checks that both sides read the same legs (count, sequences, jurisdictions, and the trip's distance: the
+// sheet's by its last exit odometer, which its formulas add up leg by leg) or left the same rows.
 // Goal: the sheet at most 2 times the plain SQL.
 #include "bench/common/SideBySide.h"
 #include "foundation/db/DBTrace.h"
 #include "foundation/db/DB_General.h"
+#include "foundation/util/Conversions.h"
+#include "platform/spreadsheet/Book.h"
 #include "platform/sql/Engine.h"
 #include "platform/window/Application.h"
 #include "shell/DV_TripSheetBody.h"
@@ -19,6 +22,7 @@
 #include "shell/TripLeg.h"
 #include "testsupport/TestDatabase.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -102,12 +106,13 @@ struct Pane {
     }
 };
 
-// What both sides must have read: how many legs, and each leg's sequence with its jurisdiction (in any order: the
-// pane keeps its own list).
+// What both sides must have read: how many legs, each leg's sequence with its jurisdiction (in any order: the pane
+// keeps its own list), and the trip's distance in kilometres to the hundredth.
 struct Digest {
     int legs = 0;
     long sequences = 0;
     std::size_t pairs = 0;
+    double distance = 0;
     void Add(int sequence, std::string_view jurisdiction) {
         while (!jurisdiction.empty() && jurisdiction.back() == ' ')
             jurisdiction.remove_suffix(1);
@@ -117,14 +122,21 @@ struct Digest {
     }
     std::string Text() const {
         return std::to_string(legs) + " legs, sequences " + std::to_string(sequences) + ", jurisdictions " +
-               std::to_string(pairs);
+               std::to_string(pairs) + ", " + bench::Rounded(distance, 2) + " km";
     }
 };
 
 std::string SheetDigest(const DV_TripSheetBody& legs) {
     Digest d;
-    for (const TripLeg* leg = legs.FirstLeg(); leg; leg = leg->next.get())
+    int last = 0;
+    for (const TripLeg* leg = legs.FirstLeg(); leg; leg = leg->next.get()) {
         d.Add(leg->LegSequence, leg->Jurisdiction);
+        last = std::max(last, static_cast<int>(leg->LegSequence));
+    }
+    if (last > 0)
+        d.distance = legs.GetBook()->GetNumberRC(legs.GetHeaderRow() + last,
+                                                 legs.GetColumn(DV_TripSheetBody::kExitOdometer)) -
+                     legs.StartOdometer();
     return d.Text();
 }
 
@@ -171,8 +183,10 @@ std::vector<PlainLeg> PlainRead(const std::string& trip) {
 
 std::string PlainDigest(const std::vector<PlainLeg>& legs) {
     Digest d;
-    for (const PlainLeg& leg : legs)
+    for (const PlainLeg& leg : legs) {
         d.Add(static_cast<int>(leg.number[1].value_or(0)), leg.text[2].value_or(""));
+        d.distance += ConvertDistance(leg.number[5].value_or(0), 'M', 'K') + ConvertDistance(leg.number[6].value_or(0), 'M', 'K');
+    }
     return d.Text();
 }
 

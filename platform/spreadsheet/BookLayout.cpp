@@ -368,7 +368,7 @@ int Book::EditCopy() {
         c.dc = col - r.c1;
         c.value = cell.value;
         if (cell.formula)
-            c.formula = std::shared_ptr<Node>(CloneNode(*cell.formula));
+            c.formula = std::shared_ptr<Node>(CloneOffset(*cell.formula, cell.formulaRows, 0));
         c.format = book_->Formats().Get(cell.format);
         c.hasFormat = cell.format != 0;
         clip.cells.push_back(std::move(c));
@@ -444,6 +444,8 @@ int Book::CopyRowTo(int source, int first, int last) {
         int col = 0;
         Value value;
         std::shared_ptr<Node> formula;
+        int rows = 0;     // how far the source cell reads its tree moved
+        RowMoves moves;   // the moves under which the tree is shared rather than copied
         std::uint32_t format = 0;
     };
     std::vector<SourceCell> cells;
@@ -452,6 +454,10 @@ int Book::CopyRowTo(int source, int first, int last) {
         c.col = col;
         c.value = cell.value;
         c.formula = cell.formula; // held, so that a copy over the source row still reads the source's tree
+        if (c.formula) {
+            c.rows = cell.formulaRows;
+            c.moves = SharedRowMoves(*c.formula);
+        }
         c.format = cell.format;
         cells.push_back(std::move(c));
     });
@@ -468,7 +474,13 @@ int Book::CopyRowTo(int source, int first, int last) {
             if (c.format != 0)
                 Current().At(row, c.col).format = c.format;
             if (c.formula) {
-                book_->SetFormulaTree(sheet_, row, c.col, std::shared_ptr<Node>(CloneOffset(*c.formula, row - source, 0)));
+                // A row's formulas share the source row's trees, read moved to the row; a tree whose references
+                // would leave the sheet (#REF!) or turn over is copied.
+                const int rows = c.rows + (row - source);
+                if (c.moves.Allows(rows))
+                    book_->SetFormulaTree(sheet_, row, c.col, c.formula, rows);
+                else
+                    book_->SetFormulaTree(sheet_, row, c.col, std::shared_ptr<Node>(CloneOffset(*c.formula, rows, 0)));
             } else if (!c.value.IsEmpty()) {  // the targets were emptied above: an empty value is no change
                 book_->SetValue(sheet_, row, c.col, c.value);
             }

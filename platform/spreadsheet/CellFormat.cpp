@@ -3,15 +3,15 @@
 namespace platform::ss {
 namespace {
 
+// The format's texts, then each of its numbers as its eight bytes (a fixed length, so the key reads back one way).
 std::string Key(const CellFormat& f) {
-    std::string k = f.numberFormat;
+    std::string k;
+    k.reserve(f.numberFormat.size() + f.font.name.size() + 2 + 25 * sizeof(long));
+    k += f.numberFormat;
     k += '\x1f';
     k += f.font.name;
     k += '\x1f';
-    auto add = [&k](long v) {
-        k += std::to_string(v);
-        k += ',';
-    };
+    auto add = [&k](long v) { k.append(reinterpret_cast<const char*>(&v), sizeof v); };
     for (long v : {long(f.hAlign), long(f.vAlign), long(f.wrap), long(f.orientation), long(f.font.sizeTwips),
                    long(f.font.bold), long(f.font.italic), long(f.font.underline), long(f.font.strikeout),
                    long(f.font.outline), long(f.font.shadow), long(f.font.color), long(f.pattern),

@@ -115,8 +115,13 @@ void DependencyIndex::CountSingle(int sheet, int col, int step) {
 
 void DependencyIndex::RemoveAll(CellId dependent) {
     auto it = reads_.find(dependent);
-    if (it == reads_.end())
+    if (it == reads_.end()) {
+        if (!runs_.Empty())
+            runs_.Remove(dependent, [this](CellId cell, int sheet, int row, int col) {
+                Add(cell, sheet, RangeRef{row, col, row, col});
+            });
         return;
+    }
     ForgetLastBuckets(); // a bucket may be erased
     for (std::size_t i = 0; i < it->second.size(); ++i) {
         const auto& [sheet, range] = it->second[i];
@@ -158,6 +163,7 @@ void DependencyIndex::Clear() {
     reads_.clear();
     lastDependent_ = kNoCell;
     lastReads_ = nullptr;
+    runs_.Clear();
     std::fill(std::begin(levelEntries_), std::end(levelEntries_), 0);
 }
 
@@ -173,7 +179,7 @@ std::size_t DependencyIndex::EntryCount() const {
         n += slot.readers.size();
     for (const auto& [key, entries] : buckets_)
         n += entries.size();
-    return n;
+    return n + runs_.EntryCount();
 }
 
 } // namespace platform::ss

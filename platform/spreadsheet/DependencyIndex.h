@@ -3,7 +3,9 @@
 // (one column by 64 rows), large ones in coarse buckets, so a range costs a few entries whatever its size.
 #pragma once
 
+#include "platform/spreadsheet/CellId.h"
 #include "platform/spreadsheet/CellRef.h"
+#include "platform/spreadsheet/RowRuns.h"
 
 #include <array>
 #include <cstdint>
@@ -13,16 +15,6 @@
 #include <vector>
 
 namespace platform::ss {
-
-// A cell anywhere in the workbook: sheet, row, column packed into one number.
-using CellId = std::uint64_t;
-inline CellId MakeCellId(int sheet, int row, int col) {
-    return (static_cast<std::uint64_t>(sheet) << 36) | (static_cast<std::uint64_t>(row) << 15) |
-           static_cast<std::uint64_t>(col);
-}
-inline int SheetOfId(CellId id) { return static_cast<int>(id >> 36); }
-inline int RowOfId(CellId id) { return static_cast<int>((id >> 15) & 0x1FFFFF); }
-inline int ColOfId(CellId id) { return static_cast<int>(id & 0x7FFF); }
 
 // A short list kept inside its owner (no allocation for the first N items), longer ones spilling to the heap.
 template <typename T, std::size_t N>
@@ -67,6 +59,14 @@ public:
     void Add(CellId dependent, int sheet, const RangeRef& range);
     // Forgets everything `dependent` reads.
     void RemoveAll(CellId dependent);
+    // A formula copied down its column that shares its tree with the rows above: joins their run (see RowRuns)
+    // when the row above reads the same tree one row less moved; false otherwise.
+    bool ExtendRun(CellId dependent, const void* tree, int rows) { return runs_.Extend(dependent, tree, rows); }
+    // Starts a run with `dependent`, which reads the single cells `reads` moved by `rows`; false when it cannot (the
+    // reads are then registered with Add).
+    bool StartRun(CellId dependent, const void* tree, int rows, const std::vector<RunRead>& reads) {
+        return runs_.Start(dependent, tree, rows, reads);
+    }
     void Clear();
 
     // Calls fn once for each registration of a formula that reads the cell (a formula reading the cell twice is
@@ -87,11 +87,14 @@ public:
                 if (e.range.Contains(row, col))
                     fn(e.dependent);
         }
+        if (!runs_.Empty())
+            runs_.ForEachDependent(sheet, row, col, fn);
     }
 
     // False when no formula reads the cell (true when one may).
     bool MayBeRead(int sheet, int row, int col) const {
-        return SingleReadsInColumn(sheet, col) || levelEntries_[0] || levelEntries_[1] || levelEntries_[2];
+        return SingleReadsInColumn(sheet, col) || levelEntries_[0] || levelEntries_[1] || levelEntries_[2] ||
+               runs_.Reads(sheet, col);
     }
 
     // How many range entries the buckets hold (what the index costs).
@@ -182,6 +185,7 @@ private:
     // looked up once (entries of the map stay where they are until erased).
     CellId lastDependent_ = kNoCell;
     Reads* lastReads_ = nullptr;
+    RowRuns runs_;
 };
 
 } // namespace platform::ss

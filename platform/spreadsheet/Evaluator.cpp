@@ -125,7 +125,7 @@ Value Evaluator::Scalar(const Node& node) {
     switch (node.kind) {
     case Node::Kind::Ref:
         if (node.text.empty() && node.ref.IsSingle())
-            return ctx_.CellValue(sheet_, node.ref.r1, node.ref.c1);
+            return ctx_.CellValue(sheet_, node.ref.r1 + (node.absRow1 ? 0 : rows_), node.ref.c1);
         break;
     case Node::Kind::Number: return Value::Number(node.number);
     case Node::Kind::Text: return Value::Text(node.text);
@@ -168,7 +168,7 @@ Operand Evaluator::Eval(const Node& n) {
     case Node::Kind::Ref:
         out.isRef = true;
         out.sheet = n.text.empty() ? sheet_ : ctx_.SheetIndex(n.text);
-        out.range = n.ref;
+        out.range = RangeOf(n);
         break;
     case Node::Kind::Name: {
         int sheet = 0;

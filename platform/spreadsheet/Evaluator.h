@@ -65,6 +65,10 @@ public:
     const std::vector<CellChange>* Changes() const { return memo_ ? memo_->changes : nullptr; }
     std::uint64_t Generation() const { return memo_ ? memo_->generation : 0; }
     int Sheet() const { return sheet_; }
+    // The formula's relative rows are read moved by `rows` (a tree shared by rows copied down a sheet).
+    void SetRows(int rows) { rows_ = rows; }
+    // The cells a reference of the formula points at.
+    RangeRef RangeOf(const Node& ref) const { return rows_ ? MovedRange(ref, rows_) : ref.ref; }
 
 private:
     Value Binary(const Node& n);
@@ -72,6 +76,7 @@ private:
 
     const EvalContext& ctx_;
     int sheet_;
+    int rows_ = 0;
     bool textCapped_ = false;
     const MemoContext* memo_ = nullptr;
     const Node* call_ = nullptr; // the function call being evaluated

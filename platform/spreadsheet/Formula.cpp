@@ -1,5 +1,6 @@
 #include "platform/spreadsheet/Formula.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -25,7 +26,7 @@ const char* OpText(char op) {
     }
 }
 
-void Print(const Node& n, std::string& out) {
+void Print(const Node& n, int rows, std::string& out) {
     switch (n.kind) {
     case Node::Kind::Number: out += NumberText(n.number); break;
     case Node::Kind::Text:
@@ -39,42 +40,44 @@ void Print(const Node& n, std::string& out) {
         break;
     case Node::Kind::Bool: out += n.flag ? "TRUE" : "FALSE"; break;
     case Node::Kind::Error: out += ErrorText(n.error); break;
-    case Node::Kind::Ref:
+    case Node::Kind::Ref: {
         if (!n.text.empty())
             out += QuoteSheetName(n.text) + "!";
-        out += FormatCell(n.ref.r1, n.ref.c1, n.absRow1, n.absCol1);
+        const RangeRef r = rows ? MovedRange(n, rows) : n.ref;
+        out += FormatCell(r.r1, r.c1, n.absRow1, n.absCol1);
         if (n.isRange)
-            out += ":" + FormatCell(n.ref.r2, n.ref.c2, n.absRow2, n.absCol2);
+            out += ":" + FormatCell(r.r2, r.c2, n.absRow2, n.absCol2);
         break;
+    }
     case Node::Kind::Name: out += n.text; break;
     case Node::Kind::Unary:
         out += n.op;
-        Print(*n.kids[0], out);
+        Print(*n.kids[0], rows, out);
         break;
     case Node::Kind::Percent:
-        Print(*n.kids[0], out);
+        Print(*n.kids[0], rows, out);
         out += '%';
         break;
     case Node::Kind::Binary:
-        Print(*n.kids[0], out);
+        Print(*n.kids[0], rows, out);
         if (const char* t = OpText(n.op))
             out += t;
         else
             out += n.op;
-        Print(*n.kids[1], out);
+        Print(*n.kids[1], rows, out);
         break;
     case Node::Kind::Func:
         out += n.text + "(";
         for (size_t i = 0; i < n.kids.size(); ++i) {
             if (i)
                 out += ',';
-            Print(*n.kids[i], out);
+            Print(*n.kids[i], rows, out);
         }
         out += ')';
         break;
     case Node::Kind::Paren:
         out += '(';
-        Print(*n.kids[0], out);
+        Print(*n.kids[0], rows, out);
         out += ')';
         break;
     case Node::Kind::Missing: break;
@@ -89,10 +92,49 @@ void MakeRefError(Node& n) {
 
 } // namespace
 
-std::string PrintFormula(const Node& root) {
+std::string PrintFormula(const Node& root) { return PrintFormula(root, 0); }
+
+std::string PrintFormula(const Node& root, int rows) {
     std::string out;
-    Print(root, out);
+    Print(root, rows, out);
     return out;
+}
+
+namespace {
+// Narrows `moves` to those under which the reference reads what its moved copy would.
+void NarrowMoves(const Node& n, RowMoves& moves) {
+    const int r1 = n.ref.r1, r2 = n.ref.r2;
+    auto within = [&](int lowest, int highest) {
+        moves.lowest = std::max(moves.lowest, lowest);
+        moves.highest = std::min(moves.highest, highest);
+    };
+    // Each relative row stays on the sheet.
+    if (!n.absRow1)
+        within(1 - r1, kMaxRows - r1);
+    if (!n.absRow2)
+        within(1 - r2, kMaxRows - r2);
+    // With one end fixed and the other moving, the ends keep their order (and a single row stays single).
+    if (n.absRow1 != n.absRow2) {
+        if (r1 == r2)
+            within(0, 0);
+        else if (n.absRow1)
+            within(r1 - r2 + 1, kMaxRows); // the moving end stays below the fixed one
+        else
+            within(-kMaxRows, r2 - r1 - 1); // the moving end stays above the fixed one
+    }
+}
+void NarrowTree(const Node& n, RowMoves& moves) {
+    if (n.kind == Node::Kind::Ref)
+        NarrowMoves(n, moves);
+    for (const auto& k : n.kids)
+        NarrowTree(*k, moves);
+}
+} // namespace
+
+RowMoves SharedRowMoves(const Node& root) {
+    RowMoves moves{-kMaxRows, kMaxRows};
+    NarrowTree(root, moves);
+    return moves;
 }
 
 #if defined(__SANITIZE_ADDRESS__)

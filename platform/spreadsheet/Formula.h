@@ -59,6 +59,9 @@ ParseResult ParseFormula(const std::string& text);
 
 // The formula as text, without the leading '=': functions upper case, no blanks between tokens.
 std::string PrintFormula(const Node& root);
+// The same, for a tree read with its relative rows moved by `rows` (a move SharedRowMoves allows): the text of
+// CloneOffset(root, rows, 0).
+std::string PrintFormula(const Node& root, int rows);
 
 // Deep copy of a tree.
 NodePtr CloneNode(const Node& node);
@@ -66,6 +69,27 @@ NodePtr CloneNode(const Node& node);
 // Deep copy of a tree with the relative parts of its references moved by (rows, cols), in one pass: what
 // CloneNode followed by OffsetRelative gives.
 NodePtr CloneOffset(const Node& node, int rows, int cols);
+
+// The moves of a tree's relative rows, from `lowest` to `highest`, under which the tree read in place (each
+// reference through MovedRange) means what its moved copy (CloneOffset) would: every relative row stays on the
+// sheet, and no reference turns over or changes between one cell and several. Rows copied down a sheet share one
+// tree within these moves.
+struct RowMoves {
+    int lowest = 0;
+    int highest = 0;
+    bool Allows(int rows) const { return rows >= lowest && rows <= highest; }
+};
+RowMoves SharedRowMoves(const Node& root);
+
+// The cells a reference points at when its relative rows are moved by `rows` (a move SharedRowMoves allows).
+inline RangeRef MovedRange(const Node& ref, int rows) {
+    RangeRef r = ref.ref;
+    if (!ref.absRow1)
+        r.r1 += rows;
+    if (!ref.absRow2)
+        r.r2 += rows;
+    return r;
+}
 
 // What a structural edit does to the rows (or columns) of one sheet: `at` is the first row inserted or deleted,
 // `count` positive for inserts, negative for deletes.

@@ -91,7 +91,7 @@ bool SumFromMemo(Evaluator& ev, const Args& args, CallMemo& memo, const int* she
     WideCents cents = memo.cents;
     for (const CellChange& c : *changes)
         for (size_t i = 0; i < args.size(); ++i) {
-            if (c.sheet != sheets[i] || !args[i]->ref.Contains(c.row, c.col))
+            if (c.sheet != sheets[i] || !ev.RangeOf(*args[i]).Contains(c.row, c.col))
                 continue;
             WideCents before = 0, after = 0;
             if (!CentsOfCell(c.before, before) || !CentsOfCell(c.after, after))

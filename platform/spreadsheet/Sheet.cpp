@@ -5,13 +5,12 @@
 namespace platform::ss {
 
 Cell& Sheet::At(int row, int col) {
-    if (Cell* c = Find(row, col))
-        return *c;
     if (row < 0 || col < 0 || col >= kGridCols) {
         Cell& made = far_[Key(row, col)];
         made.stored = true;
         return made;
     }
+    // One look-up whether the cell is there or not.
     const auto block = static_cast<size_t>(row) / kGridBlock, c = static_cast<size_t>(col);
     if (block >= grid_.size())
         grid_.resize(block + 1);
@@ -23,10 +22,12 @@ Cell& Sheet::At(int row, int col) {
             line.cells.reserve(std::max<size_t>({c + 1, 2 * line.cells.capacity(), 16}));
         line.cells.resize(c + 1);
     }
-    Cell& made = line.cells[c];
-    made.stored = true;
-    ++line.stored;
-    return made;
+    Cell& cell = line.cells[c];
+    if (!cell.stored) {
+        cell.stored = true;
+        ++line.stored;
+    }
+    return cell;
 }
 
 void Sheet::ReserveRow(int row, int lastCol) {
@@ -41,6 +42,9 @@ void Sheet::ReserveRow(int row, int lastCol) {
     Line& line = (*grid_[block])[static_cast<size_t>(row) % kGridBlock];
     if (line.cells.capacity() < slots)
         line.cells.reserve(std::max<size_t>(slots, 16));
+    // The slots themselves, empty, made at once rather than one by one as the row fills.
+    if (line.cells.size() < slots)
+        line.cells.resize(slots);
 }
 
 void Sheet::Erase(int row, int col) {

@@ -24,9 +24,15 @@ struct Cell {
     std::shared_ptr<Node> formula;  // null for a constant
     std::shared_ptr<const FormulaProgram> program; // the formula as plain arithmetic steps, when it is that
     std::uint32_t format = 0;       // id in the workbook's format pool
-    bool memo = false;              // the formula keeps a memo between recalculations (see FormulaMemo.h)
-    bool stored = false;            // kept by the sheet: the slot holds a cell
+    // The rows by which the formula's relative references are read moved: a formula copied down a sheet shares
+    // its tree with the cell it came from (see SharedRowMoves); 0 for a tree of its own.
+    std::int32_t formulaRows : 22 = 0;
+    bool memo : 1 = false;          // the formula keeps a memo between recalculations (see FormulaMemo.h)
+    bool stored : 1 = false;        // kept by the sheet: the slot holds a cell
 };
+// A cell is its value (40 bytes), its tree and program, its format and flags: 80 bytes, five to two cache lines.
+static_assert(sizeof(Cell) <= 80, "a cell stays small: rows of cells are stored dense");
+static_assert(kMaxRows < (1 << 21), "Cell::formulaRows holds any move of a row on the sheet");
 
 // Page set-up of a sheet. Header and footer texts carry the codes &L &C &R (sections), &P (page), &N (pages),
 // &D (date), &T (time), &F (file), &A (sheet), &B &I &U (bold, italic, underline), &"face" and &nn (font size).
@@ -95,7 +101,8 @@ public:
     // The cell, made empty when there is none.
     Cell& At(int row, int col);
     void Erase(int row, int col);
-    // Makes room in the row's line for cells up to `lastCol`, so that filling the row left to right moves no cell.
+    // Makes room in the row's line for cells up to `lastCol` (empty slots, no cells), so that filling the row left
+    // to right moves no cell.
     void ReserveRow(int row, int lastCol);
 
     // Calls fn(key, cell) for every stored cell in key order (row by row, left to right); fn may change the cell

@@ -4,6 +4,7 @@
 #include "platform/spreadsheet/NumberFormat.h"
 
 #include <bit>
+#include <cassert>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -68,6 +69,7 @@ void Workbook::SetValue(int sheet, int row, int col, const Value& value) {
         UnregisterFormula(sheet, row, col);
         c.formula.reset();
         c.program.reset();
+        c.formulaRows = 0;
     }
     NoteChange(sheet, row, col, c.value, value);
     c.value = value;
@@ -94,14 +96,17 @@ bool Workbook::SetFormula(int sheet, int row, int col, const std::string& text, 
     return true;
 }
 
-void Workbook::SetFormulaTree(int sheet, int row, int col, std::shared_ptr<Node> tree) {
+void Workbook::SetFormulaTree(int sheet, int row, int col, std::shared_ptr<Node> tree, int rows) {
+    assert(rows == 0 || SharedRowMoves(*tree).Allows(rows));
     Cell& c = GetSheet(sheet).At(row, col);
     if (c.formula)
         UnregisterFormula(sheet, row, col);
     c.formula = std::move(tree);
+    c.program.reset(); // made again below for a tree of its own; a shared tree's rows are evaluated moved
+    c.formulaRows = rows;
     NoteChange(sheet, row, col, c.value, Value::Number(0));
     c.value = Value::Number(0);
-    RegisterFormula(sheet, row, col, *c.formula);
+    RegisterFormula(sheet, row, col, *c.formula, rows);
     Changed(sheet, row, col);
 }
 
@@ -167,7 +172,8 @@ bool Workbook::SetCells(int sheet, std::vector<CellFill>& cells) {
         if (f.typed && f.value.IsText()) {
             const std::string& text = f.value.text();
             const CellFormat& fmt = formats_.Get(cell ? cell->format : 0);
-            if (fmt.numberFormat == "@" && !(text.size() > 1 && text[0] == '=')) {
+            const bool textFormat = fmt.numberFormat.size() == 1 && fmt.numberFormat[0] == '@';
+            if (textFormat && !(text.size() > 1 && text[0] == '=')) {
                 if (text.empty())
                     f.value = Value();
             } else {
@@ -203,6 +209,7 @@ bool Workbook::SetCells(int sheet, std::vector<CellFill>& cells) {
             UnregisterFormula(sheet, f.row, f.col);
             cell->formula.reset();
             cell->program.reset();
+            cell->formulaRows = 0;
         }
         NoteChange(sheet, f.row, f.col, cell->value, f.value);
         cell->value = std::move(f.value);
@@ -251,7 +258,7 @@ std::string Workbook::GetFormula(int sheet, int row, int col) const {
     if (sheet < 0 || sheet >= SheetCount())
         return {};
     const Cell* c = GetSheet(sheet).Find(row, col);
-    return c && c->formula ? PrintFormula(*c->formula) : std::string();
+    return c && c->formula ? PrintFormula(*c->formula, c->formulaRows) : std::string();
 }
 
 std::string Workbook::GetDisplayText(int sheet, int row, int col) const {
@@ -268,7 +275,7 @@ std::string Workbook::GetEditText(int sheet, int row, int col) const {
     if (!c)
         return {};
     if (c->formula)
-        return "=" + PrintFormula(*c->formula);
+        return "=" + PrintFormula(*c->formula, c->formulaRows);
     if (c->value.IsNumber()) {
         const std::string& nf = formats_.Get(c->format).numberFormat;
         if (IsDateFormat(nf))
@@ -448,8 +455,12 @@ bool KeepsMemo(const Node& call) {
 }
 } // namespace
 
-void Workbook::RegisterFormula(int sheet, int row, int col, const Node& tree) {
+void Workbook::RegisterFormula(int sheet, int row, int col, const Node& tree, int rows) {
     CellId id = MakeCellId(sheet, row, col);
+    if (rows != 0) {
+        RegisterCopiedFormula(id, tree, rows);
+        return;
+    }
     bool memo = false;
     auto each = [&](const Node& ref) {
         if (ref.kind == Node::Kind::Func) {
@@ -481,6 +492,65 @@ void Workbook::RegisterFormula(int sheet, int row, int col, const Node& tree) {
         memos_.try_emplace(id);
 }
 
+void Workbook::RegisterCopiedFormula(CellId id, const Node& tree, int rows) {
+    const int sheet = SheetOfId(id);
+    Cell* cell = GetSheet(sheet).Find(RowOfId(id), ColOfId(id));
+    // A row that reads the tree one row further than the row above joins the run of rows sharing it: nothing to
+    // look at in the tree (a run's trees keep no memo).
+    if (deps_.ExtendRun(id, &tree, rows)) {
+        if (cell)
+            cell->memo = false;
+        return;
+    }
+    // The tree's reads, moved; a tree that reads single cells of known sheets only, and keeps no memo, starts a run.
+    struct Read {
+        int sheet;
+        RangeRef range;
+    };
+    static thread_local std::vector<Read> moved;
+    static thread_local std::vector<RunRead> unmoved;
+    moved.clear();
+    unmoved.clear();
+    bool memo = false, run = true;
+    auto each = [&](const Node& ref) {
+        if (ref.kind == Node::Kind::Func) {
+            memo = memo || KeepsMemo(ref);
+            return;
+        }
+        if (ref.kind == Node::Kind::Name) {
+            run = false;
+            nameUsers_.insert(id);
+            int s = 0;
+            RangeRef range;
+            if (ResolveName(ref.text, s, range))
+                moved.push_back({s, range});
+            return;
+        }
+        if (ref.kind != Node::Kind::Ref)
+            return;
+        const int s = ref.text.empty() ? sheet : SheetIndex(ref.text);
+        if (s < 0) {
+            unknownSheetReads_ = true;
+            run = false;
+            return;
+        }
+        moved.push_back({s, MovedRange(ref, rows)});
+        if (ref.ref.IsSingle() && ref.absRow1 == ref.absRow2)
+            unmoved.push_back({s, ref.ref.r1, ref.ref.c1, ref.absRow1});
+        else
+            run = false;
+    };
+    VisitNodes(tree, each);
+    if (cell)
+        cell->memo = memo;
+    if (memo)
+        memos_.try_emplace(id);
+    if (run && !memo && deps_.StartRun(id, &tree, rows, unmoved))
+        return;
+    for (const Read& read : moved)
+        deps_.Add(id, read.sheet, read.range);
+}
+
 void Workbook::UnregisterFormula(int sheet, int row, int col) {
     CellId id = MakeCellId(sheet, row, col);
     deps_.RemoveAll(id);
@@ -509,7 +579,7 @@ void Workbook::RebuildDependencies() {
     for (int s = 0; s < SheetCount(); ++s)
         GetSheet(s).ForEachStored([&](std::uint64_t key, Cell& cell) {
             if (cell.formula)
-                RegisterFormula(s, Sheet::RowOf(key), Sheet::ColOf(key), *cell.formula);
+                RegisterFormula(s, Sheet::RowOf(key), Sheet::ColOf(key), *cell.formula, cell.formulaRows);
         });
 }
 
@@ -737,11 +807,12 @@ void Workbook::RecalcFrom(const std::vector<CellId>& changed, bool everything) {
         if (cell && cell->formula) {
             Value v;
             double number = 0;
-            if (cell->program && cell->program->Root() == cell->formula.get() &&
+            if (cell->program && cell->formulaRows == 0 && cell->program->Root() == cell->formula.get() &&
                 cell->program->Run(GetSheet(s), number)) {
                 v = Value::Number(number);
             } else {
                 Evaluator evaluator(*this, s);
+                evaluator.SetRows(cell->formulaRows);
                 if (cell->memo) {
                     auto m = memos_.find(x);
                     memo.formula = m == memos_.end() ? nullptr : &m->second;

@@ -142,13 +142,17 @@ public:
                      const std::function<void(int row, int col, const Value&)>& fn) const override;
     bool ResolveName(const std::string& name, int& sheet, RangeRef& range) const override;
 
-    // Puts a formula tree into a cell as is (copy and paste, file reading); recalculates like the setters.
-    void SetFormulaTree(int sheet, int row, int col, std::shared_ptr<Node> tree);
+    // Puts a formula tree into a cell as is (copy and paste, file reading); recalculates like the setters. With
+    // `rows`, the cell reads the tree with its relative rows moved by that many (a move SharedRowMoves allows), so
+    // that rows copied down a sheet share their source row's trees.
+    void SetFormulaTree(int sheet, int row, int col, std::shared_ptr<Node> tree, int rows = 0);
 
 private:
     friend class UpdateScope;
     void Changed(int sheet, int row, int col);
-    void RegisterFormula(int sheet, int row, int col, const Node& tree);
+    void RegisterFormula(int sheet, int row, int col, const Node& tree, int rows);
+    // A formula reading its tree moved by `rows` (a row copied down a sheet): joins or starts a run of such rows.
+    void RegisterCopiedFormula(CellId id, const Node& tree, int rows);
     void UnregisterFormula(int sheet, int row, int col);
     void RebuildDependencies();
     void RecalcFrom(const std::vector<CellId>& changed, bool everything);

@@ -161,7 +161,7 @@ std::string WriteWorkbookText(const Workbook& book) {
             if (cell.format)
                 out << " s" << styleIds[cell.format];
             if (cell.formula)
-                out << " f " << Quote(PrintFormula(*cell.formula));
+                out << " f " << Quote(PrintFormula(*cell.formula, cell.formulaRows));
             else
                 switch (cell.value.type()) {
                 case Value::Type::Empty: break;

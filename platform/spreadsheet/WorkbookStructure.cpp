@@ -45,10 +45,44 @@ std::string ShiftRefText(const std::string& text, const Shift& shift) {
     return out;
 }
 
+// True when a reference of the tree, read moved by `rows`, points at cells of the shifted sheet at or past the
+// shift, which the shift would change.
+template <typename OnSheet>
+bool Reaches(const Node& n, int rows, const Shift& shift, OnSheet& onShiftedSheet) {
+    if (n.kind == Node::Kind::Ref && onShiftedSheet(n.text) &&
+        (shift.rows ? MovedRange(n, rows).r2 : n.ref.c2) >= shift.at)
+        return true;
+    for (const auto& k : n.kids)
+        if (Reaches(*k, rows, shift, onShiftedSheet))
+            return true;
+    return false;
+}
+
+bool Shared(const Cell& cell) { return cell.formula && (cell.formulaRows != 0 || cell.formula.use_count() > 1); }
+
 } // namespace
 
 void Workbook::ApplyShift(int sheet, const Shift& shift) {
     Touched();
+    // The shift changes trees in place, and moves cells away from the rows a shared tree is read for: a cell
+    // sharing its tree with rows copied down the sheet that the shift changes (it moves, or reads cells at or past
+    // the shift) gets a tree of its own first. The others keep sharing theirs, which the shift leaves alone; cells
+    // of a deleted block go with it.
+    const int deletedEnd = shift.count < 0 ? shift.at - shift.count : shift.at;
+    for (int t = 0; t < SheetCount(); ++t) {
+        auto onSheet = [&](const std::string& text) { return text.empty() ? t == sheet : SheetIndex(text) == sheet; };
+        GetSheet(t).ForEachStored([&](std::uint64_t key, Cell& cell) {
+            if (!Shared(cell))
+                return;
+            const int at = shift.rows ? Sheet::RowOf(key) : Sheet::ColOf(key);
+            if (t == sheet && at >= shift.at && at < deletedEnd)
+                return;
+            if ((t != sheet || at < shift.at) && !Reaches(*cell.formula, cell.formulaRows, shift, onSheet))
+                return;
+            cell.formula = std::shared_ptr<Node>(CloneOffset(*cell.formula, cell.formulaRows, 0));
+            cell.formulaRows = 0;
+        });
+    }
     Sheet& s = GetSheet(sheet);
     // Cells move; a deleted block's cells go.
     s.MoveCells([&](int& row, int& col) {
@@ -63,7 +97,7 @@ void Workbook::ApplyShift(int sheet, const Shift& shift) {
     for (int t = 0; t < SheetCount(); ++t) {
         auto onSheet = [&](const std::string& text) { return text.empty() ? t == sheet : SheetIndex(text) == sheet; };
         GetSheet(t).ForEachStored([&](std::uint64_t, Cell& cell) {
-            if (cell.formula)
+            if (cell.formula && !Shared(cell))
                 ShiftReferences(*cell.formula, shift, onSheet);
         });
     }

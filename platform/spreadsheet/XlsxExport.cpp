@@ -136,7 +136,7 @@ bool ExportXlsx(const Workbook& book, int sheetIndex, const std::string& path, s
         auto col = static_cast<lxw_col_t>(Sheet::ColOf(key) - 1);
         lxw_format* fmt = format(cell.format);
         if (cell.formula) {
-            std::string formula = "=" + PrintFormula(*cell.formula);
+            std::string formula = "=" + PrintFormula(*cell.formula, cell.formulaRows);
             if (cell.value.IsNumber())
                 worksheet_write_formula_num(ws, row, col, formula.c_str(), fmt, cell.value.number());
             else

@@ -1,0 +1,198 @@
+// A trip longer than the sheet's empty rows, in the running program: the trip sheet grows to its legs when it opens,
+// and every grown row computes, takes typing, loses a deleted leg and saves as the template's own rows do.
+#include "foundation/db/DB_General.h"
+#include "foundation/db/DB_Query.h"
+#include "foundation/ui/StatusPopup.h"
+#include "platform/os/MessageBox.h"
+#include "platform/spreadsheet/Book.h"
+#include "platform/spreadsheet/SheetView.h"
+#include "platform/window/Application.h"
+#include "platform/window/CommandTable.h"
+#include "shell/DV_Application.h"
+#include "shell/DV_GeneralDatabase.h"
+#include "shell/DV_MainMenu.h"
+#include "shell/DV_MainWindow.h"
+#include "shell/DV_QtAppWindows.h"
+#include "shell/DV_TripSheetBody.h"
+#include "shell/DV_TripSheetCommands.h"
+#include "shell/DV_TripSheetID.h"
+#include "shell/DV_TripSheetLayout.h"
+#include "shell/MainWinMDIChild.h"
+#include "shell/MainWinMDIClient.h"
+#include "testsupport/TestDatabase.h"
+
+#include <QApplication>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class QuickWindows : public DV_QtAppWindows {
+public:
+    QuickWindows() : DV_QtAppWindows("16.3") {}
+    void Wait(Clock::duration) override {}
+};
+
+void Settle() {
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Types a text into a leg's cell and presses Enter; false when the sheet refused the entry.
+bool TypeLeg(DV_TripSheetBody& legs, int leg, DV_TripSheetBody::Column column, const std::string& text) {
+    const int row = legs.GetHeaderRow() + leg, col = legs.GetColumn(column);
+    legs.GetBook()->SetSelection(row, col, row, col);
+    legs.GetBook()->SetActiveCell(row, col);
+    const QString typed = QString::fromStdString(text);
+    if (!legs.View()->StartEdit(&typed))
+        return false;
+    const bool accepted = legs.View()->CommitEdit();
+    if (!accepted)
+        legs.View()->CancelEdit();
+    return accepted;
+}
+
+double LegNumber(DV_TripSheetBody& legs, int leg, DV_TripSheetBody::Column column) {
+    return legs.GetBook()->GetNumberRC(legs.GetHeaderRow() + leg, legs.GetColumn(column));
+}
+
+// The program on the test's database (a local file, or the server in server mode), its main window built.
+struct Program {
+    explicit Program(const testsupport::TestDatabase& db) {
+        const fs::path folder = db.Folder();
+        std::ofstream(folder / "dervapp.ini")
+            << "[DataBase]\n"
+            << db.SettingsKeys() << "[Tax Forms]\nPath=f\n[Trip Sheets]\nPath=" << TRIPSHEET_TEMPLATE_DIR << "\n";
+        windows.AddCommandModule(DV_TripSheetCommands());
+        services.database = &database;
+        services.windows = &windows;
+        services.programFolder = folder.string();
+        services.programVersion = std::to_string(DERVANE_VERSION_MAJOR) + "." + std::to_string(DERVANE_VERSION_MINOR);
+        search.currentFolder = folder.string();
+        app = std::make_unique<DV_Application>(search, services);
+        app->SetUpMainWindow();
+        Main().resize(1600, 1000);
+    }
+    DV_MainWindow& Main() { return *windows.MainWindow(); }
+    MainWinMDIClient& Client() { return *windows.MDIClient(); }
+    // Edit > Trip Sheets: the sheet with the last trip.
+    DV_TripSheetLayout* OpenTripSheet() {
+        platform::RouteCommand(cm::kTripSheets, &Main());
+        Settle();
+        const auto children = Client().TripSheetChildren();
+        return children.empty() ? nullptr : children.front()->GetTripSheetLayout();
+    }
+
+    DV_GeneralDatabase database;
+    QuickWindows windows;
+    DV_AppServices services;
+    DV_IniSearch search;
+    std::unique_ptr<DV_Application> app;
+};
+
+constexpr int kLegs = 60;
+
+class LongTripWindowTest : public testsupport::DbTest {
+protected:
+    static void SetUpTestSuite() { platform::Application::Ensure(); }
+    void SetUp() override {
+        DbTest::SetUp();
+        LastTripStartDate().clear();
+        StatusPopup::SetClock([] {
+            static std::time_t now = 0;
+            return now += 2; // the "Trip saved" pop-up's second passes at once
+        });
+        if (const char* password = std::getenv("DERVANE_PG_PASSWORD"))
+            setenv("PGPASSWORD", password, 1); // server mode takes the password from libpq's own sources
+        Exec("insert into Units (ID, OdometerRecords) values ('U1', 'M')");
+        Exec("insert into Trips (Number, UnitID, StartDate, EndDate) values "
+             "('T1', 'U1', '2026-03-01 08:00:00', '2026-03-04 08:00:00')");
+        // Legs in two states turn about; each leg's distances differ, so a row reading another row's cells shows.
+        double odometer = 0;
+        for (int n = 1; n <= kLegs; ++n) {
+            distances_.push_back({10.0 + n, static_cast<double>(n % 3)});
+            odometer += distances_.back().nonToll + distances_.back().toll;
+            Exec("insert into TripLegs (TripNumber, LegSequence, Jurisdiction, EnterDate, NonTollMiles, TollMiles, "
+                 "ExitOdometer) values ('T1', " +
+                 std::to_string(n) + ", '" + (n % 2 ? "IL" : "IN") + "', '2026-03-02 08:00:00', " +
+                 std::to_string(10 + n) + ", " + std::to_string(n % 3) + ", " + std::to_string(odometer) + ")");
+        }
+        gDatabase.CommitWork();
+    }
+    void TearDown() override {
+        StatusPopup::SetClock({});
+        DbTest::TearDown();
+    }
+    // Every leg's exit odometer: the trip's start plus the distances of the legs up to it.
+    void ExpectOdometers(DV_TripSheetBody& legs, const std::string& when) {
+        ASSERT_EQ(legs.LegCount(), static_cast<int>(distances_.size())) << when;
+        double odometer = legs.StartOdometer();
+        for (size_t n = 0; n < distances_.size(); ++n) {
+            odometer += distances_[n].nonToll + distances_[n].toll;
+            const int leg = static_cast<int>(n) + 1;
+            ASSERT_NEAR(LegNumber(legs, leg, DV_TripSheetBody::kExitOdometer), odometer, 1e-6)
+                << when << ": leg " << leg;
+            ASSERT_NEAR(LegNumber(legs, leg, DV_TripSheetBody::kDistNonToll), distances_[n].nonToll, 1e-9)
+                << when << ": leg " << leg;
+        }
+    }
+    double StoredNonToll(int sequence) {
+        DB_Query q;
+        q.SetStatement("select NonTollMiles from TripLegs where TripNumber = 'T1' and LegSequence = " +
+                       std::to_string(sequence));
+        double value = -1;
+        if (q.Prepare() && q.Declare() && q.OpenTable() && q.DescribeAlloc() && q.FetchNext())
+            q.GetDouble(0, value);
+        q.CloseTable();
+        return value;
+    }
+    struct Distances {
+        double nonToll, toll;
+    };
+    std::vector<Distances> distances_;
+};
+
+TEST_P(LongTripWindowTest, TheGrownRowsComputeTakeTypingLoseADeletedLegAndSave) {
+    Program program(Database());
+    DV_TripSheetLayout* layout = program.OpenTripSheet();
+    ASSERT_NE(layout, nullptr);
+    DV_TripSheetBody* legs = layout->GetHeaderPane()->Legs();
+    ASSERT_TRUE(legs->View());
+    ExpectOdometers(*legs, "as opened");
+
+    // A distance typed into a grown row moves the odometers from that leg on, and only those.
+    ASSERT_TRUE(TypeLeg(*legs, 45, DV_TripSheetBody::kDistNonToll, "100"));
+    distances_[44].nonToll = 100;
+    ExpectOdometers(*legs, "after typing into leg 45");
+
+    // Trip > Delete Leg on leg 20: the legs below move up a row and their odometers follow.
+    legs->GetBook()->SetActiveCell(legs->GetHeaderRow() + 20, legs->GetJurisdictionColumn());
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kDeleteLeg, layout));
+    distances_.erase(distances_.begin() + 19);
+    ExpectOdometers(*legs, "after deleting leg 20");
+    ASSERT_TRUE(TypeLeg(*legs, kLegs - 1, DV_TripSheetBody::kDistToll, "7.5"));
+    distances_.back().toll = 7.5;
+    ExpectOdometers(*legs, "after typing into the last leg");
+
+    // File > Save, File > Close, and the sheet opened again shows the trip as saved.
+    ASSERT_TRUE(platform::RouteCommand(cm::kSave, &program.Main()));
+    EXPECT_DOUBLE_EQ(StoredNonToll(44), 100);
+    EXPECT_DOUBLE_EQ(StoredNonToll(20), 10 + 21);
+    EXPECT_DOUBLE_EQ(StoredNonToll(kLegs), -1) << "the last sequence went with the deleted leg";
+    ASSERT_TRUE(platform::RouteCommand(cm::kClose, &program.Main()));
+    Settle();
+    ASSERT_TRUE(program.Client().TripSheetChildren().empty());
+    layout = program.OpenTripSheet();
+    ASSERT_NE(layout, nullptr);
+    legs = layout->GetHeaderPane()->Legs();
+    ExpectOdometers(*legs, "opened again");
+}
+
+DERVANE_DB_TEST_SUITE(LongTripWindowTest);
+
+} // namespace
