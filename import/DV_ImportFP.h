@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "import/DV_ImportMStop.h"
+#include "import/StoredPurchases.h"
 #include "platform/sql/Engine.h"
 
 class DV_ImportFP : public DV_ImportMStop {
@@ -57,15 +58,24 @@ private:
     // A trip the import created joins its unit's trips.
     void AddUnitTrip(const std::string& unit, const std::string& number, const std::string& when);
 
-    // Whether a stop of the unit holds this purchase already: the same moment, volume (in gallons as stored),
-    // invoice and jurisdiction.
-    bool AlreadyStored(const FuelPurchaseRecord& record);
+    // Whether a stop of the unit holds this purchase already: the same moment (`at`, stored form; nullopt when the
+    // record's does not read), volume (in gallons as stored), invoice and jurisdiction.
+    bool AlreadyStored(const FuelPurchaseRecord& record, const std::optional<std::string>& at, double gallons);
+    // The record's volume in gallons, as its stop stores it.
+    static double StoredGallons(const FuelPurchaseRecord& record);
 
-    // By unit, then month ("yyyy-mm").
-    std::map<std::pair<std::string, std::string>, std::optional<std::vector<UnitTrip>>> unitTrips_;
-    // The question AlreadyStored asks of every line, prepared once (none until the first line, or when the engine
-    // refused it: each line then asks by a statement of its own).
-    std::unique_ptr<platform::sql::Statement> storedStops_;
-    bool storedStopsFailed_ = false;
+    // A unit's trips of one month ("yyyy-mm").
+    struct MonthTrips {
+        std::string month;
+        std::optional<std::vector<UnitTrip>> trips;
+    };
+    // By unit, the months read.
+    std::unordered_map<std::string, std::vector<MonthTrips>> unitTrips_;
+    // The question TripsOfUnit asks of each unit and month, prepared once (none until the first purchase, or when
+    // the engine refused it).
+    std::unique_ptr<platform::sql::Statement> unitTripsQuery_;
+    bool unitTripsFailed_ = false;
+    // The purchases the database holds, read a month at a time for AlreadyStored.
+    StoredPurchases stored_;
     bool duplicate_ = false; // the current line's purchase is stored already
 };

@@ -7,6 +7,7 @@
 // A concrete class per import kind says how a trip begins and what adding a record checks.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "import/ImportDateTime.h"
 #include "import/ImportWorkTable.h"
 #include "import/StatusBase.h"
+#include "platform/sql/DateText.h"
 
 template <class R>
 class DV_StatusClass : public StatusBase {
@@ -73,6 +75,9 @@ public:
                 return true;
             }
         }
+        if (keepRows_) {
+            return FindKeptTrip(record, tripNumber, matchDates);
+        }
         if (!SaveTrip()) {
             return false;
         }
@@ -114,6 +119,7 @@ public:
     void Clear() {
         Reset();
         kept_.clear();
+        keptByUnit_.clear();
         unwritten_.clear();
         DB_Query rows("TempTripFuel", "*");
         rows.SetStatement("delete from TempTripFuel");
@@ -212,13 +218,45 @@ protected:
         if (tripNumber_.empty() || unit_.empty() || startDate_.empty() || endDate_.empty()) {
             return true;
         }
-        Row& row = kept_[tripNumber_];
+        const auto [at, added] = kept_.try_emplace(tripNumber_);
+        if (added) keptByUnit_[unit_].push_back(tripNumber_);
+        Row& row = at->second;
         const bool written = row.written, queued = row.queued;
         row = CurrentRow();
         row.written = written;
         row.queued = true;
         if (!queued) unwritten_.push_back(tripNumber_);
         return true;
+    }
+
+    // FindTrip with the rows kept in memory: the unit's rows in the order the import began them, the first whose
+    // span holds the record's moment (every row with matchDates off). Nothing is written: a file whose purchases
+    // mostly fall outside the stored trips asks this for nearly every line.
+    bool FindKeptTrip(const R& record, std::string& tripNumber, bool matchDates) {
+        KeepTrip();
+        const auto numbers = keptByUnit_.find(record.unitID);
+        if (numbers == keptByUnit_.end()) {
+            return false;
+        }
+        std::optional<std::string> at;
+        if (matchDates) {
+            at = platform::sql::NormalizeDateTime(record.date + " " + record.time);
+            if (!at) return false;
+        }
+        for (const std::string& number : numbers->second) {
+            const auto kept = kept_.find(number);
+            if (kept == kept_.end() || kept->second.unit != record.unitID) continue;
+            const Row& row = kept->second;
+            if (at) {
+                const auto start = platform::sql::NormalizeDateTime(row.startDate + " " + row.startTime);
+                const auto end = platform::sql::NormalizeDateTime(row.endDate + " " + row.endTime);
+                if (!start || !end || *start > *at || *end < *at) continue;
+            }
+            if (!LoadTrip(number)) return false;
+            tripNumber = tripNumber_;
+            return true;
+        }
+        return false;
     }
 
     // Writes a row: with find through record_ (updated when the table holds it, else inserted), without through
@@ -323,6 +361,8 @@ protected:
     bool keepRows_ = false;
     std::unordered_map<std::string, Row> kept_; // every row of the import, when kept in memory
     std::vector<std::string> unwritten_;        // kept rows changed since the table was last written
+    // The numbers of the kept rows by unit, in the order they were first kept.
+    std::unordered_map<std::string, std::vector<std::string>> keptByUnit_;
     std::string tripNumber_;
     std::string unit_;
     std::string startDate_;
