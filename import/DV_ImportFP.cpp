@@ -11,7 +11,7 @@
 #include "foundation/util/DbLookups.h"
 #include "foundation/util/TimeText.h"
 #include "import/ImportDateTime.h"
-#include "import/ImportMonth.h"
+#include "import/ImportMoment.h"
 #include "foundation/util/UnitFleetHistory.h"
 #include "foundation/util/Conversions.h"
 
@@ -27,16 +27,24 @@ DV_ImportFP::DV_ImportFP(ImportProgress& dialog, std::string inputPath, bool run
     statusObject_->KeepRowsInMemory();
 }
 
+namespace {
+
+// The order of a unit's trips: by end, then start, then number.
+bool TripBefore(const DV_ImportFP::UnitTrip& a, const DV_ImportFP::UnitTrip& b) {
+    return std::tie(a.end, a.start, a.number) < std::tie(b.end, b.start, b.number);
+}
+
+} // namespace
+
 const std::optional<std::vector<DV_ImportFP::UnitTrip>>& DV_ImportFP::TripsOfUnit(const std::string& unit,
-                                                                                   const std::string& at) {
+                                                                                   std::int64_t at) {
     // Only the trips that overlap the purchase's month: every trip that embraces the purchase is among them, and
     // a card file of a month reads no more of a unit's history than that month.
-    const std::string_view month = std::string_view(at).substr(0, 7);
+    const int month = MonthNumber(at);
     std::vector<MonthTrips>& months = unitTrips_[unit];
     for (const MonthTrips& known : months) {
         if (known.month == month) return known.trips;
     }
-    const ImportMonth span = ImportMonthOf(at);
     // One statement for every unit and month of the file, prepared at the first purchase: preparing it anew for
     // each unit cost as much as reading the trips. Each trip's highest stop by its own look-up in the stops' key,
     // not by joining the unit's trips to every stop: a planner that does not know the stops' spread yet would
@@ -53,6 +61,7 @@ const std::optional<std::vector<DV_ImportFP::UnitTrip>>& DV_ImportFP::TripsOfUni
     // reports the engine's error.
     std::optional<std::vector<UnitTrip>> trips;
     if (unitTripsQuery_) {
+        const ImportMonth span = ImportMonthOf(at);
         platform::sql::Statement& query = *unitTripsQuery_;
         query.BindText(0, unit);
         // The first days in the stored form of a midnight ("yyyy-mm-dd"), which SQLite compares as text.
@@ -63,38 +72,28 @@ const std::optional<std::vector<DV_ImportFP::UnitTrip>>& DV_ImportFP::TripsOfUni
         while (trips) {
             fetched = query.Fetch();
             if (fetched.code != 0) break;
-            UnitTrip trip;
-            trip.number = query.GetText(0);
-            const auto start = platform::sql::NormalizeDateTime(query.GetText(1));
-            const auto end = platform::sql::NormalizeDateTime(query.GetText(2));
+            const auto start = MomentOf(query.GetText(1));
+            const auto end = MomentOf(query.GetText(2));
             if (!start || !end) {
                 trips.reset();
                 break;
             }
-            trip.start = query.GetText(1);
-            trip.end = query.GetText(2);
             // The highest stop is a smallint on PostgreSQL and a whole number of any width on SQLite: read as a
             // number, whatever type the engine gives it (none for a trip without stops).
-            trip.lastStop = static_cast<long>(query.GetDouble(3));
-            trip.startKey = *start;
-            trip.endKey = *end;
-            trips->push_back(std::move(trip));
+            trips->push_back(
+                UnitTrip{std::string(query.GetText(0)), *start, *end, static_cast<long>(query.GetDouble(3))});
         }
         if (fetched.IsError()) trips.reset();
         query.Close();
     }
-    if (trips) {
-        std::sort(trips->begin(), trips->end(), [](const UnitTrip& a, const UnitTrip& b) {
-            return std::tie(a.endKey, a.startKey, a.number) < std::tie(b.endKey, b.startKey, b.number);
-        });
-    }
-    months.push_back({span.month, std::move(trips)});
+    if (trips) std::sort(trips->begin(), trips->end(), TripBefore);
+    months.push_back({month, std::move(trips)});
     return months.back().trips;
 }
 
 void DV_ImportFP::AddUnitTrip(const std::string& unit, const std::string& number, const std::string& when) {
-    const auto key = platform::sql::NormalizeDateTime(when);
-    if (!key) {
+    const auto moment = MomentOf(when);
+    if (!moment) {
         // A trip whose date cannot be placed in a month: the unit's trips are read again when next needed.
         unitTrips_.erase(unit);
         return;
@@ -103,18 +102,14 @@ void DV_ImportFP::AddUnitTrip(const std::string& unit, const std::string& number
     if (months == unitTrips_.end()) {
         return;
     }
-    const std::string_view month = std::string_view(*key).substr(0, 7);
     const auto known = std::find_if(months->second.begin(), months->second.end(),
-                                    [&](const MonthTrips& m) { return m.month == month; });
+                                    [&](const MonthTrips& m) { return m.month == MonthNumber(*moment); });
     if (known == months->second.end() || !known->trips) {
         return;
     }
     std::vector<UnitTrip>& trips = *known->trips;
-    UnitTrip trip{number, when, when, *key, *key, 0};
-    const auto at = std::upper_bound(trips.begin(), trips.end(), trip, [](const UnitTrip& a, const UnitTrip& b) {
-        return std::tie(a.endKey, a.startKey, a.number) < std::tie(b.endKey, b.startKey, b.number);
-    });
-    trips.insert(at, std::move(trip));
+    UnitTrip trip{number, *moment, *moment, 0};
+    trips.insert(std::upper_bound(trips.begin(), trips.end(), trip, TripBefore), std::move(trip));
 }
 
 bool DV_ImportFP::IsFatalError() const {
@@ -128,7 +123,7 @@ double DV_ImportFP::StoredGallons(const FuelPurchaseRecord& record) {
     return litres ? ConvertVolume(record.volume, 'L', 'G', false) : record.volume;
 }
 
-bool DV_ImportFP::AlreadyStored(const FuelPurchaseRecord& record, const std::optional<std::string>& at,
+bool DV_ImportFP::AlreadyStored(const FuelPurchaseRecord& record, const std::optional<std::int64_t>& at,
                                 double gallons) {
     // The month's stops are read once, for every line that falls in it.
     if (at) {
@@ -159,8 +154,17 @@ bool DV_ImportFP::AlreadyStored(const FuelPurchaseRecord& record, const std::opt
     return stored;
 }
 
+const std::optional<std::int64_t>& DV_ImportFP::LineMoment(const FuelPurchaseRecord& record) {
+    if (!lineMomentRead_) {
+        lineMoment_ = MomentOf(record.date + " " + record.time);
+        lineMomentRead_ = true;
+    }
+    return lineMoment_;
+}
+
 void DV_ImportFP::ClearRecord(FuelPurchaseRecord& record) {
     duplicate_ = false;
+    lineMomentRead_ = false;
     DV_ImportMStop::ClearRecord(record);
 }
 
@@ -177,7 +181,7 @@ bool DV_ImportFP::StoreRecord(FuelPurchaseRecord& record) {
     std::string tripNumber;
     // A purchase the database holds already (the same file imported again, or an import run again after it was
     // interrupted once its work was saved) is refused, so that no fuel is counted twice.
-    const auto at = platform::sql::NormalizeDateTime(record.date + " " + record.time);
+    const std::optional<std::int64_t> at = LineMoment(record);
     const double gallons = StoredGallons(record);
     duplicate_ = AlreadyStored(record, at, gallons);
     if (duplicate_) {
@@ -241,17 +245,15 @@ bool DV_ImportFP::FindExistingTrip(const FuelPurchaseRecord& record, std::string
     long lastStop = 0;
     bool lastStopKnown = false;
     const UnitTrip* found = nullptr; // the unit's trip read with its month
-    const std::optional<std::string> at =
-        tripNumber.empty() && format_.MatchExistingTrips
-            ? platform::sql::NormalizeDateTime(record.date + " " + record.time)
-            : std::nullopt;
+    const std::optional<std::int64_t> at =
+        tripNumber.empty() && format_.MatchExistingTrips ? LineMoment(record) : std::nullopt;
     const std::optional<std::vector<UnitTrip>>* unitTrips = at ? &TripsOfUnit(record.unitID, *at) : nullptr;
     if (unitTrips && *unitTrips) {
         // The unit's first trip, by end, that embraces the purchase.
         const std::vector<UnitTrip>& trips = **unitTrips;
         auto trip = std::lower_bound(trips.begin(), trips.end(), *at,
-                                     [](const UnitTrip& t, const std::string& key) { return t.endKey < key; });
-        while (trip != trips.end() && trip->startKey > *at) ++trip;
+                                     [](const UnitTrip& t, std::int64_t moment) { return t.end < moment; });
+        while (trip != trips.end() && trip->start > *at) ++trip;
         if (trip == trips.end()) {
             return false;
         }
@@ -288,8 +290,8 @@ bool DV_ImportFP::FindExistingTrip(const FuelPurchaseRecord& record, std::string
     if (found) {
         unit = record.unitID;
         // The dates as the program reads them (12-hour clock), as every other read of a trip gives them.
-        platform::sql::FormatTimestamp(found->start, start);
-        platform::sql::FormatTimestamp(found->end, end);
+        platform::sql::FormatTimestamp(StoredMomentText(found->start), start);
+        platform::sql::FormatTimestamp(StoredMomentText(found->end), end);
         lastStop = found->lastStop;
         lastStopKnown = true;
     }

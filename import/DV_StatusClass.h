@@ -220,12 +220,19 @@ protected:
         }
         const auto [at, added] = kept_.try_emplace(tripNumber_);
         if (added) keptByUnit_[unit_].push_back(tripNumber_);
+        // Assigned field by field: the row's texts keep their storage from one switch of trips to the next.
         Row& row = at->second;
-        const bool written = row.written, queued = row.queued;
-        row = CurrentRow();
-        row.written = written;
+        row.number = tripNumber_;
+        row.unit = unit_;
+        row.startDate = startDate_;
+        row.startTime = startTime_;
+        row.endDate = endDate_;
+        row.endTime = endTime_;
+        row.state = state_;
+        row.taxPaid = taxPaid_;
+        row.count = count_;
+        if (!row.queued) unwritten_.push_back(tripNumber_);
         row.queued = true;
-        if (!queued) unwritten_.push_back(tripNumber_);
         return true;
     }
 

@@ -3,24 +3,14 @@
 #include <cmath>
 
 #include "foundation/db/DB_General.h"
-#include "import/ImportMonth.h"
-#include "platform/sql/DateText.h"
+#include "import/ImportMoment.h"
 
-std::string StoredPurchases::Key(std::string_view unit, std::string_view at) {
-    std::string key;
-    key.reserve(unit.size() + at.size() + 1);
-    key.append(unit).push_back('\x1f');
-    key.append(at);
-    return key;
-}
-
-bool StoredPurchases::ReadMonth(const std::string& at) {
-    const ImportMonth span = ImportMonthOf(at);
-    const auto known = months_.find(span.month);
+bool StoredPurchases::ReadMonth(std::int64_t at) {
+    const auto known = months_.find(MonthNumber(at));
     if (known != months_.end()) {
         return known->second;
     }
-    bool& read = months_[span.month] = false;
+    bool& read = months_[MonthNumber(at)] = false;
     if (!monthStops_) {
         // The stops by their moment's index, each joined to its trip for the unit: a month's stops in one pass.
         const std::string sql = gDatabase.Dialect().Markers(
@@ -32,43 +22,42 @@ bool StoredPurchases::ReadMonth(const std::string& at) {
             return false;
         }
     }
+    const ImportMonth span = ImportMonthOf(at);
     platform::sql::Statement& stops = *monthStops_;
     // The first days in the stored form of a midnight ("yyyy-mm-dd"), which SQLite compares as text.
     stops.BindText(0, span.first);
     stops.BindText(1, span.next);
-    std::unordered_map<std::string, std::vector<Purchase>> found;
+    std::vector<std::pair<Moment, Purchase>> found;
     platform::sql::Result fetched = stops.Open(false);
     while (!fetched.IsError()) {
         fetched = stops.Fetch();
         if (fetched.code != 0) break;
         // A moment the program cannot read equals no purchase's.
-        const auto moment = platform::sql::NormalizeDateTime(stops.GetText(1));
+        const auto moment = MomentOf(stops.GetText(1));
         if (!moment) continue;
-        found[Key(stops.GetText(0), *moment)].push_back(
-            {stops.GetDouble(2), std::string(stops.GetText(3)), std::string(stops.GetText(4))});
+        found.push_back({Moment{std::string(stops.GetText(0)), *moment},
+                         Purchase{stops.GetDouble(2), std::string(stops.GetText(3)), std::string(stops.GetText(4))}});
     }
     stops.Close();
     if (fetched.IsError()) {
         return false;
     }
-    for (auto& [key, purchases] : found) {
-        auto& into = byMoment_[key];
-        into.insert(into.end(), std::make_move_iterator(purchases.begin()), std::make_move_iterator(purchases.end()));
-    }
+    for (auto& [moment, purchase] : found) byMoment_[moment].push_back(std::move(purchase));
     read = true;
     return true;
 }
 
-std::optional<bool> StoredPurchases::Holds(const std::string& unit, const std::string& at, double gallons,
+std::optional<bool> StoredPurchases::Holds(const std::string& unit, std::int64_t at, double gallons,
                                            std::string_view invoice, std::string_view jurisdiction) {
+    asked_ = nullptr;
     if (!ReadMonth(at)) {
         return std::nullopt;
     }
-    const auto stored = byMoment_.find(Key(unit, at));
-    if (stored == byMoment_.end()) {
-        return false;
-    }
-    for (const Purchase& p : stored->second) {
+    // The moment's entry is made when the database holds none, for Add to fill.
+    askedMoment_.unit = unit;
+    askedMoment_.at = at;
+    asked_ = &byMoment_[askedMoment_];
+    for (const Purchase& p : *asked_) {
         if (std::fabs(p.gallons - gallons) < 1e-6 && p.invoice == invoice && p.jurisdiction == jurisdiction) {
             return true;
         }
@@ -76,12 +65,17 @@ std::optional<bool> StoredPurchases::Holds(const std::string& unit, const std::s
     return false;
 }
 
-void StoredPurchases::Add(const std::string& unit, const std::string& at, double gallons, const std::string& invoice,
+void StoredPurchases::Add(const std::string& unit, std::int64_t at, double gallons, const std::string& invoice,
                           const std::string& jurisdiction) {
-    const auto month = months_.find(at.substr(0, 7));
+    if (asked_ && askedMoment_.at == at && askedMoment_.unit == unit) {
+        // The purchase Holds was last asked about (the import's every line).
+        asked_->push_back({gallons, invoice, jurisdiction});
+        return;
+    }
+    const auto month = months_.find(MonthNumber(at));
     if (month == months_.end() || !month->second) {
         // Read with its month, when the month is first asked about.
         return;
     }
-    byMoment_[Key(unit, at)].push_back({gallons, invoice, jurisdiction});
+    byMoment_[Moment{unit, at}].push_back({gallons, invoice, jurisdiction});
 }

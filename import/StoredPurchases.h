@@ -4,6 +4,8 @@
 // of a day at its midnight).
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,14 +17,14 @@
 
 class StoredPurchases {
 public:
-    // Whether a stop of the unit at the moment (stored form, "2026-04-17 08:30:00") holds the same volume in gallons
+    // Whether a stop of the unit at the moment (yyyymmddHHMMSS, see ImportMoment.h) holds the same volume in gallons
     // (to a millionth), invoice and jurisdiction. nullopt when the moment's month could not be read: the caller then
     // asks the database itself, which reports the engine's error.
-    std::optional<bool> Holds(const std::string& unit, const std::string& at, double gallons,
-                              std::string_view invoice, std::string_view jurisdiction);
+    std::optional<bool> Holds(const std::string& unit, std::int64_t at, double gallons, std::string_view invoice,
+                              std::string_view jurisdiction);
     // A purchase stored since its month was read joins it, so that the same purchase further down the file is
     // found too.
-    void Add(const std::string& unit, const std::string& at, double gallons, const std::string& invoice,
+    void Add(const std::string& unit, std::int64_t at, double gallons, const std::string& invoice,
              const std::string& jurisdiction);
 
 private:
@@ -30,11 +32,23 @@ private:
         double gallons = 0;
         std::string invoice, jurisdiction;
     };
+    struct Moment {
+        std::string unit;
+        std::int64_t at = 0;
+        bool operator==(const Moment&) const = default;
+    };
+    struct MomentHash {
+        std::size_t operator()(const Moment& m) const {
+            return std::hash<std::string>{}(m.unit) * 31 + std::hash<std::int64_t>{}(m.at);
+        }
+    };
     // Reads the stops of every unit whose moment falls in the month; false when the engine refused.
-    bool ReadMonth(const std::string& at);
-    static std::string Key(std::string_view unit, std::string_view at);
+    bool ReadMonth(std::int64_t at);
 
     std::unique_ptr<platform::sql::Statement> monthStops_; // prepared at the first month
-    std::unordered_map<std::string, bool> months_;         // "yyyy-mm": read, or refused
-    std::unordered_map<std::string, std::vector<Purchase>> byMoment_; // unit and moment
+    std::unordered_map<int, bool> months_;                  // yyyymm: read, or refused
+    std::unordered_map<Moment, std::vector<Purchase>, MomentHash> byMoment_;
+    // The entry Holds last looked at (an entry's address outlives later insertions), and its moment.
+    std::vector<Purchase>* asked_ = nullptr;
+    Moment askedMoment_;
 };
