@@ -121,6 +121,7 @@ public:
         kept_.clear();
         keptByUnit_.clear();
         unwritten_.clear();
+        currentKept_ = nullptr;
         DB_Query rows("TempTripFuel", "*");
         rows.SetStatement("delete from TempTripFuel");
         rows.RunStatement();
@@ -149,6 +150,7 @@ public:
                 return false;
             }
             const Row& row = kept->second;
+            currentKept_ = &kept->second;
             Reset();
             tripNumber_ = tripNumber;
             unit_ = row.unit;
@@ -218,10 +220,14 @@ protected:
         if (tripNumber_.empty() || unit_.empty() || startDate_.empty() || endDate_.empty()) {
             return true;
         }
-        const auto [at, added] = kept_.try_emplace(tripNumber_);
-        if (added) keptByUnit_[unit_].push_back(tripNumber_);
+        // The current trip's row is found without a look-up when it was loaded or kept last.
+        if (!currentKept_ || currentKept_->number != tripNumber_) {
+            const auto [at, added] = kept_.try_emplace(tripNumber_);
+            if (added) keptByUnit_[unit_].push_back(tripNumber_);
+            currentKept_ = &at->second;
+        }
         // Assigned field by field: the row's texts keep their storage from one switch of trips to the next.
-        Row& row = at->second;
+        Row& row = *currentKept_;
         row.number = tripNumber_;
         row.unit = unit_;
         row.startDate = startDate_;
@@ -231,7 +237,7 @@ protected:
         row.state = state_;
         row.taxPaid = taxPaid_;
         row.count = count_;
-        if (!row.queued) unwritten_.push_back(tripNumber_);
+        if (!row.queued) unwritten_.push_back(&row);
         row.queued = true;
         return true;
     }
@@ -308,10 +314,8 @@ protected:
         bool ok = true;
         DB_Query insert("TempTripFuel", "*");
         bool prepared = false;
-        for (const std::string& number : unwritten_) {
-            const auto kept = kept_.find(number);
-            if (kept == kept_.end()) continue;
-            Row& row = kept->second;
+        for (Row* queued : unwritten_) {
+            Row& row = *queued;
             row.queued = false;
             if (row.written) {
                 ok = WriteRow(row, record_, true) && ok;
@@ -367,7 +371,8 @@ protected:
     DB_Record record_;
     bool keepRows_ = false;
     std::unordered_map<std::string, Row> kept_; // every row of the import, when kept in memory
-    std::vector<std::string> unwritten_;        // kept rows changed since the table was last written
+    std::vector<Row*> unwritten_;               // kept rows changed since the table was last written
+    Row* currentKept_ = nullptr;                // the kept row of the trip loaded or kept last
     // The numbers of the kept rows by unit, in the order they were first kept.
     std::unordered_map<std::string, std::vector<std::string>> keptByUnit_;
     std::string tripNumber_;

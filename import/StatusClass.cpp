@@ -24,13 +24,36 @@ short StatusClass::BeginTrip(const FuelPurchaseRecord& record, const std::string
     return 0;
 }
 
+namespace {
+
+// yyyymmdd of a date in the program's form "MM/DD/YYYY", or 0 for any other text.
+int DayKey(const std::string& date) {
+    if (date.size() != 10 || date[2] != '/' || date[5] != '/') return 0;
+    int key = 0;
+    for (int at : {6, 7, 8, 9, 0, 1, 3, 4}) {
+        const char c = date[static_cast<size_t>(at)];
+        if (c < '0' || c > '9') return 0;
+        key = key * 10 + (c - '0');
+    }
+    const int year = key / 10000, month = key / 100 % 100, day = key % 100;
+    return year >= 1900 && month >= 1 && month <= 12 && day >= 1 && day <= 31 ? key : 0;
+}
+
+} // namespace
+
 long StatusClass::AddRecord(const FuelPurchaseRecord& record) {
     long result = 0;
     if (record.unitID != unit_) {
         result |= kAnotherUnit;
     }
-    const int day = ParseDate(record.date);
-    const int firstDay = ParseDate(startDate_);
+    // The three dates compared as numbers that sort as the days do: read directly in the form the import writes
+    // them (a fleet's card file adds thousands of purchases a second), else by the general reader.
+    int day = DayKey(record.date), firstDay = DayKey(startDate_), lastDay = DayKey(endDate_);
+    if (day == 0 || firstDay == 0 || lastDay == 0) {
+        day = ParseDate(record.date);
+        firstDay = ParseDate(startDate_);
+        lastDay = ParseDate(endDate_);
+    }
     if (day < firstDay) {
         if (state_ == 'E') {
             startDate_ = record.date;
@@ -41,7 +64,6 @@ long StatusClass::AddRecord(const FuelPurchaseRecord& record) {
     } else if (day == firstDay && ParseTime(record.time) < ParseTime(startTime_)) {
         result |= kBeforeStart;
     }
-    const int lastDay = ParseDate(endDate_);
     if (day > lastDay) {
         endDate_ = record.date;
         endTime_ = record.time;
