@@ -223,7 +223,7 @@ protected:
         // The current trip's row is found without a look-up when it was loaded or kept last.
         if (!currentKept_ || currentKept_->number != tripNumber_) {
             const auto [at, added] = kept_.try_emplace(tripNumber_);
-            if (added) keptByUnit_[unit_].push_back(tripNumber_);
+            if (added) keptByUnit_[unit_].push_back(&at->second);
             currentKept_ = &at->second;
         }
         // Assigned field by field: the row's texts keep their storage from one switch of trips to the next.
@@ -247,8 +247,8 @@ protected:
     // mostly fall outside the stored trips asks this for nearly every line.
     bool FindKeptTrip(const R& record, std::string& tripNumber, bool matchDates) {
         KeepTrip();
-        const auto numbers = keptByUnit_.find(record.unitID);
-        if (numbers == keptByUnit_.end()) {
+        const auto rows = keptByUnit_.find(record.unitID);
+        if (rows == keptByUnit_.end()) {
             return false;
         }
         std::optional<std::string> at;
@@ -256,16 +256,15 @@ protected:
             at = platform::sql::NormalizeDateTime(record.date + " " + record.time);
             if (!at) return false;
         }
-        for (const std::string& number : numbers->second) {
-            const auto kept = kept_.find(number);
-            if (kept == kept_.end() || kept->second.unit != record.unitID) continue;
-            const Row& row = kept->second;
+        for (const Row* kept : rows->second) {
+            const Row& row = *kept;
+            if (row.unit != record.unitID) continue;
             if (at) {
                 const auto start = platform::sql::NormalizeDateTime(row.startDate + " " + row.startTime);
                 const auto end = platform::sql::NormalizeDateTime(row.endDate + " " + row.endTime);
                 if (!start || !end || *start > *at || *end < *at) continue;
             }
-            if (!LoadTrip(number)) return false;
+            if (!LoadTrip(row.number)) return false;
             tripNumber = tripNumber_;
             return true;
         }
@@ -373,8 +372,8 @@ protected:
     std::unordered_map<std::string, Row> kept_; // every row of the import, when kept in memory
     std::vector<Row*> unwritten_;               // kept rows changed since the table was last written
     Row* currentKept_ = nullptr;                // the kept row of the trip loaded or kept last
-    // The numbers of the kept rows by unit, in the order they were first kept.
-    std::unordered_map<std::string, std::vector<std::string>> keptByUnit_;
+    // The kept rows by unit, in the order they were first kept.
+    std::unordered_map<std::string, std::vector<const Row*>> keptByUnit_;
     std::string tripNumber_;
     std::string unit_;
     std::string startDate_;
