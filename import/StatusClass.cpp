@@ -26,17 +26,24 @@ short StatusClass::BeginTrip(const FuelPurchaseRecord& record, const std::string
 
 namespace {
 
-// yyyymmdd of a date in the program's form "MM/DD/YYYY", or 0 for any other text.
+// yyyymmdd of a date in the form the import writes, month/day/year without leading zeros ("3/5/2026"), or 0 for
+// any other text.
 int DayKey(const std::string& date) {
-    if (date.size() != 10 || date[2] != '/' || date[5] != '/') return 0;
-    int key = 0;
-    for (int at : {6, 7, 8, 9, 0, 1, 3, 4}) {
-        const char c = date[static_cast<size_t>(at)];
-        if (c < '0' || c > '9') return 0;
-        key = key * 10 + (c - '0');
+    int parts[3] = {0, 0, 0};
+    int part = 0, digits = 0;
+    for (char c : date) {
+        if (c == '/') {
+            if (digits == 0 || ++part > 2) return 0;
+            digits = 0;
+        } else if (c >= '0' && c <= '9' && ++digits <= 4) {
+            parts[part] = parts[part] * 10 + (c - '0');
+        } else {
+            return 0;
+        }
     }
-    const int year = key / 10000, month = key / 100 % 100, day = key % 100;
-    return year >= 1900 && month >= 1 && month <= 12 && day >= 1 && day <= 31 ? key : 0;
+    const int month = parts[0], day = parts[1], year = parts[2];
+    if (part != 2 || digits != 4 || year < 1900 || month < 1 || month > 12 || day < 1 || day > 31) return 0;
+    return year * 10000 + month * 100 + day;
 }
 
 } // namespace
