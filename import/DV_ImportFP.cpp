@@ -119,7 +119,8 @@ bool DV_ImportFP::IsFatalError() const {
 
 double DV_ImportFP::StoredGallons(const FuelPurchaseRecord& record) {
     // As WriteStop stores the volume.
-    const bool litres = !record.volumeUnits.empty() && std::toupper(static_cast<unsigned char>(record.volumeUnits[0])) == 'L';
+    const bool litres =
+        !record.volumeUnits.empty() && std::toupper(static_cast<unsigned char>(record.volumeUnits[0])) == 'L';
     return litres ? ConvertVolume(record.volume, 'L', 'G', false) : record.volume;
 }
 
