@@ -11,6 +11,7 @@
 #include "foundation/util/DbLookups.h"
 #include "foundation/util/TimeText.h"
 #include "import/ImportDateTime.h"
+#include "import/ImportMoment.h"
 #include "foundation/util/UnitFleetHistory.h"
 #include "foundation/util/Conversions.h"
 
@@ -28,100 +29,87 @@ DV_ImportFP::DV_ImportFP(ImportProgress& dialog, std::string inputPath, bool run
 
 namespace {
 
-// The month of a stored timestamp ("yyyy-mm"), its first day and the first day of the month after.
-struct MonthSpan {
-    std::string month, first, next;
-};
-
-MonthSpan MonthOf(const std::string& stored) {
-    MonthSpan span;
-    span.month = stored.substr(0, 7);
-    span.first = span.month + "-01";
-    int year = std::stoi(stored.substr(0, 4));
-    int month = std::stoi(stored.substr(5, 2)) + 1;
-    if (month > 12) {
-        month = 1;
-        ++year;
-    }
-    char next[16];
-    std::snprintf(next, sizeof next, "%04d-%02d-01", year, month);
-    span.next = next;
-    return span;
+// The order of a unit's trips: by end, then start, then number.
+bool TripBefore(const DV_ImportFP::UnitTrip& a, const DV_ImportFP::UnitTrip& b) {
+    return std::tie(a.end, a.start, a.number) < std::tie(b.end, b.start, b.number);
 }
 
 } // namespace
 
 const std::optional<std::vector<DV_ImportFP::UnitTrip>>& DV_ImportFP::TripsOfUnit(const std::string& unit,
-                                                                                   const std::string& at) {
+                                                                                   std::int64_t at) {
     // Only the trips that overlap the purchase's month: every trip that embraces the purchase is among them, and
     // a card file of a month reads no more of a unit's history than that month.
-    const MonthSpan span = MonthOf(at);
-    const auto known = unitTrips_.find({unit, span.month});
-    if (known != unitTrips_.end()) {
-        return known->second;
+    const int month = MonthNumber(at);
+    std::vector<MonthTrips>& months = unitTrips_[unit];
+    for (const MonthTrips& known : months) {
+        if (known.month == month) return known.trips;
     }
-    std::string where;
-    DB_Query::MakeCondition(where, "Trips.UnitID", unit);
-    DB_Query::AddCondition(where, "Trips.EndDate", span.first, nullptr, nullptr, ">=");
-    DB_Query::AddCondition(where, "Trips.StartDate", span.next, nullptr, nullptr, "<");
-    // Each trip's highest stop by its own look-up in the stops' key, not by joining the unit's trips to every
-    // stop: a planner that does not know the stops' spread yet would read all of them for every unit.
-    DB_Query query("Trips",
-                   "Trips.Number, Trips.StartDate, Trips.EndDate, (SELECT MAX(TripStops.StopSequence) FROM TripStops "
-                   "WHERE TripStops.TripNumber = Trips.Number)",
-                   where.c_str());
+    // One statement for every unit and month of the file, prepared at the first purchase: preparing it anew for
+    // each unit cost as much as reading the trips. Each trip's highest stop by its own look-up in the stops' key,
+    // not by joining the unit's trips to every stop: a planner that does not know the stops' spread yet would
+    // read all of them for every unit.
+    if (!unitTripsFailed_ && !unitTripsQuery_) {
+        const std::string sql = gDatabase.Dialect().Markers(
+            "select Trips.Number, Trips.StartDate, Trips.EndDate, (select max(TripStops.StopSequence) from "
+            "TripStops where TripStops.TripNumber = Trips.Number) from Trips where Trips.UnitID = ? and "
+            "Trips.EndDate >= ? and Trips.StartDate < ?");
+        unitTripsFailed_ = gDatabase.Connection()->Prepare(sql, unitTripsQuery_).IsError();
+        if (unitTripsFailed_) unitTripsQuery_.reset();
+    }
+    // None when the statement or a date of a trip does not read: each purchase then asks the database, which
+    // reports the engine's error.
     std::optional<std::vector<UnitTrip>> trips;
-    if (query.RunSelect()) {
-        trips.emplace();
-        while (query.FetchNext()) {
-            UnitTrip trip;
-            query.GetString(0, trip.number);
-            query.GetString(1, trip.start);
-            query.GetString(2, trip.end);
-            // The highest stop is a smallint on PostgreSQL and a whole number of any width on SQLite: read as a
-            // number, whatever type the engine gives it.
-            double lastStop = 0;
-            query.GetDouble(3, lastStop);
-            trip.lastStop = static_cast<long>(lastStop);
-            const auto start = platform::sql::NormalizeDateTime(trip.start);
-            const auto end = platform::sql::NormalizeDateTime(trip.end);
+    if (unitTripsQuery_) {
+        const ImportMonth span = ImportMonthOf(at);
+        platform::sql::Statement& query = *unitTripsQuery_;
+        query.BindText(0, unit);
+        // The first days in the stored form of a midnight ("yyyy-mm-dd"), which SQLite compares as text.
+        query.BindText(1, span.first);
+        query.BindText(2, span.next);
+        platform::sql::Result fetched = query.Open(false);
+        if (!fetched.IsError()) trips.emplace();
+        while (trips) {
+            fetched = query.Fetch();
+            if (fetched.code != 0) break;
+            const auto start = MomentOf(query.GetText(1));
+            const auto end = MomentOf(query.GetText(2));
             if (!start || !end) {
                 trips.reset();
                 break;
             }
-            trip.startKey = *start;
-            trip.endKey = *end;
-            trips->push_back(std::move(trip));
+            // The highest stop is a smallint on PostgreSQL and a whole number of any width on SQLite: read as a
+            // number, whatever type the engine gives it (none for a trip without stops).
+            trips->push_back(
+                UnitTrip{std::string(query.GetText(0)), *start, *end, static_cast<long>(query.GetDouble(3))});
         }
-        if (query.FetchFailed()) trips.reset();
+        if (fetched.IsError()) trips.reset();
+        query.Close();
     }
-    query.CloseTable();
-    if (trips) {
-        std::sort(trips->begin(), trips->end(), [](const UnitTrip& a, const UnitTrip& b) {
-            return std::tie(a.endKey, a.startKey, a.number) < std::tie(b.endKey, b.startKey, b.number);
-        });
-    }
-    return unitTrips_[{unit, span.month}] = std::move(trips);
+    if (trips) std::sort(trips->begin(), trips->end(), TripBefore);
+    months.push_back({month, std::move(trips)});
+    return months.back().trips;
 }
 
 void DV_ImportFP::AddUnitTrip(const std::string& unit, const std::string& number, const std::string& when) {
-    const auto key = platform::sql::NormalizeDateTime(when);
-    if (!key) {
+    const auto moment = MomentOf(when);
+    if (!moment) {
         // A trip whose date cannot be placed in a month: the unit's trips are read again when next needed.
-        unitTrips_.erase(unitTrips_.lower_bound({unit, std::string()}),
-                         unitTrips_.lower_bound({unit + '\0', std::string()}));
+        unitTrips_.erase(unit);
         return;
     }
-    const auto known = unitTrips_.find({unit, MonthOf(*key).month});
-    if (known == unitTrips_.end() || !known->second) {
+    const auto months = unitTrips_.find(unit);
+    if (months == unitTrips_.end()) {
         return;
     }
-    std::vector<UnitTrip>& trips = *known->second;
-    UnitTrip trip{number, when, when, *key, *key, 0};
-    const auto at = std::upper_bound(trips.begin(), trips.end(), trip, [](const UnitTrip& a, const UnitTrip& b) {
-        return std::tie(a.endKey, a.startKey, a.number) < std::tie(b.endKey, b.startKey, b.number);
-    });
-    trips.insert(at, std::move(trip));
+    const auto known = std::find_if(months->second.begin(), months->second.end(),
+                                    [&](const MonthTrips& m) { return m.month == MonthNumber(*moment); });
+    if (known == months->second.end() || !known->trips) {
+        return;
+    }
+    std::vector<UnitTrip>& trips = *known->trips;
+    UnitTrip trip{number, *moment, *moment, 0};
+    trips.insert(std::upper_bound(trips.begin(), trips.end(), trip, TripBefore), std::move(trip));
 }
 
 bool DV_ImportFP::IsFatalError() const {
@@ -129,42 +117,23 @@ bool DV_ImportFP::IsFatalError() const {
            Raised(kUnknownVolumeUnits) || Raised(kBadVolume);
 }
 
-bool DV_ImportFP::AlreadyStored(const FuelPurchaseRecord& record) {
-    const auto first = [](const std::string& text) {
-        return text.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
-    };
-    // The volume as WriteStop stores it.
-    const double gallons =
-        first(record.volumeUnits) == 'L' ? ConvertVolume(record.volume, 'L', 'G', false) : record.volume;
-    const auto same = [&](double volume, std::string_view invoice, std::string_view jurisdiction) {
-        return std::fabs(volume - gallons) < 1e-6 && invoice == record.invoiceNumber &&
-               jurisdiction == record.jurisdiction;
-    };
-    // One prepared statement for every line of the file, its values bound: preparing the question anew for each
-    // purchase cost more than all the rest of the line's work.
-    const auto at = platform::sql::NormalizeDateTime(record.date + " " + record.time);
-    if (at && !storedStopsFailed_ && !storedStops_) {
-        const std::string sql = gDatabase.Dialect().Markers(
-            "select TripStops.Gallons, TripStops.InvoiceNumber, TripStops.Jurisdiction from TripStops inner join "
-            "Trips on Trips.Number = TripStops.TripNumber where Trips.UnitID = ? and TripStops.StopDate = ?");
-        storedStopsFailed_ = gDatabase.Connection()->Prepare(sql, storedStops_).IsError();
-        if (storedStopsFailed_) storedStops_.reset();
-    }
-    if (at && storedStops_) {
-        platform::sql::Statement& stops = *storedStops_;
-        stops.BindText(0, record.unitID);
-        stops.BindText(1, *at);
-        bool stored = false;
-        platform::sql::Result fetched = stops.Open(false);
-        while (!stored && !fetched.IsError()) {
-            fetched = stops.Fetch();
-            if (fetched.code != 0) break;
-            stored = same(stops.GetDouble(0), stops.GetText(1), stops.GetText(2));
+double DV_ImportFP::StoredGallons(const FuelPurchaseRecord& record) {
+    // As WriteStop stores the volume.
+    const bool litres =
+        !record.volumeUnits.empty() && std::toupper(static_cast<unsigned char>(record.volumeUnits[0])) == 'L';
+    return litres ? ConvertVolume(record.volume, 'L', 'G', false) : record.volume;
+}
+
+bool DV_ImportFP::AlreadyStored(const FuelPurchaseRecord& record, const std::optional<std::int64_t>& at,
+                                double gallons) {
+    // The month's stops are read once, for every line that falls in it.
+    if (at) {
+        if (const auto held = stored_.Holds(record.unitID, *at, gallons, record.invoiceNumber, record.jurisdiction)) {
+            return *held;
         }
-        stops.Close();
-        if (!fetched.IsError()) return stored;
-        // The engine's error is reported by the statement below, which asks again.
     }
+    // A moment that does not read, or a month the engine did not give: the database is asked for this line, and
+    // reports its error.
     std::string where;
     DB_Query::MakeCondition(where, "UnitID", record.unitID, "Trips");
     DB_Query::AddCondition(where, "StopDate", record.date + " " + record.time, "TripStops");
@@ -178,15 +147,25 @@ bool DV_ImportFP::AlreadyStored(const FuelPurchaseRecord& record) {
             stops.GetDouble(0, volume);
             stops.GetString(1, invoice);
             stops.GetString(2, jurisdiction);
-            stored = same(volume, invoice, jurisdiction);
+            stored = std::fabs(volume - gallons) < 1e-6 && invoice == record.invoiceNumber &&
+                     jurisdiction == record.jurisdiction;
         }
     }
     stops.CloseTable();
     return stored;
 }
 
+const std::optional<std::int64_t>& DV_ImportFP::LineMoment(const FuelPurchaseRecord& record) {
+    if (!lineMomentRead_) {
+        lineMoment_ = MomentOf(record.date + " " + record.time);
+        lineMomentRead_ = true;
+    }
+    return lineMoment_;
+}
+
 void DV_ImportFP::ClearRecord(FuelPurchaseRecord& record) {
     duplicate_ = false;
+    lineMomentRead_ = false;
     DV_ImportMStop::ClearRecord(record);
 }
 
@@ -203,7 +182,9 @@ bool DV_ImportFP::StoreRecord(FuelPurchaseRecord& record) {
     std::string tripNumber;
     // A purchase the database holds already (the same file imported again, or an import run again after it was
     // interrupted once its work was saved) is refused, so that no fuel is counted twice.
-    duplicate_ = AlreadyStored(record);
+    const std::optional<std::int64_t> at = LineMoment(record);
+    const double gallons = StoredGallons(record);
+    duplicate_ = AlreadyStored(record, at, gallons);
     if (duplicate_) {
         Raise(kNotStored);
         return false;
@@ -212,17 +193,20 @@ bool DV_ImportFP::StoreRecord(FuelPurchaseRecord& record) {
         switch (statusObject_->TripState(tripNumber)) {
         case 'B': Raise(kUnitMissing); return false;
         case 'C': Raise(kTrailerMissing); return false;
-        default:
-            if (record.tripNumber.empty()) record.tripNumber = tripNumber;
-            return WriteStop(record, tripNumber);
+        default: break;
         }
-    }
-    if (!WriteTrip(record, tripNumber)) {
+    } else if (WriteTrip(record, tripNumber)) {
+        SetCreated(true);
+    } else {
         return false;
     }
     if (record.tripNumber.empty()) record.tripNumber = tripNumber;
-    SetCreated(true);
-    return WriteStop(record, tripNumber);
+    if (!WriteStop(record, tripNumber)) {
+        return false;
+    }
+    // The same purchase further down the file is refused too.
+    if (at) stored_.Add(record.unitID, *at, gallons, record.invoiceNumber, record.jurisdiction);
+    return true;
 }
 
 bool DV_ImportFP::ResolveTrip(const FuelPurchaseRecord& record, std::string& tripNumber) {
@@ -261,26 +245,21 @@ bool DV_ImportFP::FindExistingTrip(const FuelPurchaseRecord& record, std::string
     std::string number, unit, start, end;
     long lastStop = 0;
     bool lastStopKnown = false;
-    const std::optional<std::string> at =
-        tripNumber.empty() && format_.MatchExistingTrips
-            ? platform::sql::NormalizeDateTime(record.date + " " + record.time)
-            : std::nullopt;
+    const UnitTrip* found = nullptr; // the unit's trip read with its month
+    const std::optional<std::int64_t> at =
+        tripNumber.empty() && format_.MatchExistingTrips ? LineMoment(record) : std::nullopt;
     const std::optional<std::vector<UnitTrip>>* unitTrips = at ? &TripsOfUnit(record.unitID, *at) : nullptr;
     if (unitTrips && *unitTrips) {
         // The unit's first trip, by end, that embraces the purchase.
         const std::vector<UnitTrip>& trips = **unitTrips;
         auto trip = std::lower_bound(trips.begin(), trips.end(), *at,
-                                     [](const UnitTrip& t, const std::string& key) { return t.endKey < key; });
-        while (trip != trips.end() && trip->startKey > *at) ++trip;
+                                     [](const UnitTrip& t, std::int64_t moment) { return t.end < moment; });
+        while (trip != trips.end() && trip->start > *at) ++trip;
         if (trip == trips.end()) {
             return false;
         }
+        found = &*trip;
         number = trip->number;
-        unit = record.unitID;
-        start = trip->start;
-        end = trip->end;
-        lastStop = trip->lastStop;
-        lastStopKnown = true;
     } else {
         std::string where;
         if (!tripNumber.empty()) {
@@ -308,6 +287,14 @@ bool DV_ImportFP::FindExistingTrip(const FuelPurchaseRecord& record, std::string
     StatusClass& status = *statusObject_;
     if (keepLoaded && status.LoadTrip(tripNumber)) {
         return true;
+    }
+    if (found) {
+        unit = record.unitID;
+        // The dates as the program reads them (12-hour clock), as every other read of a trip gives them.
+        platform::sql::FormatTimestamp(StoredMomentText(found->start), start);
+        platform::sql::FormatTimestamp(StoredMomentText(found->end), end);
+        lastStop = found->lastStop;
+        lastStopKnown = true;
     }
     SetStatus(0, static_cast<std::uint32_t>(status.BeginTrip(record, tripNumber)), "|");
     if (!lastStopKnown) {

@@ -5,6 +5,7 @@
 // its distance and its odometers.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "import/DV_ImportMStop.h"
+#include "import/StoredPurchases.h"
 #include "platform/sql/Engine.h"
 
 class DV_ImportFP : public DV_ImportMStop {
@@ -30,6 +32,14 @@ public:
     // work table is taken as it stands there.
     bool FindExistingTrip(const FuelPurchaseRecord& record, std::string& tripNumber, bool keepLoaded);
 
+    // A Trips row of a unit as the import found it: number, start and end (moments, see ImportMoment.h) and its
+    // highest stop sequence.
+    struct UnitTrip {
+        std::string number;
+        std::int64_t start = 0, end = 0;
+        long lastStop = 0;
+    };
+
 protected:
     bool StoreRecord(FuelPurchaseRecord& record) override;
     void LogBadRecord(std::ostream& report, long lineNumber, const std::string& line,
@@ -44,28 +54,35 @@ protected:
     bool ValidateUnit(const FuelPurchaseRecord& record, const std::string& tripNumber) override;
 
 private:
-    // A Trips row of a unit as the import found it: number, start and end as stored, the same in the engines'
-    // stored form for comparing, and its highest stop sequence.
-    struct UnitTrip {
-        std::string number, start, end, startKey, endKey;
-        long lastStop = 0;
-    };
-    // The unit's trips that overlap the month of the moment `at` (stored form), read once per import and month
-    // in the order of their end (then start, then number); none when a date of them does not read, and then each
-    // purchase asks the database.
-    const std::optional<std::vector<UnitTrip>>& TripsOfUnit(const std::string& unit, const std::string& at);
+    // The unit's trips that overlap the month of the moment `at`, read once per import and month in the order of
+    // their end (then start, then number); none when a date of them does not read, and then each purchase asks
+    // the database.
+    const std::optional<std::vector<UnitTrip>>& TripsOfUnit(const std::string& unit, std::int64_t at);
     // A trip the import created joins its unit's trips.
     void AddUnitTrip(const std::string& unit, const std::string& number, const std::string& when);
 
-    // Whether a stop of the unit holds this purchase already: the same moment, volume (in gallons as stored),
-    // invoice and jurisdiction.
-    bool AlreadyStored(const FuelPurchaseRecord& record);
+    // Whether a stop of the unit holds this purchase already: the same moment (`at`, stored form; nullopt when the
+    // record's does not read), volume (in gallons as stored), invoice and jurisdiction.
+    bool AlreadyStored(const FuelPurchaseRecord& record, const std::optional<std::int64_t>& at, double gallons);
+    // The moment of the current line's purchase (nullopt when its date and time do not read), worked out once.
+    const std::optional<std::int64_t>& LineMoment(const FuelPurchaseRecord& record);
+    // The record's volume in gallons, as its stop stores it.
+    static double StoredGallons(const FuelPurchaseRecord& record);
 
-    // By unit, then month ("yyyy-mm").
-    std::map<std::pair<std::string, std::string>, std::optional<std::vector<UnitTrip>>> unitTrips_;
-    // The question AlreadyStored asks of every line, prepared once (none until the first line, or when the engine
-    // refused it: each line then asks by a statement of its own).
-    std::unique_ptr<platform::sql::Statement> storedStops_;
-    bool storedStopsFailed_ = false;
+    // A unit's trips of one month (yyyymm).
+    struct MonthTrips {
+        int month = 0;
+        std::optional<std::vector<UnitTrip>> trips;
+    };
+    // By unit, the months read.
+    std::unordered_map<std::string, std::vector<MonthTrips>> unitTrips_;
+    // The question TripsOfUnit asks of each unit and month, prepared once (none until the first purchase, or when
+    // the engine refused it).
+    std::unique_ptr<platform::sql::Statement> unitTripsQuery_;
+    bool unitTripsFailed_ = false;
+    // The purchases the database holds, read a month at a time for AlreadyStored.
+    StoredPurchases stored_;
     bool duplicate_ = false; // the current line's purchase is stored already
+    std::optional<std::int64_t> lineMoment_;
+    bool lineMomentRead_ = false;
 };

@@ -418,6 +418,47 @@ TEST_P(FuelPurchaseTest, APurchaseTheDatabaseHoldsAlreadyIsRefusedSoNoFuelIsCoun
     EXPECT_EQ(Count("TripStops"), rows + 3);
 }
 
+// A card file without times puts every purchase of a day at its midnight: each is checked against its own unit's
+// stops only, whatever the fleet bought at that moment; a line repeated further down the file is refused; a stored
+// stop counts wherever its trip lies (T100's stop below is dated after its trip ended).
+TEST_P(FuelPurchaseTest, PurchasesOfManyUnitsAtOneMomentAreEachCheckedAgainstTheirOwnUnit) {
+    Exec("insert into Units (ID, ActiveUnit) values ('U3', 'Y')");
+    Exec("insert into TripStops (TripNumber, StopSequence, StopType, Gallons, StopDate, InvoiceNumber, Jurisdiction) "
+         "values ('T100', 3, 'FP', 40, '2026-03-31 00:00:00', 'C1', 'IN')");
+    gDatabase.CommitWork();
+    const fs::path file = WriteFile("midnight.fp", {
+        FpLine("", "U1", "03/31/2026", "1200AM", "Gary, IN", "40", "1", "Pilot", "C1"),  // T100's stop: refused
+        FpLine("", "U2", "03/31/2026", "1200AM", "Gary, IN", "40", "1", "Pilot", "C1"),  // another unit: new
+        FpLine("", "U3", "03/31/2026", "1200AM", "Gary, IN", "40", "1", "Pilot", "C1"),
+        FpLine("", "U1", "04/01/2026", "1200AM", "Gary, IN", "40", "1", "Pilot", "C1"),  // the next month: new
+        FpLine("", "U2", "03/31/2026", "1200AM", "Gary, IN", "40", "1", "Pilot", "C1"),  // line 2 again: refused
+        FpLine("", "U3", "03/31/2026", "1200AM", "Gary, IN", "41", "1", "Pilot", "C1"),  // another volume: new
+    });
+    const ImportFormat format = WithoutTripNumbers();
+    const auto import = [&] {
+        ScriptedProgress progress;
+        DV_ImportFP importer(progress, file.string(), false, nullptr, format);
+        EXPECT_EQ(importer.Run(), 1);
+        EXPECT_TRUE(gDatabase.CommitWork());
+        return std::make_pair(importer.GoodCount(), importer.BadCount());
+    };
+    EXPECT_EQ(import(), std::make_pair(4L, 2L)) << Read(Database().Folder() / "midnight.log");
+    std::string report = Read(Database().Folder() / "midnight.log");
+    for (int line : {1, 5}) {
+        EXPECT_NE(report.find("Line " + std::to_string(line) + "\t : " +
+                              FormatText("%40s", DV_ImportFP::kAlreadyStored)),
+                  std::string::npos)
+            << report;
+    }
+    EXPECT_EQ(Count("TripStops", "StopDate >= '2026-03-31' and StopDate < '2026-04-02'"), 5);
+    EXPECT_EQ(Count("TripStops", "Gallons = 40 and InvoiceNumber = 'C1'"), 4);
+
+    // The same file again finds every purchase stored.
+    const long rows = Count("TripStops");
+    EXPECT_EQ(import(), std::make_pair(0L, 6L));
+    EXPECT_EQ(Count("TripStops"), rows);
+}
+
 DERVANE_DB_TEST_SUITE(FuelPurchaseTest);
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "import/DV_ImportMStop.h"
 
 #include <array>
+#include <ctime>
 
 #include "foundation/db/DBHelpers.h"
 #include "foundation/util/Conversions.h"
@@ -440,8 +441,16 @@ bool DV_ImportMStop::WriteStop(const FuelPurchaseRecord& record, const std::stri
     std::string type = record.stopType;
     if (statusObject_->State() == 'S') type = "FP";
     else if (!type.empty() && type[0] == 'A') type = gallons != 0 ? "FS" : "RV";
-    std::string dateImport;
-    GetDateString(dateImport, true);
+    // The moment of the import stamped on the stop, written out once a second (a card file stores thousands of
+    // stops a second).
+    const std::time_t now = std::time(nullptr);
+    if (now != stampSecond_) {
+        std::tm local{};
+        localtime_r(&now, &local);
+        stamp_ = FormatDateString(local, true);
+        stampSecond_ = now;
+    }
+    const std::string& dateImport = stamp_;
     stops_.SetString("TripNumber", tripNumber);
     stops_.SetShort("StopSequence", static_cast<short>(statusObject_->Count() + 1));
     stops_.SetString("Jurisdiction", record.jurisdiction);

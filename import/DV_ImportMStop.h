@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -81,4 +82,7 @@ protected:
 private:
     std::string defaultDate_;
     bool defaultDateRead_ = false;
+    // WriteStop's import stamp and the second it was written for.
+    std::string stamp_;
+    std::time_t stampSecond_ = -1;
 };

@@ -7,6 +7,7 @@
 // A concrete class per import kind says how a trip begins and what adding a record checks.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "import/ImportDateTime.h"
 #include "import/ImportWorkTable.h"
 #include "import/StatusBase.h"
+#include "platform/sql/DateText.h"
 
 template <class R>
 class DV_StatusClass : public StatusBase {
@@ -73,6 +75,9 @@ public:
                 return true;
             }
         }
+        if (keepRows_) {
+            return FindKeptTrip(record, tripNumber, matchDates);
+        }
         if (!SaveTrip()) {
             return false;
         }
@@ -114,7 +119,9 @@ public:
     void Clear() {
         Reset();
         kept_.clear();
+        keptByUnit_.clear();
         unwritten_.clear();
+        currentKept_ = nullptr;
         DB_Query rows("TempTripFuel", "*");
         rows.SetStatement("delete from TempTripFuel");
         rows.RunStatement();
@@ -143,6 +150,7 @@ public:
                 return false;
             }
             const Row& row = kept->second;
+            currentKept_ = &kept->second;
             Reset();
             tripNumber_ = tripNumber;
             unit_ = row.unit;
@@ -212,13 +220,55 @@ protected:
         if (tripNumber_.empty() || unit_.empty() || startDate_.empty() || endDate_.empty()) {
             return true;
         }
-        Row& row = kept_[tripNumber_];
-        const bool written = row.written, queued = row.queued;
-        row = CurrentRow();
-        row.written = written;
+        // The current trip's row is found without a look-up when it was loaded or kept last.
+        if (!currentKept_ || currentKept_->number != tripNumber_) {
+            const auto [at, added] = kept_.try_emplace(tripNumber_);
+            if (added) keptByUnit_[unit_].push_back(&at->second);
+            currentKept_ = &at->second;
+        }
+        // Assigned field by field: the row's texts keep their storage from one switch of trips to the next.
+        Row& row = *currentKept_;
+        row.number = tripNumber_;
+        row.unit = unit_;
+        row.startDate = startDate_;
+        row.startTime = startTime_;
+        row.endDate = endDate_;
+        row.endTime = endTime_;
+        row.state = state_;
+        row.taxPaid = taxPaid_;
+        row.count = count_;
+        if (!row.queued) unwritten_.push_back(&row);
         row.queued = true;
-        if (!queued) unwritten_.push_back(tripNumber_);
         return true;
+    }
+
+    // FindTrip with the rows kept in memory: the unit's rows in the order the import began them, the first whose
+    // span holds the record's moment (every row with matchDates off). Nothing is written: a file whose purchases
+    // mostly fall outside the stored trips asks this for nearly every line.
+    bool FindKeptTrip(const R& record, std::string& tripNumber, bool matchDates) {
+        KeepTrip();
+        const auto rows = keptByUnit_.find(record.unitID);
+        if (rows == keptByUnit_.end()) {
+            return false;
+        }
+        std::optional<std::string> at;
+        if (matchDates) {
+            at = platform::sql::NormalizeDateTime(record.date + " " + record.time);
+            if (!at) return false;
+        }
+        for (const Row* kept : rows->second) {
+            const Row& row = *kept;
+            if (row.unit != record.unitID) continue;
+            if (at) {
+                const auto start = platform::sql::NormalizeDateTime(row.startDate + " " + row.startTime);
+                const auto end = platform::sql::NormalizeDateTime(row.endDate + " " + row.endTime);
+                if (!start || !end || *start > *at || *end < *at) continue;
+            }
+            if (!LoadTrip(row.number)) return false;
+            tripNumber = tripNumber_;
+            return true;
+        }
+        return false;
     }
 
     // Writes a row: with find through record_ (updated when the table holds it, else inserted), without through
@@ -263,10 +313,8 @@ protected:
         bool ok = true;
         DB_Query insert("TempTripFuel", "*");
         bool prepared = false;
-        for (const std::string& number : unwritten_) {
-            const auto kept = kept_.find(number);
-            if (kept == kept_.end()) continue;
-            Row& row = kept->second;
+        for (Row* queued : unwritten_) {
+            Row& row = *queued;
             row.queued = false;
             if (row.written) {
                 ok = WriteRow(row, record_, true) && ok;
@@ -322,7 +370,10 @@ protected:
     DB_Record record_;
     bool keepRows_ = false;
     std::unordered_map<std::string, Row> kept_; // every row of the import, when kept in memory
-    std::vector<std::string> unwritten_;        // kept rows changed since the table was last written
+    std::vector<Row*> unwritten_;               // kept rows changed since the table was last written
+    Row* currentKept_ = nullptr;                // the kept row of the trip loaded or kept last
+    // The kept rows by unit, in the order they were first kept.
+    std::unordered_map<std::string, std::vector<const Row*>> keptByUnit_;
     std::string tripNumber_;
     std::string unit_;
     std::string startDate_;

@@ -24,13 +24,43 @@ short StatusClass::BeginTrip(const FuelPurchaseRecord& record, const std::string
     return 0;
 }
 
+namespace {
+
+// yyyymmdd of a date in the form the import writes, month/day/year without leading zeros ("3/5/2026"), or 0 for
+// any other text.
+int DayKey(const std::string& date) {
+    int parts[3] = {0, 0, 0};
+    int part = 0, digits = 0;
+    for (char c : date) {
+        if (c == '/') {
+            if (digits == 0 || ++part > 2) return 0;
+            digits = 0;
+        } else if (c >= '0' && c <= '9' && ++digits <= 4) {
+            parts[part] = parts[part] * 10 + (c - '0');
+        } else {
+            return 0;
+        }
+    }
+    const int month = parts[0], day = parts[1], year = parts[2];
+    if (part != 2 || digits != 4 || year < 1900 || month < 1 || month > 12 || day < 1 || day > 31) return 0;
+    return year * 10000 + month * 100 + day;
+}
+
+} // namespace
+
 long StatusClass::AddRecord(const FuelPurchaseRecord& record) {
     long result = 0;
     if (record.unitID != unit_) {
         result |= kAnotherUnit;
     }
-    const int day = ParseDate(record.date);
-    const int firstDay = ParseDate(startDate_);
+    // The three dates compared as numbers that sort as the days do: read directly in the form the import writes
+    // them (a fleet's card file adds thousands of purchases a second), else by the general reader.
+    int day = DayKey(record.date), firstDay = DayKey(startDate_), lastDay = DayKey(endDate_);
+    if (day == 0 || firstDay == 0 || lastDay == 0) {
+        day = ParseDate(record.date);
+        firstDay = ParseDate(startDate_);
+        lastDay = ParseDate(endDate_);
+    }
     if (day < firstDay) {
         if (state_ == 'E') {
             startDate_ = record.date;
@@ -41,7 +71,6 @@ long StatusClass::AddRecord(const FuelPurchaseRecord& record) {
     } else if (day == firstDay && ParseTime(record.time) < ParseTime(startTime_)) {
         result |= kBeforeStart;
     }
-    const int lastDay = ParseDate(endDate_);
     if (day > lastDay) {
         endDate_ = record.date;
         endTime_ = record.time;

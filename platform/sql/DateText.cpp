@@ -1,7 +1,6 @@
 #include "platform/sql/DateText.h"
 
 #include <cctype>
-#include <cstdio>
 
 namespace platform::sql {
 namespace {
@@ -81,15 +80,26 @@ std::optional<std::string> NormalizeDateTime(std::string_view s) {
         }
         if (hour > 23 || minute > 59 || second > 59) return std::nullopt;
     }
-    char buffer[32];
+    // Every value is in range here: the digits are written directly (an import normalises several a line).
+    std::string stored = "0000-00-00 00:00:00";
+    const auto put = [&stored](size_t at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10) {
+            stored[at + static_cast<size_t>(i)] = static_cast<char>('0' + value % 10);
+        }
+    };
+    put(0, y, 4);
+    put(5, m, 2);
+    put(8, d, 2);
     if (hour == 0 && minute == 0 && second == 0) {
         // Midnight is stored as the date alone: it sorts before every other time of the day, and it equals a
         // date written without a time.
-        std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", y, m, d);
+        stored.resize(10);
     } else {
-        std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d, hour, minute, second);
+        put(11, hour, 2);
+        put(14, minute, 2);
+        put(17, second, 2);
     }
-    return std::string(buffer);
+    return stored;
 }
 
 namespace {
