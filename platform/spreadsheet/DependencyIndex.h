@@ -3,6 +3,7 @@
 // (one column by 64 rows), large ones in coarse buckets, so a range costs a few entries whatever its size.
 #pragma once
 
+#include "platform/spreadsheet/CellIdList.h"
 #include "platform/spreadsheet/CellRef.h"
 
 #include <array>
@@ -14,8 +15,7 @@
 
 namespace platform::ss {
 
-// A cell anywhere in the workbook: sheet, row, column packed into one number.
-using CellId = std::uint64_t;
+// How a cell's sheet, row and column are packed into its CellId.
 inline CellId MakeCellId(int sheet, int row, int col) {
     return (static_cast<std::uint64_t>(sheet) << 36) | (static_cast<std::uint64_t>(row) << 15) |
            static_cast<std::uint64_t>(col);
@@ -112,7 +112,7 @@ private:
     // The formulas reading one cell, laid out as a sheet's cells are: [sheet][row / 64][row % 64][column], so that
     // the cells of a row, read one after another, sit side by side; columns from kDenseCols on are kept in an
     // open-addressing table of cells (never emptied but by Clear).
-    using Readers = SmallList<CellId, 2>;
+    using Readers = CellIdList;
     static constexpr int kDenseCols = 1024;
     static constexpr std::size_t kRowBlock = 64;
     using ReaderBlock = std::array<std::vector<Readers>, kRowBlock>;

@@ -182,8 +182,10 @@ private:
     std::uint64_t memoGeneration_ = 1;
     bool unknownSheetReads_ = false; // a formula reads a sheet by a name no sheet has
     static constexpr std::size_t kPrefetchLimit = 4096; // formulas fetched ahead before a recalculation evaluates them
+    // What recalculations work in: one for recalculations of everything and one for the others, so that a small
+    // recalculation after a full one finds its tables as small and where it left them.
     struct RecalcScratch;
-    std::unique_ptr<RecalcScratch> scratch_;
+    std::unique_ptr<RecalcScratch> scratch_, fullScratch_;
 };
 
 } // namespace platform::ss
