@@ -520,7 +520,8 @@ void Workbook::Changed(int sheet, int row, int col) {
         pending_.push_back(id);
         return;
     }
-    RecalcFrom({id}, false);
+    const CellId one[] = {id}; // no list allocated for the change of one cell
+    RecalcFrom(one, false);
 }
 
 Workbook::UpdateScope::~UpdateScope() {
@@ -650,7 +651,7 @@ struct Workbook::RecalcScratch {
     bool busy = false;
 };
 
-void Workbook::RecalcFrom(const std::vector<CellId>& changed, bool everything) {
+void Workbook::RecalcFrom(std::span<const CellId> changed, bool everything) {
     if (observer_)
         observer_(true);
     // A full recalculation reads every range again; so does one after changes that were not all noted.

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -151,7 +152,7 @@ private:
     void RegisterFormula(int sheet, int row, int col, const Node& tree);
     void UnregisterFormula(int sheet, int row, int col);
     void RebuildDependencies();
-    void RecalcFrom(const std::vector<CellId>& changed, bool everything);
+    void RecalcFrom(std::span<const CellId> changed, bool everything);
     void ApplyShift(int sheet, const Shift& shift);
     // Notes a cell's change of value for the memos of the formulas that read it.
     void NoteChange(int sheet, int row, int col, const Value& before, const Value& after);
