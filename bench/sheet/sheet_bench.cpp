@@ -61,7 +61,9 @@ std::string Values(const Workbook& book) {
            Shown(book.GetValue(kLegs, kInputs / 2, kPerInput + 1));
 }
 
-// One cell set to the round's value, recalculated the program's way (what the change reaches) and in full.
+// One cell set to the round's value, recalculated the program's way (what the change reaches) and in full. Before
+// each timed change a full recalculation (untimed) leaves the cell at another value, so that every change is a real
+// one and finds the caches as a full recalculation leaves them, whichever side runs first in the round.
 void CompareChange(Workbook& book, const std::string& title, int sheet, int row, int col, double first, double goal) {
     int plainRound = 0, mineRound = 0;
     auto valueOf = [first](int round) { return first + round; };
@@ -71,6 +73,11 @@ void CompareChange(Workbook& book, const std::string& title, int sheet, int row,
         book.RecalcAll();
         return std::string();
     };
+    auto before = [&] {
+        Workbook::UpdateScope batch(book);
+        book.SetNumber(sheet, row, col, valueOf(mineRound + 1) - 0.5);
+        book.RecalcAll();
+    };
     auto incremental = [&] {
         book.SetNumber(sheet, row, col, valueOf(++mineRound));
         return std::string();
@@ -78,7 +85,7 @@ void CompareChange(Workbook& book, const std::string& title, int sheet, int row,
     // The values are read after the clock stops: the comparison times the recalculation alone.
     auto values = [&] { return Values(book); };
     const bench::Comparison c = bench::Compare(title, {"full recalculation", full, nullptr, values},
-                                               {"one-cell change", incremental, nullptr, values}, 9, goal);
+                                               {"one-cell change", incremental, before, values}, 9, goal);
     const size_t reached = (book.SetNumber(sheet, row, col, valueOf(++mineRound)), book.LastRecalcCount());
     constexpr size_t kFormulas = kInputs * kPerInput + 3; // the chains and the three on "Totals"
     std::printf("   (the change is %.4f%% of a full recalculation; %zu formulas reached of %zu, %.3f%% of them)\n",

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/spreadsheet/CellId.h"
+#include "platform/spreadsheet/CellIdList.h"
 #include "platform/spreadsheet/CellRef.h"
 #include "platform/spreadsheet/RowRuns.h"
 
@@ -115,7 +116,7 @@ private:
     // The formulas reading one cell, laid out as a sheet's cells are: [sheet][row / 64][row % 64][column], so that
     // the cells of a row, read one after another, sit side by side; columns from kDenseCols on are kept in an
     // open-addressing table of cells (never emptied but by Clear).
-    using Readers = SmallList<CellId, 2>;
+    using Readers = CellIdList;
     static constexpr int kDenseCols = 1024;
     static constexpr std::size_t kRowBlock = 64;
     using ReaderBlock = std::array<std::vector<Readers>, kRowBlock>;

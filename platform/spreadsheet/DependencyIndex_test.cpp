@@ -171,3 +171,54 @@ TEST(DependencyIndex, ReadsAddedInTurnForSeveralFormulasAreEachForgottenWhole) {
     index.Add(a, 0, RangeRef{9, 2, 9, 2}); // registered again after a clear: kept
     EXPECT_EQ(Dependents(index, 0, 9, 2), (std::vector<CellId>{a}));
 }
+
+namespace {
+std::vector<CellId> Items(const CellIdList& list) {
+    std::vector<CellId> out;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        out.push_back(list[i]);
+    return out;
+}
+} // namespace
+
+TEST(CellIdList, KeepsItsCellsAcrossCopiesMovesAndRemovalsAtEverySize) {
+    // Sizes on both sides of the two cells kept inside the list; each list copied, moved, assigned over a list of
+    // another size, thinned and grown again must hold what a vector holds.
+    for (int n = 0; n <= 7; ++n) {
+        SCOPED_TRACE(n);
+        CellIdList list;
+        std::vector<CellId> model;
+        for (int i = 0; i < n; ++i) {
+            list.push_back(100 + i);
+            model.push_back(100 + i);
+        }
+        EXPECT_EQ(Items(list), model);
+        const CellIdList copy(list);
+        CellIdList moved{CellIdList(list)};
+        EXPECT_EQ(Items(copy), model);
+        EXPECT_EQ(Items(moved), model);
+        for (int other : {0, 1, 2, 3, 9}) {
+            CellIdList target, movedInto;
+            for (int i = 0; i < other; ++i) {
+                target.push_back(7);
+                movedInto.push_back(7);
+            }
+            target = list;
+            CellIdList source(list);
+            movedInto = std::move(source);
+            EXPECT_EQ(Items(target), model) << "over " << other;
+            EXPECT_EQ(Items(movedInto), model) << "over " << other;
+        }
+        // Every other cell dropped, then two more added: the order of the kept ones stays.
+        const std::size_t dropped = list.remove_if([](CellId id) { return id % 2 == 1; });
+        std::erase_if(model, [](CellId id) { return id % 2 == 1; });
+        EXPECT_EQ(dropped, static_cast<std::size_t>(n / 2));
+        for (CellId more : {CellId{500}, CellId{501}}) {
+            list.push_back(more);
+            model.push_back(more);
+        }
+        EXPECT_EQ(Items(list), model);
+        EXPECT_EQ(Items(CellIdList(list)), model);
+        EXPECT_EQ(Items(copy).size(), static_cast<std::size_t>(n)); // the copy kept its own cells
+    }
+}

@@ -14,7 +14,9 @@ namespace platform::ss {
 
 class Sheet;
 
-class FormulaProgram {
+// A program starts on a cache line of its own, so that a program of up to six slots (a sum of two cells, a cell
+// times a number plus another cell) is read in one line.
+class alignas(64) FormulaProgram {
 public:
     // The program of the tree, or null when the tree is not plain arithmetic or needs more than kMaxSlots slots.
     // (Shared, so that a cell copied whole keeps it: a program never changes once made.)

@@ -590,7 +590,8 @@ void Workbook::Changed(int sheet, int row, int col) {
         pending_.push_back(id);
         return;
     }
-    RecalcFrom({id}, false);
+    const CellId one[] = {id}; // no list allocated for the change of one cell
+    RecalcFrom(one, false);
 }
 
 Workbook::UpdateScope::~UpdateScope() {
@@ -615,65 +616,72 @@ void Workbook::RecalcAll() {
 
 namespace {
 
-// A number per cell, for one recalculation: open addressing with linear probing over a power-of-two table.
+// A number per cell, for one recalculation: open addressing with linear probing over a power-of-two table of
+// slots that hold the cell and its number side by side. Emptying the table writes nothing: each slot carries the
+// round it was filled in, and a slot of an earlier round is free. So a small recalculation touches only the slots it
+// probes, not the whole table, whose lines a large recalculation in between has pushed out of the caches.
 class CellNumbers {
 public:
     explicit CellNumbers(size_t expected) { Clear(expected); }
     // Empty again, with room for `expected` cells; a table grown far past that by a large recalculation is made
-    // small again, so that the next small one does not clear it all.
+    // small again, so that the cells of the next small one sit close together.
     void Clear(size_t expected) {
         size_t capacity = 64;
         while (capacity < expected * 2)
             capacity <<= 1;
-        if (keys_.size() < capacity || keys_.size() > 4 * capacity)
+        if (slots_.size() < capacity || slots_.size() > 4 * capacity || round_ == ~std::uint32_t{0}) {
             Reset(capacity);
-        else if (size_ > 0)
-            Reset(keys_.size());
+        } else if (size_ > 0) {
+            ++round_;
+            size_ = 0;
+        }
     }
     // The cell's number, made 0 when the cell is new (then `made` is set).
     int& Get(CellId id, bool& made) {
-        if ((size_ + 1) * 2 > keys_.size())
+        if ((size_ + 1) * 2 > slots_.size())
             Grow();
-        size_t i = Slot(id);
-        made = keys_[i] == kFree;
+        Slot& slot = slots_[Find(id)];
+        made = slot.round != round_;
         if (made) {
-            keys_[i] = id;
-            numbers_[i] = 0;
+            slot = Slot{id, 0, round_};
             ++size_;
         }
-        return numbers_[i];
+        return slot.number;
     }
 
 private:
-    static constexpr CellId kFree = ~CellId{0}; // no cell has every bit set
-    size_t Slot(CellId id) const {
+    struct Slot {
+        CellId id = 0;
+        int number = 0;
+        std::uint32_t round = 0; // the round the slot was filled in (never 0: rounds start at 1)
+    };
+    static_assert(sizeof(Slot) == 16);
+    size_t Find(CellId id) const {
         size_t i = static_cast<size_t>((id * 0x9E3779B97F4A7C15ull) >> shift_);
-        while (keys_[i] != kFree && keys_[i] != id)
-            i = (i + 1) & (keys_.size() - 1);
+        while (slots_[i].round == round_ && slots_[i].id != id)
+            i = (i + 1) & (slots_.size() - 1);
         return i;
     }
     void Reset(size_t capacity) {
-        keys_.assign(capacity, kFree);
-        numbers_.assign(capacity, 0);
+        slots_.assign(capacity, Slot{});
         shift_ = 64 - std::countr_zero(capacity);
         size_ = 0;
+        round_ = 1;
     }
     void Grow() {
-        std::vector<CellId> keys = std::move(keys_);
-        std::vector<int> numbers = std::move(numbers_);
-        Reset(keys.size() * 2);
-        for (size_t i = 0; i < keys.size(); ++i)
-            if (keys[i] != kFree) {
-                const size_t j = Slot(keys[i]);
-                keys_[j] = keys[i];
-                numbers_[j] = numbers[i];
+        std::vector<Slot> old = std::move(slots_);
+        const std::uint32_t oldRound = round_;
+        Reset(old.size() * 2);
+        for (const Slot& slot : old)
+            if (slot.round == oldRound) {
+                slots_[Find(slot.id)] = Slot{slot.id, slot.number, round_};
                 ++size_;
             }
     }
-    std::vector<CellId> keys_;
-    std::vector<int> numbers_;
+    std::vector<Slot> slots_;
     int shift_ = 58;
     size_t size_ = 0;
+    std::uint32_t round_ = 1;
 };
 
 } // namespace
@@ -713,7 +721,7 @@ struct Workbook::RecalcScratch {
     bool busy = false;
 };
 
-void Workbook::RecalcFrom(const std::vector<CellId>& changed, bool everything) {
+void Workbook::RecalcFrom(std::span<const CellId> changed, bool everything) {
     if (observer_)
         observer_(true);
     // A full recalculation reads every range again; so does one after changes that were not all noted.
@@ -725,9 +733,10 @@ void Workbook::RecalcFrom(const std::vector<CellId>& changed, bool everything) {
     // formulas that read it (edges, once per reading) and how many of the others it reads.
     // (An observer that changes cells inside a recalculation gets scratch of its own.)
     std::unique_ptr<RecalcScratch> own;
-    if (!scratch_)
-        scratch_ = std::make_unique<RecalcScratch>();
-    RecalcScratch& w = scratch_->busy ? *(own = std::make_unique<RecalcScratch>()) : *scratch_;
+    std::unique_ptr<RecalcScratch>& kept = everything ? fullScratch_ : scratch_;
+    if (!kept)
+        kept = std::make_unique<RecalcScratch>();
+    RecalcScratch& w = kept->busy ? *(own = std::make_unique<RecalcScratch>()) : *kept;
     w.busy = true;
     CellNumbers& order = w.order;
     std::vector<CellId>& queue = w.queue;

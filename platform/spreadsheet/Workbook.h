@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -155,7 +156,7 @@ private:
     void RegisterCopiedFormula(CellId id, const Node& tree, int rows);
     void UnregisterFormula(int sheet, int row, int col);
     void RebuildDependencies();
-    void RecalcFrom(const std::vector<CellId>& changed, bool everything);
+    void RecalcFrom(std::span<const CellId> changed, bool everything);
     void ApplyShift(int sheet, const Shift& shift);
     // Notes a cell's change of value for the memos of the formulas that read it.
     void NoteChange(int sheet, int row, int col, const Value& before, const Value& after);
@@ -186,8 +187,10 @@ private:
     std::uint64_t memoGeneration_ = 1;
     bool unknownSheetReads_ = false; // a formula reads a sheet by a name no sheet has
     static constexpr std::size_t kPrefetchLimit = 4096; // formulas fetched ahead before a recalculation evaluates them
+    // What recalculations work in: one for recalculations of everything and one for the others, so that a small
+    // recalculation after a full one finds its tables as small and where it left them.
     struct RecalcScratch;
-    std::unique_ptr<RecalcScratch> scratch_;
+    std::unique_ptr<RecalcScratch> scratch_, fullScratch_;
 };
 
 } // namespace platform::ss

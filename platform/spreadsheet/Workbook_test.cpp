@@ -56,6 +56,62 @@ TEST(WorkbookRecalc, LongChainsEvaluateInOrderWithoutRecursion) {
     EXPECT_EQ(book.GetValue(0, 20000, 1), Value::Number(20100));
 }
 
+// Small recalculations, each reaching a different set of formulas (a row, every row, one total), taken in turn with
+// recalculations of everything, leave what a book recalculated whole after each step leaves.
+TEST(WorkbookRecalc, SmallRecalculationsBetweenFullOnesReachEveryDependent) {
+    constexpr int kRows = 40, kCols = 30, kRate = kCols + 4;
+    auto build = [](Workbook& book) {
+        book.AddSheet("Totals");
+        Workbook::UpdateScope batch(book);
+        book.SetNumber(0, 1, kRate, 2);
+        for (int r = 1; r <= kRows; ++r) {
+            book.SetFormula(0, r, 1, FormatCell(1, kRate, true, true).insert(0, "=") + "*" + std::to_string(r));
+            book.SetFormula(0, r, 2, "=$A" + std::to_string(r) + "*2");
+            for (int c = 3; c <= kCols + 1; ++c)
+                book.SetFormula(0, r, c, "=" + FormatCell(r, c - 1) + "+$A" + std::to_string(r));
+        }
+        book.SetFormula(1, 1, 1, "=SUM(Sheet1!B1:" + FormatCell(kRows, kCols + 1) + ")");
+        book.SetFormula(1, 2, 1, "=Sheet1!" + FormatCell(kRows / 2, kCols + 1) + "-1");
+    };
+    Workbook small, whole;
+    build(small);
+    build(whole);
+    struct Step {
+        int sheet, row, col;
+        double value;
+        bool fullBefore; // a recalculation of everything just before the change
+        size_t reached;  // formulas the change reaches
+    };
+    // A row's chain is kCols formulas after its input; the SUM reads every chain, the last formula on "Totals" the
+    // middle row's.
+    const Step steps[] = {
+        {0, 5, 1, 7, true, kCols + 1},              // one row's input: its chain and the SUM
+        {0, 6, 1, 8, false, kCols + 1},             // the next row, right after
+        {0, 1, kRate, 3, true, 38 * (kCols + 1) + 2}, // the rate: the 38 rows whose input reads it, all of it
+        {0, 5, 1, 9, false, kCols + 1},             // a row again after the large change
+        {0, kRows / 2, 3, 1, true, kCols},          // inside a chain: the rest of it, the SUM, the last formula
+        {0, kRows / 2, 1, 4, false, kCols + 1},     // that row's input: the chain around the cell set, both totals
+        {0, 1, kRate, 5, false, 37 * (kCols + 1) + 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(FormatCell(step.row, step.col) + " = " + std::to_string(step.value));
+        if (step.fullBefore)
+            small.RecalcAll();
+        small.SetNumber(step.sheet, step.row, step.col, step.value);
+        EXPECT_EQ(small.LastRecalcCount(), step.reached);
+        {
+            Workbook::UpdateScope batch(whole);
+            whole.SetNumber(step.sheet, step.row, step.col, step.value);
+            whole.RecalcAll();
+        }
+        for (int r = 1; r <= kRows; ++r)
+            for (int c = 1; c <= kCols + 1; ++c)
+                ASSERT_EQ(small.GetValue(0, r, c), whole.GetValue(0, r, c)) << FormatCell(r, c);
+        EXPECT_EQ(small.GetValue(1, 1, 1), whole.GetValue(1, 1, 1));
+        EXPECT_EQ(small.GetValue(1, 2, 1), whole.GetValue(1, 2, 1));
+    }
+}
+
 TEST(WorkbookNames, NameFollowsItsCellAcrossRowInsertsAndDeletes) {
     Workbook book;
     book.SetNumber(0, 5, 2, 42);
