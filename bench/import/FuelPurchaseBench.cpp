@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/SavingProgress.h"
 #include "foundation/db/DBTrace.h"
 #include "foundation/db/DB_General.h"
 #include "foundation/db/DB_Record.h"
@@ -39,15 +40,6 @@ double Seconds(const std::function<void()>& work) {
     work();
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
-
-struct NoProgress : ImportProgress {
-    bool UpdateCounts(long, long, double, long) override { return false; }
-    void ShowFuelLabel(bool) override {}
-    int WaitForDecision() override { return gDatabase.CommitWork() ? 0 : -1; }
-    void SetGauge(long, long) override {}
-    void BeginRunningTrips() override {}
-    bool CommitImported() override { return gDatabase.CommitWork(); }
-};
 
 void Exec(const std::string& sql) { gDatabase.Connection()->ExecuteScript(sql); }
 
@@ -126,7 +118,7 @@ void ByImporter(const std::string& path) {
     ImportFormat format("Default", 4);
     ImpField& trip = format.Fields[fpfield::kTrip];
     trip.StartColumn = trip.FieldLength = trip.ColumnNumber = 0;
-    NoProgress progress;
+    bench::SavingProgress progress;
     DV_ImportFP importer(progress, path, false, nullptr, format);
     importer.Run();
 }

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "bench/common/SavingProgress.h"
 #include "bench/common/SideBySide.h"
 #include "foundation/db/DB_General.h"
 #include "foundation/db/DB_Query.h"
@@ -25,15 +26,6 @@
 namespace quarterbench {
 
 namespace {
-
-struct SaveProgress : ImportProgress {
-    bool UpdateCounts(long, long, double, long) override { return false; }
-    void ShowFuelLabel(bool) override {}
-    int WaitForDecision() override { return gDatabase.CommitWork() ? 0 : -1; }
-    void SetGauge(long, long) override {}
-    void BeginRunningTrips() override {}
-    bool CommitImported() override { return gDatabase.CommitWork(); }
-};
 
 std::unique_ptr<platform::sql::Statement> Run(const std::string& sql) {
     std::unique_ptr<platform::sql::Statement> s;
@@ -88,7 +80,7 @@ void UndoFuel() {
 }
 
 std::string ProgramFuel(const FleetQuarterManifest& manifest) {
-    SaveProgress progress;
+    bench::SavingProgress progress;
     const ImportFormat format(kFleetCardFormat, importkind::kFuelPurchases);
     for (const auto& fuel : manifest.fuelFiles) {
         DV_ImportFP importer(progress, fuel.string(), false, nullptr, format);

@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "bench/common/SavingProgress.h"
 #include "foundation/db/DB_General.h"
 #include "foundation/db/DB_Query.h"
 #include "foundation/db/DB_Record.h"
@@ -31,16 +32,6 @@ namespace fs = std::filesystem;
 namespace quarterbench {
 
 namespace {
-
-// The import's progress dialog as a clerk answers it: "Save Data", committed.
-struct SaveProgress : ImportProgress {
-    bool UpdateCounts(long, long, double, long) override { return false; }
-    void ShowFuelLabel(bool) override {}
-    int WaitForDecision() override { return gDatabase.CommitWork() ? 0 : -1; }
-    void SetGauge(long, long) override {}
-    void BeginRunningTrips() override {}
-    bool CommitImported() override { return gDatabase.CommitWork(); }
-};
 
 std::string Fixed(double value, int decimals) {
     char text[48];
@@ -170,7 +161,7 @@ std::string QuarterRun::ReducePings() {
 }
 
 std::string QuarterRun::ImportUnits() {
-    SaveProgress progress;
+    bench::SavingProgress progress;
     const ImportFormat format("Default", importkind::kUnits);
     DV_ImportUnit importer(progress, manifest_.unitFile.string(), false, nullptr, format);
     if (importer.Run() != 1) return {};
@@ -178,7 +169,7 @@ std::string QuarterRun::ImportUnits() {
 }
 
 std::string QuarterRun::ImportStateMileage() {
-    SaveProgress progress;
+    bench::SavingProgress progress;
     ImportFormat format("Reduced GPS", importkind::kStateMileage);
     format.CommaSeparated = format.PlacesValuesOnly();
     long bad = 0;
@@ -193,7 +184,7 @@ std::string QuarterRun::ImportStateMileage() {
 }
 
 std::string QuarterRun::ImportFuel() {
-    SaveProgress progress;
+    bench::SavingProgress progress;
     const ImportFormat format(kFleetCardFormat, importkind::kFuelPurchases);
     long bad = 0;
     for (const auto& fuel : manifest_.fuelFiles) {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/SavingProgress.h"
 #include "bench/common/SideBySide.h"
 #include "bench/quarter/QuarterStages.h"
 #include "bench/reports/BenchFleet.h"
@@ -37,15 +38,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct SaveProgress : ImportProgress {
-    bool UpdateCounts(long, long, double, long) override { return false; }
-    void ShowFuelLabel(bool) override {}
-    int WaitForDecision() override { return gDatabase.CommitWork() ? 0 : -1; }
-    void SetGauge(long, long) override {}
-    void BeginRunningTrips() override {}
-    bool CommitImported() override { return gDatabase.CommitWork(); }
-};
 
 long gBoxes = 0;
 platform::BoxAnswer PrintBox(const platform::BoxRequest& request) {
@@ -90,7 +82,7 @@ std::string Outcome() {
 }
 
 std::string ProgramImport(const std::vector<fs::path>& files) {
-    SaveProgress progress;
+    bench::SavingProgress progress;
     ImportFormat format("Reduced GPS", importkind::kStateMileage);
     format.CommaSeparated = format.PlacesValuesOnly();
     for (const auto& file : files) {
