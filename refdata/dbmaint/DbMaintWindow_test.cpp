@@ -3,8 +3,10 @@
 // lacks), archive, restore and delete a quarter, convert a two-year single archive, and the backup reminder.
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -386,6 +388,34 @@ TEST_P(DbMaintWindowTest, RebuildRefusesADatabaseWithoutUnits) {
         sheet.MaintenancePage()->Dispatch(DV_DbMntnnceTab1Dlg::kRebuild);
         EXPECT_NE(LastBoxText().find("is empty"), std::string::npos) << LastBoxText();
     });
+}
+
+// On a server, another user's connection stops the rebuild; the server's own workers (autovacuum, which analyses
+// the tables a clerk has just filled) do not.
+TEST_P(DbMaintWindowTest, RebuildOnAServerIsRefusedWhileAnotherUserIsConnected) {
+    if (!IsPostgres())
+        GTEST_SKIP() << "a local database is this program's alone";
+    const std::vector<std::string> rows = TripRows();
+    {
+        DB_General other;
+        Database().Configure(other);
+        ASSERT_TRUE(other.OpenDB());
+        WithSheet([&](DV_DbMaintenanceDlg& sheet) {
+            boxes.Clear();
+            sheet.MaintenancePage()->Dispatch(DV_DbMntnnceTab1Dlg::kRebuild);
+            EXPECT_NE(LastBoxText().find("another user is currently connected"), std::string::npos) << LastBoxText();
+        });
+        other.CloseDB();
+    }
+    // The other user's session ends on the server a moment after it closes.
+    for (int i = 0; i < 200 && DbRebuilder::OthersConnected(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WithSheet([&](DV_DbMaintenanceDlg& sheet) {
+        boxes.Clear();
+        sheet.MaintenancePage()->Dispatch(DV_DbMntnnceTab1Dlg::kRebuild);
+        EXPECT_TRUE(boxes.Shown().empty()) << LastBoxText();
+    });
+    EXPECT_EQ(TripRows(), rows);
 }
 
 // An old single archive of two years becomes one archive per year, quarter by quarter.

@@ -142,8 +142,9 @@ bool DbRebuilder::OthersConnected() {
     if (!dbmaint::IsPostgres())
         return false;
     double n = 0;
+    // The server's own workers (autovacuum) are not other users.
     const bool failed = QueryDouble("select count(*) from pg_stat_activity where datname = current_database() and "
-                                    "pid <> pg_backend_pid()",
+                                    "pid <> pg_backend_pid() and backend_type = 'client backend'",
                                     n)
                             .IsError();
     dbmaint::Rollback();
@@ -165,6 +166,13 @@ int DbRebuilder::Rebuild(std::string& detail) {
         return 128;
 
     if (dbmaint::IsPostgres()) {
+        // Connections give up on a held lock after a millisecond; reindexing and renewing the statistics also wait
+        // on the server's own background work (autovacuum analysing a table the quarter filled), so the rebuild's
+        // transaction is given time to wait for it.
+        if (Exec("set local lock_timeout = '60s'").IsError()) {
+            dbmaint::Rollback();
+            return 244;
+        }
         std::vector<std::string> tables;
         if (QueryColumn("select table_name from information_schema.tables where table_schema = current_schema() and "
                         "table_type = 'BASE TABLE' order by 1",
