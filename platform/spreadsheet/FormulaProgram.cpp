@@ -2,17 +2,22 @@
 
 #include "platform/spreadsheet/Sheet.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace platform::ss {
 
-std::shared_ptr<const FormulaProgram> FormulaProgram::Compile(const Node& root) {
+FormulaProgram::Ref FormulaProgram::Compile(const Node& root) {
     FormulaProgram program; // made here, so that a tree that is no plain arithmetic costs no allocation
     program.root_ = &root;
     if (!program.Emit(root))
         return nullptr;
-    return std::make_shared<const FormulaProgram>(program);
+    auto* made = new FormulaProgram;
+    made->root_ = program.root_;
+    made->count_ = program.count_;
+    std::copy_n(program.slots_, program.count_, made->slots_);
+    return Ref(made);
 }
 
 bool FormulaProgram::Push(Op op, int row, int col) {

@@ -7,8 +7,10 @@
 
 #include "platform/spreadsheet/Formula.h"
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <utility>
 
 namespace platform::ss {
 
@@ -18,9 +20,10 @@ class Sheet;
 // times a number plus another cell) is read in one line.
 class alignas(64) FormulaProgram {
 public:
+    class Ref;
     // The program of the tree, or null when the tree is not plain arithmetic or needs more than kMaxSlots slots.
     // (Shared, so that a cell copied whole keeps it: a program never changes once made.)
-    static std::shared_ptr<const FormulaProgram> Compile(const Node& root);
+    static Ref Compile(const Node& root);
 
     // Runs the program against the sheet that holds the formula: true with the formula's value in `out`; false
     // when the tree must be evaluated instead.
@@ -54,7 +57,42 @@ private:
 
     const Node* root_ = nullptr;
     int count_ = 0;
+    mutable std::atomic<std::int32_t> holders_{0}; // the Refs that hold it
     Slot slots_[kMaxSlots];
+};
+
+// A shared hold on a program, one pointer wide so that a cell keeps it within one cache line: copies share the
+// program, and the last one frees it.
+class FormulaProgram::Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(const Ref& other) : p_(other.p_) { Hold(); }
+    Ref(Ref&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
+    Ref& operator=(Ref other) noexcept {
+        std::swap(p_, other.p_);
+        return *this;
+    }
+    ~Ref() { reset(); }
+
+    void reset() {
+        if (p_ && p_->holders_.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete p_;
+        p_ = nullptr;
+    }
+    const FormulaProgram* get() const { return p_; }
+    const FormulaProgram* operator->() const { return p_; }
+    explicit operator bool() const { return p_ != nullptr; }
+    bool operator==(std::nullptr_t) const { return p_ == nullptr; }
+
+private:
+    friend class FormulaProgram;
+    explicit Ref(const FormulaProgram* p) : p_(p) { Hold(); }
+    void Hold() {
+        if (p_)
+            p_->holders_.fetch_add(1, std::memory_order_relaxed);
+    }
+    const FormulaProgram* p_ = nullptr;
 };
 
 } // namespace platform::ss

@@ -19,19 +19,20 @@
 
 namespace platform::ss {
 
-struct Cell {
-    Value value;                    // the typed value, or the formula's last result
-    std::shared_ptr<Node> formula;  // null for a constant
-    std::shared_ptr<const FormulaProgram> program; // the formula as plain arithmetic steps, when it is that
-    std::uint32_t format = 0;       // id in the workbook's format pool
+// A cell fills one cache line of its own: finding it, reading its value, its tree and its program take one line.
+// Its flags and format sit in the value's unused last bytes.
+struct alignas(64) Cell {
+    [[no_unique_address]] Value value; // the typed value, or the formula's last result
+    bool stored : 1 = false;           // kept by the sheet: the slot holds a cell
+    bool memo : 1 = false;             // the formula keeps a memo between recalculations (see FormulaMemo.h)
     // The rows by which the formula's relative references are read moved: a formula copied down a sheet shares
     // its tree with the cell it came from (see SharedRowMoves); 0 for a tree of its own.
     std::int32_t formulaRows : 22 = 0;
-    bool memo : 1 = false;          // the formula keeps a memo between recalculations (see FormulaMemo.h)
-    bool stored : 1 = false;        // kept by the sheet: the slot holds a cell
+    std::uint32_t format = 0;          // id in the workbook's format pool
+    std::shared_ptr<Node> formula;     // null for a constant
+    FormulaProgram::Ref program;       // the formula as plain arithmetic steps, when it is that
 };
-// A cell is its value (40 bytes), its tree and program, its format and flags: 80 bytes, five to two cache lines.
-static_assert(sizeof(Cell) <= 80, "a cell stays small: rows of cells are stored dense");
+static_assert(sizeof(Cell) == 64, "a cell is one cache line: rows of cells are stored dense");
 static_assert(kMaxRows < (1 << 21), "Cell::formulaRows holds any move of a row on the sheet");
 
 // Page set-up of a sheet. Header and footer texts carry the codes &L &C &R (sections), &P (page), &N (pages),

@@ -105,3 +105,45 @@ TEST(SheetCells, MoveToTheirNewPlacesOrGo) {
     EXPECT_EQ(sheet.Find(1, 1), nullptr);
     ASSERT_NE(sheet.Find(6, 2000), nullptr);
 }
+
+// A cell keeps its flags and format beside its value: no value written over it, nor a copy, loses them, and a
+// copied cell keeps its program when the cell it came from lets go of it.
+TEST(SheetCells, KeepTheirFlagsFormatAndProgramThroughValuesAndCopies) {
+    const std::vector<Value> values = {
+        Value::Text(std::string(100, 'x')), Value::Text("ab"), Value::Number(-2.5), Value::Bool(true),
+        Value::Error(ErrorCode::NA), Value(), Value::Text(std::string(40, 'y')),
+    };
+    Sheet sheet("S");
+    Cell& cell = sheet.At(3, 2);
+    cell.format = 0xFFFFFFFEu;
+    cell.memo = true;
+    cell.formulaRows = -(1 << 21);
+    ParseResult parsed = ParseFormula("=A1*2+B1");
+    ASSERT_TRUE(parsed);
+    cell.formula = std::shared_ptr<Node>(std::move(parsed.root));
+    cell.program = FormulaProgram::Compile(*cell.formula);
+    ASSERT_TRUE(cell.program);
+    for (const Value& v : values) {
+        cell.value = v;
+        const Cell copy = cell;
+        for (const Cell* c : {static_cast<const Cell*>(&cell), &copy}) {
+            EXPECT_TRUE(c->value == v);
+            EXPECT_TRUE(c->stored);
+            EXPECT_TRUE(c->memo);
+            EXPECT_EQ(c->format, 0xFFFFFFFEu);
+            EXPECT_EQ(c->formulaRows, -(1 << 21));
+        }
+    }
+    EXPECT_EQ(sheet.Find(3, 2), &cell);
+
+    sheet.At(1, 1).value = Value::Number(4);
+    sheet.At(1, 2).value = Value::Number(1);
+    Cell copy = cell;
+    cell.program.reset();
+    cell.formula.reset();
+    double out = 0;
+    ASSERT_TRUE(copy.program);
+    EXPECT_EQ(copy.program->Root(), copy.formula.get());
+    ASSERT_TRUE(copy.program->Run(sheet, out));
+    EXPECT_EQ(out, 9);
+}

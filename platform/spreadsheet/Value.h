@@ -46,7 +46,8 @@ private:
     using Holder = std::variant<std::monostate, double, std::string, bool, ErrorCode>;
     template <size_t I, typename T>
     Value(std::in_place_index_t<I> index, T&& v) : v_(index, std::forward<T>(v)) {}
-    Holder v_;
+    // Its last bytes are free for whatever holds the value (a cell keeps its flags and format there).
+    [[no_unique_address]] Holder v_;
 };
 
 } // namespace platform::ss

@@ -47,9 +47,24 @@ int Workbook::AddSheet(const std::string& name) {
     return SheetCount() - 1;
 }
 
+namespace {
+// Sheet names match with the case of ASCII letters ignored, as strcasecmp matches them in the C and UTF-8 locales,
+// but without its locale tables: a formula naming another sheet looks the sheet up at every evaluation, and the
+// tables are memory a small recalculation would otherwise wait for.
+bool SameSheetName(const std::string& a, const std::string& b) {
+    auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (fold(static_cast<unsigned char>(a[i])) != fold(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+} // namespace
+
 int Workbook::SheetIndex(const std::string& name) const {
     for (size_t i = 0; i < sheets_.size(); ++i)
-        if (strcasecmp(sheets_[i]->Name().c_str(), name.c_str()) == 0)
+        if (SameSheetName(sheets_[i]->Name(), name))
             return static_cast<int>(i);
     return -1;
 }

@@ -399,3 +399,25 @@ TEST(WorkbookFill, ClearingFormattedEmptyCellsChangesNothingButStillRecalculates
     book.ClearContents(0, RangeRef{200, 1, 300, 8}); // nothing there
     EXPECT_TRUE(calls.empty());
 }
+
+// A formula names a sheet with the case of its ASCII letters ignored; anything else about the name must match.
+TEST(WorkbookSheets, ASheetIsFoundByItsNameWithTheCaseOfItsLettersIgnored) {
+    Workbook book;
+    book.AddSheet("Legs");
+    book.AddSheet("\xC3\x89t\xC3\xA9 2"); // "Été 2"
+    book.SetNumber(1, 1, 1, 42);
+    book.SetNumber(2, 1, 1, 7);
+    const struct {
+        const char* name;
+        int sheet;
+    } cases[] = {
+        {"Legs", 1}, {"LEGS", 1}, {"legs", 1}, {"lEgS", 1}, {"Sheet1", 0}, {"SHEET1", 0},
+        {"Leg", -1}, {"Legs ", -1}, {"Legz", -1}, {"", -1}, {"\xC3\x89T\xC3\xA9 2", 2}, {"\xC3\xA9t\xC3\xA9 2", -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(book.SheetIndex(c.name), c.sheet) << c.name;
+    book.SetFormula(0, 1, 1, "=lEGS!A1+1");
+    EXPECT_EQ(book.GetValue(0, 1, 1), Value::Number(43));
+    book.SetNumber(1, 1, 1, 1);
+    EXPECT_EQ(book.GetValue(0, 1, 1), Value::Number(2));
+}
