@@ -65,6 +65,17 @@ void AppendNarrow(std::string& out, const quorv_char16* text, std::size_t capaci
 
 namespace {
 
+// A place's name as far as its state: "postal code city, state" (the code and its blank only when there is one).
+void AppendPostalCityState(std::string& out, const QuorvStopInfo& record) {
+    const std::size_t start = out.size();
+    AppendNarrow(out, record.postalCode, 12);
+    if (out.size() > start)
+        out += ' ';
+    AppendNarrow(out, record.city, 32);
+    out += ", ";
+    AppendNarrow(out, record.state, 4);
+}
+
 // Decodes UTF-8 (up to three bytes a character; a stray continuation byte reads as '?') into `out`, at most
 // `most` characters; answers the number written.
 template <typename Unit> std::size_t DecodeUtf8(const char* text, std::size_t size, Unit* out, std::size_t most) {
@@ -192,12 +203,7 @@ std::int32_t PlaceImpl::SetAddress(const char* text) {
 std::string PlaceImpl::DisplayName() const {
     std::string text;
     text.reserve(80);
-    AppendNarrow(text, record_.postalCode, 12);
-    if (!text.empty())
-        text += ' ';
-    AppendNarrow(text, record_.city, 32);
-    text += ", ";
-    AppendNarrow(text, record_.state, 4);
+    AppendPostalCityState(text, record_);
     const std::size_t bare = text.size();
     text += ", ";
     AppendNarrow(text, record_.county, 32);
@@ -278,12 +284,7 @@ void NamePlace(QuorvStopInfo& record, std::int32_t flags) {
         return;
     std::string text;
     text.reserve(128);
-    AppendNarrow(text, record.postalCode, 12);
-    if (!text.empty())
-        text += ' ';
-    AppendNarrow(text, record.city, 32);
-    text += ", ";
-    AppendNarrow(text, record.state, 4);
+    AppendPostalCityState(text, record);
     if (record.county[0]) {
         text += ", ";
         AppendNarrow(text, record.county, 32);

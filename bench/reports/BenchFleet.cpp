@@ -151,4 +151,25 @@ void ClosePg() {
     PgCommand(Env("DERVANE_PG_DATABASE"), "drop database if exists " + gPgDatabase + " with (force)");
 }
 
+int MeasureOnEachEngine(const char* fleet, const std::string& name, const std::string& only,
+                        const std::function<bool(const std::string& engine)>& measure) {
+    int status = 0;
+    if (only != "PostgreSQL") {
+        if (!OpenSqlite(fleet, name)) {
+            std::fprintf(stderr, "cannot make the SQLite bench database\n");
+            return 1;
+        }
+        if (!measure("SQLite")) status = 1;
+        CloseSqlite();
+    }
+    if (only == "SQLite") return status;
+    if (OpenPg(fleet, name)) {
+        if (!measure("PostgreSQL")) status = 1;
+        ClosePg();
+    } else {
+        std::printf("PostgreSQL: skipped (DERVANE_PG_PORT is not set)\n");
+    }
+    return status;
+}
+
 } // namespace reports::bench

@@ -3,6 +3,7 @@
 // in a fresh SQLite file or PostgreSQL database (when DERVANE_PG_PORT names a server) that gDatabase then opens.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace reports::bench {
@@ -20,5 +21,11 @@ bool OpenPg(const char* fleet = nullptr, const std::string& name = "txd", bool a
 // Closes gDatabase and removes the bench database.
 void CloseSqlite();
 void ClosePg();
+
+// Makes the fleet on SQLite and then on PostgreSQL (skipped when no server is named) and runs `measure` with the
+// engine's name on each; `only` ("SQLite", "PostgreSQL" or empty for both) picks one. 0, or 1 when a fleet could not
+// be made on SQLite or a measure failed.
+int MeasureOnEachEngine(const char* fleet, const std::string& name, const std::string& only,
+                        const std::function<bool(const std::string& engine)>& measure);
 
 } // namespace reports::bench

@@ -157,21 +157,6 @@ int main(int argc, char** argv) {
     });
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const std::string only = argc > 2 ? argv[2] : "";
-    int status = 0;
-    if (only != "PostgreSQL" && !OpenSqlite(kFleet, "oor")) {
-        std::fprintf(stderr, "cannot make the SQLite bench database\n");
-        return 1;
-    }
-    if (only != "PostgreSQL") {
-        if (!Measure("SQLite", rounds)) status = 1;
-        CloseSqlite();
-    }
-    if (only == "SQLite") return status;
-    if (OpenPg(kFleet, "oor")) {
-        if (!Measure("PostgreSQL", rounds)) status = 1;
-        ClosePg();
-    } else {
-        std::printf("PostgreSQL: skipped (DERVANE_PG_PORT is not set)\n");
-    }
-    return status;
+    return MeasureOnEachEngine(kFleet, "oor", only,
+                               [rounds](const std::string& engine) { return Measure(engine.c_str(), rounds); });
 }

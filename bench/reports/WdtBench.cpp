@@ -142,21 +142,6 @@ int main(int argc, char** argv) {
     DBSetMessageLevel(0);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const std::string only = argc > 2 ? argv[2] : "";
-    int status = 0;
-    if (only != "PostgreSQL" && !OpenSqlite(nullptr, "wdt")) {
-        std::fprintf(stderr, "cannot make the SQLite bench database\n");
-        return 1;
-    }
-    if (only != "PostgreSQL") {
-        if (!Measure("SQLite", rounds)) status = 1;
-        CloseSqlite();
-    }
-    if (only == "SQLite") return status;
-    if (OpenPg(nullptr, "wdt")) {
-        if (!Measure("PostgreSQL", rounds)) status = 1;
-        ClosePg();
-    } else {
-        std::printf("PostgreSQL: skipped (DERVANE_PG_PORT is not set)\n");
-    }
-    return status;
+    return MeasureOnEachEngine(nullptr, "wdt", only,
+                               [rounds](const std::string& engine) { return Measure(engine.c_str(), rounds); });
 }

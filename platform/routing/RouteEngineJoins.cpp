@@ -31,6 +31,14 @@ bool OverLand(const JurisdictionMap& map, LatLon from, LatLon to, bool crossing)
     return water <= std::max(1.0, 0.1 * gc);
 }
 
+// The stretch from v back to u that is `e` (u to v) seen from its other end; null when the network has none.
+const RoadEdge* ReverseOf(const IRouteData& data, int u, int v, const RoadEdge& e) {
+    for (const RoadEdge& r : data.EdgesFrom(v))
+        if (static_cast<int>(r.to) == u && r.road == e.road && r.miles == e.miles)
+            return &r;
+    return nullptr;
+}
+
 }  // namespace engine
 
 // The network's pieces (nodes joined by stretches either way), numbered by size, largest first: 0 is the network
@@ -89,13 +97,9 @@ std::vector<RouteEngine::Entry> RouteEngine::Entries(LatLon p) const {
             if (t <= 1e-6 || t >= 1 - 1e-6) {
                 entry = {t <= 1e-6 ? u : v, nullptr, 0, t <= 1e-6 ? a : b, entry.gap};
             } else if (u > v) {  // the same stretch seen from its other end
-                entry.edge = nullptr;
-                for (const RoadEdge& r : data_.EdgesFrom(v))
-                    if (static_cast<int>(r.to) == u && r.road == e.road && r.miles == e.miles) {
-                        entry = {v, &r, 1 - t, entry.pos, entry.gap};
-                        break;
-                    }
-                if (!entry.edge) continue;
+                const RoadEdge* r = ReverseOf(data_, u, v, e);
+                if (!r) continue;
+                entry = {v, r, 1 - t, entry.pos, entry.gap};
             }
             found.push_back(entry);
         }
@@ -141,13 +145,9 @@ std::vector<RouteEngine::Entry> RouteEngine::EntriesOfMainRoads(LatLon p) const 
             entry.gap = GreatCircleMiles(p, entry.pos);
             if (entry.gap >= within) continue;
             if (u > v) {  // the same stretch seen from its other end
-                entry.edge = nullptr;
-                for (const RoadEdge& r : data_.EdgesFrom(v))
-                    if (static_cast<int>(r.to) == u && r.road == e.road && r.miles == e.miles) {
-                        entry = {v, &r, 1 - t, entry.pos, entry.gap};
-                        break;
-                    }
-                if (!entry.edge) continue;
+                const RoadEdge* r = ReverseOf(data_, u, v, e);
+                if (!r) continue;
+                entry = {v, r, 1 - t, entry.pos, entry.gap};
             }
             if (std::none_of(stretches.begin(), stretches.end(), [&](const Entry& x) { return x.edge == entry.edge; }))
                 stretches.push_back(entry);
