@@ -314,17 +314,17 @@ void DV_ImportMIL::Finish(int result) {
         DB_Query last("TripLegs", "LegSequence, EnterDate, TollMiles, NonTollMiles", where.c_str(), nullptr, nullptr,
                       "LegSequence DESC");
         if (!last.RunSelect() || !last.FetchNext()) continue;
-        long sequence = 0;
+        short sequence = 0;
         std::string enter;
         double toll = 0, nonToll = 0;
-        last.GetLong(0, sequence);
+        last.GetShort(0, sequence);
         last.GetString(1, enter);
         last.GetDouble(2, toll);
         last.GetDouble(3, nonToll);
         last.CloseTable();
         if (toll == 0 && nonToll == 0) {
             // A last record without miles only marks the trip's end.
-            DB_Query::AddCondition(where, "LegSequence", sequence);
+            DB_Query::AddCondition(where, "LegSequence", static_cast<long>(sequence));
             DB_Query gone("TripLegs", "*", where.c_str());
             gone.BuildDelete();
             gone.RunStatement();

@@ -281,8 +281,10 @@ void DB_Query::DefaultRecord() {
     for (const platform::sql::ColumnDefault& column : columns) {
         std::string name = column.name;
         while (!name.empty() && name.back() == ' ') name.pop_back();
-        int i = GetFieldIndex(name);
-        if (i < 0) continue;
+        // A row that selects some of the table's columns takes the defaults of those alone.
+        int i = 0;
+        while (i < area_->Count() && (*area_)[i].name != name) ++i;
+        if (i == area_->Count()) continue;
         DataField& f = (*area_)[i];
         const std::string text = column.value.value_or("");
         std::string digits;

@@ -107,6 +107,16 @@ TEST_P(QueryTest, ExpressionsAreNamedByTheirText) {
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
+TEST_P(QueryTest, ARowOfSomeColumnsThatIsNotFoundTakesTheirDefaultsAlone) {
+    // The loaded flag has a default; the units' other columns with defaults are not selected.
+    DB_Record leg("TripLegs", "Loaded, Jurisdiction", "TripNumber = 'NONE'");
+    EXPECT_FALSE(leg.Read());
+    EXPECT_EQ(Text(leg, "Loaded"), "Y");
+    DB_Record unit("Units", "Driver", "ID = 'NONE'");
+    EXPECT_FALSE(unit.Read());
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
+}
+
 TEST_P(QueryTest, WrittenRowsComeFromTheRowStorage) {
     // Describe a leg, default it, and insert it twice through one prepared statement (the importers' way).
     DB_Query legs("TripLegs", "*", "1 = 0");

@@ -20,6 +20,11 @@ std::string PrefixPattern(std::string_view prefix) {
     return pattern;
 }
 
+// The largest number counted on from. A trip number may hold 20 characters, more digits than a long holds: a
+// number beyond this one (eighteen nines) is left out of the highest, so that counting on from the highest can never
+// run past the largest long, and the proposals go on after the trips numbered as usual.
+constexpr long kLargestCounted = 999'999'999'999'999'999L;
+
 } // namespace
 
 TripNumberGenerator::TripNumberGenerator(const char* prefix) : prefix_(prefix ? prefix : "") {
@@ -46,7 +51,7 @@ TripNumberGenerator::TripNumberGenerator(const char* prefix) : prefix_(prefix ? 
             continue;
         }
         const long value = textscan::LeadingLong(std::string_view(number).substr(prefix_.size()));
-        if (value > highest_) {
+        if (value > highest_ && value <= kLargestCounted) {
             highest_ = value;
         }
     }
@@ -69,7 +74,7 @@ std::string TripNumberGenerator::Proposal() const {
 
 long TripNumberGenerator::Accept(std::string_view typed) {
     const long value = textscan::LeadingLong(typed);
-    if (value == highest_ + 1) {
+    if (value == highest_ + 1 && value <= kLargestCounted) {
         highest_ = value;
     }
     return value;

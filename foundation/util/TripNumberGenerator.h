@@ -8,7 +8,8 @@
 class TripNumberGenerator {
 public:
     // Reads every Trips.Number that is the prefix (compared exactly, case kept) followed by a digit; the leading
-    // digits after the prefix give the highest number so far ("T12A" counts as 12).
+    // digits after the prefix give the highest number so far ("T12A" counts as 12). A number of more than eighteen
+    // digits does not count: the proposals go on after the others.
     explicit TripNumberGenerator(const char* prefix = nullptr);
 
     // The next proposal: the prefix followed by highest + 1. A number that another user has saved since (it

@@ -47,6 +47,25 @@ TEST_P(TripNumberGeneratorTest, EmptyPrefixAndTypedNumbers) {
     EXPECT_EQ(prefixed.Highest(), 0);
 }
 
+TEST_P(TripNumberGeneratorTest, NumbersTooLargeToCountOnFromAreLeftOut) {
+    // A trip number holds 20 characters: more digits than a long holds, and numbers at the end of its range.
+    Trips({"41", "99999999999999999999", "T9223372036854775807", "T999999999999999999", "T1000000000000000000"});
+    TripNumberGenerator plain(nullptr);
+    EXPECT_EQ(plain.Highest(), 41);
+    std::string number;
+    plain.Next(number);
+    EXPECT_EQ(number, "42");
+    EXPECT_EQ(plain.Accept("9223372036854775807"), 9223372036854775807L);
+    EXPECT_EQ(plain.Highest(), 42);
+
+    TripNumberGenerator prefixed("T");
+    EXPECT_EQ(prefixed.Highest(), 999999999999999999L) << "eighteen nines count; a nineteenth digit does not";
+    prefixed.Next(number);
+    EXPECT_EQ(number, "T1000000000000000001") << "T1000000000000000000 is taken";
+    EXPECT_EQ(prefixed.Accept("1000000000000000002"), 1000000000000000002L);
+    EXPECT_EQ(prefixed.Proposal(), "T1000000000000000002") << "a typed number past the largest moves nothing";
+}
+
 TEST_P(TripNumberGeneratorTest, PrefixWithPatternCharacters) {
     Trips({"A_1", "AB2", "A%7", "A_9X"});
     EXPECT_EQ(TripNumberGenerator("A_").Highest(), 9) << "'_' is no wildcard: AB2 does not count";
