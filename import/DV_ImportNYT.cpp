@@ -187,12 +187,13 @@ bool DV_ImportNYT::ApplyTollMiles(const NYTollRecord& record, const std::string&
         if (!rows.RunSelect()) return failed();
         while (rows.FetchNext()) {
             Leg leg;
-            long quarter = 0, month = 0;
-            rows.GetLong(0, leg.sequence);
+            short sequence = 0, quarter = 0, month = 0;
+            rows.GetShort(0, sequence);
+            leg.sequence = sequence;
             rows.GetDouble(1, leg.nonToll);
             rows.GetDouble(2, leg.toll);
-            rows.GetLong(3, quarter);
-            rows.GetLong(4, month);
+            rows.GetShort(3, quarter);
+            rows.GetShort(4, month);
             leg.filed = quarter != 0 || month != 0;
             legs.push_back(leg);
         }
@@ -243,8 +244,8 @@ bool DV_ImportNYT::ApplyTollMiles(const NYTollRecord& record, const std::string&
         DB_Query rows("TripLegs", "LegSequence", after.c_str(), nullptr, nullptr, "LegSequence");
         if (!rows.RunSelect()) return failed();
         while (rows.FetchNext()) {
-            long sequence = 0;
-            rows.GetLong(0, sequence);
+            short sequence = 0;
+            rows.GetShort(0, sequence);
             later.push_back(sequence);
         }
         rows.CloseTable();
@@ -276,9 +277,9 @@ bool DV_ImportNYT::RecomputeExitOdometers(const std::string& tripNumber) {
                       "LegSequence");
         if (!legs.RunSelect()) return false;
         while (legs.FetchNext()) {
-            long sequence = 0;
+            short sequence = 0;
             double toll = 0, nonToll = 0;
-            legs.GetLong(0, sequence);
+            legs.GetShort(0, sequence);
             legs.GetDouble(1, toll);
             legs.GetDouble(2, nonToll);
             odometer += toll + nonToll;

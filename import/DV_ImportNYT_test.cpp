@@ -47,22 +47,28 @@ protected:
              "EnterDate, CloseOutQuarter, CloseOutYear) values ('N2', 1, 'NY', 50, 7, 'Y', '2026-03-10 08:00:00', 1, 2026)");
         gDatabase.CommitWork();
     }
+    // A bad line is the report's business: no import here may raise a database error (the legs' numbers and
+    // close-out quarters were read by the wrong type, a box for every leg).
+    void TearDown() override {
+        for (const auto& box : boxes.Shown()) ADD_FAILURE() << box.title << ": " << box.text;
+        DbTest::TearDown();
+    }
     static std::vector<std::string> Legs(const std::string& trip) {
         DB_Query legs("TripLegs", "LegSequence, Jurisdiction, NonTollMiles, TollMiles, Loaded, ExitOdometer",
                       ("TripNumber = '" + trip + "'").c_str(), nullptr, nullptr, "LegSequence");
         std::vector<std::string> rows;
         if (!legs.RunSelect()) return rows;
         while (legs.FetchNext()) {
-            long sequence = 0;
+            short sequence = 0;
             std::string code, loaded;
             double free = 0, toll = 0, exit = 0;
-            legs.GetLong(0, sequence);
+            legs.GetShort(0, sequence);
             legs.GetString(1, code);
             legs.GetDouble(2, free);
             legs.GetDouble(3, toll);
             legs.GetString(4, loaded);
             legs.GetDouble(5, exit);
-            rows.push_back(FormatText("%ld %s %.0f/%.0f %s %.0f", sequence, code, free, toll, loaded, exit));
+            rows.push_back(FormatText("%d %s %.0f/%.0f %s %.0f", sequence, code, free, toll, loaded, exit));
         }
         return rows;
     }

@@ -15,9 +15,16 @@ std::string Text(const DB_Query& query, int position) {
     return value;
 }
 
+// A whole-number column of either width (model years and axles are small integers, weights wide ones).
 std::string Whole(const DB_Query& query, int position) {
+    if (query.IsNull(position)) return "0";
+    if (query.GetFieldType(position) == DT_SMALLINT) {
+        short value = 0;
+        query.GetShort(position, value);
+        return std::to_string(value);
+    }
     long value = 0;
-    if (!query.IsNull(position)) query.GetLong(position, value);
+    query.GetLong(position, value);
     return std::to_string(value);
 }
 

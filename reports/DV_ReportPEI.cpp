@@ -112,11 +112,12 @@ void DV_Report::GeneratePEI() {
     const char unitLetter = kilometres ? 'K' : 'M';
     while (query.FetchNext()) {
         std::string unit;
-        long price = 0, acquired = 0;
+        long price = 0;
+        short acquired = 0;
         double toll = 0, nonToll = 0;
         query.GetString(0, unit);
         if (!query.IsNull(1)) query.GetLong(1, price);
-        if (!query.IsNull(2)) query.GetLong(2, acquired);
+        if (!query.IsNull(2)) query.GetShort(2, acquired);
         if (!query.IsNull(5)) query.GetDouble(5, toll);
         if (!query.IsNull(6)) query.GetDouble(6, nonToll);
         int effectiveYear = 0, effectiveMonth = 0, endYear = 0, endMonth = 0;

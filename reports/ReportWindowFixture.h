@@ -78,6 +78,11 @@ protected:
         gDatabase.CommitWork();
     }
     void TearDown() override {
+        // A report reads what the database holds: none may meet a database error (a column read by the wrong
+        // type raised one for every row).
+        for (const auto& box : boxes.Shown()) {
+            EXPECT_EQ(box.title.find("Database Error"), std::string::npos) << box.text;
+        }
         RPT_Win::SetPrintFile({});
         app_.reset();
         DbTest::TearDown();
