@@ -27,6 +27,11 @@ std::string ImportReportPath(const std::string& inputPath);
 // The file name of the path without folder and extension ("trips" for "/old.data/trips.trp").
 std::string ImportBaseName(const std::string& path);
 
+// The most characters a trip number holds (Trips.Number). A longer one in a line is refused with this message, not
+// cut: two numbers that differ after the cut would be one trip.
+inline constexpr std::size_t kTripNumberChars = 20;
+inline constexpr int kTripNumberTooLongMessage = 1263;
+
 template <class R, class S>
 class DV_Import : public ImportInterface {
 public:

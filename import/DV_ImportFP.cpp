@@ -189,6 +189,11 @@ void DV_ImportFP::LogBadRecord(std::ostream& report, long lineNumber, const std:
 }
 
 bool DV_ImportFP::StoreRecord(FuelPurchaseRecord& record) {
+    // A date that did not read, and no default date to take its place: the line is not stored.
+    if (!StorableMoment(record.date + " " + record.time)) {
+        Raise(kInvalidDate);
+        return false;
+    }
     std::string tripNumber;
     // A purchase the database holds already (the same file imported again, or an import run again after it was
     // interrupted once its work was saved) is refused, so that no fuel is counted twice.

@@ -21,7 +21,7 @@ constexpr std::uint32_t kTripMissing = 1, kUnitMissing = 2, kBadDate = 4, kDateM
                         kBadTime = 0x80000000u;
 // Word 1.
 constexpr std::uint32_t kRetired1 = 32, kPermitMissing1 = 0x10000000, kHighwaysMissing1 = 0x20000000,
-                        kTimeMissing1 = 0x40000000;
+                        kTimeMissing1 = 0x40000000, kTripNumberTooLong1 = 64;
 
 struct Message {
     int word;
@@ -35,6 +35,7 @@ constexpr Message kMessages[] = {
     {0, kNonTollMissing, 153},   {0, kBadNonToll, 155},        {0, kNoCurrentTrip, 282}, {0, kAnotherUnit, 371},
     {0, kBadTaxable, 374},       {0, kTaxableMissing, 1260},   {0, kTripExists, 280},    {0, kBadCost, 299},
     {0, kCostMissing, 298},      {1, kPermitMissing1, 160},    {1, kHighwaysMissing1, 161},
+    {1, kTripNumberTooLong1, kTripNumberTooLongMessage},
 };
 
 } // namespace
@@ -58,7 +59,8 @@ bool DV_ImportMIL::Prepare() {
 }
 
 bool DV_ImportMIL::IsFatalError() const {
-    return (status_[0] & (kUnitMissing | kBadJurisdiction | kJurisdictionMissing | kBadToll | kBadNonToll)) != 0;
+    return (status_[0] & (kUnitMissing | kBadJurisdiction | kJurisdictionMissing | kBadToll | kBadNonToll)) != 0 ||
+           (status_[1] & kTripNumberTooLong1) != 0;
 }
 
 bool DV_ImportMIL::TripExists(const std::string& tripNumber) { return TripNumberExists(tripNumber); }
@@ -88,7 +90,10 @@ bool DV_ImportMIL::ParseLine(const std::string& line, CustomSTARecord& record) {
         return f ? f->FormatString : std::string();
     };
     if (mapped(milfield::kTrip)) {
-        if (reader.GetField(milfield::kTrip)) record.tripNumber = reader.Text();
+        if (reader.GetField(milfield::kTrip)) {
+            record.tripNumber = reader.Text();
+            if (record.tripNumber.size() > kTripNumberChars) SetStatus(1, kTripNumberTooLong1, "|");
+        }
         else SetStatus(0, kTripMissing, "|");
     }
     if (mapped(milfield::kUnit)) {

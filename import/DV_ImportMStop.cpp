@@ -7,13 +7,14 @@
 #include "foundation/util/Conversions.h"
 #include "foundation/util/DbLookups.h"
 #include "foundation/util/UnitFleetHistory.h"
+#include "import/ImportDateTime.h"
 #include "import/ImportFieldReader.h"
 #include "import/DV_ImportRouting.h"
 
 template class DV_Import<FuelPurchaseRecord, StatusClass>;
 
 // In the order of the report; the fatal ones stop the line in parsing.
-const DV_ImportMStop::Condition DV_ImportMStop::kConditions[37] = {
+const DV_ImportMStop::Condition DV_ImportMStop::kConditions[38] = {
     {0, 0x1, 282, false},        {0, 0x2, 284, true},        {0, 0x200, 283, false},      {1, 0x20, 334, false},
     {0, 0x4, 162, false},        {0, 0x80000000, 380, false}, {0, 0x8, 296, false},       {1, 0x40000000, 303, false},
     {0, 0x10, 291, true},        {0, 0x20, 290, true},       {0, 0x8000, 293, true},      {0, 0x40, 304, false},
@@ -23,7 +24,7 @@ const DV_ImportMStop::Condition DV_ImportMStop::kConditions[37] = {
     {0, 0x400000, 299, true},    {0, 0x800000, 298, false},  {0, 0x1000000, 142, false},  {0, 0x2000000, 374, false},
     {0, 0x4000000, 1260, false}, {0, 0x8000000, 375, false}, {0, 0x10000000, 1261, false}, {0, 0x20000000, 376, false},
     {0, 0x40000000, 1262, false}, {3, 0x2, 773, false},      {0, 0x1000, 280, false},     {2, 0x2, 768, false},
-    {3, 0x1, 769, false},
+    {3, 0x1, 769, false},        {2, 0x4, kTripNumberTooLongMessage, true},
 };
 
 DV_ImportMStop::DV_ImportMStop(ImportProgress& dialog, std::string inputPath, bool runAllowed,
@@ -119,7 +120,10 @@ bool DV_ImportMStop::ParseLine(const std::string& line, FuelPurchaseRecord& reco
     };
 
     // Trip number (0) and unit (1).
-    if (reader.GetField(fpfield::kTrip)) record.tripNumber = reader.Text();
+    if (reader.GetField(fpfield::kTrip)) {
+        record.tripNumber = reader.Text();
+        if (record.tripNumber.size() > kTripNumberChars) Raise(kTripNumberTooLong);
+    }
     else if (inUse(fpfield::kTrip)) Raise(kTripNotSpecified);
     if (reader.GetField(fpfield::kUnit)) record.unitID = reader.Text();
     else if (inUse(fpfield::kUnit)) Raise(kUnitNotSpecified);
@@ -296,7 +300,7 @@ void DV_ImportMStop::LogBadRecord(std::ostream& report, long lineNumber, const s
         return;
     }
     bool written = false;
-    for (int n = 1; n <= 37; ++n) {
+    for (int n = 1; n <= static_cast<int>(std::size(kConditions)); ++n) {
         const Condition& c = kConditions[n - 1];
         if (c.message != 0 && Raised(n)) {
             WriteLogLine(report, lineNumber, c.message, line);
@@ -498,6 +502,11 @@ bool DV_ImportMStop::WriteStop(const FuelPurchaseRecord& record, const std::stri
 }
 
 bool DV_ImportMStop::StoreRecord(FuelPurchaseRecord& record) {
+    // A date that did not read, and no default date to take its place: the line is not stored.
+    if (!StorableMoment(record.date + " " + record.time)) {
+        Raise(kInvalidDate);
+        return false;
+    }
     std::string tripNumber;
     if (ResolveTrip(record, tripNumber)) {
         switch (statusObject_->TripState(tripNumber)) {

@@ -21,7 +21,7 @@ public:
         int message; // string-table text; 0 for none of its own
         bool fatal;  // the line is not stored
     };
-    static const Condition kConditions[37];
+    static const Condition kConditions[38];
     // Condition numbers (1-based positions in kConditions) the importer raises by name.
     enum : int {
         kTripNotSpecified = 1, kUnitNotSpecified, kUnitMissing, kUnitDeleted, kInvalidDate, kInvalidTime,
@@ -30,7 +30,7 @@ public:
         kInvalidStopType, kVolumeNotSpecified, kUnknownVolumeUnits, kVolumeUnitsNotSpecified, kUnknownValidReceipt,
         kValidReceiptNotSpecified, kInvoiceNotSpecified, kBadCost, kCostNotSpecified, kVendorNotSpecified,
         kUnknownTaxable, kTaxableNotSpecified, kUnknownTaxPaid, kTaxPaidNotSpecified, kUnknownBulk,
-        kBulkNotSpecified, kUnknownLoaded, kTripExists, kTrailerMissing, kTrailerNotSpecified
+        kBulkNotSpecified, kUnknownLoaded, kTripExists, kTrailerMissing, kTrailerNotSpecified, kTripNumberTooLong
     };
 
     // tripPrefix: the prefix of the trip numbers the import gives the trips it creates (none by default).

@@ -69,7 +69,7 @@ protected:
 // Raised conditions of a parsed line, by number.
 std::set<int> Conditions(const DV_ImportMStop& importer) {
     std::set<int> raised;
-    for (int n = 1; n <= 37; ++n)
+    for (int n = 1; n <= 38; ++n)
         if (importer.Raised(n)) raised.insert(n);
     return raised;
 }
@@ -110,6 +110,9 @@ const LineCase kLineCases[] = {
     {"T1,U1,,Chicago,IL,FS,03/05/2026,0730PM,100,,,G,,,,,TR1,Y", {23, 24, 26, 27, 29, 31, 33}, true},
     // Without fuel the details are not asked for.
     {"T1,U1,,Chicago,IL,RV,03/05/2026,0730PM,,,,,,,,,TR1,Y", {}, true},
+    // A trip number longer than a trip number holds is refused, not cut to one another number may share.
+    {"T123456789012345678901,U1,Pilot,Chicago,IL,FS,03/05/2026,0730PM,100,350.5,INV1,G,Y,Y,Y,N,TR1,Y", {38}, false},
+    {"T1234567890123456789,U1,Pilot,Chicago,IL,FS,03/05/2026,0730PM,100,350.5,INV1,G,Y,Y,Y,N,TR1,Y", {}, true},
 };
 
 TEST_P(MStopTest, EachLineRaisesTheConditionsOfItsFields) {
@@ -426,6 +429,30 @@ TEST_P(MStopTest, FormatsAreStoredPerKindAndKeepTheirDefaults) {
     gDatabase.CommitWork();
     EXPECT_EQ(Count("ImportFormats", "ID = 'Mine'"), 0);
     EXPECT_EQ(Count("ImportFormats", "ID = 'Default'"), 107);
+}
+
+TEST_P(MStopTest, TextsOfOtherCodePagesAndLooseTimesAreStoredAsTheDatabaseKeepsThem) {
+    // A vendor written by a Windows program (Windows-1252), a time whose suffix has a blank inside, a number too
+    // long for a trip: each line is stored or refused, and none meets a database error.
+    const fs::path file = WriteFile("loose.csv", {
+        "L1,U1,Caf\xE9 \x93Nord\x94,Chicago,IL,FS,03/05/2026,7:30 p m,100,350.5,INV1,G,Y,Y,Y,N,TR1,Y",
+        "L1,U1,Montr\xC3\xA9" "al Fuel,Gary,IN,FS,03/06/2026,0800AM,50,175,INV2,G,Y,Y,Y,N,TR1,Y",
+        "L23456789012345678901,U1,Pilot,Gary,IN,FS,03/07/2026,0800AM,50,175,INV3,G,Y,Y,Y,N,TR1,Y",
+    });
+    ImportFormat format = AllColumns();
+    ScriptedProgress progress;
+    DV_ImportMStop importer(progress, file.string(), false, nullptr, format);
+    importer.Run();
+    gDatabase.CommitWork();
+    const std::string report = Read(Database().Folder() / "loose.log");
+    EXPECT_EQ(Value("TripStops", "Vendor", "TripNumber = 'L1' and StopSequence = 1"),
+              "Caf\xC3\xA9 \xE2\x80\x9CNord\xE2\x80\x9D") << report;
+    EXPECT_EQ(Value("TripStops", "Vendor", "TripNumber = 'L1' and StopSequence = 2"), "Montr\xC3\xA9" "al Fuel");
+    EXPECT_EQ(Value("TripStops", "StopDate", "TripNumber = 'L1' and StopSequence = 1"), "2026-03-05 07:30:00 pm");
+    EXPECT_EQ(Count("Trips", "Number like 'L2%'"), 0);
+    EXPECT_NE(report.find("Line 3\t : " + FormatText("%40s", "Trip number is longer than 20 characters")),
+              std::string::npos) << report;
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
 }
 
 TEST_P(MStopTest, TheShippedSamplesImportAsTheyStand) {

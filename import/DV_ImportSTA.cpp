@@ -8,6 +8,7 @@
 #include "foundation/util/TimeText.h"
 #include "foundation/util/UnitFleetHistory.h"
 #include "import/DV_ImportRouting.h"
+#include "import/ImportDateTime.h"
 #include "import/ImportFieldReader.h"
 
 template class DV_Import<STARecord, STAStatusClass>;
@@ -46,7 +47,7 @@ constexpr std::uint32_t kTripNotSpecified = 1, kUnitNotSpecified = 2, kInvalidDa
                         kUnitMissing = 512, kOutOfRange = 1024, kCityNotSpecified = 2048, kTripExists = 4096,
                         kTollNotSpecified = 8192, kBadToll = 0x4000, kNonTollNotSpecified = 0x8000,
                         kBadNonToll = 0x10000, kInvalidTime = 0x80000000u;
-constexpr std::uint32_t kTimeNotSpecified1 = 0x40000000u, kUnitDeleted1 = 32;
+constexpr std::uint32_t kTimeNotSpecified1 = 0x40000000u, kUnitDeleted1 = 32, kTripNumberTooLong1 = 64;
 
 struct Message {
     int word;
@@ -59,7 +60,7 @@ constexpr Message kMessages[] = {
     {0, kCityNotSpecified, 143},  {0, kInvalidJurisdiction, 291},  {0, kJurisdictionNotSpecified, 290},
     {0, kUnitMissing, 283},       {1, kUnitDeleted1, 334},         {0, kOutOfRange, 377},
     {0, kTollNotSpecified, 152},  {0, kBadToll, 154},              {0, kNonTollNotSpecified, 153},
-    {0, kBadNonToll, 155},        {0, kTripExists, 280},
+    {0, kBadNonToll, 155},        {0, kTripExists, 280},          {1, kTripNumberTooLong1, kTripNumberTooLongMessage},
 };
 
 } // namespace
@@ -90,7 +91,8 @@ bool DV_ImportSTA::IsHeaderLine(const std::string& line) const {
 
 bool DV_ImportSTA::IsFatalError() const {
     return (status_[0] & (kUnitNotSpecified | kInvalidJurisdiction | kJurisdictionNotSpecified | kCityNotSpecified |
-                          kBadToll | kBadNonToll)) != 0;
+                          kBadToll | kBadNonToll)) != 0 ||
+           (status_[1] & kTripNumberTooLong1) != 0;
 }
 
 void DV_ImportSTA::ClearRecord(STARecord& record) const {
@@ -112,6 +114,11 @@ bool DV_ImportSTA::ParseLine(const std::string& line, STARecord& record) {
     if (IsHeaderLine(line)) {
         jurisdictionLine_ = false;
         ParseHeaderLine(line, record);
+        if (IsFatalError()) {
+            // The trip is not stored: its lines join no trip (not the one before it), as under a refused unit.
+            statusObject_->SaveTrip();
+            statusObject_->SetCurrentTrip("");
+        }
     } else {
         jurisdictionLine_ = true;
         ParseJurisdictionLine(line, record);
@@ -127,7 +134,10 @@ void DV_ImportSTA::ParseHeaderLine(const std::string& line, STARecord& record) {
         return f ? f->FormatString : std::string();
     };
     if (mapped(stafield::kTrip)) {
-        if (reader.GetField(stafield::kTrip)) record.tripNumber = reader.Text();
+        if (reader.GetField(stafield::kTrip)) {
+            record.tripNumber = reader.Text();
+            if (record.tripNumber.size() > kTripNumberChars) SetStatus(1, kTripNumberTooLong1, "|");
+        }
         else SetStatus(0, kTripNotSpecified, "|");
     }
     if (mapped(stafield::kUnit)) {
@@ -274,6 +284,13 @@ bool DV_ImportSTA::WriteTrip(STARecord& record) {
     const bool numbered = !number.empty();
     const std::string start = record.date + " " + record.time;
     const std::string end = record.endDate + " " + record.endTime;
+    if (!StorableMoment(start) || !StorableMoment(end)) {
+        // A date that did not read, and no default date to take its place: the trip is not stored, nor its legs.
+        SetStatus(0, kInvalidDate, "|");
+        status.SaveTrip();
+        status.SetCurrentTrip("");
+        return false;
+    }
     // All the trip asks, at once; without an answer, each question on its own.
     const std::string proposal = numbered ? number : tripNumbers_->Proposal();
     const std::optional<NewTripLookup::Answer> answer = lookup_.Ask(record.unitID, start, end, proposal);

@@ -159,6 +159,30 @@ TEST_P(StateMileageTest, RefusedHeadersRefuseTheirLinesAndEachBadLineIsReported)
     EXPECT_EQ(importer.BadCount(), 9);
 }
 
+TEST_P(StateMileageTest, TheLinesOfATripNotStoredJoinNoOtherTrip) {
+    // Each trip after G1 is refused at its header: by its unit left blank, by a start date that does not read with
+    // no default date to take its place. Their legs belong to no trip, and never to the trip before them.
+    const fs::path file = WriteFile("refused.sta", {
+        Header("G1", "U1", "Chicago, IL", "Gary, IN", "03/02/2026", "03/02/2026"),
+        State("IL", "0", "10"),
+        Header("G2", "", "Chicago, IL", "Gary, IN", "03/03/2026", "03/03/2026"),
+        State("IN", "0", "20"),
+        Header("G3", "U1", "Chicago, IL", "Gary, IN", "13/45/2026", "03/05/2026"),
+        State("OH", "0", "40"),
+    });
+    ScriptedProgress progress;
+    const ImportFormat format("Default", 2);
+    DV_ImportSTA importer(progress, file.string(), false, nullptr, format);
+    importer.Run();
+    gDatabase.CommitWork();
+    const std::string report = Read(Database().Folder() / "refused.log");
+    EXPECT_EQ(Legs("G1"), (std::vector<std::string>{"IL 10.0 0.0 Y 10.0 2026-03-02 Y"})) << report;
+    EXPECT_EQ(Count("Trips", "Number in ('G2', 'G3')"), 0);
+    EXPECT_EQ(Count("TripLegs"), 1);
+    EXPECT_NE(report.find("Line 5\t : " + FormatText("%40s", "Invalid date")), std::string::npos) << report;
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
+}
+
 TEST_P(StateMileageTest, CommaSeparatedFilesTellHeadersByTheirValues) {
     // As the routing server's GPS reduction writes them: no trip numbers, dates and times in one value.
     const fs::path file = WriteFile("pings.sta", {

@@ -1,5 +1,7 @@
 #include "import/ImportDateTime.h"
 
+#include "platform/sql/DateText.h"
+
 #include <array>
 #include <cctype>
 #include <cstdlib>
@@ -238,7 +240,12 @@ bool NormalizeImportTime(std::string& text, std::string_view format) {
     }
     if (!suffix.empty()) {
         if (hour < 1 || hour > 12) return false;
-        text = ClockText(hour, minute, suffix);
+        // Kept as written but for blanks inside it ("a m"), which no stored time carries.
+        std::string written;
+        for (char c : suffix) {
+            if (c != ' ') written += c;
+        }
+        text = ClockText(hour, minute, written);
         return true;
     }
     if (hour < 0 || hour > 23) {
@@ -305,3 +312,5 @@ int ImportMinutes(std::string_view time) {
     }
     return (hour == 12 ? 0 : hour * 60) + minute + (pm ? 720 : 0);
 }
+
+bool StorableMoment(std::string_view text) { return platform::sql::NormalizeDateTime(text).has_value(); }

@@ -18,7 +18,7 @@ bool NormalizeImportDate(std::string& text, std::string_view format);
 // Rewrites the text as "hour:minutes suffix" on the 12-hour clock (7:05 pm) and answers true; or empties it and
 // answers false. Read are hours, minutes and optional seconds separated by '.', ':' or a blank, or one run of
 // digits (730, 0730, 1930, 073015); an "am"/"pm" suffix ("a", "p", "a.m.", "p.m." in any case) is kept as
-// written. With a suffix the hour is 1 to 12, without it 0 to 23. The format does not change how a time is read.
+// written, without blanks inside it ("a m" is "am"). With a suffix the hour is 1 to 12, without it 0 to 23. The format does not change how a time is read.
 bool NormalizeImportTime(std::string& text, std::string_view format);
 
 // The date and time the two above make of the stored text of a moment, yyyymmddHHMMSS as one number (see
@@ -32,3 +32,7 @@ int ImportDayNumber(std::string_view date);
 // Minutes after midnight of a time in NormalizeImportTime's form without dots ("7:30 pm", "12:05 AM"), read
 // directly; -1 for any other text.
 int ImportMinutes(std::string_view time);
+
+// Whether the text of a moment ("3/5/2026 7:30 pm", a date alone) is one the database stores as a date: a date
+// field that did not read leaves the format's default date, and with none a time alone (" 7:30 pm").
+bool StorableMoment(std::string_view text);

@@ -100,6 +100,15 @@ TEST_P(ImportTimeTable, NormalisesToTheTwelveHourClock) {
     EXPECT_EQ(again, text) << "the format does not change the reading";
 }
 
+TEST(StorableMoment, DatesWithOrWithoutTheirTimesAndNothingElse) {
+    for (const char* moment : {"3/5/2026 7:30 pm", "3/5/2026 7:30 p.m.", "3/5/2026 ", "2026-03-05 19:30"}) {
+        EXPECT_TRUE(StorableMoment(moment)) << moment;
+    }
+    for (const char* moment : {" 7:30 pm", " ", "", "3/5/2026 7:30 p m", "13/45/2026 7:30 pm"}) {
+        EXPECT_FALSE(StorableMoment(moment)) << moment;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Rules, ImportTimeTable, testing::Values(
     TimeCase{"0730PM", "7:30 PM"},
     TimeCase{"7:30PM", "7:30 PM"},
@@ -122,6 +131,9 @@ INSTANTIATE_TEST_SUITE_P(Rules, ImportTimeTable, testing::Values(
     // Dotted suffixes keep the minutes.
     TimeCase{"10:30 p.m.", "10:30 p.m."},
     TimeCase{"10:30 a.m.", "10:30 a.m."},
+    // Blanks inside a suffix go: no stored time carries them.
+    TimeCase{"6:00 A  M", "6:00 AM"},
+    TimeCase{"6:00 p. m.", "6:00 p.m."},
     // Out of range, or no time at all.
     TimeCase{"13:30 pm", nullptr},
     TimeCase{"0:30 am", nullptr},

@@ -2,6 +2,9 @@
 
 #include "import/ImportFormat.h"
 
+#include <QByteArrayView>
+#include <QString>
+
 ImportFieldReader::ImportFieldReader(std::string_view line, const ImportFormat& format)
     : line_(line), format_(format) {}
 
@@ -35,8 +38,31 @@ bool ImportFieldReader::GetField(int position) {
     if (first == std::string_view::npos) {
         return false;
     }
-    field_.assign(text.substr(first, text.find_last_not_of(' ') - first + 1));
+    field_ = ImportText(text.substr(first, text.find_last_not_of(' ') - first + 1));
     return true;
+}
+
+namespace {
+
+// Windows-1252's characters for 0x80 to 0x9F (0: undefined there); the bytes above are Latin-1's.
+constexpr char16_t kWindows1252[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+} // namespace
+
+std::string ImportText(std::string_view bytes) {
+    const QByteArrayView view(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    if (view.isValidUtf8()) return std::string(bytes);
+    QString text;
+    text.reserve(view.size());
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        char16_t code = byte;
+        if (byte >= 0x80 && byte <= 0x9F) code = kWindows1252[byte - 0x80] ? kWindows1252[byte - 0x80] : u'\uFFFD';
+        text += QChar(code);
+    }
+    return text.toStdString();
 }
 
 bool FindDelimitedField(std::string_view line, int n, int& start, int& end) {

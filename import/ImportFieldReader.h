@@ -1,5 +1,6 @@
 // Cuts one input line into the fields of an import format: by fixed columns, or as the n-th comma-separated value,
-// with the blanks at both ends removed.
+// with the blanks at both ends removed. Columns count bytes, as in the files of single-byte code pages that the
+// formats were made for; a field's text comes out as UTF-8 (see ImportText).
 #pragma once
 
 #include <string>
@@ -22,6 +23,11 @@ private:
     std::string field_;
     const ImportFormat& format_;
 };
+
+// The text of a field as UTF-8: as it stands when it is valid UTF-8, else read as Windows-1252, the code page of
+// the files that Windows programs write ("Caf\xE9" is "Café"); a byte that code page leaves undefined becomes U+FFFD.
+// A field cut through a character of a UTF-8 file is thus stored, not refused by the database.
+std::string ImportText(std::string_view bytes);
 
 // Finds the n-th (from 1) comma-separated value of the line: start and end (both included) of its text. Double
 // quotes switch between outside and inside, and commas inside do not separate; one pair of surrounding quotes is

@@ -69,6 +69,27 @@ INSTANTIATE_TEST_SUITE_P(CommaSeparated, FieldReaderTable, testing::Values(
     Case{"A,B", true, 5, 3, 0, false, ""},
     Case{"", true, 0, 0, 1, false, ""}));
 
+TEST(ImportText, ValidUtf8StaysAndOtherBytesAreReadAsWindows1252) {
+    const struct {
+        const char* bytes;
+        const char* text;
+    } cases[] = {
+        {"Joliet, IL", "Joliet, IL"},
+        {"Caf\xC3\xA9 Montr\xC3\xA9" "al", "Caf\xC3\xA9 Montr\xC3\xA9" "al"},  // UTF-8 already
+        {"Caf\xE9", "Caf\xC3\xA9"},                                            // Latin-1 e acute
+        {"\x80 5 \x93" "Bob\x94 \x81", "\xE2\x82\xAC 5 \xE2\x80\x9C" "Bob\xE2\x80\x9D \xEF\xBF\xBD"},  // euro, quotes, undefined
+        {"Montr\xC3", "Montr\xC3\x83"},                                         // a UTF-8 letter cut in half
+        {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},                        // no surrogate is UTF-8
+        {"\xC0\xAF", "\xC3\x80\xC2\xAF"},                                          // nor an overlong form
+        {"\xFF", "\xC3\xBF"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ImportText(c.bytes), c.text) << c.bytes;
+    ImportFormat format = OneField::Make(false, 1, 4, 0);
+    ImportFieldReader reader("Caf\xE9 bar", format);
+    ASSERT_TRUE(reader.GetField(0));
+    EXPECT_EQ(reader.Text(), "Caf\xC3\xA9") << "the field, not the line";
+}
+
 TEST(FindDelimitedField, GivesStartAndEndOfTheValue) {
     int start = 0, end = -1;
     ASSERT_TRUE(FindDelimitedField("ab,cde,f", 2, start, end));
