@@ -142,6 +142,10 @@ protected:
         });
     }
     void TearDown() override {
+        // A bad line is the report's business: no import from the window may meet a database error.
+        for (const auto& box : boxes.Shown()) {
+            EXPECT_EQ(box.title.find("Database Error"), std::string::npos) << box.text;
+        }
         DV_ProcessingDlg::SetWaitScript({});
         DV_ProcessingDlg::SetViewer({});
         app_.reset();
@@ -459,14 +463,14 @@ TEST_P(ImportWindowTest, TheTollSampleSplitsNewYorkMilesTheSameWayTwice) {
         legs.RunSelect();
         while (legs.FetchNext()) {
             std::string number;
-            long sequence = 0;
+            short sequence = 0;
             double free = 0, toll = 0, exit = 0;
             legs.GetString(0, number);
-            legs.GetLong(1, sequence);
+            legs.GetShort(1, sequence);
             legs.GetDouble(2, free);
             legs.GetDouble(3, toll);
             legs.GetDouble(4, exit);
-            all += FormatText("%s-%ld %.1f/%.1f %.1f\n", number, sequence, free, toll, exit);
+            all += FormatText("%s-%d %.1f/%.1f %.1f\n", number, sequence, free, toll, exit);
         }
         return all;
     };
