@@ -11,6 +11,10 @@ template class DV_Import<TrailerRecord, TRAStatusClass>;
 namespace {
 
 constexpr std::uint32_t kNumberMissing = 1, kNotWritten = 256; // word 0
+// Word 2: a number longer than a trailer's number holds (refused, not cut: two numbers alike in their first 20
+// characters would be one trailer).
+constexpr std::uint32_t kNumberTooLong2 = 1;
+constexpr std::size_t kTrailerNumberChars = 20;  // Trailers.Number
 struct Message {
     int word;
     std::uint32_t bit;
@@ -20,7 +24,7 @@ constexpr Message kMessages[] = {
     {0, kNumberMissing, 758}, {1, 2, 759},     {1, 4, 366},     {1, 8, 367},         {1, 16, 752},
     {1, 32, 760},             {1, 64, 761},    {1, 128, 753},   {1, 256, 762},       {1, 512, 763},
     {1, 1024, 755},           {1, 2048, 764},  {1, 4096, 364},  {1, 8192, 754},      {1, 16384, 765},
-    {1, 32768, 766},          {1, 65536, 767},
+    {1, 32768, 766},          {1, 65536, 767},  {2, kNumberTooLong2, 1265},
 };
 
 std::string Upper(std::string text) {
@@ -59,7 +63,9 @@ bool DV_ImportTrailer::IsAgeLetter(const std::string& text) {
                                 std::string::npos;
 }
 
-bool DV_ImportTrailer::IsFatalError() const { return (status_[0] & kNumberMissing) != 0; }
+bool DV_ImportTrailer::IsFatalError() const {
+    return (status_[0] & kNumberMissing) != 0 || (status_[2] & kNumberTooLong2) != 0;
+}
 
 void DV_ImportTrailer::ClearRecord(TrailerRecord& record) { record = TrailerRecord{}; }
 
@@ -76,6 +82,7 @@ bool DV_ImportTrailer::ParseLine(const std::string& line, TrailerRecord& record)
         case 0:
             if (present) record.Number = text;
             else SetStatus(0, kNumberMissing, "|");
+            if (record.Number.size() > kTrailerNumberChars) SetStatus(2, kNumberTooLong2, "|");
             break;
         case 1: present ? void(record.Owner = text) : bit(2); break;
         case 4: present ? void(record.SerialNumber = text) : bit(64); break;

@@ -64,6 +64,7 @@ TEST_P(TrailerImportTest, EachLineIsStoredWithWhatWasReadAndEveryFlawReported) {
         "KNOWN,Acme,2019,N,SER3,1,Flatbed,2020,PL3,1",
         ",Acme,2019,N,SER4,1,Flatbed,2020,PL4,1",
         "T3,Acme,2019,N,SER5,1,Hovercraft,2020,PL5,",
+        "TRAILER-0000000000001,Acme,2019,N,SER6,1,Flatbed,2020,PL6,1",
     });
     ScriptedProgress progress;
     DV_ImportTrailer importer(progress, file.string(), false, nullptr, format);
@@ -75,7 +76,7 @@ TEST_P(TrailerImportTest, EachLineIsStoredWithWhatWasReadAndEveryFlawReported) {
     EXPECT_EQ(Row("T3"), "Acme|2019|N|SER5|1|Dry Bulk|2020|PL5|0|");
     EXPECT_EQ(DBCountRows("Trailers"), 4);
     EXPECT_EQ(importer.GoodCount(), 1);
-    EXPECT_EQ(importer.BadCount(), 4);
+    EXPECT_EQ(importer.BadCount(), 5);
     const std::string report = Read(Database().Folder() / "trailers.log");
     const auto says = [&](int line, const std::string& message) {
         return report.find(FormatText("Line %d\t : ", line) + FormatText("%40s", message)) != std::string::npos;
@@ -87,6 +88,7 @@ TEST_P(TrailerImportTest, EachLineIsStoredWithWhatWasReadAndEveryFlawReported) {
     EXPECT_TRUE(says(4, "Trailer number is not specified"));
     EXPECT_TRUE(says(5, "An invalid trailer type"));
     EXPECT_TRUE(says(5, "Cost new is not specified"));
+    EXPECT_TRUE(says(6, "Trailer number is longer than 20 characters")) << "refused, not cut to 20";
 }
 
 TEST_P(TrailerImportTest, TheShippedSampleImportsAsItStands) {

@@ -21,8 +21,10 @@ constexpr std::uint32_t kTypeMissing = 0x40, kBadType = 0x80, kMakeMissing = 0x1
                         kFleetMissing = 0x1000000, kBadFleet = 0x2000000, kDriverMissing = 0x4000000,
                         kLicenseMissing = 0x8000000, kExists = 0x10000000, kRetired = 0x20000000,
                         kVehicleMissing = 0x40000000, kBadValue = 0x80000000u;
-// Word 2: the time field mapped but empty.
-constexpr std::uint32_t kTimeMissing2 = 0x1;
+// Word 2: the time field mapped but empty; an ID longer than a unit's ID holds (refused, not cut: two IDs alike in
+// their first 20 characters would be one unit).
+constexpr std::uint32_t kTimeMissing2 = 0x1, kIdTooLong2 = 0x2;
+constexpr std::size_t kUnitIdChars = 20;  // Units.ID
 
 struct Message {
     int word;
@@ -39,7 +41,7 @@ constexpr Message kMessages[] = {
     {1, kUMissing, 223},         {1, kBadU, 224},             {1, kBadOdometer, 387},     {1, kOdometerMissing, 388},
     {1, kFleetMissing, 225},     {1, kBadFleet, 226},         {1, 0x1, 752},              {1, 0x2, 753},
     {1, 0x4, 754},               {1, 0x8, 755},               {1, 0x10, 756},             {1, 0x20, 757},
-    {1, kBadValue, 751},
+    {1, kBadValue, 751},         {2, kIdTooLong2, 1264},
 };
 
 std::string Upper(std::string text) {
@@ -78,7 +80,9 @@ bool DV_ImportUnit::Prepare() {
     return true;
 }
 
-bool DV_ImportUnit::IsFatalError() const { return (status_[0] & kIdMissing) != 0; }
+bool DV_ImportUnit::IsFatalError() const {
+    return (status_[0] & kIdMissing) != 0 || (status_[2] & kIdTooLong2) != 0;
+}
 
 void DV_ImportUnit::ClearRecord(UnitRecord& record) {
     record = UnitRecord{};
@@ -154,6 +158,7 @@ bool DV_ImportUnit::ParseLine(const std::string& line, UnitRecord& record) {
         switch (field) {
         case unitfield::kID:
             if (!missing(0, kIdMissing)) record.ID = text;
+            if (record.ID.size() > kUnitIdChars) SetStatus(2, kIdTooLong2, "|");
             break;
         case unitfield::kDriver: textField(record.Driver, 1, kDriverMissing); break;
         case unitfield::kLicense: textField(record.LicenseNumber, 1, kLicenseMissing); break;

@@ -70,6 +70,27 @@ protected:
     }
 };
 
+TEST_P(UnitImportTest, AnIdLongerThanAUnitsIdIsRefusedNotCut) {
+    // Two IDs alike in their first 20 characters: cut, they would be one unit (the second a duplicate key).
+    const fs::path file = WriteFile("long.unt", {
+        "TRUCK-0000000000000001,Joe,33000,M,EAST,03/01/2026,3",
+        "TRUCK-0000000000000002,Kim,33000,M,EAST,03/01/2026,3",
+        "TRUCK-00000000000003,Ann,33000,M,EAST,03/01/2026,3",
+    });
+    const ImportFormat format = WithFleet();
+    ScriptedProgress progress;
+    DV_ImportUnit importer(progress, file.string(), false, nullptr, format);
+    EXPECT_EQ(importer.Run(), 1);
+    gDatabase.CommitWork();
+    EXPECT_EQ(DBCountRows("Units", "ID like 'TRUCK-%'"), 1) << "the ID of 20 characters";
+    const std::string report = Read(Database().Folder() / "long.log");
+    for (int line : {1, 2}) {
+        EXPECT_NE(report.find(FormatText("Line %d\t : ", line) + FormatText("%40s", "Unit ID is longer than 20 characters")),
+                  std::string::npos) << report;
+    }
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
+}
+
 TEST_P(UnitImportTest, NewExistingAndRetiredUnitsWithTheirFleets) {
     const fs::path file = WriteFile("units.unt", {
         "N1,Joe,33000,Miles,EAST,03/01/2026,3",
