@@ -93,8 +93,7 @@ bool DV_ImportMIL::ParseLine(const std::string& line, CustomSTARecord& record) {
         if (reader.GetField(milfield::kTrip)) {
             record.tripNumber = reader.Text();
             if (record.tripNumber.size() > kTripNumberChars) SetStatus(1, kTripNumberTooLong1, "|");
-        }
-        else SetStatus(0, kTripMissing, "|");
+        } else SetStatus(0, kTripMissing, "|");
     }
     if (mapped(milfield::kUnit)) {
         if (reader.GetField(milfield::kUnit)) record.unitID = reader.Text();

@@ -137,8 +137,7 @@ void DV_ImportSTA::ParseHeaderLine(const std::string& line, STARecord& record) {
         if (reader.GetField(stafield::kTrip)) {
             record.tripNumber = reader.Text();
             if (record.tripNumber.size() > kTripNumberChars) SetStatus(1, kTripNumberTooLong1, "|");
-        }
-        else SetStatus(0, kTripNotSpecified, "|");
+        } else SetStatus(0, kTripNotSpecified, "|");
     }
     if (mapped(stafield::kUnit)) {
         if (reader.GetField(stafield::kUnit)) record.unitID = reader.Text();
