@@ -125,4 +125,36 @@ TEST_P(GarbledImportTest, AnyLineIsStoredOrReportedAndNoneMeetsADatabaseError) {
     }
 }
 
+TEST_P(GarbledImportTest, NulBytesAndBinaryFilesMeetNoDatabaseError) {
+    // A NUL byte ended the text of a statement that quoted the value (a unit looked up by an ID holding one), and a
+    // text cut to its column's width inside a character of two bytes was refused by the server.
+    Exec("insert into Units (ID, ActiveUnit) values ('101', 'Y')");
+    gDatabase.CommitWork();
+    const fs::path file = Database().Folder() / "odd.txt";
+    const auto importEach = [&](const std::string& what) {
+        for (const int kind : {importkind::kMultiStop, importkind::kStateMileage, importkind::kFuelPurchases,
+                               importkind::kUnits, importkind::kTrailers}) {
+            boxes.Clear();
+            Import(kind, file, ImportFormat("Default", kind));
+            gDatabase.CommitWork();
+            for (const auto& box : boxes.Shown()) ADD_FAILURE() << what << ", kind " << kind << ": " << box.text;
+        }
+    };
+    for (const char* sample : {"sample.trp", "sample.fp", "sample.unt", "sample.tra", "sample.sta"}) {
+        std::ifstream in(fs::path(IMPORT_SAMPLE_DIR) / sample, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        for (std::size_t i = 25; i < bytes.size(); i += 37) bytes[i] = '\0';
+        std::ofstream(file, std::ios::binary) << bytes;
+        importEach(std::string(sample) + " with NUL bytes");
+    }
+    std::mt19937 random(42);
+    std::string bytes;
+    for (int i = 0; i < 40000; ++i) bytes += random() % 60 == 0 ? '\n' : static_cast<char>(random() % 256);
+    std::ofstream(file, std::ios::binary) << bytes;
+    importEach("random bytes");
+    // A driver's name with accents, longer than its column: cut before a character, not through it.
+    std::ofstream(file, std::ios::binary) << "N7        Fran\xC3\xA7ois-Ren\xC3\xA9 \xC3\x89lo\xC3\xAFse Lafontaine\n";
+    importEach("a long name of accented letters");
+}
+
 DERVANE_DB_TEST_SUITE(GarbledImportTest);

@@ -52,6 +52,14 @@ constexpr char16_t kWindows1252[32] = {
 } // namespace
 
 std::string ImportText(std::string_view bytes) {
+    // A NUL byte, which no text the database stores may hold (a statement's text would end at it), is dropped.
+    std::string kept;
+    if (bytes.find('\0') != std::string_view::npos) {
+        for (const char c : bytes) {
+            if (c != '\0') kept += c;
+        }
+        bytes = kept;
+    }
     const QByteArrayView view(bytes.data(), static_cast<qsizetype>(bytes.size()));
     if (view.isValidUtf8()) return std::string(bytes);
     QString text;

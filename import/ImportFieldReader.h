@@ -26,7 +26,8 @@ private:
 
 // The text of a field as UTF-8: as it stands when it is valid UTF-8, else read as Windows-1252, the code page of
 // the files that Windows programs write ("Caf\xE9" is "Café"); a byte that code page leaves undefined becomes U+FFFD.
-// A field cut through a character of a UTF-8 file is thus stored, not refused by the database.
+// A field cut through a character of a UTF-8 file is thus stored, not refused by the database. NUL bytes are
+// dropped.
 std::string ImportText(std::string_view bytes);
 
 // Finds the n-th (from 1) comma-separated value of the line: start and end (both included) of its text. Double

@@ -83,6 +83,8 @@ TEST(ImportText, ValidUtf8StaysAndOtherBytesAreReadAsWindows1252) {
         {"\xC0\xAF", "\xC3\x80\xC2\xAF"},                                          // nor an overlong form
         {"\xFF", "\xC3\xBF"},
     };
+    EXPECT_EQ(ImportText(std::string_view("Jol\0iet\0", 8)), "Joliet") << "no NUL reaches a statement";
+    EXPECT_EQ(ImportText(std::string_view("Caf\xE9\0", 5)), "Caf\xC3\xA9");
     for (const auto& c : cases) EXPECT_EQ(ImportText(c.bytes), c.text) << c.bytes;
     ImportFormat format = OneField::Make(false, 1, 4, 0);
     ImportFieldReader reader("Caf\xE9 bar", format);

@@ -166,7 +166,13 @@ int DB_Query::SetString(int position, std::string_view value) {
     if (!f) return position;
     ClearNull(position);
     if (f->type == DT_STRING || IsDateType(f->type)) {
-        f->text.assign(value.substr(0, f->Capacity()));
+        // Cut to the column's width, never inside a character of more than one byte: half a UTF-8 character is
+        // no text, and the server refuses it.
+        size_t cut = std::min(value.size(), f->Capacity());
+        if (cut < value.size()) {
+            while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) --cut;
+        }
+        f->text.assign(value.substr(0, cut));
     } else {
         // Another type takes the text as the value it spells (the layer keeps numbers as numbers).
         std::string text(value.substr(0, 64));
