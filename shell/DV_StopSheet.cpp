@@ -45,6 +45,16 @@ constexpr const char* kStopColumns[] = {"TripNumber",    "StopSequence", "Vendor
 
 constexpr size_t kPlaceChars = 39; // what Vendor and CityZip hold
 
+// The text cut to what the column holds, before a character of more than one byte rather than through it.
+void CutToPlaceChars(std::string& text) {
+    if (text.size() <= kPlaceChars)
+        return;
+    size_t cut = kPlaceChars;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    text.resize(cut);
+}
+
 bool AllColumnsPresent(const DB_Query& q) {
     return std::all_of(std::begin(kStopColumns), std::end(kStopColumns),
                        [&](const char* name) { return q.GetFieldIndex(name) >= 0; });
@@ -344,10 +354,8 @@ DV_StopSheet::SaveResult DV_StopSheet::SaveStopsResult(const std::string& number
     if (!record.Prepare())
         return SaveResult::Failed;
     for (StopRow* stop = first_.get(); stop; stop = stop->next.get()) {
-        if (stop->Vendor.size() > kPlaceChars)
-            stop->Vendor.resize(kPlaceChars);
-        if (stop->CityZip.size() > kPlaceChars)
-            stop->CityZip.resize(kPlaceChars);
+        CutToPlaceChars(stop->Vendor);
+        CutToPlaceChars(stop->CityZip);
         const std::string date = useTripStart ? TripStart() : stop->StopDate;
         record.SetString("TripNumber", number);
         record.SetShort("StopSequence", stop->StopSequence);
