@@ -11,6 +11,14 @@ namespace {
 
 bool IsDateType(short type) { return type == DT_DATE || type == DT_TIME || type == DT_TIMESTAMP; }
 
+// At most `limit` bytes of the text, cut before a character of more than one byte, never through it: half a UTF-8
+// character is no text, and the server refuses it.
+std::string_view Utf8Prefix(std::string_view text, size_t limit) {
+    if (text.size() <= limit) return text;
+    while (limit > 0 && (static_cast<unsigned char>(text[limit]) & 0xC0) == 0x80) --limit;
+    return text.substr(0, limit);
+}
+
 }  // namespace
 
 [[gnu::noipa]] void DB_Query::AssignText(std::string& out, std::string_view text) {
@@ -53,7 +61,7 @@ inline double DB_Query::ReadReal(int position) const {
 bool DB_Query::ReadText(const DataField& f, int position, std::string& out) const {
     std::string_view text;
     if (area_->AllStrings() || f.type == DT_STRING) {
-        AssignText(out, ReadString(position).substr(0, area_->AllStrings() ? f.Capacity() : kGetStringLimit));
+        AssignText(out, Utf8Prefix(ReadString(position), area_->AllStrings() ? f.Capacity() : kGetStringLimit));
         return true;
     }
     switch (f.type) {
@@ -166,13 +174,7 @@ int DB_Query::SetString(int position, std::string_view value) {
     if (!f) return position;
     ClearNull(position);
     if (f->type == DT_STRING || IsDateType(f->type)) {
-        // Cut to the column's width, never inside a character of more than one byte: half a UTF-8 character is
-        // no text, and the server refuses it.
-        size_t cut = std::min(value.size(), f->Capacity());
-        if (cut < value.size()) {
-            while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) --cut;
-        }
-        f->text.assign(value.substr(0, cut));
+        f->text.assign(Utf8Prefix(value, f->Capacity()));
     } else {
         // Another type takes the text as the value it spells (the layer keeps numbers as numbers).
         std::string text(value.substr(0, 64));
