@@ -92,7 +92,7 @@ bool DV_ImportMIL::ParseLine(const std::string& line, CustomSTARecord& record) {
     if (mapped(milfield::kTrip)) {
         if (reader.GetField(milfield::kTrip)) {
             record.tripNumber = reader.Text();
-            if (record.tripNumber.size() > kTripNumberChars) SetStatus(1, kTripNumberTooLong1, "|");
+            if (CharacterCount(record.tripNumber) > kTripNumberChars) SetStatus(1, kTripNumberTooLong1, "|");
         } else SetStatus(0, kTripMissing, "|");
     }
     if (mapped(milfield::kUnit)) {

@@ -122,7 +122,7 @@ bool DV_ImportMStop::ParseLine(const std::string& line, FuelPurchaseRecord& reco
     // Trip number (0) and unit (1).
     if (reader.GetField(fpfield::kTrip)) {
         record.tripNumber = reader.Text();
-        if (record.tripNumber.size() > kTripNumberChars) Raise(kTripNumberTooLong);
+        if (CharacterCount(record.tripNumber) > kTripNumberChars) Raise(kTripNumberTooLong);
     } else if (inUse(fpfield::kTrip)) Raise(kTripNotSpecified);
     if (reader.GetField(fpfield::kUnit)) record.unitID = reader.Text();
     else if (inUse(fpfield::kUnit)) Raise(kUnitNotSpecified);

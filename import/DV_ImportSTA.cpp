@@ -136,7 +136,7 @@ void DV_ImportSTA::ParseHeaderLine(const std::string& line, STARecord& record) {
     if (mapped(stafield::kTrip)) {
         if (reader.GetField(stafield::kTrip)) {
             record.tripNumber = reader.Text();
-            if (record.tripNumber.size() > kTripNumberChars) SetStatus(1, kTripNumberTooLong1, "|");
+            if (CharacterCount(record.tripNumber) > kTripNumberChars) SetStatus(1, kTripNumberTooLong1, "|");
         } else SetStatus(0, kTripNotSpecified, "|");
     }
     if (mapped(stafield::kUnit)) {

@@ -82,7 +82,7 @@ bool DV_ImportTrailer::ParseLine(const std::string& line, TrailerRecord& record)
         case 0:
             if (present) record.Number = text;
             else SetStatus(0, kNumberMissing, "|");
-            if (record.Number.size() > kTrailerNumberChars) SetStatus(2, kNumberTooLong2, "|");
+            if (CharacterCount(record.Number) > kTrailerNumberChars) SetStatus(2, kNumberTooLong2, "|");
             break;
         case 1: present ? void(record.Owner = text) : bit(2); break;
         case 4: present ? void(record.SerialNumber = text) : bit(64); break;

@@ -158,7 +158,7 @@ bool DV_ImportUnit::ParseLine(const std::string& line, UnitRecord& record) {
         switch (field) {
         case unitfield::kID:
             if (!missing(0, kIdMissing)) record.ID = text;
-            if (record.ID.size() > kUnitIdChars) SetStatus(2, kIdTooLong2, "|");
+            if (CharacterCount(record.ID) > kUnitIdChars) SetStatus(2, kIdTooLong2, "|");
             break;
         case unitfield::kDriver: textField(record.Driver, 1, kDriverMissing); break;
         case unitfield::kLicense: textField(record.LicenseNumber, 1, kLicenseMissing); break;

@@ -73,6 +73,12 @@ std::string ImportText(std::string_view bytes) {
     return text.toStdString();
 }
 
+std::size_t CharacterCount(std::string_view utf8) {
+    std::size_t characters = 0;
+    for (const char c : utf8) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return characters;
+}
+
 bool FindDelimitedField(std::string_view line, int n, int& start, int& end) {
     if (n < 1) {
         return false;

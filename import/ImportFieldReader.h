@@ -30,6 +30,9 @@ private:
 // dropped.
 std::string ImportText(std::string_view bytes);
 
+// The characters of a UTF-8 text (what a column's width counts).
+std::size_t CharacterCount(std::string_view utf8);
+
 // Finds the n-th (from 1) comma-separated value of the line: start and end (both included) of its text. Double
 // quotes switch between outside and inside, and commas inside do not separate; one pair of surrounding quotes is
 // dropped. Called with start 0 and end -1; false when the line has fewer than n values.

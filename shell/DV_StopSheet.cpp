@@ -45,14 +45,15 @@ constexpr const char* kStopColumns[] = {"TripNumber",    "StopSequence", "Vendor
 
 constexpr size_t kPlaceChars = 39; // what Vendor and CityZip hold
 
-// The text cut to what the column holds, before a character of more than one byte rather than through it.
+// The text cut to the characters the column holds (an accented letter is one, however many bytes it takes).
 void CutToPlaceChars(std::string& text) {
-    if (text.size() <= kPlaceChars)
-        return;
-    size_t cut = kPlaceChars;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-        --cut;
-    text.resize(cut);
+    size_t characters = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && characters++ == kPlaceChars) {
+            text.resize(i);
+            return;
+        }
+    }
 }
 
 bool AllColumnsPresent(const DB_Query& q) {

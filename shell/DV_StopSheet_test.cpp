@@ -244,12 +244,13 @@ TEST_P(StopSheetTest, SavingKeepsWhatTheTableHoldsAndCutsLongPlaces) {
     gDatabase.CommitWork();
     EXPECT_EQ(pane->FindStop(1)->Vendor, std::string(39, 'V'));
     EXPECT_EQ(DBCountRows("TripStops", ("Vendor = '" + std::string(39, 'V') + "'").c_str()), 1);
-    // A vendor of accented letters is cut before a letter, not through it (half a letter is no text to the server).
+    // A vendor of accented letters keeps 39 letters, each whole (half a letter is no text to the server).
     const std::string accented = std::string(38, 'M') + "\xC3\xA9" + "al";
     ASSERT_TRUE(Type(*pane, 1, DV_StopSheet::kVendor, accented));
     ASSERT_TRUE(pane->SaveStops("T1", false));
     gDatabase.CommitWork();
-    EXPECT_EQ(pane->FindStop(1)->Vendor, std::string(38, 'M'));
+    EXPECT_EQ(pane->FindStop(1)->Vendor, std::string(38, 'M') + "\xC3\xA9");
+    EXPECT_EQ(DBCountRows("TripStops", ("Vendor = '" + std::string(38, 'M') + "\xC3\xA9'").c_str()), 1);
     EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
     EXPECT_EQ(Stored("select CloseOutQuarter from TripStops"), 2);
     EXPECT_EQ(Stored("select CloseOutYear from TripStops"), 2026);

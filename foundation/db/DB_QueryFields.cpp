@@ -11,12 +11,15 @@ namespace {
 
 bool IsDateType(short type) { return type == DT_DATE || type == DT_TIME || type == DT_TIMESTAMP; }
 
-// At most `limit` bytes of the text, cut before a character of more than one byte, never through it: half a UTF-8
-// character is no text, and the server refuses it.
+// At most `limit` characters of the UTF-8 text: a column's width counts characters (as PostgreSQL's do), and a cut
+// by bytes could split a character, which the server refuses.
 std::string_view Utf8Prefix(std::string_view text, size_t limit) {
     if (text.size() <= limit) return text;
-    while (limit > 0 && (static_cast<unsigned char>(text[limit]) & 0xC0) == 0x80) --limit;
-    return text.substr(0, limit);
+    size_t characters = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && characters++ == limit) return text.substr(0, i);
+    }
+    return text;
 }
 
 }  // namespace

@@ -269,13 +269,11 @@ TEST_P(QueryTest, FieldNamesAreExactAndUnknownNamesAreReported) {
     // Text is cut to the column's width; a typed access of another type is reported after it took effect.
     q.SetString("Number", "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
     EXPECT_EQ(Text(q, "Number"), "ABCDEFGHIJKLMNOPQRST");
-    // ... and never inside a character of two or three bytes (the 20th byte begins an "\xC3\xA9" or a euro sign).
+    // ... the width counting characters, not bytes: an accented letter or a euro sign is one of them.
     q.SetString("Number", "ABCDEFGHIJKLMNOPQRS\xC3\xA9TUV");
-    EXPECT_EQ(Text(q, "Number"), "ABCDEFGHIJKLMNOPQRS");
-    q.SetString("Number", "ABCDEFGHIJKLMNOPQR\xE2\x82\xAC");
-    EXPECT_EQ(Text(q, "Number"), "ABCDEFGHIJKLMNOPQR");
-    q.SetString("Number", "ABCDEFGHIJKLMNOPQ\xE2\x82\xAC");
-    EXPECT_EQ(Text(q, "Number"), "ABCDEFGHIJKLMNOPQ\xE2\x82\xAC");
+    EXPECT_EQ(Text(q, "Number"), "ABCDEFGHIJKLMNOPQRS\xC3\xA9");
+    q.SetString("Number", "\xC3\x89" "BCDEFGHIJKLMNOPQR\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC");
+    EXPECT_EQ(Text(q, "Number"), "\xC3\x89" "BCDEFGHIJKLMNOPQR\xE2\x82\xAC\xE2\x82\xAC");
     boxes.Clear();
     q.SetLong("StartOdometer", 7);
     double value = 0;
