@@ -38,7 +38,7 @@ bool ImportFieldReader::GetField(int position) {
     if (first == std::string_view::npos) {
         return false;
     }
-    field_ = ImportText(text.substr(first, text.find_last_not_of(' ') - first + 1));
+    AssignImportText(field_, text.substr(first, text.find_last_not_of(' ') - first + 1));
     return true;
 }
 
@@ -50,6 +50,19 @@ constexpr char16_t kWindows1252[32] = {
     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 } // namespace
+
+void AssignImportText(std::string& out, std::string_view bytes) {
+    // Most fields are plain ASCII: taken as they stand, in the string's own room.
+    bool plain = true;
+    for (const char c : bytes) {
+        if (c == '\0' || (static_cast<unsigned char>(c) & 0x80) != 0) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain) out.assign(bytes);
+    else out = ImportText(bytes);
+}
 
 std::string ImportText(std::string_view bytes) {
     // A NUL byte, which no text the database stores may hold (a statement's text would end at it), is dropped.

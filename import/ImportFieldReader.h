@@ -29,6 +29,8 @@ private:
 // A field cut through a character of a UTF-8 file is thus stored, not refused by the database. NUL bytes are
 // dropped.
 std::string ImportText(std::string_view bytes);
+// The same into `out`, reusing its room.
+void AssignImportText(std::string& out, std::string_view bytes);
 
 // The characters of a UTF-8 text (what a column's width counts).
 std::size_t CharacterCount(std::string_view utf8);
