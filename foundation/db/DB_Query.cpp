@@ -282,9 +282,8 @@ void DB_Query::DefaultRecord() {
         std::string name = column.name;
         while (!name.empty() && name.back() == ' ') name.pop_back();
         // A row that selects some of the table's columns takes the defaults of those alone.
-        int i = 0;
-        while (i < area_->Count() && (*area_)[i].name != name) ++i;
-        if (i == area_->Count()) continue;
+        const int i = FindFieldIndex(name);
+        if (i < 0) continue;
         DataField& f = (*area_)[i];
         const std::string text = column.value.value_or("");
         std::string digits;

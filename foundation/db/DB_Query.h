@@ -88,6 +88,8 @@ public:
     int GetFieldCount() const;
     void GetFieldName(int position, std::string& out) const;
     int GetFieldIndex(std::string_view name) const;
+    // The same without a report: -1 when the row storage has no such field (or none at all).
+    int FindFieldIndex(std::string_view name) const;
     int GetFieldType(std::string_view name) const { return GetFieldType(GetFieldIndex(name)); }
     int GetFieldType(int position) const;
     int GetFieldLength(std::string_view name) const { return GetFieldLength(GetFieldIndex(name)); }

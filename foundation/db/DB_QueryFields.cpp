@@ -98,10 +98,16 @@ int DB_Query::GetFieldIndex(std::string_view name) const {
         DBReportError(id_, "Cannot find index for '" + std::string(name) + "' because DataArea has not been allocated");
         return -1;
     }
+    const int index = FindFieldIndex(name);
+    if (index < 0) DBReportError(id_, "SQL index not found for '" + std::string(name) + "'");
+    return index;
+}
+
+int DB_Query::FindFieldIndex(std::string_view name) const {
+    if (!area_) return -1;
     for (int i = 0; i < area_->Count(); ++i) {
         if ((*area_)[i].name == name) return i;
     }
-    DBReportError(id_, "SQL index not found for '" + std::string(name) + "'");
     return -1;
 }
 
