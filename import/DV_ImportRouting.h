@@ -16,6 +16,7 @@
 #include "foundation/util/DbLookups.h"
 #include "foundation/util/NumberText.h"
 #include "import/DV_ImportLoop.h"
+#include "import/TripOdometers.h"
 #include "platform/os/MessageBox.h"
 #include "shell/DV_TKVServer.h"
 
@@ -119,7 +120,8 @@ int DV_Import<R, S>::RunTrips() {
         return -1;
     }
     DB_Query trips("TempTripFuel JOIN Trips ON Trips.Number = TempTripFuel.TripNumber",
-                   "Trips.Number, Trips.Origin, Trips.Destination, TempTripFuel.StartDate", nullptr, nullptr, nullptr,
+                   "Trips.Number, Trips.Origin, Trips.Destination, TempTripFuel.StartDate, TempTripFuel.OdometerRecords",
+                   nullptr, nullptr, nullptr,
                    "Trips.Number");
     DB_Query stops("TempTripFuel JOIN TripStops ON TripStops.TripNumber = TempTripFuel.TripNumber",
                    "TripStops.TripNumber, TripStops.CityZip, TripStops.Jurisdiction, TripStops.Vendor, "
@@ -155,9 +157,11 @@ int DV_Import<R, S>::RunTrips() {
     };
     const auto skipStops = [&](const std::string& number) { takeStops(number, [] {}); };
 
-    // The trips are taken whole before routing, so that the status object may update their work rows meanwhile.
+    // The trips are taken whole before routing, with the state letters of their work rows (every row is written
+    // before the run; routing changes none).
     struct TripRow {
         std::string number, origin, destination, startDate;
+        char state = 'E';
     };
     std::vector<TripRow> tripRows;
     while (trips.FetchNext()) {
@@ -166,6 +170,9 @@ int DV_Import<R, S>::RunTrips() {
         trips.GetString(1, row.origin);
         trips.GetString(2, row.destination);
         trips.GetString(3, row.startDate);
+        std::string state;
+        trips.GetString(4, state);
+        if (!state.empty()) row.state = state[0];
         tripRows.push_back(std::move(row));
     }
     trips.CloseTable();
@@ -177,7 +184,7 @@ int DV_Import<R, S>::RunTrips() {
         const std::string& destination = row.destination;
         const std::string& startDate = row.startDate;
         server->TKVSTranslateAlias(trip, 1);
-        const char state = statusObject_->TripState(number);
+        const char state = row.state;
         bool tripFailed = false;
         const auto fail = [&] {
             tripFailed = true;
@@ -301,7 +308,12 @@ void DV_Import<R, S>::UpdateOdometers(int flag) {
         rows.push_back(std::move(row));
     }
     trips.CloseTable();
+    TripOdometers odometers;
     for (const auto& [number, unit, start] : rows) {
+        if (odometers.Update(number, unit, start)) {
+            continue;
+        }
+        // The statements kept for the run were refused: the trip goes through the layer, which reports the error.
         double odometer = GetUnitOdometerBefore(unit, start, number.c_str());
         std::string where;
         DB_Query::MakeCondition(where, "Number", number);
