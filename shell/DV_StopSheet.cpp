@@ -1,11 +1,9 @@
 #include "shell/DV_StopSheet.h"
 
-#include "foundation/db/DBTrace.h"
 #include "foundation/db/DB_General.h"
 #include "foundation/db/DB_Record.h"
 #include "foundation/db/DBHelpers.h"
 #include "foundation/sheet/SheetHelpers.h"
-#include "foundation/util/Conversions.h"
 #include "foundation/util/DateText.h"
 #include "foundation/util/DbLookups.h"
 #include "foundation/util/NumberText.h"
@@ -37,29 +35,6 @@ constexpr const char* kColumnNames[] = {"StopSequence", "Vendor",  "CityZip", "J
                                         "Currency",     "Receipt", "Taxable", "TaxPaid",      "Bulk"};
 static_assert(std::size(kColumnNames) == DV_StopSheet::kColumnCount);
 
-constexpr const char* kStopColumns[] = {"TripNumber",    "StopSequence", "Vendor",         "CityZip",
-                                        "Jurisdiction",  "StopType",     "StopDate",       "Loaded",
-                                        "Gallons",       "Cost",         "InvoiceNumber",  "VolumeUnits",
-                                        "Currency",      "ValidReceipt", "Taxable",        "TaxPaid",
-                                        "Bulk",          "CloseOutQuarter", "CloseOutYear", "DateImport"};
-
-constexpr size_t kPlaceChars = 39; // what Vendor and CityZip hold
-
-// The text cut to the characters the column holds (an accented letter is one, however many bytes it takes).
-void CutToPlaceChars(std::string& text) {
-    size_t characters = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && characters++ == kPlaceChars) {
-            text.resize(i);
-            return;
-        }
-    }
-}
-
-bool AllColumnsPresent(const DB_Query& q) {
-    return std::all_of(std::begin(kStopColumns), std::end(kStopColumns),
-                       [&](const char* name) { return q.GetFieldIndex(name) >= 0; });
-}
 
 bool Warn(const std::string& text, const char* caption = "WARNING") {
     platform::BoxRequest box;
@@ -110,18 +85,18 @@ std::string PickFromVendorsTable(QWidget* parent) {
     return list->currentItem()->text().toStdString();
 }
 
-// Places are checked only while the program has a routing server and its routing trip.
-bool CanLookUpPlaces() {
-    DV_Application* app = DV_Application::Instance();
-    return app && app->TKVServer() && app->RoutingServerId() != 0 && app->GetTKVTrip() != 0;
-}
-
 DV_StopSheet::VendorPicker& Picker() {
     static DV_StopSheet::VendorPicker picker = PickFromVendorsTable;
     return picker;
 }
 
 } // namespace
+
+// Places are checked only while the program has a routing server and its routing trip.
+bool DV_StopSheet::PlacesCanBeLookedUp() {
+    DV_Application* app = DV_Application::Instance();
+    return app && app->TKVServer() && app->RoutingServerId() != 0 && app->GetTKVTrip() != 0;
+}
 
 const char* DV_StopSheet::ColumnName(Column column) { return kColumnNames[column]; }
 
@@ -228,180 +203,6 @@ short DV_StopSheet::HighestStop() const {
     return highest;
 }
 
-bool DV_StopSheet::LoadStops(const std::string& number) {
-    FreeStops();
-    std::string where;
-    DB_Query::MakeCondition(where, "TripNumber", number);
-    DB_Query q("TripStops", "*", where.c_str(), nullptr, nullptr, "StopSequence");
-    if (!q.RunSelect())
-        return false;
-    if (!AllColumnsPresent(q)) {
-        q.CloseTable();
-        return false;
-    }
-    loadedStamps_.clear();
-    while (q.FetchNext()) {
-        StopRow* stop = NewStop();
-        q.GetShort("StopSequence", stop->StopSequence);
-        q.GetString("Vendor", stop->Vendor);
-        q.GetString("CityZip", stop->CityZip);
-        q.GetString("Jurisdiction", stop->Jurisdiction);
-        q.GetString("StopType", stop->StopType);
-        q.GetString("StopDate", stop->StopDate);
-        q.GetString("Loaded", stop->Loaded);
-        double gallons = 0;
-        q.GetDouble("Gallons", gallons);
-        q.GetDouble("Cost", stop->Cost);
-        q.GetString("InvoiceNumber", stop->InvoiceNumber);
-        q.GetString("VolumeUnits", stop->VolumeUnits);
-        if (q.IsNull("Currency"))
-            stop->Currency = "UNK";
-        else
-            q.GetString("Currency", stop->Currency);
-        q.GetString("ValidReceipt", stop->ValidReceipt);
-        q.GetString("Taxable", stop->Taxable);
-        q.GetString("TaxPaid", stop->TaxPaid);
-        q.GetString("Bulk", stop->Bulk);
-        if (!q.IsNull("CloseOutQuarter")) {
-            q.GetString("CloseOutQuarter", stop->CloseOutQuarter);
-            q.GetString("CloseOutYear", stop->CloseOutYear);
-        }
-        if (!q.IsNull("DateImport"))
-            q.GetString("DateImport", stop->DateImport);
-        stop->Volume = ConvertVolume(gallons, 'G', stop->VolumeUnits, false);
-        loadedStamps_[stop->StopSequence] = {stop->CloseOutQuarter, stop->CloseOutYear};
-    }
-    // A fetch that failed is no end of the stops: saving part of them would delete the rest.
-    const bool readAll = DBSqlCode() >= 0;
-    q.CloseTable();
-    if (!readAll)
-        return false;
-    if (CanLookUpPlaces()) {
-        // Each stored place is looked up without a dialog, so that a place the routing data does not know shows red.
-        for (StopRow* stop = first_.get(); stop; stop = stop->next.get()) {
-            DV_TKVStop places;
-            stop->placeFound = stop->CityZip.empty() || places.AddStop(1, stop->CityZip)->found == 1;
-        }
-    }
-    EnsureRows(HighestStop());
-    Refill(1);
-    modified_ = false;
-    return true;
-}
-
-bool DV_StopSheet::KeepStoredCloseOuts(const std::string& number) {
-    std::string where;
-    DB_Query::MakeCondition(where, "TripNumber", number);
-    where += " and CloseOutQuarter is not null";
-    DB_Query q("TripStops", "StopSequence, Jurisdiction, CloseOutQuarter, CloseOutYear", where.c_str());
-    // Held until the save ends, so that a close-out cannot slip in between this read and the rewrite.
-    gDatabase.SetTempIsolation2();
-    bool ok = q.RunSelect();
-    bool lost = false;
-    while (ok && q.FetchNext()) {
-        short sequence = 0;
-        std::string jurisdiction, quarter, year;
-        q.GetShort(0, sequence);
-        q.GetString(1, jurisdiction);
-        q.GetString(2, quarter);
-        q.GetString(3, year);
-        if (auto known = loadedStamps_.find(sequence);
-            known != loadedStamps_.end() && known->second == std::pair(quarter, year))
-            continue; // stamped already when the stops were loaded: the sheet carries it
-        StopRow* stop = FindStop(sequence);
-        if (!stop || stop->Jurisdiction != jurisdiction) {
-            lost = true;
-            continue;
-        }
-        stop->CloseOutQuarter = quarter;
-        stop->CloseOutYear = year;
-    }
-    ok = ok && DBSqlCode() >= 0;
-    q.CloseTable();
-    gDatabase.SetTempIsolation0();
-    if (ok && lost) {
-        platform::BoxRequest box;
-        box.title = "Stops not saved";
-        box.text = "A quarter was closed out for trip " + number +
-                   " while its stops were open here, and its closed-out stops are no longer on the sheet.\n"
-                   "The stops were not saved: open them again to see the closed-out stops, then make the change "
-                   "again.";
-        box.icon = platform::BoxIcon::Warning;
-        platform::ShowMessageBox(box);
-    }
-    return ok && !lost;
-}
-
-bool DV_StopSheet::DeleteStops(const std::string& number) {
-    std::string where;
-    DB_Query::MakeCondition(where, "TripNumber", number);
-    DB_Query q("TripStops", "*", where.c_str());
-    q.BuildDelete();
-    return q.RunStatement();
-}
-
-DV_StopSheet::SaveResult DV_StopSheet::SaveStopsResult(const std::string& number, bool useTripStart) {
-    if (!modified_)
-        return SaveResult::NotModified;
-    std::string where;
-    DB_Query::MakeCondition(where, "TripNumber", number);
-    DB_Record record("TripStops", "*", where.c_str());
-    if (!record.RunSelect()) // only to learn the columns
-        return SaveResult::Failed;
-    record.CloseTable();
-    if (!AllColumnsPresent(record) || !KeepStoredCloseOuts(number) || !DeleteStops(number))
-        return SaveResult::Failed;
-    record.BuildInsert();
-    if (!record.Prepare())
-        return SaveResult::Failed;
-    for (StopRow* stop = first_.get(); stop; stop = stop->next.get()) {
-        CutToPlaceChars(stop->Vendor);
-        CutToPlaceChars(stop->CityZip);
-        const std::string date = useTripStart ? TripStart() : stop->StopDate;
-        record.SetString("TripNumber", number);
-        record.SetShort("StopSequence", stop->StopSequence);
-        record.SetString("Vendor", stop->Vendor);
-        record.SetString("CityZip", stop->CityZip);
-        record.SetString("Jurisdiction", stop->Jurisdiction);
-        record.SetString("StopType", stop->StopType);
-        if (date.find_first_not_of(' ') == std::string::npos)
-            record.SetNull("StopDate");
-        else
-            record.SetString("StopDate", date);
-        record.SetString("Loaded", stop->Loaded);
-        record.SetDouble("Gallons", ConvertVolume(stop->Volume, stop->VolumeUnits, 'G', false));
-        record.SetDouble("Cost", stop->Cost);
-        record.SetString("InvoiceNumber", stop->InvoiceNumber);
-        record.SetString("VolumeUnits", stop->VolumeUnits);
-        if (stop->Currency == "UNK")
-            record.SetNull("Currency");
-        else
-            record.SetString("Currency", stop->Currency);
-        record.SetString("ValidReceipt", stop->ValidReceipt);
-        record.SetString("Taxable", stop->Taxable);
-        record.SetString("TaxPaid", stop->TaxPaid);
-        record.SetString("Bulk", stop->Bulk);
-        if (!stop->CloseOutQuarter.empty()) {
-            record.SetString("CloseOutQuarter", stop->CloseOutQuarter);
-            record.SetString("CloseOutYear", stop->CloseOutYear);
-        } else {
-            record.SetNull("CloseOutQuarter");
-            record.SetNull("CloseOutYear");
-        }
-        if (stop->DateImport.empty())
-            record.SetNull("DateImport");
-        else
-            record.SetString("DateImport", stop->DateImport);
-        // Every insert is checked: one stop that is not written fails the whole save.
-        if (!record.Execute())
-            return SaveResult::Failed;
-    }
-    modified_ = false;
-    loadedStamps_.clear();
-    for (StopRow* stop = first_.get(); stop; stop = stop->next.get())
-        loadedStamps_[stop->StopSequence] = {stop->CloseOutQuarter, stop->CloseOutYear};
-    return SaveResult::Saved;
-}
 
 void DV_StopSheet::ClearStopRows(int firstRow, int lastRow) {
     Book* book = GetBook();
@@ -705,7 +506,7 @@ bool DV_StopSheet::StoreEntry(StopRow& stop, Column column, int row, std::string
         return true;
     }
     case kCityZip: {
-        if (!CanLookUpPlaces()) {
+        if (!PlacesCanBeLookedUp()) {
             stop.CityZip = text; // nothing to check against: kept as typed
             stop.placeFound = true;
             return true;

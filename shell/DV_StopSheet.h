@@ -99,6 +99,8 @@ public:
     void RestoreFocus() override;
 
 private:
+    // Places are checked only while the program has a routing server and its routing trip.
+    static bool PlacesCanBeLookedUp();
     // Each stop sequence's close-out stamp (quarter, year) as last loaded or saved.
     std::map<short, std::pair<std::string, std::string>> loadedStamps_;
     Column ColumnAt(int col) const;

@@ -5,6 +5,7 @@ target_sources(shell PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/DV_FuelAndStopsSheet.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DV_PickTrip.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DV_StopSheet.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DV_StopSheetStore.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DV_TripList.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DV_TripListSheet.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MainWinMDIClientTripList.cpp
