@@ -190,6 +190,9 @@ void DV_EqpInfoDlg::CmNewUnit() {
                                      refdata::kUnitIdEmpty};
     if (UnitList()->count() > 0) {
         TransferData(platform::Transfer::Get);
+        if (CommitFailed()) {
+            return; // the current unit stays as typed, to be saved again
+        }
     }
     const auto key = refdata::AskNewKey(this, rules, NewUnitCounter(), unit_.GetFieldLength("ID"));
     if (!key) {
@@ -209,6 +212,7 @@ void DV_EqpInfoDlg::CmNewUnit() {
         reactivate = true;
     }
     QListWidget* list = UnitList();
+    const std::string previous = refdata::KeyOfLine(refdata::SelectedLine(list));
     filling_ = true;
     list->setCurrentRow(refdata::AddLine(list, id));
     filling_ = false;
@@ -224,7 +228,15 @@ void DV_EqpInfoDlg::CmNewUnit() {
         unit_.SetNull("LicEndDate");
     }
     unit_.SetModified(true);
-    unit_.Save();
+    if (!unit_.Save()) {
+        // The layer has told the user; the list shows only units the database holds.
+        filling_ = true;
+        delete list->takeItem(refdata::FindKeyLine(list, id));
+        list->setCurrentRow(previous.empty() ? (list->count() > 0 ? 0 : -1) : refdata::FindKeyLine(list, previous));
+        filling_ = false;
+        SelectUnit(false);
+        return;
+    }
     LoadPages();
     unit_.SetWhere(where);
     PinCurrentUnit();

@@ -163,6 +163,47 @@ TEST_P(RefDataDialogsTest, VendorsAreAddedRefusedAndPicked)
     EXPECT_EQ(DBCountRows("Vendors"), 2);
 }
 
+// A new trailer or vendor the database refuses is told once and leaves no line: the line shown before is selected
+// again, and Close has nothing left to refuse.
+TEST_P(RefDataDialogsTest, ANewTrailerOrVendorTheDatabaseRefusesLeavesNoLine)
+{
+    Exec("insert into Trailers (Number, Owner) values ('TR1', 'Road Co')");
+    Exec("insert into Vendors (ID) values ('Pilot')");
+    RefuseWrites("Trailers", "insert", "NEW.Number = 'BAD'");
+    RefuseWrites("Vendors", "insert", "NEW.ID = 'BAD'");
+    const auto lines = [](QListWidget* list) {
+        std::vector<std::string> keys;
+        for (int i = 0; i < list->count(); ++i) keys.push_back(refdata::KeyOfLine(list->item(i)->text().toStdString()));
+        return keys;
+    };
+    Run<DV_TrailInfoDlg>([&](DV_TrailInfoDlg& dialog) {
+        AnswerInput(modals, "BAD");
+        dialog.Dispatch(DV_TrailInfoDlg::kNewTrailer);
+        EXPECT_EQ(lines(dialog.TrailerList()), (std::vector<std::string>{"TR1"}));
+        EXPECT_EQ(dialog.TrailerList()->currentRow(), 0);
+        EXPECT_EQ(dialog.Page(0)->ControlAs<QLineEdit>(106)->text().toStdString(), "Road Co");
+        Type(*dialog.Page(0), 106, "Road Company");
+    });
+    EXPECT_EQ(Value("Trailers", "Owner", "Number = 'TR1'"), "Road Company");
+    std::string picked;
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_FuelVenDlg&>(d);
+        AnswerInput(modals, "BAD");
+        dialog.Dispatch(DV_FuelVenDlg::kNewVendor);
+        EXPECT_EQ(lines(dialog.VendorList()), (std::vector<std::string>{"Pilot"}));
+        dialog.Dispatch(DV_FuelVenDlg::kPickVendor);
+    });
+    DV_FuelVenDlg vendors(nullptr);
+    vendors.Execute();
+    vendors.GetPickedVendor(picked);
+    EXPECT_EQ(picked, "Pilot");
+    const std::vector<std::string> texts = Texts();
+    ASSERT_EQ(texts.size(), 2u) << ::testing::PrintToString(texts);
+    for (const std::string& text : texts) EXPECT_NE(text.find("refused by the test"), std::string::npos) << text;
+    EXPECT_EQ(DBCountRows("Trailers"), 1);
+    EXPECT_EQ(DBCountRows("Vendors"), 1);
+}
+
 // The first country of the list, and the first member jurisdiction of that country (not Alberta for a United
 // States company).
 TEST_P(RefDataDialogsTest, AFirstCompanyRowTakesTheFirstCountryAndOneOfItsJurisdictionsAndDropsTheTaxBase)
