@@ -123,7 +123,9 @@ void DV_EqpInfoDlg::TransferData(platform::Transfer direction) {
         return;
     }
     StorePages();
-    SaveAndCommit(UnitList()->count() > 0 ? &unit_ : nullptr, [this] { pages_[3]->StoreControls(); });
+    if (SaveAndCommit(UnitList()->count() > 0 ? &unit_ : nullptr, [this] { return pages_[3]->StoreRows(); })) {
+        pages_[3]->RowsCommitted();
+    }
 }
 
 void DV_EqpInfoDlg::EvUnitSelChange() {

@@ -12,6 +12,7 @@
 #include "foundation/db/DB_Record.h"
 #include "foundation/sheet/CSS.h"
 #include "foundation/ui/DB_DialogCore.h"
+#include "foundation/ui/DC_LBXChecks.h"
 #include "platform/spreadsheet/Book.h"
 #include "platform/window/Application.h"
 #include "refdata/DV_EqpInfoDlg.h"
@@ -202,6 +203,25 @@ TEST_P(RefDataDialogsTest, ANewTrailerOrVendorTheDatabaseRefusesLeavesNoLine)
     for (const std::string& text : texts) EXPECT_NE(text.find("refused by the test"), std::string::npos) << text;
     EXPECT_EQ(DBCountRows("Trailers"), 1);
     EXPECT_EQ(DBCountRows("Vendors"), 1);
+}
+
+// A feature the database refuses keeps its mark to be saved again, and Close keeps the dialog open.
+TEST_P(RefDataDialogsTest, AUnitFeatureTheDatabaseRefusesStaysMarkedToBeSaved)
+{
+    Exec("insert into Units (ID, ActiveUnit) values ('U1', 'Y')");
+    RefuseWrites("UnitFeatures", "insert");
+    Run<DV_EqpInfoDlg>([&](DV_EqpInfoDlg& dialog) {
+        auto* features = static_cast<DV_EqpInfoPage4Dlg*>(dialog.Page(3))->Features();
+        ASSERT_GT(features->Count(), 1);
+        features->SetItemData(1, DC_LBXChecks::MarkChanged(1));
+        dialog.Dispatch(DB_DialogCore::kClose);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_TRUE(DC_LBXChecks::IsChanged(features->ItemData(1)));
+        features->SetItemData(1, 0);
+    });
+    EXPECT_EQ(DBCountRows("UnitFeatures"), 0);
+    ASSERT_EQ(Texts().size(), 1u);
+    EXPECT_NE(Texts()[0].find("refused by the test"), std::string::npos) << Texts()[0];
 }
 
 // The first country of the list, and the first member jurisdiction of that country (not Alberta for a United
