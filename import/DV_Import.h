@@ -47,7 +47,8 @@ public:
     const std::string& ReportPath() const { return reportPath_; }
     long GoodCount() const { return good_; }
     long BadCount() const { return bad_; }
-    // Trips whose end step after the user's decision (Finish) failed; each has its line in the report.
+    // Trips whose end step after the user's decision (Finish) or odometer update failed; each has its line in the
+    // report.
     long UnfinishedTrips() const { return unfinishedTrips_; }
 
 protected:
@@ -85,8 +86,9 @@ protected:
     void WriteLogText(std::ostream& report, long lineNumber, const std::string& message, const std::string& line);
     void WriteTripLine(std::ostream& report, const std::string& trip, int message, const std::string& text, int kind);
     void WriteTripStatus(std::ostream& report, const std::string& trip);
-    // A trip whose end step failed: a line in the report (which Finish finds closed) and one more unfinished trip.
-    void ReportUnfinishedTrip(const std::string& trip);
+    // A trip whose end step or odometer update failed: a line in the report with the message (found closed, it is
+    // appended to) and one more unfinished trip.
+    void ReportUnfinishedTrip(const std::string& trip, int message = 1266);
     // History lines.
     void WriteHistoryHeader();
     void WriteHistoryGallons(double amount);

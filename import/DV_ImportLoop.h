@@ -255,10 +255,10 @@ void DV_Import<R, S>::WriteTripStatus(std::ostream& report, const std::string& t
 }
 
 template <class R, class S>
-void DV_Import<R, S>::ReportUnfinishedTrip(const std::string& trip) {
+void DV_Import<R, S>::ReportUnfinishedTrip(const std::string& trip, int message) {
     ++unfinishedTrips_;
     std::ofstream report(reportPath_, std::ios::app);
-    report << "Trip " << trip << " : " << importloop::Message(1266) << "\n";
+    report << "Trip " << trip << " : " << importloop::Message(message) << "\n";
 }
 
 template <class R, class S>

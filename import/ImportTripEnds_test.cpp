@@ -1,6 +1,7 @@
-// The end step of the imports that set a trip's end after the user saved (custom mileage, multi-stop, fuel
-// purchases), on both engines, when the database refuses its writes: the trip is reported in the import report as
-// not saved in full, the other trips are finished, and no leg or stop is left without its trip.
+// What the imports write after the user saved, on both engines, when the database refuses it: the end step of the
+// custom mileage, multi-stop and fuel purchase imports, the legs of a routed trip and the odometer update. The trip
+// is named in the import report, the other trips are finished, a route is stored whole or not at all, and no leg or
+// stop is left without its trip.
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -188,6 +189,43 @@ TEST_P(ImportTripEndsTest, FuelPurchaseTripsWhoseSpanIsRefusedAreReported) {
         EXPECT_NE(report.find("Trip " + std::string(trip) + " : " + kUnfinished), std::string::npos) << report;
         EXPECT_EQ(DBCountRows("TripStops", ("TripNumber = '" + std::string(trip) + "'").c_str()), 1);
     }
+    ExpectRefusalShown();
+    ExpectNoOrphans();
+}
+
+TEST_P(ImportTripEndsTest, ARouteWhoseLegIsRefusedIsNotStoredAndRefusedOdometersAreReported) {
+    DV_TKVServer server(0, "");
+    fakeroute::Install(server);
+    ImportContext context;
+    context.server = &server;
+    context.serverId = 1;
+    context.routingTrip = [] { return 7; };
+    const fs::path file = WriteFile("routes.trp", {
+        TrpLine("R1", "U1", "03/05/2026", "0700AM", "Boston, MA"),
+        TrpLine("R1", "U1", "03/05/2026", "1200PM", "Hartford, CT"),
+        TrpLine("R4", "U1", "03/06/2026", "0700AM", "Boston, MA"),
+        TrpLine("R4", "U1", "03/06/2026", "1200PM", "Hartford, CT"),
+    });
+    // R1's second leg is refused; R4's legs are stored, but not their odometers.
+    RefuseWrites("TripLegs", "insert", "NEW.TripNumber = 'R1' and NEW.LegSequence = 2");
+    RefuseWrites("TripLegs", "update", "OLD.TripNumber = 'R4'");
+    boxes.Clear();
+    const ImportFormat format("Default", 1);
+    ScriptedProgress progress;
+    progress.decision = 1;
+    DV_ImportMStop importer(progress, file.string(), true, &context, format);
+    EXPECT_EQ(importer.Run(), 1);
+    gDatabase.CommitWork();
+    EXPECT_EQ(progress.lastGood, 1) << "routed";
+    EXPECT_EQ(progress.lastBad, 1) << "failed";
+    EXPECT_EQ(DBCountRows("TripLegs", "TripNumber = 'R1'"), 0) << "no route in part";
+    EXPECT_EQ(DBCountRows("TripLegs", "TripNumber = 'R4'"), 3);
+    EXPECT_EQ(DBCountRows("TripLegs", "TripNumber = 'R4' and ExitOdometer <> 0"), 0);
+    EXPECT_EQ(importer.UnfinishedTrips(), 1);
+    const std::string report = Read(Database().Folder() / "routes.log");
+    EXPECT_NE(report.find("Trip R1 : Route not saved\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("Trip R4 : Odometer readings not saved\n"), std::string::npos) << report;
+    EXPECT_EQ(report.find("Trip R1 : Odometer"), std::string::npos) << report;
     ExpectRefusalShown();
     ExpectNoOrphans();
 }
