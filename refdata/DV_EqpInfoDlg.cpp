@@ -277,7 +277,15 @@ void DV_EqpInfoDlg::CmDeleteUnit() {
     DB_Query::MakeCondition(selected, "UnitID", id);
     DB_Query selections;
     selections.SetStatement("delete from SelectedUnits where " + selected);
-    selections.RunStatement();
+    if (!selections.RunStatement()) {
+        // The layer has told the user: a retired unit left in the reports' selections is not kept either.
+        std::string active;
+        unit_.GetString("ActiveUnit", active);
+        retire.SetStatement("update Units set ActiveUnit = " + (active.empty() ? std::string("NULL") : DBQuote(active)) +
+                            " where " + where);
+        retire.RunStatement();
+        return;
+    }
 
     QListWidget* list = UnitList();
     filling_ = true;

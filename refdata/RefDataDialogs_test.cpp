@@ -353,6 +353,22 @@ TEST_P(RefDataDialogsTest, UndoShowsTheStoredUnitAndRetiringTheLastLeavesABlankF
     EXPECT_EQ(DBCountRows("Units"), 1);
 }
 
+// A unit is not retired while a report's selection still names it and cannot let it go.
+TEST_P(RefDataDialogsTest, AUnitWhoseReportSelectionsCannotBeDroppedStaysActive)
+{
+    Exec("insert into Units (ID, ActiveUnit) values ('A1', 'Y')");
+    Exec("insert into SelectedUnits (SelectionCode, UnitID) values ('TSM', 'A1')");
+    RefuseWrites("SelectedUnits", "delete");
+    Run<DV_EqpInfoDlg>([&](DV_EqpInfoDlg& dialog) {
+        dialog.Dispatch(DV_EqpInfoDlg::kDeleteUnit);
+        EXPECT_EQ(dialog.UnitList()->count(), 1);
+    });
+    EXPECT_EQ(Value("Units", "ActiveUnit", "ID = 'A1'"), "Y");
+    EXPECT_EQ(DBCountRows("SelectedUnits", "UnitID = 'A1'"), 1);
+    ASSERT_EQ(Texts().size(), 1u);
+    EXPECT_NE(Texts()[0].find("refused by the test"), std::string::npos) << Texts()[0];
+}
+
 TEST_P(RefDataDialogsTest, DeletingTheLastTrailerLeavesAnEmptyListAndCloseSavesNothing)
 {
     Exec("insert into Trailers (Number, Owner) values ('TR1', 'Owner')");
