@@ -52,7 +52,7 @@ int DV_Import<R, S>::Import() {
     bool firstStored = true;
     bool isFuel = false;
     good_ = bad_ = unfinishedTrips_ = 0;
-    if (!input || !Prepare()) {
+    if (!input || !statusObject_->WorkTableReady() || !Prepare()) {
         return -1;
     }
     reportPath_ = ImportReportPath(inputPath_);

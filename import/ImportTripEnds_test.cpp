@@ -14,6 +14,7 @@
 #include "import/DV_ImportMStop.h"
 #include "import/ImportFormat.h"
 #include "import/ImportTestSupport.h"
+#include "import/ImportWorkTable.h"
 #include "testsupport/TestDatabase.h"
 
 namespace fs = std::filesystem;
@@ -228,6 +229,30 @@ TEST_P(ImportTripEndsTest, ARouteWhoseLegIsRefusedIsNotStoredAndRefusedOdometers
     EXPECT_EQ(report.find("Trip R1 : Odometer"), std::string::npos) << report;
     ExpectRefusalShown();
     ExpectNoOrphans();
+}
+
+// The work table lists the trips the end step and the routing take: one that cannot be emptied would hand them an
+// earlier import's trips, so the import does not start.
+TEST_P(ImportTripEndsTest, AnImportWhoseWorkTableCannotBeEmptiedDoesNotStart) {
+    Exec("insert into Trips (Number, UnitID, EndDate) values ('OLD', 'U1', '2026-01-01 08:00:00')");
+    Exec("insert into TripLegs (TripNumber, LegSequence, Jurisdiction, NonTollMiles, TollMiles, EnterDate) values "
+         "('OLD', 1, 'OH', 10, 0, '2026-01-01 09:00:00'), ('OLD', 2, 'IN', 0, 0, '2026-01-02 10:00:00')");
+    ASSERT_TRUE(PrepareImportWorkTable());
+    Exec("insert into TempTripFuel (TripNumber, UnitID, OdometerRecords) values ('OLD', 'U1', 'E')");
+    gDatabase.CommitWork();
+    RefuseWrites("TempTripFuel", "delete");
+    boxes.Clear();
+    const fs::path file = WriteFile("late.mil", {Mil("9", "IL", "03/02/2026", "0800AM", "30")});
+    const ImportFormat format("Default", 3);
+    ScriptedProgress progress;
+    DV_ImportMIL importer(progress, file.string(), false, nullptr, format);
+    EXPECT_EQ(importer.Run(), -1);
+    gDatabase.CommitWork();
+    EXPECT_EQ(progress.decisions, 0);
+    ExpectRefusalShown();
+    EXPECT_EQ(Value("Trips", "Number", "Number = '9'"), "none");
+    EXPECT_EQ(DBCountRows("TripLegs", "TripNumber = 'OLD'"), 2) << "an earlier import's trip is not finished again";
+    EXPECT_EQ(Value("Trips", "EndDate", "Number = 'OLD'"), "2026-01-01 08:00:00 am");
 }
 
 } // namespace
