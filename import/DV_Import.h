@@ -47,6 +47,9 @@ public:
     const std::string& ReportPath() const { return reportPath_; }
     long GoodCount() const { return good_; }
     long BadCount() const { return bad_; }
+    // Trips whose end step after the user's decision (Finish) or odometer update failed; each has its line in the
+    // report.
+    long UnfinishedTrips() const { return unfinishedTrips_; }
 
 protected:
     static constexpr size_t kMaxLine = 511;
@@ -83,6 +86,9 @@ protected:
     void WriteLogText(std::ostream& report, long lineNumber, const std::string& message, const std::string& line);
     void WriteTripLine(std::ostream& report, const std::string& trip, int message, const std::string& text, int kind);
     void WriteTripStatus(std::ostream& report, const std::string& trip);
+    // A trip whose end step or odometer update failed: a line in the report with the message (found closed, it is
+    // appended to) and one more unfinished trip.
+    void ReportUnfinishedTrip(const std::string& trip, int message = 1266);
     // History lines.
     void WriteHistoryHeader();
     void WriteHistoryGallons(double amount);
@@ -112,4 +118,5 @@ private:
     std::ofstream history_;
     long good_ = 0;
     long bad_ = 0;
+    long unfinishedTrips_ = 0;
 };

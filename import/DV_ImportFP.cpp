@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <tuple>
+#include <vector>
 
 #include "platform/sql/DateText.h"
 #include "foundation/db/DBHelpers.h"
@@ -365,5 +366,17 @@ void DV_ImportFP::Finish(int result) {
         "StartDate = (select max(w.StartDate) from TempTripFuel w where w.TripNumber = Trips.Number), "
         "EndDate = (select max(w.EndDate) from TempTripFuel w where w.TripNumber = Trips.Number) "
         "where Number in (select TripNumber from TempTripFuel where OdometerRecords = 'E')");
-    update.RunStatement();
+    if (update.RunStatement()) return;
+    // The created trips keep the moment of their first purchase as start and end.
+    DB_Query created("TempTripFuel", "TripNumber", "OdometerRecords = 'E'", nullptr, nullptr, "TripNumber");
+    std::vector<std::string> trips;
+    if (created.RunSelect()) {
+        std::string number;
+        while (created.FetchNext()) {
+            created.GetString(0, number);
+            trips.push_back(number);
+        }
+        created.CloseTable();
+    }
+    for (const std::string& trip : trips) ReportUnfinishedTrip(trip);
 }

@@ -451,8 +451,10 @@ void DV_ImportFmtPage::CmDelete() {
         ShowErrorId(147);
         return;
     }
-    if (!format_->Delete()) return;
-    gDatabase.CommitWork();
+    if (!format_->Delete() || !gDatabase.CommitWork()) {
+        gDatabase.RollbackWork();
+        return; // the layer has told the user; the format stays in the list
+    }
     format_->Modified = false;
     filling_ = true;
     formats->removeItem(formats->currentIndex());

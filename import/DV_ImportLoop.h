@@ -51,8 +51,8 @@ int DV_Import<R, S>::Import() {
     double total = 0.0;
     bool firstStored = true;
     bool isFuel = false;
-    good_ = bad_ = 0;
-    if (!input || !Prepare()) {
+    good_ = bad_ = unfinishedTrips_ = 0;
+    if (!input || !statusObject_->WorkTableReady() || !Prepare()) {
         return -1;
     }
     reportPath_ = ImportReportPath(inputPath_);
@@ -252,6 +252,13 @@ void DV_Import<R, S>::WriteTripStatus(std::ostream& report, const std::string& t
     if (message != 0) {
         report << "Trip " << trip << " : " << importloop::Message(message) << "\n";
     }
+}
+
+template <class R, class S>
+void DV_Import<R, S>::ReportUnfinishedTrip(const std::string& trip, int message) {
+    ++unfinishedTrips_;
+    std::ofstream report(reportPath_, std::ios::app);
+    report << "Trip " << trip << " : " << importloop::Message(message) << "\n";
 }
 
 template <class R, class S>

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/db/DBHelpers.h"
+#include "foundation/db/DBTrace.h"
 #include "foundation/util/DbLookups.h"
 #include "foundation/util/UnitFleetHistory.h"
 #include "import/DV_ImportRouting.h"
@@ -313,34 +314,39 @@ void DV_ImportMIL::Finish(int result) {
         if (state != "D" && state != "B") trips.push_back(number);
     }
     for (const std::string& trip : trips) {
-        std::string where;
-        DB_Query::MakeCondition(where, "TripNumber", trip);
-        DB_Query last("TripLegs", "LegSequence, EnterDate, TollMiles, NonTollMiles", where.c_str(), nullptr, nullptr,
-                      "LegSequence DESC");
-        if (!last.RunSelect() || !last.FetchNext()) continue;
-        short sequence = 0;
-        std::string enter;
-        double toll = 0, nonToll = 0;
-        last.GetShort(0, sequence);
-        last.GetString(1, enter);
-        last.GetDouble(2, toll);
-        last.GetDouble(3, nonToll);
-        last.CloseTable();
-        if (toll == 0 && nonToll == 0) {
-            // A last record without miles only marks the trip's end.
-            DB_Query::AddCondition(where, "LegSequence", static_cast<long>(sequence));
-            DB_Query gone("TripLegs", "*", where.c_str());
-            gone.BuildDelete();
-            gone.RunStatement();
-        }
-        std::string tripWhere;
-        DB_Query::MakeCondition(tripWhere, "Number", trip);
-        DB_Record row("Trips", "*", tripWhere.c_str());
-        if (!row.Read()) continue;
-        row.SetString("EndDate", enter);
-        row.SetModified(true);
-        row.Save();
+        if (!FinishTrip(trip)) ReportUnfinishedTrip(trip);
     }
+}
+
+bool DV_ImportMIL::FinishTrip(const std::string& trip) {
+    std::string where;
+    DB_Query::MakeCondition(where, "TripNumber", trip);
+    DB_Query last("TripLegs", "LegSequence, EnterDate, TollMiles, NonTollMiles", where.c_str(), nullptr, nullptr,
+                  "LegSequence DESC");
+    if (!last.RunSelect()) return false;
+    if (!last.FetchNext()) return !last.FetchFailed();
+    short sequence = 0;
+    std::string enter;
+    double toll = 0, nonToll = 0;
+    last.GetShort(0, sequence);
+    last.GetString(1, enter);
+    last.GetDouble(2, toll);
+    last.GetDouble(3, nonToll);
+    last.CloseTable();
+    std::string tripWhere;
+    DB_Query::MakeCondition(tripWhere, "Number", trip);
+    DB_Record row("Trips", "*", tripWhere.c_str());
+    if (!row.Read()) return DBSqlCode() >= 0;
+    // The end is set before the record that only marks it goes: a failure leaves the trip whole, as imported.
+    row.SetString("EndDate", enter);
+    row.SetModified(true);
+    if (!row.Save()) return false;
+    if (toll != 0 || nonToll != 0) return true;
+    // A last record without miles only marks the trip's end.
+    DB_Query::AddCondition(where, "LegSequence", static_cast<long>(sequence));
+    DB_Query gone("TripLegs", "*", where.c_str());
+    gone.BuildDelete();
+    return gone.RunStatement();
 }
 
 void DV_ImportMIL::LogBadRecord(std::ostream& report, long lineNumber, const std::string& line,

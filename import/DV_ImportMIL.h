@@ -42,4 +42,7 @@ protected:
 private:
     bool InsertLeg(const CustomSTARecord& record, const std::string& tripNumber, double nonToll, double toll,
                    const std::string& taxable, const std::string& loaded);
+    // The end step of one trip after the user saved: its end from its last record, which goes when it has no
+    // miles. False when a statement failed (the trip is then left as imported, or with its end set).
+    bool FinishTrip(const std::string& trip);
 };

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "foundation/db/DBHelpers.h"
+#include "foundation/db/DBTrace.h"
 #include "foundation/util/Conversions.h"
 #include "foundation/util/DbLookups.h"
 #include "foundation/util/UnitFleetHistory.h"
@@ -533,35 +534,38 @@ void DV_ImportMStop::Finish(int result) {
         if (state != "D") trips.push_back(number);
     }
     for (const std::string& trip : trips) {
-        std::string where;
-        DB_Query::MakeCondition(where, "TripNumber", trip);
-        DB_Query last("TripStops", "StopSequence, CityZip, StopDate, Gallons", where.c_str(), nullptr, nullptr,
-                      "StopSequence DESC");
-        if (!last.RunSelect() || !last.FetchNext()) {
-            continue;
-        }
-        short sequence = 0;
-        std::string city, stopDate;
-        double gallons = 0;
-        last.GetShort(0, sequence);
-        last.GetString(1, city);
-        last.GetString(2, stopDate);
-        last.GetDouble(3, gallons);
-        last.CloseTable();
-        if (gallons == 0) {
-            DB_Query::AddCondition(where, "StopSequence", static_cast<long>(sequence));
-            DB_Query gone("TripStops", "*", where.c_str());
-            gone.BuildDelete();
-            gone.RunStatement();
-        }
-        std::string tripWhere;
-        DB_Query::MakeCondition(tripWhere, "Number", trip);
-        DB_Record row("Trips", "*", tripWhere.c_str());
-        if (!row.Read()) continue;
-        row.SetString("Destination", city);
-        if (stopDate.empty()) row.SetNull("EndDate");
-        else row.SetString("EndDate", stopDate);
-        row.SetModified(true);
-        row.Save();
+        if (!FinishTrip(trip)) ReportUnfinishedTrip(trip);
     }
+}
+
+bool DV_ImportMStop::FinishTrip(const std::string& trip) {
+    std::string where;
+    DB_Query::MakeCondition(where, "TripNumber", trip);
+    DB_Query last("TripStops", "StopSequence, CityZip, StopDate, Gallons", where.c_str(), nullptr, nullptr,
+                  "StopSequence DESC");
+    if (!last.RunSelect()) return false;
+    if (!last.FetchNext()) return !last.FetchFailed();
+    short sequence = 0;
+    std::string city, stopDate;
+    double gallons = 0;
+    last.GetShort(0, sequence);
+    last.GetString(1, city);
+    last.GetString(2, stopDate);
+    last.GetDouble(3, gallons);
+    last.CloseTable();
+    std::string tripWhere;
+    DB_Query::MakeCondition(tripWhere, "Number", trip);
+    DB_Record row("Trips", "*", tripWhere.c_str());
+    if (!row.Read()) return DBSqlCode() >= 0;
+    // The end is set before the stop that only marks it goes: a failure leaves the trip whole, as imported.
+    row.SetString("Destination", city);
+    if (stopDate.empty()) row.SetNull("EndDate");
+    else row.SetString("EndDate", stopDate);
+    row.SetModified(true);
+    if (!row.Save()) return false;
+    if (gallons != 0) return true;
+    DB_Query::AddCondition(where, "StopSequence", static_cast<long>(sequence));
+    DB_Query gone("TripStops", "*", where.c_str());
+    gone.BuildDelete();
+    return gone.RunStatement();
 }

@@ -77,6 +77,9 @@ private:
     // The jurisdiction a city text names after its comma ("Springfield, IL"), or "" with no error for none.
     void JurisdictionFromCity(FuelPurchaseRecord& record);
     void CityWithJurisdiction(FuelPurchaseRecord& record);
+    // The end step of one trip after the user saved: its destination and end from its last stop, which goes when it
+    // bought no fuel. False when a statement failed (the trip is then left as imported, or with its end set).
+    bool FinishTrip(const std::string& trip);
 
     std::unique_ptr<FuelPurchaseRecord> cleared_;
 protected:

@@ -230,12 +230,11 @@ int DV_Import<R, S>::RunTrips() {
                 report << "Trip " << number << " : " << importloop::Message(479) << "\n";
                 fail();
             } else {
-                total += tenths * 0.1;
-                ++routed;
-                cancel = dialog_.UpdateCounts(routed, failed, total, routed + failed);
                 const int lines = server->TKVSNumRptLines(trip, 1);
                 short sequence = 0;
+                bool legsWritten = true;
                 const auto writeLeg = [&](const std::string& code, double nonToll, double toll, const char* taxable) {
+                    if (!legsWritten) return;
                     legs_.SetString("TripNumber", number);
                     legs_.SetShort("LegSequence", ++sequence);
                     legs_.SetString("Jurisdiction", code);
@@ -247,7 +246,8 @@ int DV_Import<R, S>::RunTrips() {
                     if (startDate.empty()) legs_.SetNull("EnterDate");
                     else legs_.SetString("EnterDate", startDate);
                     legs_.SetDouble("ExitOdometer", 0.0);
-                    legs_.Execute();
+                    legsWritten = legs_.Execute();
+                    if (!legsWritten) --sequence;
                 };
                 for (int n = server->TKVSNumLegs(trip) + firstOffset; n < lines; ++n) {
                     std::array<char, 256> buffer{};
@@ -269,6 +269,22 @@ int DV_Import<R, S>::RunTrips() {
                     }
                     writeLeg(code, nonTollMiles, tollMiles, taxable);
                 }
+                if (legsWritten) {
+                    total += tenths * 0.1;
+                    ++routed;
+                    cancel = dialog_.UpdateCounts(routed, failed, total, routed + failed);
+                } else {
+                    // A route is stored whole or not at all: the legs written before the refused one go.
+                    std::string written;
+                    DB_Query::MakeCondition(written, "TripNumber", number);
+                    DB_Query::AddCondition(written, "LegSequence", static_cast<long>(sequence), nullptr, nullptr, "<=",
+                                           "and");
+                    DB_Query gone("TripLegs", "*", written.c_str());
+                    gone.BuildDelete();
+                    if (sequence > 0) gone.RunStatement();
+                    report << "Trip " << number << " : " << importloop::Message(1267) << "\n";
+                    fail();
+                }
             }
         }
         if (status_[0] != 0 || status_[1] != 0) {
@@ -276,6 +292,7 @@ int DV_Import<R, S>::RunTrips() {
         }
     }
     stops.CloseTable();
+    report.flush();  // the odometer update may add lines of its own
     UpdateOdometers(1);
     if (context_ && !context_->historyFile.empty()) {
         history_.open(context_->historyFile, std::ios::app);
@@ -319,12 +336,16 @@ void DV_Import<R, S>::UpdateOdometers(int flag) {
         DB_Query::MakeCondition(where, "Number", number);
         DB_Query update;
         update.SetStatement(FormatText("update Trips set StartOdometer = %.4f where ", odometer) + where);
-        update.RunStatement();
+        if (!update.RunStatement()) {
+            ReportUnfinishedTrip(number, 1268);
+            continue;
+        }
         std::string legWhere;
         DB_Query::MakeCondition(legWhere, "TripNumber", number);
         DB_Query legs("TripLegs", "LegSequence, TollMiles, NonTollMiles", legWhere.c_str(), nullptr, nullptr,
                       "LegSequence");
         if (!legs.RunSelect()) {
+            ReportUnfinishedTrip(number, 1268);
             continue;
         }
         std::vector<std::pair<short, double>> exits;
@@ -343,7 +364,10 @@ void DV_Import<R, S>::UpdateOdometers(int flag) {
             DB_Query::AddCondition(legKey, "LegSequence", static_cast<long>(sequence));
             DB_Query exitUpdate;
             exitUpdate.SetStatement(FormatText("update TripLegs set ExitOdometer = %.4f where ", exit) + legKey);
-            exitUpdate.RunStatement();
+            if (!exitUpdate.RunStatement()) {
+                ReportUnfinishedTrip(number, 1268);
+                break;
+            }
         }
     }
 }

@@ -58,8 +58,9 @@ void DV_ImportSettingDlg::CmOkSheet() {
     formats_->TakeControls();
     options_->Store();
     formats_->SelectField(formats_->CurrentField());
-    Format()->Store();
-    gDatabase.CommitWork();
+    if (!Format()->Store()) {
+        return; // told; the sheet stays open with what was typed
+    }
     CloseWindow(platform::IDOK);
 }
 

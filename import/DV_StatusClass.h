@@ -25,9 +25,11 @@ class DV_StatusClass : public StatusBase {
 public:
     // Makes the private work table when needed and empties it: the table holds only this import's trips.
     DV_StatusClass() : record_("TempTripFuel", "*") {
-        PrepareImportWorkTable();
-        Clear();
+        workTableReady_ = PrepareImportWorkTable() && Clear();
     }
+
+    // The work table was made and emptied: without it, an earlier import's trips would be taken for this one's.
+    bool WorkTableReady() const override { return workTableReady_; }
 
     char TripState(const std::string& tripNumber) override {
         if (tripNumber != tripNumber_ && LoadTrip(tripNumber)) {
@@ -119,8 +121,8 @@ public:
         counter_ = 0;
     }
 
-    // Reset, then every row of the work table is deleted.
-    void Clear() {
+    // Reset, then every row of the work table is deleted; false when the rows could not be deleted.
+    bool Clear() {
         Reset();
         kept_.clear();
         keptByUnit_.clear();
@@ -128,7 +130,7 @@ public:
         currentKept_ = nullptr;
         DB_Query rows("TempTripFuel", "*");
         rows.SetStatement("delete from TempTripFuel");
-        rows.RunStatement();
+        return rows.RunStatement();
     }
 
     // Writes the current trip's row when its number, unit and both dates are set (with the rows kept in memory,
@@ -394,6 +396,7 @@ protected:
     DB_Record record_;
     bool keepRows_ = false;
     bool deferStored_ = false;
+    bool workTableReady_ = false;
     std::unordered_map<std::string, Row> kept_; // every row of the import, when kept in memory
     std::vector<Row*> unwritten_;               // kept rows changed since the table was last written
     Row* currentKept_ = nullptr;                // the kept row of the trip loaded or kept last

@@ -12,4 +12,6 @@ public:
     // Walk the import's trips: number, tax-paid letter and state letter of each; false at the end.
     virtual bool FirstTrip(std::string& number, std::string& taxPaid, std::string& state) = 0;
     virtual bool NextTrip(std::string& number, std::string& taxPaid, std::string& state) = 0;
+    // The import's work table is there and holds no other import's trips.
+    virtual bool WorkTableReady() const { return true; }
 };

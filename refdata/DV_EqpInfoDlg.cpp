@@ -123,7 +123,9 @@ void DV_EqpInfoDlg::TransferData(platform::Transfer direction) {
         return;
     }
     StorePages();
-    SaveAndCommit(UnitList()->count() > 0 ? &unit_ : nullptr, [this] { pages_[3]->StoreControls(); });
+    if (SaveAndCommit(UnitList()->count() > 0 ? &unit_ : nullptr, [this] { return pages_[3]->StoreRows(); })) {
+        pages_[3]->RowsCommitted();
+    }
 }
 
 void DV_EqpInfoDlg::EvUnitSelChange() {
@@ -190,6 +192,9 @@ void DV_EqpInfoDlg::CmNewUnit() {
                                      refdata::kUnitIdEmpty};
     if (UnitList()->count() > 0) {
         TransferData(platform::Transfer::Get);
+        if (CommitFailed()) {
+            return; // the current unit stays as typed, to be saved again
+        }
     }
     const auto key = refdata::AskNewKey(this, rules, NewUnitCounter(), unit_.GetFieldLength("ID"));
     if (!key) {
@@ -209,6 +214,7 @@ void DV_EqpInfoDlg::CmNewUnit() {
         reactivate = true;
     }
     QListWidget* list = UnitList();
+    const std::string previous = refdata::KeyOfLine(refdata::SelectedLine(list));
     filling_ = true;
     list->setCurrentRow(refdata::AddLine(list, id));
     filling_ = false;
@@ -224,7 +230,15 @@ void DV_EqpInfoDlg::CmNewUnit() {
         unit_.SetNull("LicEndDate");
     }
     unit_.SetModified(true);
-    unit_.Save();
+    if (!unit_.Save()) {
+        // The layer has told the user; the list shows only units the database holds.
+        filling_ = true;
+        delete list->takeItem(refdata::FindKeyLine(list, id));
+        list->setCurrentRow(previous.empty() ? (list->count() > 0 ? 0 : -1) : refdata::FindKeyLine(list, previous));
+        filling_ = false;
+        SelectUnit(false);
+        return;
+    }
     LoadPages();
     unit_.SetWhere(where);
     PinCurrentUnit();
@@ -263,7 +277,15 @@ void DV_EqpInfoDlg::CmDeleteUnit() {
     DB_Query::MakeCondition(selected, "UnitID", id);
     DB_Query selections;
     selections.SetStatement("delete from SelectedUnits where " + selected);
-    selections.RunStatement();
+    if (!selections.RunStatement()) {
+        // The layer has told the user: a retired unit left in the reports' selections is not kept either.
+        std::string active;
+        unit_.GetString("ActiveUnit", active);
+        retire.SetStatement("update Units set ActiveUnit = " + (active.empty() ? std::string("NULL") : DBQuote(active)) +
+                            " where " + where);
+        retire.RunStatement();
+        return;
+    }
 
     QListWidget* list = UnitList();
     filling_ = true;

@@ -28,7 +28,9 @@ void DV_EqpInfoPageDlg::TransferData(platform::Transfer direction) {
         return;
     }
     StoreControls();
-    SaveAndCommit(&unit_);
+    if (SaveAndCommit(&unit_, [this] { return StoreRows(); })) {
+        RowsCommitted();
+    }
 }
 
 DB_Edit* DV_EqpInfoPageDlg::AddEdit(int id, const char* column, bool grouping) {
@@ -216,7 +218,7 @@ void DV_EqpInfoPage4Dlg::LoadControls() {
     }
 }
 
-void DV_EqpInfoPage4Dlg::StoreControls() {
+bool DV_EqpInfoPage4Dlg::StoreRows() {
     std::string id;
     unit_.GetString("ID", id);
     for (int i = 0; i < features_->Count(); ++i) {
@@ -229,13 +231,23 @@ void DV_EqpInfoPage4Dlg::StoreControls() {
         DB_Query::AddCondition(where, "FeatureCode", i + 1);
         DB_Query remove;
         remove.SetStatement("delete from UnitFeatures where " + where);
-        remove.RunStatement();
+        if (!remove.RunStatement()) {
+            return false;
+        }
         if (mask & 1u) {
             DB_Query insert;
             insert.SetStatement("insert into UnitFeatures (UnitID, FeatureCode) values (" + DBQuote(id) + ", " +
                                 std::to_string(i + 1) + ")");
-            insert.RunStatement();
+            if (!insert.RunStatement()) {
+                return false;
+            }
         }
-        features_->SetItemData(i, mask & ~DC_LBXChecks::kChangedBit);
+    }
+    return true;
+}
+
+void DV_EqpInfoPage4Dlg::RowsCommitted() {
+    for (int i = 0; i < features_->Count(); ++i) {
+        features_->SetItemData(i, features_->ItemData(i) & ~DC_LBXChecks::kChangedBit);
     }
 }

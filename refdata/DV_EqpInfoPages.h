@@ -22,6 +22,11 @@ public:
     virtual void LoadControls();
     virtual void ClearControls() {}
     virtual void StoreControls();
+    // The page's rows of other tables, written after the unit's row and before the commit; false when a write
+    // failed (they are written again with the next save).
+    virtual bool StoreRows() { return true; }
+    // What StoreRows wrote is committed.
+    virtual void RowsCommitted() {}
     virtual void FillLookups() {}
     // The record's modified flag, or any bound control changed.
     bool IsModified() override;
@@ -69,7 +74,9 @@ public:
     explicit DV_EqpInfoPage4Dlg(DV_EqpInfoDlg* dialog);
     void FillLookups() override;
     void LoadControls() override;
-    void StoreControls() override;
+    // The rows of the features whose marks changed.
+    bool StoreRows() override;
+    void RowsCommitted() override;
     DC_LBXChecks* Features() const { return features_; }
 
 private:

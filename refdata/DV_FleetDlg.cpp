@@ -117,8 +117,18 @@ void DV_FleetDlg::TransferData(platform::Transfer direction) {
         page->StoreControls();
     }
     InvalidateTaxCalcs();
-    if (!SaveAndCommit(FleetNameList().empty() ? nullptr : &fleet_))
+    const auto storeRows = [this] {
+        for (DV_FleetDlgPage* page : pages_) {
+            if (!page->StoreRows())
+                return false;
+        }
+        return true;
+    };
+    if (!SaveAndCommit(FleetNameList().empty() ? nullptr : &fleet_, storeRows))
         return; // the fleet stays as typed, marked as changed
+    for (DV_FleetDlgPage* page : pages_) {
+        page->RowsCommitted();
+    }
     taxBaseChanged_ = false;
     fleet_.SetModified(false);
 }

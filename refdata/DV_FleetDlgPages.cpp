@@ -1,5 +1,7 @@
 #include "refdata/DV_FleetDlgPages.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
@@ -244,13 +246,17 @@ void DV_FleetDlgPage1::LoadRegistered() {
 
 void DV_FleetDlgPage1::StoreControls() {
     DV_FleetDlgPage::StoreControls();
-    StoreRegistered();
+    for (int i = 0; i < registered_->Count(); ++i) {
+        if (DC_LBXChecks::IsChanged(registered_->ItemData(i))) {
+            dialog_->MarkTaxBaseChanged();
+        }
+    }
 }
 
-void DV_FleetDlgPage1::StoreRegistered() {
+bool DV_FleetDlgPage1::StoreRows() {
     const std::string fleet = dialog_->CurrentFleet();
     if (fleet.empty()) {
-        return;
+        return true;
     }
     std::string license;
     fleet_.GetString("LicenseNumber", license);
@@ -265,15 +271,24 @@ void DV_FleetDlgPage1::StoreRegistered() {
         DB_Query::AddCondition(where, "Jurisdiction", code);
         DB_Query remove;
         remove.SetStatement("delete from FleetRegistered where " + where);
-        remove.RunStatement();
+        if (!remove.RunStatement()) {
+            return false;
+        }
         if (mask & 1u) {
             DB_Query insert;
             insert.SetStatement("insert into FleetRegistered (FleetID, Jurisdiction, LicenseNumber) values (" +
                                 DBQuote(fleet) + ", " + DBQuote(code) + ", " + DBQuote(license) + ")");
-            insert.RunStatement();
+            if (!insert.RunStatement()) {
+                return false;
+            }
         }
-        registered_->SetItemData(i, mask & ~DC_LBXChecks::kChangedBit);
-        dialog_->MarkTaxBaseChanged();
+    }
+    return true;
+}
+
+void DV_FleetDlgPage1::RowsCommitted() {
+    for (int i = 0; i < registered_->Count(); ++i) {
+        registered_->SetItemData(i, registered_->ItemData(i) & ~DC_LBXChecks::kChangedBit);
     }
 }
 
@@ -289,6 +304,9 @@ const refdata::NewKeyRules& FleetRules() {
 
 void DV_FleetDlgPage1::CmNewFleet() {
     dialog_->TransferData(platform::Transfer::Get);
+    if (dialog_->CommitFailed()) {
+        return; // the fleet shown stays as typed, to be saved again
+    }
     const auto name = refdata::AskNewKey(this, FleetRules(), DV_FleetDlg::NewFleetCounter(), 19);
     if (!name) {
         return;
@@ -306,13 +324,24 @@ void DV_FleetDlgPage1::CmNewFleet() {
         ShowErrorId(518);
         return;
     }
+    const std::string previous = dialog_->CurrentFleet();
     dialog_->FillFleetCombos(DV_FleetDlg::AddFleetName(*name));
     dialog_->SelectFleetByName(&*name);
     fleet_.SetString("FleetName", *name);
     fleet_.SetString("Active", "Y");
     FillBaseJurisdictions();
     fleet_.SetModified(true);
-    fleet_.Save();
+    if (!fleet_.Save()) {
+        // The layer has told the user; the lists show only fleets the database holds.
+        DV_FleetDlg::RemoveFleetName(*name);
+        const auto& names = DV_FleetDlg::FleetNameList();
+        const auto at = std::find(names.begin(), names.end(), previous);
+        dialog_->FillFleetCombos(at == names.end() ? -1 : static_cast<int>(at - names.begin()));
+        const std::string shown = dialog_->CurrentFleet();
+        dialog_->SelectFleetByName(shown.empty() ? nullptr : &shown);
+        dialog_->ReloadPages();
+        return;
+    }
     dialog_->MarkTaxBaseChanged();
     dialog_->ReloadPages();
 }

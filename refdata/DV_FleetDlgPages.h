@@ -28,6 +28,11 @@ public:
     virtual void UpdateButtons() {}
     virtual void LoadControls();
     virtual void StoreControls();
+    // The page's rows of other tables, written after the fleet's row and before the commit; false when a write
+    // failed (they are written again with the next save).
+    virtual bool StoreRows() { return true; }
+    // What StoreRows wrote is committed.
+    virtual void RowsCommitted() {}
     virtual void SelectCurrentFleet();
 
     QComboBox* Selector() const;
@@ -55,6 +60,9 @@ public:
     void UpdateButtons() override;
     void LoadControls() override;
     void StoreControls() override;
+    // The rows of the jurisdictions whose marks changed.
+    bool StoreRows() override;
+    void RowsCommitted() override;
 
     void CmNewFleet();
     void CmChangeName();
@@ -66,7 +74,6 @@ public:
 private:
     void FillRegisteredList();
     void LoadRegistered();
-    void StoreRegistered();
     bool RenameFleet(const std::string& from, const std::string& to);
 
     DC_LBXChecks* registered_;

@@ -10,6 +10,7 @@
 #include "foundation/db/DB_General.h"
 #include "foundation/db/DB_Record.h"
 #include "foundation/ui/DB_DialogCore.h"
+#include "foundation/ui/DC_LBXChecks.h"
 #include "platform/window/Application.h"
 #include "refdata/AssignmentDate.h"
 #include "refdata/DV_FleetDlg.h"
@@ -85,6 +86,48 @@ protected:
     platform::ScriptedModals modals;
     int dropped = 0;
 };
+
+// Writes the database refuses leave the dialog showing what the database holds: no refused fleet in the lists, a
+// registration mark still to be saved, a sub-fleet still in its place; and nothing of them is stored.
+TEST_P(FleetDlgTest, RefusedWritesLeaveTheDialogShowingWhatTheDatabaseHolds)
+{
+    Exec("insert into Fleets (FleetName, Active) values ('North', 'Y')");
+    Exec("insert into Fleets (FleetName, Active) values ('West', 'Y')");
+    Exec("insert into FleetFamilies (FleetID, ParentFleetID) values ('West', 'North')");
+    gDatabase.CommitWork();
+    RefuseWrites("Fleets", "insert", "NEW.FleetName = 'BAD'");
+    RefuseWrites("FleetRegistered", "insert");
+    RefuseWrites("FleetFamilies", "delete");
+    Run([&](DV_FleetDlg& dialog) {
+        AnswerInput(modals, "BAD");
+        dialog.Dispatch(DV_FleetDlg::kNewFleet);
+        EXPECT_EQ(DV_FleetDlg::FleetNameList(), (std::vector<std::string>{"North", "West"}));
+        EXPECT_EQ(dialog.CurrentFleet(), "North");
+        EXPECT_EQ(dialog.Page(0)->Selector()->currentText().toStdString(), "North");
+
+        auto* registered = static_cast<DV_FleetDlgPage1*>(dialog.Page(0))->Registered();
+        ASSERT_GT(registered->Count(), 0);
+        registered->SetItemData(0, DC_LBXChecks::MarkChanged(1));
+        dialog.Dispatch(DB_DialogCore::kClose);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_TRUE(DC_LBXChecks::IsChanged(registered->ItemData(0))) << "to be saved again";
+        registered->SetItemData(0, 0);
+
+        dialog.TabStrip()->SelectPage(1);
+        QListWidget* subFleets = static_cast<DV_FleetDlgPage2*>(dialog.Page(1))->SubFleets();
+        ASSERT_EQ(subFleets->count(), 1);
+        subFleets->setCurrentRow(0);
+        dialog.Dispatch(DV_FleetDlg::kRemove);
+        EXPECT_EQ(subFleets->count(), 1);
+    });
+    EXPECT_EQ(DBCountRows("Fleets"), 2);
+    EXPECT_EQ(DBCountRows("FleetRegistered"), 0);
+    EXPECT_EQ(DBCountRows("FleetFamilies", "FleetID = 'West' and ParentFleetID = 'North'"), 1);
+    for (const std::string& text : Texts()) {
+        EXPECT_NE(text.find("refused by the test"), std::string::npos) << text;
+    }
+    EXPECT_FALSE(Texts().empty());
+}
 
 TEST_P(FleetDlgTest, NewFleetsGetASubFleetAndACycleIsRefused)
 {

@@ -113,13 +113,13 @@ void DV_FleetDlgPage2::CmAddSubFleet() {
         !refdata::AskYesNo(FormatText(refdata::Text(520), child, current, parent), "")) {
         return;
     }
-    DB_Query remove;
-    remove.SetStatement("delete from FleetFamilies where " + where);
-    remove.RunStatement();
-    DB_Query insert;
-    insert.SetStatement("insert into FleetFamilies (FleetID, ParentFleetID) values (" + DBQuote(child) + ", " +
-                        DBQuote(parent) + ")");
-    if (insert.RunStatement()) {
+    // One statement moves the sub-fleet: refused, it stays below its parent.
+    DB_Query write;
+    write.SetStatement(current.empty() ? "insert into FleetFamilies (FleetID, ParentFleetID) values (" +
+                                             DBQuote(child) + ", " + DBQuote(parent) + ")"
+                                       : "update FleetFamilies set ParentFleetID = " + DBQuote(parent) +
+                                             " where " + where);
+    if (write.RunStatement()) {
         refdata::AddLine(SubFleets(), child);
         dialog_->MarkTaxBaseChanged();
     }
@@ -136,9 +136,10 @@ void DV_FleetDlgPage2::CmRemoveSubFleet() {
     DB_Query::MakeCondition(where, "FleetID", child);
     DB_Query remove;
     remove.SetStatement("delete from FleetFamilies where " + where);
-    if (remove.RunStatement()) {
-        dialog_->MarkTaxBaseChanged();
+    if (!remove.RunStatement()) {
+        return; // the layer has told the user; the sub-fleet stays, and so does its line
     }
+    dialog_->MarkTaxBaseChanged();
     delete list->takeItem(list->currentRow());
     dialog_->ReloadPages();
 }

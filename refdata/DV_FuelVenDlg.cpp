@@ -109,6 +109,7 @@ void DV_FuelVenDlg::CmNewVendor() {
         return;
     }
     QListWidget* list = VendorList();
+    const std::string previous = refdata::SelectedLine(list);
     filling_ = true;
     list->setCurrentRow(refdata::AddLine(list, *id));
     filling_ = false;
@@ -118,7 +119,15 @@ void DV_FuelVenDlg::CmNewVendor() {
     PinCurrentVendor();
     vendor_.SetString("ID", *id);
     vendor_.SetModified(true);
-    vendor_.Save();
+    if (!vendor_.Save()) {
+        // The layer has told the user; the list shows only vendors the database holds.
+        filling_ = true;
+        delete list->takeItem(refdata::FindLine(list, *id));
+        list->setCurrentRow(previous.empty() ? (list->count() > 0 ? 0 : -1) : refdata::FindLine(list, previous));
+        filling_ = false;
+        SelectVendor(false);
+        return;
+    }
     vendor_.SetWhere(where);
     PinCurrentVendor();
     vendor_.SetModified(false);

@@ -276,6 +276,9 @@ void DV_TrailInfoDlg::CmNewTrailer() {
                                      refdata::kTrailerNumberEmpty};
     if (TrailerList()->count() > 0) {
         TransferData(platform::Transfer::Get);
+        if (CommitFailed()) {
+            return; // the current trailer stays as typed, to be saved again
+        }
     }
     const auto number = refdata::AskNewKey(this, rules, NewTrailerCounter(), trailer_.GetFieldLength("Number"));
     if (!number) {
@@ -286,6 +289,7 @@ void DV_TrailInfoDlg::CmNewTrailer() {
         return;
     }
     QListWidget* list = TrailerList();
+    const std::string previous = refdata::KeyOfLine(refdata::SelectedLine(list));
     filling_ = true;
     list->setCurrentRow(refdata::AddLine(list, *number));
     filling_ = false;
@@ -299,7 +303,15 @@ void DV_TrailInfoDlg::CmNewTrailer() {
         trailer_.SetString("TrailerType", type);
     }
     trailer_.SetModified(true);
-    trailer_.Save();
+    if (!trailer_.Save()) {
+        // The layer has told the user; the list shows only trailers the database holds.
+        filling_ = true;
+        delete list->takeItem(refdata::FindKeyLine(list, *number));
+        list->setCurrentRow(previous.empty() ? (list->count() > 0 ? 0 : -1) : refdata::FindKeyLine(list, previous));
+        filling_ = false;
+        SelectTrailer(false);
+        return;
+    }
     LoadPages();
     trailer_.SetWhere(where);
     PinCurrentTrailer();

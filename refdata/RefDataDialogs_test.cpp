@@ -12,6 +12,7 @@
 #include "foundation/db/DB_Record.h"
 #include "foundation/sheet/CSS.h"
 #include "foundation/ui/DB_DialogCore.h"
+#include "foundation/ui/DC_LBXChecks.h"
 #include "platform/spreadsheet/Book.h"
 #include "platform/window/Application.h"
 #include "refdata/DV_EqpInfoDlg.h"
@@ -163,6 +164,66 @@ TEST_P(RefDataDialogsTest, VendorsAreAddedRefusedAndPicked)
     EXPECT_EQ(DBCountRows("Vendors"), 2);
 }
 
+// A new trailer or vendor the database refuses is told once and leaves no line: the line shown before is selected
+// again, and Close has nothing left to refuse.
+TEST_P(RefDataDialogsTest, ANewTrailerOrVendorTheDatabaseRefusesLeavesNoLine)
+{
+    Exec("insert into Trailers (Number, Owner) values ('TR1', 'Road Co')");
+    Exec("insert into Vendors (ID) values ('Pilot')");
+    RefuseWrites("Trailers", "insert", "NEW.Number = 'BAD'");
+    RefuseWrites("Vendors", "insert", "NEW.ID = 'BAD'");
+    const auto lines = [](QListWidget* list) {
+        std::vector<std::string> keys;
+        for (int i = 0; i < list->count(); ++i) keys.push_back(refdata::KeyOfLine(list->item(i)->text().toStdString()));
+        return keys;
+    };
+    Run<DV_TrailInfoDlg>([&](DV_TrailInfoDlg& dialog) {
+        AnswerInput(modals, "BAD");
+        dialog.Dispatch(DV_TrailInfoDlg::kNewTrailer);
+        EXPECT_EQ(lines(dialog.TrailerList()), (std::vector<std::string>{"TR1"}));
+        EXPECT_EQ(dialog.TrailerList()->currentRow(), 0);
+        EXPECT_EQ(dialog.Page(0)->ControlAs<QLineEdit>(106)->text().toStdString(), "Road Co");
+        Type(*dialog.Page(0), 106, "Road Company");
+    });
+    EXPECT_EQ(Value("Trailers", "Owner", "Number = 'TR1'"), "Road Company");
+    std::string picked;
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_FuelVenDlg&>(d);
+        AnswerInput(modals, "BAD");
+        dialog.Dispatch(DV_FuelVenDlg::kNewVendor);
+        EXPECT_EQ(lines(dialog.VendorList()), (std::vector<std::string>{"Pilot"}));
+        dialog.Dispatch(DV_FuelVenDlg::kPickVendor);
+    });
+    DV_FuelVenDlg vendors(nullptr);
+    vendors.Execute();
+    vendors.GetPickedVendor(picked);
+    EXPECT_EQ(picked, "Pilot");
+    const std::vector<std::string> texts = Texts();
+    ASSERT_EQ(texts.size(), 2u) << ::testing::PrintToString(texts);
+    for (const std::string& text : texts) EXPECT_NE(text.find("refused by the test"), std::string::npos) << text;
+    EXPECT_EQ(DBCountRows("Trailers"), 1);
+    EXPECT_EQ(DBCountRows("Vendors"), 1);
+}
+
+// A feature the database refuses keeps its mark to be saved again, and Close keeps the dialog open.
+TEST_P(RefDataDialogsTest, AUnitFeatureTheDatabaseRefusesStaysMarkedToBeSaved)
+{
+    Exec("insert into Units (ID, ActiveUnit) values ('U1', 'Y')");
+    RefuseWrites("UnitFeatures", "insert");
+    Run<DV_EqpInfoDlg>([&](DV_EqpInfoDlg& dialog) {
+        auto* features = static_cast<DV_EqpInfoPage4Dlg*>(dialog.Page(3))->Features();
+        ASSERT_GT(features->Count(), 1);
+        features->SetItemData(1, DC_LBXChecks::MarkChanged(1));
+        dialog.Dispatch(DB_DialogCore::kClose);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_TRUE(DC_LBXChecks::IsChanged(features->ItemData(1)));
+        features->SetItemData(1, 0);
+    });
+    EXPECT_EQ(DBCountRows("UnitFeatures"), 0);
+    ASSERT_EQ(Texts().size(), 1u);
+    EXPECT_NE(Texts()[0].find("refused by the test"), std::string::npos) << Texts()[0];
+}
+
 // The first country of the list, and the first member jurisdiction of that country (not Alberta for a United
 // States company).
 TEST_P(RefDataDialogsTest, AFirstCompanyRowTakesTheFirstCountryAndOneOfItsJurisdictionsAndDropsTheTaxBase)
@@ -290,6 +351,22 @@ TEST_P(RefDataDialogsTest, UndoShowsTheStoredUnitAndRetiringTheLastLeavesABlankF
     EXPECT_EQ(Value("Units", "Driver", "ID = 'A1'"), "Ann");
     EXPECT_EQ(Value("Units", "ActiveUnit", "ID = 'A1'"), "N");
     EXPECT_EQ(DBCountRows("Units"), 1);
+}
+
+// A unit is not retired while a report's selection still names it and cannot let it go.
+TEST_P(RefDataDialogsTest, AUnitWhoseReportSelectionsCannotBeDroppedStaysActive)
+{
+    Exec("insert into Units (ID, ActiveUnit) values ('A1', 'Y')");
+    Exec("insert into SelectedUnits (SelectionCode, UnitID) values ('TSM', 'A1')");
+    RefuseWrites("SelectedUnits", "delete");
+    Run<DV_EqpInfoDlg>([&](DV_EqpInfoDlg& dialog) {
+        dialog.Dispatch(DV_EqpInfoDlg::kDeleteUnit);
+        EXPECT_EQ(dialog.UnitList()->count(), 1);
+    });
+    EXPECT_EQ(Value("Units", "ActiveUnit", "ID = 'A1'"), "Y");
+    EXPECT_EQ(DBCountRows("SelectedUnits", "UnitID = 'A1'"), 1);
+    ASSERT_EQ(Texts().size(), 1u);
+    EXPECT_NE(Texts()[0].find("refused by the test"), std::string::npos) << Texts()[0];
 }
 
 TEST_P(RefDataDialogsTest, DeletingTheLastTrailerLeavesAnEmptyListAndCloseSavesNothing)

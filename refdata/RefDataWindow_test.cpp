@@ -28,6 +28,7 @@
 #include "refdata/DV_TrailInfoDlg.h"
 #include "refdata/DV_TaxRatesDlg.h"
 #include "refdata/RefDataCommands.h"
+#include "refdata/RefDataHelpers.h"
 #include "refdata/RefDataTestSupport.h"
 #include "refdata/SS_TaxRates.h"
 #include "shell/DV_Application.h"
@@ -397,6 +398,63 @@ TEST_P(RefDataWindowTest, ACloseWhoseCommitFailsKeepsTheDialogOpenWithWhatWasTyp
     }
     EXPECT_EQ(Column("Company", "Name", ""), "Dervane Freight");
     EXPECT_EQ(DBCountRows("Trailers", "Number = 'TR1'"), 1);
+}
+
+// A new unit the database refuses is told once and leaves no line in the list; what was typed for the unit shown
+// before is saved, and a unit refused while being saved holds the New command back with its typing kept.
+TEST_P(RefDataWindowTest, ANewUnitTheDatabaseRefusesLeavesNoLineAndKeepsWhatWasTyped)
+{
+    Exec("insert into Units (ID, ActiveUnit) values ('U1', 'Y')");
+    RefuseWrites("Units", "insert", "NEW.ID = 'BAD'");
+    const auto lines = [](QListWidget* list) {
+        std::vector<std::string> keys;
+        for (int i = 0; i < list->count(); ++i) {
+            keys.push_back(refdata::KeyOfLine(list->item(i)->text().toStdString()));
+        }
+        return keys;
+    };
+    platform::ScriptedModals modals;
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_EqpInfoDlg&>(d);
+        Type(*dialog.Page(0), 510, "Sam Driver");
+        AnswerInput(modals, "BAD");
+        dialog.Dispatch(DV_EqpInfoDlg::kNewUnit);
+        EXPECT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(lines(dialog.UnitList()), (std::vector<std::string>{"U1"}));
+        EXPECT_EQ(refdata::SelectedLine(dialog.UnitList()).substr(0, 2), "U1");
+        EXPECT_EQ(dialog.Page(0)->ControlAs<QLineEdit>(510)->text().toStdString(), "Sam Driver");
+        AnswerInput(modals, "GOOD");
+        dialog.Dispatch(DV_EqpInfoDlg::kNewUnit);
+        EXPECT_EQ(lines(dialog.UnitList()), (std::vector<std::string>{"GOOD", "U1"}));
+        Type(*dialog.Page(0), 510, "Ann");
+        dialog.Dispatch(DB_DialogCore::kClose);
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "&Equipment Information..."));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_NE(boxes.Shown()[0].text.find("refused by the test"), std::string::npos) << boxes.Shown()[0].text;
+    EXPECT_EQ(Column("Units", "Driver", "ID = 'U1'"), "Sam Driver");
+    EXPECT_EQ(Column("Units", "Driver", "ID = 'GOOD'"), "Ann");
+    EXPECT_EQ(DBCountRows("Units", "ID = 'BAD'"), 0);
+
+    // The unit shown cannot be saved: New asks for no ID, the typing stays, and Close keeps the dialog open.
+    RefuseWrites("Units", "update", "NEW.ID = 'GOOD'");
+    boxes.Clear();
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_EqpInfoDlg&>(d);
+        dialog.UnitList()->setCurrentRow(refdata::FindKeyLine(dialog.UnitList(), "GOOD"));
+        Type(*dialog.Page(0), 510, "Bob");
+        dialog.Dispatch(DV_EqpInfoDlg::kNewUnit);
+        EXPECT_EQ(lines(dialog.UnitList()), (std::vector<std::string>{"GOOD", "U1"}));
+        EXPECT_EQ(dialog.Page(0)->ControlAs<QLineEdit>(510)->text().toStdString(), "Bob");
+        dialog.Dispatch(DB_DialogCore::kClose);
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.Dispatch(platform::IDCANCEL);
+    });
+    ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "&Equipment Information..."));
+    EXPECT_EQ(boxes.Shown().size(), 1u) << "one command, told once";
+    EXPECT_EQ(Column("Units", "Driver", "ID = 'GOOD'"), "Ann");
+    EXPECT_EQ(DBCountRows("Units"), 2);
 }
 
 DERVANE_DB_TEST_SUITE(RefDataWindowTest);

@@ -1,6 +1,8 @@
 #include "reports/DV_PickListDlg.h"
 
+#include "foundation/db/DB_General.h"
 #include "foundation/db/DB_Record.h"
+#include "foundation/util/Messages.h"
 
 #include <QListWidget>
 #include <set>
@@ -22,6 +24,8 @@ const Source& SourceOf(DV_PickListDlg::Kind kind) {
                                  "RestrictByTrailers"};
     return kind == DV_PickListDlg::kUnits ? units : trailers;
 }
+
+const char* const kPickNotSaved = "The choice could not be saved in the database.";
 
 } // namespace
 
@@ -72,19 +76,30 @@ void DV_PickListDlg::TransferData(platform::Transfer direction) {
         chosen.CloseTable();
         return;
     }
+    stored_ = false;
+    storedAny_ = false;
     DB_Query write;
     write.SetStatement(std::string("delete from ") + source.selected + " where " + where);
-    write.RunStatement();
+    if (!write.RunStatement()) return;
     for (int i = 0; i < list->count(); ++i) {
         if (!list->item(i)->isSelected()) continue;
         write.SetStatement(std::string("insert into ") + source.selected + " (SelectionCode, " +
                            source.selectedColumn + ") values (" + DBQuote(Code()) + ", " +
                            DBQuote(list->item(i)->text().toStdString()) + ")");
-        if (write.RunStatement()) storedAny_ = true;
+        if (!write.RunStatement()) return;
+        storedAny_ = true;
     }
+    stored_ = true;
 }
 
 void DV_PickListDlg::CmOk() {
     TransferData(platform::Transfer::Get);
+    if (!stored_ || !gDatabase.CommitWork()) {
+        // Half a selection is not kept; the dialog stays open with what was marked.
+        gDatabase.RollbackWork();
+        storedAny_ = false;
+        ShowErrorText(kPickNotSaved);
+        return;
+    }
     CloseWindow(platform::IDOK);
 }

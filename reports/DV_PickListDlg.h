@@ -1,6 +1,6 @@
 // The pick lists of the fleet/unit/trailer page: the IDs of the active units (or the trailer numbers) with the
 // report's chosen ones marked; OK replaces the report's SelectedUnits (SelectedTrailers) rows by the marked
-// entries. Nothing is committed here: the rows are committed with the next stored page.
+// entries and commits them. When that fails nothing of it is kept: the user is told and the dialog stays open.
 #pragma once
 
 #include "platform/window/Dialog.h"
@@ -31,4 +31,5 @@ private:
     DB_Record& options_;
     bool selectedChecked_;
     bool storedAny_ = false;
+    bool stored_ = false;
 };

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <cstdio>
 
 namespace {
@@ -34,6 +35,9 @@ public:
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
+
+const char* const kSelectionNotSaved =
+    "The report's selection could not be saved in the database, so the report was not generated.";
 
 std::string DateText(int year, int month, int day) {
     char text[16];
@@ -129,8 +133,16 @@ void DV_ReportDialog::CmGenerate() {
     for (DV_ReportPageDlg* page : pages_) {
         if (!page->CanGenerate()) return;
     }
-    WaitCursor wait;
-    for (DV_ReportPageDlg* page : pages_) page->TransferData(platform::Transfer::Get);
+    std::optional<WaitCursor> wait(std::in_place);
+    for (DV_ReportPageDlg* page : pages_) {
+        page->TransferData(platform::Transfer::Get);
+        if (!page->Stored()) {
+            // The report would read a selection other than the one on the pages.
+            wait.reset();
+            ShowErrorText(kSelectionNotSaved);
+            return;
+        }
+    }
 
     std::string code;
     title_.GetString("Code", code);

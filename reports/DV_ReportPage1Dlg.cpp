@@ -91,7 +91,7 @@ void DV_ReportPage1Dlg::UpdateDateFields() {
     EnableControl(kTo, range);
 }
 
-void DV_ReportPage1Dlg::StoreFields() {
+bool DV_ReportPage1Dlg::StoreFields() {
     taxPeriod_->StoreField();
     range_->StoreField();
     noDates_->StoreField();
@@ -99,4 +99,5 @@ void DV_ReportPage1Dlg::StoreFields() {
     year_->StoreField();
     from_->StoreField();
     to_->StoreField();
+    return true;
 }

@@ -15,7 +15,7 @@ public:
 
     DV_ReportPage1Dlg(DV_ReportDialog* sheet, DB_Record& title, DB_Record& options);
     void LoadFields() override;
-    void StoreFields() override;
+    bool StoreFields() override;
     void UpdateDateFields();
 
 private:

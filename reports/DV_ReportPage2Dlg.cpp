@@ -197,49 +197,53 @@ bool DV_ReportPage2Dlg::CanGenerate() {
     return true;
 }
 
-void DV_ReportPage2Dlg::SaveFleets() {
+bool DV_ReportPage2Dlg::SaveFleets() {
     const std::string code = DBQuote(Code());
-    Run("delete from SelectedFleets where SelectionCode=" + code);
+    if (!Run("delete from SelectedFleets where SelectionCode=" + code)) return false;
     auto* list = ControlAs<QListWidget>(kFleets);
-    if (list == nullptr || list->selectedItems().isEmpty()) return;
+    if (list == nullptr || list->selectedItems().isEmpty()) return true;
     const std::string fleet = list->selectedItems().front()->text().toStdString();
-    Run("insert into SelectedFleets (SelectionCode, FleetID, MainFleet) values (" + code + ", " + DBQuote(fleet) +
-        ", 'Y')");
+    if (!Run("insert into SelectedFleets (SelectionCode, FleetID, MainFleet) values (" + code + ", " + DBQuote(fleet) +
+             ", 'Y')"))
+        return false;
     std::vector<std::string> family;
     GetFleetFamily(fleet, family);
     for (const std::string& subFleet : family) {
         if (subFleet == fleet) continue;
-        Run("insert into SelectedFleets (SelectionCode, FleetID) values (" + code + ", " + DBQuote(subFleet) + ")");
+        if (!Run("insert into SelectedFleets (SelectionCode, FleetID) values (" + code + ", " + DBQuote(subFleet) +
+                 ")"))
+            return false;
     }
+    return true;
 }
 
-void DV_ReportPage2Dlg::SaveUnit() {
-    if (!selectedUnits_->IsChecked()) return;
+bool DV_ReportPage2Dlg::SaveUnit() {
+    if (!selectedUnits_->IsChecked()) return true;
     const std::string unit = FieldText(kUnit);
     bool active = false;
-    if (unit.empty() || !UnitExists(unit, &active) || !active) return;
+    if (unit.empty() || !UnitExists(unit, &active) || !active) return true;
     const std::string code = DBQuote(Code());
-    Run("delete from SelectedUnits where SelectionCode=" + code);
-    Run("insert into SelectedUnits (SelectionCode, UnitID) values (" + code + ", " + DBQuote(unit) + ")");
+    return Run("delete from SelectedUnits where SelectionCode=" + code) &&
+           Run("insert into SelectedUnits (SelectionCode, UnitID) values (" + code + ", " + DBQuote(unit) + ")");
 }
 
-void DV_ReportPage2Dlg::SaveTrailer() {
-    if (!selectedTrailers_->IsChecked()) return;
+bool DV_ReportPage2Dlg::SaveTrailer() {
+    if (!selectedTrailers_->IsChecked()) return true;
     const std::string trailer = FieldText(kTrailer);
-    if (trailer.empty() || !TrailerExists(trailer)) return;
+    if (trailer.empty() || !TrailerExists(trailer)) return true;
     const std::string code = DBQuote(Code());
-    Run("delete from SelectedTrailers where SelectionCode=" + code);
-    Run("insert into SelectedTrailers (SelectionCode, TrailerNumber) values (" + code + ", " + DBQuote(trailer) + ")");
+    return Run("delete from SelectedTrailers where SelectionCode=" + code) &&
+           Run("insert into SelectedTrailers (SelectionCode, TrailerNumber) values (" + code + ", " +
+               DBQuote(trailer) + ")");
 }
 
-void DV_ReportPage2Dlg::StoreFields() {
+bool DV_ReportPage2Dlg::StoreFields() {
     entireCompany_->StoreField();
     selectedFleet_->StoreField();
-    SaveFleets();
+    if (!SaveFleets()) return false;
     for (DB_RadioButton* button : {allUnits_, selectedUnits_, allTrailers_, selectedTrailers_}) button->StoreField();
-    SaveUnit();
-    SaveTrailer();
     unitPageBreak_->StoreField();
+    return SaveUnit() && SaveTrailer();
 }
 
 void DV_ReportPage2Dlg::CmPickUnits() {

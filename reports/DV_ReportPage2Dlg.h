@@ -16,7 +16,7 @@ public:
 
     DV_ReportPage2Dlg(DV_ReportDialog* sheet, DB_Record& title, DB_Record& options);
     void LoadFields() override;
-    void StoreFields() override;
+    bool StoreFields() override;
     bool CanGenerate() override;
 
     void ApplyReportRules();
@@ -32,9 +32,10 @@ protected:
 
 private:
     void FillFleets();
-    void SaveFleets();
-    void SaveUnit();
-    void SaveTrailer();
+    // Each replaces the report's rows of its selection table; false when a write failed.
+    bool SaveFleets();
+    bool SaveUnit();
+    bool SaveTrailer();
     std::string FieldText(int id) const;
 
     DB_RadioButton* entireCompany_;

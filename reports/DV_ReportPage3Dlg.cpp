@@ -105,23 +105,24 @@ void DV_ReportPage3Dlg::CmClearAll() {
     if (auto* list = ControlAs<QListWidget>(kTrips)) list->clearSelection();
 }
 
-void DV_ReportPage3Dlg::SaveTrips() {
+bool DV_ReportPage3Dlg::SaveTrips() {
     auto* list = ControlAs<QListWidget>(kTrips);
-    if (list == nullptr || list->count() == 0) return;  // never shown: the report's trips stay
+    if (list == nullptr || list->count() == 0) return true;  // never shown: the report's trips stay
     const std::string code = DBQuote(Code());
     DB_Query write;
     write.SetStatement("delete from SelectedTrips where SelectionCode=" + code);
-    write.RunStatement();
+    if (!write.RunStatement()) return false;
     for (int i = 0; i < list->count(); ++i) {
         if (!list->item(i)->isSelected()) continue;
         write.SetStatement("insert into SelectedTrips (SelectionCode, TripNumber) values (" + code + ", " +
                            DBQuote(list->item(i)->text().toStdString()) + ")");
-        write.RunStatement();
+        if (!write.RunStatement()) return false;
     }
+    return true;
 }
 
-void DV_ReportPage3Dlg::StoreFields() {
+bool DV_ReportPage3Dlg::StoreFields() {
     allTrips_->StoreField();
     selectedTrips_->StoreField();
-    SaveTrips();
+    return SaveTrips();
 }

@@ -13,7 +13,7 @@ public:
 
     DV_ReportPage3Dlg(DV_ReportDialog* sheet, DB_Record& title, DB_Record& options);
     void LoadFields() override;
-    void StoreFields() override;
+    bool StoreFields() override;
     void SetActive() override;
 
     bool IsSelectedTrips() const;
@@ -25,7 +25,8 @@ public:
 
 private:
     void MarkReportTrips();
-    void SaveTrips();
+    // Replaces the report's rows of SelectedTrips by the marked trips; false when a write failed.
+    bool SaveTrips();
 
     DB_RadioButton* allTrips_;
     DB_RadioButton* selectedTrips_;

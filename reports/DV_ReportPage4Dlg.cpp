@@ -80,20 +80,20 @@ void DV_ReportPage4Dlg::EvAllJurisdictions() {
     ApplyReportRules();
 }
 
-void DV_ReportPage4Dlg::SaveJurisdictions() {
+bool DV_ReportPage4Dlg::SaveJurisdictions() {
     const std::string code = DBQuote(Code());
     DB_Query write;
     write.SetStatement("delete from SelectedStates where SelectionCode=" + code);
-    write.RunStatement();
+    if (!write.RunStatement()) return false;
     auto* list = ControlAs<QListWidget>(kJurisdictions);
-    if (list == nullptr || list->selectedItems().isEmpty()) return;
+    if (list == nullptr || list->selectedItems().isEmpty()) return true;
     write.SetStatement("insert into SelectedStates (SelectionCode, Jurisdiction) values (" + code + ", " +
                        DBQuote(list->selectedItems().front()->text().toStdString()) + ")");
-    write.RunStatement();
+    return write.RunStatement();
 }
 
-void DV_ReportPage4Dlg::StoreFields() {
+bool DV_ReportPage4Dlg::StoreFields() {
     all_->StoreField();
     selected_->StoreField();
-    SaveJurisdictions();
+    return SaveJurisdictions();
 }

@@ -12,14 +12,15 @@ public:
 
     DV_ReportPage4Dlg(DV_ReportDialog* sheet, DB_Record& title, DB_Record& options);
     void LoadFields() override;
-    void StoreFields() override;
+    bool StoreFields() override;
     void ApplyReportRules();
     void UpdateJurisdictionList();
     void EvAllJurisdictions();
 
 private:
     void FillJurisdictions();
-    void SaveJurisdictions();
+    // Replaces the report's row of SelectedStates by the marked jurisdiction; false when a write failed.
+    bool SaveJurisdictions();
 
     DB_RadioButton* all_;
     DB_RadioButton* selected_;

@@ -33,8 +33,9 @@ void DV_ReportPage5Dlg::LoadFields() {
     ApplyReportRules();
 }
 
-void DV_ReportPage5Dlg::StoreFields() {
+bool DV_ReportPage5Dlg::StoreFields() {
     for (DB_RadioButton* button : options_buttons_) button->StoreField();
+    return true;
 }
 
 void DV_ReportPage5Dlg::ApplyReportRules() {

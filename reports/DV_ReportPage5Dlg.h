@@ -16,7 +16,7 @@ public:
 
     DV_ReportPage5Dlg(DV_ReportDialog* sheet, DB_Record& title, DB_Record& options);
     void LoadFields() override;
-    void StoreFields() override;
+    bool StoreFields() override;
     void ApplyReportRules();
 
 private:

@@ -34,9 +34,13 @@ void DV_ReportPageDlg::TransferData(platform::Transfer direction) {
         LoadFields();
         return;
     }
-    StoreFields();
-    options_.Save();
-    gDatabase.CommitWork();
+    if (!StoreFields()) {
+        // A selection half written is not kept: the report's selection stays as it was stored before.
+        gDatabase.RollbackWork();
+        stored_ = false;
+        return;
+    }
+    stored_ = sheet_->SaveAndCommit(&options_);
 }
 
 void DV_ReportPageDlg::FillReportList() {

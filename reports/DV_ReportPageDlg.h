@@ -17,11 +17,15 @@ public:
 
     DV_ReportPageDlg(DV_ReportDialog* sheet, int resourceId, DB_Record& title, DB_Record& options);
 
-    // Get: the page's fields, then the options record saved (when changed) and a commit. Set: LoadFields.
+    // Get: the page's fields, then the options record saved (when changed) and a commit; when a write fails the
+    // work is rolled back (the layer has told the user) and Stored() answers false. Set: LoadFields.
     void TransferData(platform::Transfer direction) override;
     // The report list; then each page loads its own controls and applies its rules.
     virtual void LoadFields();
-    virtual void StoreFields() {}
+    // The page's controls into the options record and its selection tables; false when a write failed.
+    virtual bool StoreFields() { return true; }
+    // The last Get stored and committed the page.
+    bool Stored() const { return stored_; }
     virtual bool CanGenerate() { return true; }
     void SetActive() override;
     bool Shown() const { return shown_; }
@@ -40,4 +44,5 @@ protected:
     DB_Record& title_;
     DB_Record& options_;
     bool shown_ = false;
+    bool stored_ = true;
 };

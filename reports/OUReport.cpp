@@ -69,13 +69,11 @@ void OUReport::FinishOverUnderColumns(DV_Report& part) const {
 }
 
 void OUReport::Generate() {
-    if (PrepareReportWorkTables()) {
-        DB_Query query;
-        query.SetStatement("delete from OOTaxData");
-        query.RunStatement();
-    }
-    if (PrepareTaxWorkTables()) EmptyTaxWorkTable("WDTaxData");
-    if (!BuildTaxData() || !BuildWeightDistanceData()) {
+    // The work tables start empty: rows left of an earlier run would be counted twice.
+    DB_Query empty;
+    empty.SetStatement("delete from OOTaxData");
+    if (!PrepareReportWorkTables() || !empty.RunStatement() || !PrepareTaxWorkTables() ||
+        !EmptyTaxWorkTable("WDTaxData") || !BuildTaxData() || !BuildWeightDistanceData()) {
         success = false;
         return;
     }

@@ -11,6 +11,7 @@
 #include "reports/ReportCommands.h"
 #include "reports/ReportFixture.h"
 #include "reports/ReportWindowFixture.h"
+#include "reports/ReportWorkTables.h"
 
 #include "foundation/db/DB_General.h"
 #include "foundation/report/RPT_RptWFtrs.h"
@@ -402,6 +403,24 @@ TEST_P(OdometerWindowTest, OverUnderComparesBoughtFuelWithTheSelectionsAndTheUni
     EXPECT_TRUE(has("NY\t A1\t40.000000\t0.000000\t6.171429\t-6.171429\t8.000000\t-8.000000"));
     // B1 at its own 9.0 MPG (the manual MPG does not apply): even.
     EXPECT_TRUE(has("OH\t B1\t900.000000\t100.000000\t138.857143\t-38.857143\t100.000000\t0.000000"));
+}
+
+// Rows an earlier run left in the work table would be counted again: a table that cannot be emptied stops the
+// report.
+TEST_P(OdometerWindowTest, OverUnderStopsWhenItsWorkTableCannotBeEmptied) {
+    AddOwnerOperatorQuarter();
+    SetQuarterOptions(*this, "OVU", 2, 2027, false);
+    ASSERT_TRUE(PrepareReportWorkTables());
+    Exec("insert into OOTaxData (Unit, State, TollMiles, TotalMiles, TaxableMiles, TaxableGallons) values "
+         "('A1', 'NY', 'N', 999, 999, 99)");
+    gDatabase.CommitWork();
+    RefuseWrites("OOTaxData", "delete");
+    boxes.Clear();
+    Run("Over/Under Report");
+    EXPECT_TRUE(Shown("Over/Under Report").empty());
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_NE(boxes.Shown()[0].text.find("refused by the test"), std::string::npos) << boxes.Shown()[0].text;
+    boxes.Clear();
 }
 
 TEST_P(OdometerWindowTest, EquipmentAndTrailersThroughTheSelectedJurisdictions) {

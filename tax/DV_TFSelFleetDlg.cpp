@@ -1,8 +1,10 @@
 #include "tax/DV_TFSelFleetDlg.h"
 
 #include "foundation/db/DBHelpers.h"
+#include "foundation/db/DB_General.h"
 #include "foundation/db/DB_Query.h"
 #include "foundation/db/DB_Record.h"
+#include "foundation/util/Messages.h"
 #include "platform/window/RadioButton.h"
 #include "tax/FTaxData.h"
 
@@ -26,7 +28,18 @@ void DV_TFSelFleetDlg::EnableFleetList() {
 }
 
 void DV_TFSelFleetDlg::CmOk() {
+    std::string restrict;
+    selection_.GetString("RestrictByFleets", restrict);
+    const bool modified = selection_.IsModified();
     TransferData(platform::Transfer::Get);
+    if (!stored_) {
+        // Half a choice is not kept: the fleets chosen before stay, and the dialog stays open with this one.
+        gDatabase.RollbackWork();
+        selection_.SetString("RestrictByFleets", restrict);
+        selection_.SetModified(modified);
+        ShowErrorText("The fleet choice could not be saved in the database.");
+        return;
+    }
     CloseWindow(platform::IDOK);
 }
 
@@ -36,6 +49,7 @@ void DV_TFSelFleetDlg::TransferData(platform::Transfer direction) {
     auto* fleet = ControlAs<QAbstractButton>(kSelectedFleet);
     if (!list || !entire || !fleet) return;
     const std::string code = DBQuote(kTaxReturnSelection);
+    stored_ = true;
     if (direction == platform::Transfer::Set) {
         list->clear();
         DB_Query fleets("Fleets", "FleetName", "Active='Y'");
@@ -72,9 +86,9 @@ void DV_TFSelFleetDlg::TransferData(platform::Transfer direction) {
     selection_.SetModified(true);
     DB_Query clear;
     clear.SetStatement("delete from SelectedFleets where SelectionCode=" + code);
-    clear.RunStatement();
+    stored_ = clear.RunStatement();
     QListWidgetItem* item = list->currentItem();
-    if (!item || !item->isSelected()) return;
+    if (!stored_ || !item || !item->isSelected()) return;
     std::vector<std::string> fleets{item->text().toStdString()};
     GetFleetFamily(fleets.front(), fleets);
     for (const std::string& name : fleets) {
@@ -82,6 +96,9 @@ void DV_TFSelFleetDlg::TransferData(platform::Transfer direction) {
         const char* main = &name == &fleets.front() ? "'Y'" : "'N'";  // the chosen fleet, then its sub-fleets
         insert.SetStatement("insert into SelectedFleets (SelectionCode, FleetID, MainFleet) values (" + code + ", " +
                             DBQuote(name) + ", " + main + ")");
-        insert.RunStatement();
+        if (!insert.RunStatement()) {
+            stored_ = false;
+            return;
+        }
     }
 }

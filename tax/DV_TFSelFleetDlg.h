@@ -1,5 +1,6 @@
 // The fleet choice of the tax return (dialog 1701 "Select Fleet"): the entire company, or one fleet with its
-// sub-fleets, kept in the borrowed "RET" selection row and in SelectedFleets.
+// sub-fleets, kept in the borrowed "RET" selection row and in SelectedFleets. OK writes the fleet rows; when a
+// write fails nothing of them is kept, the user is told and the dialog stays open.
 #pragma once
 
 #include "platform/window/Dialog.h"
@@ -21,4 +22,5 @@ protected:
 private:
     void EnableFleetList();
     DB_Record& selection_;
+    bool stored_ = true;  // the last Get wrote every fleet row
 };

@@ -171,6 +171,34 @@ TEST_P(TaxFormsDialogTest, AChosenFleetRestrictsTheBaseData) {
     EXPECT_THAT(Rows("SelectedFleets", "FleetID, MainFleet", "SelectionCode='RET'"), ::testing::ElementsAre("North|Y"));
 }
 
+// A fleet choice the database refuses is told and not kept: the dialog stays open, and the fleets chosen before
+// stay the return's.
+TEST_P(TaxFormsDialogTest, AFleetChoiceTheDatabaseRefusesKeepsTheFleetsChosenBefore) {
+    DV_Application app(search_, services_);
+    app.SetUpMainWindow();
+    Exec("insert into SelectedFleets (SelectionCode, FleetID, MainFleet) values ('RET', 'South', 'Y')");
+    RefuseWrites("SelectedFleets", "insert");
+    boxes.Clear();
+    RunTaxForms([&](DV_TaxFormsDlg& dialog) {
+        modals_.OnDialog([](QDialog& fleets) {
+            auto& dialog = dynamic_cast<platform::Dialog&>(fleets);
+            dialog.ControlAs<QAbstractButton>(214)->click();
+            auto* list = dialog.ControlAs<QListWidget>(213);
+            list->setCurrentItem(list->findItems("North", Qt::MatchExactly).front());
+            dialog.Dispatch(1);
+            EXPECT_TRUE(dialog.isVisible());
+            dialog.Dispatch(2);
+        });
+        dialog.Dispatch(DV_TaxFormsDlg::kFleet);
+    });
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_NE(boxes.Shown()[0].text.find("refused by the test"), std::string::npos) << boxes.Shown()[0].text;
+    EXPECT_EQ(boxes.Shown()[1].text, "The fleet choice could not be saved in the database.");
+    EXPECT_THAT(Rows("SelectedFleets", "FleetID, MainFleet", "SelectionCode='RET'"), ::testing::ElementsAre("South|Y"));
+    EXPECT_THAT(Rows("SelectionOptions", "RestrictByFleets", "SelectionCode='RET'"),
+                ::testing::Not(::testing::ElementsAre("Y")));
+}
+
 TEST_P(TaxFormsDialogTest, OpenTellsWhichFormsCannotBeShown) {
     DV_Application app(search_, services_);
     app.SetUpMainWindow();

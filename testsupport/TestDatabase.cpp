@@ -254,4 +254,31 @@ void DbTest::Exec(const std::string& sql) {
     ASSERT_FALSE(r.IsError()) << r.message << "\n" << sql;
 }
 
+namespace {
+
+std::string RefusalName(const std::string& table, const std::string& event) {
+    return "refuse_" + table + "_" + event;
+}
+
+}  // namespace
+
+void DbTest::RefuseWrites(const std::string& table, const std::string& event, const std::string& when) {
+    const std::string name = RefusalName(table, event);
+    if (IsPostgres()) {
+        Exec("create or replace function refuse_write() returns trigger language plpgsql as "
+             "$$ begin raise exception 'refused by the test'; end $$");
+        Exec("create trigger " + name + " before " + event + " on " + table + " for each row" +
+             (when.empty() ? "" : " when (" + when + ")") + " execute procedure refuse_write()");
+    } else {
+        Exec("create trigger " + name + " before " + event + " on " + table + " for each row" +
+             (when.empty() ? "" : " when " + when) + " begin select raise(abort, 'refused by the test'); end");
+    }
+    ASSERT_TRUE(gDatabase.CommitWork());
+}
+
+void DbTest::AllowWrites(const std::string& table, const std::string& event) {
+    Exec("drop trigger " + RefusalName(table, event) + (IsPostgres() ? " on " + table : std::string()));
+    ASSERT_TRUE(gDatabase.CommitWork());
+}
+
 }  // namespace testsupport

@@ -63,6 +63,11 @@ protected:
     bool IsPostgres() const { return GetParam() == Engine::PostgreSQL; }
     // Runs statements directly on gDatabase's connection (test data), failing the test on an error.
     void Exec(const std::string& sql);
+    // Makes the engine refuse one kind of write ("insert", "update" or "delete") on a table, as a trigger that raises
+    // an error does: on every row, or on the rows where `when` holds (an SQL condition over NEW or OLD). Committed.
+    void RefuseWrites(const std::string& table, const std::string& event, const std::string& when = {});
+    // Lets those writes through again. Committed.
+    void AllowWrites(const std::string& table, const std::string& event);
 
     platform::ScriptedBoxes boxes;
 

@@ -45,13 +45,13 @@ void DB_DialogCore::CmClose() {
     window.CloseWindow(platform::IDCANCEL);
 }
 
-bool DB_DialogCore::SaveAndCommit(DB_Record* row, const std::function<void()>& then) {
+bool DB_DialogCore::SaveAndCommit(DB_Record* row, const std::function<bool()>& then) {
     DBErrorScope oneBox;
     const bool toSave = row && row->IsModified();
     const bool wasFound = row && row->IsFound();
     bool ok = !toSave || row->Save();
     if (ok && then)
-        then();
+        ok = then();
     ok = ok && gDatabase.CommitWork();
     if (!ok) {
         gDatabase.RollbackWork();

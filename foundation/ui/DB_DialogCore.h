@@ -45,8 +45,9 @@ public:
     // Saves the record (when changed; none: nothing to save) and commits the dialog's work. On any failure the
     // work is rolled back (the layer told the user once), the record stays as typed and marked as changed (to be
     // inserted again when it was new), and Close keeps the dialog open. True when committed.
-    // `then` runs between the save and the commit (rows that need the record stored first).
-    bool SaveAndCommit(DB_Record* row, const std::function<void()>& then = {});
+    // `then` runs between the save and the commit (rows that need the record stored first); its false fails the
+    // work as a failed save does.
+    bool SaveAndCommit(DB_Record* row, const std::function<bool()>& then = {});
     // The last SaveAndCommit failed: the controls hold what is not stored.
     bool CommitFailed() const { return commitFailed_; }
 

@@ -1,0 +1,56 @@
+// The advanced importing settings on both engines when the database refuses the format's rows: Close tells the
+// user and keeps the sheet open with what was typed, and the next Close that can store them does.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+
+#include "foundation/db/DB_General.h"
+#include "foundation/db/DB_Record.h"
+#include "foundation/ui/DB_DialogCore.h"
+#include "import/DV_ImportFP.h"
+#include "import/DV_ImportFmtPage.h"
+#include "import/DV_ImportSettingDlg.h"
+#include "import/ImportFormat.h"
+#include "platform/window/Application.h"
+#include "platform/window/ModalScript.h"
+#include "testsupport/TestDatabase.h"
+
+namespace {
+
+class ImportSettingsWritesTest : public testsupport::DbTest {
+protected:
+    static void SetUpTestSuite() { platform::Application::Ensure(); }
+};
+
+TEST_P(ImportSettingsWritesTest, AFormatTheDatabaseRefusesKeepsTheSheetOpenWithWhatWasTyped) {
+    ImportFormat::ResetSystemDefaults();
+    auto format = std::make_unique<ImportFormat>("Default", 1);
+    int position = 0;
+    RefuseWrites("ImportFormats", "update");
+    boxes.Clear();
+    platform::ScriptedModals modals;
+    modals.OnDialog([&](QDialog& s) {
+        auto& sheet = dynamic_cast<DV_ImportSettingDlg&>(s);
+        DV_ImportFmtPage& formats = *sheet.FormatsPage();
+        formats.SelectField(fpfield::kCity);
+        formats.ControlAs<QLineEdit>(DV_ImportFmtPage::kStart)->setText("5");
+        sheet.Dispatch(DB_DialogCore::kClose);
+        EXPECT_TRUE(sheet.isVisible());
+        EXPECT_EQ(formats.FieldLine(fpfield::kCity), "City/Zip\t5\t30");
+        AllowWrites("ImportFormats", "update");
+        sheet.Dispatch(DB_DialogCore::kClose);
+        EXPECT_FALSE(sheet.isVisible());
+    });
+    DV_ImportSettingDlg sheet(nullptr, "", 1, &position, &format);
+    sheet.Execute();
+    ASSERT_FALSE(boxes.Shown().empty());
+    EXPECT_NE(boxes.Shown().front().text.find("refused by the test"), std::string::npos) << boxes.Shown().front().text;
+    EXPECT_EQ(boxes.Shown().back().text, "The import format 'Default' could not be saved.");
+    EXPECT_EQ(DBCountRows("ImportFormats", "DescriptionID = 'TRP' and ID = 'Default' and ColumnName = 'City/Zip' and "
+                                           "StartColumn = 5"),
+              1);
+}
+
+} // namespace
+
+DERVANE_DB_TEST_SUITE(ImportSettingsWritesTest);

@@ -1,0 +1,134 @@
+// The report selection sheet from the running program's main window, on both engines, when the database refuses
+// the rows of the user's selection: Generate stops with a message instead of printing a report of another
+// selection, the selection stored before stays whole, and a pick list that cannot be stored stays open.
+#include "reports/ReportWindowFixture.h"
+
+using namespace reports::test;
+
+namespace {
+
+const char* const kNotGenerated =
+    "The report's selection could not be saved in the database, so the report was not generated.";
+
+class ReportSelectionWritesTest : public ReportWindowTest {
+protected:
+    void TearDown() override {
+        boxes.Clear();  // the refusals' database boxes are these tests' business
+        ReportWindowTest::TearDown();
+    }
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> texts;
+        for (const auto& box : boxes.Shown()) texts.push_back(box.text);
+        return texts;
+    }
+};
+
+struct RefusedSelection {
+    const char* name;
+    const char* table;
+    const char* event;
+    const char* title;
+    const char* code;
+    // Chooses the selection on the sheet.
+    std::function<void(DV_ReportDialog&)> choose;
+    // The report's rows of the table, as stored before and so after the refusal.
+    const char* rows;
+    long before;
+};
+
+TEST_P(ReportSelectionWritesTest, GenerateStopsWhenTheSelectionCannotBeStored) {
+    const auto trips = [](DV_ReportDialog& sheet) {
+        sheet.SelectPage(2);
+        auto& page = *sheet.ReportPage(2);
+        Click(page, DV_ReportPage3Dlg::kSelectedTrips);
+        auto* list = page.ControlAs<QListWidget>(DV_ReportPage3Dlg::kTrips);
+        list->clearSelection();
+        list->item(0)->setSelected(true);
+        list->item(2)->setSelected(true);
+    };
+    const auto states = [](DV_ReportDialog& sheet) {
+        auto& page = *sheet.ReportPage(3);
+        Click(page, DV_ReportPage4Dlg::kSelectedJurisdictions);
+        auto* codes = page.ControlAs<QListWidget>(DV_ReportPage4Dlg::kJurisdictions);
+        codes->setCurrentItem(codes->findItems("OH", Qt::MatchExactly).front());
+    };
+    const RefusedSelection cases[] = {
+        // The old rows go, the new ones are refused: the old ones come back.
+        {"fleet", "SelectedFleets", "insert", "Tax Data by Jurisdiction", "TXD",
+         [](DV_ReportDialog& sheet) { ChooseQuarterAndNorth(sheet, 2, "2026"); },
+         "SelectionCode='TXD' and FleetID='North' and MainFleet='Y'", 1},
+        // The old rows cannot go.
+        {"trips", "SelectedTrips", "delete", "Trip Details", "TDT", trips,
+         "SelectionCode='TDT' and TripNumber='T2'", 1},
+        {"jurisdiction", "SelectedStates", "insert", "Trip Details", "TDT", states, "SelectionCode='TDT'", 0},
+    };
+    Exec("insert into SelectedFleets (SelectionCode, FleetID, MainFleet) values ('TXD', 'North', 'Y')");
+    Exec("insert into SelectedTrips (SelectionCode, TripNumber) values ('TDT', 'T2')");
+    gDatabase.CommitWork();
+    for (const RefusedSelection& c : cases) {
+        SCOPED_TRACE(c.name);
+        RefuseWrites(c.table, c.event);
+        boxes.Clear();
+        platform::ScriptedModals modals;
+        modals.OnDialog([&](QDialog& d) {
+            auto& sheet = dynamic_cast<DV_ReportDialog&>(d);
+            PickReport(sheet, 0, c.title);
+            c.choose(sheet);
+            sheet.Dispatch(DV_ReportDialog::kGenerate);
+            EXPECT_TRUE(sheet.isVisible());
+            sheet.Dispatch(platform::IDCANCEL);
+        });
+        ASSERT_TRUE(ChooseReports());
+        EXPECT_EQ(modals.Asked().size(), 1u) << "no criteria box: " << ::testing::PrintToString(modals.Asked());
+        EXPECT_TRUE(ReportWindows(c.title).empty());
+        const std::vector<std::string> texts = Texts();
+        ASSERT_EQ(texts.size(), 2u) << ::testing::PrintToString(texts);
+        EXPECT_NE(texts[0].find("refused by the test"), std::string::npos) << texts[0];
+        EXPECT_EQ(texts[1], kNotGenerated);
+        gDatabase.RollbackWork();
+        EXPECT_EQ(DBCountRows(c.table, c.rows), c.before);
+        EXPECT_EQ(DBCountRows(c.table, ("SelectionCode='" + std::string(c.code) + "'").c_str()), c.before);
+        AllowWrites(c.table, c.event);
+    }
+}
+
+// A pick list whose rows are refused is told so and stays open with what was marked; the report's units stay.
+TEST_P(ReportSelectionWritesTest, APickListTheDatabaseRefusesStaysOpenAndKeepsTheUnitsStoredBefore) {
+    Exec("insert into SelectedUnits (SelectionCode, UnitID) values ('TSM', 'U5')");
+    gDatabase.CommitWork();
+    RefuseWrites("SelectedUnits", "insert");
+    boxes.Clear();
+    platform::ScriptedModals modals;
+    modals.OnDialog([&](QDialog& d) {
+        auto& sheet = dynamic_cast<DV_ReportDialog&>(d);
+        PickReport(sheet, 0, "Trip Summary");
+        auto& page = *sheet.ReportPage(1);
+        Click(page, DV_ReportPage2Dlg::kSelectedUnits);
+        Type(page, DV_ReportPage2Dlg::kUnit, "U2");
+        modals.OnDialog([](QDialog& p) {
+            auto& pick = dynamic_cast<DV_PickUnitDlg&>(p);
+            auto* list = pick.ControlAs<QListWidget>(DV_PickListDlg::kList);
+            list->item(0)->setSelected(true);
+            pick.Dispatch(platform::IDOK);
+            EXPECT_TRUE(pick.isVisible());
+            EXPECT_FALSE(pick.StoredAny());
+            EXPECT_TRUE(list->item(0)->isSelected());
+            pick.Dispatch(platform::IDCANCEL);
+        });
+        page.Dispatch(DV_ReportPage2Dlg::kPickUnits);
+        EXPECT_EQ(page.ControlAs<QLineEdit>(DV_ReportPage2Dlg::kUnit)->text(), "U2") << "the unit typed stays";
+        sheet.Dispatch(platform::IDCANCEL);
+    });
+    ASSERT_TRUE(ChooseReports());
+    const std::vector<std::string> texts = Texts();
+    ASSERT_EQ(texts.size(), 2u) << ::testing::PrintToString(texts);
+    EXPECT_NE(texts[0].find("refused by the test"), std::string::npos) << texts[0];
+    EXPECT_EQ(texts[1], "The choice could not be saved in the database.");
+    gDatabase.RollbackWork();
+    EXPECT_EQ(DBCountRows("SelectedUnits", "SelectionCode='TSM'"), 1);
+    EXPECT_EQ(DBCountRows("SelectedUnits", "SelectionCode='TSM' and UnitID='U5'"), 1);
+}
+
+} // namespace
+
+DERVANE_DB_TEST_SUITE(ReportSelectionWritesTest);
