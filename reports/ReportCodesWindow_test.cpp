@@ -435,6 +435,35 @@ TEST_P(OdometerWindowTest, OverUnderInKilometresAndLitresWithoutTheRowsOfUnknown
     EXPECT_EQ(shown[0], (std::vector<std::string>{" ", "No data"}));
 }
 
+TEST_P(OdometerWindowTest, OverUnderWithoutTaxableFuelOrWithoutRates) {
+    // No taxable fuel: the averages and the calculated fuel are 0, and the comparisons are the tax-paid fuel.
+    AddOwnerOperatorQuarter();
+    Exec("update TripStops set Taxable='N'");
+    SetQuarterOptions(*this, "OVU", 2, 2027, false);
+    gDatabase.CommitWork();
+    Run("Over/Under Report");
+    auto shown = Shown("Over/Under Report");
+    ASSERT_EQ(shown.size(), 1u);
+    auto has = [&](const std::string& row) {
+        return std::find(shown[0].begin(), shown[0].end(), row) != shown[0].end();
+    };
+    EXPECT_TRUE(has("Totals for\tFleet\t1750.000000\t0.000000\t0.000000\tMPG\t\t"));
+    EXPECT_TRUE(has("NY\tEntire Company\t200.000000\t30.000000\t0.000000\t30.000000"));
+    EXPECT_TRUE(has("Totals for\t A1\t550.000000\t0.000000\t0.000000\tMPG\t\t"));
+    EXPECT_TRUE(has("NY\t A1\t160.000000\t30.000000\t0.000000\t30.000000\t0.000000\t30.000000"));
+    for (MainWinMDIChild* child : app_->GetMDIClient()->ReportChildren()) child->close();
+    QApplication::processEvents();
+
+    // No fuel-tax rates at or before the quarter: the reason, and no report.
+    SetQuarterOptions(*this, "OVU", 1, 1990, false);
+    gDatabase.CommitWork();
+    boxes.Clear();
+    Run("Over/Under Report");
+    ASSERT_FALSE(boxes.Shown().empty());
+    EXPECT_EQ(boxes.Shown().back().text, "No tax rates for selected period");
+    EXPECT_TRUE(Shown("Over/Under Report").empty());
+}
+
 TEST_P(OdometerWindowTest, EquipmentAndTrailersThroughTheSelectedJurisdictions) {
     // EQI: the active units of the selected fleets (North and its sub-fleets); U2 is inactive, U5 of South.
     Exec("update Units set ActiveUnit='N' where ID='U2'");
