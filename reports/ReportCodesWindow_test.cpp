@@ -454,6 +454,18 @@ TEST_P(OdometerWindowTest, OverUnderWithoutTaxableFuelOrWithoutRates) {
     for (MainWinMDIChild* child : app_->GetMDIClient()->ReportChildren()) child->close();
     QApplication::processEvents();
 
+    // Fleets selected: the selection is labelled with the first selected fleet, here North, whatever fleet of the
+    // selection the trips are of.
+    Exec("update Trips set FleetID='NorthEast' where Number in ('A1T', 'A2T', 'B1T')");
+    SetQuarterOptions(*this, "OVU", 2, 2027, true);
+    gDatabase.CommitWork();
+    Run("Over/Under Report");
+    shown = Shown("Over/Under Report");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(has("NY\tNorth\t200.000000\t30.000000\t0.000000\t30.000000"));
+    for (MainWinMDIChild* child : app_->GetMDIClient()->ReportChildren()) child->close();
+    QApplication::processEvents();
+
     // No fuel-tax rates at or before the quarter: the reason, and no report.
     SetQuarterOptions(*this, "OVU", 1, 1990, false);
     gDatabase.CommitWork();
