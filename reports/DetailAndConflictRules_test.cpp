@@ -128,6 +128,50 @@ TEST_P(DetailAndConflictRulesTest, TripsOutsideTheSelectionAreNeitherNextTripsNo
                                                         {"C3", "C4", "Date conflict"}}));
 }
 
+// A trip's lines never straddle two parts, and a trip without lines after a full part starts no part of its own.
+TEST_P(DetailAndConflictRulesTest, TripConflictsGoOnInAPartOnlyForATripWithLines) {
+    // 16,000 trips of one leg each with a negative toll distance (one line each, their odometers agree and they
+    // have no end date to follow), then one with a negative leg and odometers that disagree (two lines), then one
+    // without a conflict.
+    Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 16000) "
+         "INSERT INTO Trips (Number, UnitID, FleetID, StartDate, StartOdometer) "
+         "SELECT 'N' || (100000 + n.i), t.UnitID, t.FleetID, t.StartDate, 0 FROM n, Trips t WHERE t.Number = 'T2'");
+    Exec("insert into Trips (Number, UnitID, FleetID, StartDate, StartOdometer) values "
+         "('P1', 'U2', 'North', '2026-05-01 08:00:00', 0), ('P2', 'U2', 'North', '2026-05-01 08:00:00', 0)");
+    Exec("INSERT INTO TripLegs (TripNumber, LegSequence, Jurisdiction, EnterDate, TollMiles, NonTollMiles, "
+         "ExitOdometer) SELECT Number, 1, 'OH', StartDate, -1, 0, -1 FROM Trips WHERE Number LIKE 'N%'");
+    Exec("insert into TripLegs (TripNumber, LegSequence, Jurisdiction, EnterDate, TollMiles, NonTollMiles, "
+         "ExitOdometer) values ('P1', 1, 'OH', '2026-05-01 08:00:00', -1, 0, 5), "
+         "('P2', 1, 'OH', '2026-05-01 08:00:00', 0, 10, 10)");
+    SetQuarterOptions(*this, "TCN", 4, 2025, false);
+    Exec("update SelectionOptions set RestrictByDate='N', RestrictByTrips='Y', SortCode='TRP' "
+         "where SelectionCode='TCN'");
+    Exec("INSERT INTO SelectedTrips (SelectionCode, TripNumber) SELECT 'TCN', Number FROM Trips "
+         "WHERE Number LIKE 'N%' OR Number LIKE 'P%'");
+    DV_Report report("TCN", 1);
+    report.Generate();
+    EXPECT_TRUE(report.success);
+    ASSERT_EQ(report.GetRowCount(), 16000u);
+    ASSERT_NE(report.next, nullptr);
+    const DV_Report& second = *report.next;
+    EXPECT_EQ(second.next, nullptr);  // P2 has no lines and starts no third part
+    ASSERT_EQ(second.GetRowCount(), 2u);
+    EXPECT_EQ(Cells(second, 0)[1], "P1");
+    EXPECT_EQ(Cells(second, 0)[12], "Trip contains negative distances");
+    EXPECT_EQ(Cells(second, 1)[12], "Odometers don't match total distance");
+    EXPECT_EQ(second.ColumnHeadings().GetRowCount(), 2u);
+    ASSERT_NE(second.GetColumnStyle(12), nullptr);
+    EXPECT_EQ(second.GetColumnStyle(12)->GetName(), "ColReason");
+
+    // Without P1 the first part is full when P2 comes, and no second part is made.
+    Exec("delete from SelectedTrips where SelectionCode='TCN' and TripNumber='P1'");
+    report.DeleteNextParts();
+    DV_Report full("TCN", 1);
+    full.Generate();
+    EXPECT_EQ(full.GetRowCount(), 16000u);
+    EXPECT_EQ(full.next, nullptr);
+}
+
 // The purchases sort by their own date when the sort option names the legs' date, and the report still runs.
 TEST_P(DetailAndConflictRulesTest, FuelConflictsSortedByDate) {
     SetQuarterOptions(*this, "FCN", 3, 2026, false);
