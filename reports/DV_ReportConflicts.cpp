@@ -116,10 +116,13 @@ void DV_Report::GenerateTCN() {
     std::string text;
     for (const DV_TripConflictData::Trip& trip : list.Trips()) {
         if (!trip.hasLegs) continue;
-        rule.BreakIfFull();  // a trip's lines stay in one part
+        // A trip's lines stay in one part: a full part ends before a trip's first line (never before a trip
+        // without lines, which would leave a part of headings alone at the end).
+        bool firstLine = true;
         auto add = [&](const DV_TripConflictData::Trip* other, int reason) {
             list.FormatRow(text, trip, other, reports::Text(reason));
-            rule.AddRow(text, nullptr, false);
+            rule.AddRow(text, nullptr, firstLine);
+            firstLine = false;
             found = true;
         };
         if (trip.negative) add(nullptr, 198);

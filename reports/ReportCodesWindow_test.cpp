@@ -423,6 +423,78 @@ TEST_P(OdometerWindowTest, OverUnderStopsWhenItsWorkTableCannotBeEmptied) {
     boxes.Clear();
 }
 
+TEST_P(OdometerWindowTest, OverUnderInKilometresAndLitresWithoutTheRowsOfUnknownFuelTypes) {
+    AddOwnerOperatorQuarter();
+    Exec("update Units set FuelType='Biodiesel' where ID='B1'");
+    SetQuarterOptions(*this, "OVU", 2, 2027, false);
+    Exec("update SelectionOptions set DistUnitsReport='K', FuelUnitsReport='L' where SelectionCode='OVU'");
+    gDatabase.CommitWork();
+    Run("Over/Under Report");
+    auto shown = Shown("Over/Under Report");
+    ASSERT_EQ(shown.size(), 1u);
+    auto has = [&](const std::string& row) {
+        return std::find(shown[0].begin(), shown[0].end(), row) != shown[0].end();
+    };
+    // 1,750 miles are 2,816.4 km (one decimal), 270 gallons 1,022 litres (whole): B1 counts in the totals.
+    EXPECT_TRUE(has("Totals for\tFleet\t2816.400000\t1022.000000\t2.755773\tKPL\t\t"));
+    // Ohio's selection row holds A1's 200 miles and 70 gallons only: B1's fuel type is not a known one.
+    EXPECT_TRUE(has("OH\tEntire Company\t321.900000\t265.000000\t116.809331\t148.190669"));
+    // B1 keeps its totals row, and has no jurisdiction rows.
+    EXPECT_TRUE(has("Totals for\t B1\t1448.400000\t379.000000\t3.821636\tKPL\t\t"));
+    for (const std::string& row : shown[0]) EXPECT_NE(row.rfind("OH\t B1", 0), 0u) << row;
+    for (MainWinMDIChild* child : app_->GetMDIClient()->ReportChildren()) child->close();
+    QApplication::processEvents();
+
+    // A quarter without trips: an empty row and "No data".
+    SetQuarterOptions(*this, "OVU", 3, 2027, false);
+    gDatabase.CommitWork();
+    Run("Over/Under Report");
+    shown = Shown("Over/Under Report");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], (std::vector<std::string>{" ", "No data"}));
+}
+
+TEST_P(OdometerWindowTest, OverUnderWithoutTaxableFuelOrWithoutRates) {
+    // No taxable fuel: the averages and the calculated fuel are 0, and the comparisons are the tax-paid fuel.
+    AddOwnerOperatorQuarter();
+    Exec("update TripStops set Taxable='N'");
+    SetQuarterOptions(*this, "OVU", 2, 2027, false);
+    gDatabase.CommitWork();
+    Run("Over/Under Report");
+    auto shown = Shown("Over/Under Report");
+    ASSERT_EQ(shown.size(), 1u);
+    auto has = [&](const std::string& row) {
+        return std::find(shown[0].begin(), shown[0].end(), row) != shown[0].end();
+    };
+    EXPECT_TRUE(has("Totals for\tFleet\t1750.000000\t0.000000\t0.000000\tMPG\t\t"));
+    EXPECT_TRUE(has("NY\tEntire Company\t200.000000\t30.000000\t0.000000\t30.000000"));
+    EXPECT_TRUE(has("Totals for\t A1\t550.000000\t0.000000\t0.000000\tMPG\t\t"));
+    EXPECT_TRUE(has("NY\t A1\t160.000000\t30.000000\t0.000000\t30.000000\t0.000000\t30.000000"));
+    for (MainWinMDIChild* child : app_->GetMDIClient()->ReportChildren()) child->close();
+    QApplication::processEvents();
+
+    // Fleets selected: the selection is labelled with the first selected fleet, here North, whatever fleet of the
+    // selection the trips are of.
+    Exec("update Trips set FleetID='NorthEast' where Number in ('A1T', 'A2T', 'B1T')");
+    SetQuarterOptions(*this, "OVU", 2, 2027, true);
+    gDatabase.CommitWork();
+    Run("Over/Under Report");
+    shown = Shown("Over/Under Report");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(has("NY\tNorth\t200.000000\t30.000000\t0.000000\t30.000000"));
+    for (MainWinMDIChild* child : app_->GetMDIClient()->ReportChildren()) child->close();
+    QApplication::processEvents();
+
+    // No fuel-tax rates at or before the quarter: the reason, and no report.
+    SetQuarterOptions(*this, "OVU", 1, 1990, false);
+    gDatabase.CommitWork();
+    boxes.Clear();
+    Run("Over/Under Report");
+    ASSERT_FALSE(boxes.Shown().empty());
+    EXPECT_EQ(boxes.Shown().back().text, "No tax rates for selected period");
+    EXPECT_TRUE(Shown("Over/Under Report").empty());
+}
+
 TEST_P(OdometerWindowTest, EquipmentAndTrailersThroughTheSelectedJurisdictions) {
     // EQI: the active units of the selected fleets (North and its sub-fleets); U2 is inactive, U5 of South.
     Exec("update Units set ActiveUnit='N' where ID='U2'");
