@@ -257,7 +257,11 @@ bool DV_ImportUnit::StoreRecord(UnitRecord& record) {
         return WriteUnit(record);
     }
     if (!WriteUnit(record)) return false;
-    AssignUnitToFleet(record.ID, when, record.FleetID.empty() ? nullptr : record.FleetID.c_str());
+    // A fleet history the database refused counts the line as not written: the unit is not all the line asked.
+    if (!AssignUnitToFleet(record.ID, when, record.FleetID.empty() ? nullptr : record.FleetID.c_str())) {
+        SetStatus(0, kNotWritten, "|");
+        return false;
+    }
     return true;
 }
 

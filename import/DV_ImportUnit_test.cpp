@@ -91,6 +91,30 @@ TEST_P(UnitImportTest, AnIdLongerThanAUnitsIdIsRefusedNotCut) {
     EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
 }
 
+// A line whose fleet history the database refuses is not counted as stored: the unit is not all the line asked.
+TEST_P(UnitImportTest, ALineWhoseFleetHistoryIsRefusedIsReportedNotStored) {
+    const fs::path file = WriteFile("refused.unt", {
+        "N1,Joe,33000,M,EAST,03/01/2026,3",
+        "N2,Kim,33000,M,EAST,03/01/2026,3",
+    });
+    RefuseWrites("UnitHistory", "insert", "NEW.UnitID = 'N2'");
+    const ImportFormat format = WithFleet();
+    ScriptedProgress progress;
+    DV_ImportUnit importer(progress, file.string(), false, nullptr, format);
+    EXPECT_EQ(importer.Run(), 1);
+    gDatabase.CommitWork();
+    EXPECT_EQ(importer.GoodCount(), 1);
+    EXPECT_EQ(importer.BadCount(), 1);
+    EXPECT_EQ(DBCountRows("UnitHistory", "UnitID = 'N1' and FleetName = 'EAST'"), 1);
+    EXPECT_EQ(DBCountRows("UnitHistory", "UnitID = 'N2'"), 0);
+    const std::string report = Read(Database().Folder() / "refused.log");
+    EXPECT_EQ(report.find("Line 1\t : "), std::string::npos) << report;
+    EXPECT_NE(report.find("Line 2\t : "), std::string::npos) << report;
+    ASSERT_FALSE(boxes.Shown().empty());
+    EXPECT_NE(boxes.Shown().front().text.find("refused by the test"), std::string::npos);
+    boxes.Clear();
+}
+
 TEST_P(UnitImportTest, NewExistingAndRetiredUnitsWithTheirFleets) {
     const fs::path file = WriteFile("units.unt", {
         "N1,Joe,33000,Miles,EAST,03/01/2026,3",

@@ -100,6 +100,10 @@ public:
     void LoadControls() override;
     void CmAddUnit();
     void CmRemoveUnit();
+    // Stores the unit's assignment to the fleet (none: to no fleet) from the date on at once, apart from the
+    // dialog's other work, which is committed first: an assignment the database refuses rolls back its own
+    // changes alone. The pages then show what the database holds.
+    void StoreAssignment(const std::string& unit, const std::string& date, const char* fleet);
     QListWidget* Units() const;
 
     // Whether the unit has history rows after the date that keep it from being assigned from that date (text 525

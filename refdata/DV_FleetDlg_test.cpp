@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 
+#include "foundation/db/DBHelpers.h"
 #include "foundation/db/DB_General.h"
 #include "foundation/db/DB_Record.h"
 #include "foundation/ui/DB_DialogCore.h"
@@ -264,6 +265,37 @@ TEST_P(FleetDlgTest, UnitsAreAssignedFromRealDatesAndLaterAssignmentsWin)
     EXPECT_EQ(Value("Units", "FleetID", "ID = 'U1'"), "Alpha");
     EXPECT_EQ(Value("Trips", "FleetID", "Number = 'T1'"), "Alpha");
     EXPECT_GE(dropped, 1);
+}
+
+// An assignment is stored at once or not at all: the unit's fleet, its history row and its trips' fleet are three
+// writes, and one the database refuses takes the others back, so that Close commits no half of it.
+TEST_P(FleetDlgTest, AnAssignmentTheDatabaseRefusesLeavesTheUnitAsItWas)
+{
+    Exec("insert into Fleets (FleetName) values ('Alpha')");
+    Exec("insert into Units (ID) values ('U1')");
+    Exec("insert into Trips (Number, UnitID, StartDate) values ('T1', 'U1', '2005-04-01')");
+    RefuseWrites("Trips", "update");
+    Run([&](DV_FleetDlg& dialog) {
+        dialog.TabStrip()->SelectPage(2);
+        AnswerDates({"03-05-05"}, "U1");
+        dialog.Dispatch(DV_FleetDlg::kAdd);
+        EXPECT_EQ(static_cast<DV_FleetDlgPage3*>(dialog.Page(2))->Units()->count(), 0);
+    });
+    const std::vector<std::string> shown = Texts();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NE(shown.front().find("refused by the test"), std::string::npos) << shown.front();
+    EXPECT_EQ(Value("Units", "FleetID", "ID = 'U1'"), "");
+    EXPECT_EQ(DBCountRows("UnitHistory", "UnitID = 'U1'"), 0);
+    EXPECT_EQ(Value("Trips", "FleetID", "Number = 'T1'"), "");
+
+    AllowWrites("Trips", "update");
+    Run([&](DV_FleetDlg& dialog) {
+        dialog.TabStrip()->SelectPage(2);
+        AnswerDates({"03-05-05"}, "U1");
+        dialog.Dispatch(DV_FleetDlg::kAdd);
+    });
+    EXPECT_EQ(Value("Units", "FleetID", "ID = 'U1'"), "Alpha");
+    EXPECT_EQ(Value("Trips", "FleetID", "Number = 'T1'"), "Alpha");
 }
 
 TEST_P(FleetDlgTest, ARetiredFleetComesBackWithItsDataAndADeeperSubFleetMovesUp)

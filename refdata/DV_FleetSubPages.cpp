@@ -238,8 +238,15 @@ void DV_FleetDlgPage3::CmAddUnit() {
     if (!current.empty() && !refdata::AskYesNo(FormatText(refdata::Text(515), unit, current, fleet), "")) {
         return;
     }
-    AssignUnitToFleet(unit, date.c_str(), fleet.c_str());
-    dialog_->MarkTaxBaseChanged();
+    StoreAssignment(unit, date, fleet.c_str());
+}
+
+void DV_FleetDlgPage3::StoreAssignment(const std::string& unit, const std::string& date, const char* fleet) {
+    if (gDatabase.CommitWork() && AssignUnitToFleet(unit, date.c_str(), fleet) && gDatabase.CommitWork()) {
+        dialog_->MarkTaxBaseChanged();
+    } else {
+        gDatabase.RollbackWork();
+    }
     dialog_->ReloadPages();
 }
 
@@ -253,7 +260,5 @@ void DV_FleetDlgPage3::CmRemoveUnit() {
     if (remove.Execute() != platform::IDOK || LaterAssignments(unit, date)) {
         return;
     }
-    AssignUnitToFleet(unit, date.c_str(), nullptr);
-    dialog_->MarkTaxBaseChanged();
-    dialog_->ReloadPages();
+    StoreAssignment(unit, date, nullptr);
 }

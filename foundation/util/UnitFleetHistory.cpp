@@ -79,6 +79,33 @@ bool InsertHistory(std::string_view unit, const char* date, const char* fleet) {
 
 bool SameFleet(const char* a, std::string_view b) { return std::string_view(a ? a : "") == b; }
 
+enum class FleetStored { kStored, kNoUnit, kRefused };
+
+// Stores the fleet (NULL for none) in the unit's Units.FleetID when it differs. The engine's refusal is told apart
+// from an unknown unit while the row is at hand: the layer's last answer changes once it is let go.
+FleetStored StoreUnitFleet(std::string_view unit, const char* fleet) {
+    std::string where;
+    DB_Query::MakeCondition(where, "ID", unit);
+    DB_Record record("Units", "*", where.c_str());
+    if (!record.Read()) {
+        return DBSqlCode() < 0 || record.FetchFailed() ? FleetStored::kRefused : FleetStored::kNoUnit;
+    }
+    std::string stored;
+    if (!record.IsNull("FleetID")) {
+        record.GetString("FleetID", stored);
+    }
+    if (!fleet || !SameFleet(fleet, stored)) {
+        if (fleet) {
+            record.SetString("FleetID", fleet);
+        } else {
+            record.SetNull("FleetID");
+        }
+        record.SetModified(true);
+        if (!record.Save()) return FleetStored::kRefused;
+    }
+    return FleetStored::kStored;
+}
+
 } // namespace
 
 namespace unithistory_detail {
@@ -136,28 +163,7 @@ bool WriteUnitHistory(std::string_view unit, const char* date, const char* fleet
     return false;
 }
 
-bool SetUnitFleet(std::string_view unit, const char* fleet) {
-    std::string where;
-    DB_Query::MakeCondition(where, "ID", unit);
-    DB_Record record("Units", "*", where.c_str());
-    if (!record.Read()) {
-        return false;
-    }
-    std::string stored;
-    if (!record.IsNull("FleetID")) {
-        record.GetString("FleetID", stored);
-    }
-    if (!fleet || !SameFleet(fleet, stored)) {
-        if (fleet) {
-            record.SetString("FleetID", fleet);
-        } else {
-            record.SetNull("FleetID");
-        }
-        record.SetModified(true);
-        record.Save();
-    }
-    return true;
-}
+bool SetUnitFleet(std::string_view unit, const char* fleet) { return StoreUnitFleet(unit, fleet) == FleetStored::kStored; }
 
 bool ReassignTripsToFleet(std::string_view unit, std::string_view date, const char* fleet) {
     std::string where;
@@ -169,9 +175,11 @@ bool ReassignTripsToFleet(std::string_view unit, std::string_view date, const ch
     return query.RunStatement();
 }
 
-void AssignUnitToFleet(std::string_view unit, const char* date, const char* fleet) {
-    if (!SetUnitFleet(unit, fleet)) {
-        return;
+bool AssignUnitToFleet(std::string_view unit, const char* date, const char* fleet) {
+    switch (StoreUnitFleet(unit, fleet)) {
+    case FleetStored::kStored: break;
+    case FleetStored::kNoUnit: return true; // an unknown unit changes nothing
+    case FleetStored::kRefused: return false;
     }
     std::string today;
     if (!date) {
@@ -181,7 +189,7 @@ void AssignUnitToFleet(std::string_view unit, const char* date, const char* flee
     const std::string from = RowsFrom(unit, date);
     DB_Query later("UnitHistory", "RecordNumber, AssignmentDate, FleetName", from.c_str());
     if (!later.RunSelect()) {
-        return;
+        return false;
     }
     int count = 0;
     bool laterWithFleet = false;
@@ -193,46 +201,51 @@ void AssignUnitToFleet(std::string_view unit, const char* date, const char* flee
             laterWithFleet = StoredDate(assigned) > storedDate && !later.IsNull("FleetName");
         }
     }
+    const bool readWhole = !later.FetchFailed();
     later.CloseTable();
+    if (!readWhole) {
+        return false;
+    }
     if (count >= 2) {
-        return;
+        return true;
     }
     if (count == 0) {
-        WriteUnitHistory(unit, date, fleet, UnitHistoryMode::Insert);
-        ReassignTripsToFleet(unit, date, fleet);
-        return;
+        return WriteUnitHistory(unit, date, fleet, UnitHistoryMode::Insert) &&
+               ReassignTripsToFleet(unit, date, fleet);
     }
     if (laterWithFleet) {
-        return;
+        return true;
     }
     // The unit's latest row before the date.
     std::string before;
     DB_Query::MakeCondition(before, "UnitID", unit);
     DB_Query::AddCondition(before, "AssignmentDate", storedDate, nullptr, nullptr, "<");
     DB_Query previous("UnitHistory", "FleetName", before.c_str(), nullptr, nullptr, "RecordNumber desc");
-    if (previous.RunSelect() && previous.FetchNext()) {
+    if (!previous.RunSelect()) {
+        return false;
+    }
+    if (previous.FetchNext()) {
         std::string previousFleet;
         if (!previous.IsNull("FleetName")) {
             previous.GetString("FleetName", previousFleet);
         }
         previous.CloseTable();
         if (SameFleet(fleet, previousFleet)) {
-            WriteUnitHistory(unit, date, fleet, UnitHistoryMode::Delete);
-            ReassignTripsToFleet(unit, date, fleet);
-        } else if (fleet) {
-            WriteUnitHistory(unit, date, fleet, UnitHistoryMode::Update);
-            ReassignTripsToFleet(unit, date, fleet);
-        } else {
-            SetUnitFleet(unit, previousFleet.c_str());
-            WriteUnitHistory(unit, date, nullptr, UnitHistoryMode::Delete);
-            ReassignTripsToFleet(unit, date, previousFleet.c_str());
+            return WriteUnitHistory(unit, date, fleet, UnitHistoryMode::Delete) &&
+                   ReassignTripsToFleet(unit, date, fleet);
         }
-        return;
+        if (fleet) {
+            return WriteUnitHistory(unit, date, fleet, UnitHistoryMode::Update) &&
+                   ReassignTripsToFleet(unit, date, fleet);
+        }
+        return SetUnitFleet(unit, previousFleet.c_str()) &&
+               WriteUnitHistory(unit, date, nullptr, UnitHistoryMode::Delete) &&
+               ReassignTripsToFleet(unit, date, previousFleet.c_str());
     }
-    if (fleet) {
-        WriteUnitHistory(unit, date, fleet, UnitHistoryMode::Update);
-    } else {
-        WriteUnitHistory(unit, nullptr, nullptr, UnitHistoryMode::Delete);
+    if (previous.FetchFailed()) {
+        return false;
     }
-    ReassignTripsToFleet(unit, date, fleet);
+    const bool written = fleet ? WriteUnitHistory(unit, date, fleet, UnitHistoryMode::Update)
+                               : WriteUnitHistory(unit, nullptr, nullptr, UnitHistoryMode::Delete);
+    return written && ReassignTripsToFleet(unit, date, fleet);
 }

@@ -22,7 +22,8 @@ enum class UnitHistoryMode { Delete = 0, Insert = 1, Update = 2 };
 // the date and the fleet of those rows, each keeping its RecordNumber. Returns whether the statement ran.
 bool WriteUnitHistory(std::string_view unit, const char* date, const char* fleet, UnitHistoryMode mode);
 
-// Stores the fleet (NULL for none) in the unit's Units.FleetID when it differs; true when the unit exists.
+// Stores the fleet (NULL for none) in the unit's Units.FleetID when it differs; true when the unit exists and its
+// fleet is stored.
 bool SetUnitFleet(std::string_view unit, const char* fleet);
 
 // Sets Trips.FleetID to the fleet (NULL for none) for the unit's trips whose StartDate is on or after the date;
@@ -31,8 +32,10 @@ bool ReassignTripsToFleet(std::string_view unit, std::string_view date, const ch
 
 // Makes the unit belong to the fleet (none: to no fleet) from the date on (null: today): sets the unit's fleet,
 // keeps its history consistent and moves its trips from that date on to the fleet. Nothing changes in the history
-// when two or more of the unit's rows lie on or after the date, or one lies after it naming a fleet.
-void AssignUnitToFleet(std::string_view unit, const char* date, const char* fleet);
+// when two or more of the unit's rows lie on or after the date, or one lies after it naming a fleet. False when the
+// database refused a read or a write (the layer told the user): the changes made before it are still in the
+// transaction, for the caller to roll back; true otherwise, an unknown unit included (nothing changes).
+bool AssignUnitToFleet(std::string_view unit, const char* date, const char* fleet);
 
 namespace unithistory_detail {
 // Where a new row's number comes from (GetLastUnitHistoryNumber() + 1 unless replaced); tests put a stale source

@@ -166,12 +166,12 @@ TEST_P(UnitFleetHistoryTest, AssignWithoutHistoryAddsARowAndMovesTrips) {
     History(4, "U2", "2003-01-01", "East");
     Trip("A1", "U1", "2004-01-05 08:00:00", nullptr);
     Trip("A2", "U1", "2004-03-05 08:00:00", nullptr);
-    AssignUnitToFleet("U1", "02/01/2004", "West");
+    EXPECT_TRUE(AssignUnitToFleet("U1", "02/01/2004", "West"));
     EXPECT_EQ(UnitFleet("U1"), "West");
     EXPECT_EQ(Rows("U1"), (std::vector<HistoryRow>{{5, "U1", "2004-02-01", "West"}}));
     EXPECT_EQ(TripFleet("A1"), "-");
     EXPECT_EQ(TripFleet("A2"), "West");
-    AssignUnitToFleet("U9", "02/01/2004", "West");
+    EXPECT_TRUE(AssignUnitToFleet("U9", "02/01/2004", "West"));
     EXPECT_TRUE(Rows("U9").empty()) << "an unknown unit changes nothing";
 }
 
@@ -180,7 +180,7 @@ TEST_P(UnitFleetHistoryTest, AssignBackToTheFleetBeforeRemovesTheRow) {
     History(1, "U1", "2004-01-01", "East");
     History(2, "U1", "2004-02-01", "West");
     Trip("A1", "U1", "2004-02-05 08:00:00", "West");
-    AssignUnitToFleet("U1", "02/01/2004", "East");
+    EXPECT_TRUE(AssignUnitToFleet("U1", "02/01/2004", "East"));
     EXPECT_EQ(Rows("U1"), (std::vector<HistoryRow>{{1, "U1", "2004-01-01", "East"}}));
     EXPECT_EQ(TripFleet("A1"), "East");
     EXPECT_EQ(UnitFleet("U1"), "East");
@@ -190,11 +190,11 @@ TEST_P(UnitFleetHistoryTest, AssignOverOneRowOnTheDate) {
     Unit("U1", "West");
     History(1, "U1", "2004-01-01", "East");
     History(2, "U1", "2004-02-01", "West");
-    AssignUnitToFleet("U1", "02/01/2004", "North"); // another fleet: the row is updated
+    EXPECT_TRUE(AssignUnitToFleet("U1", "02/01/2004", "North")); // another fleet: the row is updated
     EXPECT_EQ(Rows("U1"), (std::vector<HistoryRow>{{1, "U1", "2004-01-01", "East"}, {2, "U1", "2004-02-01", "North"}}));
 
     Trip("A1", "U1", "2004-02-05 08:00:00", "North");
-    AssignUnitToFleet("U1", "02/01/2004", nullptr); // no fleet: back to the fleet before the date
+    EXPECT_TRUE(AssignUnitToFleet("U1", "02/01/2004", nullptr)); // no fleet: back to the fleet before the date
     EXPECT_EQ(Rows("U1"), (std::vector<HistoryRow>{{1, "U1", "2004-01-01", "East"}}));
     EXPECT_EQ(UnitFleet("U1"), "East");
     EXPECT_EQ(TripFleet("A1"), "East");
@@ -204,25 +204,53 @@ TEST_P(UnitFleetHistoryTest, AssignLeavesLaterHistoryAlone) {
     Unit("U1", "West");
     History(1, "U1", "2004-03-01", "West");
     Trip("A1", "U1", "2004-02-05 08:00:00", "West");
-    AssignUnitToFleet("U1", "02/01/2004", "East"); // one row after the date with a fleet: stop
+    EXPECT_TRUE(AssignUnitToFleet("U1", "02/01/2004", "East")); // one row after the date with a fleet: stop
     EXPECT_EQ(Rows("U1"), (std::vector<HistoryRow>{{1, "U1", "2004-03-01", "West"}}));
     EXPECT_EQ(TripFleet("A1"), "West");
     EXPECT_EQ(UnitFleet("U1"), "East") << "the unit's own fleet is set first";
 
     History(2, "U1", "2004-04-01", "North");
-    AssignUnitToFleet("U1", "02/01/2004", "South"); // two rows from the date on: stop
+    EXPECT_TRUE(AssignUnitToFleet("U1", "02/01/2004", "South")); // two rows from the date on: stop
     EXPECT_EQ(Rows("U1").size(), 2u);
 }
 
 TEST_P(UnitFleetHistoryTest, AssignOverTheOnlyRowWithoutEarlierHistory) {
     Unit("U1", "West");
     History(1, "U1", "2004-02-01", "West");
-    AssignUnitToFleet("U1", "02/01/2004", "East");
+    EXPECT_TRUE(AssignUnitToFleet("U1", "02/01/2004", "East"));
     EXPECT_EQ(Rows("U1"), (std::vector<HistoryRow>{{1, "U1", "2004-02-01", "East"}}));
     History(2, "U2", "2004-01-01", "East");
-    AssignUnitToFleet("U1", "02/01/2004", nullptr); // no fleet and nothing before: all rows go
+    EXPECT_TRUE(AssignUnitToFleet("U1", "02/01/2004", nullptr)); // no fleet and nothing before: all rows go
     EXPECT_TRUE(Rows("U1").empty());
     EXPECT_EQ(Rows("U2").size(), 1u);
+}
+
+// A write the engine refuses is told by the layer and answered false, so that the caller can roll the assignment's
+// other changes back; which write is refused decides how far the assignment got.
+TEST_P(UnitFleetHistoryTest, AssignAnswersFalseWhenTheEngineRefusesAWrite) {
+    struct Case {
+        const char* table;
+        const char* event;
+    } const cases[] = {{"Units", "update"}, {"UnitHistory", "insert"}, {"Trips", "update"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + " " + c.event);
+        Exec("delete from Trips");
+        Exec("delete from UnitHistory");
+        Exec("delete from Units");
+        Unit("U1", nullptr);
+        Trip("A1", "U1", "2004-03-05 08:00:00", nullptr);
+        ASSERT_TRUE(gDatabase.CommitWork());
+        RefuseWrites(c.table, c.event);
+        EXPECT_FALSE(AssignUnitToFleet("U1", "02/01/2004", "West"));
+        ASSERT_FALSE(boxes.Shown().empty());
+        EXPECT_NE(boxes.Shown().front().text.find("refused by the test"), std::string::npos);
+        boxes.Clear();
+        gDatabase.RollbackWork();
+        AllowWrites(c.table, c.event);
+        EXPECT_EQ(UnitFleet("U1"), "-");
+        EXPECT_TRUE(Rows("U1").empty());
+        EXPECT_EQ(TripFleet("A1"), "-");
+    }
 }
 
 DERVANE_DB_TEST_SUITE(UnitFleetHistoryTest);
