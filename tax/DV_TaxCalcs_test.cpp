@@ -102,6 +102,25 @@ TEST_P(TaxCalcsTest, TotalsPerFuelTypeWithDistanceOutsideTheAgreement) {
     EXPECT_DOUBLE_EQ(calcs.GetIFTADistance(nullptr), 30 + 213 + 60 + 70);
 }
 
+// The non-members that the returns name stay outside the agreement whatever the jurisdiction table says of them;
+// a code the table marks as a member and the returns do not name is the agreement's.
+TEST_P(TaxCalcsTest, TheNamedNonMembersStayOutsideTheAgreementWhateverTheTableSays) {
+    Exec("update Jurisdictions set TaxMember='IFTA' where Abbreviation in ('AK', 'TM', 'NX')");
+    AddUnit({.id = "D1"});
+    AddTrip("T1", "D1");
+    const char* date = "2024-05-10";
+    AddLeg({.trip = "T1", .jurisdiction = "AK", .date = date, .nonToll = 100});
+    AddLeg({.trip = "T1", .jurisdiction = "AK", .date = date, .nonToll = 50, .taxable = 'N'});
+    AddLeg({.trip = "T1", .jurisdiction = "TM", .date = date, .nonToll = 40});
+    AddLeg({.trip = "T1", .jurisdiction = "NX", .date = date, .nonToll = 5});
+    DV_TaxCalcs calcs(2, 2024, true);
+    const FuelTypeTotals& d = Totals(calcs, "D");
+    EXPECT_DOUBLE_EQ(d.OtherDist, 100 + 40);
+    EXPECT_DOUBLE_EQ(d.OtherKMs, 161 + 64);
+    EXPECT_EQ(d.OtherStates, "   AK   TM");
+    EXPECT_DOUBLE_EQ(d.TotalKMs, 161 + 80 + 64 + 8);
+}
+
 TEST_P(TaxCalcsTest, QuarterWithoutQualifiedTripsLeavesEveryTotalAtZero) {
     AddUnit({.id = "VAN", .gross = 9000, .combined = 9000, .axles = 2});
     AddTrip("T1", "VAN");
