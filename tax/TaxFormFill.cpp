@@ -406,6 +406,35 @@ bool TaxFormFill::MarkFuelType(TaxFormSheet& sheet) {
     return false;
 }
 
+// Michigan's return splits the tax-paid gallons by whether the carrier is registered there: a fuel account with
+// Michigan or a fleet registered in Michigan puts them in the registered boxes, and the other boxes get zeros.
+void TaxFormFill::FillMichiganFuel(TaxFormSheet& sheet) {
+    std::string where;
+    DB_Query::MakeCondition(where, "Abbreviation", "MI");
+    DB_Query michigan("Jurisdictions", "FuelAccountID", where.c_str());
+    michigan.UseDatabase(calcs_.Database());
+    if (!michigan.RunSelect() || !michigan.FetchNext()) return;
+    std::string account;
+    if (!michigan.IsNull(0)) michigan.GetString(0, account);
+    while (!account.empty() && account.back() == ' ') account.pop_back();
+    bool registered = !account.empty();
+    if (!registered) {
+        std::string fleetWhere;
+        DB_Query::MakeCondition(fleetWhere, "Jurisdiction", "MI");
+        DB_Query fleet("FleetRegistered", "Jurisdiction", fleetWhere.c_str());
+        fleet.UseDatabase(calcs_.Database());
+        registered = fleet.RunSelect() && fleet.FetchNext();
+    }
+    const char* bulk = registered ? "StateBulkFuelR" : "StateBulkFuelNR";
+    const char* bulkZero = registered ? "StateBulkFuelNR" : "StateBulkFuelR";
+    const char* direct = registered ? "StateDirectFuelR" : "StateDirectFuelNR";
+    const char* directZero = registered ? "StateDirectFuelNR" : "StateDirectFuelR";
+    FillNumberedCells(sheet, bulk, entries_, FillQuantity::BulkFuel);
+    FillNumberedCells(sheet, bulkZero, entries_, FillQuantity::Zero);
+    FillNumberedCells(sheet, direct, entries_, FillQuantity::RetailFuel);
+    FillNumberedCells(sheet, directZero, entries_, FillQuantity::Zero);
+}
+
 bool TaxFormFill::Fill(TaxFormSheet& sheet, std::string_view j) {
     jurisdiction_ = std::string(j);
     hasData_ = false;
@@ -455,6 +484,8 @@ bool TaxFormFill::Fill(TaxFormSheet& sheet, std::string_view j) {
     if (j != "MI") {
         FillNumberedCells(sheet, "StateBulkFuel", entries_, FillQuantity::BulkFuel);
         FillNumberedCells(sheet, "StateDirectFuel", entries_, FillQuantity::RetailFuel);
+    } else {
+        FillMichiganFuel(sheet);
     }
     FillNumberedCells(sheet, "DiscountGallons", entries_, FillQuantity::CalculatedFuel);
     FillNumberedCells(sheet, "TaxRate", entries_, FillQuantity::TaxRate);

@@ -265,6 +265,42 @@ TEST_P(TaxFormFillTest, AveragesPerFuelUnitTakeTheTemplatesDecimals) {
     EXPECT_EQ(sheet["DiscountGallons1"].number, 200);  // Kentucky's 1,000 taxable miles at 5.000
 }
 
+// Michigan's return splits the tax-paid gallons by registration: a Michigan fuel account or a fleet registered
+// there fills the registered boxes and zeros the others; neither, the other way round. The plain bulk and pump
+// boxes stay as the template left them.
+TEST_P(TaxFormFillTest, MichiganGallonsGoToTheBoxesOfTheCarriersRegistration) {
+    AddUnit({.id = "D1"});
+    AddTrip("T1", "D1");
+    AddLeg({.trip = "T1", .jurisdiction = "MI", .date = "2026-02-01", .nonToll = 400});
+    AddStop({.trip = "T1", .jurisdiction = "MI", .date = "2026-02-01", .gallons = 60.4, .bulk = 'Y'});
+    AddStop({.trip = "T1", .jurisdiction = "MI", .date = "2026-02-02", .gallons = 20.5});
+    DV_TaxCalcs calcs(1, 2026, true);
+    struct Case {
+        const char* account;
+        bool fleetRegistered;
+        bool registered;
+    } cases[] = {{"", false, false}, {"MI-77", false, true}, {"", true, true}, {"  ", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("account '") + c.account + "', fleet " + (c.fleetRegistered ? "yes" : "no"));
+        Exec(std::string("update Jurisdictions set FuelAccountID='") + c.account + "' where Abbreviation='MI'");
+        Exec("delete from FleetRegistered");
+        if (c.fleetRegistered) Exec("insert into FleetRegistered (FleetID, Jurisdiction) values ('East', 'MI')");
+        MemorySheet sheet({{"StateBulkFuelR1", {"D"}}, {"StateBulkFuelNR1", {"D"}}, {"StateDirectFuelR1", {"D"}},
+                           {"StateDirectFuelNR1", {"D"}}, {"StateBulkFuel1", {"D"}}, {"StateDirectFuel1", {"D"}}});
+        TaxFormFill fill(calcs, Form("miifta01"), "", false, "03/15/2026");
+        ASSERT_TRUE(fill.Fill(sheet, "MI"));
+        const std::string yes = c.registered ? "R1" : "NR1", no = c.registered ? "NR1" : "R1";
+        EXPECT_EQ(sheet["StateBulkFuel" + yes].number, 60);
+        EXPECT_EQ(sheet["StateDirectFuel" + yes].number, 21);  // 20.5 rounds up
+        EXPECT_TRUE(sheet["StateBulkFuel" + no].written);
+        EXPECT_EQ(sheet["StateBulkFuel" + no].number, 0);
+        EXPECT_EQ(sheet["StateDirectFuel" + no].number, 0);
+        EXPECT_FALSE(sheet["StateBulkFuel1"].written);
+        EXPECT_FALSE(sheet["StateDirectFuel1"].written);
+        EXPECT_TRUE(fill.HasData());
+    }
+}
+
 TEST_P(TaxFormFillTest, WeightDistanceNamesReadTheClassesOfTheQuarter) {
     AddUnit({.id = "U1", .combined = 80000});
     AddTrip("T1", "U1");
