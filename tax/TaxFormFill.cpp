@@ -456,6 +456,7 @@ bool TaxFormFill::Fill(TaxFormSheet& sheet, std::string_view j) {
         const auto& totals = calcs_.FuelTotals;
         if (In(j, "QC") && form_.FormID == "qcifta05") {
             FillNumberedCells(sheet, "TotalOtherDist", totals, FillQuantity::OtherKMs);
+            if (sheet.HasName("NonMemJuris")) sheet.WriteText("NonMemJuris", totals.front().OtherStates);
             for (int n = 1; sheet.HasName(Member("NonMemJuris", n)); ++n) {
                 sheet.WriteText(Member("NonMemJuris", n), totals.front().OtherStates);
             }

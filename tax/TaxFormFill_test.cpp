@@ -265,6 +265,37 @@ TEST_P(TaxFormFillTest, AveragesPerFuelUnitTakeTheTemplatesDecimals) {
     EXPECT_EQ(sheet["DiscountGallons1"].number, 200);  // Kentucky's 1,000 taxable miles at 5.000
 }
 
+// The distance outside the agreement on Quebec's return (kilometres as summed, with the codes named) and on New
+// Brunswick's (miles of its own sum, which alone does not make the form one with data); other forms leave the
+// names alone.
+TEST_P(TaxFormFillTest, DistanceOutsideTheAgreementOnQuebecAndNewBrunswickForms) {
+    AddUnit({.id = "D1"});
+    AddTrip("T1", "D1");
+    AddLeg({.trip = "T1", .jurisdiction = "AK", .date = "2026-02-01", .nonToll = 101});
+    AddLeg({.trip = "T1", .jurisdiction = "DC", .date = "2026-02-01", .nonToll = 1});
+    DV_TaxCalcs calcs(1, 2026, true);
+    auto fill = [&](const char* formID, const char* j, bool* hasData = nullptr) {
+        MemorySheet sheet({{"TotalOtherDist1", {"D"}}, {"NonMemJuris", {"x"}}, {"NonMemJuris1", {"x"}}});
+        TaxFormFill filler(calcs, Form(formID), "", true, "03/15/2026");
+        EXPECT_TRUE(filler.Fill(sheet, j));
+        if (hasData) *hasData = filler.HasData();
+        return sheet;
+    };
+    MemorySheet quebec = fill("qcifta05", "QC");
+    EXPECT_EQ(quebec["TotalOtherDist1"].number, 163 + 2);  // each row's kilometres, rounded before they are added
+    EXPECT_EQ(quebec["NonMemJuris"].text, "   AK   DC");
+    EXPECT_EQ(quebec["NonMemJuris1"].text, "   AK   DC");
+    MemorySheet otherQuebec = fill("qcifta01", "QC");
+    EXPECT_FALSE(otherQuebec["TotalOtherDist1"].written);
+    EXPECT_FALSE(otherQuebec["NonMemJuris"].written);
+    bool hasData = true;
+    MemorySheet brunswick = fill("nbifta01", "NB", &hasData);
+    EXPECT_EQ(brunswick["TotalOtherDist1"].number, 164);  // 102 miles in kilometres, rounded
+    EXPECT_FALSE(brunswick["NonMemJuris"].written);
+    EXPECT_FALSE(hasData);
+    EXPECT_FALSE(fill("onifta01", "ON")["TotalOtherDist1"].written);
+}
+
 // Michigan's return splits the tax-paid gallons by registration: a Michigan fuel account or a fleet registered
 // there fills the registered boxes and zeros the others; neither, the other way round. The plain bulk and pump
 // boxes stay as the template left them.
