@@ -140,9 +140,11 @@ bool TaxFormFill::ComputeAvgDPF(TaxFormSheet& sheet) {
         if (formula.empty()) break;
         decimals = 2;
         if (size_t round = formula.find("ROUND"); round != std::string::npos) {
-            size_t comma = formula.find(',', round);
-            if (comma != std::string::npos && comma + 1 < formula.size() && std::isdigit(static_cast<unsigned char>(formula[comma + 1]))) {
-                decimals = formula[comma + 1] - '0';
+            // The digit after the comma, blanks before it aside ("ROUND(x, 3)").
+            size_t digit = formula.find(',', round);
+            if (digit != std::string::npos) digit = formula.find_first_not_of(' ', digit + 1);
+            if (digit != std::string::npos && std::isdigit(static_cast<unsigned char>(formula[digit]))) {
+                decimals = formula[digit] - '0';
             }
         }
         const double value = sheet.Number(member);

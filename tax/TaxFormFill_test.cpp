@@ -265,6 +265,35 @@ TEST_P(TaxFormFillTest, AveragesPerFuelUnitTakeTheTemplatesDecimals) {
     EXPECT_EQ(sheet["DiscountGallons1"].number, 200);  // Kentucky's 1,000 taxable miles at 5.000
 }
 
+// The decimals of the averages come from the first "AvgDPF" formula's ROUND (blanks before the digit aside), 2
+// without one or without the series; the averages computed so are kept, never written to the sheet.
+TEST_P(TaxFormFillTest, AverageDecimalsFollowTheFirstRoundOfTheTemplate) {
+    AddUnit({.id = "D1"});
+    AddTrip("T1", "D1");
+    AddLeg({.trip = "T1", .jurisdiction = "KY", .date = "2026-02-01", .nonToll = 1000});
+    AddStop({.trip = "T1", .jurisdiction = "KY", .date = "2026-02-01", .gallons = 300});
+    DV_TaxCalcs calcs(1, 2026, true);
+    struct Case {
+        const char* formula;  // nullptr: the template has no "AvgDPF" cell
+        double average;
+    } cases[] = {{"ROUND(FleetDist1/FleetFuel1,3)", 3.333}, {"round(FleetDist1/FleetFuel1, 1)", 3.3},
+                 {"ROUND(FleetDist1/FleetFuel1,0)", 3},     {"FleetDist1/FleetFuel1", 3.33},
+                 {nullptr, 3.33}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.formula ? c.formula : "no AvgDPF");
+        MemorySheet sheet = c.formula ? MemorySheet({{"AvgDPF1", {"", 0, c.formula}}}) : MemorySheet({{"Other", {}}});
+        TaxFormFill fill(calcs, Form("kyifta01"), "", false, "03/15/2026");
+        ASSERT_TRUE(fill.Fill(sheet, "KY"));
+        const AvgDPFEntry* diesel = nullptr;
+        for (const AvgDPFEntry& entry : fill.AvgDPF()) {
+            if (entry.fuelTypes == "D") diesel = &entry;
+        }
+        ASSERT_NE(diesel, nullptr);
+        EXPECT_DOUBLE_EQ(diesel->value, c.average);
+        EXPECT_FALSE(sheet.AnyWritten());
+    }
+}
+
 // The distance outside the agreement on Quebec's return (kilometres as summed, with the codes named) and on New
 // Brunswick's (miles of its own sum, which alone does not make the form one with data); other forms leave the
 // names alone.
