@@ -499,6 +499,68 @@ TEST_P(TaxScheduleTest, ALineFollowsTheRulesOfItsFormAndJurisdiction) {
     }
 }
 
+// The codes of a line: the fuel-type code of the forms that spell it their own way, the caller's number on
+// Pennsylvania's, the rate's format per form, the state and rate codes of a line without a rate (Oklahoma, Kansas,
+// a form kept for gasohol or natural gas, any other), Oregon's line without a rate on British Columbia's and
+// Alberta's forms, Arizona's line at its 2-cent rate without net gallons when its miles need no more fuel than
+// was bought, and the whole gallons bought in bulk and at the pump.
+TEST_P(TaxScheduleTest, ALinesCodesRatesAndGallonsFollowItsForm) {
+    AddReturnQuarter();
+    auto calcs = Computed();
+    struct Case {
+        const char* form;
+        const char* line;
+        const char* fuel;          // the line's fuel type
+        const char* formFuel;      // the fuel type of a form kept per fuel type, "" for none
+        double rate;               // 0: the line has no rate
+        std::vector<std::string> texts;  // FuelType, StateNetFuel, TaxRate, TaxDue (the template's formula
+                                         // unless written), RateCode, StateCode, NumberJurisdiction,
+                                         // StateBulkFuel, StateDirectFuel; an entry " 0" reads as the number
+    } cases[] = {
+        {"VA", "TX", "NG", "", 0.2, {"CNG-CN", "", "$.20", "0", "", "", "", "21", "59"}},
+        {"VA", "TX", "E85", "", 0.2, {"DI", "", "$.20", "0", "", "", "", "21", "59"}},
+        {"WI", "TX", "NG", "", 0.2, {"NG", "", "$.20", "0", "", "", "", "21", "59"}},
+        {"WV", "TX", "P", "", 0.2, {"LP", "", "$.20", "0", "", "", "", "21", "59"}},
+        {"WV", "TX", "G", "", 0.2, {"GA", "", "$.20", "0", "", "", "", "21", "59"}},
+        {"OH", "TX", "P", "", 0.2, {"P", "", "$.20", "0", "", "", "", "21", "59"}},
+        {"PA", "TX", "D", "", 0.2, {"D", "", "$.20", "0", "", "", "7", "21", "59"}},
+        {"IL", "TX", "D", "", 0.246, {"D", "", ".2460", "0", "", "", "", "21", "59"}},
+        {"MI", "TX", "D", "", 0.246, {"D", "", ".246", "0", "", "", "", "21", "59"}},
+        {"OK", "TX", "D", "", 0, {"D", "", "", "0", "", "38", "", "21", "59"}},
+        {"KS", "TX", "NG", "NG", 0, {"NG", "", "", "0", "050", "36", "", "21", "59"}},
+        {"MO", "TX", "GH", "GH", 0, {"GH", "", "", "0", "050", "", "", "21", "59"}},
+        {"KS", "TX", "D", "", 0, {"D", "", "", "0", "062", "36", "", "21", "59"}},
+        {"WA", "TX", "D", "", 0, {"D", "", "", "0", "062", "", "", "21", "59"}},
+        {"BC", "OR", "D", "", 0, {"D", "", "$.00", "0", "", "", "", "21", "59"}},
+        {"AB", "OR", "D", "", 0, {"D", "0", "N/A", "0.00", "062", "", "", "21", "59"}},
+        {"AZ", "AZ", "D", "", 0.02, {"D", "0", "$.02", "0", "", "", "", "21", "59"}},
+        {"AZ", "AZ", "D", "", 0.26, {"D", "", "$.26", "0", "", "", "", "21", "59"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.form) + " " + c.line + " " + c.fuel);
+        SmallTemplate t;
+        t.book.SetMaxCol(16);
+        const char* more[] = {"RateCode", "StateCode", "NumberJurisdiction", "StateBulkFuel", "StateDirectFuel"};
+        for (int i = 0; i < 5; ++i) t.book.SetDefinedName(more[i], "$" + std::string(1, static_cast<char>('L' + i)) + "$3");
+        TaxForm form;
+        form.FormID = "xxifta01";
+        form.FuelSeparated = *c.formFuel != '\0';
+        TaxFormFill fill(*calcs, form, "", false);
+        BookFormSheet sheet(t.book);
+        fill.Fill(sheet, c.form);  // the averages: 5.37 miles per gallon of diesel
+        TaxSchedule schedule(t.book, *calcs, form, c.formFuel, false, fill);
+        ASSERT_TRUE(schedule.LocateScheduleColumns());
+        // 450 taxable miles need 84 gallons at 5.37; 20.5 + 59.4 bought.
+        ScheduleLineData data{c.fuel, 10, 490, 450, 20.5, 59.4};
+        const ScheduleRate rate{{c.rate, 0, false}, 0};
+        schedule.WriteScheduleRow(3, c.line, &data, c.rate == 0 ? nullptr : &rate, c.form, 7);
+        std::vector<std::string> texts;
+        for (int col : {2, 7, 8, 9, 12, 13, 14, 15, 16})
+            texts.push_back(t.book.GetTextRC(3, col));
+        EXPECT_EQ(texts, c.texts);
+    }
+}
+
 // Forms of Canadian jurisdictions show kilometres, litres and Canadian dollars a litre; a form "QC" names the
 // jurisdiction beside its code, and Kansas writes its rate codes with five digits.
 TEST_P(TaxScheduleTest, MetricFormsAndCodes) {
