@@ -317,6 +317,12 @@ TEST_P(TaxCalcsTest, DueDatesAccountsAndCountries) {
     EXPECT_EQ(due, "10/20");
     calcs.GetDueDate(due, "txifta01", "X' OR '1'='1");  // a value, never SQL
     EXPECT_EQ(due, "10/20");
+    // An IFTA form reads the quarter's IFTA column, a state form the state's own.
+    Exec("update DueDates set IFTADueDay3='11/02', DueDay3='10/25' where Abbreviation='TX'");
+    calcs.GetDueDate(due, "txifta01", "TX");
+    EXPECT_EQ(due, "11/02");
+    calcs.GetDueDate(due, "txstat01", "TX");
+    EXPECT_EQ(due, "10/25");
     std::string account;
     calcs.GetFuelAccountID(account, "TX");
     EXPECT_EQ(account, "IFTA-77");
