@@ -193,6 +193,22 @@ TEST_P(TaxFormFillTest, FigurePerFuelTypeOfTheFormOrOfTheCellsList) {
     EXPECT_DOUBLE_EQ(gasoline["TaxRate1"].number, 0.25);  // Kentucky gasoline, first quarter of 2026
 }
 
+// The rate cells take their jurisdiction's number format over the whole series; elsewhere the rate's own.
+TEST_P(TaxFormFillTest, RateCellsShowTheirJurisdictionsDecimals) {
+    Fleet();
+    DV_TaxCalcs calcs(1, 2026, true);
+    const std::pair<const char*, const char*> cases[] = {
+        {"KY", "#.000"}, {"NV", "0.000"}, {"MI", "#.00##"}, {"QC", "#.00##"}, {"OH", ""}, {"NY", ""}};
+    for (const auto& [j, format] : cases) {
+        SCOPED_TRACE(j);
+        MemorySheet sheet({{"TaxRate1", {"D"}}});
+        TaxFormFill fill(calcs, Form("xxifta01"), "", false, "03/15/2026");
+        ASSERT_TRUE(fill.Fill(sheet, j));
+        EXPECT_EQ(sheet.FormatOf("TaxRate"), format);
+        EXPECT_EQ(sheet["TaxRate1"].format, "$#.00##");  // each member's own, before the series'
+    }
+}
+
 // Whole miles and gallons on a return are exact half-up: a fraction just under a half rounds down.
 TEST_P(TaxFormFillTest, WholeMilesAndGallonsRoundExactlyHalfUp) {
     AddUnit({.id = "D1"});
