@@ -209,6 +209,29 @@ TEST_P(TaxFormFillTest, RateCellsShowTheirJurisdictionsDecimals) {
     }
 }
 
+// Penalty, interest and balance start at zero for the workbook's formulas to fill; a single "Balance" cell takes
+// the place of its series. Zeros alone do not make a form one with data.
+TEST_P(TaxFormFillTest, PenaltyInterestAndBalanceStartAtZero) {
+    Fleet();
+    DV_TaxCalcs calcs(1, 2026, true);
+    for (bool single : {true, false}) {
+        SCOPED_TRACE(single ? "one Balance cell" : "a Balance series");
+        MemorySheet sheet = single ? MemorySheet({{"PenaltyDue1", {"D"}}, {"InterestDue1", {"D"}}, {"InterestDue2", {"G"}},
+                                                  {"Balance", {"D"}}, {"Balance1", {"D"}}})
+                                   : MemorySheet({{"PenaltyDue1", {"D"}}, {"InterestDue1", {"D"}}, {"InterestDue2", {"G"}},
+                                                  {"Balance1", {"D"}}, {"Balance2", {"G"}}});
+        TaxFormFill fill(calcs, Form("ohifta01"), "", false, "03/15/2026");
+        ASSERT_TRUE(fill.Fill(sheet, "OH"));
+        for (const char* name : {"PenaltyDue1", "InterestDue1", "InterestDue2", single ? "Balance" : "Balance2"}) {
+            EXPECT_TRUE(sheet[name].written) << name;
+            EXPECT_EQ(sheet[name].number, 0) << name;
+            EXPECT_EQ(sheet[name].text, "") << name;
+        }
+        EXPECT_EQ(sheet["Balance1"].written, !single);
+        EXPECT_FALSE(fill.HasData());
+    }
+}
+
 // Whole miles and gallons on a return are exact half-up: a fraction just under a half rounds down.
 TEST_P(TaxFormFillTest, WholeMilesAndGallonsRoundExactlyHalfUp) {
     AddUnit({.id = "D1"});
