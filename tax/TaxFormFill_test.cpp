@@ -216,10 +216,10 @@ TEST_P(TaxFormFillTest, PenaltyInterestAndBalanceStartAtZero) {
     DV_TaxCalcs calcs(1, 2026, true);
     for (bool single : {true, false}) {
         SCOPED_TRACE(single ? "one Balance cell" : "a Balance series");
-        MemorySheet sheet = single ? MemorySheet({{"PenaltyDue1", {"D"}}, {"InterestDue1", {"D"}}, {"InterestDue2", {"G"}},
-                                                  {"Balance", {"D"}}, {"Balance1", {"D"}}})
-                                   : MemorySheet({{"PenaltyDue1", {"D"}}, {"InterestDue1", {"D"}}, {"InterestDue2", {"G"}},
-                                                  {"Balance1", {"D"}}, {"Balance2", {"G"}}});
+        MemorySheet sheet = single ? MemorySheet({{"PenaltyDue1", {"D"}}, {"InterestDue1", {"D"}},
+                                                  {"InterestDue2", {"G"}}, {"Balance", {"D"}}, {"Balance1", {"D"}}})
+                                   : MemorySheet({{"PenaltyDue1", {"D"}}, {"InterestDue1", {"D"}},
+                                                  {"InterestDue2", {"G"}}, {"Balance1", {"D"}}, {"Balance2", {"G"}}});
         TaxFormFill fill(calcs, Form("ohifta01"), "", false, "03/15/2026");
         ASSERT_TRUE(fill.Fill(sheet, "OH"));
         for (const char* name : {"PenaltyDue1", "InterestDue1", "InterestDue2", single ? "Balance" : "Balance2"}) {

@@ -541,7 +541,8 @@ TEST_P(TaxScheduleTest, ALinesCodesRatesAndGallonsFollowItsForm) {
         SmallTemplate t;
         t.book.SetMaxCol(16);
         const char* more[] = {"RateCode", "StateCode", "NumberJurisdiction", "StateBulkFuel", "StateDirectFuel"};
-        for (int i = 0; i < 5; ++i) t.book.SetDefinedName(more[i], "$" + std::string(1, static_cast<char>('L' + i)) + "$3");
+        for (int i = 0; i < 5; ++i)
+            t.book.SetDefinedName(more[i], "$" + std::string(1, static_cast<char>('L' + i)) + "$3");
         TaxForm form;
         form.FormID = "xxifta01";
         form.FuelSeparated = *c.formFuel != '\0';
