@@ -62,6 +62,7 @@ TEST_P(BookFormSheetTest, TheTemplatesFormulasComputeTheLineToTheCent) {
     ASSERT_TRUE(fill.Fill(sheet, "KY"));
     EXPECT_TRUE(fill.HasData());
     EXPECT_DOUBLE_EQ(sheet.Number("AvgDPF1"), 5.37);
+    EXPECT_EQ(book.GetTextRC(2, 3), ".220");  // Kentucky's rates show three decimals, every member of the series
     EXPECT_DOUBLE_EQ(book.GetNumberRC(2, 5), 559);
     // 559 gallons at the surcharge of $0.105 is 58.695: half-up, 58.70.
     EXPECT_DOUBLE_EQ(book.GetNumberRC(2, 7), 34.98);

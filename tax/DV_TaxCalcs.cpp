@@ -22,11 +22,16 @@ std::string TrimRight(std::string text) {
 
 // Distance outside the fuel-tax agreement is reported apart: taxable distance in a jurisdiction that is not a
 // member (Alaska, Yukon, the Northwest Territories, Nunavut, the District of Columbia, Mexico; not the old codes
-// "PQ" and "NF", which stand for members), and California's gasoline, which is taxed at the pump.
+// "PQ" and "NF", which stand for members), and California's gasoline, which is taxed at the pump. The non-members
+// that the returns name count so even where the jurisdiction table lacks their row or marks them otherwise.
 bool IsOtherJurisdiction(std::string_view state, std::string_view fuelType, std::string_view taxable,
                          std::string_view taxMember) {
     if (state == "CA" && fuelType == "G") return true;
-    if (taxable != "Y" || taxMember.empty() || taxMember == "IFTA") return false;
+    if (taxable != "Y") return false;
+    for (std::string_view nonMember : {"AK", "YT", "NT", "DC", "TM"}) {
+        if (state == nonMember) return true;
+    }
+    if (taxMember.empty() || taxMember == "IFTA") return false;
     return state != "PQ" && state != "NF";
 }
 

@@ -102,6 +102,25 @@ TEST_P(TaxCalcsTest, TotalsPerFuelTypeWithDistanceOutsideTheAgreement) {
     EXPECT_DOUBLE_EQ(calcs.GetIFTADistance(nullptr), 30 + 213 + 60 + 70);
 }
 
+// The non-members that the returns name stay outside the agreement whatever the jurisdiction table says of them;
+// a code the table marks as a member and the returns do not name is the agreement's.
+TEST_P(TaxCalcsTest, TheNamedNonMembersStayOutsideTheAgreementWhateverTheTableSays) {
+    Exec("update Jurisdictions set TaxMember='IFTA' where Abbreviation in ('AK', 'TM', 'NX')");
+    AddUnit({.id = "D1"});
+    AddTrip("T1", "D1");
+    const char* date = "2024-05-10";
+    AddLeg({.trip = "T1", .jurisdiction = "AK", .date = date, .nonToll = 100});
+    AddLeg({.trip = "T1", .jurisdiction = "AK", .date = date, .nonToll = 50, .taxable = 'N'});
+    AddLeg({.trip = "T1", .jurisdiction = "TM", .date = date, .nonToll = 40});
+    AddLeg({.trip = "T1", .jurisdiction = "NX", .date = date, .nonToll = 5});
+    DV_TaxCalcs calcs(2, 2024, true);
+    const FuelTypeTotals& d = Totals(calcs, "D");
+    EXPECT_DOUBLE_EQ(d.OtherDist, 100 + 40);
+    EXPECT_DOUBLE_EQ(d.OtherKMs, 161 + 64);
+    EXPECT_EQ(d.OtherStates, "   AK   TM");
+    EXPECT_DOUBLE_EQ(d.TotalKMs, 161 + 80 + 64 + 8);
+}
+
 TEST_P(TaxCalcsTest, QuarterWithoutQualifiedTripsLeavesEveryTotalAtZero) {
     AddUnit({.id = "VAN", .gross = 9000, .combined = 9000, .axles = 2});
     AddTrip("T1", "VAN");
@@ -298,6 +317,12 @@ TEST_P(TaxCalcsTest, DueDatesAccountsAndCountries) {
     EXPECT_EQ(due, "10/20");
     calcs.GetDueDate(due, "txifta01", "X' OR '1'='1");  // a value, never SQL
     EXPECT_EQ(due, "10/20");
+    // An IFTA form reads the quarter's IFTA column, a state form the state's own.
+    Exec("update DueDates set IFTADueDay3='11/02', DueDay3='10/25' where Abbreviation='TX'");
+    calcs.GetDueDate(due, "txifta01", "TX");
+    EXPECT_EQ(due, "11/02");
+    calcs.GetDueDate(due, "txstat01", "TX");
+    EXPECT_EQ(due, "10/25");
     std::string account;
     calcs.GetFuelAccountID(account, "TX");
     EXPECT_EQ(account, "IFTA-77");

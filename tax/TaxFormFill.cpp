@@ -140,9 +140,11 @@ bool TaxFormFill::ComputeAvgDPF(TaxFormSheet& sheet) {
         if (formula.empty()) break;
         decimals = 2;
         if (size_t round = formula.find("ROUND"); round != std::string::npos) {
-            size_t comma = formula.find(',', round);
-            if (comma != std::string::npos && comma + 1 < formula.size() && std::isdigit(static_cast<unsigned char>(formula[comma + 1]))) {
-                decimals = formula[comma + 1] - '0';
+            // The digit after the comma, blanks before it aside ("ROUND(x, 3)").
+            size_t digit = formula.find(',', round);
+            if (digit != std::string::npos) digit = formula.find_first_not_of(' ', digit + 1);
+            if (digit != std::string::npos && std::isdigit(static_cast<unsigned char>(formula[digit]))) {
+                decimals = formula[digit] - '0';
             }
         }
         const double value = sheet.Number(member);
@@ -406,6 +408,35 @@ bool TaxFormFill::MarkFuelType(TaxFormSheet& sheet) {
     return false;
 }
 
+// Michigan's return splits the tax-paid gallons by whether the carrier is registered there: a fuel account with
+// Michigan or a fleet registered in Michigan puts them in the registered boxes, and the other boxes get zeros.
+void TaxFormFill::FillMichiganFuel(TaxFormSheet& sheet) {
+    std::string where;
+    DB_Query::MakeCondition(where, "Abbreviation", "MI");
+    DB_Query michigan("Jurisdictions", "FuelAccountID", where.c_str());
+    michigan.UseDatabase(calcs_.Database());
+    if (!michigan.RunSelect() || !michigan.FetchNext()) return;
+    std::string account;
+    if (!michigan.IsNull(0)) michigan.GetString(0, account);
+    while (!account.empty() && account.back() == ' ') account.pop_back();
+    bool registered = !account.empty();
+    if (!registered) {
+        std::string fleetWhere;
+        DB_Query::MakeCondition(fleetWhere, "Jurisdiction", "MI");
+        DB_Query fleet("FleetRegistered", "Jurisdiction", fleetWhere.c_str());
+        fleet.UseDatabase(calcs_.Database());
+        registered = fleet.RunSelect() && fleet.FetchNext();
+    }
+    const char* bulk = registered ? "StateBulkFuelR" : "StateBulkFuelNR";
+    const char* bulkZero = registered ? "StateBulkFuelNR" : "StateBulkFuelR";
+    const char* direct = registered ? "StateDirectFuelR" : "StateDirectFuelNR";
+    const char* directZero = registered ? "StateDirectFuelNR" : "StateDirectFuelR";
+    FillNumberedCells(sheet, bulk, entries_, FillQuantity::BulkFuel);
+    FillNumberedCells(sheet, bulkZero, entries_, FillQuantity::Zero);
+    FillNumberedCells(sheet, direct, entries_, FillQuantity::RetailFuel);
+    FillNumberedCells(sheet, directZero, entries_, FillQuantity::Zero);
+}
+
 bool TaxFormFill::Fill(TaxFormSheet& sheet, std::string_view j) {
     jurisdiction_ = std::string(j);
     hasData_ = false;
@@ -427,6 +458,7 @@ bool TaxFormFill::Fill(TaxFormSheet& sheet, std::string_view j) {
         const auto& totals = calcs_.FuelTotals;
         if (In(j, "QC") && form_.FormID == "qcifta05") {
             FillNumberedCells(sheet, "TotalOtherDist", totals, FillQuantity::OtherKMs);
+            if (sheet.HasName("NonMemJuris")) sheet.WriteText("NonMemJuris", totals.front().OtherStates);
             for (int n = 1; sheet.HasName(Member("NonMemJuris", n)); ++n) {
                 sheet.WriteText(Member("NonMemJuris", n), totals.front().OtherStates);
             }
@@ -455,6 +487,8 @@ bool TaxFormFill::Fill(TaxFormSheet& sheet, std::string_view j) {
     if (j != "MI") {
         FillNumberedCells(sheet, "StateBulkFuel", entries_, FillQuantity::BulkFuel);
         FillNumberedCells(sheet, "StateDirectFuel", entries_, FillQuantity::RetailFuel);
+    } else {
+        FillMichiganFuel(sheet);
     }
     FillNumberedCells(sheet, "DiscountGallons", entries_, FillQuantity::CalculatedFuel);
     FillNumberedCells(sheet, "TaxRate", entries_, FillQuantity::TaxRate);

@@ -92,6 +92,7 @@ private:
     bool ReadJurisdictionEntries(std::string_view j);
     void FillCountryTotals(TaxFormSheet& sheet, std::string_view j);
     void FillWeightDistance(TaxFormSheet& sheet, std::string_view j);
+    void FillMichiganFuel(TaxFormSheet& sheet);
     // The fuel types a cell covers: the form's own, else the cell's list, else every fuel type.
     std::vector<std::string> FuelTypesOf(const std::string& cellText) const;
     double Quantity(const std::vector<FuelTypeTotals>& chain, const std::vector<std::string>& fuels, FillQuantity q);

@@ -193,6 +193,45 @@ TEST_P(TaxFormFillTest, FigurePerFuelTypeOfTheFormOrOfTheCellsList) {
     EXPECT_DOUBLE_EQ(gasoline["TaxRate1"].number, 0.25);  // Kentucky gasoline, first quarter of 2026
 }
 
+// The rate cells take their jurisdiction's number format over the whole series; elsewhere the rate's own.
+TEST_P(TaxFormFillTest, RateCellsShowTheirJurisdictionsDecimals) {
+    Fleet();
+    DV_TaxCalcs calcs(1, 2026, true);
+    const std::pair<const char*, const char*> cases[] = {
+        {"KY", "#.000"}, {"NV", "0.000"}, {"MI", "#.00##"}, {"QC", "#.00##"}, {"OH", ""}, {"NY", ""}};
+    for (const auto& [j, format] : cases) {
+        SCOPED_TRACE(j);
+        MemorySheet sheet({{"TaxRate1", {"D"}}});
+        TaxFormFill fill(calcs, Form("xxifta01"), "", false, "03/15/2026");
+        ASSERT_TRUE(fill.Fill(sheet, j));
+        EXPECT_EQ(sheet.FormatOf("TaxRate"), format);
+        EXPECT_EQ(sheet["TaxRate1"].format, "$#.00##");  // each member's own, before the series'
+    }
+}
+
+// Penalty, interest and balance start at zero for the workbook's formulas to fill; a single "Balance" cell takes
+// the place of its series. Zeros alone do not make a form one with data.
+TEST_P(TaxFormFillTest, PenaltyInterestAndBalanceStartAtZero) {
+    Fleet();
+    DV_TaxCalcs calcs(1, 2026, true);
+    for (bool single : {true, false}) {
+        SCOPED_TRACE(single ? "one Balance cell" : "a Balance series");
+        MemorySheet sheet = single ? MemorySheet({{"PenaltyDue1", {"D"}}, {"InterestDue1", {"D"}},
+                                                  {"InterestDue2", {"G"}}, {"Balance", {"D"}}, {"Balance1", {"D"}}})
+                                   : MemorySheet({{"PenaltyDue1", {"D"}}, {"InterestDue1", {"D"}},
+                                                  {"InterestDue2", {"G"}}, {"Balance1", {"D"}}, {"Balance2", {"G"}}});
+        TaxFormFill fill(calcs, Form("ohifta01"), "", false, "03/15/2026");
+        ASSERT_TRUE(fill.Fill(sheet, "OH"));
+        for (const char* name : {"PenaltyDue1", "InterestDue1", "InterestDue2", single ? "Balance" : "Balance2"}) {
+            EXPECT_TRUE(sheet[name].written) << name;
+            EXPECT_EQ(sheet[name].number, 0) << name;
+            EXPECT_EQ(sheet[name].text, "") << name;
+        }
+        EXPECT_EQ(sheet["Balance1"].written, !single);
+        EXPECT_FALSE(fill.HasData());
+    }
+}
+
 // Whole miles and gallons on a return are exact half-up: a fraction just under a half rounds down.
 TEST_P(TaxFormFillTest, WholeMilesAndGallonsRoundExactlyHalfUp) {
     AddUnit({.id = "D1"});
@@ -263,6 +302,102 @@ TEST_P(TaxFormFillTest, AveragesPerFuelUnitTakeTheTemplatesDecimals) {
     EXPECT_DOUBLE_EQ(fill.AvgDPF()[0].value, 5.0);  // 1,500 miles on 300 gallons
     EXPECT_DOUBLE_EQ(fill.AvgDPF()[1].value, 7.5);  // 300 on 40
     EXPECT_EQ(sheet["DiscountGallons1"].number, 200);  // Kentucky's 1,000 taxable miles at 5.000
+}
+
+// The decimals of the averages come from the first "AvgDPF" formula's ROUND (blanks before the digit aside), 2
+// without one or without the series; the averages computed so are kept, never written to the sheet.
+TEST_P(TaxFormFillTest, AverageDecimalsFollowTheFirstRoundOfTheTemplate) {
+    AddUnit({.id = "D1"});
+    AddTrip("T1", "D1");
+    AddLeg({.trip = "T1", .jurisdiction = "KY", .date = "2026-02-01", .nonToll = 1000});
+    AddStop({.trip = "T1", .jurisdiction = "KY", .date = "2026-02-01", .gallons = 300});
+    DV_TaxCalcs calcs(1, 2026, true);
+    struct Case {
+        const char* formula;  // nullptr: the template has no "AvgDPF" cell
+        double average;
+    } cases[] = {{"ROUND(FleetDist1/FleetFuel1,3)", 3.333}, {"round(FleetDist1/FleetFuel1, 1)", 3.3},
+                 {"ROUND(FleetDist1/FleetFuel1,0)", 3},     {"FleetDist1/FleetFuel1", 3.33},
+                 {nullptr, 3.33}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.formula ? c.formula : "no AvgDPF");
+        MemorySheet sheet = c.formula ? MemorySheet({{"AvgDPF1", {"", 0, c.formula}}}) : MemorySheet({{"Other", {}}});
+        TaxFormFill fill(calcs, Form("kyifta01"), "", false, "03/15/2026");
+        ASSERT_TRUE(fill.Fill(sheet, "KY"));
+        const AvgDPFEntry* diesel = nullptr;
+        for (const AvgDPFEntry& entry : fill.AvgDPF()) {
+            if (entry.fuelTypes == "D") diesel = &entry;
+        }
+        ASSERT_NE(diesel, nullptr);
+        EXPECT_DOUBLE_EQ(diesel->value, c.average);
+        EXPECT_FALSE(sheet.AnyWritten());
+    }
+}
+
+// The distance outside the agreement on Quebec's return (kilometres as summed, with the codes named) and on New
+// Brunswick's (miles of its own sum, which alone does not make the form one with data); other forms leave the
+// names alone.
+TEST_P(TaxFormFillTest, DistanceOutsideTheAgreementOnQuebecAndNewBrunswickForms) {
+    AddUnit({.id = "D1"});
+    AddTrip("T1", "D1");
+    AddLeg({.trip = "T1", .jurisdiction = "AK", .date = "2026-02-01", .nonToll = 101});
+    AddLeg({.trip = "T1", .jurisdiction = "DC", .date = "2026-02-01", .nonToll = 1});
+    DV_TaxCalcs calcs(1, 2026, true);
+    auto fill = [&](const char* formID, const char* j, bool* hasData = nullptr) {
+        MemorySheet sheet({{"TotalOtherDist1", {"D"}}, {"NonMemJuris", {"x"}}, {"NonMemJuris1", {"x"}}});
+        TaxFormFill filler(calcs, Form(formID), "", true, "03/15/2026");
+        EXPECT_TRUE(filler.Fill(sheet, j));
+        if (hasData) *hasData = filler.HasData();
+        return sheet;
+    };
+    MemorySheet quebec = fill("qcifta05", "QC");
+    EXPECT_EQ(quebec["TotalOtherDist1"].number, 163 + 2);  // each row's kilometres, rounded before they are added
+    EXPECT_EQ(quebec["NonMemJuris"].text, "   AK   DC");
+    EXPECT_EQ(quebec["NonMemJuris1"].text, "   AK   DC");
+    MemorySheet otherQuebec = fill("qcifta01", "QC");
+    EXPECT_FALSE(otherQuebec["TotalOtherDist1"].written);
+    EXPECT_FALSE(otherQuebec["NonMemJuris"].written);
+    bool hasData = true;
+    MemorySheet brunswick = fill("nbifta01", "NB", &hasData);
+    EXPECT_EQ(brunswick["TotalOtherDist1"].number, 164);  // 102 miles in kilometres, rounded
+    EXPECT_FALSE(brunswick["NonMemJuris"].written);
+    EXPECT_FALSE(hasData);
+    EXPECT_FALSE(fill("onifta01", "ON")["TotalOtherDist1"].written);
+}
+
+// Michigan's return splits the tax-paid gallons by registration: a Michigan fuel account or a fleet registered
+// there fills the registered boxes and zeros the others; neither, the other way round. The plain bulk and pump
+// boxes stay as the template left them.
+TEST_P(TaxFormFillTest, MichiganGallonsGoToTheBoxesOfTheCarriersRegistration) {
+    AddUnit({.id = "D1"});
+    AddTrip("T1", "D1");
+    AddLeg({.trip = "T1", .jurisdiction = "MI", .date = "2026-02-01", .nonToll = 400});
+    AddStop({.trip = "T1", .jurisdiction = "MI", .date = "2026-02-01", .gallons = 60.4, .bulk = 'Y'});
+    AddStop({.trip = "T1", .jurisdiction = "MI", .date = "2026-02-02", .gallons = 20.5});
+    DV_TaxCalcs calcs(1, 2026, true);
+    struct Case {
+        const char* account;
+        bool fleetRegistered;
+        bool registered;
+    } cases[] = {{"", false, false}, {"MI-77", false, true}, {"", true, true}, {"  ", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("account '") + c.account + "', fleet " + (c.fleetRegistered ? "yes" : "no"));
+        Exec(std::string("update Jurisdictions set FuelAccountID='") + c.account + "' where Abbreviation='MI'");
+        Exec("delete from FleetRegistered");
+        if (c.fleetRegistered) Exec("insert into FleetRegistered (FleetID, Jurisdiction) values ('East', 'MI')");
+        MemorySheet sheet({{"StateBulkFuelR1", {"D"}}, {"StateBulkFuelNR1", {"D"}}, {"StateDirectFuelR1", {"D"}},
+                           {"StateDirectFuelNR1", {"D"}}, {"StateBulkFuel1", {"D"}}, {"StateDirectFuel1", {"D"}}});
+        TaxFormFill fill(calcs, Form("miifta01"), "", false, "03/15/2026");
+        ASSERT_TRUE(fill.Fill(sheet, "MI"));
+        const std::string yes = c.registered ? "R1" : "NR1", no = c.registered ? "NR1" : "R1";
+        EXPECT_EQ(sheet["StateBulkFuel" + yes].number, 60);
+        EXPECT_EQ(sheet["StateDirectFuel" + yes].number, 21);  // 20.5 rounds up
+        EXPECT_TRUE(sheet["StateBulkFuel" + no].written);
+        EXPECT_EQ(sheet["StateBulkFuel" + no].number, 0);
+        EXPECT_EQ(sheet["StateDirectFuel" + no].number, 0);
+        EXPECT_FALSE(sheet["StateBulkFuel1"].written);
+        EXPECT_FALSE(sheet["StateDirectFuel1"].written);
+        EXPECT_TRUE(fill.HasData());
+    }
 }
 
 TEST_P(TaxFormFillTest, WeightDistanceNamesReadTheClassesOfTheQuarter) {

@@ -499,6 +499,69 @@ TEST_P(TaxScheduleTest, ALineFollowsTheRulesOfItsFormAndJurisdiction) {
     }
 }
 
+// The codes of a line: the fuel-type code of the forms that spell it their own way, the caller's number on
+// Pennsylvania's, the rate's format per form, the state and rate codes of a line without a rate (Oklahoma, Kansas,
+// a form kept for gasohol or natural gas, any other), Oregon's line without a rate on British Columbia's and
+// Alberta's forms, Arizona's line at its 2-cent rate without net gallons when its miles need no more fuel than
+// was bought, and the whole gallons bought in bulk and at the pump.
+TEST_P(TaxScheduleTest, ALinesCodesRatesAndGallonsFollowItsForm) {
+    AddReturnQuarter();
+    auto calcs = Computed();
+    struct Case {
+        const char* form;
+        const char* line;
+        const char* fuel;          // the line's fuel type
+        const char* formFuel;      // the fuel type of a form kept per fuel type, "" for none
+        double rate;               // 0: the line has no rate
+        std::vector<std::string> texts;  // FuelType, StateNetFuel, TaxRate, TaxDue (the template's formula
+                                         // unless written), RateCode, StateCode, NumberJurisdiction,
+                                         // StateBulkFuel, StateDirectFuel; an entry " 0" reads as the number
+    } cases[] = {
+        {"VA", "TX", "NG", "", 0.2, {"CNG-CN", "", "$.20", "0", "", "", "", "21", "59"}},
+        {"VA", "TX", "E85", "", 0.2, {"DI", "", "$.20", "0", "", "", "", "21", "59"}},
+        {"WI", "TX", "NG", "", 0.2, {"NG", "", "$.20", "0", "", "", "", "21", "59"}},
+        {"WV", "TX", "P", "", 0.2, {"LP", "", "$.20", "0", "", "", "", "21", "59"}},
+        {"WV", "TX", "G", "", 0.2, {"GA", "", "$.20", "0", "", "", "", "21", "59"}},
+        {"OH", "TX", "P", "", 0.2, {"P", "", "$.20", "0", "", "", "", "21", "59"}},
+        {"PA", "TX", "D", "", 0.2, {"D", "", "$.20", "0", "", "", "7", "21", "59"}},
+        {"IL", "TX", "D", "", 0.246, {"D", "", ".2460", "0", "", "", "", "21", "59"}},
+        {"MI", "TX", "D", "", 0.246, {"D", "", ".246", "0", "", "", "", "21", "59"}},
+        {"OK", "TX", "D", "", 0, {"D", "", "", "0", "", "38", "", "21", "59"}},
+        {"KS", "TX", "NG", "NG", 0, {"NG", "", "", "0", "050", "36", "", "21", "59"}},
+        {"MO", "TX", "GH", "GH", 0, {"GH", "", "", "0", "050", "", "", "21", "59"}},
+        {"KS", "TX", "D", "", 0, {"D", "", "", "0", "062", "36", "", "21", "59"}},
+        {"WA", "TX", "D", "", 0, {"D", "", "", "0", "062", "", "", "21", "59"}},
+        {"BC", "OR", "D", "", 0, {"D", "", "$.00", "0", "", "", "", "21", "59"}},
+        {"AB", "OR", "D", "", 0, {"D", "0", "N/A", "0.00", "062", "", "", "21", "59"}},
+        {"AZ", "AZ", "D", "", 0.02, {"D", "0", "$.02", "0", "", "", "", "21", "59"}},
+        {"AZ", "AZ", "D", "", 0.26, {"D", "", "$.26", "0", "", "", "", "21", "59"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.form) + " " + c.line + " " + c.fuel);
+        SmallTemplate t;
+        t.book.SetMaxCol(16);
+        const char* more[] = {"RateCode", "StateCode", "NumberJurisdiction", "StateBulkFuel", "StateDirectFuel"};
+        for (int i = 0; i < 5; ++i)
+            t.book.SetDefinedName(more[i], "$" + std::string(1, static_cast<char>('L' + i)) + "$3");
+        TaxForm form;
+        form.FormID = "xxifta01";
+        form.FuelSeparated = *c.formFuel != '\0';
+        TaxFormFill fill(*calcs, form, "", false);
+        BookFormSheet sheet(t.book);
+        fill.Fill(sheet, c.form);  // the averages: 5.37 miles per gallon of diesel
+        TaxSchedule schedule(t.book, *calcs, form, c.formFuel, false, fill);
+        ASSERT_TRUE(schedule.LocateScheduleColumns());
+        // 450 taxable miles need 84 gallons at 5.37; 20.5 + 59.4 bought.
+        ScheduleLineData data{c.fuel, 10, 490, 450, 20.5, 59.4};
+        const ScheduleRate rate{{c.rate, 0, false}, 0};
+        schedule.WriteScheduleRow(3, c.line, &data, c.rate == 0 ? nullptr : &rate, c.form, 7);
+        std::vector<std::string> texts;
+        for (int col : {2, 7, 8, 9, 12, 13, 14, 15, 16})
+            texts.push_back(t.book.GetTextRC(3, col));
+        EXPECT_EQ(texts, c.texts);
+    }
+}
+
 // Forms of Canadian jurisdictions show kilometres, litres and Canadian dollars a litre; a form "QC" names the
 // jurisdiction beside its code, and Kansas writes its rate codes with five digits.
 TEST_P(TaxScheduleTest, MetricFormsAndCodes) {
@@ -531,6 +594,74 @@ TEST_P(TaxScheduleTest, MetricFormsAndCodes) {
     EXPECT_EQ(t.book.GetTextRC(4, 12), "123");
     schedule.WriteScheduleRow(5, "OH", &data, &ohio, "KS", 0);
     EXPECT_EQ(t.book.GetTextRC(5, 12), "00123");
+}
+
+// Colorado's surcharge line counts its miles apart: its cells come off the form's distance and fuel totals. The
+// "SUBTOTALS" lines carry their sums from page to page once the schedule starts below row 19 and start anew at
+// or above it; the calculated and net gallons take the surcharge lines' gallons off only when there are some.
+TEST_P(TaxScheduleTest, SurchargeLinesAndPageSubtotalsKeepTheTotalFormulas) {
+    AddReturnQuarter();
+    auto calcs = Computed();
+    SmallTemplate t;
+    const char* totals[] = {"TotalOtherDist", "SubTotalNetDist", "SubTotalCalcFuel", "SubTotalFuel",
+                            "SubTotalNetFuel", "SubTotalTaxDue", "GrandTotalDue"};
+    for (int i = 0; i < 7; ++i) {
+        t.book.SetDefinedName(totals[i], "$L$" + std::to_string(70 + i));
+        t.book.SetFormulaRC(70 + i, 12, "SUM(C3:C4)");
+    }
+    TaxForm form;
+    form.FormID = "coifta01";
+    TaxFormFill fill(*calcs, form, "", false);
+    BookFormSheet sheet(t.book);
+    fill.Fill(sheet, "CO");  // the averages: 5.37 miles per gallon of diesel
+    TaxSchedule schedule(t.book, *calcs, form, "", false, fill);
+    ASSERT_TRUE(schedule.LocateScheduleColumns());
+    ScheduleLineData data{"D", 10, 490, 450, 20, 60};
+    const ScheduleRate surcharge{{0.102, 0, true}, 0};
+    schedule.WriteScheduleRow(3, "KY", &data, &surcharge, "CO", 0);
+    EXPECT_EQ(t.book.GetFormulaRC(70, 12), "SUM(C3:C4)-C3");   // TotalOtherDist
+    EXPECT_EQ(t.book.GetFormulaRC(71, 12), "SUM(C3:C4)-D3");   // SubTotalNetDist
+    EXPECT_EQ(t.book.GetFormulaRC(72, 12), "SUM(C3:C4)-E3");   // SubTotalCalcFuel
+    EXPECT_EQ(t.book.GetFormulaRC(74, 12), "SUM(C3:C4)-G3");   // SubTotalNetFuel
+    EXPECT_EQ(t.book.GetFormulaRC(73, 12), "SUM(C3:C4)");      // the gallons bought stay
+    EXPECT_EQ(t.book.GetFormulaRC(6, 3), "SUM(C3:C4)-C3");     // SubTotalDist
+    EXPECT_EQ(schedule.SurchargeCalcFuel, 84);                  // 450 miles at 5.37
+
+    // The sums of the "SUBTOTALS" lines, column by column (B, D and J of the seven).
+    platform::ss::Book book;
+    book.SetMaxRow(120);
+    book.SetMaxCol(12);
+    const char* columns[] = {"Jurisdiction", "FuelType", "StateDist", "StateNetDist", "StateCalcFuel",
+                             "StateFuel", "StateNetFuel", "TaxRate", "TaxDue", "InterestDue", "TotalDue"};
+    for (int col = 1; col <= 11; ++col) {
+        book.SetDefinedName(columns[col - 1], "$" + std::string(1, static_cast<char>('A' + col - 1)) + "$2");
+    }
+    const char* sums[] = {"SubTotalDist", "SubTotalNetDist", "SubTotalCalcFuel", "SubTotalFuel",
+                          "SubTotalNetFuel", "SubTotalTaxDue", "GrandTotalDue"};
+    for (int i = 0; i < 7; ++i) book.SetDefinedName(sums[i], "$L$" + std::to_string(100 + i));
+    TaxSchedule pages(book, *calcs, form, "", false, fill);
+    ASSERT_TRUE(pages.LocateScheduleColumns());
+    struct Case {
+        int first, line;
+        long surchargeFuel;
+        const char *b, *d, *j;
+    } cases[] = {
+        {20, 25, 0, "SUM(B20:B24)", "SUM(D20:D24)", "SUM(J20:J24)"},
+        {30, 35, 12, "SUM(B20:B24)+SUM(B30:B34)", "SUM(D20:D24)+SUM(D30:D34)-12", "SUM(J20:J24)+SUM(J30:J34)"},
+        {19, 22, 12, "SUM(B19:B21)", "SUM(D19:D21)-12", "SUM(J19:J21)"},
+        {40, 44, 0, "SUM(B19:B21)+SUM(B40:B43)", "SUM(D19:D21)-12+SUM(D40:D43)", "SUM(J19:J21)+SUM(J40:J43)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        pages.SurchargeCalcFuel = c.surchargeFuel;
+        pages.InsertTotalRows(c.first, c.line);
+        const int row = c.line + 1;
+        EXPECT_EQ(book.GetTextRC(row, 1), "SUBTOTALS");
+        EXPECT_EQ(book.GetFormulaRC(row, 2), c.b);
+        EXPECT_EQ(book.GetFormulaRC(row, 4), c.d);
+        EXPECT_EQ(book.GetFormulaRC(row, 10), c.j);
+        EXPECT_EQ(BookFormSheet(book).Formula("GrandTotalDue"), c.j);
+    }
 }
 
 TEST_P(TaxScheduleTest, ModelLinesCopyDownOrAcross) {
