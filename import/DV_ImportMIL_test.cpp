@@ -138,6 +138,65 @@ TEST_P(CustomMileageTest, WithoutTripNumbersTheUnitDecides) {
     }
 }
 
+// With the taxable and loaded fields in the file: the line's letters decide, Massachusetts' toll miles stay in the
+// line's one leg, a taxable text that only begins with Y passes the check but stores no letter, and only E or e
+// marks a leg empty.
+TEST_P(CustomMileageTest, TheFilesTaxableAndLoadedLettersDecideEachLeg) {
+    ImportFormat format("Default", 3);
+    format.Fields[milfield::kTaxable].StartColumn = 57;
+    format.Fields[milfield::kTaxable].FieldLength = 3;
+    format.Fields[milfield::kLoaded].StartColumn = 60;
+    format.Fields[milfield::kLoaded].FieldLength = 1;
+    const auto line = [](const char* code, const char* toll, const char* nonToll, const char* taxable,
+                         const char* loaded) {
+        return Mil("20", "U1", code, "05/04/2026", "0800AM", toll, nonToll) + FormatText("%-3s%-1s", taxable, loaded);
+    };
+    const fs::path file = WriteFile("letters.mil", {
+        line("MA", "12", "30", "Y", "L"),
+        line("OH", "0", "10", "Yes", "E"),
+        line("OH", "0", "10", "y", "e"),
+        line("OH", "0", "10", "n", "Y"),
+        line("IN", "0", "10", "N", "N"),
+        line("IN", "0", "0", "Y", "L"),
+    });
+    ScriptedProgress progress;
+    DV_ImportMIL importer(progress, file.string(), false, nullptr, format);
+    EXPECT_EQ(importer.Run(), 1);
+    gDatabase.CommitWork();
+    EXPECT_EQ(Legs("20"), (std::vector<std::string>{"1 MA 30/12 Y 42", "2 OH 10/0  52", "3 OH 10/0 Y 62",
+                                                     "4 OH 10/0 N 72", "5 IN 10/0 N 82"}));
+    DB_Query loaded("TripLegs", "Loaded", "TripNumber = '20'", nullptr, nullptr, "LegSequence");
+    ASSERT_TRUE(loaded.RunSelect());
+    std::string letters;
+    while (loaded.FetchNext()) {
+        std::string letter;
+        loaded.GetString(0, letter);
+        letters += letter;
+    }
+    EXPECT_EQ(letters, "YNNYY");
+    EXPECT_EQ(importer.BadCount(), 0) << Read(Database().Folder() / "letters.log");
+}
+
+// A trip-number field in the format but empty on the first line: the line is reported twice as without a trip
+// (no number, and no trip to join), and stored under a number of its own.
+TEST_P(CustomMileageTest, AnEmptyTripNumberOnTheFirstLineIsReportedAndStoredUnderANewNumber) {
+    const fs::path file = WriteFile("empty.mil", {
+        Mil("", "U1", "IL", "06/01/2026", "0800AM", "0", "25"),
+    });
+    const ImportFormat format("Default", 3);
+    ScriptedProgress progress;
+    DV_ImportMIL importer(progress, file.string(), false, nullptr, format);
+    EXPECT_EQ(importer.Run(), 1);
+    gDatabase.CommitWork();
+    const std::string report = Read(Database().Folder() / "empty.log");
+    const std::string message = FormatText("Line %d\t : ", 1) + FormatText("%40s", "Trip not specified");
+    const size_t first = report.find(message);
+    ASSERT_NE(first, std::string::npos) << report;
+    EXPECT_NE(report.find(message, first + 1), std::string::npos) << report;
+    EXPECT_EQ(DBCountRows("Trips", "UnitID = 'U1' and Number <> 'TAKEN'"), 1);
+    EXPECT_EQ(DBCountRows("TripLegs", "Jurisdiction = 'IL' and NonTollMiles = 25"), 1);
+}
+
 DERVANE_DB_TEST_SUITE(CustomMileageTest);
 
 } // namespace
