@@ -183,6 +183,53 @@ TEST_P(StateMileageTest, TheLinesOfATripNotStoredJoinNoOtherTrip) {
     EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
 }
 
+// Header lines are told by the first line's length: after an empty first line only blank lines would be headers, so
+// every line is read as a jurisdiction line, and none has a trip to join.
+TEST_P(StateMileageTest, AfterAnEmptyFirstLineNoLineBeginsATrip) {
+    const fs::path file = WriteFile("empty.sta", {
+        "",
+        Header("E1", "U1", "Chicago, IL", "Gary, IN", "03/02/2026", "03/02/2026"),
+        State("IL", "0", "10"),
+    });
+    ScriptedProgress progress;
+    const ImportFormat format("Default", 2);
+    DV_ImportSTA importer(progress, file.string(), false, nullptr, format);
+    importer.Run();
+    gDatabase.CommitWork();
+    const std::string report = Read(Database().Folder() / "empty.log");
+    // The header, read as a jurisdiction line, lacks a jurisdiction and miles; the jurisdiction line has no trip.
+    EXPECT_NE(report.find("Line 2\t : " + FormatText("%40s", "Jurisdiction is not specified")), std::string::npos)
+        << report;
+    EXPECT_NE(report.find("Line 3\t : " + FormatText("%40s", "Unit does not exist")), std::string::npos) << report;
+    EXPECT_EQ(Count("Trips", "Number <> 'TAKEN'"), 0);
+    EXPECT_EQ(Count("TripLegs"), 0);
+    EXPECT_EQ(importer.GoodCount(), 0);
+}
+
+// A header whose trip-number field is empty: the trip is made under the next generated number and its legs are
+// stored, but the line is reported as created and as without a trip number, and counts as bad.
+TEST_P(StateMileageTest, AHeaderWithoutItsTripNumberMakesAGeneratedTripAndIsReported) {
+    const fs::path file = WriteFile("unnumbered.sta", {
+        Header("", "U1", "Chicago, IL", "Gary, IN", "03/02/2026", "03/02/2026"),
+        State("IL", "0", "10"),
+    });
+    ScriptedProgress progress;
+    const ImportFormat format("Default", 2);
+    DV_ImportSTA importer(progress, file.string(), false, nullptr, format);
+    importer.Run();
+    gDatabase.CommitWork();
+    const std::string report = Read(Database().Folder() / "unnumbered.log");
+    const size_t created = report.find("Line 1\t : " + FormatText("%40s", " was created successfully"));
+    const size_t unnumbered = report.find("Line 1\t : " + FormatText("%40s", "Trip not specified"));
+    ASSERT_NE(created, std::string::npos) << report;
+    ASSERT_NE(unnumbered, std::string::npos) << report;
+    EXPECT_LT(created, unnumbered);
+    EXPECT_EQ(Count("Trips", "Number <> 'TAKEN' and UnitID = 'U1'"), 1);
+    EXPECT_EQ(Count("TripLegs", "Jurisdiction = 'IL'"), 1);
+    EXPECT_EQ(importer.BadCount(), 1);
+    EXPECT_EQ(importer.GoodCount(), 1);
+}
+
 TEST_P(StateMileageTest, CommaSeparatedFilesTellHeadersByTheirValues) {
     // As the routing server's GPS reduction writes them: no trip numbers, dates and times in one value.
     const fs::path file = WriteFile("pings.sta", {
