@@ -147,6 +147,47 @@ TEST_P(NewYorkTollTest, DontSaveKeepsTheLegsAndTheMonthDecidesWhatIsReset) {
     EXPECT_EQ(Legs("N1"), before);
 }
 
+// Of two trips that cover a toll's moment the one that starts first takes it; a loaded toll on a trip whose New York
+// legs are all empty matches nothing; a toll without its time is reported, takes the format's default time and is
+// stored.
+TEST_P(NewYorkTollTest, TheEarlierTripTakesATollAndALoadedTollNeedsALoadedLeg) {
+    Exec("insert into Trips (Number, UnitID, StartDate, EndDate) values "
+         "('W1', 'U1', '2026-03-15 06:00:00', '2026-03-16 18:00:00')");
+    Exec("insert into Trips (Number, UnitID, StartDate, EndDate) values "
+         "('W2', 'U1', '2026-03-15 08:00:00', '2026-03-15 20:00:00')");
+    Exec("insert into Trips (Number, UnitID, StartDate, EndDate) values "
+         "('E1', 'U1', '2026-03-25 08:00:00', '2026-03-25 18:00:00')");
+    for (const char* trip : {"W1", "W2"}) {
+        Exec(std::string("insert into TripLegs (TripNumber, LegSequence, Jurisdiction, NonTollMiles, Loaded, "
+                         "EnterDate) values ('") + trip + "', 1, 'NY', 60, 'Y', '2026-03-15 08:00:00')");
+    }
+    Exec("insert into TripLegs (TripNumber, LegSequence, Jurisdiction, NonTollMiles, Loaded, EnterDate) values "
+         "('E1', 1, 'NY', 30, 'N', '2026-03-25 08:00:00')");
+    gDatabase.CommitWork();
+    const fs::path file = WriteFile("overlap.nyt", {
+        Toll("U1", "03/15/2026", "1000AM", "12", "L"),
+        Toll("U1", "03/25/2026", "1000AM", "5", "L"),
+        Toll("U1", "03/16/2026", "", "8", "L"),
+    });
+    const ImportFormat format("Default", 6);
+    ScriptedProgress progress;
+    DV_ImportNYT importer(progress, file.string(), false, nullptr, format, 3, 2026);
+    EXPECT_EQ(importer.Run(), 1);
+    gDatabase.CommitWork();
+    const std::string report = Read(Database().Folder() / "overlap.log");
+    // W1 takes both tolls, the second at the default time (midnight of the 16th, which only W1 covers); its exit
+    // odometer runs on again. The other trips are not touched.
+    EXPECT_EQ(Legs("W1"), (std::vector<std::string>{"1 NY 40/20 Y 60"})) << report;
+    EXPECT_EQ(Legs("W2"), (std::vector<std::string>{"1 NY 60/0 Y 0"})) << report;
+    EXPECT_EQ(Legs("E1"), (std::vector<std::string>{"1 NY 30/0 N 0"})) << report;
+    const auto says = [&](int line, const std::string& message) {
+        return report.find(FormatText("Line %d\t : ", line) + FormatText("%40s", message)) != std::string::npos;
+    };
+    EXPECT_TRUE(says(2, "Value of Loaded field does not match in database.")) << report;
+    EXPECT_TRUE(says(3, "Time is not specified")) << report;
+    EXPECT_FALSE(says(3, "Trip is not found")) << report;
+}
+
 DERVANE_DB_TEST_SUITE(NewYorkTollTest);
 
 } // namespace
