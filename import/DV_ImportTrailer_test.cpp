@@ -91,6 +91,33 @@ TEST_P(TrailerImportTest, EachLineIsStoredWithWhatWasReadAndEveryFlawReported) {
     EXPECT_TRUE(says(6, "Trailer number is longer than 20 characters")) << "refused, not cut to 20";
 }
 
+// Without the age and trailer-type fields every trailer is new ("N") and of the first type, "Dry Bulk"; a line
+// whose number alone is missing reports that alone.
+TEST_P(TrailerImportTest, WithoutAgeAndTypeFieldsEveryTrailerTakesTheDefaults) {
+    ImportFormat format("Default", 7);
+    for (int i = 0; i < format.FieldCount(); ++i) format.Fields[static_cast<size_t>(i)].ColumnNumber = static_cast<short>(i + 1);
+    format.Fields[3].ColumnNumber = 0;  // age
+    format.Fields[6].ColumnNumber = 0;  // trailer type
+    format.CommaSeparated = true;
+    const fs::path file = WriteFile("plain.tra", {
+        "P1,Acme,2019,u,SER1,30000,flatbed,2020,PL1,45000",
+        ",Acme,2019,u,SER2,30000,flatbed,2020,PL2,45000",
+    });
+    ScriptedProgress progress;
+    DV_ImportTrailer importer(progress, file.string(), false, nullptr, format);
+    EXPECT_EQ(importer.Run(), 1);
+    gDatabase.CommitWork();
+    EXPECT_EQ(Row("P1"), "Acme|2019|N|SER1|30000|Dry Bulk|2020|PL1|45000|");
+    EXPECT_EQ(importer.GoodCount(), 1);
+    EXPECT_EQ(importer.BadCount(), 1);
+    const std::string report = Read(Database().Folder() / "plain.log");
+    size_t lines = 0;
+    for (size_t at = report.find("Line 2\t : "); at != std::string::npos; at = report.find("Line 2\t : ", at + 1)) ++lines;
+    EXPECT_EQ(lines, 1u) << report;
+    EXPECT_NE(report.find("Line 2\t : " + FormatText("%40s", "Trailer number is not specified")), std::string::npos)
+        << report;
+}
+
 TEST_P(TrailerImportTest, TheShippedSampleImportsAsItStands) {
     const fs::path file = Database().Folder() / "sample.tra";
     fs::copy_file(fs::path(IMPORT_SAMPLE_DIR) / "sample.tra", file);
