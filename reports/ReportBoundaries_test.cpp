@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,14 @@ TEST_P(ReportBoundariesTest, TruckLinesNeedDistanceOrTaxableFuel) {
         EXPECT_EQ(RowStyle(report, 6), "Total");
         EXPECT_EQ(Cells(report.ColumnHeadings(), 1).back(), "Liters");
     }
+
+    // Only Pennsylvania, where nobody drove: the headings and "No data".
+    Exec("update SelectionOptions set RestrictByJuris='Y' where SelectionCode='JTR'");
+    Exec("insert into SelectedStates (SelectionCode, Jurisdiction) values ('JTR', 'PA')");
+    DV_Report elsewhere("JTR", 1);
+    elsewhere.Generate();
+    EXPECT_EQ(Rows(elsewhere), (std::vector<std::string>{"No data"}));
+    EXPECT_EQ(elsewhere.ColumnHeadings().GetRowCount(), 2u);
 }
 
 // A trip whose only purchase is of no fuel still has its line with zero fuel in the trip summary, and its unit in
@@ -277,16 +286,27 @@ TEST_P(ReportBoundariesTest, IrpStartsAPartOnlyBeforeADetailLine) {
     EXPECT_EQ(Rows(second.ColumnHeadings()), Rows(fleets.ColumnHeadings()));
     ASSERT_NE(second.GetColumnStyle(2), nullptr);
     EXPECT_EQ(second.GetColumnStyle(2)->GetName(), "ColDPF");
+    // Unit B, without legs, has no detail.
+    for (const DV_Report* part = &fleets; part != nullptr; part = part->next) {
+        for (const std::string& row : Rows(*part)) EXPECT_NE(row, "Unit: B\t\t");
+    }
     fleets.DeleteNextParts();
 
-    // 170 selected units of a summary each (more than 16,000 rows): one part.
+    // 170 selected units with legs and unit B without (more than 16,000 rows): one part, and B's summary reads
+    // "No Data".
     Exec("update SelectionOptions set RestrictByUnits='Y' where SelectionCode='IRP'");
     Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 170) "
          "INSERT INTO SelectedUnits (SelectionCode, UnitID) SELECT 'IRP', 'B' || n.i FROM n");
+    Exec("insert into SelectedUnits (SelectionCode, UnitID) values ('IRP', 'B')");
     DV_Report selected("IRP", 1);
     selected.Generate();
     EXPECT_EQ(selected.next, nullptr);
-    EXPECT_EQ(selected.GetRowCount(), 170 * (summary));
+    const auto rowsOfUnits = Rows(selected);
+    EXPECT_EQ(rowsOfUnits.size(), 170 * summary + 3);
+    const auto b = std::find(rowsOfUnits.begin(), rowsOfUnits.end(), "Unit: B\t\t\t");
+    ASSERT_NE(b, rowsOfUnits.end());
+    ASSERT_NE(b + 1, rowsOfUnits.end());
+    EXPECT_EQ(*(b + 1), "  No Data\t\t");
 }
 
 // A list of no jurisdictions and a range without trips: no line, not even a total, and so no total styles.
