@@ -28,9 +28,10 @@ protected:
         InsertQuarterFixture(*this);
     }
     // Makes `count` more one-day trips of `unit` (numbered prefix 1 .. prefix count) on the day T2 starts, each
-    // with one leg of one mile in OH; with `ownUnits` each trip has a unit of its own (the unit's ID followed by the
-    // number) in `unit`'s fleet.
-    void AddTrips(const std::string& prefix, int count, const std::string& unit, bool ownUnits = false) {
+    // with one leg of one mile in `jurisdiction`; with `ownUnits` each trip has a unit of its own (the unit's ID
+    // followed by the number) in `unit`'s fleet.
+    void AddTrips(const std::string& prefix, int count, const std::string& unit, bool ownUnits = false,
+                  const std::string& jurisdiction = "OH") {
         const std::string n = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
                               std::to_string(count) + ") ";
         if (ownUnits) {
@@ -42,7 +43,8 @@ protected:
              ", u.FleetID, t.StartDate, t.EndDate FROM n, Trips t, Units u WHERE t.Number = 'T2' AND u.ID = '" +
              unit + "'");
         Exec("INSERT INTO TripLegs (TripNumber, LegSequence, Jurisdiction, EnterDate, TollMiles, NonTollMiles) "
-             "SELECT Number, 1, 'OH', StartDate, 0, 1 FROM Trips WHERE Number LIKE '" + prefix + "%'");
+             "SELECT Number, 1, '" + jurisdiction + "', StartDate, 0, 1 FROM Trips WHERE Number LIKE '" + prefix +
+             "%'");
     }
 };
 
@@ -113,6 +115,32 @@ TEST_P(ReportBoundariesTest, TruckLinesNeedDistanceOrTaxableFuel) {
     elsewhere.Generate();
     EXPECT_EQ(Rows(elsewhere), (std::vector<std::string>{"No data"}));
     EXPECT_EQ(elsewhere.ColumnHeadings().GetRowCount(), 2u);
+}
+
+// The truck report tests its part's size once per row it reads, and adds the lines of that row to the part even
+// past 16,000: the close of one jurisdiction and the opening of the next (six lines) stay together.
+TEST_P(ReportBoundariesTest, TruckReportTestsThePartOncePerRowRead) {
+    Exec("delete from TripLegs");
+    Exec("insert into Units (ID, FleetID, FuelType, GWeight, CGWeight, AxleCount) values "
+         "('VO', 'North', 'Diesel', 80000, 80000, 3), ('VP', 'North', 'Diesel', 80000, 80000, 3)");
+    // With three heading lines, Ohio's 15,997 trucks bring the part to 15,999 lines as Pennsylvania's first is read.
+    AddTrips("JO", 15997, "VO", true, "OH");
+    AddTrips("JP", 2, "VP", true, "PA");
+    SetQuarterOptions(*this, "JTR", 2, 2026, false);
+    DV_Report report("JTR", 1);
+    report.Generate();
+    ASSERT_EQ(PartRows(report), (std::vector<unsigned>{16005, 4}));
+    EXPECT_EQ(Cells(report, 16000)[0], " Total for OH");
+    EXPECT_EQ(RowStyle(report, 16001), "BottomLine");
+    EXPECT_EQ(*report.GetRowText(16003), "Jurisdiction: PA");
+    const DV_Report& second = *report.next;
+    EXPECT_EQ(second.title, report.title + " 2");
+    std::vector<std::string> first;
+    for (unsigned row = 0; row < second.GetRowCount(); ++row) first.push_back(Cells(second, row)[0]);
+    EXPECT_EQ(first, (std::vector<std::string>{" VP1", " VP2", " Total for PA", "Total"}));
+    EXPECT_EQ(RowStyle(second, 3), "Total");
+    EXPECT_EQ(Rows(second.ColumnHeadings()), Rows(report.ColumnHeadings()));
+    report.DeleteNextParts();
 }
 
 // A trip whose only purchase is of no fuel still has its line with zero fuel in the trip summary, and its unit in
