@@ -243,6 +243,17 @@ TEST_P(ReportBoundariesTest, LateDataSortsLegsAndPurchasesByTheirQuarterStamp) {
     EXPECT_EQ(*report.ColumnHeadings().GetRowText(0),
               "Trip\tUnit\tDate\tJurisdiction\tKms\tLiters\tReporting Period");
 
+    // A quarter without legs or purchases: each section's title and its own "no data" row.
+    SetQuarterOptions(*this, "LAT", 4, 2011, false);
+    DV_Report empty("LAT", 1);
+    empty.GenerateLAT(true, true, true);
+    EXPECT_EQ(Rows(empty), (std::vector<std::string>{"", reports::Text(325), reports::Text(326),
+                                                     "No data\t\t\t\t\t\t", "", reports::Text(327),
+                                                     reports::Text(338), "No late data\t\t\t\t\t\t", "",
+                                                     reports::Text(329), reports::Text(330),
+                                                     "No late data\t\t\t\t\t\t"}));
+    EXPECT_EQ(RowStyle(empty, 9), "HeaderSection");
+
     // No section chosen: the heading row alone, with the columns laid out.
     DV_Report none("LAT", 1);
     none.GenerateLAT(false, false, false);
