@@ -145,9 +145,9 @@ void DV_Report::GenerateIRP() {
         if (pageBreak) part.AddPageBreak(static_cast<std::int32_t>(part.GetRowCount() - 1));
         rule.AddRow(text, "BottomLine", false);
     };
-    // One section per unit that drove in the range: its jurisdictions and its total, which holds every leg it
-    // lists (old codes included).
-    // Then one section per unit: the summary is summed from the same rows, so one statement serves both.
+    // The summary of a fleet or the company, then one section per unit that drove in the range: its jurisdictions
+    // and its total, which holds every leg it lists (old codes included). The summary is summed from the same rows,
+    // so one statement serves both.
     auto summaryAndUnits = [&](const std::string& fleetTerm) {
         std::string table, where;
         IrpLegSource(table, where);
