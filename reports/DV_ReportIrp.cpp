@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -120,30 +121,33 @@ void DV_Report::GenerateIRP() {
             total += byCode[code];
         }
         if (!(total > 0)) {
-            rule.AddRow("  No Data\t\t");
+            rule.AddRow("  No Data\t\t", nullptr, false);
             return;
         }
         double listed = 0, fractions = 0;
         for (const std::string& code : codes) {
             if (!IsJurisdictionSelected(code)) continue;
             const double distance = byCode[code];
-            rule.AddRow(code + Format("\t%.2f", distance) + Format("\t%.4f", 100 * distance / total));
+            rule.AddRow(code + Format("\t%.2f", distance) + Format("\t%.4f", 100 * distance / total), nullptr,
+                        false);
             listed += distance;
             fractions += distance / total;
         }
-        DV_Report& part = rule.AddRow("Total\t" + Format("%.2f\t", listed) + Format("%.2f\t", 100 * fractions));
+        DV_Report& part =
+            rule.AddRow("Total\t" + Format("%.2f\t", listed) + Format("%.2f\t", 100 * fractions), nullptr, false);
         part.SetRowStyle("BottomLine", part.GetRowCount() - 1);
         part.SetRowStyle("Total", part.GetRowCount() - 1);
     };
-    // An empty row (where a new page starts when asked) and the heading's text.
+    // An empty row (where a new page starts when asked) and the heading's text. Headings, summaries and totals
+    // stay in the current part: a new part starts only before a line of a unit's detail.
     auto heading = [&](const std::string& text, bool pageBreak) {
-        DV_Report& part = rule.AddRow("");
+        DV_Report& part = rule.AddRow("", nullptr, false);
         if (pageBreak) part.AddPageBreak(static_cast<std::int32_t>(part.GetRowCount() - 1));
-        rule.AddRow(text, "BottomLine");
+        rule.AddRow(text, "BottomLine", false);
     };
-    // One section per unit that drove in the range: its jurisdictions and its total, which holds every leg it
-    // lists (old codes included).
-    // Then one section per unit: the summary is summed from the same rows, so one statement serves both.
+    // The summary of a fleet or the company, then one section per unit that drove in the range: its jurisdictions
+    // and its total, which holds every leg it lists (old codes included). The summary is summed from the same rows,
+    // so one statement serves both.
     auto summaryAndUnits = [&](const std::string& fleetTerm) {
         std::string table, where;
         IrpLegSource(table, where);
@@ -178,38 +182,47 @@ void DV_Report::GenerateIRP() {
         query.CloseTable();
         summary(fleetTerm, &all);
 
-        std::string previous;
-        std::map<std::string, double> byCode;
-        auto flush = [&] {
-            if (previous.empty() && byCode.empty()) return;
-            heading("Unit: " + previous + "\t\t", unitPageBreak != 0);
-            double total = 0;
-            for (auto& [jurisdiction, distance] : byCode) {
-                distance = ConvertDistance(distance, 'M', distanceUnit);
-                total += distance;
-            }
-            if (!(total > 0)) {
-                rule.AddRow("   No Data\t\t");
+        // The units in order, each with its miles per current code.
+        using MilesByCode = std::map<std::string, double>;
+        std::vector<std::pair<std::string, MilesByCode>> byUnit;
+        for (const UnitRow& row : rows) {
+            if (byUnit.empty() || byUnit.back().first != row.unit) byUnit.emplace_back(row.unit, MilesByCode());
+            byUnit.back().second[row.code] += row.miles;
+        }
+        // A unit's total (or "No Data") follows its lines, once the next unit's first line has had its part check.
+        double unitTotal = 0;
+        auto closeUnit = [&] {
+            if (!(unitTotal > 0)) {
+                rule.AddRow("   No Data\t\t", nullptr, false);
                 return;
             }
-            for (const auto& [jurisdiction, distance] : byCode) {
-                rule.AddRow(jurisdiction + Format("\t%.2f", distance) + Format("\t%.4f", 100 * distance / total));
-            }
-            DV_Report& part = rule.AddRow("Total\t" + Format("%.2f\t", total));
+            DV_Report& part = rule.AddRow("Total\t" + Format("%.2f\t", unitTotal), nullptr, false);
             part.SetRowStyle("BottomLine", part.GetRowCount() - 1);
             part.SetRowStyle("Total", part.GetRowCount() - 1);
         };
-        bool any = false;
-        for (const UnitRow& row : rows) {
-            if (any && row.unit != previous) {
-                flush();
-                byCode.clear();
+        bool anyUnit = false;
+        for (const auto& [unitId, byCode] : byUnit) {
+            bool unitStarts = true;
+            for (const auto& [jurisdiction, miles] : byCode) {
+                // The one place where a new part may start: before each line of the detail.
+                rule.BreakIfFull();
+                if (unitStarts) {
+                    if (anyUnit) closeUnit();
+                    anyUnit = true;
+                    unitTotal = 0;
+                    for (const auto& entry : byCode) unitTotal += ConvertDistance(entry.second, 'M', distanceUnit);
+                    heading("Unit: " + unitId + "\t\t", unitPageBreak != 0);
+                    unitStarts = false;
+                }
+                if (unitTotal > 0) {
+                    const double distance = ConvertDistance(miles, 'M', distanceUnit);
+                    rule.AddRow(jurisdiction + Format("\t%.2f", distance) +
+                                    Format("\t%.4f", 100 * distance / unitTotal),
+                                nullptr, false);
+                }
             }
-            previous = row.unit;
-            any = true;
-            byCode[row.code] += row.miles;
         }
-        if (any) flush();
+        if (anyUnit) closeUnit();
         return true;
     };
 

@@ -107,7 +107,7 @@ void GenerateVehicles(DV_Report& report, bool trucks) {
         } else {
             list.FormatTrailerRow(text, row);
         }
-        rule.AddRow(text, style);
+        rule.AddRow(text, style, false);
     };
     std::string currentJurisdiction, currentVehicle;
     // A vehicle with distance or taxable fuel in the jurisdiction gets its line and counts in the subtotal.
@@ -137,6 +137,9 @@ void GenerateVehicles(DV_Report& report, bool trucks) {
     while (query.FetchRow()) {
         query.GetString(0, jurisdiction);
         if (!report.IsJurisdictionSelected(jurisdiction)) continue;
+        // Once per row: the lines that a row adds (up to six) stay in the part, which may so end a few lines
+        // beyond its limit.
+        rule.BreakIfFull();
         query.GetString(1, vehicle);
         toll = nonToll = gallons = taxableGallons = 0;
         if (!query.IsNull(2)) query.GetDouble(2, toll);
@@ -149,13 +152,13 @@ void GenerateVehicles(DV_Report& report, bool trucks) {
         if (jurisdiction != currentJurisdiction) {
             if (!currentJurisdiction.empty()) {
                 closeJurisdiction();
-                rule.AddRow("", "BottomLine");
+                rule.AddRow("", "BottomLine", false);
             }
             DV_ReportData::ResetRow(subtotal);
             subtotal->Key = subtotal->Unit = "Total for " + jurisdiction;
-            rule.AddRow("");
-            rule.AddRow(reports::Text(219) + jurisdiction);
-            rule.AddRow("");
+            rule.AddRow("", nullptr, false);
+            rule.AddRow(reports::Text(219) + jurisdiction, nullptr, false);
+            rule.AddRow("", nullptr, false);
         }
         if (vehicle == currentVehicle && jurisdiction == currentJurisdiction) {
             list.SetDistance(work, toll, nonToll, jurisdiction, "", true);
@@ -183,7 +186,7 @@ void GenerateVehicles(DV_Report& report, bool trucks) {
         closeJurisdiction();
         line(total, "Total");
     } else {
-        rule.AddRow("No data");
+        rule.AddRow("No data", nullptr, false);
     }
     rule.Finish({}, nullptr);
 }

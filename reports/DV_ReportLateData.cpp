@@ -132,7 +132,8 @@ void DV_Report::GenerateLAT(bool first, bool second, bool third) {
             for (const auto& line : lines) rule.AddRow(line.second);
             any = any || !lines.empty();
         }
-        if (!any) rule.AddRow(section.noData);
+        // Like the section's title, its "no data" row stays where the title is.
+        if (!any) rule.AddRow(section.noData, nullptr, false);
     }
     SizeLATColumns(rule.Current());
 }
