@@ -1,6 +1,7 @@
 // The routing server's route utilities, custom places, link sets, GPS pings, vehicle and time options, address and
 // radius lookups, lists, trip cache and error texts, called through the loaded server library over the real adapter
 // and routing libraries, as any C host calls them.
+#include "engineadapter/tests/LoadedServer.h"
 #include "routeserver/TKVSApi.h"
 
 #include <cmath>
@@ -19,43 +20,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace fs = std::filesystem;
-
 namespace {
-
-// The server library loaded once per process with its settings file naming the real routing libraries.
-class Server {
-public:
-    static Server& Get() {
-        static Server server;
-        return server;
-    }
-    void* Symbol(const char* name) const {
-        void* entry = dlsym(module_, name);
-        EXPECT_NE(entry, nullptr) << name;
-        return entry;
-    }
-    std::int16_t id = 0;
-    fs::path root;
-
-private:
-    Server() {
-        root = fs::temp_directory_path() / ("tkvs-api-" + std::to_string(::getpid()));
-        fs::create_directories(root / "data");
-        setenv("QUORV_DATA_DIR", (root / "data").c_str(), 1);
-        std::ofstream(root / "tkvserve.ini")
-            << "[Default]\nDLLPath=" << QUORV_DIR << "\nRegion=NA\n[Defaults]\nCalcType=practical\nUnits=miles\n";
-        setenv("TKVSERVE", root.c_str(), 1);
-        module_ = dlopen(TKVS_LIBRARY_FILE, RTLD_NOW | RTLD_LOCAL);
-        if (!module_)
-            std::fprintf(stderr, "%s\n", dlerror());
-        auto open = reinterpret_cast<decltype(&TKVSOpenServer)>(dlsym(module_, "TKVSOpenServer"));
-        id = open ? open(0, 0) : 0;
-    }
-    void* module_ = nullptr;
-};
-
-#define BIND(name) auto name = reinterpret_cast<decltype(&::name)>(Server::Get().Symbol(#name))
 
 class RouteServerApi : public ::testing::Test {
 protected:

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -138,6 +139,50 @@ TEST(OptionsApi, AcceptedWithoutEffect) {
          {"+TKVSSetUseShapePts ( 5, 1 )\n-TKVSSetUseShapePts\n", "+TKVSSetOldMode ( 1, 2 )\n-TKVSSetOldMode\n",
           "+TKVSSetOldModeForRegion ( 0, <null>, 0 )\n-TKVSSetOldModeForRegion ( 0 )\n"})
         EXPECT_NE(trace.find(line), std::string::npos) << line << trace;
+}
+
+// An option set that gives no copy: the trip keeps its options, and every setter but the two road-matching ones
+// says so with 115; a new trip is still made and named.
+TEST(OptionsApi, NoCopyOfTheOptionsLeavesThemAsTheyWere) {
+    WithServer([](OpenServer& s) {
+        TKVS_BIND(s.library, TKVSNewTrip);
+        TKVS_BIND(s.library, TKVSAddStop);
+        TKVS_BIND(s.library, TKVSSetOptions);
+        TKVS_BIND(s.library, TKVSGetOptions);
+        TKVS_BIND(s.library, TKVSSetMiles);
+        TKVS_BIND(s.library, TKVSSetHubMode);
+        TKVS_BIND(s.library, TKVSSetOnRoad);
+        TKVS_BIND(s.library, TKVSSetRoadNameOnly);
+        TKVS_BIND(s.library, TKVSSetTollMode);
+        TKVS_BIND(s.library, TKVSSetLoaded);
+        std::int32_t trip = TKVSNewTrip(10000);
+        TKVSAddStop(trip, "Boston, MA");
+        TKVSSetOptions(trip, 16);
+        s.script.noOptionCopy = true;
+        struct Setter {
+            const char* name;
+            std::function<void()> call;
+            int code;
+        };
+        for (const Setter& c : {Setter{"SetOptions", [&] { TKVSSetOptions(trip, 31); }, 115},
+                                Setter{"SetMiles", [&] { TKVSSetMiles(trip); }, 115},
+                                Setter{"SetHubMode", [&] { TKVSSetHubMode(trip, 1); }, 115},
+                                Setter{"SetTollMode", [&] { TKVSSetTollMode(trip, 2); }, 115},
+                                Setter{"SetLoaded", [&] { EXPECT_EQ(TKVSSetLoaded(trip, 0, 1), -1); }, 115},
+                                Setter{"SetOnRoad", [&] { TKVSSetOnRoad(trip, 0); }, 101},
+                                Setter{"SetRoadNameOnly", [&] { TKVSSetRoadNameOnly(trip, 1); }, 101}}) {
+            s.api.Anglicize(nullptr, nullptr); // 101 in the slot
+            c.call();
+            EXPECT_EQ(s.api.GetError(), c.code) << c.name;
+            EXPECT_EQ(TKVSGetOptions(trip), 16) << c.name;
+        }
+        EXPECT_EQ(s.Option(trip, 21, 1), 1) << "on-road matching as the settings gave it";
+        EXPECT_EQ(s.Option(trip, 25), 0);
+        std::int32_t another = TKVSNewTrip(10000);
+        EXPECT_GT(another, 0) << "the trip is made with its region's options";
+        EXPECT_EQ(s.api.GetError(), 115);
+        s.script.noOptionCopy = false;
+    }, "[Options]\nOnRoad=true\n");
 }
 
 namespace {

@@ -239,6 +239,19 @@ TEST(ErrorCodes, ArgumentChecksAndTextsThroughTheLibrary) {
         EXPECT_EQ(api.GetErrorString(107, nullptr, 8), 0);
         EXPECT_EQ(api.GetErrorString(107, text, 0), 0);
         EXPECT_EQ(api.GetError(), 101) << "a bad buffer for the text stores nothing";
+        struct Text {
+            std::int32_t code;
+            const char* text;
+        };
+        for (Text t : {Text{42, "Unknow error code: 42"}, Text{109, "Invalid 'RootDir' setting in Not Implemented!"},
+                       Text{124, "Truck inaccessible stop"}}) {
+            char wide[260];
+            EXPECT_EQ(api.GetErrorString(t.code, wide, sizeof wide), 1) << "1, not the length";
+            EXPECT_STREQ(wide, t.text);
+        }
+        EXPECT_EQ(api.SetDebug(5), 0);
+        EXPECT_EQ(api.SetDebug(0), 5) << "the previous level";
+        EXPECT_EQ(api.GetDebug(), 0);
 
         char version[3];
         EXPECT_EQ(api.About("ProductVersion", version, sizeof version), 2);
