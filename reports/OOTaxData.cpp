@@ -6,7 +6,6 @@
 #include "foundation/db/DB_General.h"
 #include "foundation/db/DB_Record.h"
 #include "platform/sql/Engine.h"
-#include "tax/FTaxData.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -40,10 +39,9 @@ OOTaxData::OOTaxData(std::string_view periodStart, std::string_view periodEnd, c
 OOTaxData::~OOTaxData() = default;
 
 std::string OOTaxData::Joins(const char* detail, std::string& where) const {
-    std::string table = std::string(detail) + " JOIN Trips ON Trips.Number=" + detail +
-                        ".TripNumber JOIN Units ON Units.ID=Trips.UnitID";
-    // Only the vehicles the fuel tax is due for, as in the fuel-tax base.
-    where += std::string(" AND ") + kQualifiedVehicle;
+    // Every trip's unit counts, whatever its weight and axles: an owner-operator's figures are the unit's own, not
+    // those of the fleet's fuel-tax return.
+    std::string table = std::string(detail) + " JOIN Trips ON Trips.Number=" + detail + ".TripNumber";
     std::string restrictByTrips;
     options_->GetString("RestrictByTrips", restrictByTrips);
     if (restrictByTrips == "Y") {

@@ -1,5 +1,5 @@
 // The owner-operator tax base for one period and the selection of a report code, per unit and jurisdiction (New
-// York's toll distance apart), over the qualified vehicles of the fuel-tax base. The period's legs and purchases
+// York's toll distance apart), over the trips of every unit. The period's legs and purchases
 // are read once each, grouped, and summed into rows in memory; the rows go to the connection's OOTaxData (the
 // caller empties it first) or stay with the builder for a caller that reads them at once. The work tables
 // TmpOODist and TmpOOFuel are not used.
@@ -51,8 +51,7 @@ public:
     std::vector<OOTaxRow> TakeRows() { return std::move(rows_); }
 
 private:
-    // The trips' units, qualified vehicles only, with the report code's trips, fleets and units joined in; the
-    // restriction terms go to `where`.
+    // The trips, with the report code's trips, fleets and units joined in; the restriction terms go to `where`.
     std::string Joins(const char* detail, std::string& where) const;
     // Reads the period's legs and purchases into the rows; false when the select failed.
     bool Read();

@@ -1,0 +1,157 @@
+// The owner-operator report generated on both engines without a window: fuel-only jurisdictions, a unit without
+// taxable fuel, a unit left out, Newfoundland under its old and new codes, Georgia's unwritten surcharge row,
+// light units, the rows left out when details are not asked for, and the owner and unit page breaks.
+#include "reports/OOReport.h"
+
+#include "reports/ReportFixture.h"
+
+#include "platform/os/MessageBox.h"
+#include "platform/window/Application.h"
+
+#include <cstdio>
+
+#include <gtest/gtest.h>
+
+using namespace reports::test;
+
+namespace {
+
+class OOReportTest : public testsupport::DbTest {
+protected:
+    static void SetUpTestSuite() { platform::Application::Ensure(); }
+    void SetUp() override {
+        DbTest::SetUp();
+        if (IsSkipped()) return;
+        Exec("insert into TaxRates (Year, Quarter, Jurisdiction, FuelAbbrev, Surcharge, TaxRate) values "
+             "(2027, 2, 'GA', 'D', 'N', 0.30), (2027, 2, 'GA', 'D', 'Y', 0.05), (2027, 2, 'IN', 'D', 'N', 0.20), "
+             "(2027, 2, 'NF', 'D', 'N', 0.50), (2027, 2, 'NL', 'D', 'N', 0.50), (2027, 2, 'OH', 'D', 'N', 0.40)");
+        // Cole drives U1 (heavy) and U2 (light, 20,000 lb on two axles) and has U3, whose fuel is not taxable and
+        // which drove nowhere; Dunn drives U4.
+        Exec("insert into Units (ID, Driver, FuelType, GWeight, CGWeight, AxleCount) values "
+             "('U1', 'Cole', 'Diesel', 80000, 80000, 5), ('U2', 'Cole', 'Diesel', 20000, 20000, 2), "
+             "('U3', 'Cole', 'Diesel', 80000, 80000, 5), ('U4', 'Dunn', 'Diesel', 80000, 80000, 5)");
+        Exec("insert into Trips (Number, UnitID) values ('T1', 'U1'), ('T2', 'U2'), ('T3', 'U3'), ('T4', 'U4')");
+        Leg("T1", 1, "OH", 300, 'Y');
+        Leg("T1", 2, "OH", 100, 'N');
+        Leg("T1", 3, "GA", 100, 'Y');
+        Leg("T1", 4, "NF", 50, 'Y');
+        Leg("T1", 5, "NL", 50, 'Y');
+        Stop("T1", 1, "IN", 50, 'Y');  // fuel only: a credit
+        Stop("T1", 2, "OH", 30, 'Y');
+        Stop("T1", 3, "GA", 40, 'Y');
+        Leg("T2", 1, "OH", 200, 'Y');
+        Stop("T2", 1, "OH", 10, 'N');  // tax-paid, not taxable: no average
+        Stop("T3", 1, "OH", 25, 'N');
+        Leg("T4", 1, "OH", 100, 'Y');
+        Stop("T4", 1, "OH", 20, 'Y');
+        SetQuarterOptions(*this, "OOR", 2, 2027, false);
+    }
+    void Leg(const char* trip, int sequence, const char* state, double miles, char loaded) {
+        Exec(std::string("insert into TripLegs (TripNumber, LegSequence, Jurisdiction, EnterDate, TollMiles, "
+                         "NonTollMiles, Taxable, Loaded) values ('") + trip + "', " + std::to_string(sequence) + ", '" +
+             state + "', '2027-05-01 10:00:00', 0, " + std::to_string(miles) + ", 'Y', '" + loaded + "')");
+    }
+    void Stop(const char* trip, int sequence, const char* state, double gallons, char taxable) {
+        Exec(std::string("insert into TripStops (TripNumber, StopSequence, Jurisdiction, StopDate, Gallons, Taxable, "
+                         "TaxPaid) values ('") + trip + "', " + std::to_string(sequence) + ", '" + state +
+             "', '2027-05-01 12:00:00', " + std::to_string(gallons) + ", '" + taxable + "', 'Y')");
+    }
+    // Generates the report with the two questions answered; its rows, and the page breaks as "row" texts.
+    std::vector<std::string> Generate(bool details, bool ownerPages, std::vector<int>* breaks = nullptr) {
+        boxes.Answer(details ? platform::BoxAnswer::Yes : platform::BoxAnswer::No);
+        boxes.Answer(ownerPages ? platform::BoxAnswer::Yes : platform::BoxAnswer::No);
+        OOReport report(1, "OOR");
+        report.Generate();
+        EXPECT_TRUE(report.success);
+        EXPECT_EQ(report.next, nullptr);
+        std::vector<std::string> rows;
+        for (unsigned row = 0; row < report.GetRowCount(); ++row) rows.push_back(*report.GetRowText(row));
+        if (breaks != nullptr) {
+            for (unsigned at = 0; at < report.GetPageBreakCount(); ++at) breaks->push_back(report.GetPageBreak(at));
+        }
+        return rows;
+    }
+};
+
+// A row of "%f" figures after its first cell.
+std::string Row(const std::string& first, std::initializer_list<double> values) {
+    std::string text = first;
+    for (const double value : values) {
+        char cell[32];
+        std::snprintf(cell, sizeof cell, "\t%f", value);
+        text += cell;
+    }
+    return text;
+}
+
+const std::vector<std::string>& Expected() {
+    static const std::vector<std::string> rows{
+        // U1: 600 miles on 120 taxable gallons, 5.0 MPG. Georgia: 20 used, 40 bought, -20 x 0.30; its surcharge
+        // row (20 x 0.05 = 1.00) is not written but counts. Indiana, fuel only: -50 x 0.20. Newfoundland's NF and
+        // NL legs in one row NL. Ohio: 300 loaded and 100 unloaded miles, 80 used, 30 bought.
+        "Owner: Cole \tUnit: U1 \tTotal Miles\t600.000000\tTotal Gallons\t120.000000\tAverage MPG\t= 5.0000",
+        Row("GA", {100, 100, 0, 20, 40, -20, -6, 0, -6}),
+        Row("IN", {0, 0, 0, 0, 50, -50, -10, 0, -10}),
+        Row("NL", {100, 100, 0, 20, 0, 20, 10, 0, 10}),
+        Row("OH", {400, 300, 100, 80, 30, 50, 20, 0, 20}),
+        Row("UNIT TOTAL", {600, 500, 100, 120, 120, 0, 15, 0, 15}),
+        "",
+        // U2, a light unit, has no taxable fuel: average 0, nothing calculated, its tax-paid fuel a credit. U3,
+        // without distance or taxable fuel, is left out.
+        "Owner: Cole \tUnit: U2 \tTotal Miles\t200.000000\tTotal Gallons\t0.000000\tAverage MPG\t= 0.0000",
+        Row("OH", {200, 200, 0, 0, 10, -10, -4, 0, -4}),
+        Row("UNIT TOTAL", {200, 200, 0, 0, 10, -10, -4, 0, -4}),
+        "",
+        "Owner: Cole",
+        Row("OWNER TOTAL", {800, 700, 100, 120, 130, -10, 11, 0, 11}),
+        "",
+        "Owner: Dunn \tUnit: U4 \tTotal Miles\t100.000000\tTotal Gallons\t20.000000\tAverage MPG\t= 5.0000",
+        Row("OH", {100, 100, 0, 20, 20, 0, 0, 0, 0}),
+        Row("UNIT TOTAL", {100, 100, 0, 20, 20, 0, 0, 0, 0}),
+        "",
+        "Owner: Dunn",
+        Row("OWNER TOTAL", {100, 100, 0, 20, 20, 0, 0, 0, 0}),
+        "",
+        Row("GRAND TOTAL", {900, 800, 100, 140, 150, -10, 11, 0, 11})};
+    return rows;
+}
+
+TEST_P(OOReportTest, JurisdictionRowsUnitsAndOwnersWithTheirTotals) {
+    EXPECT_EQ(Generate(true, false), Expected());
+}
+
+TEST_P(OOReportTest, WithoutDetailsOnlyTheJurisdictionRowsAreLeftOut) {
+    std::vector<std::string> expected;
+    for (const std::string& row : Expected()) {
+        if (row.empty() || row.rfind("Owner: ", 0) == 0 || row.find("TOTAL") != std::string::npos) {
+            expected.push_back(row);
+        }
+    }
+    EXPECT_EQ(Generate(false, false), expected);
+}
+
+TEST_P(OOReportTest, PageBreaksFallBeforeTheNextOwnerAndTheNextUnit) {
+    // An owner's page break follows the owner's total; a unit's page break takes the place of the empty row
+    // before the next unit.
+    struct Case {
+        bool ownerPages;
+        const char* unitPages;
+        std::vector<int> breaks;
+        std::size_t rows;
+    };
+    const std::size_t all = Expected().size();
+    for (const Case& c : std::vector<Case>{{false, "N", {}, all},
+                                           {true, "N", {13}, all},
+                                           {false, "Y", {6, 12}, all - 2},
+                                           {true, "Y", {6, 12, 12}, all - 2}}) {
+        Exec(std::string("update SelectionOptions set UnitPageBreak='") + c.unitPages + "' where SelectionCode='OOR'");
+        std::vector<int> breaks;
+        const auto rows = Generate(true, c.ownerPages, &breaks);
+        EXPECT_EQ(breaks, c.breaks) << c.ownerPages << c.unitPages;
+        EXPECT_EQ(rows.size(), c.rows) << c.ownerPages << c.unitPages;
+    }
+}
+
+DERVANE_DB_TEST_SUITE(OOReportTest);
+
+} // namespace
