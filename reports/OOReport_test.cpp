@@ -118,6 +118,9 @@ const std::vector<std::string>& Expected() {
 
 TEST_P(OOReportTest, JurisdictionRowsUnitsAndOwnersWithTheirTotals) {
     EXPECT_EQ(Generate(true, false), Expected());
+    // Rates kept only up to the quarter before: the report takes them.
+    Exec("update TaxRates set Quarter=1 where Year=2027 and Quarter=2");
+    EXPECT_EQ(Generate(true, false), Expected());
 }
 
 TEST_P(OOReportTest, WithoutDetailsOnlyTheJurisdictionRowsAreLeftOut) {
