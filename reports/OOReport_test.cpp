@@ -5,6 +5,7 @@
 
 #include "reports/ReportFixture.h"
 
+#include "foundation/report/RPT_Style.h"
 #include "platform/os/MessageBox.h"
 #include "platform/window/Application.h"
 
@@ -153,6 +154,47 @@ TEST_P(OOReportTest, PageBreaksFallBeforeTheNextOwnerAndTheNextUnit) {
         EXPECT_EQ(breaks, c.breaks) << c.ownerPages << c.unitPages;
         EXPECT_EQ(rows.size(), c.rows) << c.ownerPages << c.unitPages;
     }
+}
+
+TEST_P(OOReportTest, RowsPastTheLimitContinueInASecondPartUnderTheSameHeadings) {
+    // 4,100 units of one owner, each 100 Ohio miles on 20 gallons: three rows for the first unit and four for each
+    // further one, so the part holds 16,103 rows after the 4,026th unit, and the 4,027th starts part 2.
+    Exec("delete from TripLegs");
+    Exec("delete from TripStops");
+    Exec("insert into Units (ID, Driver, FuelType) with recursive n(i) as (select 1 union all select i + 1 from n "
+         "where i < 4100) select 'V' || i, 'Vance', 'Diesel' from n");
+    Exec("insert into Trips (Number, UnitID) select 'W' || ID, ID from Units where ID like 'V%'");
+    Exec("insert into TripLegs (TripNumber, LegSequence, Jurisdiction, EnterDate, TollMiles, NonTollMiles) select "
+         "'W' || ID, 1, 'OH', '2027-05-02 08:00:00', 0, 100 from Units where ID like 'V%'");
+    Exec("insert into TripStops (TripNumber, StopSequence, Jurisdiction, StopDate, Gallons) select 'W' || ID, 1, "
+         "'OH', '2027-05-02 09:00:00', 20 from Units where ID like 'V%'");
+    boxes.Answer(platform::BoxAnswer::Yes);
+    boxes.Answer(platform::BoxAnswer::No);
+    OOReport report(1, "OOR");
+    report.Generate();
+    ASSERT_NE(report.next, nullptr);
+    const DV_Report& second = *report.next;
+    EXPECT_EQ(second.next, nullptr);
+    EXPECT_EQ(report.GetRowCount(), 16103u);
+    EXPECT_EQ(second.GetRowCount(), 74u * 4 + 5);
+    EXPECT_EQ(second.code, "OOR");
+    EXPECT_EQ(second.title, report.title + " 2");
+    ASSERT_EQ(second.ColumnHeadings().GetRowCount(), 3u);
+    for (unsigned row = 0; row < 3; ++row) {
+        EXPECT_EQ(*second.ColumnHeadings().GetRowText(row), *report.ColumnHeadings().GetRowText(row));
+    }
+    for (unsigned column = 0; column < 10; ++column) {
+        const RPT_Style* first = report.GetColumnStyle(column);
+        const RPT_Style* next = second.GetColumnStyle(column);
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(next->GetName(), first->GetName()) << column;
+    }
+    EXPECT_EQ(*second.GetRowText(0), "");
+    EXPECT_EQ(second.GetRowText(1)->rfind("Owner: Vance \tUnit: ", 0), 0u);
+    EXPECT_EQ(*second.GetRowText(second.GetRowCount() - 1),
+              Row("GRAND TOTAL", {410000, 410000, 0, 82000, 82000, 0, 0, 0, 0}));
+    report.DeleteNextParts();
 }
 
 DERVANE_DB_TEST_SUITE(OOReportTest);
