@@ -156,6 +156,37 @@ TEST_P(OOReportTest, PageBreaksFallBeforeTheNextOwnerAndTheNextUnit) {
     }
 }
 
+TEST_P(OOReportTest, HeadingsNameTheReportsUnits) {
+    struct Case {
+        const char* distance;
+        const char* fuel;
+        const char* currency;
+        const char* second;
+        const char* third;
+        const char* average;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"M", "G", "US", "\tMiles\tMiles\tMiles\tGallons\tGallons\tNet Fuel\tTax/Credit\tTax/Credit\tRefund",
+              "\tDriven\tDriven\tDriven\tCalculated\tPurchased\tGallons\tUS $\tUS $\tUS $", "MPG"},
+             {"K", "L", "CDN", "\tKMs\tKMs\tKMs\tLiters\tLiters\tNet Fuel\tTax/Credit\tTax/Credit\tRefund",
+              "\tDriven\tDriven\tDriven\tCalculated\tPurchased\tLiters\tCanadian $\tCanadian $\tCanadian $",
+              "KPL"}}) {
+        Exec(std::string("update SelectionOptions set DistUnitsReport='") + c.distance + "', FuelUnitsReport='" +
+             c.fuel + "', CurrencyUnitsRpt='" + c.currency + "' where SelectionCode='OOR'");
+        OOReport report(1, "OOR");
+        report.WriteHeadings(report);
+        const RPT_Report& headings = report.ColumnHeadings();
+        ASSERT_EQ(headings.GetRowCount(), 3u);
+        EXPECT_EQ(*headings.GetRowText(0),
+                  "State\tTaxable\tLoaded\tUnloaded\tTotal\tTax Paid\tState\tFuel\tMileage\tOwed/");
+        EXPECT_EQ(*headings.GetRowText(1), c.second);
+        EXPECT_EQ(*headings.GetRowText(2), c.third);
+        ASSERT_NE(headings.GetRowStyle(2), nullptr);
+        EXPECT_EQ(headings.GetRowStyle(2)->GetName(), "BottomLine");
+        EXPECT_EQ(report.averageName, c.average);
+    }
+}
+
 TEST_P(OOReportTest, RowsPastTheLimitContinueInASecondPartUnderTheSameHeadings) {
     // 4,100 units of one owner, each 100 Ohio miles on 20 gallons: three rows for the first unit and four for each
     // further one, so the part holds 16,103 rows after the 4,026th unit, and the 4,027th starts part 2.

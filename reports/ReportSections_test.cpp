@@ -232,6 +232,7 @@ TEST_P(WDSectionTest, ChosenJurisdictionsGetSectionsInTheirOrderAndOthersNotAppl
     report_ = std::make_unique<DV_Report>("WDT", 1);
     report_->GenerateWDT();
     EXPECT_EQ(Rows(*report_), (std::vector<std::string>{"Error", "", "Jurisdiction: TX\tN/A", ""}));
+    EXPECT_EQ(*report_->ColumnHeadings().GetRowText(0), "Unit\tUnit Weight\tState Distance\tLoaded\tTax Rate\tTax");
     EXPECT_EQ(Cells(report_->ColumnHeadings(), 1),
               (std::vector<std::string>{"ID", "LBS", "Miles", "", "Canadian Dollars/Miles", "Canadian Dollars"}));
 }
