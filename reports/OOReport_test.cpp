@@ -4,6 +4,7 @@
 #include "reports/OOReport.h"
 
 #include "reports/ReportFixture.h"
+#include "tax/TaxWorkTables.h"
 
 #include "foundation/report/RPT_Style.h"
 #include "platform/os/MessageBox.h"
@@ -153,6 +154,86 @@ TEST_P(OOReportTest, PageBreaksFallBeforeTheNextOwnerAndTheNextUnit) {
         const auto rows = Generate(true, c.ownerPages, &breaks);
         EXPECT_EQ(breaks, c.breaks) << c.ownerPages << c.unitPages;
         EXPECT_EQ(rows.size(), c.rows) << c.ownerPages << c.unitPages;
+    }
+}
+
+TEST_P(OOReportTest, AJurisdictionRowIsConvertedRoundedAndTaxedInTheReportsUnits) {
+    // Ohio's row as read (miles, gallons, US$ per gallon), computed at the unit's average; Canadian dollars at 0.80
+    // US$ each. A rate per gallon becomes one per the report's own volume unit, so that the fuel and its rate agree.
+    struct Case {
+        const char* distance;
+        const char* fuel;
+        const char* currency;
+        double taxable, loaded, unloaded, taxPaid, rate;
+        bool surcharge;
+        double mileage, average;
+        const char* computed;  // taxable|loaded|unloaded|calculated|tax-paid|net|rate|fuel tax|total
+    };
+    for (const Case& c : std::vector<Case>{
+             // Whole distances and fuel; 123 / 5 = 24.6 gallons used, 25.
+             {"M", "G", "US", 123.4, 100.4, 23.0, 20.6, 0.40, false, 2.5, 5, "123|100|23|25|21|4|0.4|1.6|4.1"},
+             // Average 0: nothing calculated, the purchase a credit.
+             {"M", "G", "US", 100, 100, 0, 10, 0.40, false, 0, 0, "100|100|0|0|10|-10|0.4|-4|-4"},
+             // A surcharge row counts no tax-paid fuel.
+             {"M", "G", "US", 100, 100, 0, 30, 0.05, true, 0, 4, "100|100|0|25|0|25|0.05|1.25|1.25"},
+             // Litres: 10 gallons are 37.85 litres, 38; 0.40 US$ a gallon is 0.1057 a litre.
+             {"M", "L", "US", 100, 100, 0, 10, 0.40, false, 0, 2, "100|100|0|50|38|12|0.1057|1.27|1.27"},
+             // Canadian dollars per gallon: 0.50.
+             {"M", "G", "CDN", 100, 100, 0, 10, 0.40, false, 0, 2, "100|100|0|50|10|40|0.5|20|20"},
+             // Kilometres, litres and Canadian dollars: 161 km, 80.5 litres used (81); 0.40 US$ a gallon is 0.1057
+             // US$ a litre, 0.1321 C$.
+             {"K", "L", "CDN", 100, 100, 0, 10, 0.40, false, 0, 2, "161|161|0|81|38|43|0.1321|5.68|5.68"}}) {
+        Exec(std::string("update SelectionOptions set DistUnitsReport='") + c.distance + "', FuelUnitsReport='" +
+             c.fuel + "', CurrencyUnitsRpt='" + c.currency + "' where SelectionCode='OOR'");
+        OOReport report(1, "OOR");
+        report.conversionRate = 0.8;
+        OOStateRow row;
+        row.state = "OH";
+        row.taxable = c.taxable;
+        row.loaded = c.loaded;
+        row.unloaded = c.unloaded;
+        row.taxPaid = c.taxPaid;
+        row.rate = c.rate;
+        row.surcharge = c.surcharge;
+        row.mileageTax = c.mileage;
+        report.ComputeStateRow(row, c.average);
+        char computed[200];
+        std::snprintf(computed, sizeof computed, "%g|%g|%g|%g|%g|%g|%g|%g|%g", row.taxable, row.loaded, row.unloaded,
+                      row.calculated, row.taxPaid, row.net, row.rate, row.fuelTax, row.total);
+        EXPECT_STREQ(computed, c.computed) << c.distance << c.fuel << c.currency << " " << c.taxable;
+    }
+}
+
+TEST_P(OOReportTest, MileageTaxRoundsNewYorksRowsOneByOneAndSumsTheOthersPerRate) {
+    // Two weight-distance rows of 100.5 miles each in New York (0.0308 per mile) and in Kentucky (0.0285): New
+    // York taxes each row's whole miles (101 x 0.0308 = 3.11, twice), Kentucky their sum per rate (201 x 0.0285 =
+    // 5.73). In kilometres a New York row is 162 km, Kentucky's sum 323 km, at the rate per kilometre (New York's
+    // 0.0191382 US$, 0.0239228 C$ at 0.80 US$).
+    ASSERT_TRUE(PrepareTaxWorkTables());
+    ASSERT_TRUE(EmptyTaxWorkTable("WDTaxData"));
+    Exec("insert into WDTaxData (UnitID, State, Miles, Rate) values ('U1', 'NY', 100.5, 0.0308), "
+         "('U1', 'NY', 100.5, 0.0308), ('U1', 'KY', 100.5, 0.0285), ('U1', 'KY', 100.5, 0.0285), "
+         "('U2', 'NY', 1000, 0.0308)");
+    struct Case {
+        const char* distance;
+        const char* currency;
+        double newYork, kentucky;
+    };
+    for (const Case& c : std::vector<Case>{{"M", "US", 6.22, 5.73},
+                                           {"K", "US", 6.20, 5.72},
+                                           {"M", "CDN", 7.78, 7.16},
+                                           {"K", "CDN", 7.76, 7.15}}) {
+        Exec(std::string("update SelectionOptions set DistUnitsReport='") + c.distance + "', CurrencyUnitsRpt='" +
+             c.currency + "' where SelectionCode='OOR'");
+        OOReport report(1, "OOR");
+        report.conversionRate = 0.8;
+        for (const auto& [state, tax] : {std::pair{"NY", c.newYork}, std::pair{"KY", c.kentucky}}) {
+            OOStateRow row;
+            row.state = state;
+            row.mileageTax = 1;  // the tax adds to what the row holds
+            report.AddMileageTax(row, "U1");
+            EXPECT_NEAR(row.mileageTax, 1 + tax, 1e-9) << c.distance << c.currency << " " << state;
+        }
     }
 }
 
