@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -69,19 +70,26 @@ protected:
     }
     // OOTaxData's rows: unit|state|toll|total|taxable|loaded|taxable fuel|tax-paid fuel, NULL as "-".
     std::vector<std::string> Rows() {
+        return TableRows("OOTaxData", "Unit, State, TollMiles, TotalMiles, TaxableMiles, LoadedMiles, "
+                         "TaxableGallons, TaxPaidGallons", "Unit, State, TollMiles", {3, 4, 5, 6, 7});
+    }
+    // A table's rows, cells joined by "|", the numbers' columns (by position) written as "%g", NULL as "-".
+    std::vector<std::string> TableRows(const char* table, const char* columns, const char* order,
+                                       const std::vector<int>& numbers) {
         DB_Query query;
-        query.SetTable("OOTaxData");
-        query.SetColumns("Unit, State, TollMiles, TotalMiles, TaxableMiles, LoadedMiles, TaxableGallons, "
-                         "TaxPaidGallons");
-        query.SetOrderBy("Unit, State, TollMiles");
+        query.SetTable(table);
+        query.SetColumns(columns);
+        query.SetOrderBy(order);
         std::vector<std::string> rows;
         if (!query.RunSelect()) return rows;
+        const std::string_view names(columns);
+        const int count = static_cast<int>(std::count(names.begin(), names.end(), ',')) + 1;
         while (query.FetchNext()) {
             std::string row;
-            for (int column = 0; column < 8; ++column) {
+            for (int column = 0; column < count; ++column) {
                 std::string cell = "-";
                 if (!query.IsNull(column)) {
-                    if (column < 3) {
+                    if (std::find(numbers.begin(), numbers.end(), column) == numbers.end()) {
                         query.GetString(column, cell);
                     } else {
                         double value = 0;
@@ -124,6 +132,15 @@ TEST_P(OOTaxDataTest, RowsPerUnitJurisdictionAndNewYorkTollFlag) {
                                             "A1|OH|N|100|100|100|-|-",   "F1|KY|N|-|-|-|15|15",
                                             "F1|OH|N|-|-|-|-|25",        "L1|OH|N|700|700|700|120|-"};
     EXPECT_EQ(Rows(), expected);
+    // The groups the rows were summed from: legs per unit, jurisdiction, taxable and loaded flag (New York's
+    // non-toll distance in a group even at 0, its toll distance in groups of its own), purchases per unit,
+    // jurisdiction, taxable and tax-paid flag.
+    EXPECT_EQ(TableRows("TmpOODist", "Unit, State, Taxable, Loaded, Miles, Toll", "Unit, State, Toll, Taxable", {4}),
+              (std::vector<std::string>{"A1|KY|N|Y|30|N", "A1|NY|N|N|20|N", "A1|NY|Y|Y|160|N", "A1|NY|N|N|5|Y",
+                                        "A1|NY|Y|Y|40|Y", "A1|OH|Y|Y|100|N", "L1|OH|Y|Y|700|N"}));
+    EXPECT_EQ(TableRows("TmpOOFuel", "Unit, State, Taxable, TaxPaid, Gallons", "Unit, State, Taxable", {4}),
+              (std::vector<std::string>{"A1|IN|Y|N|50", "A1|KY|N|N|10", "A1|NY|Y|Y|30", "F1|KY|Y|Y|15",
+                                        "F1|OH|N|Y|25", "L1|OH|Y|N|120"}));
     // Kept for the caller, the rows are the same and nothing is written.
     Exec("delete from OOTaxData");
     EXPECT_EQ(RowsKept(), expected);
