@@ -6,7 +6,6 @@
 #include "foundation/db/DB_General.h"
 #include "foundation/db/DB_Record.h"
 #include "platform/sql/Engine.h"
-#include "tax/FTaxData.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -20,6 +19,37 @@ constexpr std::uint64_t kLongState = ~std::uint64_t(0);
 // A sum that stays absent until a value is added, as SQL's SUM over no value stays NULL.
 void Add(std::optional<double>& sum, double value) { sum = sum.value_or(0) + value; }
 
+// Inserts `rowCount` rows into the table's columns, a batch of them per statement; `fill` binds the values of one
+// row (its index) from the statement's position `at`.
+template <typename Fill>
+bool InsertBatched(DB_General& db, const char* table, const char* columns, int columnCount, std::size_t rowCount,
+                   Fill fill) {
+    // A few hundred rows per statement, their values bound: one round trip to a server for each batch, not for
+    // each row.
+    constexpr std::size_t kBatch = 250;
+    platform::sql::Connection& connection = *db.Connection();
+    std::unique_ptr<platform::sql::Statement> statement;
+    std::string marks = "(";
+    for (int c = 0; c < columnCount; ++c) marks += c == 0 ? "?" : ",?";
+    marks += ")";
+    std::size_t prepared = 0;  // the rows of the prepared statement
+    for (std::size_t first = 0; first < rowCount; first += kBatch) {
+        const std::size_t count = std::min(kBatch, rowCount - first);
+        if (count != prepared) {
+            std::string sql = std::string("INSERT INTO ") + table + " (" + columns + ") VALUES ";
+            for (std::size_t i = 0; i < count; ++i) sql += (i == 0 ? "" : ",") + marks;
+            sql = db.Dialect().Markers(sql);
+            DBTrace(1, db.Id(), sql, "");
+            statement.reset();
+            if (!DBCheck(DBNextInstanceId(), connection.Prepare(sql, statement))) return false;
+            prepared = count;
+        }
+        for (std::size_t i = 0; i < count; ++i) fill(*statement, static_cast<int>(i) * columnCount, first + i);
+        if (!DBCheck(DBNextInstanceId(), statement->Execute())) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 OOTaxData::OOTaxData(std::string_view periodStart, std::string_view periodEnd, const std::string& fleetRestriction,
@@ -31,19 +61,20 @@ OOTaxData::OOTaxData(std::string_view periodStart, std::string_view periodEnd, c
                                            ("SelectionCode=" + DBQuote(code_)).c_str());
     options_->UseDatabase(Database());
     if (!options_->Read()) throw xmsg("Unable to read data");
+    keepGroups_ = target == Target::Table;
     if (!Read()) throw xmsg("Unable to select data");
     if (target == Target::Rows) return;
-    // The table is the connection's own, never the shared one.
-    if (!PrepareReportWorkTables(Database()) || !WriteRows()) throw xmsg("Unable to prepare tax data");
+    // The tables are the connection's own, never the shared ones.
+    if (!PrepareReportWorkTables(Database()) || !WriteGroups()) throw xmsg("Unable to select data");
+    if (!WriteRows()) throw xmsg("Unable to prepare tax data");
 }
 
 OOTaxData::~OOTaxData() = default;
 
 std::string OOTaxData::Joins(const char* detail, std::string& where) const {
-    std::string table = std::string(detail) + " JOIN Trips ON Trips.Number=" + detail +
-                        ".TripNumber JOIN Units ON Units.ID=Trips.UnitID";
-    // Only the vehicles the fuel tax is due for, as in the fuel-tax base.
-    where += std::string(" AND ") + kQualifiedVehicle;
+    // Every trip's unit counts, whatever its weight and axles: an owner-operator's figures are the unit's own, not
+    // those of the fleet's fuel-tax return.
+    std::string table = std::string(detail) + " JOIN Trips ON Trips.Number=" + detail + ".TripNumber";
     std::string restrictByTrips;
     options_->GetString("RestrictByTrips", restrictByTrips);
     if (restrictByTrips == "Y") {
@@ -137,12 +168,14 @@ bool OOTaxData::Read() {
         if (part == 3) {
             OOTaxRow& row = RowOf(unit, state, false);
             if (!statement->TryDouble(5, value)) continue;
+            if (keepGroups_) KeepGroup(fuelGroups_, *statement, unit, state, value, false);
             if (first) Add(row.taxableGallons, value);
             if (second) Add(row.taxPaidGallons, value);
             continue;
         }
         for (const bool toll : {false, true}) {
             if (!statement->TryDouble(toll ? 6 : 5, value)) continue;
+            if (keepGroups_) KeepGroup(distanceGroups_, *statement, unit, state, value, toll);
             OOTaxRow& row = RowOf(unit, state, toll);
             Add(row.totalMiles, value);
             if (first) Add(row.taxableMiles, value);
@@ -154,44 +187,52 @@ bool OOTaxData::Read() {
 }
 
 bool OOTaxData::WriteRows() {
-    // A few hundred rows per statement, their values bound: one round trip to a server for each batch, not for
-    // each row.
-    constexpr std::size_t kBatch = 250;
-    constexpr int kColumns = 8;
-    platform::sql::Connection& connection = *Database().Connection();
-    std::unique_ptr<platform::sql::Statement> statement;
-    std::size_t prepared = 0;  // the rows of the prepared statement
-    for (std::size_t first = 0; first < rows_.size(); first += kBatch) {
-        const std::size_t count = std::min(kBatch, rows_.size() - first);
-        if (count != prepared) {
-            std::string sql = "INSERT INTO OOTaxData (Unit, State, TollMiles, TotalMiles, TaxableMiles, LoadedMiles, "
-                              "TaxableGallons, TaxPaidGallons) VALUES ";
-            for (std::size_t i = 0; i < count; ++i) sql += i == 0 ? "(?,?,?,?,?,?,?,?)" : ",(?,?,?,?,?,?,?,?)";
-            sql = Database().Dialect().Markers(sql);
-            DBTrace(1, Database().Id(), sql, "");
-            statement.reset();
-            if (!DBCheck(DBNextInstanceId(), connection.Prepare(sql, statement))) {
-                return false;
-            }
-            prepared = count;
-        }
-        for (std::size_t i = 0; i < count; ++i) {
-            const OOTaxRow& row = rows_[first + i];
-            const int at = static_cast<int>(i) * kColumns;
-            statement->BindText(at, row.unit);
-            statement->BindText(at + 1, row.state);
-            statement->BindText(at + 2, row.toll ? "Y" : "N");
+    return InsertBatched(
+        Database(), "OOTaxData",
+        "Unit, State, TollMiles, TotalMiles, TaxableMiles, LoadedMiles, TaxableGallons, TaxPaidGallons", 8,
+        rows_.size(), [this](platform::sql::Statement& statement, int at, std::size_t index) {
+            const OOTaxRow& row = rows_[index];
+            statement.BindText(at, row.unit);
+            statement.BindText(at + 1, row.state);
+            statement.BindText(at + 2, row.toll ? "Y" : "N");
             const std::optional<double>* values[] = {&row.totalMiles, &row.taxableMiles, &row.loadedMiles,
                                                      &row.taxableGallons, &row.taxPaidGallons};
             for (int v = 0; v < 5; ++v) {
                 if (*values[v]) {
-                    statement->BindDouble(at + 3 + v, **values[v]);
+                    statement.BindDouble(at + 3 + v, **values[v]);
                 } else {
-                    statement->BindNull(at + 3 + v);
+                    statement.BindNull(at + 3 + v);
                 }
             }
-        }
-        if (!DBCheck(DBNextInstanceId(), statement->Execute())) return false;
-    }
-    return true;
+        });
+}
+
+bool OOTaxData::WriteGroups() {
+    auto bind = [](const std::vector<Group>& groups, bool distance) {
+        return [&groups, distance](platform::sql::Statement& statement, int at, std::size_t index) {
+            const Group& group = groups[index];
+            statement.BindText(at, group.unit);
+            statement.BindText(at + 1, group.state);
+            statement.BindText(at + 2, group.first);
+            statement.BindText(at + 3, group.second);
+            statement.BindDouble(at + 4, group.value);
+            if (distance) statement.BindText(at + 5, group.toll ? "Y" : "N");
+        };
+    };
+    return InsertBatched(Database(), "TmpOODist", "Unit, State, Taxable, Loaded, Miles, Toll", 6,
+                         distanceGroups_.size(), bind(distanceGroups_, true)) &&
+           InsertBatched(Database(), "TmpOOFuel", "Unit, State, Taxable, TaxPaid, Gallons", 5, fuelGroups_.size(),
+                         bind(fuelGroups_, false));
+}
+
+void OOTaxData::KeepGroup(std::vector<Group>& groups, const platform::sql::Statement& statement,
+                          const std::string& unit, const std::string& state, double value, bool toll) {
+    std::string_view text;
+    Group& group = groups.emplace_back();
+    group.unit = unit;
+    group.state = state;
+    if (statement.TryText(3, text)) group.first = text;
+    if (statement.TryText(4, text)) group.second = text;
+    group.value = value;
+    group.toll = toll;
 }

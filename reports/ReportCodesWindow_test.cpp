@@ -295,8 +295,8 @@ TEST_P(OdometerWindowTest, OwnerOperatorReportPerOwnerUnitAndJurisdiction) {
     AddOwnerOperatorQuarter();
     SetQuarterOptions(*this, "OOR", 2, 2027, false);
     gDatabase.CommitWork();
-    // Manual MPG between 4 and 8, else 6: B1's 9.0 becomes 6.0; A1's and A2's 5.0 stay.
-    app_->Settings().manualMPG = {true, 4.0, 8.0, 6.0};
+    // Manual MPG between 4 and 5, bounds included, else 6: B1's 9.0 becomes 6.0; A1's and A2's 5.0 stay.
+    app_->Settings().manualMPG = {true, 4.0, 5.0, 6.0};
 
     boxes.Clear();
     boxes.Answer(platform::BoxAnswer::Yes);  // details

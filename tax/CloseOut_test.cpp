@@ -56,6 +56,8 @@ TEST_P(CloseOutTest, StampsThePreviousAndTheClosedQuarterOnce) {
     AddLeg({.trip = "T1", .jurisdiction = "OH", .date = "2004-03-31 23:59:59"});
     AddLeg({.trip = "T1", .jurisdiction = "OH", .date = "2004-04-01"});  // after the range
     AddStop({.trip = "T1", .jurisdiction = "OH", .date = "2004-02-01", .gallons = 10});
+    // The same quarter of another year, closed out before.
+    Exec("insert into CloseOutDates (Year, Quarter, CDate) values (2003, 1, '2003-04-20 10:00:00')");
     ASSERT_TRUE(SaveCloseOutDate(2004, 1, "2004-04-15 09:05:03"));
     EXPECT_THAT(Stamps("TripLegs"), ElementsAre("NULL|NULL", "1|2004", "1|2004", "NULL|NULL"));
     EXPECT_THAT(Stamps("TripStops"), ElementsAre("1|2004"));
@@ -66,8 +68,9 @@ TEST_P(CloseOutTest, StampsThePreviousAndTheClosedQuarterOnce) {
     AddLeg({.trip = "T1", .jurisdiction = "OH", .date = "2004-01-05"});
     ASSERT_TRUE(SaveCloseOutDate(2004, 1, "2004-05-01 14:00:00"));
     EXPECT_THAT(Stamps("TripLegs"), ElementsAre("NULL|NULL", "4|2003", "1|2004", "NULL|NULL", "1|2004"));
-    EXPECT_THAT(Rows("CloseOutDates", "Year, Quarter"), ElementsAre("2004|1"));
+    EXPECT_THAT(Rows("CloseOutDates", "Year, Quarter", "", "Year"), ElementsAre("2003|1", "2004|1"));
     EXPECT_EQ(CloseOutMoment(2004, 1).value_or(""), "05/01/2004 02:00:00 pm");
+    EXPECT_EQ(CloseOutMoment(2003, 1).value_or(""), "04/20/2003 10:00:00 am");
     // A second run with nothing new changes nothing.
     ASSERT_TRUE(SaveCloseOutDate(2004, 1, "2004-05-01 14:00:00"));
     EXPECT_THAT(Stamps("TripLegs"), ElementsAre("NULL|NULL", "4|2003", "1|2004", "NULL|NULL", "1|2004"));

@@ -1,6 +1,6 @@
 // The owner-operator report OOR over a generated fleet (1,000 trucks of 250 owners, 500,000 legs and 100,000 fuel
 // purchases, about a quarter of them after the first quarter of 2026) against plain SQL reading the same rows: the
-// distance and the taxable fuel of each qualified unit per jurisdiction in the quarter. On SQLite and, when
+// distance and the taxable fuel of each unit per jurisdiction in the quarter. On SQLite and, when
 // DERVANE_PG_PORT names a server, PostgreSQL. The two sides take turns (bench/common/SideBySide.h); each unit's
 // whole distance and taxable fuel must agree in every round (the report's unit headings against the plain sums,
 // both rounded per unit), and the median ratio with its lowest and highest round is printed against the goal: the
@@ -30,7 +30,7 @@ namespace {
 
 using namespace reports::bench;
 
-// 1,000 units of 250 owners (a tenth of them light vans that do not qualify), 50 trips each, 10 legs and 2
+// 1,000 units of 250 owners (a tenth of them light vans, which the report counts too), 50 trips each, 10 legs and 2
 // purchases per trip, over 120 days from the first of January.
 const char* kFleet = R"sql(
 create table BenchN (N integer primary key);
@@ -60,16 +60,14 @@ insert into TripStops (TripNumber, StopSequence, Jurisdiction, StopDate, Gallons
 
 const char* kPlainDistance =
     "select Trips.UnitID, TripLegs.Jurisdiction, sum(TripLegs.TollMiles), sum(TripLegs.NonTollMiles) from TripLegs"
-    " join Trips on TripLegs.TripNumber=Trips.Number join Units on Trips.UnitID=Units.ID"
+    " join Trips on TripLegs.TripNumber=Trips.Number"
     " where TripLegs.EnterDate >= '2026-01-01' and TripLegs.EnterDate < '2026-04-01'"
-    " and (Units.GWeight > 26000 or Units.CGWeight > 26000 or Units.AxleCount > 2)"
     " group by Trips.UnitID, TripLegs.Jurisdiction";
 const char* kPlainFuel =
     "select Trips.UnitID, TripStops.Jurisdiction, sum(TripStops.Gallons) from TripStops"
-    " join Trips on TripStops.TripNumber=Trips.Number join Units on Trips.UnitID=Units.ID"
+    " join Trips on TripStops.TripNumber=Trips.Number"
     " where TripStops.StopDate >= '2026-01-01' and TripStops.StopDate < '2026-04-01' and TripStops.Gallons > 0"
     " and TripStops.Taxable = 'Y'"
-    " and (Units.GWeight > 26000 or Units.CGWeight > 26000 or Units.AxleCount > 2)"
     " group by Trips.UnitID, TripStops.Jurisdiction";
 
 // Per unit: whole distance and taxable fuel, each rounded to whole units as the report's unit headings show them.

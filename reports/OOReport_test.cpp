@@ -1,0 +1,314 @@
+// The owner-operator report generated on both engines without a window: fuel-only jurisdictions, a unit without
+// taxable fuel, a unit left out, Newfoundland under its old and new codes, Georgia's unwritten surcharge row,
+// light units, the rows left out when details are not asked for, and the owner and unit page breaks.
+#include "reports/OOReport.h"
+
+#include "reports/ReportFixture.h"
+#include "tax/TaxWorkTables.h"
+
+#include "foundation/report/RPT_Style.h"
+#include "platform/os/MessageBox.h"
+#include "platform/window/Application.h"
+
+#include <cstdio>
+
+#include <gtest/gtest.h>
+
+using namespace reports::test;
+
+namespace {
+
+class OOReportTest : public testsupport::DbTest {
+protected:
+    static void SetUpTestSuite() { platform::Application::Ensure(); }
+    void SetUp() override {
+        DbTest::SetUp();
+        if (IsSkipped()) return;
+        Exec("insert into TaxRates (Year, Quarter, Jurisdiction, FuelAbbrev, Surcharge, TaxRate) values "
+             "(2027, 2, 'GA', 'D', 'N', 0.30), (2027, 2, 'GA', 'D', 'Y', 0.05), (2027, 2, 'IN', 'D', 'N', 0.20), "
+             "(2027, 2, 'NF', 'D', 'N', 0.50), (2027, 2, 'NL', 'D', 'N', 0.50), (2027, 2, 'OH', 'D', 'N', 0.40)");
+        // Cole drives U1 (heavy) and U2 (light, 20,000 lb on two axles) and has U3, whose fuel is not taxable and
+        // which drove nowhere; Dunn drives U4.
+        Exec("insert into Units (ID, Driver, FuelType, GWeight, CGWeight, AxleCount) values "
+             "('U1', 'Cole', 'Diesel', 80000, 80000, 5), ('U2', 'Cole', 'Diesel', 20000, 20000, 2), "
+             "('U3', 'Cole', 'Diesel', 80000, 80000, 5), ('U4', 'Dunn', 'Diesel', 80000, 80000, 5)");
+        Exec("insert into Trips (Number, UnitID) values ('T1', 'U1'), ('T2', 'U2'), ('T3', 'U3'), ('T4', 'U4')");
+        Leg("T1", 1, "OH", 300, 'Y');
+        Leg("T1", 2, "OH", 100, 'N');
+        Leg("T1", 3, "GA", 100, 'Y');
+        Leg("T1", 4, "NF", 50, 'Y');
+        Leg("T1", 5, "NL", 50, 'Y');
+        Stop("T1", 1, "IN", 50, 'Y');  // fuel only: a credit
+        Stop("T1", 2, "OH", 30, 'Y');
+        Stop("T1", 3, "GA", 40, 'Y');
+        Leg("T2", 1, "OH", 200, 'Y');
+        Stop("T2", 1, "OH", 10, 'N');  // tax-paid, not taxable: no average
+        Stop("T3", 1, "OH", 25, 'N');
+        Leg("T4", 1, "OH", 100, 'Y');
+        Stop("T4", 1, "OH", 20, 'Y');
+        SetQuarterOptions(*this, "OOR", 2, 2027, false);
+    }
+    void Leg(const char* trip, int sequence, const char* state, double miles, char loaded) {
+        Exec(std::string("insert into TripLegs (TripNumber, LegSequence, Jurisdiction, EnterDate, TollMiles, "
+                         "NonTollMiles, Taxable, Loaded) values ('") + trip + "', " + std::to_string(sequence) + ", '" +
+             state + "', '2027-05-01 10:00:00', 0, " + std::to_string(miles) + ", 'Y', '" + loaded + "')");
+    }
+    void Stop(const char* trip, int sequence, const char* state, double gallons, char taxable) {
+        Exec(std::string("insert into TripStops (TripNumber, StopSequence, Jurisdiction, StopDate, Gallons, Taxable, "
+                         "TaxPaid) values ('") + trip + "', " + std::to_string(sequence) + ", '" + state +
+             "', '2027-05-01 12:00:00', " + std::to_string(gallons) + ", '" + taxable + "', 'Y')");
+    }
+    // Generates the report with the two questions answered; its rows, and the page breaks as "row" texts.
+    std::vector<std::string> Generate(bool details, bool ownerPages, std::vector<int>* breaks = nullptr) {
+        boxes.Answer(details ? platform::BoxAnswer::Yes : platform::BoxAnswer::No);
+        boxes.Answer(ownerPages ? platform::BoxAnswer::Yes : platform::BoxAnswer::No);
+        OOReport report(1, "OOR");
+        report.Generate();
+        EXPECT_TRUE(report.success);
+        EXPECT_EQ(report.next, nullptr);
+        std::vector<std::string> rows;
+        for (unsigned row = 0; row < report.GetRowCount(); ++row) rows.push_back(*report.GetRowText(row));
+        if (breaks != nullptr) {
+            for (unsigned at = 0; at < report.GetPageBreakCount(); ++at) breaks->push_back(report.GetPageBreak(at));
+        }
+        return rows;
+    }
+};
+
+// A row of "%f" figures after its first cell.
+std::string Row(const std::string& first, std::initializer_list<double> values) {
+    std::string text = first;
+    for (const double value : values) {
+        char cell[32];
+        std::snprintf(cell, sizeof cell, "\t%f", value);
+        text += cell;
+    }
+    return text;
+}
+
+const std::vector<std::string>& Expected() {
+    static const std::vector<std::string> rows{
+        // U1: 600 miles on 120 taxable gallons, 5.0 MPG. Georgia: 20 used, 40 bought, -20 x 0.30; its surcharge
+        // row (20 x 0.05 = 1.00) is not written but counts. Indiana, fuel only: -50 x 0.20. Newfoundland's NF and
+        // NL legs in one row NL. Ohio: 300 loaded and 100 unloaded miles, 80 used, 30 bought.
+        "Owner: Cole \tUnit: U1 \tTotal Miles\t600.000000\tTotal Gallons\t120.000000\tAverage MPG\t= 5.0000",
+        Row("GA", {100, 100, 0, 20, 40, -20, -6, 0, -6}),
+        Row("IN", {0, 0, 0, 0, 50, -50, -10, 0, -10}),
+        Row("NL", {100, 100, 0, 20, 0, 20, 10, 0, 10}),
+        Row("OH", {400, 300, 100, 80, 30, 50, 20, 0, 20}),
+        Row("UNIT TOTAL", {600, 500, 100, 120, 120, 0, 15, 0, 15}),
+        "",
+        // U2, a light unit, has no taxable fuel: average 0, nothing calculated, its tax-paid fuel a credit. U3,
+        // without distance or taxable fuel, is left out.
+        "Owner: Cole \tUnit: U2 \tTotal Miles\t200.000000\tTotal Gallons\t0.000000\tAverage MPG\t= 0.0000",
+        Row("OH", {200, 200, 0, 0, 10, -10, -4, 0, -4}),
+        Row("UNIT TOTAL", {200, 200, 0, 0, 10, -10, -4, 0, -4}),
+        "",
+        "Owner: Cole",
+        Row("OWNER TOTAL", {800, 700, 100, 120, 130, -10, 11, 0, 11}),
+        "",
+        "Owner: Dunn \tUnit: U4 \tTotal Miles\t100.000000\tTotal Gallons\t20.000000\tAverage MPG\t= 5.0000",
+        Row("OH", {100, 100, 0, 20, 20, 0, 0, 0, 0}),
+        Row("UNIT TOTAL", {100, 100, 0, 20, 20, 0, 0, 0, 0}),
+        "",
+        "Owner: Dunn",
+        Row("OWNER TOTAL", {100, 100, 0, 20, 20, 0, 0, 0, 0}),
+        "",
+        Row("GRAND TOTAL", {900, 800, 100, 140, 150, -10, 11, 0, 11})};
+    return rows;
+}
+
+TEST_P(OOReportTest, JurisdictionRowsUnitsAndOwnersWithTheirTotals) {
+    EXPECT_EQ(Generate(true, false), Expected());
+    // Rates kept only up to the quarter before: the report takes them.
+    Exec("update TaxRates set Quarter=1 where Year=2027 and Quarter=2");
+    EXPECT_EQ(Generate(true, false), Expected());
+}
+
+TEST_P(OOReportTest, WithoutDetailsOnlyTheJurisdictionRowsAreLeftOut) {
+    std::vector<std::string> expected;
+    for (const std::string& row : Expected()) {
+        if (row.empty() || row.rfind("Owner: ", 0) == 0 || row.find("TOTAL") != std::string::npos) {
+            expected.push_back(row);
+        }
+    }
+    EXPECT_EQ(Generate(false, false), expected);
+}
+
+TEST_P(OOReportTest, PageBreaksFallBeforeTheNextOwnerAndTheNextUnit) {
+    // An owner's page break follows the owner's total; a unit's page break takes the place of the empty row
+    // before the next unit.
+    struct Case {
+        bool ownerPages;
+        const char* unitPages;
+        std::vector<int> breaks;
+        std::size_t rows;
+    };
+    const std::size_t all = Expected().size();
+    for (const Case& c : std::vector<Case>{{false, "N", {}, all},
+                                           {true, "N", {13}, all},
+                                           {false, "Y", {6, 12}, all - 2},
+                                           {true, "Y", {6, 12, 12}, all - 2}}) {
+        Exec(std::string("update SelectionOptions set UnitPageBreak='") + c.unitPages + "' where SelectionCode='OOR'");
+        std::vector<int> breaks;
+        const auto rows = Generate(true, c.ownerPages, &breaks);
+        EXPECT_EQ(breaks, c.breaks) << c.ownerPages << c.unitPages;
+        EXPECT_EQ(rows.size(), c.rows) << c.ownerPages << c.unitPages;
+    }
+}
+
+TEST_P(OOReportTest, AJurisdictionRowIsConvertedRoundedAndTaxedInTheReportsUnits) {
+    // Ohio's row as read (miles, gallons, US$ per gallon), computed at the unit's average; Canadian dollars at 0.80
+    // US$ each. A rate per gallon becomes one per the report's own volume unit, so that the fuel and its rate agree.
+    struct Case {
+        const char* distance;
+        const char* fuel;
+        const char* currency;
+        double taxable, loaded, unloaded, taxPaid, rate;
+        bool surcharge;
+        double mileage, average;
+        const char* computed;  // taxable|loaded|unloaded|calculated|tax-paid|net|rate|fuel tax|total
+    };
+    for (const Case& c : std::vector<Case>{
+             // Whole distances and fuel; 123 / 5 = 24.6 gallons used, 25.
+             {"M", "G", "US", 123.4, 100.4, 23.0, 20.6, 0.40, false, 2.5, 5, "123|100|23|25|21|4|0.4|1.6|4.1"},
+             // Average 0: nothing calculated, the purchase a credit.
+             {"M", "G", "US", 100, 100, 0, 10, 0.40, false, 0, 0, "100|100|0|0|10|-10|0.4|-4|-4"},
+             // A surcharge row counts no tax-paid fuel.
+             {"M", "G", "US", 100, 100, 0, 30, 0.05, true, 0, 4, "100|100|0|25|0|25|0.05|1.25|1.25"},
+             // Litres: 10 gallons are 37.85 litres, 38; 0.40 US$ a gallon is 0.1057 a litre.
+             {"M", "L", "US", 100, 100, 0, 10, 0.40, false, 0, 2, "100|100|0|50|38|12|0.1057|1.27|1.27"},
+             // Canadian dollars per gallon: 0.50.
+             {"M", "G", "CDN", 100, 100, 0, 10, 0.40, false, 0, 2, "100|100|0|50|10|40|0.5|20|20"},
+             // Kilometres, litres and Canadian dollars: 161 km, 80.5 litres used (81); 0.40 US$ a gallon is 0.1057
+             // US$ a litre, 0.1321 C$.
+             {"K", "L", "CDN", 100, 100, 0, 10, 0.40, false, 0, 2, "161|161|0|81|38|43|0.1321|5.68|5.68"}}) {
+        Exec(std::string("update SelectionOptions set DistUnitsReport='") + c.distance + "', FuelUnitsReport='" +
+             c.fuel + "', CurrencyUnitsRpt='" + c.currency + "' where SelectionCode='OOR'");
+        OOReport report(1, "OOR");
+        report.conversionRate = 0.8;
+        OOStateRow row;
+        row.state = "OH";
+        row.taxable = c.taxable;
+        row.loaded = c.loaded;
+        row.unloaded = c.unloaded;
+        row.taxPaid = c.taxPaid;
+        row.rate = c.rate;
+        row.surcharge = c.surcharge;
+        row.mileageTax = c.mileage;
+        report.ComputeStateRow(row, c.average);
+        char computed[200];
+        std::snprintf(computed, sizeof computed, "%g|%g|%g|%g|%g|%g|%g|%g|%g", row.taxable, row.loaded, row.unloaded,
+                      row.calculated, row.taxPaid, row.net, row.rate, row.fuelTax, row.total);
+        EXPECT_STREQ(computed, c.computed) << c.distance << c.fuel << c.currency << " " << c.taxable;
+    }
+}
+
+TEST_P(OOReportTest, MileageTaxRoundsNewYorksRowsOneByOneAndSumsTheOthersPerRate) {
+    // Two weight-distance rows of 100.5 miles each in New York (0.0308 per mile) and in Kentucky (0.0285): New
+    // York taxes each row's whole miles (101 x 0.0308 = 3.11, twice), Kentucky their sum per rate (201 x 0.0285 =
+    // 5.73). In kilometres a New York row is 162 km, Kentucky's sum 323 km, at the rate per kilometre (New York's
+    // 0.0191382 US$, 0.0239228 C$ at 0.80 US$).
+    ASSERT_TRUE(PrepareTaxWorkTables());
+    ASSERT_TRUE(EmptyTaxWorkTable("WDTaxData"));
+    Exec("insert into WDTaxData (UnitID, State, Miles, Rate) values ('U1', 'NY', 100.5, 0.0308), "
+         "('U1', 'NY', 100.5, 0.0308), ('U1', 'KY', 100.5, 0.0285), ('U1', 'KY', 100.5, 0.0285), "
+         "('U2', 'NY', 1000, 0.0308)");
+    struct Case {
+        const char* distance;
+        const char* currency;
+        double newYork, kentucky;
+    };
+    for (const Case& c : std::vector<Case>{{"M", "US", 6.22, 5.73},
+                                           {"K", "US", 6.20, 5.72},
+                                           {"M", "CDN", 7.78, 7.16},
+                                           {"K", "CDN", 7.76, 7.15}}) {
+        Exec(std::string("update SelectionOptions set DistUnitsReport='") + c.distance + "', CurrencyUnitsRpt='" +
+             c.currency + "' where SelectionCode='OOR'");
+        OOReport report(1, "OOR");
+        report.conversionRate = 0.8;
+        for (const auto& [state, tax] : {std::pair{"NY", c.newYork}, std::pair{"KY", c.kentucky}}) {
+            OOStateRow row;
+            row.state = state;
+            row.mileageTax = 1;  // the tax adds to what the row holds
+            report.AddMileageTax(row, "U1");
+            EXPECT_NEAR(row.mileageTax, 1 + tax, 1e-9) << c.distance << c.currency << " " << state;
+        }
+    }
+}
+
+TEST_P(OOReportTest, HeadingsNameTheReportsUnits) {
+    struct Case {
+        const char* distance;
+        const char* fuel;
+        const char* currency;
+        const char* second;
+        const char* third;
+        const char* average;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"M", "G", "US", "\tMiles\tMiles\tMiles\tGallons\tGallons\tNet Fuel\tTax/Credit\tTax/Credit\tRefund",
+              "\tDriven\tDriven\tDriven\tCalculated\tPurchased\tGallons\tUS $\tUS $\tUS $", "MPG"},
+             {"K", "L", "CDN", "\tKMs\tKMs\tKMs\tLiters\tLiters\tNet Fuel\tTax/Credit\tTax/Credit\tRefund",
+              "\tDriven\tDriven\tDriven\tCalculated\tPurchased\tLiters\tCanadian $\tCanadian $\tCanadian $",
+              "KPL"}}) {
+        Exec(std::string("update SelectionOptions set DistUnitsReport='") + c.distance + "', FuelUnitsReport='" +
+             c.fuel + "', CurrencyUnitsRpt='" + c.currency + "' where SelectionCode='OOR'");
+        OOReport report(1, "OOR");
+        report.WriteHeadings(report);
+        const RPT_Report& headings = report.ColumnHeadings();
+        ASSERT_EQ(headings.GetRowCount(), 3u);
+        EXPECT_EQ(*headings.GetRowText(0),
+                  "State\tTaxable\tLoaded\tUnloaded\tTotal\tTax Paid\tState\tFuel\tMileage\tOwed/");
+        EXPECT_EQ(*headings.GetRowText(1), c.second);
+        EXPECT_EQ(*headings.GetRowText(2), c.third);
+        ASSERT_NE(headings.GetRowStyle(2), nullptr);
+        EXPECT_EQ(headings.GetRowStyle(2)->GetName(), "BottomLine");
+        EXPECT_EQ(report.averageName, c.average);
+    }
+}
+
+TEST_P(OOReportTest, RowsPastTheLimitContinueInASecondPartUnderTheSameHeadings) {
+    // 4,100 units of one owner, each 100 Ohio miles on 20 gallons: three rows for the first unit and four for each
+    // further one, so the part holds 16,103 rows after the 4,026th unit, and the 4,027th starts part 2.
+    Exec("delete from TripLegs");
+    Exec("delete from TripStops");
+    Exec("insert into Units (ID, Driver, FuelType) with recursive n(i) as (select 1 union all select i + 1 from n "
+         "where i < 4100) select 'V' || i, 'Vance', 'Diesel' from n");
+    Exec("insert into Trips (Number, UnitID) select 'W' || ID, ID from Units where ID like 'V%'");
+    Exec("insert into TripLegs (TripNumber, LegSequence, Jurisdiction, EnterDate, TollMiles, NonTollMiles) select "
+         "'W' || ID, 1, 'OH', '2027-05-02 08:00:00', 0, 100 from Units where ID like 'V%'");
+    Exec("insert into TripStops (TripNumber, StopSequence, Jurisdiction, StopDate, Gallons) select 'W' || ID, 1, "
+         "'OH', '2027-05-02 09:00:00', 20 from Units where ID like 'V%'");
+    boxes.Answer(platform::BoxAnswer::Yes);
+    boxes.Answer(platform::BoxAnswer::No);
+    OOReport report(1, "OOR");
+    report.Generate();
+    ASSERT_NE(report.next, nullptr);
+    const DV_Report& second = *report.next;
+    EXPECT_EQ(second.next, nullptr);
+    EXPECT_EQ(report.GetRowCount(), 16103u);
+    EXPECT_EQ(second.GetRowCount(), 74u * 4 + 5);
+    EXPECT_EQ(second.code, "OOR");
+    EXPECT_EQ(second.title, report.title + " 2");
+    ASSERT_EQ(second.ColumnHeadings().GetRowCount(), 3u);
+    for (unsigned row = 0; row < 3; ++row) {
+        EXPECT_EQ(*second.ColumnHeadings().GetRowText(row), *report.ColumnHeadings().GetRowText(row));
+    }
+    for (unsigned column = 0; column < 10; ++column) {
+        const RPT_Style* first = report.GetColumnStyle(column);
+        const RPT_Style* next = second.GetColumnStyle(column);
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(next->GetName(), first->GetName()) << column;
+    }
+    EXPECT_EQ(*second.GetRowText(0), "");
+    EXPECT_EQ(second.GetRowText(1)->rfind("Owner: Vance \tUnit: ", 0), 0u);
+    EXPECT_EQ(*second.GetRowText(second.GetRowCount() - 1),
+              Row("GRAND TOTAL", {410000, 410000, 0, 82000, 82000, 0, 0, 0, 0}));
+    report.DeleteNextParts();
+}
+
+DERVANE_DB_TEST_SUITE(OOReportTest);
+
+} // namespace
