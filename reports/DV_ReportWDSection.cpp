@@ -1,7 +1,7 @@
 // DV_Report::WDSection: the weight-distance section of one jurisdiction, from the jurisdiction's WDTaxData rows.
-// The taxes are levied in US dollars per mile: a row is shown in kilometres and Canadian dollars per kilometre only
-// when the report asks for both, else as levied. The tax of a row is rounded half up to the cent, as the returns
-// round their lines, and the totals add whole cents.
+// Distances are converted to kilometres when the report is in kilometres and rates to Canadian dollars when it is
+// in Canadian dollars, each on its own; the tax of a row is rounded half up to the cent, as the returns round their
+// lines, and the totals add whole cents.
 #include "reports/DV_ReportWDSection.h"
 
 #include "reports/DV_Report.h"
@@ -118,8 +118,9 @@ void DV_Report::WDSection(DV_Report& first, const std::string& jurisdiction, DV_
         query.SetGroupBy("UnitID, Weight, Rate");
         query.SetOrderBy("Weight DESC, UnitID");
     }
-    const bool converted = first.kilometres != 0 && first.canadianDollars != 0;
-    const double conversion = first.canadianDollars != 0 ? GetConversionRate(rateQuarter, rateYear) : 1.0;
+    const bool kilometres = first.kilometres != 0;
+    const bool canadian = first.canadianDollars != 0;
+    const double conversion = canadian ? GetConversionRate(rateQuarter, rateYear) : 1.0;
     if (!query.RunSelect()) return;
 
     double groupDistance = 0, earlierDistance = 0;
@@ -152,10 +153,11 @@ void DV_Report::WDSection(DV_Report& first, const std::string& jurisdiction, DV_
                 previousLoaded = loaded;
             }
         }
-        if (converted) {
+        if (kilometres) {
             distance = ConvertDistance(distance, 'M', 'K');
-            rate = ConvertDistanceRate(rate, 'U', 'C', conversion);
+            rate /= kKilometresPerMile;
         }
+        if (canadian) rate = ConvertCurrency(rate, 'U', 'C', conversion);
         // Half a cent and over rounds up, as the returns round their lines; a fraction under it never does.
         const double tax = RoundHalfUp(distance * rate, 2);
         rule.AddRow(unitId + " \t" + std::to_string(weight) + "\t" + Plain(distance) + "\t" + loaded + "\t" +

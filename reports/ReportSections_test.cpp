@@ -1,5 +1,5 @@
 // The weight-distance section of the WDT report on both engines (New York's laden and unladen groups, the totals
-// in whole cents, kilometres and Canadian dollars only together, continuation parts), its title and total texts,
+// in whole cents, kilometres and Canadian dollars each on its own, continuation parts), its title and total texts,
 // and the known jurisdiction codes.
 #include "reports/DV_Report.h"
 #include "reports/DV_ReportContinuation.h"
@@ -168,7 +168,7 @@ TEST_P(WDSectionTest, AJurisdictionWithoutTaxedRowsShowsItsTitleAndAZeroTotal) {
     EXPECT_EQ(rows[3], "*Total for OR:\t\t0\t\t\t0.00");
 }
 
-TEST_P(WDSectionTest, RowsAreConvertedOnlyForKilometresAndCanadianDollarsTogether) {
+TEST_P(WDSectionTest, KilometresAndCanadianDollarsConvertEachOnItsOwn) {
     Exec("delete from TripLegs where Loaded='N' or TripNumber='T3'");  // U1's 28 laden miles alone
     Exec("insert into ConversionRates (Year, Quarter, Rate) values (2024, 1, 0.8)");
     struct Case {
@@ -176,11 +176,10 @@ TEST_P(WDSectionTest, RowsAreConvertedOnlyForKilometresAndCanadianDollarsTogethe
         const char* currency;
         const char* row;
     };
-    // Either one alone leaves the row in miles and US dollars per mile, as levied. Both: 28 mi = 45.0616 km;
-    // 0.0308 US$/mi = 0.0385 C$/mi (at 0.80 US$ per C$) = 0.0239228 C$/km; 45.0616 x 0.0239228 = 1.078.
+    // 28 mi = 45.0616 km; 0.0308 US$/mi = 0.0191382 US$/km = 0.0385 C$/mi (at 0.80 US$ per C$).
     for (const Case& c : std::vector<Case>{{"M", "US", "U1 \t60000\t28\tY\t0.0308\t0.86"},
-                                           {"K", "US", "U1 \t60000\t28\tY\t0.0308\t0.86"},
-                                           {"M", "CDN", "U1 \t60000\t28\tY\t0.0308\t0.86"},
+                                           {"K", "US", "U1 \t60000\t45.0616\tY\t0.0191382\t0.86"},
+                                           {"M", "CDN", "U1 \t60000\t28\tY\t0.0385\t1.08"},
                                            {"K", "CDN", "U1 \t60000\t45.0616\tY\t0.0239228\t1.08"}}) {
         Exec(std::string("update SelectionOptions set DistUnitsReport='") + c.distance + "', CurrencyUnitsRpt='" +
              c.currency + "' where SelectionCode='WDT'");
