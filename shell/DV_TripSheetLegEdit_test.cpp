@@ -1,0 +1,250 @@
+// Typing into and clicking the legs of a trip sheet over a real database on both engines: Yes/No cells step only
+// on a leg, a typed row shows its new leg, odometers stay in order, times stay inside a one-day trip, and a grid
+// template's row count is never below one. The panes run with their real templates, without a window.
+#include "foundation/db/DB_General.h"
+#include "platform/spreadsheet/Book.h"
+#include "platform/window/Application.h"
+#include "shell/DV_StopSheet.h"
+#include "shell/DV_TripSheetBody.h"
+#include "shell/DV_TripSheetID.h"
+#include "shell/DV_TripSheetLayout.h"
+#include "shell/testing/WindowTesting.h"
+#include "testsupport/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using shelltest::LegText;
+using shelltest::TypeLeg;
+
+namespace {
+
+struct Sheet {
+    std::unique_ptr<DV_TripSheetLayout> layout = std::make_unique<DV_TripSheetLayout>();
+    DV_TripSheetBody* legs = new DV_TripSheetBody(layout.get());
+    DV_TripSheetID* header = new DV_TripSheetID(layout.get(), legs);
+};
+
+class LegEditTest : public testsupport::DbTest {
+protected:
+    static void SetUpTestSuite() {
+        platform::Application::Ensure();
+        SetTripSheetTemplateFolder(TRIPSHEET_TEMPLATE_DIR);
+    }
+    void SetUp() override {
+        DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        Exec("insert into Units (ID, ActiveUnit, OdometerRecords) values ('U1', 'Y', 'M')");
+        // T1 runs over three days, T2 is one day from 8:00 am to 5:00 pm.
+        Exec("insert into Trips (Number, UnitID, StartDate, EndDate, StartOdometer) values ('T1', 'U1', "
+             "'2026-03-01 08:00:00', '2026-03-03 17:00:00', 1000)");
+        Exec("insert into Trips (Number, UnitID, StartDate, EndDate, StartOdometer) values ('T2', 'U1', "
+             "'2026-03-05 08:00:00', '2026-03-05 17:00:00', 1000)");
+        DV_BaseSS::EditAccepted = true;
+    }
+    void TearDown() override {
+        DV_BaseSS::EditAccepted = true;
+        DbTest::TearDown();
+    }
+    void Leg(const std::string& trip, int sequence, const char* jurisdiction, double exitOdometer) {
+        Exec("insert into TripLegs (TripNumber, LegSequence, Jurisdiction, EnterDate, NonTollMiles, ExitOdometer) "
+             "values ('" + trip + "', " + std::to_string(sequence) + ", '" + jurisdiction +
+             "', '2026-03-01 09:00:00', 10, " + std::to_string(exitOdometer) + ")");
+    }
+    std::unique_ptr<Sheet> Open(const std::string& trip, const std::string& entry = "D") {
+        auto sheet = std::make_unique<Sheet>();
+        sheet->layout->SetHeaderPane(sheet->header);
+        EXPECT_TRUE(sheet->layout->LoadLegsTemplate(entry));
+        EXPECT_TRUE(sheet->layout->LoadHeaderTemplate(trip));
+        EXPECT_EQ(sheet->header->GetTripNumber(), trip);
+        if (!sheet->legs->View())
+            sheet->legs->Create();
+        return sheet;
+    }
+    static int Row(DV_TripSheetBody& legs, int leg) { return legs.GetHeaderRow() + leg; }
+    static int Col(DV_TripSheetBody& legs, DV_TripSheetBody::Column column) { return legs.GetColumn(column); }
+};
+
+TEST_P(LegEditTest, YesNoCellsStepOnALegAndTypingMakesTheLegOnlyBelowTheLegs) {
+    Leg("T1", 1, "IL", 1010);
+    Leg("T1", 2, "IN", 1020);
+    auto sheet = Open("T1");
+    DV_TripSheetBody& legs = *sheet->legs;
+    ASSERT_EQ(LegText(legs, 1, DV_TripSheetBody::kLoaded), "Yes");
+
+    // Clicks step forward, right clicks back, both cyclically, and each marks the legs changed.
+    legs.OnClick(Row(legs, 1), Col(legs, DV_TripSheetBody::kLoaded));
+    EXPECT_EQ(legs.FindLeg(1)->Loaded, "N");
+    EXPECT_EQ(LegText(legs, 1, DV_TripSheetBody::kLoaded), "No");
+    EXPECT_TRUE(legs.IsModified());
+    legs.OnClick(Row(legs, 1), Col(legs, DV_TripSheetBody::kLoaded));
+    EXPECT_EQ(legs.FindLeg(1)->Loaded, "Y");
+    legs.OnRClick(Row(legs, 2), Col(legs, DV_TripSheetBody::kTaxable));
+    EXPECT_EQ(legs.FindLeg(2)->Taxable, "N");
+    EXPECT_EQ(LegText(legs, 2, DV_TripSheetBody::kTaxable), "No");
+    // A value that is no choice stays what it is.
+    legs.FindLeg(2)->Loaded = "X";
+    EXPECT_TRUE(legs.StepChoice(Row(legs, 2), Col(legs, DV_TripSheetBody::kLoaded), +1));
+    EXPECT_EQ(legs.FindLeg(2)->Loaded, "X");
+
+    // Other cells and rows without a leg do not step; the empty row below the legs gets no leg from a click.
+    legs.SetModified(false);
+    EXPECT_FALSE(legs.StepChoice(Row(legs, 1), Col(legs, DV_TripSheetBody::kMajorHighways), +1));
+    legs.OnClick(Row(legs, 3), Col(legs, DV_TripSheetBody::kLoaded));
+    legs.OnRClick(Row(legs, 3), Col(legs, DV_TripSheetBody::kTaxable));
+    EXPECT_EQ(legs.LegCount(), 2);
+    EXPECT_FALSE(legs.IsModified());
+    EXPECT_EQ(LegText(legs, 3, DV_TripSheetBody::kLoaded), "");
+
+    // While a refused entry is pending, clicks change nothing.
+    DV_BaseSS::EditAccepted = false;
+    legs.OnClick(Row(legs, 1), Col(legs, DV_TripSheetBody::kLoaded));
+    DV_BaseSS::EditAccepted = true;
+    EXPECT_EQ(legs.FindLeg(1)->Loaded, "Y");
+
+    // The template locks the Yes/No cells, so the sheet opens no editor there; a start of an edit that reaches the
+    // pane on a leg's Yes/No cell steps the choice and is refused, and on the empty row it is let through.
+    const auto startEdit = [&](int leg, DV_TripSheetBody::Column column) {
+        legs.GetBook()->SetActiveCell(Row(legs, leg), Col(legs, column));
+        int cancel = 0;
+        legs.OnStartEdit("N", &cancel);
+        return cancel == 0;
+    };
+    EXPECT_FALSE(startEdit(1, DV_TripSheetBody::kTaxable));
+    EXPECT_EQ(legs.FindLeg(1)->Taxable, "N");
+    EXPECT_FALSE(startEdit(1, DV_TripSheetBody::kTaxable));
+    EXPECT_EQ(legs.FindLeg(1)->Taxable, "Y");
+    EXPECT_TRUE(startEdit(3, DV_TripSheetBody::kLoaded));
+    EXPECT_EQ(legs.LegCount(), 2);
+    // What is typed there is the new leg's value, and the row shows the new leg.
+    std::string typed = "N";
+    int cancel = 0;
+    legs.OnEndEdit(typed, &cancel);
+    ASSERT_EQ(cancel, 0);
+    ASSERT_NE(legs.FindLeg(3), nullptr);
+    EXPECT_EQ(legs.FindLeg(3)->Loaded, "N");
+    EXPECT_EQ(legs.FindLeg(3)->Taxable, "Y");
+    EXPECT_EQ(LegText(legs, 3, DV_TripSheetBody::kTaxable), "Yes");
+    EXPECT_EQ(legs.FindLeg(3)->EnterDate, legs.FindLeg(2)->EnterDate);
+    EXPECT_EQ(legs.CellNumber(DV_TripSheetBody::kStartDate, 3), legs.CellNumber(DV_TripSheetBody::kStartDate, 2));
+}
+
+TEST_P(LegEditTest, AnAcceptedEntryShowsTheLegsRowAsTheLegNowIs) {
+    Leg("T1", 1, "NY", 1010);
+    auto sheet = Open("T1");
+    DV_TripSheetBody& legs = *sheet->legs;
+    // A jurisdiction typed below the legs makes leg 2 with the defaults, all shown.
+    ASSERT_TRUE(TypeLeg(legs, 2, DV_TripSheetBody::kJurisdiction, "ma"));
+    EXPECT_EQ(LegText(legs, 2, DV_TripSheetBody::kJurisdiction), "MA");
+    EXPECT_EQ(LegText(legs, 2, DV_TripSheetBody::kLoaded), "Yes");
+    EXPECT_EQ(LegText(legs, 2, DV_TripSheetBody::kTaxable), "Yes");
+    EXPECT_EQ(legs.CellNumber(DV_TripSheetBody::kStartDate, 2), legs.CellNumber(DV_TripSheetBody::kStartDate, 1));
+    // Massachusetts toll miles alone make the leg not taxable, and its row says so.
+    ASSERT_TRUE(TypeLeg(legs, 2, DV_TripSheetBody::kDistToll, "20"));
+    EXPECT_EQ(legs.LegCount(), 2);
+    EXPECT_EQ(legs.FindLeg(2)->Taxable, "N");
+    EXPECT_EQ(LegText(legs, 2, DV_TripSheetBody::kTaxable), "No");
+    // A permit number on a new row makes the leg and shows it; blanks alone make a leg with a blank permit.
+    ASSERT_TRUE(TypeLeg(legs, 3, DV_TripSheetBody::kPermitNumber, "TP-1"));
+    EXPECT_EQ(legs.FindLeg(3)->PermitNumber, "TP-1");
+    EXPECT_EQ(LegText(legs, 3, DV_TripSheetBody::kLoaded), "Yes");
+    EXPECT_EQ(legs.CellNumber(DV_TripSheetBody::kLegSequence, 3), 3);
+    // A refused entry below the legs leaves no leg behind.
+    EXPECT_FALSE(TypeLeg(legs, 4, DV_TripSheetBody::kPermitCost, "12a"));
+    EXPECT_EQ(legs.LegCount(), 3);
+    DV_BaseSS::EditAccepted = true;
+}
+
+TEST_P(LegEditTest, TypedOdometersStayBetweenTheLegsBeforeAndAfter) {
+    Leg("T1", 1, "IL", 1200);
+    Leg("T1", 2, "IN", 1500);
+    auto sheet = Open("T1", "O");
+    DV_TripSheetBody& legs = *sheet->legs;
+    ASSERT_FALSE(legs.IsOdometerComputed());
+    // Without a program's settings the check is on, as the settings file's default is.
+    const struct {
+        int leg;
+        const char* typed;
+        bool accepted;
+        int messages; // "Negative miles" boxes
+        double kept;  // the leg's odometer afterwards
+    } cases[] = {
+        {1, "999", false, 1, 1200},      // below the trip's start odometer
+        {1, "1000", true, 0, 1000},      // the start odometer itself
+        {1, "1600", false, 1, 1000},     // above the next leg's odometer
+        {1, "1,499.5", true, 0, 1499.5}, // thousands commas
+        {2, "1499", false, 1, 1500},     // below the leg before
+        {2, "12a", false, 0, 1500},      // no number: refused without this message
+        {2, "99,999", true, 0, 99999},   // the last leg has no upper bound
+        {3, "5", false, 1, 0},           // a new leg after the last one starts from the last one's odometer
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.leg) + " " + c.typed);
+        boxes.Clear();
+        EXPECT_EQ(TypeLeg(legs, c.leg, DV_TripSheetBody::kExitOdometer, c.typed), c.accepted);
+        DV_BaseSS::EditAccepted = true;
+        int negative = 0;
+        for (const auto& box : boxes.Shown())
+            negative += box.title == "Negative miles" &&
+                        box.text == "You are trying to enter negative miles into the database.";
+        EXPECT_EQ(negative, c.messages);
+        const TripLeg* leg = legs.FindLeg(static_cast<short>(c.leg));
+        EXPECT_DOUBLE_EQ(leg ? leg->ExitOdometer : 0, c.kept);
+    }
+    EXPECT_EQ(legs.LegCount(), 2);
+}
+
+TEST_P(LegEditTest, LegTimesStayInsideAOneDayTripAndAnyValidTimeFitsALongerOne) {
+    Leg("T1", 1, "IL", 1010);
+    Leg("T2", 1, "IL", 1010);
+    Exec("update TripLegs set EnterDate = '2026-03-05 09:00:00' where TripNumber = 'T2'");
+    const struct {
+        const char* trip;
+        const char* typed;
+        bool accepted;
+    } cases[] = {
+        {"T2", "6:00 pm", false}, {"T2", "7:59 am", false}, {"T2", "8:00 am", true},
+        {"T2", "5:00 pm", true},  {"T2", "13:75 pm", false}, {"T1", "6:00 pm", true},
+        {"T1", "11:59 pm", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.trip) + " " + c.typed);
+        auto sheet = Open(c.trip);
+        const std::string before = sheet->legs->FindLeg(1)->EnterDate;
+        EXPECT_EQ(TypeLeg(*sheet->legs, 1, DV_TripSheetBody::kStartTime, c.typed), c.accepted);
+        DV_BaseSS::EditAccepted = true;
+        const std::string& after = sheet->legs->FindLeg(1)->EnterDate;
+        if (c.accepted)
+            EXPECT_EQ(after.substr(after.find(' ') + 1), c.typed);
+        else
+            EXPECT_EQ(after, before);
+    }
+}
+
+// A template's row count that is 0, negative or no number counts as one row.
+TEST_P(LegEditTest, ATemplateRowCountBelowOneOrNoNumberGivesOneRow) {
+    for (const char* minRows : {"0", "-3", "many", "7"}) {
+        SCOPED_TRACE(minRows);
+        auto sheet = Open("T1");
+        auto [row, col] = shelltest::NamedCell(*sheet->legs, "MinRows");
+        sheet->legs->GetBook()->SetTextRC(row, col, minRows);
+        sheet->legs->ReadMinRows();
+        const int want = std::string(minRows) == "7" ? 7 : 1;
+        EXPECT_EQ(sheet->legs->MinRows(), want);
+        EXPECT_EQ(sheet->legs->RowsShown(), want);
+
+        DV_StopSheet stops;
+        ASSERT_TRUE(stops.LoadTemplate(TripSheetTemplatePath("TSStops")));
+        std::tie(row, col) = shelltest::NamedCell(stops, "MinRows");
+        stops.GetBook()->SetTextRC(row, col, minRows);
+        stops.FindColumns();
+        EXPECT_EQ(stops.MinRows(), want);
+        EXPECT_EQ(stops.RowsInUse(), want);
+    }
+}
+
+DERVANE_DB_TEST_SUITE(LegEditTest);
+
+} // namespace
