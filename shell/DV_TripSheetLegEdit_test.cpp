@@ -245,6 +245,52 @@ TEST_P(LegEditTest, ATemplateRowCountBelowOneOrNoNumberGivesOneRow) {
     }
 }
 
+// Close-out stamps and import dates are kept as stored: a quarter filed shows as "2 Q 2004", a year without its
+// quarter is no stamp, and legs taken over from another sheet carry neither.
+TEST_P(LegEditTest, StoredStampsComeBackAsStoredAndNoQuarterIsStoredAsNull) {
+    Leg("T1", 1, "NY", 1010);
+    Leg("T1", 2, "PA", 1020);
+    Exec("update TripLegs set CloseOutQuarter = 2, CloseOutYear = 2004, CloseOutWDMonth = 4, CloseOutWDYear = 2004, "
+         "DateImport = '2004-05-01 10:00:00' where LegSequence = 1");
+    Exec("update TripLegs set CloseOutYear = 2005, CloseOutWDYear = 2005 where LegSequence = 2");
+    gDatabase.CommitWork();
+    auto sheet = Open("T1");
+    DV_TripSheetBody& legs = *sheet->legs;
+    EXPECT_EQ(LegText(legs, 1, DV_TripSheetBody::kPeriodFiled), "2 Q 2004");
+    EXPECT_EQ(LegText(legs, 2, DV_TripSheetBody::kPeriodFiled), "");
+    EXPECT_EQ(legs.FindLeg(2)->CloseOutYear, 0);
+    EXPECT_EQ(legs.FindLeg(2)->CloseOutWDYear, 0);
+    EXPECT_FALSE(legs.FindLeg(1)->DateImport.empty());
+
+    // Nothing changed: nothing is written.
+    Exec("update TripLegs set MajorHighways = 'kept' where LegSequence = 2");
+    EXPECT_FALSE(legs.SaveLegs("T1"));
+    EXPECT_EQ(DBCountRows("TripLegs", "MajorHighways = 'kept'"), 1);
+
+    legs.SetModified(true);
+    ASSERT_TRUE(legs.SaveLegs("T1"));
+    gDatabase.CommitWork();
+    EXPECT_EQ(DBCountRows("TripLegs", "LegSequence = 1 and CloseOutQuarter = 2 and CloseOutYear = 2004 and "
+                                      "CloseOutWDMonth = 4 and CloseOutWDYear = 2004 and DateImport is not null"),
+              1);
+    EXPECT_EQ(DBCountRows("TripLegs", "LegSequence = 2 and CloseOutQuarter is null and CloseOutYear is null and "
+                                      "CloseOutWDMonth is null and CloseOutWDYear is null and DateImport is null"),
+              1);
+
+    // Legs taken over from another sheet (a calculated route's) keep what they say but no stamp, and are unsaved.
+    auto other = Open("T1");
+    legs.SetModified(false);
+    legs.ReplaceLegs(other->legs->FirstLeg());
+    EXPECT_TRUE(legs.IsModified());
+    ASSERT_EQ(legs.LegCount(), 2);
+    EXPECT_EQ(legs.FindLeg(1)->Jurisdiction, "NY");
+    EXPECT_EQ(legs.FindLeg(1)->CloseOutQuarter, 0);
+    EXPECT_EQ(legs.FindLeg(1)->CloseOutWDMonth, 0);
+    EXPECT_TRUE(legs.FindLeg(1)->DateImport.empty());
+    EXPECT_EQ(LegText(legs, 1, DV_TripSheetBody::kPeriodFiled), "");
+    legs.SetModified(false);
+}
+
 DERVANE_DB_TEST_SUITE(LegEditTest);
 
 } // namespace
