@@ -16,6 +16,8 @@
 
 #include <QApplication>
 
+#include <algorithm>
+
 
 DV_TripSheetBody::Column DV_TripSheetBody::ColumnAt(int col) const {
     for (int c = 0; c < kColumnCount; ++c)
@@ -86,10 +88,11 @@ void DV_TripSheetBody::OnEndEdit(std::string& text, int* cancel) {
     GetBook()->GetActiveCell(row, col);
     const Column column = ColumnAt(col);
     const int sequence = row - headerRow_;
-    // The edited leg; a row after the last leg makes a new one, linked in only when the edit is accepted.
+    // The edited leg; a row without leg makes a new one (below an empty row too: what is typed is never only
+    // shown), linked in only when the edit is accepted.
     TripLeg* leg = nullptr;
     std::unique_ptr<TripLeg> made;
-    if (column != kColumnCount && sequence >= 1 && sequence <= LargestSequence() + 1) {
+    if (column != kColumnCount && sequence >= 1 && sequence <= std::max<int>(LargestSequence() + 1, rowsShown_)) {
         leg = FindLeg(static_cast<short>(sequence));
         if (!leg) {
             made = MakeLeg();

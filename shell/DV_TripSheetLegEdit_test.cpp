@@ -155,6 +155,15 @@ TEST_P(LegEditTest, AnAcceptedEntryShowsTheLegsRowAsTheLegNowIs) {
     EXPECT_FALSE(TypeLeg(legs, 4, DV_TripSheetBody::kPermitCost, "12a"));
     EXPECT_EQ(legs.LegCount(), 3);
     DV_BaseSS::EditAccepted = true;
+    // A row typed below an empty row is a leg of its own, dated from the trip's start, and is saved.
+    ASSERT_GT(legs.RowsShown(), 6);
+    ASSERT_TRUE(TypeLeg(legs, 6, DV_TripSheetBody::kJurisdiction, "nj"));
+    ASSERT_NE(legs.FindLeg(6), nullptr);
+    EXPECT_EQ(legs.FindLeg(6)->Jurisdiction, "NJ");
+    EXPECT_EQ(legs.FindLeg(6)->EnterDate, legs.TripStart());
+    ASSERT_TRUE(legs.SaveLegs("T1"));
+    EXPECT_EQ(DBCountRows("TripLegs", "TripNumber = 'T1' and LegSequence = 6 and Jurisdiction = 'NJ'"), 1);
+    EXPECT_EQ(DBCountRows("TripLegs", "TripNumber = 'T1'"), 4);
 }
 
 TEST_P(LegEditTest, TypedOdometersStayBetweenTheLegsBeforeAndAfter) {
