@@ -2,6 +2,8 @@
 // on a leg, a typed row shows its new leg, odometers stay in order, times stay inside a one-day trip, and a grid
 // template's row count is never below one. The panes run with their real templates, without a window.
 #include "foundation/db/DB_General.h"
+#include "foundation/util/DateText.h"
+#include "foundation/util/TimeText.h"
 #include "platform/spreadsheet/Book.h"
 #include "platform/window/Application.h"
 #include "shell/DV_StopSheet.h"
@@ -230,6 +232,48 @@ TEST_P(LegEditTest, LegTimesStayInsideAOneDayTripAndAnyValidTimeFitsALongerOne) 
         else
             EXPECT_EQ(after, before);
     }
+}
+
+// A leg's new date moves the later legs dated outside it and the trip's end to it, with the leg's time; on a
+// one-day trip a leg's new time moves the later legs timed outside it and the trip's end.
+TEST_P(LegEditTest, ANewDateOrTimeCarriesForwardToLaterLegsOutsideTheRestOfTheTrip) {
+    const struct {
+        int sequence;
+        const char* trip;
+        const char* enterDate;
+    } stored[] = {{1, "T1", "2026-03-01 09:00:00"}, {2, "T1", "2026-03-01 10:00:00"},
+                  {3, "T1", "2026-03-02 07:00:00"}, {4, "T1", "2026-03-03 06:00:00"},
+                  {1, "T2", "2026-03-05 09:00:00"}, {2, "T2", "2026-03-05 10:00:00"},
+                  {3, "T2", "2026-03-05 11:00:00"}, {4, "T2", "2026-03-05 16:00:00"}};
+    for (const auto& leg : stored)
+        Exec("insert into TripLegs (TripNumber, LegSequence, Jurisdiction, EnterDate) values ('" +
+             std::string(leg.trip) + "', " + std::to_string(leg.sequence) + ", 'IL', '" + leg.enterDate + "')");
+    const auto times = [](DV_TripSheetBody& legs) {
+        std::string out;
+        for (short n = 1; n <= 4; ++n) {
+            const std::string& date = legs.FindLeg(n)->EnterDate;
+            out += std::to_string(ParseDate(date.substr(0, date.find(' ')))) + " " +
+                   std::to_string(ParseTime(date.substr(date.find(' ') + 1))) + ";";
+        }
+        return out;
+    };
+    const std::string day1 = std::to_string(ParseDate("3/1/2026")), day3 = std::to_string(ParseDate("3/3/2026"));
+    {
+        auto sheet = Open("T1");
+        ASSERT_TRUE(TypeLeg(*sheet->legs, 2, DV_TripSheetBody::kStartDate, "3/3/2026"));
+        // Leg 3 lay before the new day: it takes the day and leg 2's time; leg 4 lay inside: it stays.
+        EXPECT_EQ(times(*sheet->legs), day1 + " 540;" + day3 + " 600;" + day3 + " 600;" + day3 + " 360;");
+        EXPECT_EQ(sheet->legs->CellNumber(DV_TripSheetBody::kStartDate, 3), ParseDate("3/3/2026"));
+        // Times are not carried on a trip of several days.
+        ASSERT_TRUE(TypeLeg(*sheet->legs, 3, DV_TripSheetBody::kStartTime, "11:00 am"));
+        EXPECT_EQ(times(*sheet->legs), day1 + " 540;" + day3 + " 600;" + day3 + " 660;" + day3 + " 360;");
+    }
+    auto sheet = Open("T2");
+    const std::string day5 = std::to_string(ParseDate("3/5/2026"));
+    ASSERT_TRUE(TypeLeg(*sheet->legs, 2, DV_TripSheetBody::kStartTime, "12:30 pm"));
+    // Leg 3 lay before the new time: it takes it; leg 4 lay between it and the trip's end: it stays.
+    EXPECT_EQ(times(*sheet->legs), day5 + " 540;" + day5 + " 750;" + day5 + " 750;" + day5 + " 960;");
+    EXPECT_EQ(LegText(*sheet->legs, 3, DV_TripSheetBody::kStartTime), "12:30 pm");
 }
 
 // A template's row count that is 0, negative or no number counts as one row.
