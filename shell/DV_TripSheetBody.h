@@ -127,8 +127,8 @@ public:
     void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
     bool IsReadOnly() const { return readOnly_; }
 
-    // A Loaded or Taxable cell of a leg steps to the next (step > 0) or previous Yes/No choice, cyclically; false
-    // (nothing changed) for any other cell and for a row that holds no leg.
+    // A Loaded or Taxable cell of a leg steps to the next (step kNext or > 0) or previous (kPrevious or < 0) Yes/No
+    // choice, cyclically; false (nothing changed) for any other cell and for a row that holds no leg.
     bool StepChoice(int row, int col, int step);
 
     void OnClick(int row, int col) override;

@@ -36,8 +36,10 @@ bool DV_TripSheetBody::StepChoice(int row, int col, int step) {
         return false;
     SetModified(true);
     std::string& value = column == kLoaded ? leg->Loaded : leg->Taxable;
+    // The list's own modes (kNext, kPrevious) or a signed step.
+    const bool back = step < 0 || step == DV_ScrollEntry::kPrevious;
     if (const DV_ScrollEntry::Entry* next =
-            yesNo_.FindKey(value, step > 0 ? DV_ScrollEntry::kNext : DV_ScrollEntry::kPrevious))
+            yesNo_.FindKey(value, back ? DV_ScrollEntry::kPrevious : DV_ScrollEntry::kNext))
         value = next->key;
     const DV_ScrollEntry::Entry* shown = yesNo_.FindKey(value);
     GetBook()->SetTextRC(row, col, shown ? shown->text : value);
