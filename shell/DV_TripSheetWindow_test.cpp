@@ -597,6 +597,46 @@ TEST_P(TripSheetWindowTest, ATypedJurisdictionIsCheckedForABorderWithTheLegBefor
     ASSERT_TRUE(program.app.CanClose());
 }
 
+// With the negative-miles check off, any number is taken as a leg's odometer; a text that is no number still is not.
+TEST_P(TripSheetWindowTest, WithTheNegativeMilesCheckOffAnyNumericOdometerIsTaken) {
+    if (IsPostgres())
+        GTEST_SKIP() << "the program is started on a local database file";
+    Exec("insert into Units (ID, OdometerRecords) values ('U1', 'M')");
+    Exec("update SystemSettings set TSDistOrOdom = 'O'"); // odometers are typed
+    Exec("insert into Trips (Number, UnitID, StartDate, EndDate, StartOdometer) values ('T1', 'U1', "
+         "'2026-03-01 08:00:00', '2026-03-03 17:00:00', 1000)");
+    Exec("insert into TripLegs (TripNumber, LegSequence, Jurisdiction, EnterDate, ExitOdometer) values "
+         "('T1', 1, 'NY', '2026-03-01 08:00:00', 1100)");
+    Exec("insert into TripLegs (TripNumber, LegSequence, Jurisdiction, EnterDate, ExitOdometer) values "
+         "('T1', 2, 'PA', '2026-03-01 08:00:00', 1500)");
+    gDatabase.CommitWork();
+    Program program;
+    program.app.Settings().negativeMilesCheck = 'N';
+    ASSERT_TRUE(platform::RouteCommand(cm::kTripSheets, &program.Main()));
+    Settle();
+    ASSERT_EQ(program.Client().TripSheetChildren().size(), 1u);
+    DV_TripSheetLayout* layout = program.Client().TripSheetChildren().front()->GetTripSheetLayout();
+    DV_TripSheetBody& legs = *layout->GetHeaderPane()->Legs();
+    ASSERT_FALSE(legs.IsOdometerComputed());
+    const struct {
+        const char* typed;
+        bool accepted;
+        double kept;
+    } cases[] = {{"999", true, 999}, {"1600", true, 1600}, {"12,345.6", true, 12345.6}, {"12a", false, 12345.6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        boxes.Clear();
+        EXPECT_EQ(TypeLeg(legs, 1, DV_TripSheetBody::kExitOdometer, c.typed), c.accepted);
+        DV_BaseSS::EditAccepted = true;
+        EXPECT_DOUBLE_EQ(legs.FindLeg(1)->ExitOdometer, c.kept);
+        for (const auto& box : boxes.Shown())
+            EXPECT_NE(box.title, "Negative miles");
+    }
+    ASSERT_TRUE(platform::RouteCommand(cm::kSave, &program.Main()));
+    EXPECT_DOUBLE_EQ(Stored("select ExitOdometer from TripLegs where LegSequence = 1"), 12345.6);
+    ASSERT_TRUE(program.app.CanClose());
+}
+
 } // namespace
 
 // A sheet window sized to its sheet: the extent is capped at 30000 pixels, and the window stays inside the client
