@@ -424,10 +424,12 @@ bool DV_StopSheet::CycleChoice(int row, int col, int step) {
         return false;
     SetModified(true);
     std::string& value = *FieldOf(*stop, column);
-    const int mode = step > 0 ? DV_ScrollEntry::kNext : DV_ScrollEntry::kPrevious;
+    // The list's own modes (kNext, kPrevious) or a signed step.
+    const bool back = step < 0 || step == DV_ScrollEntry::kPrevious;
+    const int mode = back ? DV_ScrollEntry::kPrevious : DV_ScrollEntry::kNext;
     if (column == kCurrency) {
         // The currency alternates U.S. and Canadian dollars; "unknown" is never stepped to.
-        value = value == "UNK" ? (step > 0 ? "US" : "CDN") : value == "US" ? "CDN" : "US";
+        value = value == "UNK" ? (back ? "CDN" : "US") : value == "US" ? "CDN" : "US";
     } else if (const DV_ScrollEntry::Entry* e = list->FindKey(value, mode)) {
         value = e->key;
     } else if (list->First()) {

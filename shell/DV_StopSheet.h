@@ -72,7 +72,8 @@ public:
     void DeleteStop();
     void PickVendor();
     void CmNextChoice();
-    // Steps a choice cell; false (nothing changed) for another column or a row without stop.
+    // Steps a choice cell to the next (step kNext or > 0) or previous (kPrevious or < 0) choice; false (nothing
+    // changed) for another column or a row without stop.
     bool CycleChoice(int row, int col, int step);
 
     void Refill(int selectStop);

@@ -174,6 +174,16 @@ TEST_P(StopSheetTest, ChoicesStepCyclicallyAndTheCurrencyFollowsTheUnit) {
     Click(*pane, 1, DV_StopSheet::kStopType, 2);
     EXPECT_EQ(pane->FindStop(1)->StopType, "FS");
     EXPECT_EQ(color(), 0u);
+    // The list's own step modes work as the signed steps: previous from the first type is the empty last one.
+    const int typeRow = pane->GetHeaderRow() + 1, typeCol = pane->GetColumn(DV_StopSheet::kStopType);
+    ASSERT_TRUE(pane->CycleChoice(typeRow, typeCol, DV_ScrollEntry::kPrevious));
+    EXPECT_EQ(pane->FindStop(1)->StopType, "");
+    ASSERT_TRUE(pane->CycleChoice(typeRow, typeCol, DV_ScrollEntry::kNext));
+    EXPECT_EQ(pane->FindStop(1)->StopType, "FS");
+    pane->FindStop(2)->Currency = "UNK";
+    ASSERT_TRUE(pane->CycleChoice(pane->GetHeaderRow() + 2, pane->GetColumn(DV_StopSheet::kCurrency),
+                                  DV_ScrollEntry::kPrevious));
+    EXPECT_EQ(pane->FindStop(2)->Currency, "CDN");
     // A choice cell of a row without stop, or another column, changes nothing.
     EXPECT_FALSE(pane->CycleChoice(pane->GetHeaderRow() + 3, pane->GetColumn(DV_StopSheet::kLoaded), 1));
     EXPECT_FALSE(pane->CycleChoice(pane->GetHeaderRow() + 1, pane->GetColumn(DV_StopSheet::kVendor), 1));

@@ -127,6 +127,10 @@ public:
     void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
     bool IsReadOnly() const { return readOnly_; }
 
+    // A Loaded or Taxable cell of a leg steps to the next (step kNext or > 0) or previous (kPrevious or < 0) Yes/No
+    // choice, cyclically; false (nothing changed) for any other cell and for a row that holds no leg.
+    bool StepChoice(int row, int col, int step);
+
     void OnClick(int row, int col) override;
     void OnRClick(int row, int col) override;
     void OnStartEdit(const std::string& text, int* cancel) override;
@@ -145,9 +149,6 @@ private:
     void LegsShown(int selectRow);
     // The column whose heading sits at the sheet column, or kColumnCount.
     Column ColumnAt(int col) const;
-    // The leg of a grid row, made (with its defaults) when the row is the first empty one or inside the legs.
-    TripLeg* LegForRow(int row);
-    void StepYesNo(int row, int col, int step);
     // Adds the cells that show a leg to a fill (marking its date and time red when outside the trip).
     void LegCells(const TripLeg& leg, std::vector<platform::ss::CellFill>& cells);
     // Warns when the leg and the leg before it (else after it) lie in jurisdictions that share no border.

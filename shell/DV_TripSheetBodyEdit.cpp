@@ -16,6 +16,8 @@
 
 #include <QApplication>
 
+#include <algorithm>
+
 
 DV_TripSheetBody::Column DV_TripSheetBody::ColumnAt(int col) const {
     for (int c = 0; c < kColumnCount; ++c)
@@ -24,45 +26,57 @@ DV_TripSheetBody::Column DV_TripSheetBody::ColumnAt(int col) const {
     return kColumnCount;
 }
 
-TripLeg* DV_TripSheetBody::LegForRow(int row) {
-    const int sequence = row - headerRow_;
-    if (sequence < 1 || sequence > LargestSequence() + 1)
-        return nullptr;
-    if (TripLeg* leg = FindLeg(static_cast<short>(sequence)))
-        return leg;
-    TripLeg* leg = NewLeg(true);
-    leg->LegSequence = static_cast<short>(sequence);
-    leg->EnterDate = DefaultEnterDate(*leg);
-    EnsureRows(sequence);
-    return leg;
-}
-
-void DV_TripSheetBody::StepYesNo(int row, int col, int step) {
+bool DV_TripSheetBody::StepChoice(int row, int col, int step) {
     const Column column = ColumnAt(col);
-    if (readOnly_ || (column != kLoaded && column != kTaxable))
-        return;
-    TripLeg* leg = LegForRow(row);
+    if (readOnly_ || !GetBook() || (column != kLoaded && column != kTaxable))
+        return false;
+    // Only a leg steps: a row below the legs has nothing to choose for yet (typing there makes the leg).
+    TripLeg* leg = FindLeg(static_cast<short>(row - headerRow_));
     if (!leg)
-        return;
-    std::string& value = column == kLoaded ? leg->Loaded : leg->Taxable;
-    if (const DV_ScrollEntry::Entry* next =
-            yesNo_.FindKey(value, step > 0 ? DV_ScrollEntry::kNext : DV_ScrollEntry::kPrevious))
-        value = next->key;
-    GetBook()->SetTextRC(row, col, yesNo_.FindKey(value) ? yesNo_.FindKey(value)->text : value);
+        return false;
     SetModified(true);
+    std::string& value = column == kLoaded ? leg->Loaded : leg->Taxable;
+    // The list's own modes (kNext, kPrevious) or a signed step.
+    const bool back = step < 0 || step == DV_ScrollEntry::kPrevious;
+    if (const DV_ScrollEntry::Entry* next =
+            yesNo_.FindKey(value, back ? DV_ScrollEntry::kPrevious : DV_ScrollEntry::kNext))
+        value = next->key;
+    const DV_ScrollEntry::Entry* shown = yesNo_.FindKey(value);
+    GetBook()->SetTextRC(row, col, shown ? shown->text : value);
+    return true;
 }
 
-void DV_TripSheetBody::OnClick(int row, int col) { StepYesNo(row, col, +1); }
+void DV_TripSheetBody::OnClick(int row, int col) {
+    if (!EditAccepted)
+        return; // a refused entry is pending in its cell
+    DV_BaseSS::OnClick(row, col);
+    StepChoice(row, col, +1);
+}
 
-void DV_TripSheetBody::OnRClick(int row, int col) { StepYesNo(row, col, -1); }
+void DV_TripSheetBody::OnRClick(int row, int col) {
+    if (!EditAccepted)
+        return;
+    DV_BaseSS::OnRClick(row, col);
+    StepChoice(row, col, -1);
+}
 
-void DV_TripSheetBody::OnStartEdit(const std::string&, int* cancel) {
+void DV_TripSheetBody::OnStartEdit(const std::string& text, int* cancel) {
+    if (!EditAccepted)
+        return; // the refused entry's editor is still open: commands stay off
     if (readOnly_) {
+        *cancel = 1;
+        return;
+    }
+    // A key pressed on a leg's Yes/No cell steps the choice instead of opening an editor.
+    int row = 0, col = 0;
+    GetBook()->GetActiveCell(row, col);
+    if (StepChoice(row, col, +1)) {
         *cancel = 1;
         return;
     }
     if (DV_Application* app = DV_Application::Instance())
         app->DisableCommands();
+    DV_BaseSS::OnStartEdit(text, cancel);
 }
 
 void DV_TripSheetBody::OnCancelEdit() {
@@ -76,10 +90,11 @@ void DV_TripSheetBody::OnEndEdit(std::string& text, int* cancel) {
     GetBook()->GetActiveCell(row, col);
     const Column column = ColumnAt(col);
     const int sequence = row - headerRow_;
-    // The edited leg; a row after the last leg makes a new one, linked in only when the edit is accepted.
+    // The edited leg; a row without leg makes a new one (below an empty row too: what is typed is never only
+    // shown), linked in only when the edit is accepted.
     TripLeg* leg = nullptr;
     std::unique_ptr<TripLeg> made;
-    if (column != kColumnCount && sequence >= 1 && sequence <= LargestSequence() + 1) {
+    if (column != kColumnCount && sequence >= 1 && sequence <= std::max<int>(LargestSequence() + 1, rowsShown_)) {
         leg = FindLeg(static_cast<short>(sequence));
         if (!leg) {
             made = MakeLeg();
@@ -91,6 +106,7 @@ void DV_TripSheetBody::OnEndEdit(std::string& text, int* cancel) {
     bool accepted = true;
     bool datesChanged = false;
     bool split = false;
+    bool rewrite = false; // the leg's row is written again once the edit is accepted
     if (leg) {
         const size_t blank = leg->EnterDate.find(' ');
         const std::string date = blank == std::string::npos ? leg->EnterDate : leg->EnterDate.substr(0, blank);
@@ -164,11 +180,20 @@ void DV_TripSheetBody::OnEndEdit(std::string& text, int* cancel) {
         case kDistNonToll: number(leg->NonTollMiles); break;
         case kDistToll:
             number(leg->TollMiles);
-            if (accepted)
+            if (accepted) {
+                const std::string taxable = leg->Taxable;
                 split = SplitMassachusetts(*leg);
+                rewrite = leg->Taxable != taxable; // toll miles alone: the row shows the leg not taxable
+            }
             break;
+        // Typing reaches a Yes/No cell only on a row without leg (a leg's cell steps its choice instead).
+        case kLoaded: leg->Loaded = text; break;
+        case kTaxable: leg->Taxable = text; break;
         case kMajorHighways: leg->MajorHighways = text; break;
-        case kPermitNumber: leg->PermitNumber = text; break;
+        case kPermitNumber:
+            leg->PermitNumber = text;
+            rewrite = text.find_first_not_of(' ') != std::string::npos;
+            break;
         case kPermitCost: number(leg->PermitCost); break;
         default: break;
         }
@@ -178,11 +203,18 @@ void DV_TripSheetBody::OnEndEdit(std::string& text, int* cancel) {
             // Only the new leg is linked in; a leg already in the list never is again.
             made->next = std::move(first_);
             first_ = std::move(made);
+            rewrite = true; // the new row shows its number, date and choices
         }
         EnsureRows(sequence);
         SetModified(true);
         if (split)
             SplitMassachusettsLinked(*leg);
+        if (rewrite && !split) {
+            GetBook()->SetFireEvent(platform::ss::kEventEndEdit, false);
+            ShowLeg(*leg);
+            GetBook()->SetFireEvent(platform::ss::kEventEndEdit, true);
+            GetBook()->SetActiveCell(row, col);
+        }
         if (datesChanged) {
             // The other legs' dates and times as carried forward; the edited cell takes the typed text.
             GetBook()->SetFireEvent(platform::ss::kEventEndEdit, false);

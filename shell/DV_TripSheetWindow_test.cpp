@@ -545,6 +545,98 @@ TEST_P(TripSheetWindowTest, HeaderAndLegCellsCheckDatesOdometersTrailersAndSplit
     ASSERT_TRUE(program.app.CanClose());
 }
 
+// A typed jurisdiction is checked against the leg before it, or the leg after it when the one before is missing or
+// in the same jurisdiction; a code without neighbours on file, or the check switched off, says nothing. The code is
+// kept in every case.
+TEST_P(TripSheetWindowTest, ATypedJurisdictionIsCheckedForABorderWithTheLegBeforeElseTheLegAfter) {
+    if (IsPostgres())
+        GTEST_SKIP() << "the program is started on a local database file";
+    Exec("insert into Units (ID, OdometerRecords) values ('U1', 'M')");
+    Exec("insert into Trips (Number, UnitID, StartDate, EndDate) values ('T1', 'U1', '2026-03-01 08:00:00', "
+         "'2026-03-03 17:00:00')");
+    int sequence = 0;
+    for (const char* code : {"NY", "PA", "CA"})
+        Exec("insert into TripLegs (TripNumber, LegSequence, Jurisdiction, EnterDate) values ('T1', " +
+             std::to_string(++sequence) + ", '" + code + "', '2026-03-01 08:00:00')");
+    gDatabase.CommitWork();
+    Program program;
+    ASSERT_TRUE(platform::RouteCommand(cm::kTripSheets, &program.Main()));
+    Settle();
+    ASSERT_EQ(program.Client().TripSheetChildren().size(), 1u);
+    DV_TripSheetLayout* layout = program.Client().TripSheetChildren().front()->GetTripSheetLayout();
+    DV_TripSheetBody& legs = *layout->GetHeaderPane()->Legs();
+    ASSERT_EQ(legs.LegCount(), 3);
+    ASSERT_TRUE(program.app.Settings().checkContiguousStates);
+    const struct {
+        int leg;
+        const char* typed;
+        bool checkOn;
+        const char* message; // "" for none
+    } cases[] = {
+        {2, "ON", true, ""},                                // ON borders NY (leg 1)
+        {2, "NY", true, "NY and CA do not share a border"}, // same as leg 1: leg 3 is the neighbour
+        {2, "CA", true, "CA and NY do not share a border"},
+        {1, "TX", true, "TX and CA do not share a border"}, // no leg before: leg 2 is the neighbour
+        {2, "MX", true, ""},                                // no border list on file for MX
+        {2, "FL", false, ""},                               // the check switched off
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.leg) + " " + c.typed);
+        program.app.Settings().checkContiguousStates = c.checkOn;
+        boxes.Clear();
+        EXPECT_TRUE(TypeLeg(legs, c.leg, DV_TripSheetBody::kJurisdiction, c.typed));
+        EXPECT_EQ(legs.FindLeg(static_cast<short>(c.leg))->Jurisdiction, c.typed);
+        if (*c.message) {
+            ASSERT_EQ(boxes.Shown().size(), 1u);
+            EXPECT_EQ(boxes.Shown()[0].title, "Not contiguous states");
+            EXPECT_EQ(boxes.Shown()[0].text, c.message);
+        } else {
+            EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown()[0].text;
+        }
+    }
+    ASSERT_TRUE(program.app.CanClose());
+}
+
+// With the negative-miles check off, any number is taken as a leg's odometer; a text that is no number still is not.
+TEST_P(TripSheetWindowTest, WithTheNegativeMilesCheckOffAnyNumericOdometerIsTaken) {
+    if (IsPostgres())
+        GTEST_SKIP() << "the program is started on a local database file";
+    Exec("insert into Units (ID, OdometerRecords) values ('U1', 'M')");
+    Exec("update SystemSettings set TSDistOrOdom = 'O'"); // odometers are typed
+    Exec("insert into Trips (Number, UnitID, StartDate, EndDate, StartOdometer) values ('T1', 'U1', "
+         "'2026-03-01 08:00:00', '2026-03-03 17:00:00', 1000)");
+    Exec("insert into TripLegs (TripNumber, LegSequence, Jurisdiction, EnterDate, ExitOdometer) values "
+         "('T1', 1, 'NY', '2026-03-01 08:00:00', 1100)");
+    Exec("insert into TripLegs (TripNumber, LegSequence, Jurisdiction, EnterDate, ExitOdometer) values "
+         "('T1', 2, 'PA', '2026-03-01 08:00:00', 1500)");
+    gDatabase.CommitWork();
+    Program program;
+    program.app.Settings().negativeMilesCheck = 'N';
+    ASSERT_TRUE(platform::RouteCommand(cm::kTripSheets, &program.Main()));
+    Settle();
+    ASSERT_EQ(program.Client().TripSheetChildren().size(), 1u);
+    DV_TripSheetLayout* layout = program.Client().TripSheetChildren().front()->GetTripSheetLayout();
+    DV_TripSheetBody& legs = *layout->GetHeaderPane()->Legs();
+    ASSERT_FALSE(legs.IsOdometerComputed());
+    const struct {
+        const char* typed;
+        bool accepted;
+        double kept;
+    } cases[] = {{"999", true, 999}, {"1600", true, 1600}, {"12,345.6", true, 12345.6}, {"12a", false, 12345.6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        boxes.Clear();
+        EXPECT_EQ(TypeLeg(legs, 1, DV_TripSheetBody::kExitOdometer, c.typed), c.accepted);
+        DV_BaseSS::EditAccepted = true;
+        EXPECT_DOUBLE_EQ(legs.FindLeg(1)->ExitOdometer, c.kept);
+        for (const auto& box : boxes.Shown())
+            EXPECT_NE(box.title, "Negative miles");
+    }
+    ASSERT_TRUE(platform::RouteCommand(cm::kSave, &program.Main()));
+    EXPECT_DOUBLE_EQ(Stored("select ExitOdometer from TripLegs where LegSequence = 1"), 12345.6);
+    ASSERT_TRUE(program.app.CanClose());
+}
+
 } // namespace
 
 // A sheet window sized to its sheet: the extent is capped at 30000 pixels, and the window stays inside the client
