@@ -94,9 +94,12 @@ long HighestOfAll(const std::string& prefix) {
 }
 
 std::optional<long> HighestOfLongest(const std::string& prefix) {
-    // Each a single value: the engines answer a max() of an index's leading parts by one step into it.
+    // Each a single row, found by a step into the index: the greatest length, and the greatest number of a length
+    // in a range (asked by its order, which a planner without statistics of Trips also takes through the index,
+    // where it would answer a max() by reading the whole length).
     const auto longest = Prepared("select max(length(Number)) from Trips");
-    const auto below = Prepared("select max(Number) from Trips where length(Number) = ? and Number >= ? and Number < ?");
+    const auto below = Prepared("select Number from Trips where length(Number) = ? and Number >= ? and Number < ? "
+                                "order by Number desc limit 1");
     if (!longest || !below) return std::nullopt;
     const auto top = FirstValue(*longest);
     if (!top) return std::nullopt;
