@@ -134,16 +134,23 @@ std::optional<long> HighestOfLongest(const std::string& prefix) {
     return highest;
 }
 
-bool TextsInByteOrder() {
-    if (gDatabase.Dialect().Engine() == platform::sql::EngineKind::SQLite) return true;
+bool LongestReadable() {
+    // SQLite compares texts byte by byte; it knows its own indexes without a question to a server.
+    if (gDatabase.Dialect().Engine() == platform::sql::EngineKind::SQLite) {
+        const auto index = Prepared("select count(*) from sqlite_master where type = 'index' and "
+                                    "name = 'TripsNumberLength'");
+        const auto answer = index ? FirstValue(*index) : std::nullopt;
+        return answer && *answer == "1";
+    }
     // Byte by byte an upper-case letter comes before every lower-case one, and a hyphen before a full stop.
-    const auto compared = Prepared("select 'B' < 'a' and '-1' < '.0'");
+    const auto compared = Prepared("select 'B' < 'a' and '-1' < '.0' and exists (select 1 from pg_indexes where "
+                                   "schemaname = current_schema() and indexname = 'tripsnumberlength')");
     const auto answer = compared ? FirstValue(*compared) : std::nullopt;
     return answer && (*answer == "t" || *answer == "true" || *answer == "1");
 }
 
 long Highest(const std::string& prefix) {
-    if (TextsInByteOrder()) {
+    if (LongestReadable()) {
         if (const auto highest = HighestOfLongest(prefix)) return *highest;
     }
     return HighestOfAll(prefix);

@@ -19,12 +19,14 @@ long HighestOfAll(const std::string& prefix);
 // number left could be higher: a number of n characters after the prefix is below 10^n, and among the numbers of
 // one length that begin with the prefix and a digit, none that sorts below a number of digits alone is higher. So
 // it reads a few numbers a length, for the few lengths at the top. Exact only where the database orders texts
-// byte by byte (TextsInByteOrder); nothing when the engine could not answer (nothing is reported).
+// byte by byte (LongestReadable); nothing when the engine could not answer (nothing is reported).
 std::optional<long> HighestOfLongest(const std::string& prefix);
 
-// Whether the database compares texts byte by byte: always on SQLite; on a server, when its collation is C or
-// C.UTF-8 (a language's collation compares letters without regard to case at first, and passes over marks).
-bool TextsInByteOrder();
+// Whether HighestOfLongest answers here: the database compares texts byte by byte (always on SQLite; on a server,
+// when its collation is C or C.UTF-8: a language's collation compares letters without regard to case at first,
+// and passes over marks) and has the index of the numbers by length (a database made before it has none until its
+// indexes are rebuilt, and would read every number several times over).
+bool LongestReadable();
 
 // The highest number, read the quicker way where the database allows it.
 long Highest(const std::string& prefix);

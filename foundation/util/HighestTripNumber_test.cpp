@@ -40,17 +40,31 @@ TEST_P(HighestTripNumberTest, BothReadingsFindTheSameHighest) {
          "eighteen nines count below a number that does not"},
         {"\xC3\x89", {"\xC3\x89" "9", "\xC3\x89" "X123", "E99"}, 9, "a prefix of two bytes and one character"},
     };
-    const bool byteOrder = tripnumbers::TextsInByteOrder();
+    const bool byLength = tripnumbers::LongestReadable();
+    if (!IsPostgres()) {
+        EXPECT_TRUE(byLength) << "SQLite orders texts byte by byte, and a new database has the index";
+    }
     for (const Case& c : cases) {
         Exec("delete from Trips");
         for (const char* number : c.numbers) Exec(std::string("insert into Trips (Number) values ('") + number + "')");
         SCOPED_TRACE(std::string("prefix '") + c.prefix + "': " + c.why);
         EXPECT_EQ(tripnumbers::HighestOfAll(c.prefix), c.highest);
-        if (byteOrder) {
+        if (byLength) {
             EXPECT_EQ(tripnumbers::HighestOfLongest(c.prefix), c.highest);
         }
         EXPECT_EQ(TripNumberGenerator(c.prefix).Highest(), c.highest);
     }
+}
+
+TEST_P(HighestTripNumberTest, WithoutTheIndexEveryNumberIsRead) {
+    // A database made before the index of the numbers by length: reading by length would pass over the whole table
+    // once a length.
+    for (const char* number : {"T7AAAA", "T500", "T12"}) {
+        Exec(std::string("insert into Trips (Number) values ('") + number + "')");
+    }
+    Exec("drop index TripsNumberLength");
+    EXPECT_FALSE(tripnumbers::LongestReadable());
+    EXPECT_EQ(TripNumberGenerator("T").Highest(), 500);
 }
 
 } // namespace
