@@ -143,8 +143,8 @@ bool LongestReadable() {
         return answer && *answer == "1";
     }
     // Byte by byte an upper-case letter comes before every lower-case one, and a hyphen before a full stop.
-    const auto compared = Prepared("select 'B' < 'a' and '-1' < '.0' and exists (select 1 from pg_indexes where "
-                                   "schemaname = current_schema() and indexname = 'tripsnumberlength')");
+    const auto compared =
+        Prepared("select 'B' < 'a' and '-1' < '.0' and to_regclass('tripsnumberlength') is not null");
     const auto answer = compared ? FirstValue(*compared) : std::nullopt;
     return answer && (*answer == "t" || *answer == "true" || *answer == "1");
 }
