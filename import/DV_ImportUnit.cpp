@@ -222,7 +222,8 @@ DV_ImportUnit::~DV_ImportUnit() = default;
 std::optional<std::string> DV_ImportUnit::AskOne(Question& question, const char* sql, const std::string& value) {
     if (question.failed) return std::nullopt;
     if (!question.statement &&
-        gDatabase.Connection()->Prepare(gDatabase.Dialect().Markers(sql), question.statement).IsError()) {
+        (!gDatabase.Connection() ||
+         gDatabase.Connection()->Prepare(gDatabase.Dialect().Markers(sql), question.statement).IsError())) {
         question.statement.reset();
         question.failed = true;
         return std::nullopt;

@@ -49,7 +49,7 @@ private:
     // whole file: one exchange with the database a line, not a statement made and parsed anew.
     struct Question {
         std::unique_ptr<platform::sql::Statement> statement;
-        bool failed = false;  // could not be prepared: asked the old way for the rest of the file
+        bool failed = false;  // could not be prepared: asked by a select of its own for the rest of the file
     };
     // The first column of the row the question finds: "" for no row, else "=" and the column's text (NULL reads
     // as ""); nothing when the engine could not answer.

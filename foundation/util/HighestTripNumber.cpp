@@ -5,7 +5,6 @@
 
 #include "foundation/db/DB_General.h"
 #include "foundation/db/DB_Query.h"
-#include "foundation/util/DbLookups.h"
 #include "foundation/util/TextScan.h"
 #include "platform/sql/Engine.h"
 
