@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "foundation/db/DB_General.h"
 #include "foundation/util/UnitFleetHistory.h"
 #include "import/DV_ImportRouting.h"
 #include "import/ImportFieldReader.h"
@@ -216,7 +217,35 @@ bool DV_ImportUnit::ParseLine(const std::string& line, UnitRecord& record) {
     return !IsFatalError();
 }
 
+DV_ImportUnit::~DV_ImportUnit() = default;
+
+std::optional<std::string> DV_ImportUnit::AskOne(Question& question, const char* sql, const std::string& value) {
+    if (question.failed) return std::nullopt;
+    if (!question.statement &&
+        (!gDatabase.Connection() ||
+         gDatabase.Connection()->Prepare(gDatabase.Dialect().Markers(sql), question.statement).IsError())) {
+        question.statement.reset();
+        question.failed = true;
+        return std::nullopt;
+    }
+    platform::sql::Statement& s = *question.statement;
+    s.BindText(0, value);
+    platform::sql::Result fetched = s.Open(false);
+    if (!fetched.IsError()) fetched = s.Fetch();
+    std::optional<std::string> answer;
+    if (fetched.code == platform::sql::code::kNotFound) answer = std::string();
+    else if (fetched.code == platform::sql::code::kOk) answer = "=" + std::string(s.GetText(0));
+    s.Close();
+    return answer;
+}
+
 std::string DV_ImportUnit::FindUnit(const std::string& id) {
+    // Asked by a statement prepared once for the file; where it cannot be asked, by a select of its own, which
+    // reports the error.
+    if (const auto row = AskOne(findUnit_, "select ActiveUnit from Units where ID = ?", id)) {
+        if (row->empty()) return {};
+        return row->size() > 1 ? row->substr(1) : "Y";
+    }
     std::string where;
     DB_Query::MakeCondition(where, "ID", id);
     DB_Query unit("Units", "ActiveUnit", where.c_str());
@@ -230,6 +259,7 @@ std::string DV_ImportUnit::FindUnit(const std::string& id) {
 }
 
 bool DV_ImportUnit::FleetExists(const std::string& fleet) {
+    if (const auto row = AskOne(findFleet_, "select 1 from Fleets where FleetName = ?", fleet)) return !row->empty();
     std::string where;
     DB_Query::MakeCondition(where, "FleetName", fleet);
     return DBCountRows("Fleets", where.c_str()) > 0;

@@ -6,11 +6,17 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "import/DV_Import.h"
 #include "import/UNTStatusClass.h"
 #include "import/UnitRecord.h"
+
+namespace platform::sql {
+class Statement;
+}
 
 using UNTStatusClass = NoTripsStatusClass<UnitRecord>;
 
@@ -18,6 +24,7 @@ class DV_ImportUnit : public DV_Import<UnitRecord, UNTStatusClass> {
 public:
     DV_ImportUnit(ImportProgress& dialog, std::string inputPath, bool runAllowed, const ImportContext* context,
                   const ImportFormat& format);
+    ~DV_ImportUnit() override;
 
     bool ParseLine(const std::string& line, UnitRecord& record) override;
     std::uint32_t StatusWord(int word) const { return status_[static_cast<size_t>(word)]; }
@@ -38,10 +45,21 @@ protected:
     virtual bool IsFatalError() const;
 
 private:
+    // A question of one value asked for every line, by a statement prepared at its first line and kept for the
+    // whole file: one exchange with the database a line, not a statement made and parsed anew.
+    struct Question {
+        std::unique_ptr<platform::sql::Statement> statement;
+        bool failed = false;  // could not be prepared: asked by a select of its own for the rest of the file
+    };
+    // The first column of the row the question finds: "" for no row, else "=" and the column's text (NULL reads
+    // as ""); nothing when the engine could not answer.
+    static std::optional<std::string> AskOne(Question& question, const char* sql, const std::string& value);
+
     // The unit's row: "" none, else its ActiveUnit ("N" retired).
     std::string FindUnit(const std::string& id);
     void SetColumns(DB_Query& row, const UnitRecord& record, bool all);
 
     std::string unitTypes_, unitMakes_, fuelTypes_;
     DB_Record units_{"Units", "*"};
+    Question findUnit_, findFleet_;
 };

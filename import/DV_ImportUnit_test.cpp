@@ -31,8 +31,10 @@ protected:
         gDatabase.CommitWork();
     }
     static std::string Row(const std::string& id) {
+        std::string where;
+        DB_Query::MakeCondition(where, "ID", id);
         DB_Record row("Units", "ActiveUnit, Driver, Comments, CGWeight, GWeight, OdometerRecords, FleetID, AxleCount",
-                      ("ID = '" + id + "'").c_str());
+                      where.c_str());
         if (!row.Read()) return "none";
         std::string out;
         for (const char* column : {"ActiveUnit", "Driver", "Comments", "CGWeight", "GWeight", "OdometerRecords",
@@ -178,6 +180,42 @@ TEST_P(UnitImportTest, WithoutTheFleetFieldOnlyNewUnitsAreAdded) {
     EXPECT_NE(report.find("Line 2\t : " + FormatText("%40s", "Unit already exists")), std::string::npos) << report;
     EXPECT_NE(report.find("Line 3\t : Unit already exists in historic records."), std::string::npos) << report;
     EXPECT_EQ(DBCountRows("UnitHistory"), 0);
+}
+
+TEST_P(UnitImportTest, UnitsAndFleetsAreFoundWhateverTheirNamesAndFlags) {
+    // A quote in an ID or a fleet's name, and an active flag left empty (an active unit): each line finds its row.
+    Exec("insert into Units (ID, ActiveUnit, Driver) values ('O''NEIL', 'Y', 'Pat')");
+    Exec("insert into Units (ID, ActiveUnit, Driver) values ('BLANK', '', 'Lee')");
+    Exec("insert into Fleets (FleetName) values ('O''HARE')");
+    gDatabase.CommitWork();
+    const auto line = [](const char* id, const char* driver) {
+        return FormatText("%-10s%-20s%-14s%-18s%-4s%-2s%-6s", id, driver, "LIC-1", "VIN-1", "2020", "3", "80000");
+    };
+    const fs::path plain = WriteFile("found.unt", {line("O'NEIL", "Joe"), line("BLANK", "Max"), line("NEW'ONE", "Eve")});
+    const std::string before = Row("O'NEIL") + Row("BLANK");
+    ScriptedProgress progress;
+    const ImportFormat shipped("Default", 5);
+    DV_ImportUnit adding(progress, plain.string(), false, nullptr, shipped);
+    adding.Run();
+    gDatabase.CommitWork();
+    std::string report = Read(Database().Folder() / "found.log");
+    for (int n : {1, 2}) {
+        EXPECT_NE(report.find(FormatText("Line %d\t : ", n) + FormatText("%40s", "Unit already exists")),
+                  std::string::npos) << report;
+    }
+    EXPECT_EQ(Row("O'NEIL") + Row("BLANK"), before);
+    EXPECT_EQ(Row("NEW'ONE"), "Y|Eve||80000|80000|M||3|");
+
+    const fs::path fleets =
+        WriteFile("fleets.unt", {"N3,Joe,33000,M,O'HARE,03/01/2026,3", "BLANK,Max,31000,M,O'HARE,03/01/2026,2"});
+    const ImportFormat withFleet = WithFleet();
+    DV_ImportUnit assigning(progress, fleets.string(), false, nullptr, withFleet);
+    EXPECT_EQ(assigning.Run(), 1);
+    gDatabase.CommitWork();
+    EXPECT_EQ(Row("N3"), "Y|Joe||80000|33000|M|O'HARE|3|");
+    EXPECT_EQ(Row("BLANK"), "|Max||0|31000|M|O'HARE|2|") << "updated, not made again";
+    EXPECT_EQ(assigning.GoodCount(), 2) << Read(Database().Folder() / "fleets.log");
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
 }
 
 DERVANE_DB_TEST_SUITE(UnitImportTest);
