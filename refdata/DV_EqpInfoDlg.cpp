@@ -10,7 +10,6 @@
 #include "refdata/DV_EqpInfoPages.h"
 #include "refdata/RefDataHelpers.h"
 #include "refdata/RefDataKeys.h"
-#include "refdata/RefDataTexts.h"
 
 namespace {
 
@@ -188,8 +187,8 @@ void DV_EqpInfoDlg::UpdateUnitLine(const std::string& owner, const std::string& 
 }
 
 void DV_EqpInfoDlg::CmNewUnit() {
-    const refdata::NewKeyRules rules{refdata::Text(94), refdata::Text(95), "NewUnit%d", 96, 97,
-                                     refdata::kUnitIdEmpty};
+    // A unit ID left empty by the trimming is taken like any other.
+    const refdata::NewKeyRules rules{refdata::Text(94), refdata::Text(95), "NewUnit%d", 96, 97, 0};
     if (UnitList()->count() > 0) {
         TransferData(platform::Transfer::Get);
         if (CommitFailed()) {

@@ -3,23 +3,16 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include "foundation/util/NumberText.h"
 #include "foundation/util/TextFormat.h"
-#include "refdata/RefDataHelpers.h"
-#include "refdata/RefDataTexts.h"
 #include "shell/ManualMPGSettings.h"
 
 namespace {
 
-// The number of a typed value (commas dropped); nothing when the text is not wholly a number.
-std::optional<double> Number(const QLineEdit* edit) {
-    if (!edit) {
-        return std::nullopt;
-    }
-    QString text = edit->text().left(29).trimmed();
-    text.remove(',');
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
+// The number a typed value reads as (at most 29 characters, commas dropped, read as far as it forms a number; 0
+// when it has none).
+double Number(const QLineEdit* edit) {
+    return edit ? ParseDecimal(edit->text().left(29).toStdString()) : 0.0;
 }
 
 } // namespace
@@ -51,28 +44,15 @@ void DV_ManualMPGDlg::TransferData(platform::Transfer direction) {
         }
         return;
     }
-    const auto lower = Number(ControlAs<QLineEdit>(kLower));
-    const auto upper = Number(ControlAs<QLineEdit>(kUpper));
-    const auto manual = Number(ControlAs<QLineEdit>(kManual));
+    // The values are taken as typed, without a test of their range or order.
     auto* no = ControlAs<QRadioButton>(kNo);
     settings_->useManual = !(no && no->isChecked());
-    settings_->lower = lower.value_or(settings_->lower);
-    settings_->upper = upper.value_or(settings_->upper);
-    settings_->manual = manual.value_or(settings_->manual);
+    settings_->lower = Number(ControlAs<QLineEdit>(kLower));
+    settings_->upper = Number(ControlAs<QLineEdit>(kUpper));
+    settings_->manual = Number(ControlAs<QLineEdit>(kManual));
 }
 
 void DV_ManualMPGDlg::CmOk() {
-    const auto lower = Number(ControlAs<QLineEdit>(kLower));
-    const auto upper = Number(ControlAs<QLineEdit>(kUpper));
-    const auto manual = Number(ControlAs<QLineEdit>(kManual));
-    // The bounds and the manual value matter only while they are used: "No" closes with whatever they hold (the
-    // shipped zeros among them).
-    auto* no = ControlAs<QRadioButton>(kNo);
-    const bool used = !(no && no->isChecked());
-    if (used && (!lower || !upper || !manual || !(*lower > 0) || !(*lower <= *upper) || !(*manual > 0))) {
-        refdata::ErrorBox(refdata::Text(refdata::kManualMpgRange));
-        return;
-    }
     TransferData(platform::Transfer::Get);
     CloseWindow(platform::IDOK);
 }

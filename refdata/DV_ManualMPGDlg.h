@@ -14,8 +14,7 @@ public:
     DV_ManualMPGDlg(ManualMPGSettings* settings, QWidget* parent);
 
     void TransferData(platform::Transfer direction) override;
-    // Close: the typed values are taken only when they are numbers with 0 < lower <= upper and manual > 0;
-    // otherwise a message says so and the dialog stays open with the settings unchanged.
+    // Close: the typed values are taken as they read (an edit without a number gives 0) and the dialog ends.
     void CmOk() override;
     // Undo (also the Escape key): the stored values again.
     void CmCancel() override { TransferData(platform::Transfer::Set); }

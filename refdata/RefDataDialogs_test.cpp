@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
@@ -77,19 +78,133 @@ TEST_P(RefDataDialogsTest, NewUnitIdsAreCheckedAndARetiredUnitComesBack)
     Exec("insert into Units (ID, ActiveUnit, Driver) values ('A1', 'Y', ''), ('OLD', 'N', 'Kept Owner')");
     boxes.Answer(platform::BoxAnswer::Yes); // re-activate OLD
     Run<DV_EqpInfoDlg>([&](DV_EqpInfoDlg& dialog) {
-        for (const char* id : {"Bad'\tId", "Tab\tId", " \t ", "A1", "OLD"}) {
+        // An apostrophe is told before a tab; an ID that trims to nothing is taken like any other.
+        for (const char* id : {"Bad'\tId", "Tab\tId", "   ", "A1", "OLD"}) {
             AnswerInput(modals, id);
             dialog.Dispatch(DV_EqpInfoDlg::kNewUnit);
         }
-        EXPECT_EQ(dialog.UnitList()->count(), 2);
+        EXPECT_EQ(dialog.UnitList()->count(), 3);
     });
     EXPECT_EQ(Texts(), (std::vector<std::string>{
                            "Apostrophes are not allowed in Unit ID name", "Tabs are not allowed in Unit ID name",
-                           "Empty Unit ID names are not allowed", "Unit ID 'A1' already exists",
+                           "Unit ID 'A1' already exists",
                            "Unit OLD exists in historic records. Do you want to re-activate this unit?"}));
-    EXPECT_EQ(DBCountRows("Units"), 2);
+    EXPECT_EQ(DBCountRows("Units"), 3);
+    EXPECT_EQ(DBCountRows("Units", "ID = '' and ActiveUnit = 'Y'"), 1);
     EXPECT_EQ(Value("Units", "ActiveUnit", "ID = 'OLD'"), "Y");
     EXPECT_EQ(Value("Units", "Driver", "ID = 'OLD'"), "Kept Owner");
+}
+
+TEST_P(RefDataDialogsTest, UnitProposalsCountOnThroughTheRunAndAnActiveOneIsRefused)
+{
+    const int counter = DV_EqpInfoDlg::NewUnitCounter();
+    const auto proposal = [counter](int step) { return "NewUnit" + std::to_string(counter + step); };
+    Exec("insert into Units (ID, ActiveUnit) values ('" + proposal(3) + "', 'Y')");
+    std::string first, second, third, fourth;
+    Run<DV_EqpInfoDlg>([&](DV_EqpInfoDlg& dialog) {
+        AnswerInput(modals, "", false, &first); // cancelled: its number is used up all the same
+        dialog.Dispatch(DV_EqpInfoDlg::kNewUnit);
+        AnswerInput(modals, proposal(2), true, &second);
+        dialog.Dispatch(DV_EqpInfoDlg::kNewUnit);
+        AnswerInput(modals, proposal(3), true, &third);
+        dialog.Dispatch(DV_EqpInfoDlg::kNewUnit);
+    });
+    Run<DV_EqpInfoDlg>([&](DV_EqpInfoDlg& dialog) {
+        AnswerInput(modals, "", false, &fourth);
+        dialog.Dispatch(DV_EqpInfoDlg::kNewUnit);
+    });
+    EXPECT_EQ((std::vector<std::string>{first, second, third, fourth}),
+              (std::vector<std::string>{proposal(1), proposal(2), proposal(3), proposal(4)}));
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Unit ID '" + proposal(3) + "' already exists"});
+    EXPECT_EQ(DBCountRows("Units"), 2);
+    EXPECT_EQ(Value("Units", "ActiveUnit", ("ID = '" + proposal(2) + "'").c_str()), "Y");
+}
+
+TEST_P(RefDataDialogsTest, ARetiredUnitComesBackWithItsDataButNotItsReportSelections)
+{
+    Exec("insert into Units (ID, ActiveUnit, FleetID, GWeight, AxleCount, EffectiveDate) "
+         "values ('A1', 'Y', 'North', 80000, 5, '2024-01-15'), ('B2', 'Y', null, 0, 3, null)");
+    Exec("insert into SelectedUnits (SelectionCode, UnitID) values ('JTR', 'A1')");
+    boxes.Answer(platform::BoxAnswer::Yes);
+    Run<DV_EqpInfoDlg>([&](DV_EqpInfoDlg& dialog) {
+        ASSERT_EQ(refdata::KeyOfLine(refdata::SelectedLine(dialog.UnitList())), "A1");
+        dialog.Dispatch(DV_EqpInfoDlg::kDeleteUnit);
+        EXPECT_EQ(dialog.UnitList()->count(), 1);
+        AnswerInput(modals, "A1");
+        dialog.Dispatch(DV_EqpInfoDlg::kNewUnit);
+        EXPECT_EQ(dialog.UnitList()->count(), 2);
+        EXPECT_EQ(dialog.Page(0)->ControlAs<QLineEdit>(512)->text().toStdString(), "North");
+        EXPECT_EQ(dialog.Page(1)->ControlAs<QLineEdit>(522)->text().toStdString(), "80,000");
+    });
+    EXPECT_EQ(Value("Units", "ActiveUnit", "ID = 'A1'"), "Y");
+    EXPECT_EQ(Value("Units", "FleetID", "ID = 'A1'"), "North");
+    EXPECT_EQ(Value("Units", "GWeight", "ID = 'A1'"), "80000");
+    EXPECT_EQ(Value("Units", "AxleCount", "ID = 'A1'"), "5");
+    EXPECT_EQ(Value("Units", "EffectiveDate", "ID = 'A1'").substr(0, 10), "2024-01-15");
+    EXPECT_EQ(DBCountRows("SelectedUnits"), 0);
+}
+
+// The list line shows the owner's first five characters, and is rebuilt when the owner is edited.
+TEST_P(RefDataDialogsTest, UnitLinesShowTheOwnersFirstFiveCharacters)
+{
+    Exec("insert into Units (ID, Driver, Comments) values ('U1', 'Abcde', 'first'), ('U2', 'Abcdefgh', '')");
+    Run<DV_EqpInfoDlg>([&](DV_EqpInfoDlg& dialog) {
+        QListWidget* list = dialog.UnitList();
+        ASSERT_EQ(list->count(), 2);
+        EXPECT_EQ(list->item(0)->text().toStdString(), "U1\tAbcde\tfirst");
+        EXPECT_EQ(list->item(1)->text().toStdString(), "U2\tAbcde\t");
+        Type(*dialog.Page(0), 510, "Zed Quill");
+        Type(*dialog.Page(0), 511, "second");
+        static_cast<DV_EqpInfoPage1Dlg*>(dialog.Page(0))->EvOwnerKillFocus();
+        EXPECT_EQ(list->item(0)->text().toStdString(), "U1\tZed Q\tsecond");
+        EXPECT_EQ(list->currentRow(), 0);
+    });
+    EXPECT_EQ(Value("Units", "Driver", "ID = 'U1'"), "Zed Quill");
+}
+
+// A feature's code is its place in the sorted descriptions, so a description sorted in before it changes what a
+// stored code means.
+TEST_P(RefDataDialogsTest, FeatureCodesArePlacesInTheSortedDescriptions)
+{
+    Exec("delete from UnitFeatureDescriptions");
+    Exec("insert into UnitFeatureDescriptions (Description) values ('C'), ('A'), ('B')");
+    Exec("insert into Units (ID) values ('U1')");
+    Run<DV_EqpInfoDlg>([&](DV_EqpInfoDlg& dialog) {
+        auto* features = static_cast<DV_EqpInfoPage4Dlg*>(dialog.Page(3))->Features();
+        ASSERT_EQ(features->Count(), 3);
+        ASSERT_EQ(features->String(1), "B");
+        features->SetItemData(1, DC_LBXChecks::MarkChanged(1));
+    });
+    EXPECT_EQ(DBCountRows("UnitFeatures"), 1);
+    EXPECT_EQ(DBCountRows("UnitFeatures", "UnitID = 'U1' and FeatureCode = 2"), 1);
+
+    Exec("insert into UnitFeatureDescriptions (Description) values ('AB')");
+    Run<DV_EqpInfoDlg>([&](DV_EqpInfoDlg& dialog) {
+        auto* features = static_cast<DV_EqpInfoPage4Dlg*>(dialog.Page(3))->Features();
+        ASSERT_EQ(features->Count(), 4);
+        EXPECT_EQ(features->String(1), "AB");
+        EXPECT_EQ(features->ItemData(1) & 1u, 1u);
+        EXPECT_EQ(features->ItemData(2) & 1u, 0u);
+    });
+}
+
+// Feature marks alone leave the cached tax computation in place; a unit column changed drops it at Close.
+TEST_P(RefDataDialogsTest, OnlyAUnitColumnChangeDropsTheTaxComputation)
+{
+    Exec("insert into Units (ID) values ('U1')");
+    int dropped = 0;
+    DB_DialogCore::SetTaxCalcsInvalidator([&dropped] { ++dropped; });
+    Run<DV_EqpInfoDlg>([&](DV_EqpInfoDlg& dialog) {
+        auto* features = static_cast<DV_EqpInfoPage4Dlg*>(dialog.Page(3))->Features();
+        ASSERT_GT(features->Count(), 0);
+        features->SetItemData(0, DC_LBXChecks::MarkChanged(1));
+    });
+    EXPECT_EQ(DBCountRows("UnitFeatures", "UnitID = 'U1' and FeatureCode = 1"), 1);
+    EXPECT_EQ(dropped, 0);
+    Run<DV_EqpInfoDlg>([&](DV_EqpInfoDlg& dialog) { Type(*dialog.Page(1), 521, "80,000"); });
+    EXPECT_EQ(Value("Units", "CGWeight", "ID = 'U1'"), "80000");
+    EXPECT_EQ(dropped, 1);
+    DB_DialogCore::SetTaxCalcsInvalidator({});
 }
 
 TEST_P(RefDataDialogsTest, AUnitUsedByTripsStaysActiveAndAnUnusedOneRetires)
@@ -307,8 +422,10 @@ TEST_P(RefDataDialogsTest, JurisdictionsKeepTheFuelAccountAndTheMethodOfTheirOwn
         list->setCurrentIndex(list->findText(code));
         dialog.Page(0)->EvJurisdictionSelChange();
     };
+    const std::string firstRow = Value("Jurisdictions", "Abbreviation", "1 = 1");
     Run<DV_JurisdictionsDlg>([&](DV_JurisdictionsDlg& dialog) {
         QComboBox* list = dialog.Page(2)->List();
+        EXPECT_EQ(list->currentText().toStdString(), firstRow); // the table's first row, not the first code
         EXPECT_EQ(list->findText("PQ"), -1);
         EXPECT_EQ(list->findText("NF"), -1);
         EXPECT_GE(list->findText("QC"), 0);
@@ -319,7 +436,15 @@ TEST_P(RefDataDialogsTest, JurisdictionsKeepTheFuelAccountAndTheMethodOfTheirOwn
         EXPECT_FALSE(dialog.Page(0)->Control(1521)->isEnabled()); // the address is read-only
         Type(tax, 1505, "NY-123");
         tax.ControlAs<QRadioButton>(1509)->click();
-        choose(dialog, "AZ"); // stores and commits New York first
+        choose(dialog, "OR"); // stores and commits New York first
+        EXPECT_EQ(Value("Jurisdictions", "FuelAccountID", "Abbreviation = 'NY'"), "NY-123");
+        EXPECT_FALSE(tax.Control(1536)->isHidden());
+        EXPECT_TRUE(tax.Control(1535)->isHidden());
+        EXPECT_TRUE(tax.Control(1520)->isHidden());
+        EXPECT_EQ(tax.ControlAs<QGroupBox>(1536)->title().toStdString(), "Mileage tax:");
+        EXPECT_EQ(tax.ControlAs<QRadioButton>(1518)->text().toStdString(), "Use GVW");
+        EXPECT_EQ(tax.ControlAs<QRadioButton>(1519)->text().toStdString(), "Use CGVW");
+        choose(dialog, "AZ");
         EXPECT_FALSE(tax.Control(1512)->isHidden());
         EXPECT_EQ(tax.ControlAs<QRadioButton>(1507)->text().toStdString(), "Use Reduced Rate*");
         choose(dialog, "ID");
@@ -401,7 +526,7 @@ struct MpgCase {
     const char* lower;
     const char* upper;
     const char* manual;
-    bool taken;
+    double lowerTaken, upperTaken, manualTaken;
 };
 
 class ManualMpgTest : public ::testing::TestWithParam<MpgCase> {
@@ -409,7 +534,8 @@ protected:
     static void SetUpTestSuite() { platform::Application::Ensure(); }
 };
 
-TEST_P(ManualMpgTest, ValuesAreTakenOnlyWhenTheyMakeSense)
+// "Yes" takes the three values as they read, with no test of their range or order.
+TEST_P(ManualMpgTest, ValuesAreTakenAsTyped)
 {
     platform::ScriptedBoxes boxes;
     platform::ScriptedModals modals;
@@ -425,28 +551,19 @@ TEST_P(ManualMpgTest, ValuesAreTakenOnlyWhenTheyMakeSense)
         dialog.Dispatch(platform::IDOK);
     });
     DV_ManualMPGDlg dialog(&settings, nullptr);
-    const int result = dialog.Execute();
+    EXPECT_EQ(dialog.Execute(), platform::IDOK);
     EXPECT_EQ(shownLower, "5.5000");
-    if (GetParam().taken) {
-        EXPECT_EQ(result, platform::IDOK);
-        EXPECT_TRUE(boxes.Shown().empty());
-        EXPECT_TRUE(settings.useManual);
-        EXPECT_DOUBLE_EQ(settings.lower, std::stod(GetParam().lower));
-    } else {
-        ASSERT_EQ(boxes.Shown().size(), 1u);
-        EXPECT_EQ(boxes.Shown()[0].text, "Lower, Upper and Manual MPG/KPL must be numbers, with 0 < Lower <= Upper "
-                                         "and a Manual value above 0.");
-        EXPECT_FALSE(settings.useManual);
-        EXPECT_DOUBLE_EQ(settings.lower, 5.5);
-    }
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_TRUE(settings.useManual);
+    EXPECT_DOUBLE_EQ(settings.lower, GetParam().lowerTaken);
+    EXPECT_DOUBLE_EQ(settings.upper, GetParam().upperTaken);
+    EXPECT_DOUBLE_EQ(settings.manual, GetParam().manualTaken);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, ManualMpgTest,
-                         ::testing::Values(MpgCase{"4", "9.5", "6", true}, MpgCase{"7", "7", "7", true},
-                                           MpgCase{"", "", "", false}, MpgCase{"0", "8", "6", false},
-                                           MpgCase{"9", "8", "6", false}, MpgCase{"5", "8", "0", false},
-                                           MpgCase{"5", "8", "-1", false}, MpgCase{"abc", "8", "6", false},
-                                           MpgCase{"5", "8x", "6", false}));
+                         ::testing::Values(MpgCase{"4", "9.5", "6", 4, 9.5, 6}, MpgCase{"", "", "", 0, 0, 0},
+                                           MpgCase{"9", "8", "0", 9, 8, 0}, MpgCase{"-1", "8", "6", -1, 8, 6},
+                                           MpgCase{"1,234.5", "8.25x", "abc", 1234.5, 8.25, 0}));
 
 TEST(ManualMpgUndoTest, EscapeRestoresTheStoredValuesAndKeepsTheDialogOpen)
 {

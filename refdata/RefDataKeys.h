@@ -16,12 +16,12 @@ struct NewKeyRules {
     const char* proposal;  // "NewUnit%d": the counter's new value goes in
     int apostropheText;    // string-table texts of the refusals
     int tabText;
-    int emptyText;
+    int emptyText;         // 0: an empty key is taken
     bool trim = true;      // answers are trimmed of white space at both ends
 };
 
 // The first refusal of a typed key, as a string-table id, or 0 when the key may be looked up: an apostrophe, then
-// a tab, then a key that is empty (after trimming, when the rules trim).
+// a tab, then a key that is empty (after trimming, when the rules trim) unless the rules take empty keys.
 int KeyRefusal(const std::string& key, const NewKeyRules& rules);
 
 // Counts one proposal up, runs the input box prefilled with it and checks the answer. Returns the key, or nothing

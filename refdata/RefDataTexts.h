@@ -4,13 +4,11 @@
 
 namespace refdata {
 
-inline constexpr int kUnitIdEmpty = 528;
 inline constexpr int kFleetNameTabs = 529;
 inline constexpr int kFleetNameEmpty = 530;
 inline constexpr int kRenameToRetired = 531;
 inline constexpr int kTrailerNumberEmpty = 532;
 inline constexpr int kVendorEmpty = 533;
-inline constexpr int kManualMpgRange = 534;
 inline constexpr int kRenameFailed = 535;
 
 } // namespace refdata
