@@ -257,6 +257,34 @@ TEST_P(RefDataDialogsTest, TrailersAreAddedCheckedAndKeptWhileTripsUseThem)
     EXPECT_EQ(DBCountRows("Trailers"), 2);
 }
 
+// Trailer proposals count on through the run, across dialogs and cancelled boxes; list lines show an owner of
+// five characters whole and a model year only when it is not 0.
+TEST_P(RefDataDialogsTest, TrailerProposalsCountOnAndLinesShowOwnerAndModelYear)
+{
+    const int counter = DV_TrailInfoDlg::NewTrailerCounter();
+    const auto proposal = [counter](int step) { return "NewTrailer" + std::to_string(counter + step); };
+    Exec("insert into Trailers (Number, Owner, ModelYear) values ('T5', 'Abcde', 2019), ('T8', 'Abcdefgh', 0)");
+    std::string first, second, third;
+    Run<DV_TrailInfoDlg>([&](DV_TrailInfoDlg& dialog) {
+        QListWidget* list = dialog.TrailerList();
+        ASSERT_EQ(list->count(), 2);
+        EXPECT_EQ(list->item(0)->text().toStdString(), "T5\tAbcde\t2019");
+        EXPECT_EQ(list->item(1)->text().toStdString(), "T8\tAbcde");
+        AnswerInput(modals, "", false, &first);
+        dialog.Dispatch(DV_TrailInfoDlg::kNewTrailer);
+        AnswerInput(modals, proposal(2), true, &second);
+        dialog.Dispatch(DV_TrailInfoDlg::kNewTrailer);
+    });
+    Run<DV_TrailInfoDlg>([&](DV_TrailInfoDlg& dialog) {
+        AnswerInput(modals, "", false, &third);
+        dialog.Dispatch(DV_TrailInfoDlg::kNewTrailer);
+    });
+    EXPECT_EQ((std::vector<std::string>{first, second, third}),
+              (std::vector<std::string>{proposal(1), proposal(2), proposal(3)}));
+    EXPECT_EQ(DBCountRows("Trailers"), 3);
+    EXPECT_EQ(DBCountRows("Trailers", ("Number = '" + proposal(2) + "'").c_str()), 1);
+}
+
 TEST_P(RefDataDialogsTest, VendorsAreAddedRefusedAndPicked)
 {
     Exec("insert into Vendors (ID) values ('Flying J')");
