@@ -490,6 +490,31 @@ TEST_P(RefDataDialogsTest, JurisdictionsKeepTheFuelAccountAndTheMethodOfTheirOwn
     DB_DialogCore::SetTaxCalcsInvalidator({});
 }
 
+// Undo brings back the stored fuel account number, and a Close with nothing changed writes no row: with every
+// update refused, neither shows a box.
+TEST_P(RefDataDialogsTest, JurisdictionUndoAndAnUnchangedCloseWriteNothing)
+{
+    Exec("update Jurisdictions set FuelAccountID = 'TX-1' where Abbreviation = 'TX'");
+    RefuseWrites("Jurisdictions", "update");
+    int dropped = 0;
+    DB_DialogCore::SetTaxCalcsInvalidator([&dropped] { ++dropped; });
+    Run<DV_JurisdictionsDlg>([&](DV_JurisdictionsDlg& dialog) {
+        QComboBox* list = dialog.Page(0)->List();
+        list->setCurrentIndex(list->findText("TX"));
+        dialog.Page(0)->EvJurisdictionSelChange();
+        DV_JurisPageDlg& tax = *dialog.Page(2);
+        Type(tax, 1505, "TX-999");
+        dialog.Dispatch(DB_DialogCore::kUndo);
+        EXPECT_EQ(tax.ControlAs<QLineEdit>(1505)->text().toStdString(), "TX-1");
+        dialog.Dispatch(DB_DialogCore::kClose);
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    EXPECT_TRUE(Texts().empty()) << ::testing::PrintToString(Texts());
+    EXPECT_EQ(Value("Jurisdictions", "FuelAccountID", "Abbreviation = 'TX'"), "TX-1");
+    EXPECT_EQ(dropped, 0);
+    DB_DialogCore::SetTaxCalcsInvalidator({});
+}
+
 TEST_P(RefDataDialogsTest, UndoShowsTheStoredUnitAndRetiringTheLastLeavesABlankForm)
 {
     Exec("insert into Units (ID, Driver) values ('A1', 'Ann')");
