@@ -10,6 +10,7 @@
 #include "refdata/DV_EqpInfoPages.h"
 #include "refdata/RefDataHelpers.h"
 #include "refdata/RefDataKeys.h"
+#include "refdata/RefDataTexts.h"
 
 namespace {
 
@@ -187,8 +188,9 @@ void DV_EqpInfoDlg::UpdateUnitLine(const std::string& owner, const std::string& 
 }
 
 void DV_EqpInfoDlg::CmNewUnit() {
-    // A unit ID left empty by the trimming is taken like any other.
-    const refdata::NewKeyRules rules{refdata::Text(94), refdata::Text(95), "NewUnit%d", 96, 97, 0};
+    // A unit ID left empty by the trimming is refused: trips without a unit would read as that unit's.
+    const refdata::NewKeyRules rules{refdata::Text(94), refdata::Text(95), "NewUnit%d", 96, 97,
+                                     refdata::kUnitIdEmpty};
     if (UnitList()->count() > 0) {
         TransferData(platform::Transfer::Get);
         if (CommitFailed()) {

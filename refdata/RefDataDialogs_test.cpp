@@ -78,19 +78,19 @@ TEST_P(RefDataDialogsTest, NewUnitIdsAreCheckedAndARetiredUnitComesBack)
     Exec("insert into Units (ID, ActiveUnit, Driver) values ('A1', 'Y', ''), ('OLD', 'N', 'Kept Owner')");
     boxes.Answer(platform::BoxAnswer::Yes); // re-activate OLD
     Run<DV_EqpInfoDlg>([&](DV_EqpInfoDlg& dialog) {
-        // An apostrophe is told before a tab; an ID that trims to nothing is taken like any other.
+        // An apostrophe is told before a tab; an ID that trims to nothing is refused.
         for (const char* id : {"Bad'\tId", "Tab\tId", "   ", "A1", "OLD"}) {
             AnswerInput(modals, id);
             dialog.Dispatch(DV_EqpInfoDlg::kNewUnit);
         }
-        EXPECT_EQ(dialog.UnitList()->count(), 3);
+        EXPECT_EQ(dialog.UnitList()->count(), 2);
     });
     EXPECT_EQ(Texts(), (std::vector<std::string>{
                            "Apostrophes are not allowed in Unit ID name", "Tabs are not allowed in Unit ID name",
-                           "Unit ID 'A1' already exists",
+                           "Empty Unit ID names are not allowed", "Unit ID 'A1' already exists",
                            "Unit OLD exists in historic records. Do you want to re-activate this unit?"}));
-    EXPECT_EQ(DBCountRows("Units"), 3);
-    EXPECT_EQ(DBCountRows("Units", "ID = '' and ActiveUnit = 'Y'"), 1);
+    EXPECT_EQ(DBCountRows("Units"), 2);
+    EXPECT_EQ(DBCountRows("Units", "ID = ''"), 0);
     EXPECT_EQ(Value("Units", "ActiveUnit", "ID = 'OLD'"), "Y");
     EXPECT_EQ(Value("Units", "Driver", "ID = 'OLD'"), "Kept Owner");
 }

@@ -4,6 +4,7 @@
 
 namespace refdata {
 
+inline constexpr int kUnitIdEmpty = 528;
 inline constexpr int kFleetNameTabs = 529;
 inline constexpr int kFleetNameEmpty = 530;
 inline constexpr int kRenameToRetired = 531;
