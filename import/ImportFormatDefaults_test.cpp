@@ -133,6 +133,33 @@ TEST_P(ImportFormatDefaultsTest, ATripWhoseSummaryCannotBeWrittenIsNotLeft) {
     AllowWrites("TempTripFuel", "insert");
 }
 
+TEST_P(ImportFormatDefaultsTest, TheLastDateIsTheLatestDayHoweverItsNumbersAreWritten) {
+    const struct {
+        const char* first;
+        const char* next;
+        const char* last;
+    } cases[] = {
+        {"9/30/2026", "10/1/2026", "10/1/2026"},   {"09/30/2026", "10/01/2026", "10/01/2026"},
+        {"9/30/2026", "10/01/2026", "10/01/2026"}, {"10/1/2026", "9/30/2026", "10/1/2026"},
+        {"12/31/2025", "1/1/2026", "1/1/2026"},
+    };
+    StatusClass status;
+    for (const auto& c : cases) {
+        FuelPurchaseRecord first;
+        first.unitID = "U1";
+        first.date = c.first;
+        first.time = "8:00 pm";
+        ASSERT_EQ(status.BeginTrip(first, "T1"), 0);
+        FuelPurchaseRecord next = first;
+        next.date = c.next;
+        next.time = "6:00 am";
+        EXPECT_EQ(status.AddRecord(next), 0) << c.first << " " << c.next;
+        EXPECT_EQ(status.EndDate(), c.last) << c.first << " " << c.next;
+        EXPECT_EQ(status.EndTime(), std::string(c.last) == c.next ? "6:00 am" : "8:00 pm") << c.first << " " << c.next;
+        EXPECT_EQ(status.Count(), 1);
+    }
+}
+
 } // namespace
 
 DERVANE_DB_TEST_SUITE(ImportFormatDefaultsTest);
