@@ -8,6 +8,7 @@
 #include "foundation/db/DB_General.h"
 #include "foundation/db/DB_Record.h"
 #include "foundation/ui/DB_DialogCore.h"
+#include "foundation/ui/TInputDialog.h"
 #include "import/DV_ImportFmtPage.h"
 #include "import/DV_ImportOptPage.h"
 #include "import/DV_ImportSettingDlg.h"
@@ -101,6 +102,43 @@ TEST_P(ImportSettingsPagesTest, AFuelPurchaseFormatKeepsTheDefaultUnitChosenBefo
     });
     EXPECT_EQ(format->DefaultValue(fpfield::kUnit), "U2");
     format->Modified = false;
+}
+
+TEST_P(ImportSettingsPagesTest, ANewFormatNeedsAnIdThatIsNotStoredYet) {
+    auto format = std::make_unique<ImportFormat>("Default", importkind::kMultiStop);
+    int position = 0;
+    std::string offered;
+    boxes.Clear();
+    platform::ScriptedModals modals;
+    modals.OnDialog([&](QDialog& s) {
+        auto& sheet = dynamic_cast<DV_ImportSettingDlg&>(s);
+        auto* ids = sheet.FormatsPage()->ControlAs<QComboBox>(DV_ImportFmtPage::kFormats);
+        const int before = ids->count();
+        // An ID that is stored already is refused and nothing changes.
+        modals.OnDialog([&](QDialog& input) {
+            auto& box = static_cast<platform::Dialog&>(input);
+            offered = box.ControlAs<QLineEdit>(TInputDialog::kEdit)->text().toStdString();
+            box.ControlAs<QLineEdit>(TInputDialog::kEdit)->setText("Default");
+            box.Dispatch(platform::IDOK);
+        });
+        sheet.FormatsPage()->Dispatch(DV_ImportFmtPage::kNew);
+        EXPECT_EQ(sheet.Format()->ID(), "Default");
+        EXPECT_EQ(ids->count(), before);
+        // The offered ID is taken as it stands.
+        modals.OnDialog([](QDialog& input) { static_cast<platform::Dialog&>(input).Dispatch(platform::IDOK); });
+        sheet.FormatsPage()->Dispatch(DV_ImportFmtPage::kNew);
+        EXPECT_EQ(ids->count(), before + 1);
+        EXPECT_EQ(sheet.Format()->ID().rfind("NewFormat", 0), 0u) << sheet.Format()->ID();
+        EXPECT_NE(sheet.Format()->ID(), offered) << "each New offers the next number";
+        sheet.Dispatch(DB_DialogCore::kClose);
+    });
+    DV_ImportSettingDlg sheet(nullptr, "", importkind::kMultiStop, &position, &format);
+    sheet.Execute();
+    EXPECT_EQ(offered.rfind("NewFormat", 0), 0u) << offered;
+    ASSERT_FALSE(boxes.Shown().empty());
+    EXPECT_EQ(boxes.Shown().front().text, "Import Format ID 'Default' already exists");
+    EXPECT_EQ(DBCountRows("ImportFormats", ("ID = '" + format->ID() + "' and DescriptionID = 'TRP'").c_str()),
+              format->FieldCount());
 }
 
 } // namespace
