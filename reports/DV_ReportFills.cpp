@@ -7,14 +7,6 @@
 
 namespace {
 
-// Empties a work table of the connection (made first when the connection has none yet); false on failure.
-bool EmptyWorkTable(const char* table) {
-    if (!PrepareReportWorkTables()) return false;
-    DB_Query query(table, "*");
-    query.BuildDelete();
-    return query.RunStatement();
-}
-
 // Appends a term to a where clause with " AND " when the clause already holds one.
 void AddTerm(std::string& where, const std::string& term) {
     if (term.empty()) return;
@@ -46,7 +38,7 @@ void DV_Report::TripFuelSource(bool stopDate, bool qualifiedUnits, std::string& 
 }
 
 bool DV_Report::FillTripFuel(bool stopDate, bool qualifiedUnits) {
-    if (!EmptyWorkTable("TempTripFuel")) return false;
+    if (!EmptyReportWorkTable("TempTripFuel")) return false;
     std::string from, where;
     TripFuelSource(stopDate, qualifiedUnits, from, where);
     return RunInsert("TempTripFuel",
@@ -63,7 +55,7 @@ bool DV_Report::FillTripFuel(bool stopDate, bool qualifiedUnits) {
 }
 
 bool DV_Report::FillTruckDistances() {
-    if (!EmptyWorkTable("TempTripFuelDist")) return false;
+    if (!EmptyReportWorkTable("TempTripFuelDist")) return false;
     std::string where = DateTerm("StartDate", "Trips");
     std::string from;
     BuildRestrictionJoin(from, where, "TripLegs");
@@ -77,7 +69,7 @@ bool DV_Report::FillTruckDistances() {
 }
 
 bool DV_Report::FillTrailerDistances() {
-    if (!EmptyWorkTable("TempTripFuelDist")) return false;
+    if (!EmptyReportWorkTable("TempTripFuelDist")) return false;
     std::string where = DateTerm("StartDate", "Trips");
     std::string from;
     BuildTrailerRestrictionJoin(from, where, "TripLegs");

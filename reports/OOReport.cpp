@@ -364,8 +364,9 @@ void OOReport::Generate() {
 
     // The owner-operator base comes straight to the report, without a table in between.
     std::vector<OOTaxRow> base;
-    if (PrepareTaxWorkTables()) EmptyTaxWorkTable("WDTaxData");
-    if (!BuildTaxData(&base) || !BuildWeightDistanceData()) {
+    // The weight-distance table starts empty: rows left of an earlier run would be counted twice.
+    if (!PrepareTaxWorkTables() || !EmptyTaxWorkTable("WDTaxData") || !BuildTaxData(&base) ||
+        !BuildWeightDistanceData()) {
         success = false;
         return;
     }

@@ -70,14 +70,9 @@ void OUReport::FinishOverUnderColumns(DV_Report& part) const {
 
 void OUReport::Generate() {
     // The work tables start empty: rows left of an earlier run would be counted twice.
-    auto empty = [](const char* table) {
-        DB_Query statement;
-        statement.SetStatement(std::string("delete from ") + table);
-        return statement.RunStatement();
-    };
-    if (!PrepareReportWorkTables() || !empty("TmpOODist") || !empty("TmpOOFuel") || !empty("OOTaxData") ||
-        !PrepareTaxWorkTables() ||
-        !EmptyTaxWorkTable("WDTaxData") || !BuildTaxData() || !BuildWeightDistanceData()) {
+    if (!EmptyReportWorkTable("TmpOODist") || !EmptyReportWorkTable("TmpOOFuel") ||
+        !EmptyReportWorkTable("OOTaxData") || !PrepareTaxWorkTables() || !EmptyTaxWorkTable("WDTaxData") ||
+        !BuildTaxData() || !BuildWeightDistanceData()) {
         success = false;
         return;
     }
