@@ -21,10 +21,13 @@ void DistanceThresholdDialog::TransferData(platform::Transfer direction) {
         return;
     }
     threshold_->StoreField();
-    options_.Save();
+    saved_ = options_.Save();
 }
 
+// A save the database refused has been reported by the database layer; the dialog stays open with what was typed,
+// so the report never runs on a threshold that was not stored.
 void DistanceThresholdDialog::CmOk() {
     TransferData(platform::Transfer::Get);
+    if (!saved_) return;
     CloseWindow(platform::IDOK);
 }

@@ -1,5 +1,6 @@
 // The odometer distance threshold of the TRO report: one edit over the report's options row (Mileage), saved on
-// OK without a commit (the row becomes permanent with the connection's next commit); Cancel stores nothing.
+// OK without a commit (the row becomes permanent with the connection's next commit); Cancel stores nothing. A save
+// that fails keeps the dialog open.
 #pragma once
 
 #include "platform/window/Dialog.h"
@@ -23,4 +24,5 @@ protected:
 private:
     DB_Record& options_;
     DB_Edit* threshold_;
+    bool saved_ = false;
 };

@@ -113,6 +113,31 @@ TEST_P(ReportOptionDialogsTest, ThresholdIsSavedOnOkOnly) {
     }
 }
 
+TEST_P(ReportOptionDialogsTest, ThresholdRefusedBySaveKeepsTheDialogOpenWithWhatWasTyped) {
+    DB_Record options("SelectionOptions", "*", "SelectionCode='TRO'");
+    ASSERT_TRUE(options.Read());
+    options.CloseTable();
+    RefuseWrites("SelectionOptions", "update");
+    platform::ScriptedModals modals;
+    modals.OnDialog([this](QDialog& d) {
+        auto& dialog = dynamic_cast<DistanceThresholdDialog&>(d);
+        auto* edit = dialog.ControlAs<QLineEdit>(DistanceThresholdDialog::kThreshold);
+        edit->setText("1234");
+        edit->setModified(true);
+        dialog.Dispatch(platform::IDOK);
+        EXPECT_TRUE(dialog.isVisible()) << "a refused save must not close the dialog as if it were stored";
+        EXPECT_EQ(edit->text().toStdString(), "1234");
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_NE(boxes.Shown()[0].text.find("refused by the test"), std::string::npos);
+        dialog.Dispatch(platform::IDCANCEL);
+    });
+    DistanceThresholdDialog dialog(nullptr, options);
+    EXPECT_EQ(dialog.Execute(), platform::IDCANCEL);
+    gDatabase.RollbackWork();
+    AllowWrites("SelectionOptions", "update");
+    EXPECT_EQ(DBCountRows("SelectionOptions", "SelectionCode='TRO' and Mileage=1234"), 0);
+}
+
 TEST_P(ReportOptionDialogsTest, MonthAndYearProposeLastMonthAndRefuseBadYears) {
     int year = 0, month = 0;
     GetMonthYearDlg::PreviousMonth(2026, 1, 15, year, month);
