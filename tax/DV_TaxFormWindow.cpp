@@ -38,6 +38,21 @@ DV_TaxFormWindow::DV_TaxFormWindow(std::string jurisdiction, TaxForm form, std::
 
 DV_TaxFormWindow::DV_TaxFormWindow() : DV_BaseSS(nullptr, ""), hasData_(true) {}
 
+void DV_TaxFormWindow::SetTitle(std::string title) {
+    title_ = std::move(title);
+    setWindowTitle(QString::fromStdString(title_));
+}
+
+std::string DV_TaxFormWindow::QuarterTitle(const std::string& jurisdictionName, const std::string& formName,
+                                           const std::string& businessName, int year, const std::string& fuelName) {
+    std::string title = formName;
+    if (!jurisdictionName.empty() && formName.rfind(jurisdictionName + " ", 0) != 0)
+        title = jurisdictionName + " " + formName;
+    title += " for " + (businessName.empty() ? std::string() : businessName + ", ") + std::to_string(year);
+    if (!fuelName.empty()) title += " (" + fuelName + ")";
+    return title;
+}
+
 DV_TaxFormWindow::~DV_TaxFormWindow() = default;
 
 std::string DV_TaxFormWindow::TemplatePath(const std::string& folder) const {

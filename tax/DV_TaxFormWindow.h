@@ -22,8 +22,15 @@ public:
     DV_TaxFormWindow();
     ~DV_TaxFormWindow() override;
 
-    // "<Form name>" or "<Form name> - <fuel type>"; a saved form's file name.
+    // "<Form name>" or "<Form name> - <fuel type>" until the window is titled for its quarter (SetTitle); a saved
+    // form's file name.
     const std::string& Title() const { return title_; }
+    void SetTitle(std::string title);
+    // A filled form's title: "<jurisdiction> <form> for <business>, <year>", and " (<fuel type>)" for a form kept
+    // per fuel type. The jurisdiction's name is not said twice when the form's name begins with it (as the shipped
+    // forms' names do); without a business name the title reads "<form> for <year>".
+    static std::string QuarterTitle(const std::string& jurisdictionName, const std::string& formName,
+                                    const std::string& businessName, int year, const std::string& fuelName);
     const std::string& Jurisdiction() const { return jurisdiction_; }
     int Year() const { return year_; }
     int Quarter() const { return quarter_; }

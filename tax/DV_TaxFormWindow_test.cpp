@@ -142,6 +142,28 @@ TEST_P(TaxFormWindowTest, EveryLineEqualsTheFiguresComputedByHand) {
     }
 }
 
+// A filled form's window names the jurisdiction, the form, the business and the year, and the fuel type of a form
+// kept per fuel type; a form whose name begins with the jurisdiction's does not say it twice.
+TEST(TaxFormWindowTitle, NamesJurisdictionFormBusinessYearAndFuelType) {
+    struct Case {
+        const char *jurisdiction, *form, *business;
+        int year;
+        const char *fuel, *title;
+    } cases[] = {
+        {"New York", "MT-903", "Acme Freight", 2026, "", "New York MT-903 for Acme Freight, 2026"},
+        {"Oregon", "Weight-Mile Tax Report", "Acme/West", 2025, "Diesel",
+         "Oregon Weight-Mile Tax Report for Acme/West, 2025 (Diesel)"},
+        {"Kentucky", "Kentucky IFTA Quarterly Fuel Tax Return", "Acme", 2026, "",
+         "Kentucky IFTA Quarterly Fuel Tax Return for Acme, 2026"},
+        {"Kansas", "KansasIFTA", "Acme", 2026, "", "Kansas KansasIFTA for Acme, 2026"},
+        {"", "IFTA-100", "Acme", 2026, "Gasoline", "IFTA-100 for Acme, 2026 (Gasoline)"},
+        {"Texas", "IFTA-100", "", 2026, "", "Texas IFTA-100 for 2026"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DV_TaxFormWindow::QuarterTitle(c.jurisdiction, c.form, c.business, c.year, c.fuel), c.title);
+    }
+}
+
 TEST_P(TaxFormWindowTest, ASavedFormReadsBackIdenticalAndAFailedSaveKeepsTheOldFile) {
     auto window = FilledReturn();
     const fs::path folder = Database().Folder();

@@ -44,6 +44,13 @@ using taxtest::Unit;
 
 namespace {
 
+// The window of the form of that name, whoever the business and whatever the year it was filled for.
+MainWinMDIChild* FormWindow(const MainWinMDIClient& client, const char* name) {
+    for (MainWinMDIChild* child : client.TaxFormChildren())
+        if (child->windowTitle().startsWith(QString(name) + " for ")) return child;
+    return nullptr;
+}
+
 using taxtest::TaxFormsDialogTest;
 
 TEST_P(TaxFormsDialogTest, GenerateBaseDataMakesTheApplicationsComputation) {
@@ -313,7 +320,7 @@ TEST_P(TaxFormsDialogTest, TheReturnOpensFilledSavesAndReopensFromTheMainWindow)
         dialog.Dispatch(DV_TaxFormsDlg::kOpen);
     });
     EXPECT_TRUE(boxes.Shown().empty());
-    MainWinMDIChild* child = client.FindTaxFormWindow("New York IFTA Quarterly Fuel Tax Return");
+    MainWinMDIChild* child = FormWindow(client, "New York IFTA Quarterly Fuel Tax Return");
     ASSERT_NE(child, nullptr);
     auto* form = dynamic_cast<DV_TaxFormWindow*>(child->ClientWindow());
     ASSERT_NE(form, nullptr);
@@ -497,7 +504,7 @@ TEST_P(TaxFormsDialogTest, AFormAlreadyOpenForTheQuarterIsKept) {
         });
     };
     openNewYork(true);
-    MainWinMDIChild* child = client.FindTaxFormWindow("New York IFTA Quarterly Fuel Tax Return");
+    MainWinMDIChild* child = client.FindTaxFormWindow("New York IFTA Quarterly Fuel Tax Return for Acme Freight, 2026");
     ASSERT_NE(child, nullptr);
     auto* form = dynamic_cast<DV_TaxFormWindow*>(child->ClientWindow());
     ASSERT_NE(form, nullptr);
@@ -507,7 +514,7 @@ TEST_P(TaxFormsDialogTest, AFormAlreadyOpenForTheQuarterIsKept) {
     openNewYork(false);
     EXPECT_TRUE(boxes.Shown().empty());
     EXPECT_EQ(client.TaxFormChildren().size(), windows);
-    EXPECT_EQ(client.FindTaxFormWindow("New York IFTA Quarterly Fuel Tax Return"), child);
+    EXPECT_EQ(client.FindTaxFormWindow("New York IFTA Quarterly Fuel Tax Return for Acme Freight, 2026"), child);
     EXPECT_DOUBLE_EQ(BookFormSheet(*form->GetBook()).Number("MonthsLate"), 3);
 }
 
@@ -527,11 +534,11 @@ TEST_P(TaxFormsDialogTest, AReturnOpensItsWeightDistanceFormFirstAndQuebecsIsMet
     EXPECT_TRUE(boxes.Shown().empty());
     std::vector<std::string> titles;
     for (MainWinMDIChild* child : client.TaxFormChildren()) titles.push_back(child->windowTitle().toStdString());
-    EXPECT_THAT(titles, ::testing::ElementsAre("Kentucky Weight Distance Tax Return (KYU)",
-                                               "Kentucky IFTA Quarterly Fuel Tax Return",
-                                               "Quebec IFTA Quarterly Fuel Tax Return"));
+    EXPECT_THAT(titles, ::testing::ElementsAre("Kentucky Weight Distance Tax Return (KYU) for Acme, 2026",
+                                               "Kentucky IFTA Quarterly Fuel Tax Return for Acme, 2026",
+                                               "Quebec IFTA Quarterly Fuel Tax Return for Acme, 2026"));
     // Kentucky's weight-distance return: both units of 80,000 lb, 800 Kentucky miles at 0.0285 a mile.
-    auto* kyu = dynamic_cast<DV_TaxFormWindow*>(client.FindTaxFormWindow("Kentucky Weight Distance Tax Return (KYU)")->ClientWindow());
+    auto* kyu = dynamic_cast<DV_TaxFormWindow*>(client.FindTaxFormWindow("Kentucky Weight Distance Tax Return (KYU) for Acme, 2026")->ClientWindow());
     ASSERT_NE(kyu, nullptr);
     BookFormSheet sheet(*kyu->GetBook());
     EXPECT_DOUBLE_EQ(sheet.Number("OWFleetDist1"), 800);
@@ -539,7 +546,7 @@ TEST_P(TaxFormsDialogTest, AReturnOpensItsWeightDistanceFormFirstAndQuebecsIsMet
     EXPECT_DOUBLE_EQ(sheet.Number("OWFleetFuel1"), 50);
     EXPECT_DOUBLE_EQ(sheet.Number("TotalDue"), 22.80);
     // Quebec's return shows the fleet in kilometres and litres: 800 miles, 50 gallons.
-    auto* quebec = dynamic_cast<DV_TaxFormWindow*>(client.FindTaxFormWindow("Quebec IFTA Quarterly Fuel Tax Return")->ClientWindow());
+    auto* quebec = dynamic_cast<DV_TaxFormWindow*>(client.FindTaxFormWindow("Quebec IFTA Quarterly Fuel Tax Return for Acme, 2026")->ClientWindow());
     ASSERT_NE(quebec, nullptr);
     BookFormSheet qc(*quebec->GetBook());
     EXPECT_DOUBLE_EQ(qc.Number("FleetDist1"), 1287);
@@ -578,7 +585,7 @@ TEST_P(TaxFormsDialogTest, QuebecsReturnOfACanadianBaseOpensFromTheMainWindow) {
         dialog.Dispatch(DV_TaxFormsDlg::kOpen);
     });
     EXPECT_TRUE(boxes.Shown().empty());
-    MainWinMDIChild* child = client.FindTaxFormWindow("Quebec IFTA Quarterly Fuel Tax Return");
+    MainWinMDIChild* child = FormWindow(client, "Quebec IFTA Quarterly Fuel Tax Return");
     ASSERT_NE(child, nullptr);
     platform::ss::Book& book = *dynamic_cast<DV_TaxFormWindow*>(child->ClientWindow())->GetBook();
     int row = 1;

@@ -1,5 +1,6 @@
 #include "tax/TaxCommands.h"
 
+#include "foundation/db/DB_Query.h"
 #include "foundation/util/Messages.h"
 #include "platform/os/MessageBox.h"
 #include "shell/DV_Application.h"
@@ -17,6 +18,16 @@
 
 namespace {
 
+// The first column of the row of `table` whose Abbreviation is `code`; empty when there is none or it cannot be read.
+std::string NameOf(const char* table, const std::string& code) {
+    if (code.empty()) return {};
+    std::string where, name;
+    DB_Query::MakeCondition(where, "Abbreviation", code);
+    DB_Query query(table, "Name", where.c_str());
+    if (query.RunSelect() && query.FetchNext()) query.GetString(0, name);
+    return name;
+}
+
 // Opens a form filled for the computed quarter in a window of the client: 1 data, 0 no data, -1 no template, -2
 // database error. The window is in the client while it is filled, so that the forms it refers to are found;
 // one without data is closed with the others once the dialog is done (CloseEmptyTaxForms). The dialog opens no
@@ -28,6 +39,12 @@ int OpenTaxForm(DV_Application& app, MainWinMDIClient& client, const std::shared
     if (calcs && client.FindTaxFormWindow(form.FormID, calcs->Year, calcs->Period.Quarter, fuelType))
         return 1;
     auto* window = new DV_TaxFormWindow(jurisdiction, form, fuelType);
+    if (calcs) {
+        const std::string fuelName = fuelType.empty() ? std::string() : NameOf("FuelTypes", fuelType);
+        window->SetTitle(DV_TaxFormWindow::QuarterTitle(NameOf("Jurisdictions", jurisdiction), form.FormName,
+                                                        calcs->Business.Name, calcs->Year,
+                                                        fuelName.empty() ? fuelType : fuelName));
+    }
     const std::string title = window->Title();
     client.OpenTaxFormWindow(window, title);
     if (!window->OpenTemplate(app.GetTaxFormsPath())) return -1;

@@ -98,10 +98,13 @@ protected:
         });
         ASSERT_TRUE(platform::RouteCommand(cm::kTaxForms, windows_.MainWindow()));
     }
-    platform::ss::Book* Form(const char* title) {
-        MainWinMDIChild* child = windows_.MDIClient()->FindTaxFormWindow(title);
-        if (!child) return nullptr;
-        return dynamic_cast<DV_TaxFormWindow*>(child->ClientWindow())->GetBook();
+    // The window of the form of that name, filled for the test company ("<name> for Acme, <year>").
+    platform::ss::Book* Form(const char* name) {
+        for (MainWinMDIChild* child : windows_.MDIClient()->TaxFormChildren()) {
+            if (child->windowTitle().startsWith(QString(name) + " for Acme, "))
+                return dynamic_cast<DV_TaxFormWindow*>(child->ClientWindow())->GetBook();
+        }
+        return nullptr;
     }
     static int Row(platform::ss::Book& book, const char* name) {
         std::string ref;

@@ -130,7 +130,9 @@ TEST_P(QuarterSmallTest, TheImportedQuarterAndTheSameTripsTypedByHandFileTheSame
     ASSERT_FALSE(trips.empty());
     // Every return the fleet owes opened: its base's IFTA return and a weight-distance return per state it drove
     // in (Kentucky's, New Mexico's, New York's highway use and Oregon's weight-mile).
-    EXPECT_EQ(returns.count("Illinois IFTA Quarterly Fuel Tax Return"), 1u);
+    EXPECT_EQ(std::count_if(returns.begin(), returns.end(),
+                            [](const auto& r) { return r.first.starts_with("Illinois IFTA Quarterly Fuel Tax Return for "); }),
+              1);
     std::size_t weightDistance = 0;
     for (const auto& [title, text] : returns)
         weightDistance += title.find("Weight") != std::string::npos || title.find("Highway Use") != std::string::npos;
