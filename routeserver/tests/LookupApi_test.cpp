@@ -243,3 +243,32 @@ TEST(LookupApi, FormattedLinesOfALongStateCode) {
         }
     });
 }
+
+// What each lookup mode asks the geocoder: mode 1 the batch flag, mode 5 a lookup of type 5 (the SPLC fact as its
+// skip-alias flag), any other mode a plain lookup; a trip's lookups are never exact, a check of a name always is.
+TEST(LookupApi, LookupModesReachTheGeocoder) {
+    WithServer([](OpenServer& s) {
+        TKVS_BIND(s.library, TKVSNewTrip);
+        TKVS_BIND(s.library, TKVSLookup);
+        TKVS_BIND(s.library, TKVSCheckPlaceName);
+        std::int32_t trip = TKVSNewTrip(10000);
+        struct Case {
+            const char* text;
+            std::int32_t mode, result, type, batch, splc;
+        };
+        for (Case c : {Case{"Boston, MA", 0, 1, -1, 0, 0}, Case{"Boston, MA", 1, 1, -1, 1, 0},
+                       Case{"Springfield", 2, 1, -1, 0, 0}, Case{"Springfield", 3, 3, -1, 0, 0},
+                       Case{"Springfield", -1, 3, -1, 0, 0}, Case{"Boston, MA", 5, 1, 5, 0, 0},
+                       Case{"splc 123456", 5, 1, 5, 1, 1}, Case{"SPLC 123456", 1, 1, -1, 1, 1}}) {
+            EXPECT_EQ(TKVSLookup(trip, c.text, c.mode), c.result) << c.text << " " << c.mode;
+            EXPECT_EQ(s.script.lastLookupType, c.type) << c.text << " " << c.mode;
+            EXPECT_EQ(s.script.lastBatch, c.batch) << c.text << " " << c.mode;
+            EXPECT_EQ(s.script.lastSplc, c.splc) << c.text << " " << c.mode;
+            EXPECT_EQ(s.script.lastExact, 0) << c.text << " " << c.mode;
+        }
+        EXPECT_EQ(TKVSCheckPlaceName(10000, "splc 123456"), 1);
+        EXPECT_EQ(s.script.lastSplc, 1);
+        EXPECT_EQ(s.script.lastBatch, 0);
+        EXPECT_EQ(s.script.lastExact, 1);
+    });
+}
