@@ -318,6 +318,8 @@ std::string StateMileagePath(const std::string& pingPath) {
 }
 
 std::optional<std::string> JurisdictionLine(std::string_view reportLine) {
+    // The numbers are read as doubles, not single floats: the file carries the report's distances to six decimals,
+    // and a float would print 292.3 as 292.299988, a distance the report never gave, into the mileage import.
     std::istringstream in{std::string(reportLine)};
     std::string state;
     double value[6] = {};

@@ -180,3 +180,95 @@ TEST(LookupApi, LastCloseEmptiesTheRegistry) {
         EXPECT_EQ(TKVSNumMatches(trip), -1);
     });
 }
+
+// A match is translated by its name alone, a stop only when it was made from an alias: a plain place that shares
+// an alias's name reads as the alias's place among the matches and as itself among the stops.
+TEST(LookupApi, MatchesTranslateByNameStopsOnlyByTheirAliasFlag) {
+    WithServer([](OpenServer& s) {
+        TKVS_BIND(s.library, TKVSNewTrip);
+        TKVS_BIND(s.library, TKVSLookup);
+        TKVS_BIND(s.library, TKVSGetMatch);
+        TKVS_BIND(s.library, TKVSGetFmtMatch);
+        TKVS_BIND(s.library, TKVSAddStop);
+        TKVS_BIND(s.library, TKVSGetStop);
+        TKVS_BIND(s.library, TKVSTranslateAlias);
+        std::int32_t trip = TKVSNewTrip(10000);
+        ASSERT_EQ(TKVSLookup(trip, "Yard Seven", 0), 1);
+        ASSERT_EQ(TKVSAddStop(trip, "Yard Seven"), 1);
+        struct Case {
+            std::int32_t translate;
+            const char* match;
+            const char* line;
+            const char* stop;
+        };
+        for (Case c : {Case{0, "Yard 7", "04401   Bangor                 ME, Peno", "04401 Bangor, ME, Penobscot"},
+                       Case{1, "01608 Worcester, MA, Worcester", "01608   Worcester              MA, Worc",
+                            "04401 Bangor, ME, Penobscot"}}) {
+            TKVSTranslateAlias(trip, c.translate);
+            char text[100];
+            EXPECT_EQ(TKVSGetMatch(trip, 0, text, sizeof text), static_cast<std::int32_t>(std::strlen(c.match)));
+            EXPECT_STREQ(text, c.match) << c.translate;
+            EXPECT_EQ(TKVSGetFmtMatch(trip, 0, text, sizeof text, 7, 22, 4), 100);
+            EXPECT_STREQ(text, c.line) << c.translate;
+            EXPECT_EQ(TKVSGetStop(trip, 0, text, sizeof text), static_cast<std::int32_t>(std::strlen(c.stop)));
+            EXPECT_STREQ(text, c.stop) << c.translate;
+        }
+    });
+}
+
+// The width test counts two characters for the state: a longer state code pushes the rest of the line to the right
+// and the line is cut at the buffer's end; an empty county adds no separator.
+TEST(LookupApi, FormattedLinesOfALongStateCode) {
+    WithServer([](OpenServer& s) {
+        TKVS_BIND(s.library, TKVSNewTrip);
+        TKVS_BIND(s.library, TKVSLookup);
+        TKVS_BIND(s.library, TKVSGetFmtMatch);
+        std::int32_t trip = TKVSNewTrip(10000);
+        char line[64];
+        struct Case {
+            const char* place;
+            std::int32_t length, zip, city, county, result;
+            const char* text;
+        };
+        for (Case c : {Case{"Tijuana, BC", 64, 7, 22, 4, 64, "22000   Tijuana                BCN, Tiju"},
+                       Case{"Tijuana, BC", 40, 7, 22, 4, 40, "22000   Tijuana                BCN, Tij"},
+                       Case{"Tijuana, BC", 3, 0, 0, 0, 3, "BC"}, Case{"Tijuana, BC", 13, 0, 0, 9, -1, ""},
+                       Case{"Far Island", 40, 7, 22, 4, 40, "99999   Far Island             AK"},
+                       Case{"Far Island", 14, 0, 0, 9, 14, "AK"}}) {
+            ASSERT_EQ(TKVSLookup(trip, c.place, 2), 1) << c.place;
+            std::memset(line, 'x', sizeof line);
+            EXPECT_EQ(TKVSGetFmtMatch(trip, 0, line, c.length, c.zip, c.city, c.county), c.result)
+                << c.place << " " << c.length;
+            EXPECT_STREQ(line, c.text) << c.place << " " << c.length;
+        }
+    });
+}
+
+// What each lookup mode asks the geocoder: mode 1 the batch flag, mode 5 a lookup of type 5 (the SPLC fact as its
+// skip-alias flag), any other mode a plain lookup; a trip's lookups are never exact, a check of a name always is.
+TEST(LookupApi, LookupModesReachTheGeocoder) {
+    WithServer([](OpenServer& s) {
+        TKVS_BIND(s.library, TKVSNewTrip);
+        TKVS_BIND(s.library, TKVSLookup);
+        TKVS_BIND(s.library, TKVSCheckPlaceName);
+        std::int32_t trip = TKVSNewTrip(10000);
+        struct Case {
+            const char* text;
+            std::int32_t mode, result, type, batch, splc;
+        };
+        for (Case c : {Case{"Boston, MA", 0, 1, -1, 0, 0}, Case{"Boston, MA", 1, 1, -1, 1, 0},
+                       Case{"Springfield", 2, 1, -1, 0, 0}, Case{"Springfield", 3, 3, -1, 0, 0},
+                       Case{"Springfield", -1, 3, -1, 0, 0}, Case{"Boston, MA", 5, 1, 5, 0, 0},
+                       Case{"splc 123456", 5, 1, 5, 1, 1}, Case{"SPLC 123456", 1, 1, -1, 1, 1}}) {
+            EXPECT_EQ(TKVSLookup(trip, c.text, c.mode), c.result) << c.text << " " << c.mode;
+            EXPECT_EQ(s.script.lastLookupType, c.type) << c.text << " " << c.mode;
+            EXPECT_EQ(s.script.lastBatch, c.batch) << c.text << " " << c.mode;
+            EXPECT_EQ(s.script.lastSplc, c.splc) << c.text << " " << c.mode;
+            EXPECT_EQ(s.script.lastExact, 0) << c.text << " " << c.mode;
+        }
+        EXPECT_EQ(TKVSCheckPlaceName(10000, "splc 123456"), 1);
+        EXPECT_EQ(s.script.lastSplc, 1);
+        EXPECT_EQ(s.script.lastBatch, 0);
+        EXPECT_EQ(s.script.lastExact, 1);
+    });
+}

@@ -149,3 +149,32 @@ TEST(PingApi, ATripWithoutAStateReportWritesNothing) {
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "");
     });
 }
+
+// Without a mileage report the stop lines are counted from the state report's first line and its state lines from
+// its fourth; the last three lines are never state lines.
+TEST(PingApi, StopAndStateLinesWithoutAMileageReport) {
+    WithServer([](OpenServer& s) {
+        TKVS_BIND(s.library, TKVSReduceTrip);
+        static const char* const lines[] = {"Boston, MA", "-", "-", "IL 1.5 2.5 3.5 0.5 4.5 0.0",
+                                            "MA 9 1 8 0 0 9",   "-", "-", "NY 7 7 7 7 7 7"};
+        for (std::size_t i = 0; i < std::size(lines); ++i)
+            s.script.lines[2][i] = lines[i];
+        s.script.noReport[3] = true;
+        struct Case {
+            std::int32_t count;
+            const char* written;
+        };
+        for (Case c : {Case{8, "T, Boston MA,  , 12/01/2026 00:00:00, 12/01/2026 01:00:00\n"
+                               "IL,2.500000,3.500000,L\nMA,1.000000,8.000000,E\n"},
+                       Case{6, "T, Boston MA,  , 12/01/2026 00:00:00, 12/01/2026 01:00:00\n"},
+                       Case{3, "T, Boston MA,  , 12/01/2026 00:00:00, 12/01/2026 01:00:00\n"}}) {
+            s.script.lineCount[2] = c.count;
+            std::ofstream("pings.txt", std::ios::trunc)
+                << Ping("T", "00:00:00") + Ping("T", "01:00:00", "42.65000,-73.75000");
+            ASSERT_EQ(TKVSReduceTrip(10000, "pings.txt", 40, 16, 12, 8, 1, 10, 21, 18, 10, 0.05, 1), 1);
+            std::ifstream in("pings.sta");
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), c.written)
+                << c.count;
+        }
+    });
+}

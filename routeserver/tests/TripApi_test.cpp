@@ -277,3 +277,43 @@ TEST(TripApi, ExceptionsFromTheAdapterEndAtTheBoundary) {
         TKVSDeleteTrip(trip);
     });
 }
+
+// The distance functions take the route type's low 16 bits for the temporary route (the cache gets the argument as
+// it came); the plain one keeps the default region's options, whatever a trip was given; a failed calculation
+// leaves the caller's minutes alone.
+TEST(CalculationApi, RouteTypesOfTheDistanceFunctions) {
+    WithServer([](OpenServer& s) {
+        TKVS_BIND(s.library, TKVSNewTrip);
+        TKVS_BIND(s.library, TKVSSetCalcType);
+        TKVS_BIND(s.library, TKVSCalcDistance);
+        TKVS_BIND(s.library, TKVSCalcDistance2);
+        TKVS_BIND(s.library, TKVSCalcDistance3);
+        TKVSSetCalcType(TKVSNewTrip(10000), 4);
+        EXPECT_EQ(TKVSCalcDistance(10000, "Boston, MA", "Albany, NY"), 1235) << "the region's road route type";
+        struct Case {
+            std::int32_t type;
+            std::int32_t tenths;
+            std::int32_t minutes;
+        };
+        for (Case c : {Case{0x10004, 1867, 0}, Case{0x10000, 1235, 90}, Case{-65532, 1867, 0}}) {
+            EXPECT_EQ(TKVSCalcDistance2(10000, "Boston, MA", "Albany, NY", c.type), c.tenths) << c.type;
+            EXPECT_EQ(s.script.putDistance, c.tenths) << c.type;
+            std::int32_t minutes = -5;
+            EXPECT_EQ(TKVSCalcDistance3(10000, "Boston, MA", "Albany, NY", c.type, &minutes), c.tenths) << c.type;
+            EXPECT_EQ(minutes, c.minutes) << c.type;
+        }
+        struct Failure {
+            const char* destination;
+            std::int32_t run;
+            int code;
+        };
+        for (Failure f : {Failure{"Atlantis", 0, 113}, Failure{"Albany, NY", -2, 123}}) {
+            s.script.runResult = f.run;
+            std::int32_t minutes = -5;
+            EXPECT_EQ(TKVSCalcDistance3(10000, "Boston, MA", f.destination, 0, &minutes), -1) << f.destination;
+            EXPECT_EQ(s.api.GetError(), f.code) << f.destination;
+            EXPECT_EQ(minutes, -5) << f.destination;
+        }
+        s.script.runResult = 0;
+    });
+}
