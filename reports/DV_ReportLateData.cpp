@@ -126,7 +126,11 @@ void DV_Report::GenerateLAT(bool first, bool second, bool third) {
                 key.append(trip).append(1, '\0').append(jurisdiction);
                 lines.emplace_back(std::move(key), text);
             }
+            const bool broken = query.FetchFailed();
             query.CloseTable();
+            // A read that broke off ends the report as a statement that cannot be opened does (the database layer
+            // has said why): a part of the rows, or a "no data" row, would pass for the whole.
+            if (broken) return;
             std::stable_sort(lines.begin(), lines.end(),
                              [](const auto& a, const auto& b) { return a.first < b.first; });
             for (const auto& line : lines) rule.AddRow(line.second);
