@@ -91,7 +91,8 @@ void DV_Report::GenerateLAT(bool first, bool second, bool third) {
             // Read in the order the engine has; sorted below by trip and jurisdiction, byte by byte.
             if (!query.RunSelect()) return;  // the database layer has said why; the report shows what it has
             if (!stops) {
-                // The section's title stays with its first rows.
+                // A full part ends before the section's title, which so stays with its first rows unless the
+                // part had fewer than three rows left (the title rows are not checked; the first row then breaks).
                 rule.BreakIfFull();
                 rule.AddRow("", nullptr, false);
                 rule.AddRow(reports::Text(section.titles[0]), "HeaderSection", false);
