@@ -40,6 +40,8 @@ std::vector<std::string> SummaryJurisdictions() {
         query.GetString(0, code);
         codes.push_back(code);
     }
+    // A list that broke off would give shares of a partial total: none then, as when the statement fails.
+    if (query.FetchFailed()) codes.clear();
     query.CloseTable();
     return codes;
 }
@@ -103,8 +105,11 @@ void DV_Report::GenerateIRP() {
             query.GetDouble(2, nonToll);
             byCode[CurrentCode(code)] += toll + nonToll;
         }
+        const bool broken = query.FetchFailed();
         query.CloseTable();
-        return true;
+        // A read that broke off counts as a statement that failed: no distance rather than a part of it.
+        if (broken) byCode.clear();
+        return !broken;
     };
     // The summary of the legs that pass `term`, or of the distances already summed into `known` (miles by
     // current code) when given.
@@ -158,11 +163,13 @@ void DV_Report::GenerateIRP() {
         query.SetWhere(where);
         query.SetGroupBy("Trips.UnitID, TripLegs.Jurisdiction");
         query.SetOrderBy("Trips.UnitID, TripLegs.Jurisdiction");
-        if (!query.RunSelect()) {
+        // A statement that fails, or whose read breaks off, ends the report after the summary it could not sum.
+        auto failed = [&] {
             std::map<std::string, double> none;
             summary(fleetTerm, &none);
             return false;
-        }
+        };
+        if (!query.RunSelect()) return failed();
         struct UnitRow {
             std::string unit, code;
             double miles;
@@ -179,7 +186,9 @@ void DV_Report::GenerateIRP() {
             rows.push_back({unit, CurrentCode(code), toll + nonToll});
             all[rows.back().code] += toll + nonToll;
         }
+        const bool broken = query.FetchFailed();
         query.CloseTable();
+        if (broken) return failed();
         summary(fleetTerm, &all);
 
         // The units in order, each with its miles per current code.

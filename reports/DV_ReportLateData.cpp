@@ -91,7 +91,8 @@ void DV_Report::GenerateLAT(bool first, bool second, bool third) {
             // Read in the order the engine has; sorted below by trip and jurisdiction, byte by byte.
             if (!query.RunSelect()) return;  // the database layer has said why; the report shows what it has
             if (!stops) {
-                // The section's title stays with its first rows.
+                // A full part ends before the section's title, which so stays with its first rows unless the
+                // part had fewer than three rows left (the title rows are not checked; the first row then breaks).
                 rule.BreakIfFull();
                 rule.AddRow("", nullptr, false);
                 rule.AddRow(reports::Text(section.titles[0]), "HeaderSection", false);
@@ -126,7 +127,11 @@ void DV_Report::GenerateLAT(bool first, bool second, bool third) {
                 key.append(trip).append(1, '\0').append(jurisdiction);
                 lines.emplace_back(std::move(key), text);
             }
+            const bool broken = query.FetchFailed();
             query.CloseTable();
+            // A read that broke off ends the report as a statement that cannot be opened does (the database layer
+            // has said why): a part of the rows, or a "no data" row, would pass for the whole.
+            if (broken) return;
             std::stable_sort(lines.begin(), lines.end(),
                              [](const auto& a, const auto& b) { return a.first < b.first; });
             for (const auto& line : lines) rule.AddRow(line.second);

@@ -65,7 +65,13 @@ void DV_Report::GenerateTPM() {
         list.FormatRow(text, work);
         rule.AddRow(text);
     }
+    const bool broken = query.FetchFailed();
     query.CloseTable();
+    if (broken) {
+        // The database layer has said why; the lines read so far stay, and no "No data" row claims there were none.
+        SizeTPMColumns(rule.Current());
+        return;
+    }
     if (!found) rule.AddRow("No data\t\t\t\t\t");
     rule.Finish({}, nullptr);
 }
