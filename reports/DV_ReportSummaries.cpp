@@ -168,22 +168,19 @@ void DV_Report::GenerateEQP() {
     std::string table;
     BuildRestrictionJoin(table, where, "TripLegs");
     // Summed per unit in the database (one row per unit, not per trip); a unit without fuel takes its place by its
-    // first trip.
-    DB_Query distance(table.c_str(),
-                      "Trips.UnitID, sum(TripLegs.TollMiles), sum(TripLegs.NonTollMiles), Units.FuelType");
+    // first trip. Its fuel type comes with fuel only: a unit that bought none shows none.
+    DB_Query distance(table.c_str(), "Trips.UnitID, sum(TripLegs.TollMiles), sum(TripLegs.NonTollMiles)");
     distance.SetWhere(where);
-    distance.SetGroupBy("Trips.UnitID, Units.FuelType");
+    distance.SetGroupBy("Trips.UnitID");
     distance.SetOrderBy("MIN(TripLegs.TripNumber)");
     if (distance.RunSelect()) {
-        std::string unit, fuelType;
+        std::string unit;
         double toll = 0, nonToll = 0;
         while (distance.FetchRow()) {
             distance.GetString(0, unit);
             distance.GetDouble(1, toll);
             distance.GetDouble(2, nonToll);
-            distance.GetString(3, fuelType);
-            DV_ReportRow* row = list.AddDistanceByKey(unit, toll, nonToll, 'S');
-            if (row != nullptr && row->FuelType.empty()) row->FuelType = fuelType;
+            list.AddDistanceByKey(unit, toll, nonToll, 'S');
         }
         distance.CloseTable();
     }
