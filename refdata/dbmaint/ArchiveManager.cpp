@@ -195,8 +195,17 @@ MaintOutcome ArchiveManager::Archive(int year, int quarter) {
     const std::string main = YearArchive::MainPrefix();
     const std::string version = MainVersion();
     QuarterTotals inMain;
-    if (mover.Totals(main, inMain).IsError() || inMain.trips == 0) {
+    if (mover.Totals(main, inMain).IsError()) {
+        Rollback();
         outcome.error = 465;
+        return outcome;
+    }
+    if (inMain.trips == 0) {
+        // Nothing to move: refused as the copy refuses an empty quarter, with the log saying why.
+        Rollback();
+        outcome.log = "No data was found in the temporary tables\nNumber of trips in Trips1 0";
+        outcome.error = 467;
+        outcome.showLog = true;
         return outcome;
     }
     YearArchive archive(folder_, year);
@@ -405,15 +414,23 @@ MaintOutcome ArchiveManager::Restore(int year, int quarter) {
         !Step("restore.copy") &&
         !mover.Copy(archive.Prefix(), main, inArchive, copyLog, outcome.renumbered, mismatch, &arrived).IsError();
     // What the archive holds against what reached the main database, in whole gallons and miles.
+    const std::string logBefore = outcome.log;
     WriteRestoreSummary(outcome.log, Rounded(inArchive, 0), Rounded(arrived, 0));
-    outcome.log += copyLog;
+    if (copied)
+        outcome.log += copyLog;
     if (!copied) {
         Rollback();
-        if (mismatch)
-            WriteRestoreSummary(outcome.log, Rounded(inArchive, 0), Rounded(arrived, 0));
-        outcome.error = mismatch ? 485 : 467;
         outcome.showLog = true;
-        outcome.log += "\nRestore failed";
+        if (mismatch) {
+            // The comparison failed before anything was merged: the summary again, and no merge lines.
+            outcome.log = logBefore;
+            WriteRestoreSummary(outcome.log, Rounded(inArchive, 0), Rounded(arrived, 0));
+            WriteRestoreSummary(outcome.log, Rounded(inArchive, 0), Rounded(arrived, 0));
+            outcome.error = 485;
+            return outcome;
+        }
+        outcome.log += copyLog + "\nRestore failed";
+        outcome.error = 467;
         return outcome;
     }
     if (IsPostgres()) {
