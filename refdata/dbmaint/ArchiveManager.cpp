@@ -333,9 +333,10 @@ int CheckUnitsAndFleets(const std::string& archivePrefix, const std::string& low
     };
     const Kind kinds[] = {{fleets, "Fleet ", "Fleets", "FleetName", "Active"},
                           {units, "Unit ", "Units", "ID", "ActiveUnit"}};
-    bool missing = false;
+    // The fleets first, then the units: a missing fleet stops the check before the units are looked at.
     std::vector<std::pair<const Kind*, std::string>> retired;
     for (const Kind& kind : kinds) {
+        bool missing = false;
         for (const auto& name : kind.names) {
             std::vector<std::string> state;
             if (QueryColumn(std::string("select ") + kind.active + " from " + kind.table + " where " + kind.key + " = ?",
@@ -349,11 +350,11 @@ int CheckUnitsAndFleets(const std::string& archivePrefix, const std::string& low
                 retired.emplace_back(&kind, name);
             }
         }
-    }
-    if (missing) {
-        outcome.log += "\nRestore failed";
-        outcome.showLog = true;
-        return 467;
+        if (missing) {
+            outcome.log += "\nRestore failed";
+            outcome.showLog = true;
+            return 467;
+        }
     }
     for (const auto& [kind, name] : retired) {
         if (Exec(std::string("update ") + kind->table + " set " + kind->active + " = 'Y' where " + kind->key + " = ?",

@@ -104,6 +104,39 @@ TEST_P(ArchiveRefusalTest, RestoreLogOfAFailedComparisonHoldsTheSummaryTwiceAndN
     EXPECT_EQ(LiveRows(2024, 4), 1);
 }
 
+// The units and fleets of the quarter are checked fleets first: a missing fleet fails the restore before any unit
+// is looked at, so the log names the fleet alone; with every fleet there, the missing units are named. Nothing is
+// restored either way.
+TEST_P(ArchiveRefusalTest, RestoreNamesMissingFleetsBeforeAnyUnit) {
+    ArchiveManager manager(folder_);
+    ASSERT_EQ(manager.Archive(2024, 4).error, 0);
+    struct Case {
+        const char* name;
+        std::vector<std::string> change;
+        std::string log;
+    };
+    const Case cases[] = {
+        {"fleet and unit gone",
+         {"update Fleets set FleetName = 'Gone' where FleetName = 'Main'", "delete from Units where ID = 'U2'"},
+         "Fleet Main\tdoes not exist\n\nRestore failed"},
+        {"unit gone", {"update Fleets set FleetName = 'Main' where FleetName = 'Gone'"},
+         "Unit U2\tdoes not exist\n\nRestore failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& sql : c.change)
+            Exec(sql);
+        ASSERT_TRUE(gDatabase.CommitWork());
+        MaintOutcome refused = manager.Restore(2024, 4);
+        EXPECT_EQ(refused.error, 467);
+        EXPECT_TRUE(refused.showLog);
+        EXPECT_EQ(refused.log, c.log);
+        EXPECT_EQ(ArchivedTrips(folder_, 2024, 4), 3);
+        EXPECT_EQ(LiveRows(2024, 4), 1);
+        EXPECT_EQ(Count("select count(*) from Trips where EndDate between '2024-10-01' and '2024-12-31 23:59:59'"), 0);
+    }
+}
+
 DERVANE_DB_TEST_SUITE(ArchiveRefusalTest);
 
 } // namespace
