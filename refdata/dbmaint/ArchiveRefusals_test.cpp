@@ -2,6 +2,7 @@
 // "ARCHIVE.LOG", and the main database and the yearly archives untouched.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "foundation/db/DB_General.h"
@@ -135,6 +136,43 @@ TEST_P(ArchiveRefusalTest, RestoreNamesMissingFleetsBeforeAnyUnit) {
         EXPECT_EQ(LiveRows(2024, 4), 1);
         EXPECT_EQ(Count("select count(*) from Trips where EndDate between '2024-10-01' and '2024-12-31 23:59:59'"), 0);
     }
+}
+
+// The quarter's deletion from the main database fails after the archive file was packed: the archive is undone,
+// the quarter stays in the main database as it was, the year's archive does not hold it, and no packed copy or
+// working file is left behind in the folder.
+TEST_P(ArchiveRefusalTest, AFailedDeletionFromTheMainDatabaseKeepsTheQuarterThereAndLeavesNoFiles) {
+    ASSERT_EQ(ArchiveManager(folder_).Archive(2024, 3).error, 0);  // the year's archive exists already
+    if (IsPostgres()) {
+        Exec("create or replace function keep_trips() returns trigger language plpgsql as "
+             "$$ begin raise exception 'kept'; end $$");
+        Exec("create trigger keep_trips before delete on Trips for each row execute procedure keep_trips()");
+    } else {
+        Exec("create trigger keep_trips before delete on Trips begin select raise(abort, 'kept'); end");
+    }
+    ASSERT_TRUE(gDatabase.CommitWork());
+    MaintOutcome refused = ArchiveManager(folder_).Archive(2024, 4);
+    EXPECT_EQ(refused.error, 651);
+    EXPECT_EQ(Count("select count(*) from Trips where Number in ('T200', 'T201', 'T202')"), 3);
+    EXPECT_EQ(Count("select count(*) from TripLegs where TripNumber in ('T200', 'T201', 'T202')"), 6);
+    EXPECT_EQ(LiveRows(2024, 4), 0);
+    EXPECT_EQ(Count("select count(*) from Archives where Year = 2024 and Quarter = 4"), 0);
+    EXPECT_EQ(ArchivedTrips(folder_, 2024, 4), 0);
+    EXPECT_EQ(ArchivedTrips(folder_, 2024, 3), 1);
+    if (!IsPostgres()) {
+        std::vector<std::string> files;
+        for (const auto& entry : fs::directory_iterator(folder_)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("Arch", 0) == 0 || name == "tmp_ar.db")
+                files.push_back(name);
+        }
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, std::vector<std::string>{"Arch2024.cdb"});
+    }
+    Exec("drop trigger keep_trips" + std::string(IsPostgres() ? " on Trips" : ""));
+    ASSERT_TRUE(gDatabase.CommitWork());
+    ASSERT_EQ(ArchiveManager(folder_).Archive(2024, 4).error, 0) << "a rerun archives the quarter";
+    EXPECT_EQ(ArchivedTrips(folder_, 2024, 4), 3);
 }
 
 DERVANE_DB_TEST_SUITE(ArchiveRefusalTest);
