@@ -478,7 +478,8 @@ MaintOutcome ArchiveManager::Delete(int year, int quarter) {
     }
     YearArchive archive(folder_, year);
     if (Step("delete.open") || (outcome.error = archive.Open(false))) {
-        outcome.error = outcome.error ? outcome.error : 242;
+        // A year's archive that is not there is one that cannot be opened: the delete has no file to work on.
+        outcome.error = 242;
         return outcome;
     }
     const std::string version = archive.Version();

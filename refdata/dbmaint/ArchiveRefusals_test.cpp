@@ -175,6 +175,31 @@ TEST_P(ArchiveRefusalTest, AFailedDeletionFromTheMainDatabaseKeepsTheQuarterTher
     EXPECT_EQ(ArchivedTrips(folder_, 2024, 4), 3);
 }
 
+// Deleting a quarter whose year's archive is gone cannot open it (242); the quarter keeps its live row and no
+// "D" row is written. Restoring it says the year's archive is not present (656).
+TEST_P(ArchiveRefusalTest, DeleteOrRestoreOfAQuarterWhoseArchiveIsGoneChangesNothing) {
+    ASSERT_EQ(ArchiveManager(folder_).Archive(2024, 4).error, 0);
+    if (IsPostgres()) {
+        Exec("drop schema arch2024 cascade");
+        ASSERT_TRUE(gDatabase.CommitWork());
+    } else {
+        ASSERT_TRUE(fs::remove(fs::path(folder_) / "Arch2024.cdb"));
+    }
+    struct Case {
+        const char* name;
+        MaintOutcome (ArchiveManager::*run)(int, int);
+        int error;
+    };
+    for (const Case c : {Case{"delete", &ArchiveManager::Delete, 242}, Case{"restore", &ArchiveManager::Restore, 656}}) {
+        SCOPED_TRACE(c.name);
+        ArchiveManager manager(folder_);
+        EXPECT_EQ((manager.*c.run)(2024, 4).error, c.error);
+        EXPECT_EQ(LiveRows(2024, 4), 1);
+        EXPECT_EQ(Count("select count(*) from Archives where ArchiveRestore <> 'A'"), 0);
+        EXPECT_EQ(Count("select count(*) from Trips where EndDate between '2024-10-01' and '2024-12-31 23:59:59'"), 0);
+    }
+}
+
 DERVANE_DB_TEST_SUITE(ArchiveRefusalTest);
 
 } // namespace
