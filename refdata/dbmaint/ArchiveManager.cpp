@@ -41,6 +41,20 @@ void WriteRestoreSummary(std::string& log, const QuarterTotals& archive, const Q
     log += FormatText("Miles in archive %.0f\nMiles transferred to main %.0f\n", archive.miles, staged.miles);
 }
 
+// The layout version of an open archive: 0, 254 when the archive has no version table to read, 253 when it
+// has one without a row.
+int ReadVersion(const YearArchive& archive, std::string& version) {
+    std::vector<std::string> found;
+    if (QueryColumn("select Version from " + archive.Prefix() + "SystemVersion", found).IsError()) {
+        Rollback();
+        return 254;
+    }
+    if (found.empty())
+        return 253;
+    version = found[0];
+    return 0;
+}
+
 // Statistics after a committed change; a failure is only a warning.
 void RunStatistics(MaintOutcome& outcome) {
     if (Exec(IsPostgres() ? "analyze" : "analyze main").IsError() || Commit().IsError()) {
@@ -390,11 +404,9 @@ MaintOutcome ArchiveManager::Restore(int year, int quarter) {
         outcome.error = outcome.error ? outcome.error : 242;
         return outcome;
     }
-    const std::string version = archive.Version();
-    if (version.empty()) {
-        outcome.error = 253;
+    std::string version;
+    if ((outcome.error = ReadVersion(archive, version)))
         return outcome;
-    }
     if (version != MainVersion()) {
         outcome.error = 254;
         return outcome;
@@ -482,11 +494,9 @@ MaintOutcome ArchiveManager::Delete(int year, int quarter) {
         outcome.error = 242;
         return outcome;
     }
-    const std::string version = archive.Version();
-    if (version.empty()) {
-        outcome.error = 254;
+    std::string version;
+    if ((outcome.error = ReadVersion(archive, version)))
         return outcome;
-    }
     ArchivesRow row{archive.FileName(), year, quarter, {}, "D", "N", 0, version, "", ""};
     if (IsPostgres()) {
         bool empty = false;

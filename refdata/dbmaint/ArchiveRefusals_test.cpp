@@ -200,6 +200,35 @@ TEST_P(ArchiveRefusalTest, DeleteOrRestoreOfAQuarterWhoseArchiveIsGoneChangesNot
     }
 }
 
+// An archive whose version cannot be read: a version table without a row is 253, no version table at all 254,
+// for a restore and a delete alike; nothing changes.
+TEST_P(ArchiveRefusalTest, AnArchiveWithoutItsVersionIsRefusedByRestoreAndDelete) {
+    ASSERT_EQ(ArchiveManager(folder_).Archive(2024, 4).error, 0);
+    struct Case {
+        const char* change;
+        int error;
+    };
+    for (const Case c : {Case{"delete from %sSystemVersion", 253}, Case{"drop table %sSystemVersion", 254}}) {
+        SCOPED_TRACE(c.change);
+        {
+            YearArchive archive(folder_, 2024);
+            ASSERT_EQ(archive.Open(false), 0);
+            std::string sql = c.change;
+            sql.replace(sql.find("%s"), 2, archive.Prefix());
+            Exec(sql);
+            ASSERT_FALSE(dbmaint::Commit().IsError());
+            std::int64_t bytes = 0;
+            ASSERT_EQ(archive.Save({}, bytes), 0);
+        }
+        ArchiveManager manager(folder_);
+        EXPECT_EQ(manager.Restore(2024, 4).error, c.error);
+        EXPECT_EQ(manager.Delete(2024, 4).error, c.error);
+        EXPECT_EQ(LiveRows(2024, 4), 1);
+        EXPECT_EQ(ArchivedTrips(folder_, 2024, 4), 3);
+        EXPECT_EQ(Count("select count(*) from Archives where ArchiveRestore <> 'A'"), 0);
+    }
+}
+
 DERVANE_DB_TEST_SUITE(ArchiveRefusalTest);
 
 } // namespace
