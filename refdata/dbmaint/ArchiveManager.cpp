@@ -41,6 +41,20 @@ void WriteRestoreSummary(std::string& log, const QuarterTotals& archive, const Q
     log += FormatText("Miles in archive %.0f\nMiles transferred to main %.0f\n", archive.miles, staged.miles);
 }
 
+// The layout version of an open archive: 0, 254 when the archive has no version table to read, 253 when it
+// has one without a row.
+int ReadVersion(const YearArchive& archive, std::string& version) {
+    std::vector<std::string> found;
+    if (QueryColumn("select Version from " + archive.Prefix() + "SystemVersion", found).IsError()) {
+        Rollback();
+        return 254;
+    }
+    if (found.empty())
+        return 253;
+    version = found[0];
+    return 0;
+}
+
 // Statistics after a committed change; a failure is only a warning.
 void RunStatistics(MaintOutcome& outcome) {
     if (Exec(IsPostgres() ? "analyze" : "analyze main").IsError() || Commit().IsError()) {
@@ -195,8 +209,17 @@ MaintOutcome ArchiveManager::Archive(int year, int quarter) {
     const std::string main = YearArchive::MainPrefix();
     const std::string version = MainVersion();
     QuarterTotals inMain;
-    if (mover.Totals(main, inMain).IsError() || inMain.trips == 0) {
+    if (mover.Totals(main, inMain).IsError()) {
+        Rollback();
         outcome.error = 465;
+        return outcome;
+    }
+    if (inMain.trips == 0) {
+        // Nothing to move: refused as the copy refuses an empty quarter, with the log saying why.
+        Rollback();
+        outcome.log = "No data was found in the temporary tables\nNumber of trips in Trips1 0";
+        outcome.error = 467;
+        outcome.showLog = true;
         return outcome;
     }
     YearArchive archive(folder_, year);
@@ -324,9 +347,10 @@ int CheckUnitsAndFleets(const std::string& archivePrefix, const std::string& low
     };
     const Kind kinds[] = {{fleets, "Fleet ", "Fleets", "FleetName", "Active"},
                           {units, "Unit ", "Units", "ID", "ActiveUnit"}};
-    bool missing = false;
+    // The fleets first, then the units: a missing fleet stops the check before the units are looked at.
     std::vector<std::pair<const Kind*, std::string>> retired;
     for (const Kind& kind : kinds) {
+        bool missing = false;
         for (const auto& name : kind.names) {
             std::vector<std::string> state;
             if (QueryColumn(std::string("select ") + kind.active + " from " + kind.table + " where " + kind.key + " = ?",
@@ -340,11 +364,11 @@ int CheckUnitsAndFleets(const std::string& archivePrefix, const std::string& low
                 retired.emplace_back(&kind, name);
             }
         }
-    }
-    if (missing) {
-        outcome.log += "\nRestore failed";
-        outcome.showLog = true;
-        return 467;
+        if (missing) {
+            outcome.log += "\nRestore failed";
+            outcome.showLog = true;
+            return 467;
+        }
     }
     for (const auto& [kind, name] : retired) {
         if (Exec(std::string("update ") + kind->table + " set " + kind->active + " = 'Y' where " + kind->key + " = ?",
@@ -380,11 +404,9 @@ MaintOutcome ArchiveManager::Restore(int year, int quarter) {
         outcome.error = outcome.error ? outcome.error : 242;
         return outcome;
     }
-    const std::string version = archive.Version();
-    if (version.empty()) {
-        outcome.error = 253;
+    std::string version;
+    if ((outcome.error = ReadVersion(archive, version)))
         return outcome;
-    }
     if (version != MainVersion()) {
         outcome.error = 254;
         return outcome;
@@ -405,15 +427,23 @@ MaintOutcome ArchiveManager::Restore(int year, int quarter) {
         !Step("restore.copy") &&
         !mover.Copy(archive.Prefix(), main, inArchive, copyLog, outcome.renumbered, mismatch, &arrived).IsError();
     // What the archive holds against what reached the main database, in whole gallons and miles.
+    const std::string logBefore = outcome.log;
     WriteRestoreSummary(outcome.log, Rounded(inArchive, 0), Rounded(arrived, 0));
-    outcome.log += copyLog;
+    if (copied)
+        outcome.log += copyLog;
     if (!copied) {
         Rollback();
-        if (mismatch)
-            WriteRestoreSummary(outcome.log, Rounded(inArchive, 0), Rounded(arrived, 0));
-        outcome.error = mismatch ? 485 : 467;
         outcome.showLog = true;
-        outcome.log += "\nRestore failed";
+        if (mismatch) {
+            // The comparison failed before anything was merged: the summary again, and no merge lines.
+            outcome.log = logBefore;
+            WriteRestoreSummary(outcome.log, Rounded(inArchive, 0), Rounded(arrived, 0));
+            WriteRestoreSummary(outcome.log, Rounded(inArchive, 0), Rounded(arrived, 0));
+            outcome.error = 485;
+            return outcome;
+        }
+        outcome.log += copyLog + "\nRestore failed";
+        outcome.error = 467;
         return outcome;
     }
     if (IsPostgres()) {
@@ -460,14 +490,13 @@ MaintOutcome ArchiveManager::Delete(int year, int quarter) {
     }
     YearArchive archive(folder_, year);
     if (Step("delete.open") || (outcome.error = archive.Open(false))) {
-        outcome.error = outcome.error ? outcome.error : 242;
+        // A year's archive that is not there is one that cannot be opened: the delete has no file to work on.
+        outcome.error = 242;
         return outcome;
     }
-    const std::string version = archive.Version();
-    if (version.empty()) {
-        outcome.error = 254;
+    std::string version;
+    if ((outcome.error = ReadVersion(archive, version)))
         return outcome;
-    }
     ArchivesRow row{archive.FileName(), year, quarter, {}, "D", "N", 0, version, "", ""};
     if (IsPostgres()) {
         bool empty = false;

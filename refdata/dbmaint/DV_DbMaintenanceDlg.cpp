@@ -105,21 +105,36 @@ bool DV_DbMaintenanceDlg::WriteLog(const std::string& text) const {
     std::ofstream log(fs::path(folder_) / "ARCHIVE.LOG", std::ios::trunc);
     log << text;
     log.close();
-    return !log.fail();
+    if (!log.fail())
+        return true;
+    // Show Log would show an older log, or none: the user is told that this one is not there.
+    ShowWarningText("The log \"ARCHIVE.LOG\" could not be written in " + folder_ + ".");
+    return false;
 }
 
 void DV_DbMaintenanceDlg::ShowArchiveNote() const {
     const std::string file = (fs::path(folder_) / "archread.txt").string();
+    bool written = false;
     {
         std::ofstream note(file, std::ios::trunc);
         note << Text(662) << Text(663);
         std::vector<std::vector<std::string>> rows;
-        dbmaint::QueryRows("select FileName, ArchiveRestoreDate from Archives where ArchiveRestore = 'A' and "
-                           "Active = 'Y' order by FileName, ArchiveRestoreDate",
-                           rows);
+        const bool read = !dbmaint::QueryRows("select FileName, ArchiveRestoreDate from Archives where "
+                                              "ArchiveRestore = 'A' and Active = 'Y' order by FileName, "
+                                              "ArchiveRestoreDate",
+                                              rows)
+                               .IsError();
         dbmaint::Rollback();
         for (const auto& row : rows)
             note << "File " << row[0] << " \twas created on " << row[1] << "\n";
+        note.close();
+        written = read && !note.fail();
+    }
+    if (!written) {
+        // A note without its list of archive files would tell the administrator nothing to back up.
+        ShowWarningText("The note \"archread.txt\" listing the archive files could not be written in " + folder_ +
+                        ".");
+        return;
     }
     ShowInViewer(const_cast<DV_DbMaintenanceDlg*>(this), file);
 }

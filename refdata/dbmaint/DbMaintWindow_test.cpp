@@ -576,6 +576,34 @@ TEST_P(DbMaintWindowTest, TheSettingsViewerShowsTheArchiveNoteAndTheLog) {
                                                  (fs::path(folder_) / "ARCHIVE.LOG").string()}));
 }
 
+// A log or a note that cannot be written (here a folder stands where the file goes) is told, not passed over: the
+// archive itself is done, Show Log is not offered a log that is not there, and no viewer shows an empty note.
+TEST_P(DbMaintWindowTest, ALogOrNoteThatCannotBeWrittenIsTold) {
+    fs::create_directory(fs::path(folder_) / "ARCHIVE.LOG");
+    fs::create_directory(fs::path(folder_) / "archread.txt");
+    bool viewerShown = false;
+    WithSheet([&](DV_DbMaintenanceDlg& sheet) {
+        modals_.OnDialog([&](QDialog& viewer) {
+            viewerShown = true;
+            viewer.reject();
+        });
+        Choose(sheet.MainDataPage()->QuarterList(), "2024 -- 4th Quarter");
+        sheet.MainDataPage()->Dispatch(DV_DbMntnnceTab2Dlg::kArchive);
+        std::vector<std::string> warnings;
+        for (const auto& box : boxes.Shown()) {
+            if (box.title == "Warning:")
+                warnings.push_back(box.text);
+        }
+        ASSERT_EQ(warnings.size(), 2u);
+        EXPECT_EQ(warnings[0], "The log \"ARCHIVE.LOG\" could not be written in " + folder_ + ".");
+        EXPECT_EQ(warnings[1],
+                  "The note \"archread.txt\" listing the archive files could not be written in " + folder_ + ".");
+    });
+    EXPECT_FALSE(viewerShown);
+    EXPECT_EQ(ArchivedTrips(folder_, 2024, 4), 3) << "the archive itself is done";
+    EXPECT_EQ(LiveRows(2024, 4), 1);
+}
+
 // The old single archive with its quarters converted elsewhere, or with none at all.
 class DbMaintOldArchiveTest : public DbMaintWindowTest {
 protected:

@@ -310,4 +310,6 @@ void YearArchive::Close() {
     }
     RemoveFile(WorkPath());
     RemoveFile((fs::path(folder_) / "tmp_ar.db").string());
+    // A packed copy that was never put in place (the operation failed after the packing) is of no use.
+    RemoveFile(Path() + ".new");
 }

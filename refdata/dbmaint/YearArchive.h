@@ -50,7 +50,7 @@ public:
     int PutInPlace(std::int64_t& bytes, const std::function<bool(std::string_view)>& step);
     // Removes the whole archive (the file, or the schema inside the caller's transaction).
     int Remove();
-    // Detaches (local) and deletes the working files; always safe to call.
+    // Detaches (local) and deletes the working files and a packed copy not put in place; always safe to call.
     void Close();
 
     // The main database's tables under a prefix ("main." or the current schema's name and a dot).

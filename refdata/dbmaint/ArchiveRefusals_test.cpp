@@ -1,0 +1,234 @@
+// What an archive or a restore that is refused leaves behind, on both engines: the error, the lines of
+// "ARCHIVE.LOG", and the main database and the yearly archives untouched.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "foundation/db/DB_General.h"
+#include "refdata/dbmaint/ArchiveManager.h"
+#include "refdata/dbmaint/DbMaintTestSupport.h"
+#include "refdata/dbmaint/MaintSql.h"
+#include "refdata/dbmaint/YearArchive.h"
+
+namespace fs = std::filesystem;
+using namespace dbmaint::test;
+
+namespace {
+
+class ArchiveRefusalTest : public testsupport::DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        if (IsSkipped())
+            return;
+        QuarterTable::Get().Clear();
+        LoadFixture([this](const std::string& sql) { Exec(sql); });
+        folder_ = ArchiveManager::DatabaseFolder();
+    }
+    double Count(const std::string& sql) {
+        double n = 0;
+        auto r = dbmaint::QueryDouble(sql, n);
+        EXPECT_FALSE(r.IsError()) << r.message;
+        dbmaint::Rollback();
+        return n;
+    }
+
+    std::string folder_;
+};
+
+// A quarter without trips (2024's first, and 2023's fourth, a year without any archive) has nothing to move: the
+// archive is refused as a copy of nothing is, the log says why, and no archive file or Archives row is made.
+TEST_P(ArchiveRefusalTest, ArchivingAQuarterWithoutTripsIsRefusedWithTheLogSayingWhy) {
+    const std::vector<std::string> before = TripRows();
+    struct Case {
+        int year, quarter;
+    };
+    for (const Case c : {Case{2024, 1}, Case{2023, 4}}) {
+        SCOPED_TRACE(std::to_string(c.year) + " Q" + std::to_string(c.quarter));
+        MaintOutcome refused = ArchiveManager(folder_).Archive(c.year, c.quarter);
+        EXPECT_EQ(refused.error, 467);
+        EXPECT_TRUE(refused.showLog);
+        EXPECT_EQ(refused.log, "No data was found in the temporary tables\nNumber of trips in Trips1 0");
+        EXPECT_FALSE(YearArchive(folder_, c.year).Exists());
+        if (!IsPostgres()) {
+            EXPECT_FALSE(fs::exists(fs::path(folder_) / ("Arch" + std::to_string(c.year) + ".db")));
+        }
+    }
+    EXPECT_EQ(Count("select count(*) from Archives"), 0);
+    EXPECT_EQ(TripRows(), before);
+}
+
+// A restore whose copy does not arrive as the archive holds it stops before anything is merged: the log holds the
+// archive's figures against what arrived, twice, and nothing of a merge (no copied-trip lines, no "Restore
+// failed"); a restore whose merge itself fails ends its log with "\nRestore failed".
+TEST_P(ArchiveRefusalTest, RestoreLogOfAFailedComparisonHoldsTheSummaryTwiceAndNothingElse) {
+    ArchiveManager manager(folder_);
+    ASSERT_EQ(manager.Archive(2024, 4).error, 0);
+    if (IsPostgres()) {
+        Exec("create or replace function bump_miles() returns trigger language plpgsql as "
+             "$$ begin new.NonTollMiles := new.NonTollMiles + 10; return new; end $$");
+        Exec("create trigger bump_miles before insert on TripLegs for each row execute procedure bump_miles()");
+    } else {
+        Exec("create trigger bump_miles after insert on TripLegs begin update TripLegs set NonTollMiles = "
+             "NonTollMiles + 10 where TripNumber = new.TripNumber and LegSequence = new.LegSequence; end");
+    }
+    ASSERT_TRUE(gDatabase.CommitWork());
+    MaintOutcome refused = manager.Restore(2024, 4);
+    EXPECT_EQ(refused.error, 485);
+    // Six legs each 10 miles longer: 955.5 became 1015.5; 159.75 gallons both.
+    const std::string summary = "Trips in archive 3\nTrips transferred to main 3\nGallons in archive 160\n"
+                                "Gallons transferred to main 160\nMiles in archive 956\nMiles transferred to main 1016\n";
+    EXPECT_EQ(refused.log, summary + summary);
+    EXPECT_EQ(Count("select count(*) from Trips where EndDate between '2024-10-01' and '2024-12-31 23:59:59'"), 0);
+    EXPECT_EQ(ArchivedTrips(folder_, 2024, 4), 3);
+    EXPECT_EQ(LiveRows(2024, 4), 1);
+
+    // A merge that the database refuses (a leg the main database will not take) is a failed merge.
+    Exec("drop trigger bump_miles" + std::string(IsPostgres() ? " on TripLegs" : ""));
+    if (IsPostgres()) {
+        Exec("create or replace function refuse_legs() returns trigger language plpgsql as "
+             "$$ begin raise exception 'no legs'; end $$");
+        Exec("create trigger refuse_legs before insert on TripLegs for each row execute procedure refuse_legs()");
+    } else {
+        Exec("create trigger refuse_legs before insert on TripLegs begin select raise(abort, 'no legs'); end");
+    }
+    ASSERT_TRUE(gDatabase.CommitWork());
+    MaintOutcome failed = manager.Restore(2024, 4);
+    EXPECT_EQ(failed.error, 467);
+    EXPECT_TRUE(failed.showLog);
+    const std::string end = "\nRestore failed";
+    ASSERT_GE(failed.log.size(), end.size()) << failed.log;
+    EXPECT_EQ(failed.log.substr(failed.log.size() - end.size()), end) << failed.log;
+    EXPECT_EQ(failed.log.find(end), failed.log.size() - end.size()) << "written once";
+    EXPECT_EQ(ArchivedTrips(folder_, 2024, 4), 3);
+    EXPECT_EQ(LiveRows(2024, 4), 1);
+}
+
+// The units and fleets of the quarter are checked fleets first: a missing fleet fails the restore before any unit
+// is looked at, so the log names the fleet alone; with every fleet there, the missing units are named. Nothing is
+// restored either way.
+TEST_P(ArchiveRefusalTest, RestoreNamesMissingFleetsBeforeAnyUnit) {
+    ArchiveManager manager(folder_);
+    ASSERT_EQ(manager.Archive(2024, 4).error, 0);
+    struct Case {
+        const char* name;
+        std::vector<std::string> change;
+        std::string log;
+    };
+    const Case cases[] = {
+        {"fleet and unit gone",
+         {"update Fleets set FleetName = 'Gone' where FleetName = 'Main'", "delete from Units where ID = 'U2'"},
+         "Fleet Main\tdoes not exist\n\nRestore failed"},
+        {"unit gone", {"update Fleets set FleetName = 'Main' where FleetName = 'Gone'"},
+         "Unit U2\tdoes not exist\n\nRestore failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& sql : c.change)
+            Exec(sql);
+        ASSERT_TRUE(gDatabase.CommitWork());
+        MaintOutcome refused = manager.Restore(2024, 4);
+        EXPECT_EQ(refused.error, 467);
+        EXPECT_TRUE(refused.showLog);
+        EXPECT_EQ(refused.log, c.log);
+        EXPECT_EQ(ArchivedTrips(folder_, 2024, 4), 3);
+        EXPECT_EQ(LiveRows(2024, 4), 1);
+        EXPECT_EQ(Count("select count(*) from Trips where EndDate between '2024-10-01' and '2024-12-31 23:59:59'"), 0);
+    }
+}
+
+// The quarter's deletion from the main database fails after the archive file was packed: the archive is undone,
+// the quarter stays in the main database as it was, the year's archive does not hold it, and no packed copy or
+// working file is left behind in the folder.
+TEST_P(ArchiveRefusalTest, AFailedDeletionFromTheMainDatabaseKeepsTheQuarterThereAndLeavesNoFiles) {
+    ASSERT_EQ(ArchiveManager(folder_).Archive(2024, 3).error, 0);  // the year's archive exists already
+    if (IsPostgres()) {
+        Exec("create or replace function keep_trips() returns trigger language plpgsql as "
+             "$$ begin raise exception 'kept'; end $$");
+        Exec("create trigger keep_trips before delete on Trips for each row execute procedure keep_trips()");
+    } else {
+        Exec("create trigger keep_trips before delete on Trips begin select raise(abort, 'kept'); end");
+    }
+    ASSERT_TRUE(gDatabase.CommitWork());
+    MaintOutcome refused = ArchiveManager(folder_).Archive(2024, 4);
+    EXPECT_EQ(refused.error, 651);
+    EXPECT_EQ(Count("select count(*) from Trips where Number in ('T200', 'T201', 'T202')"), 3);
+    EXPECT_EQ(Count("select count(*) from TripLegs where TripNumber in ('T200', 'T201', 'T202')"), 6);
+    EXPECT_EQ(LiveRows(2024, 4), 0);
+    EXPECT_EQ(Count("select count(*) from Archives where Year = 2024 and Quarter = 4"), 0);
+    EXPECT_EQ(ArchivedTrips(folder_, 2024, 4), 0);
+    EXPECT_EQ(ArchivedTrips(folder_, 2024, 3), 1);
+    if (!IsPostgres()) {
+        std::vector<std::string> files;
+        for (const auto& entry : fs::directory_iterator(folder_)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("Arch", 0) == 0 || name == "tmp_ar.db")
+                files.push_back(name);
+        }
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, std::vector<std::string>{"Arch2024.cdb"});
+    }
+    Exec("drop trigger keep_trips" + std::string(IsPostgres() ? " on Trips" : ""));
+    ASSERT_TRUE(gDatabase.CommitWork());
+    ASSERT_EQ(ArchiveManager(folder_).Archive(2024, 4).error, 0) << "a rerun archives the quarter";
+    EXPECT_EQ(ArchivedTrips(folder_, 2024, 4), 3);
+}
+
+// Deleting a quarter whose year's archive is gone cannot open it (242); the quarter keeps its live row and no
+// "D" row is written. Restoring it says the year's archive is not present (656).
+TEST_P(ArchiveRefusalTest, DeleteOrRestoreOfAQuarterWhoseArchiveIsGoneChangesNothing) {
+    ASSERT_EQ(ArchiveManager(folder_).Archive(2024, 4).error, 0);
+    if (IsPostgres()) {
+        Exec("drop schema arch2024 cascade");
+        ASSERT_TRUE(gDatabase.CommitWork());
+    } else {
+        ASSERT_TRUE(fs::remove(fs::path(folder_) / "Arch2024.cdb"));
+    }
+    struct Case {
+        const char* name;
+        MaintOutcome (ArchiveManager::*run)(int, int);
+        int error;
+    };
+    for (const Case c : {Case{"delete", &ArchiveManager::Delete, 242}, Case{"restore", &ArchiveManager::Restore, 656}}) {
+        SCOPED_TRACE(c.name);
+        ArchiveManager manager(folder_);
+        EXPECT_EQ((manager.*c.run)(2024, 4).error, c.error);
+        EXPECT_EQ(LiveRows(2024, 4), 1);
+        EXPECT_EQ(Count("select count(*) from Archives where ArchiveRestore <> 'A'"), 0);
+        EXPECT_EQ(Count("select count(*) from Trips where EndDate between '2024-10-01' and '2024-12-31 23:59:59'"), 0);
+    }
+}
+
+// An archive whose version cannot be read: a version table without a row is 253, no version table at all 254,
+// for a restore and a delete alike; nothing changes.
+TEST_P(ArchiveRefusalTest, AnArchiveWithoutItsVersionIsRefusedByRestoreAndDelete) {
+    ASSERT_EQ(ArchiveManager(folder_).Archive(2024, 4).error, 0);
+    struct Case {
+        const char* change;
+        int error;
+    };
+    for (const Case c : {Case{"delete from %sSystemVersion", 253}, Case{"drop table %sSystemVersion", 254}}) {
+        SCOPED_TRACE(c.change);
+        {
+            YearArchive archive(folder_, 2024);
+            ASSERT_EQ(archive.Open(false), 0);
+            std::string sql = c.change;
+            sql.replace(sql.find("%s"), 2, archive.Prefix());
+            Exec(sql);
+            ASSERT_FALSE(dbmaint::Commit().IsError());
+            std::int64_t bytes = 0;
+            ASSERT_EQ(archive.Save({}, bytes), 0);
+        }
+        ArchiveManager manager(folder_);
+        EXPECT_EQ(manager.Restore(2024, 4).error, c.error);
+        EXPECT_EQ(manager.Delete(2024, 4).error, c.error);
+        EXPECT_EQ(LiveRows(2024, 4), 1);
+        EXPECT_EQ(ArchivedTrips(folder_, 2024, 4), 3);
+        EXPECT_EQ(Count("select count(*) from Archives where ArchiveRestore <> 'A'"), 0);
+    }
+}
+
+DERVANE_DB_TEST_SUITE(ArchiveRefusalTest);
+
+} // namespace
