@@ -289,7 +289,7 @@ private:
     void Renumber();
     void ResetReports();
     StopImpl* Own(IBaseStop* stop);
-    // The stop of the geocoder's single match for the text; null when it finds none or several.
+    // The stop of the geocoder's first match for the text (a look-up by name); null when it finds none.
     IBaseStop* StopFromName(const char* text, IGeoCode* geocoder);
     std::int32_t LegData(int leg, std::int32_t out[8]);
     // The request with its credentials (read from the configuration store), or a failure of FuelRequest::Build;

@@ -404,7 +404,8 @@ IBaseStop* GeoCodeImpl::MakeStop(std::int32_t index, IGeoResults* results) {
 
 void GeoCodeImpl::SetNLAbbreviation(const char* country) {
     if (DataServerImpl* server = TheDataServer())
-        server->SetUseNLAbbrevInMX(country && std::strncmp(country, "MX", 2) == 0 ? 1 : 0);
+        // The country's first three characters at most, against "MX": a longer code ("MXN") is another country.
+        server->SetUseNLAbbrevInMX(country && std::strncmp(country, "MX", 3) == 0 ? 1 : 0);
 }
 
 std::uint8_t GeoCodeImpl::SetUseUSPostCodes(std::uint8_t value) {
