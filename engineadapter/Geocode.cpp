@@ -437,6 +437,8 @@ std::int32_t GeoCodeImpl::LatLongToPlace(IBaseStop* stop, std::int32_t byAddress
         Geo_FindMatchByLongLat(lon, lat, 0, &s->record_);
     NamePlace(s->record_, s->record_.address[0] ? 0x10 : 0x1);
     const std::string display = Narrow(s->record_.name, 256);
+    // The centre of the place the name finds; when it finds none, the stop itself (distance 0, no direction) rather
+    // than a blank record's position.
     QuorvStopInfo centre;
     Stop_Reset(&centre);
     centre.longitude = s->record_.longitude;
