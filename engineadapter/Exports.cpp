@@ -47,6 +47,12 @@ std::int32_t Copy(const std::string& text, char* buffer, std::int32_t length) {
     return static_cast<std::int32_t>(n);
 }
 
+// Whether a custom place's name is the given one, case ignored: the points-of-interest library keeps names without
+// their leading and trailing blanks, so the given name is taken without them too.
+bool SameAliasName(const char* kept, const char* given) {
+    return SameText(Trim(kept), Trim(given));
+}
+
 int TripOf(IRoute* route) {
     return route ? route->GetTripHandle() : -1;
 }
@@ -284,7 +290,7 @@ ADAPTER_EXPORT std::int32_t AddCustomPlace(IRoute* route, const char* place, std
         if (match) {
             for (int i = 0; i < POI_GetNumAliases(); ++i) {
                 QuorvPOIFeature feature{};
-                if (POI_GetAlias(i, &feature) == 1 && SameText(feature.name, place)) {
+                if (POI_GetAlias(i, &feature) == 1 && SameAliasName(feature.name, place)) {
                     POI_DeleteAlias(i);
                     result = 1;
                     break;
@@ -316,7 +322,7 @@ ADAPTER_EXPORT std::int32_t DeleteCustomPlace(std::int32_t, const char* name) {
             return 0;
         for (int i = 0; i < POI_GetNumAliases(); ++i) {
             QuorvPOIFeature feature{};
-            if (POI_GetAlias(i, &feature) == 1 && SameText(feature.name, name))
+            if (POI_GetAlias(i, &feature) == 1 && SameAliasName(feature.name, name))
                 return POI_DeleteAlias(i) == 1 ? 1 : -1; // found, but the list could not be written without it
         }
         return 0;

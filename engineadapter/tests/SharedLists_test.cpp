@@ -1,6 +1,6 @@
 // The routing platform's shared lists as the adapter's exports keep them, over the real maker's libraries: the
 // avoid/favor link-set files (a file, or the folder that holds "Avoid.dat"), the links of a run route written to
-// every set, custom places when their list cannot be written, and the switch for "NL" in Mexico.
+// every set, custom places by their names and when their list cannot be written, and the switch for "NL" in Mexico.
 #include "engineadapter/tests/LoadedAdapter.h"
 
 #include <fstream>
@@ -132,6 +132,19 @@ TEST_F(SharedLists, ACustomPlaceThatCannotBeWrittenIsAFailure) {
     fs::remove(blocker);
     EXPECT_EQ(remove(0, "Peoria, IL"), 0) << "the failed addition left nothing behind";
     EXPECT_EQ(remove(0, "Joliet, IL"), 1) << "the failed deletion left the custom place";
+    EXPECT_EQ(remove(0, "Joliet, IL"), 0);
+}
+
+TEST_F(SharedLists, CustomPlaceNamesCompareWithoutTheirOuterBlanks) {
+    Open();
+    auto add = Export<AddCustomPlaceFn>("AddCustomPlace");
+    auto remove = Export<DeleteCustomPlaceFn>("DeleteCustomPlace");
+    std::unique_ptr<IRoute> route(engine_->NewRoute(nullptr));
+    ASSERT_NE(route, nullptr);
+    EXPECT_EQ(add(route.get(), "Joliet, IL ", 0), 1);
+    EXPECT_EQ(add(route.get(), "Joliet, IL", 0), 2) << "the custom place of that name is replaced";
+    EXPECT_EQ(add(route.get(), "  joliet, il", 0), 2);
+    EXPECT_EQ(remove(0, " JOLIET, IL\t"), 1);
     EXPECT_EQ(remove(0, "Joliet, IL"), 0);
 }
 
