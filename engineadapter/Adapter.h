@@ -57,6 +57,11 @@ DataServerImpl* TheDataServer();
 RtEngineImpl* TheEngine();
 
 // ---- Options (trip option keys 0 to 49, stop option keys 0 to 3) ----
+// A real key in whole units of its library option (`factor` 60, 100 or 10000): the product truncated, except that a
+// product within the float's own precision of a whole number is that number (63 minutes stored as hours come back as
+// 63, not 62).
+std::int32_t ScaledOption(float value, double factor);
+
 class RtOptionsImpl : public virtual IOptions {
 public:
     RtOptionsImpl();
