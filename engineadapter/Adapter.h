@@ -57,6 +57,11 @@ DataServerImpl* TheDataServer();
 RtEngineImpl* TheEngine();
 
 // ---- Options (trip option keys 0 to 49, stop option keys 0 to 3) ----
+// A real key in whole units of its library option (`factor` 60, 100 or 10000): the product truncated, except that a
+// product within the float's own precision of a whole number is that number (63 minutes stored as hours come back as
+// 63, not 62).
+std::int32_t ScaledOption(float value, double factor);
+
 class RtOptionsImpl : public virtual IOptions {
 public:
     RtOptionsImpl();
@@ -289,7 +294,7 @@ private:
     void Renumber();
     void ResetReports();
     StopImpl* Own(IBaseStop* stop);
-    // The stop of the geocoder's single match for the text; null when it finds none or several.
+    // The stop of the geocoder's first match for the text (a look-up by name); null when it finds none.
     IBaseStop* StopFromName(const char* text, IGeoCode* geocoder);
     std::int32_t LegData(int leg, std::int32_t out[8]);
     // The request with its credentials (read from the configuration store), or a failure of FuelRequest::Build;

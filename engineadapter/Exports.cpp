@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 using namespace adapter;
 
@@ -44,6 +45,12 @@ std::int32_t Copy(const std::string& text, char* buffer, std::int32_t length) {
     std::memcpy(buffer, text.data(), n);
     buffer[n] = 0;
     return static_cast<std::int32_t>(n);
+}
+
+// Whether a custom place's name is the given one, case ignored: the points-of-interest library keeps names without
+// their leading and trailing blanks, so the given name is taken without them too.
+bool SameAliasName(const char* kept, const char* given) {
+    return SameText(Trim(kept), Trim(given));
 }
 
 int TripOf(IRoute* route) {
@@ -104,7 +111,8 @@ std::int32_t PlaceAlong(IRoute* route, double at, bool byTime, char* buffer, std
     return Copy(distance + "," + direction + "," + place, buffer, length);
 }
 
-// Removes (and with `add` adds again) every link of the route's legs in the active link set.
+// Removes (and with `add` adds again) every link of the route's legs in the active link set, and writes every set:
+// 1, 0 for a route not run or no active set, -1 when the sets could not be written.
 std::int32_t MarkLinks(IRoute* route, bool add, bool favor) {
     GP_Trip* trip = route ? TM_GetTrip(TripOf(route)) : nullptr;
     if (!trip || !trip->IsRun())
@@ -125,9 +133,9 @@ std::int32_t MarkLinks(IRoute* route, bool add, bool favor) {
         }
     }
     char folder[512] = {};
-    Config_GetDirPath("LRSaveDir", folder, sizeof folder, 1);
-    AF_LinkSetWriteAll(folder, "afindex.dat");
-    return 1;
+    if (Config_GetDirPath("LRSaveDir", folder, sizeof folder, 1) < 1)
+        return -1;
+    return AF_LinkSetWriteAll(folder, "afindex.dat") == 1 ? 1 : -1;
 }
 
 } // namespace
@@ -282,7 +290,7 @@ ADAPTER_EXPORT std::int32_t AddCustomPlace(IRoute* route, const char* place, std
         if (match) {
             for (int i = 0; i < POI_GetNumAliases(); ++i) {
                 QuorvPOIFeature feature{};
-                if (POI_GetAlias(i, &feature) == 1 && SameText(feature.name, place)) {
+                if (POI_GetAlias(i, &feature) == 1 && SameAliasName(feature.name, place)) {
                     POI_DeleteAlias(i);
                     result = 1;
                     break;
@@ -295,10 +303,13 @@ ADAPTER_EXPORT std::int32_t AddCustomPlace(IRoute* route, const char* place, std
             record.stateCode = static_cast<std::int16_t>(
                 RegionMgr_Abbrev2Code(route->GetRegion(), Narrow(match->record_.state, 4).c_str(), 0, 0));
             record.kind = 15;
-            POI_InsertAlias(&record, place, Narrow(match->record_.address, 63).c_str(), "",
-                            Narrow(match->record_.city, 31).c_str(), Narrow(match->record_.county, 31).c_str(),
-                            Narrow(match->record_.postalCode, 11).c_str(), "");
-            ++result;
+            // A custom place that was not stored is a failure, not an addition (nor a replacement).
+            if (POI_InsertAlias(&record, place, Narrow(match->record_.address, 63).c_str(), "",
+                                Narrow(match->record_.city, 31).c_str(), Narrow(match->record_.county, 31).c_str(),
+                                Narrow(match->record_.postalCode, 11).c_str(), "") == 1)
+                ++result;
+            else
+                result = -1;
         }
         delete results;
         return result;
@@ -311,8 +322,8 @@ ADAPTER_EXPORT std::int32_t DeleteCustomPlace(std::int32_t, const char* name) {
             return 0;
         for (int i = 0; i < POI_GetNumAliases(); ++i) {
             QuorvPOIFeature feature{};
-            if (POI_GetAlias(i, &feature) == 1 && SameText(feature.name, name))
-                return POI_DeleteAlias(i) == 1 ? 1 : 0;
+            if (POI_GetAlias(i, &feature) == 1 && SameAliasName(feature.name, name))
+                return POI_DeleteAlias(i) == 1 ? 1 : -1; // found, but the list could not be written without it
         }
         return 0;
     });
@@ -338,15 +349,18 @@ ADAPTER_EXPORT std::int32_t AFLoadForRegion(const char* path, std::int32_t) {
         if (last < 0)
             return -1;
         AF_LinkSetActivate(last, 1);
+        // A folder (or a path where nothing stands) is where "Avoid.dat" is kept; opening a folder for reading
+        // succeeds here, so what the path names is asked of the file system.
         std::string file = path;
-        FILE* probe = std::fopen(file.c_str(), "r");
-        if (probe)
-            std::fclose(probe);
-        else
+        std::error_code ec;
+        using Type = std::filesystem::file_type;
+        const Type kind = std::filesystem::status(file, ec).type();
+        const bool existingFile = kind != Type::not_found && kind != Type::none && kind != Type::directory;
+        if (!existingFile)
             file += (file.empty() || file.back() == '/' ? "" : "/") + std::string("Avoid.dat");
         AF_LinkSetSetFileName(last, file.c_str());
-        AF_LinkSetRead(last);
-        return 0;
+        // A set that could not be read is not loaded: its links were emptied above and nothing took their place.
+        return AF_LinkSetRead(last) == 1 ? 0 : -1;
     });
 }
 

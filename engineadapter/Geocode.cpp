@@ -404,7 +404,8 @@ IBaseStop* GeoCodeImpl::MakeStop(std::int32_t index, IGeoResults* results) {
 
 void GeoCodeImpl::SetNLAbbreviation(const char* country) {
     if (DataServerImpl* server = TheDataServer())
-        server->SetUseNLAbbrevInMX(country && std::strncmp(country, "MX", 2) == 0 ? 1 : 0);
+        // The country's first three characters at most, against "MX": a longer code ("MXN") is another country.
+        server->SetUseNLAbbrevInMX(country && std::strncmp(country, "MX", 3) == 0 ? 1 : 0);
 }
 
 std::uint8_t GeoCodeImpl::SetUseUSPostCodes(std::uint8_t value) {
@@ -436,6 +437,8 @@ std::int32_t GeoCodeImpl::LatLongToPlace(IBaseStop* stop, std::int32_t byAddress
         Geo_FindMatchByLongLat(lon, lat, 0, &s->record_);
     NamePlace(s->record_, s->record_.address[0] ? 0x10 : 0x1);
     const std::string display = Narrow(s->record_.name, 256);
+    // The centre of the place the name finds; when it finds none, the stop itself (distance 0, no direction) rather
+    // than a blank record's position.
     QuorvStopInfo centre;
     Stop_Reset(&centre);
     centre.longitude = s->record_.longitude;

@@ -1,6 +1,7 @@
 // Option sets of routes (keys 0 to 49) and of stops (keys 0 to 3), and their library options.
 #include "engineadapter/Adapter.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -126,6 +127,14 @@ std::int32_t ReadRouteTypeFlags(int trip) {
 }
 
 } // namespace
+
+std::int32_t ScaledOption(float value, double factor) {
+    const double product = static_cast<double>(value) * factor;
+    const double whole = std::nearbyint(product);
+    if (std::fabs(product - whole) <= std::fabs(product) * FLT_EPSILON)
+        return static_cast<std::int32_t>(whole);
+    return static_cast<std::int32_t>(product);
+}
 
 RtOptionsImpl::RtOptionsImpl() {
     for (auto& v : values_)
@@ -258,7 +267,7 @@ void RtOptionsImpl::TakeOver(RtOptionsImpl& other, int trip) {
             continue;
         std::int32_t value = Int(key);
         if (kWidths[key] == R)
-            value = static_cast<std::int32_t>(Real(key) * (lib.conversion == Minutes ? 60.0f : 10000.0f));
+            value = ScaledOption(Real(key), lib.conversion == Minutes ? 60.0 : 10000.0);
         if (lib.conversion == Inverted)
             value = value == 0 ? 1 : 0;
         Trip_SetOption(trip, lib.option, value);

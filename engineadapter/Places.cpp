@@ -266,11 +266,11 @@ void StopImpl::SetStopOption(IOptions* options) {
     };
     if (real(1) != options_.reals_[1]) {
         options_.reals_[1] = real(1);
-        Trip_StopSetOption(trip_, index_, 0, static_cast<int>(options_.reals_[1] * 100));
+        Trip_StopSetOption(trip_, index_, 0, ScaledOption(options_.reals_[1], 100.0));
     }
     if (real(0) != options_.reals_[0]) {
         options_.reals_[0] = real(0);
-        Trip_StopSetOption(trip_, index_, 1, static_cast<int>(options_.reals_[0] * 60));
+        Trip_StopSetOption(trip_, index_, 1, ScaledOption(options_.reals_[0], 60.0));
     }
     if (flag(3) != options_.bools_[1]) {
         options_.bools_[1] = flag(3);

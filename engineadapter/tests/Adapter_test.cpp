@@ -60,6 +60,44 @@ TEST_F(Adapter, OptionKeysBecomeTheTripLibrarysOptions) {
     EXPECT_EQ(*static_cast<float*>(copy->Get(7)), 1.5f);
 }
 
+// The routing server stores whole minutes as hours and whole cents as dollars in 4-byte floats (63 minutes is the float
+// just below 1.05 hours): the library options get the minutes and ten-thousandths back whole, and only a value that
+// truly lies between two of them is truncated.
+TEST_F(Adapter, WholeMinutesAndCentsReachTheTripLibraryWhole) {
+    Open();
+    struct Case {
+        int key;
+        float value;
+        int option;
+        std::int32_t library;
+    } cases[] = {
+        {7, static_cast<float>(63 / 60.0), 8, 63},        {8, static_cast<float>(125 / 60.0), 9, 125},
+        {10, static_cast<float>(250 / 60.0), 10, 250},     {17, static_cast<float>(129 / 100.0), 15, 12900},
+        {17, static_cast<float>(39 / 100.0), 15, 3900},    {38, static_cast<float>(53 / 100.0), 50, 5300},
+        {45, static_cast<float>(106 / 100.0), 57, 10600},  {7, 1.5f, 8, 90},
+        {7, 0.999f, 8, 59}, /* 59.94 minutes */            {17, 1.55555f, 15, 15555}, /* 15555.5 */
+    };
+    for (const Case& c : cases) {
+        IRoute* route = engine_->GetRoute(engine_->CreateRoute("NA"));
+        std::unique_ptr<IOptions> copy(route->GetOptions()->Clone());
+        copy->Set(c.key, &c.value);
+        route->SetOptions(copy.get());
+        EXPECT_EQ(Trip_GetOption(route->GetTripHandle(), c.option), c.library) << "key " << c.key << " " << c.value;
+    }
+
+    // A stop's time (key 0, hours) and cost (key 1, dollars) reach its library options 1 and 0 the same way.
+    IRoute* route = Route({"Chicago, IL", "Joliet, IL"});
+    IBaseStop* stop = route->GetStop(1);
+    ASSERT_NE(stop, nullptr);
+    std::unique_ptr<IOptions> copy(stop->GetOptions()->Clone());
+    const float hours = static_cast<float>(63 / 60.0), dollars = static_cast<float>(53 / 100.0);
+    copy->Set(0, &hours);
+    copy->Set(1, &dollars);
+    stop->SetStopOption(copy.get());
+    EXPECT_EQ(Trip_StopGetOption(route->GetTripHandle(), 1, 1), 63);
+    EXPECT_EQ(Trip_StopGetOption(route->GetTripHandle(), 1, 0), 53);
+}
+
 TEST_F(Adapter, TheStateReportMergesMileageAndStatesForEveryReader) {
     Open();
     IRoute* route = Route({"Chicago, IL", "Springfield, IL", "St. Louis, MO"});
