@@ -359,7 +359,10 @@ ADAPTER_EXPORT std::int32_t AFLoadForRegion(const char* path, std::int32_t) {
         if (!existingFile)
             file += (file.empty() || file.back() == '/' ? "" : "/") + std::string("Avoid.dat");
         AF_LinkSetSetFileName(last, file.c_str());
-        // A set that could not be read is not loaded: its links were emptied above and nothing took their place.
+        // A region that has no link file yet has nothing to load: its sets stay empty and that is a load (0). A file
+        // that is there but cannot be read is a failure: its links were emptied above and nothing took their place.
+        if (!std::filesystem::exists(file, ec))
+            return ec ? -1 : 0;
         return AF_LinkSetRead(last) == 1 ? 0 : -1;
     });
 }

@@ -57,8 +57,8 @@ TEST_F(SharedLists, ALinkSetIsLoadedFromItsFileOrFromAvoidDatInAFolder) {
         {folder.string(), 0, 0x1, 0},
         {folder.string() + "/", 0, 0x1, 0},
         {(root_ / "mine.dat").string(), 0, 0, 0x2},
-        {(root_ / "missing").string(), -1, 0, 0}, // nothing to read: not loaded
-        {(root_ / "links" / "none.dat").string(), -1, 0, 0},
+        {(root_ / "missing").string(), 0, 0, 0}, // no link file yet: nothing to load, the sets stay empty
+        {(root_ / "links" / "none.dat").string(), 0, 0, 0},
     };
     for (const Case& c : cases) {
         // Links of another set are dropped by every load: the groups of every set are emptied first.
