@@ -421,6 +421,63 @@ TEST_P(CustomMileageTest, EachFlawOfALineIsReportedAndOnlyTheFatalOnesKeepItOut)
     }
 }
 
+// A date that does not read, or none, takes the format's default date; when that default is no date either, the line
+// is refused as of an invalid date instead of writing a trip or leg whose date is no date.
+TEST_P(CustomMileageTest, ALineLeftWithoutADateIsRefusedNotStored) {
+    for (const char* fallback : {"", "someday"}) {
+        Exec("delete from TripLegs");
+        Exec("delete from Trips where Number <> 'TAKEN'");
+        gDatabase.CommitWork();
+        ImportFormat format("Default", 3);
+        format.Fields[milfield::kDate].DefaultValue = fallback;
+        const fs::path file = WriteFile("nodate.mil", {
+            Mil("95", "U1", "IL", "13/45/2026", "0800AM", "0", "30"),
+            Mil("95", "U1", "IN", "03/02/2026", "0900AM", "0", "20"),
+            Mil("95", "U1", "OH", "", "1000AM", "0", "10"),
+            Mil("95", "U1", "KY", "03/02/2026", "1100AM", "0", "5"),
+        });
+        ScriptedProgress progress;
+        DV_ImportMIL importer(progress, file.string(), false, nullptr, format);
+        EXPECT_EQ(importer.Run(), 1) << fallback;
+        gDatabase.CommitWork();
+        const std::string report = Read(Database().Folder() / "nodate.log");
+        EXPECT_EQ(Legs("95"), (std::vector<std::string>{"1 IN 20/0 Y 20", "2 KY 5/0 Y 25"})) << fallback << "\n"
+                                                                                              << report;
+        EXPECT_EQ(Text("StartDate", "95"), "2026-03-02 09:00:00 am") << fallback;
+        for (int line : {1, 3}) {
+            EXPECT_NE(report.find(FormatText("Line %d\t : ", line) + FormatText("%40s", "Invalid date")),
+                      std::string::npos)
+                << fallback << "\n" << report;
+        }
+        EXPECT_NE(report.find("Line 3\t : " + FormatText("%40s", "Date is not specified")), std::string::npos);
+        EXPECT_EQ(importer.GoodCount(), 2) << fallback;
+        EXPECT_EQ(importer.BadCount(), 2) << fallback;
+    }
+}
+
+// A leg the database refuses is reported and leaves no mark: the next leg takes its sequence, and the exit odometers
+// run on from the last leg written.
+TEST_P(CustomMileageTest, ALegTheDatabaseRefusesLeavesTheOdometerAndSequenceAsTheyWere) {
+    RefuseWrites("TripLegs", "insert", "NEW.Jurisdiction = 'OH'");
+    const fs::path file = WriteFile("refused.mil", {
+        Mil("97", "U1", "IL", "03/02/2026", "0800AM", "0", "30"),
+        Mil("97", "U1", "OH", "03/02/2026", "0900AM", "0", "10"),
+        Mil("97", "U1", "KY", "03/02/2026", "1000AM", "0", "5"),
+    });
+    const ImportFormat format("Default", 3);
+    ScriptedProgress progress;
+    DV_ImportMIL importer(progress, file.string(), false, nullptr, format);
+    EXPECT_EQ(importer.Run(), 1);
+    gDatabase.CommitWork();
+    AllowWrites("TripLegs", "insert");
+    EXPECT_FALSE(boxes.Shown().empty()) << "the database's refusal is shown";
+    boxes.Clear();
+    EXPECT_EQ(Legs("97"), (std::vector<std::string>{"1 IL 30/0 Y 30", "2 KY 5/0 Y 35"}));
+    const std::string report = Read(Database().Folder() / "refused.log");
+    EXPECT_NE(report.find("Line 2\t : " + FormatText("%40s", "Unknown error. ")), std::string::npos) << report;
+    EXPECT_EQ(importer.BadCount(), 1);
+}
+
 DERVANE_DB_TEST_SUITE(CustomMileageTest);
 
 } // namespace
