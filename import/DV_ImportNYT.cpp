@@ -63,7 +63,9 @@ bool DV_ImportNYT::UpdateNYTollMiles() {
     std::string where;
     DB_Query::MakeCondition(where, "Jurisdiction", "NY");
     std::string between;
-    DB_Query::MakeBetween(between, "EnterDate", monthStart_, monthEnd_ + " 11:59 pm");
+    // To the last second of the month: a leg entered in its last minute (a routed leg carries seconds) belongs to it,
+    // and left out its toll miles would be counted again by the month's next import.
+    DB_Query::MakeBetween(between, "EnterDate", monthStart_, monthEnd_ + " 11:59:59 pm");
     where += " AND " + between + " AND Loaded IN ('Y', 'N') AND " + kNotFiled;
     return RunSql("UPDATE TripLegs SET NonTollMiles = NonTollMiles + TollMiles, TollMiles = 0 WHERE " + where);
 }

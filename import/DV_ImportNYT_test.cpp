@@ -214,8 +214,9 @@ TEST_P(NewYorkTollTest, RecordsWithoutAKnownUnitOrReadableMilesChangeNothing) {
     EXPECT_EQ(importer.BadCount(), 4);
 }
 
-// The month's reset gives the toll miles of its loaded and empty New York legs back to their non-toll miles, and
-// leaves legs of another month, of another jurisdiction or of another loaded letter as they are.
+// The month's reset gives the toll miles of its loaded and empty New York legs back to their non-toll miles (up to
+// the last second of its last day), and leaves legs of another month, of another jurisdiction or of another loaded
+// letter as they are.
 TEST_P(NewYorkTollTest, TheMonthsResetTouchesOnlyItsLoadedAndEmptyNewYorkLegs) {
     Exec("insert into Trips (Number, UnitID, StartDate, EndDate) values "
          "('R1', 'U1', '2026-03-31 20:00:00', '2026-04-01 18:00:00')");
@@ -226,7 +227,8 @@ TEST_P(NewYorkTollTest, TheMonthsResetTouchesOnlyItsLoadedAndEmptyNewYorkLegs) {
         const char* enter;
     } legs[] = {{1, "NY", "Y", "2026-03-31 23:30:00"}, {2, "NY", "N", "2026-03-01 00:00:00"},
                 {3, "NY", "X", "2026-03-15 08:00:00"}, {4, "NY", "Y", "2026-04-01 00:00:00"},
-                {5, "NY", "Y", "2026-02-28 23:00:00"}, {6, "PA", "Y", "2026-03-15 08:00:00"}};
+                {5, "NY", "Y", "2026-02-28 23:00:00"}, {6, "PA", "Y", "2026-03-15 08:00:00"},
+                {7, "NY", "Y", "2026-03-31 23:59:30"}};
     for (const auto& leg : legs) {
         Exec(FormatText("insert into TripLegs (TripNumber, LegSequence, Jurisdiction, NonTollMiles, TollMiles, Loaded, "
                         "EnterDate) values ('R1', %d, '%s', 10, 4, '%s', '%s')",
@@ -240,7 +242,9 @@ TEST_P(NewYorkTollTest, TheMonthsResetTouchesOnlyItsLoadedAndEmptyNewYorkLegs) {
     EXPECT_EQ(importer.Run(), 1);
     gDatabase.CommitWork();
     EXPECT_EQ(Legs("R1"), (std::vector<std::string>{"1 NY 14/0 Y 0", "2 NY 14/0 N 0", "3 NY 10/4 X 0",
-                                                     "4 NY 10/4 Y 0", "5 NY 10/4 Y 0", "6 PA 10/4 Y 0"}));
+                                                     "4 NY 10/4 Y 0", "5 NY 10/4 Y 0", "6 PA 10/4 Y 0",
+                                                     "7 NY 14/0 Y 0"}))
+        << "the month's last minute is the month's to its last second";
 }
 
 // The chosen month runs from its first to its last day, February's by the leap years; a toll on either end day is
