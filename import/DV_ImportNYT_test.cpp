@@ -287,6 +287,36 @@ TEST_P(NewYorkTollTest, TheMonthRunsFromItsFirstToItsLastDay) {
     EXPECT_EQ(importer.GoodCount(), 2);
 }
 
+// A toll without its time takes the format's default time, read as a line's time is ("7 pm"); a default that is no
+// time refuses the toll as of an invalid time, and it splits no leg.
+TEST_P(NewYorkTollTest, ATollWithoutItsTimeTakesTheDefaultReadAsALinesTime) {
+    const fs::path file = WriteFile("notime.nyt", {Toll("U1", "03/03/2026", "", "5", "L")});
+    const struct {
+        const char* fallback;
+        std::vector<std::string> legs;
+        bool invalid;
+    } cases[] = {
+        {"7 pm", {"1 PA 100/0 Y 1100", "2 NY 85/5 Y 1190", "3 NY 25/0 N 1215", "4 VT 10/0 Y 1225"}, false},
+        // The month's reset alone: the first toll's miles go back to the non-toll miles.
+        {"soon", {"1 PA 100/0 Y 1100", "2 NY 90/0 Y 1190", "3 NY 25/0 N 1215", "4 VT 10/0 Y 1225"}, true},
+    };
+    for (const auto& c : cases) {
+        ImportFormat format("Default", 6);
+        format.Fields[2].DefaultValue = c.fallback;
+        ScriptedProgress progress;
+        DV_ImportNYT importer(progress, file.string(), false, nullptr, format, 3, 2026);
+        EXPECT_EQ(importer.Run(), 1);
+        const std::string report = Read(Database().Folder() / "notime.log");
+        EXPECT_EQ(Legs("N1"), c.legs) << c.fallback << "\n" << report;
+        gDatabase.CommitWork();
+        EXPECT_NE(report.find("Line 1\t : " + FormatText("%40s", "Time is not specified")), std::string::npos)
+            << report;
+        EXPECT_EQ(report.find("Line 1\t : " + FormatText("%40s", "Invalid time")) != std::string::npos, c.invalid)
+            << c.fallback << "\n" << report;
+        EXPECT_EQ(report.find("Trip is not found"), std::string::npos) << c.fallback << "\n" << report;
+    }
+}
+
 DERVANE_DB_TEST_SUITE(NewYorkTollTest);
 
 } // namespace
