@@ -169,8 +169,13 @@ bool DV_ImportMIL::ParseLine(const std::string& line, CustomSTARecord& record) {
 bool DV_ImportMIL::StoreRecord(CustomSTARecord& record) {
     // A date that did not read, and no default date to take its place: the line is not stored (a trip or leg
     // whose date is no date would be refused by one database and kept as text by the other).
-    if (!StorableMoment(record.date + " " + record.time)) {
+    if (!StorableMoment(record.date)) {
         SetStatus(0, kBadDate, "|");
+        return false;
+    }
+    // Likewise a time that did not read, and a default time that is no time.
+    if (!StorableMoment(record.date + " " + record.time)) {
+        SetStatus(0, kBadTime, "|");
         return false;
     }
     std::string tripNumber;

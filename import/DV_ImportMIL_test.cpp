@@ -478,6 +478,31 @@ TEST_P(CustomMileageTest, ALegTheDatabaseRefusesLeavesTheOdometerAndSequenceAsTh
     EXPECT_EQ(importer.BadCount(), 1);
 }
 
+// A line without its time takes the format's default time, read as a line's time is ("7 pm"); a default that is no
+// time refuses the line as of an invalid time.
+TEST_P(CustomMileageTest, ALineWithoutItsTimeTakesTheDefaultOrIsRefused) {
+    const struct {
+        const char* fallback;
+        const char* start; // the trip's start, or null: no trip
+    } cases[] = {{"7 pm", "2026-03-02 07:00:00 pm"}, {"soon", nullptr}};
+    for (const auto& c : cases) {
+        Exec("delete from Trips where Number <> 'TAKEN'");
+        gDatabase.CommitWork();
+        ImportFormat format("Default", 3);
+        format.Fields[milfield::kTime].DefaultValue = c.fallback;
+        const fs::path file = WriteFile("notime.mil", {Mil("98", "U1", "IL", "03/02/2026", "", "0", "30")});
+        ScriptedProgress progress;
+        DV_ImportMIL importer(progress, file.string(), false, nullptr, format);
+        EXPECT_EQ(importer.Run(), 1);
+        gDatabase.CommitWork();
+        const std::string report = Read(Database().Folder() / "notime.log");
+        EXPECT_EQ(Text("StartDate", "98"), c.start ? c.start : "none") << c.fallback << "\n" << report;
+        EXPECT_EQ(report.find(FormatText("%40s", "Invalid time")) != std::string::npos, c.start == nullptr)
+            << c.fallback << "\n" << report;
+        EXPECT_EQ(report.find("Invalid date"), std::string::npos) << report;
+    }
+}
+
 DERVANE_DB_TEST_SUITE(CustomMileageTest);
 
 } // namespace
