@@ -8,6 +8,7 @@
 #include "foundation/util/DbLookups.h"
 #include "foundation/util/UnitFleetHistory.h"
 #include "import/DV_ImportRouting.h"
+#include "import/ImportDateTime.h"
 #include "import/ImportFieldReader.h"
 
 template class DV_Import<CustomSTARecord, MILStatusClass>;
@@ -166,6 +167,17 @@ bool DV_ImportMIL::ParseLine(const std::string& line, CustomSTARecord& record) {
 }
 
 bool DV_ImportMIL::StoreRecord(CustomSTARecord& record) {
+    // A date that did not read, and no default date to take its place: the line is not stored (a trip or leg
+    // whose date is no date would be refused by one database and kept as text by the other).
+    if (!StorableMoment(record.date)) {
+        SetStatus(0, kBadDate, "|");
+        return false;
+    }
+    // Likewise a time that did not read, and a default time that is no time.
+    if (!StorableMoment(record.date + " " + record.time)) {
+        SetStatus(0, kBadTime, "|");
+        return false;
+    }
     std::string tripNumber;
     if (ResolveTrip(record, tripNumber)) {
         switch (statusObject_->TripState(tripNumber)) {
@@ -265,14 +277,15 @@ bool DV_ImportMIL::InsertLeg(const CustomSTARecord& record, const std::string& t
     MILStatusClass& status = *statusObject_;
     std::string dateImport;
     GetDateString(dateImport, true);
-    status.odometer += nonToll + toll;
+    // The running odometer grows only by a leg that was written.
+    const double exitOdometer = status.odometer + nonToll + toll;
     legs_.SetString("TripNumber", tripNumber);
     legs_.SetShort("LegSequence", static_cast<short>(status.Count() + 1));
     legs_.SetString("DateImport", dateImport);
     legs_.SetString("EnterDate", record.date + " " + record.time);
     legs_.SetDouble("TollMiles", toll);
     legs_.SetDouble("NonTollMiles", nonToll);
-    legs_.SetDouble("ExitOdometer", status.odometer);
+    legs_.SetDouble("ExitOdometer", exitOdometer);
     legs_.SetString("Loaded", loaded);
     legs_.SetString("Taxable", taxable);
     legs_.SetString("Jurisdiction", record.jurisdiction);
@@ -283,6 +296,7 @@ bool DV_ImportMIL::InsertLeg(const CustomSTARecord& record, const std::string& t
         SetStatus(0, kNotWritten, "|");
         return false;
     }
+    status.odometer = exitOdometer;
     SetStatus(0, static_cast<std::uint32_t>(status.AddRecord(record)), "|");
     return true;
 }

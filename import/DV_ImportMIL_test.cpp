@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/db/DB_Record.h"
+#include "foundation/util/UnitFleetHistory.h"
 #include "import/DV_ImportMIL.h"
 #include "import/ImportFormat.h"
 #include "import/ImportTestSupport.h"
@@ -294,6 +295,211 @@ TEST_P(CustomMileageTest, TheDefaultTaxableLetterDecidesTheMassachusettsSplit) {
                                   ? (std::vector<std::string>{"1 MA 30/0 Y 30", "2 MA 0/12 N 42"})
                                   : (std::vector<std::string>{"1 MA 30/12 N 42"}))
             << taxable;
+    }
+}
+
+// A numbered trip taken up again after another trip's records goes on with its leg sequence, and after saving it
+// ends at its own last record (which goes, having no miles); the trip between keeps its legs and its end.
+TEST_P(CustomMileageTest, ATripTakenUpAgainByItsNumberGoesOnWithItsLegsAndEndsAtItsLastRecord) {
+    const fs::path file = WriteFile("again.mil", {
+        Mil("71", "U1", "IL", "03/02/2026", "0800AM", "0", "30"),
+        Mil("72", "U2", "OH", "03/02/2026", "0900AM", "0", "20"),
+        Mil("71", "U1", "IN", "03/03/2026", "1000AM", "5", "40"),
+        Mil("71", "U1", "KY", "03/04/2026", "0100PM", "0", "0"),
+    });
+    const ImportFormat format("Default", 3);
+    ScriptedProgress progress;
+    DV_ImportMIL importer(progress, file.string(), false, nullptr, format);
+    EXPECT_EQ(importer.Run(), 1);
+    gDatabase.CommitWork();
+    std::vector<std::string> legs;
+    for (const std::string& leg : Legs("71")) legs.push_back(leg.substr(0, leg.rfind(' '))); // odometers aside
+    EXPECT_EQ(legs, (std::vector<std::string>{"1 IL 30/0 Y", "2 IN 40/5 Y"}));
+    EXPECT_EQ(Text("EndDate", "71"), "2026-03-04 01:00:00 pm");
+    EXPECT_EQ(Legs("72"), (std::vector<std::string>{"1 OH 20/0 Y 20"}));
+    EXPECT_EQ(Text("EndDate", "72"), "2026-03-02 09:00:00 am");
+    EXPECT_EQ(importer.BadCount(), 0) << Read(Database().Folder() / "again.log");
+}
+
+// The trip row: the unit's driver and its fleet on the trip's first day, the odometer the unit's last earlier trip
+// ended at (from which the legs run on), and the format's borders and route type.
+TEST_P(CustomMileageTest, TheTripRowTakesTheUnitsDriverFleetAndOdometerAndTheFormatsOptions) {
+    Exec("insert into Fleets (FleetName) values ('EAST')");
+    Exec("insert into Trips (Number, UnitID, StartDate, EndDate, StartOdometer) values "
+         "('PRIOR', 'U2', '2026-02-01 08:00:00', '2026-02-02 08:00:00', 900)");
+    Exec("insert into TripLegs (TripNumber, LegSequence, Jurisdiction, NonTollMiles, ExitOdometer) values "
+         "('PRIOR', 1, 'OH', 100, 1000)");
+    gDatabase.CommitWork();
+    ASSERT_TRUE(AssignUnitToFleet("U2", "1/15/2026", "EAST"));
+    gDatabase.CommitWork();
+    const fs::path file = WriteFile("row.mil", {
+        Mil("80", "U1", "IL", "03/02/2026", "0800AM", "0", "30"),
+        Mil("81", "U2", "OH", "03/05/2026", "0900AM", "2", "20"),
+        Mil("81", "U2", "IN", "03/05/2026", "1100AM", "0", "10"),
+    });
+    ImportFormat format("Default", 3);
+    format.BordersOpen = false;
+    format.RouteType = 'S';
+    ScriptedProgress progress;
+    DV_ImportMIL importer(progress, file.string(), false, nullptr, format);
+    EXPECT_EQ(importer.Run(), 1);
+    gDatabase.CommitWork();
+    const auto row = [](const std::string& trip) {
+        std::string out;
+        for (const char* column : {"Driver", "FleetID", "StartDate", "TripSource", "UseTrakvel", "BordersOpen",
+                                   "CostFormula", "Origin"}) {
+            out += Text(column, trip) + "|";
+        }
+        DB_Record row("Trips", "StartOdometer", ("Number = '" + trip + "'").c_str());
+        double start = -1;
+        if (row.Read()) row.GetDouble("StartOdometer", start);
+        return out + FormatText("%.0f", start);
+    };
+    EXPECT_EQ(row("80"), "Sam||2026-03-02 08:00:00 am|B|N|N|S||0");
+    EXPECT_EQ(row("81"), "|EAST|2026-03-05 09:00:00 am|B|N|N|S||1000");
+    EXPECT_EQ(Legs("81"), (std::vector<std::string>{"1 OH 20/2 Y 1022", "2 IN 10/0 Y 1032"}));
+}
+
+// What each flaw of a line does: the unit, the jurisdiction and unreadable miles keep the line out (its trip is not
+// written); a missing or unreadable date or time, and missing miles, are reported and the line is stored with the
+// format's default in their place.
+TEST_P(CustomMileageTest, EachFlawOfALineIsReportedAndOnlyTheFatalOnesKeepItOut) {
+    const struct {
+        const char* unit;
+        const char* code;
+        const char* date;
+        const char* time;
+        const char* toll;
+        const char* nonToll;
+        const char* message; // null: a good line
+        const char* leg;     // the trip's leg, "" none, null: no trip
+    } cases[] = {
+        {"U1", "il", "03/02/2026", "0800AM", "0", "30", nullptr, "1 IL 30/0 Y 30"},
+        {"U1", "ZZ", "03/02/2026", "0800AM", "0", "30", "Invalid jurisdiction", nullptr},
+        {"U1", "I", "03/02/2026", "0800AM", "0", "30", "Invalid jurisdiction", nullptr},
+        {"U1", "", "03/02/2026", "0800AM", "0", "30", "Jurisdiction is not specified", nullptr},
+        {"", "IL", "03/02/2026", "0800AM", "0", "30", "Unit is not specified", nullptr},
+        {"U1", "IL", "03/02/2026", "0800AM", "1x", "30", "Invalid toll miles", nullptr},
+        {"U1", "IL", "03/02/2026", "0800AM", "0", "-3", "Invalid non-toll miles", nullptr},
+        {"U1", "IL", "03/02/2026", "0800AM", "", "30", "Toll miles not specified", "1 IL 30/0 Y 30"},
+        {"U1", "IL", "03/02/2026", "0800AM", "4", "", "Non-toll miles not specified", "1 IL 0/4 Y 4"},
+        {"U1", "IL", "03/02/2026", "", "0", "30", "Time is not specified", "1 IL 30/0 Y 30"},
+        {"U1", "IL", "03/02/2026", "2575", "0", "30", "Invalid time", "1 IL 30/0 Y 30"},
+        {"U1", "IL", "", "0800AM", "0", "30", "Date is not specified", "1 IL 30/0 Y 30"},
+        {"U1", "IL", "13/45/2026", "0800AM", "0", "30", "Invalid date", "1 IL 30/0 Y 30"},
+    };
+    for (const auto& c : cases) {
+        Exec("delete from TripLegs");
+        Exec("delete from Trips where Number <> 'TAKEN'");
+        gDatabase.CommitWork();
+        const fs::path file = WriteFile("flaw.mil", {Mil("90", c.unit, c.code, c.date, c.time, c.toll, c.nonToll)});
+        const ImportFormat format("Default", 3);
+        ScriptedProgress progress;
+        DV_ImportMIL importer(progress, file.string(), false, nullptr, format);
+        EXPECT_EQ(importer.Run(), 1) << c.code;
+        gDatabase.CommitWork();
+        const std::string report = Read(Database().Folder() / "flaw.log");
+        const std::string context = std::string(c.unit) + "|" + c.code + "|" + c.date + "|" + c.time + "|" + c.toll +
+                                    "|" + c.nonToll + "\n" + report;
+        if (c.message) {
+            EXPECT_NE(report.find("Line 1\t : " + FormatText("%40s", c.message)), std::string::npos) << context;
+            EXPECT_EQ(importer.BadCount(), 1) << context;
+        } else {
+            EXPECT_EQ(report.find("Line 1"), std::string::npos) << context;
+            EXPECT_EQ(importer.GoodCount(), 1) << context;
+        }
+        if (!c.leg) {
+            EXPECT_EQ(Text("Number", "90"), "none") << context;
+            continue;
+        }
+        EXPECT_EQ(Legs("90"), std::vector<std::string>{c.leg}) << context;
+        if (std::string(c.date) == "03/02/2026" && std::string(c.time) == "0800AM") {
+            EXPECT_EQ(Text("StartDate", "90"), "2026-03-02 08:00:00 am") << context;
+        } else {
+            EXPECT_NE(Text("StartDate", "90"), "none") << context;
+        }
+    }
+}
+
+// A date that does not read, or none, takes the format's default date; when that default is no date either, the line
+// is refused as of an invalid date instead of writing a trip or leg whose date is no date.
+TEST_P(CustomMileageTest, ALineLeftWithoutADateIsRefusedNotStored) {
+    for (const char* fallback : {"", "someday"}) {
+        Exec("delete from TripLegs");
+        Exec("delete from Trips where Number <> 'TAKEN'");
+        gDatabase.CommitWork();
+        ImportFormat format("Default", 3);
+        format.Fields[milfield::kDate].DefaultValue = fallback;
+        const fs::path file = WriteFile("nodate.mil", {
+            Mil("95", "U1", "IL", "13/45/2026", "0800AM", "0", "30"),
+            Mil("95", "U1", "IN", "03/02/2026", "0900AM", "0", "20"),
+            Mil("95", "U1", "OH", "", "1000AM", "0", "10"),
+            Mil("95", "U1", "KY", "03/02/2026", "1100AM", "0", "5"),
+        });
+        ScriptedProgress progress;
+        DV_ImportMIL importer(progress, file.string(), false, nullptr, format);
+        EXPECT_EQ(importer.Run(), 1) << fallback;
+        gDatabase.CommitWork();
+        const std::string report = Read(Database().Folder() / "nodate.log");
+        EXPECT_EQ(Legs("95"), (std::vector<std::string>{"1 IN 20/0 Y 20", "2 KY 5/0 Y 25"})) << fallback << "\n"
+                                                                                              << report;
+        EXPECT_EQ(Text("StartDate", "95"), "2026-03-02 09:00:00 am") << fallback;
+        for (int line : {1, 3}) {
+            EXPECT_NE(report.find(FormatText("Line %d\t : ", line) + FormatText("%40s", "Invalid date")),
+                      std::string::npos)
+                << fallback << "\n" << report;
+        }
+        EXPECT_NE(report.find("Line 3\t : " + FormatText("%40s", "Date is not specified")), std::string::npos);
+        EXPECT_EQ(importer.GoodCount(), 2) << fallback;
+        EXPECT_EQ(importer.BadCount(), 2) << fallback;
+    }
+}
+
+// A leg the database refuses is reported and leaves no mark: the next leg takes its sequence, and the exit odometers
+// run on from the last leg written.
+TEST_P(CustomMileageTest, ALegTheDatabaseRefusesLeavesTheOdometerAndSequenceAsTheyWere) {
+    RefuseWrites("TripLegs", "insert", "NEW.Jurisdiction = 'OH'");
+    const fs::path file = WriteFile("refused.mil", {
+        Mil("97", "U1", "IL", "03/02/2026", "0800AM", "0", "30"),
+        Mil("97", "U1", "OH", "03/02/2026", "0900AM", "0", "10"),
+        Mil("97", "U1", "KY", "03/02/2026", "1000AM", "0", "5"),
+    });
+    const ImportFormat format("Default", 3);
+    ScriptedProgress progress;
+    DV_ImportMIL importer(progress, file.string(), false, nullptr, format);
+    EXPECT_EQ(importer.Run(), 1);
+    gDatabase.CommitWork();
+    AllowWrites("TripLegs", "insert");
+    EXPECT_FALSE(boxes.Shown().empty()) << "the database's refusal is shown";
+    boxes.Clear();
+    EXPECT_EQ(Legs("97"), (std::vector<std::string>{"1 IL 30/0 Y 30", "2 KY 5/0 Y 35"}));
+    const std::string report = Read(Database().Folder() / "refused.log");
+    EXPECT_NE(report.find("Line 2\t : " + FormatText("%40s", "Unknown error. ")), std::string::npos) << report;
+    EXPECT_EQ(importer.BadCount(), 1);
+}
+
+// A line without its time takes the format's default time, read as a line's time is ("7 pm"); a default that is no
+// time refuses the line as of an invalid time.
+TEST_P(CustomMileageTest, ALineWithoutItsTimeTakesTheDefaultOrIsRefused) {
+    const struct {
+        const char* fallback;
+        const char* start; // the trip's start, or null: no trip
+    } cases[] = {{"7 pm", "2026-03-02 07:00:00 pm"}, {"soon", nullptr}};
+    for (const auto& c : cases) {
+        Exec("delete from Trips where Number <> 'TAKEN'");
+        gDatabase.CommitWork();
+        ImportFormat format("Default", 3);
+        format.Fields[milfield::kTime].DefaultValue = c.fallback;
+        const fs::path file = WriteFile("notime.mil", {Mil("98", "U1", "IL", "03/02/2026", "", "0", "30")});
+        ScriptedProgress progress;
+        DV_ImportMIL importer(progress, file.string(), false, nullptr, format);
+        EXPECT_EQ(importer.Run(), 1);
+        gDatabase.CommitWork();
+        const std::string report = Read(Database().Folder() / "notime.log");
+        EXPECT_EQ(Text("StartDate", "98"), c.start ? c.start : "none") << c.fallback << "\n" << report;
+        EXPECT_EQ(report.find(FormatText("%40s", "Invalid time")) != std::string::npos, c.start == nullptr)
+            << c.fallback << "\n" << report;
+        EXPECT_EQ(report.find("Invalid date"), std::string::npos) << report;
     }
 }
 

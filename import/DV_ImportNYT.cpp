@@ -6,6 +6,7 @@
 #include "foundation/util/DateText.h"
 #include "foundation/util/DbLookups.h"
 #include "import/DV_ImportRouting.h"
+#include "import/ImportDateTime.h"
 #include "import/ImportFieldReader.h"
 
 template class DV_Import<NYTollRecord, NYTStatusClass>;
@@ -63,7 +64,9 @@ bool DV_ImportNYT::UpdateNYTollMiles() {
     std::string where;
     DB_Query::MakeCondition(where, "Jurisdiction", "NY");
     std::string between;
-    DB_Query::MakeBetween(between, "EnterDate", monthStart_, monthEnd_ + " 11:59 pm");
+    // To the last second of the month: a leg entered in its last minute (a routed leg carries seconds) belongs to it,
+    // and left out its toll miles would be counted again by the month's next import.
+    DB_Query::MakeBetween(between, "EnterDate", monthStart_, monthEnd_ + " 11:59:59 pm");
     where += " AND " + between + " AND Loaded IN ('Y', 'N') AND " + kNotFiled;
     return RunSql("UPDATE TripLegs SET NonTollMiles = NonTollMiles + TollMiles, TollMiles = 0 WHERE " + where);
 }
@@ -76,6 +79,10 @@ void DV_ImportNYT::ClearRecord(NYTollRecord& record) {
     record.TollDate = format_.DefaultValue(1);
     record.TollTime = format_.DefaultValue(2);
     record.LoadedFlag = format_.DefaultValue(4);
+    // The default time is read like the file's own times ("7 pm" is 7:00 pm); one that does not read stays as it is
+    // and refuses the record that takes it (StoreRecord).
+    std::string time = record.TollTime;
+    if (NormalizeImportTime(time, "HHMMAM")) record.TollTime = time;
 }
 
 bool DV_ImportNYT::ParseLine(const std::string& line, NYTollRecord& record) {
@@ -135,6 +142,13 @@ bool DV_ImportNYT::StoreRecord(NYTollRecord& record) {
     }
     if (!active) {
         SetStatus(1, kRetired1, "|");
+        return false;
+    }
+    // The moment the trips are searched at: the date as the month test read it, and a time the database reads (a
+    // default time that is no time would be refused by one database and compared as text by the other).
+    NormalizeImportDate(record.TollDate, "MMDDYY");
+    if (!StorableMoment(record.TollDate + " " + record.TollTime)) {
+        SetStatus(0, kBadTime, "|");
         return false;
     }
     std::string trip;

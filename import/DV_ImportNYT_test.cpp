@@ -143,8 +143,9 @@ TEST_P(NewYorkTollTest, DontSaveKeepsTheLegsAndTheMonthDecidesWhatIsReset) {
 // legs are all empty matches nothing; a toll without its time is reported, takes the format's default time and is
 // stored.
 TEST_P(NewYorkTollTest, TheEarlierTripTakesATollAndALoadedTollNeedsALoadedLeg) {
+    // W1 runs to the last minute of the 16th, so that it covers the toll without a time whatever the clock says.
     Exec("insert into Trips (Number, UnitID, StartDate, EndDate) values "
-         "('W1', 'U1', '2026-03-15 06:00:00', '2026-03-16 18:00:00')");
+         "('W1', 'U1', '2026-03-15 06:00:00', '2026-03-16 23:59:59')");
     Exec("insert into Trips (Number, UnitID, StartDate, EndDate) values "
          "('W2', 'U1', '2026-03-15 08:00:00', '2026-03-15 20:00:00')");
     Exec("insert into Trips (Number, UnitID, StartDate, EndDate) values "
@@ -167,8 +168,8 @@ TEST_P(NewYorkTollTest, TheEarlierTripTakesATollAndALoadedTollNeedsALoadedLeg) {
     EXPECT_EQ(importer.Run(), 1);
     gDatabase.CommitWork();
     const std::string report = Read(Database().Folder() / "overlap.log");
-    // W1 takes both tolls, the second at the default time (midnight of the 16th, which only W1 covers); its exit
-    // odometer runs on again. The other trips are not touched.
+    // W1 takes both tolls, the second at the format's default time (the present time of day, on the 16th, which only
+    // W1 covers); its exit odometer runs on again. The other trips are not touched.
     EXPECT_EQ(Legs("W1"), (std::vector<std::string>{"1 NY 40/20 Y 60"})) << report;
     EXPECT_EQ(Legs("W2"), (std::vector<std::string>{"1 NY 60/0 Y 0"})) << report;
     EXPECT_EQ(Legs("E1"), (std::vector<std::string>{"1 NY 30/0 N 0"})) << report;
@@ -213,8 +214,9 @@ TEST_P(NewYorkTollTest, RecordsWithoutAKnownUnitOrReadableMilesChangeNothing) {
     EXPECT_EQ(importer.BadCount(), 4);
 }
 
-// The month's reset gives the toll miles of its loaded and empty New York legs back to their non-toll miles, and
-// leaves legs of another month, of another jurisdiction or of another loaded letter as they are.
+// The month's reset gives the toll miles of its loaded and empty New York legs back to their non-toll miles (up to
+// the last second of its last day), and leaves legs of another month, of another jurisdiction or of another loaded
+// letter as they are.
 TEST_P(NewYorkTollTest, TheMonthsResetTouchesOnlyItsLoadedAndEmptyNewYorkLegs) {
     Exec("insert into Trips (Number, UnitID, StartDate, EndDate) values "
          "('R1', 'U1', '2026-03-31 20:00:00', '2026-04-01 18:00:00')");
@@ -225,7 +227,8 @@ TEST_P(NewYorkTollTest, TheMonthsResetTouchesOnlyItsLoadedAndEmptyNewYorkLegs) {
         const char* enter;
     } legs[] = {{1, "NY", "Y", "2026-03-31 23:30:00"}, {2, "NY", "N", "2026-03-01 00:00:00"},
                 {3, "NY", "X", "2026-03-15 08:00:00"}, {4, "NY", "Y", "2026-04-01 00:00:00"},
-                {5, "NY", "Y", "2026-02-28 23:00:00"}, {6, "PA", "Y", "2026-03-15 08:00:00"}};
+                {5, "NY", "Y", "2026-02-28 23:00:00"}, {6, "PA", "Y", "2026-03-15 08:00:00"},
+                {7, "NY", "Y", "2026-03-31 23:59:30"}};
     for (const auto& leg : legs) {
         Exec(FormatText("insert into TripLegs (TripNumber, LegSequence, Jurisdiction, NonTollMiles, TollMiles, Loaded, "
                         "EnterDate) values ('R1', %d, '%s', 10, 4, '%s', '%s')",
@@ -239,7 +242,79 @@ TEST_P(NewYorkTollTest, TheMonthsResetTouchesOnlyItsLoadedAndEmptyNewYorkLegs) {
     EXPECT_EQ(importer.Run(), 1);
     gDatabase.CommitWork();
     EXPECT_EQ(Legs("R1"), (std::vector<std::string>{"1 NY 14/0 Y 0", "2 NY 14/0 N 0", "3 NY 10/4 X 0",
-                                                     "4 NY 10/4 Y 0", "5 NY 10/4 Y 0", "6 PA 10/4 Y 0"}));
+                                                     "4 NY 10/4 Y 0", "5 NY 10/4 Y 0", "6 PA 10/4 Y 0",
+                                                     "7 NY 14/0 Y 0"}))
+        << "the month's last minute is the month's to its last second";
+}
+
+// The chosen month runs from its first to its last day, February's by the leap years; a toll on either end day is
+// taken, one a day beyond either end is an invalid date.
+TEST_P(NewYorkTollTest, TheMonthRunsFromItsFirstToItsLastDay) {
+    const struct {
+        int month, year;
+        const char* end;
+    } months[] = {{2, 2028, "2/29/2028"}, {2, 2100, "2/28/2100"}, {2, 2000, "2/29/2000"},
+                  {4, 2026, "4/30/2026"}, {12, 2026, "12/31/2026"}, {1, 2027, "1/31/2027"}};
+    const ImportFormat format("Default", 6);
+    const fs::path none = WriteFile("none.nyt", {});
+    for (const auto& m : months) {
+        ScriptedProgress progress;
+        DV_ImportNYT importer(progress, none.string(), false, nullptr, format, m.month, m.year);
+        EXPECT_EQ(importer.MonthEnd(), m.end) << m.month << "/" << m.year;
+    }
+    Exec("insert into Trips (Number, UnitID, StartDate, EndDate) values "
+         "('F1', 'U1', '2028-01-31 00:00:00', '2028-03-01 23:59:59')");
+    Exec("insert into TripLegs (TripNumber, LegSequence, Jurisdiction, NonTollMiles, Loaded, EnterDate) values "
+         "('F1', 1, 'NY', 100, 'Y', '2028-02-10 08:00:00')");
+    gDatabase.CommitWork();
+    const fs::path file = WriteFile("leap.nyt", {
+        Toll("U1", "02/01/2028", "0800AM", "1", "L"),
+        Toll("U1", "02/29/2028", "1159PM", "2", "L"),
+        Toll("U1", "01/31/2028", "1159PM", "4", "L"),
+        Toll("U1", "03/01/2028", "1200AM", "8", "L"),
+    });
+    ScriptedProgress progress;
+    DV_ImportNYT importer(progress, file.string(), false, nullptr, format, 2, 2028);
+    EXPECT_EQ(importer.Run(), 1);
+    gDatabase.CommitWork();
+    const std::string report = Read(Database().Folder() / "leap.log");
+    EXPECT_EQ(Legs("F1"), (std::vector<std::string>{"1 NY 97/3 Y 100"})) << report;
+    for (int line : {3, 4}) {
+        EXPECT_NE(report.find(FormatText("Line %d\t : ", line) + FormatText("%40s", "Invalid date")),
+                  std::string::npos)
+            << report;
+    }
+    EXPECT_EQ(importer.GoodCount(), 2);
+}
+
+// A toll without its time takes the format's default time, read as a line's time is ("7 pm"); a default that is no
+// time refuses the toll as of an invalid time, and it splits no leg.
+TEST_P(NewYorkTollTest, ATollWithoutItsTimeTakesTheDefaultReadAsALinesTime) {
+    const fs::path file = WriteFile("notime.nyt", {Toll("U1", "03/03/2026", "", "5", "L")});
+    const struct {
+        const char* fallback;
+        std::vector<std::string> legs;
+        bool invalid;
+    } cases[] = {
+        {"7 pm", {"1 PA 100/0 Y 1100", "2 NY 85/5 Y 1190", "3 NY 25/0 N 1215", "4 VT 10/0 Y 1225"}, false},
+        // The month's reset alone: the first toll's miles go back to the non-toll miles.
+        {"soon", {"1 PA 100/0 Y 1100", "2 NY 90/0 Y 1190", "3 NY 25/0 N 1215", "4 VT 10/0 Y 1225"}, true},
+    };
+    for (const auto& c : cases) {
+        ImportFormat format("Default", 6);
+        format.Fields[2].DefaultValue = c.fallback;
+        ScriptedProgress progress;
+        DV_ImportNYT importer(progress, file.string(), false, nullptr, format, 3, 2026);
+        EXPECT_EQ(importer.Run(), 1);
+        const std::string report = Read(Database().Folder() / "notime.log");
+        EXPECT_EQ(Legs("N1"), c.legs) << c.fallback << "\n" << report;
+        gDatabase.CommitWork();
+        EXPECT_NE(report.find("Line 1\t : " + FormatText("%40s", "Time is not specified")), std::string::npos)
+            << report;
+        EXPECT_EQ(report.find("Line 1\t : " + FormatText("%40s", "Invalid time")) != std::string::npos, c.invalid)
+            << c.fallback << "\n" << report;
+        EXPECT_EQ(report.find("Trip is not found"), std::string::npos) << c.fallback << "\n" << report;
+    }
 }
 
 DERVANE_DB_TEST_SUITE(NewYorkTollTest);
