@@ -30,23 +30,33 @@ bool ValidDate(int y, int m, int d) {
 
 int Digits2(std::string_view s, size_t at) { return (s[at] - '0') * 10 + (s[at + 1] - '0'); }
 
+// A year written with one or two digits is of the program's own century window, the one the import's date reader
+// keeps: below 90 in the 2000s, 90 to 99 in the 1990s (a file's "3/5/95" is 1995, never the year 95).
+int WindowedYear(int year, size_t digits) {
+    if (digits > 2) return year;
+    return year < 90 ? 2000 + year : 1900 + year;
+}
+
 }  // namespace
 
 std::optional<std::string> NormalizeDateTime(std::string_view s) {
     size_t pos = 0;
     SkipBlanks(s, pos);
     int a = 0, b = 0, c = 0, y = 0, m = 0, d = 0;
+    const size_t firstAt = pos;
     if (!Number(s, pos, 4, a) || pos >= s.size()) return std::nullopt;
+    const size_t firstDigits = pos - firstAt;
     char sep = s[pos];
     if (sep != '/' && sep != '-') return std::nullopt;
     ++pos;
     if (!Number(s, pos, 2, b) || pos >= s.size() || s[pos] != sep) return std::nullopt;
     ++pos;
+    const size_t thirdAt = pos;
     if (!Number(s, pos, 4, c)) return std::nullopt;
     if (sep == '/') {
-        m = a, d = b, y = c;
+        m = a, d = b, y = WindowedYear(c, pos - thirdAt);
     } else {
-        y = a, m = b, d = c;
+        y = WindowedYear(a, firstDigits), m = b, d = c;
     }
     if (!ValidDate(y, m, d)) return std::nullopt;
 

@@ -12,7 +12,8 @@ namespace platform::sql {
 
 // The stored form of a date or timestamp text, or nullopt when the text is not one (it is then passed on as it
 // stands and the engine judges it). Accepts "m/d/yyyy", "yyyy-mm-dd", each optionally followed by a time
-// "h:mm", "h:mm:ss" or with fractions, with an optional "am"/"pm" (also "a"/"p", any case).
+// "h:mm", "h:mm:ss" or with fractions, with an optional "am"/"pm" (also "a"/"p", any case). A year of one or two
+// digits is below 90 in the 2000s and from 90 in the 1990s.
 std::optional<std::string> NormalizeDateTime(std::string_view text);
 
 // How the program reads a timestamp: "yyyy-mm-dd hh:mm:ss aa" (12-hour clock, "am"/"pm") from the stored form.

@@ -23,6 +23,14 @@ TEST(DateText, ProgramFormsBecomeTheStoredForm) {
         {"2004-03-01 01:05:09 pm", "2004-03-01 13:05:09"},
         {"2004-03-01 23:59:59.123", "2004-03-01 23:59:59"},
         {" 2/29/2004 11:59 p", "2004-02-29 23:59:00"},
+        // Years of one or two digits: below 90 in the 2000s, 90 to 99 in the 1990s; four digits as written.
+        {"12/25/95", "1995-12-25"},
+        {"3/5/90 7:30 pm", "1990-03-05 19:30:00"},
+        {"3/5/89", "2089-03-05"},
+        {"2/29/04", "2004-02-29"},
+        {"1/1/0", "2000-01-01"},
+        {"99-12-31", "1999-12-31"},
+        {"0095-03-05", "0095-03-05"},
     };
     for (const Case& c : cases) {
         auto stored = NormalizeDateTime(c.in);
@@ -32,7 +40,7 @@ TEST(DateText, ProgramFormsBecomeTheStoredForm) {
 }
 
 TEST(DateText, OtherTextsAreLeftToTheEngine) {
-    for (const char* text : {"", "T-100", "2/30/2004", "2003-02-29", "13/01/2004", "03/01/2004 13:05 pm",
+    for (const char* text : {"", "T-100", "2/30/2004", "2003-02-29", "2/29/01", "13/01/2004", "03/01/2004 13:05 pm",
                              "03/01/2004 24:00", "03/01/2004 1:05 xm", "1/2", "abc"}) {
         EXPECT_FALSE(NormalizeDateTime(text).has_value()) << text;
     }
