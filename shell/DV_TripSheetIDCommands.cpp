@@ -50,7 +50,7 @@ bool DV_TripSheetID::ChangeTripID(const std::string& typed, bool overwrite) {
     const std::string newId = Trimmed(typed);
     if (readOnly_ || newId.empty())
         return false;
-    if (RefuseTripID(newId))
+    if (RefuseTripID(newId) || RefuseTooLong("Number", newId, "trip ID", false))
         return false;
     const std::string oldId = GetTripNumber();
     const bool replacing = TripNumberExists(newId);
@@ -206,7 +206,9 @@ void DV_TripSheetID::CmChangeTripID() {
     if (input.Execute() != platform::IDOK)
         return;
     const std::string newId = Trimmed(text);
-    if (newId.empty() || RefuseTripID(newId) || newId == GetTripNumber())
+    // The box takes 30 characters; what the trip's number holds is the database's, told before anything changes.
+    if (newId.empty() || RefuseTripID(newId) || newId == GetTripNumber() ||
+        RefuseTooLong("Number", newId, "trip ID", false))
         return;
     bool overwrite = false;
     if (TripNumberExists(newId)) {

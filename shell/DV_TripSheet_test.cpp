@@ -566,6 +566,70 @@ TEST_P(TripSheetTest, PrintingPutsFortyEightLegRowsOnAPage) {
     EXPECT_EQ(pages, 2u); // 63 rows: 48, then 15
 }
 
+TEST_P(TripSheetTest, APrintThatCannotStartIsToldUnderTheProgramsName) {
+    Unit("U1");
+    Trip("T1", "2026-03-01 08:00:00");
+    auto sheet = Open("T1");
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString((Database().Folder() / "no such folder" / "trip.pdf").string()));
+    boxes.Clear();
+    EXPECT_FALSE(sheet->layout->Print(false, printer));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].title, "TRAKVEL|Dervane");
+    EXPECT_EQ(boxes.Shown()[0].text, "Error printing Trip Sheet.\nEror code: 1");
+    EXPECT_EQ(boxes.Shown()[0].icon, platform::BoxIcon::Error);
+}
+
+// Change Trip ID's box takes thirty characters; a new ID longer than a trip's number holds is told before anything
+// is saved, deleted or renamed, on both engines (one of which would store it, the other refuse it mid-rename).
+TEST_P(TripSheetTest, ChangeTripIDRefusesAnIDLongerThanATripsNumberHolds) {
+    Unit("U1");
+    Trip("T1", "2026-03-01 08:00:00");
+    Leg("T1", 1, "IL", 10, 110);
+    gDatabase.CommitWork();
+    const std::string before = Dump("T1");
+    auto sheet = Open("T1");
+    platform::ScriptedModals modals;
+    int limit = 0;
+    const auto change = [&](const std::string& typed) {
+        modals.OnDialog([&, typed](QDialog& shown) {
+            auto& input = dynamic_cast<platform::Dialog&>(shown);
+            auto* edit = input.ControlAs<QLineEdit>(TInputDialog::kEdit);
+            limit = edit->maxLength();
+            edit->setText(QString::fromStdString(typed));
+            input.Dispatch(platform::IDOK);
+        });
+        boxes.Clear();
+        return platform::RouteCommand(tripmenu::kChangeTripID, sheet->layout.get());
+    };
+    const std::string longest(20, 'N');
+    const struct {
+        std::string typed;
+        bool renamed; // else refused with the box
+    } cases[] = {{std::string(30, 'N'), false}, {std::string(21, 'N'), false}, {" " + longest + " ", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ASSERT_TRUE(change(c.typed));
+        EXPECT_EQ(limit, 30);
+        if (!c.renamed) {
+            ASSERT_EQ(boxes.Shown().size(), 1u);
+            EXPECT_EQ(boxes.Shown()[0].title, "Too long");
+            EXPECT_EQ(boxes.Shown()[0].text, "The trip ID holds at most 20 characters; " +
+                                                 std::to_string(c.typed.size()) + " were typed.");
+            EXPECT_EQ(sheet->header->GetTripNumber(), "T1");
+            EXPECT_EQ(Dump("T1"), before);
+            EXPECT_EQ(DBCountRows("Trips"), 1);
+        } else {
+            EXPECT_TRUE(boxes.Shown().empty());
+            EXPECT_EQ(sheet->header->GetTripNumber(), longest);
+        }
+    }
+    ASSERT_TRUE(sheet->layout->CanClose());
+    EXPECT_EQ(DBCountRows("TripLegs", ("TripNumber = '" + longest + "' and Jurisdiction = 'IL'").c_str()), 1);
+    EXPECT_EQ(DBCountRows("Trips"), 1);
+}
+
 TEST_P(TripSheetTest, BorderStatesListEveryJurisdictionsRealNeighbours) {
     struct Pair {
         const char* code;
