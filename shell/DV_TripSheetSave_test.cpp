@@ -261,6 +261,48 @@ TEST_P(TripSheetSaveTest, AReadOrWriteThatFailsAtAnyStepOfALoadChangesNoStoredTr
     EXPECT_GT(step, 5) << "a move saves the trip it leaves, then finds and reads the next one";
 }
 
+// New Trip onto an existing trip and Duplicate Trip, each with every read and write in turn answering an error:
+// the existing trip keeps its own unit, and a copy is stored whole (trip and legs) or not at all.
+TEST_P(TripSheetSaveTest, NewAndDuplicateTripWithAFailedReadOrWriteAtAnyStepChangeNoOtherTrip) {
+    Exec("insert into Trips (Number, UnitID, StartDate, EndDate, CostFormula, BordersOpen) values "
+         "('T2', 'K1', '2026-03-02 08:00:00', '2026-03-02 17:00:00', 'S', 'N')");
+    gDatabase.CommitWork();
+    const std::string before = CommittedTrips();
+    const struct {
+        int command;
+        const char* typed;
+    } cases[] = {{tripmenu::kNewTrip, "T2"}, {tripmenu::kDuplicateTrip, "T5"}};
+    for (const auto& c : cases) {
+        int step = 0;
+        for (;; ++step) {
+            ASSERT_LT(step, 300);
+            SCOPED_TRACE(std::string(c.typed) + ", engine call " + std::to_string(step));
+            auto sheet = Open("T1");
+            platform::ScriptedModals modals;
+            modals.OnDialog([&](QDialog& shown) {
+                auto& dialog = dynamic_cast<DV_NewTripDlg&>(shown);
+                dialog.ControlAs<QLineEdit>(DV_NewTripDlg::kTripIdEdit)->setText(c.typed);
+                dialog.ControlAs<QComboBox>(DV_NewTripDlg::kUnitCombo)->setEditText("M1");
+                DBFailEngineCalls(1, step); // after the dialog's own reads
+                dialog.Dispatch(platform::IDOK);
+            });
+            ASSERT_TRUE(platform::RouteCommand(c.command, sheet->layout.get()));
+            const int left = DBEngineFaultsLeft();
+            DBFailEngineCalls(0);
+            sheet->layout->CanClose();
+            sheet.reset();
+            const long copies = DBCountRows("Trips", "Number = 'T5'");
+            EXPECT_EQ(DBCountRows("TripLegs", "TripNumber = 'T5'"), copies * 2) << "a copy has both legs";
+            Exec("delete from Trips where Number = 'T5'");
+            gDatabase.CommitWork();
+            EXPECT_EQ(CommittedTrips(), before); // T2 keeps its unit, route type and borders; T1 is untouched
+            if (left == 1)
+                break; // the command ran without a failure
+        }
+        EXPECT_GT(step, 3);
+    }
+}
+
 TEST_P(TripSheetSaveTest, DeleteRenameAndDuplicateWhoseCommitFailsLeaveEveryTripAsItWas) {
     auto sheet = Open("T1");
     DBFailCommits(1);
