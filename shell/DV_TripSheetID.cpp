@@ -440,8 +440,8 @@ void DV_TripSheetID::ShowNoTrip() {
     }
 }
 
-void DV_TripSheetID::FinishEdit() {
-    if (!inEndEdit_ && View() && View()->IsEditing())
+void DV_TripSheetID::FinishEdit(bool header) {
+    if (header && !inEndEdit_ && View() && View()->IsEditing())
         CommitEdit();
     if (legs_ && legs_->View() && legs_->View()->IsEditing())
         legs_->CommitEdit();
@@ -455,8 +455,9 @@ bool DV_TripSheetID::SaveTrip(bool finishEdit, bool commit) {
             gDatabase.RollbackWork();
         return false;
     }
-    if (finishEdit)
-        FinishEdit();
+    // A leg being typed is part of the trip on every save; the header's own entry only when asked (the trip ID's
+    // end of edit saves from inside that entry).
+    FinishEdit(finishEdit);
     const std::string number = GetTripNumber();
     const bool legsChanged = legs_ && legs_->IsModified();
     // Nothing of a failed save stays in the database: the row goes back with the legs. What the user typed stays

@@ -121,7 +121,8 @@ private:
     void ShowNoTrip();
     // The named cell at (row, col), or empty.
     std::string NameAt(int row, int col) const;
-    void FinishEdit();
+    // Ends the legs pane's pending cell edit, and the header's own when header is set.
+    void FinishEdit(bool header);
     // A typed StartDate, StartTime, EndDate or EndTime: stored and carried to the legs, or false (rejected).
     bool EndDateTimeEdit(const std::string& name, std::string& text);
     // A typed Origin (stop 1) or Destination (stop 2): looked up when routing is available; stored as its display

@@ -241,6 +241,26 @@ TEST_P(TripSheetTest, SavingWhenOnlyTheLegsChangedWritesThemAndNothingElse) {
     EXPECT_EQ(DBCountRows("Trips"), 1);
 }
 
+// A leg still being typed when another trip ID is typed into the header belongs to the trip left: it is saved
+// with it, not lost with the legs the next trip brings.
+TEST_P(TripSheetTest, ALegBeingTypedIsSavedWhenATripIDIsTypedIntoTheHeader) {
+    Unit("U1");
+    Trip("T1", "2026-03-01 08:00:00");
+    Trip("T2", "2026-03-02 08:00:00");
+    Leg("T1", 1, "IL", 10, 110);
+    auto sheet = Open("T1");
+    sheet->layout->show();
+    DV_TripSheetBody& legs = *sheet->legs;
+    legs.GetBook()->SetActiveCell(legs.GetHeaderRow() + 1, legs.GetColumn(DV_TripSheetBody::kDistNonToll));
+    const QString typed = QStringLiteral("44");
+    ASSERT_TRUE(legs.View()->StartEdit(&typed));
+    ASSERT_TRUE(shelltest::TypeNamed(*sheet->header, "TripID", "T2"));
+    EXPECT_EQ(sheet->header->GetTripNumber(), "T2");
+    EXPECT_FALSE(legs.View()->IsEditing());
+    EXPECT_EQ(Stored("select NonTollMiles from TripLegs where TripNumber = 'T1' and LegSequence = 1"), 44);
+    EXPECT_EQ(legs.LegCount(), 0);
+}
+
 // A typed trip ID that no trip has starts that trip now, on the first active unit, and leaving keeps it; a load
 // that names a unit takes that unit's fleet, driver and the default route choices even for a stored trip.
 TEST_P(TripSheetTest, AnUnknownIDStartsThatTripAndAGivenUnitResetsItsFleetAndDriver) {
