@@ -140,6 +140,8 @@ DV_FuelAndStopsSheet* OpenFuelAndStops(MainWinMDIClient& client, DV_TripSheetLay
         return nullptr; // the stops belong to a trip that is stored; the failure was told
     const std::string number = header->GetTripNumber();
     header->LoadTrip(number, 0);
+    if (header->IsReadOnly() || header->GetTripNumber() != number)
+        return nullptr; // the trip could not be held again (the load told why): its stops are not opened for change
 
     char title[256];
     std::snprintf(title, sizeof title, Text(47, "Fuel Purchases and Stops for trip %s (Truck %s)").c_str(),

@@ -193,6 +193,45 @@ TEST_P(SaveFailureWindowTest, TheStopsWindowsCloseWhoseCommitFailsStaysOpenWithT
     EXPECT_EQ(boxes.Shown().size(), 1u);
 }
 
+// Fuel Stops saves the trip and loads it again before its stops open: with any read or write of that failing in
+// turn, a stops window opens only for the trip the sheet holds again, and the stored trip stays as it was.
+TEST_P(SaveFailureWindowTest, FuelStopsOpensOnlyForTheTripTheSheetHoldsAgain) {
+    auto program = Start();
+    DV_TripSheetLayout* layout = program->OpenTripSheet();
+    ASSERT_NE(layout, nullptr);
+    DV_TripSheetID& header = *layout->GetHeaderPane();
+    ASSERT_EQ(header.GetTripNumber(), "T1");
+    const long stored = Committed("Trips", "Number = 'T1' and UnitID = 'U1' and StartDate = '2026-03-01 08:00:00'");
+    ASSERT_EQ(stored, 1);
+    int step = 0;
+    for (;; ++step) {
+        ASSERT_LT(step, 200);
+        SCOPED_TRACE("engine call " + std::to_string(step));
+        DBFailEngineCalls(1, step);
+        ASSERT_TRUE(platform::RouteCommand(tripmenu::kFuelStops, layout));
+        const int left = DBEngineFaultsLeft();
+        DBFailEngineCalls(0);
+        Settle();
+        QPointer<DV_FuelAndStopsSheet> window = program->StopsWindow();
+        const bool opened = !window.isNull();
+        if (opened) {
+            EXPECT_FALSE(header.IsReadOnly());
+            EXPECT_EQ(header.GetTripNumber(), "T1");
+            window->close();
+            Settle();
+        }
+        EXPECT_EQ(Committed("Trips", "Number = 'T1' and UnitID = 'U1' and StartDate = '2026-03-01 08:00:00'"),
+                  stored);
+        if (header.IsReadOnly() || header.GetTripNumber() != "T1")
+            header.OpenTrip("T1");
+        if (left == 1) {
+            EXPECT_TRUE(opened) << "without a failure the stops open";
+            break;
+        }
+    }
+    EXPECT_GT(step, 3);
+}
+
 TEST_P(SaveFailureWindowTest, ASecondProgramMeetingTheFirstOnesOpenWorkGetsOneMessage) {
     if (IsPostgres())
         GTEST_SKIP() << "a local database is held whole; a server's held trip is named in shell_server_test";

@@ -257,6 +257,80 @@ TEST_P(TripSheetHeaderTest, TheCompanyIsReadOnceForTheSheet) {
     EXPECT_EQ(sheet->Cell("Company"), "Prairie Freight");
 }
 
+// A refused trip ID, truck or trailer is told in its box, after which the cell shows the stored one again (the
+// entry does not hold the cell, nothing beeps) and the trip is not changed; a trip ID longer than a trip's number
+// holds keeps the cell, as a refused entry does, and starts no trip.
+TEST_P(TripSheetHeaderTest, ARefusedTripIDTruckOrTrailerIsToldAndTheCellShowsTheStoredOneAgain) {
+    Unit("U1");
+    Unit("OLD", 'M', "N");
+    Exec("insert into Trailers (Number) values ('TR1')");
+    Trip("T1", "2026-03-01 08:00:00", "2026-03-01 17:00:00", "U1", "Trailer = 'TR1', Driver = 'Pat'");
+    gDatabase.CommitWork();
+    auto sheet = Open("T1");
+    ASSERT_EQ(sheet->header->GetTripNumber(), "T1");
+    const std::string longId(21, '7');
+    const struct {
+        const char* cell;
+        std::string typed;
+        bool keepsCell; // the entry holds the cell (refused), else the cell shows the stored value again
+        const char* shown;
+        const char* title;
+        const char* text;
+    } cases[] = {
+        {"TripID", "A/7", false, "T1", "Invalid Trip ID",
+         "The trip ID is invalid.\nIt contains an apostrofy, a dash, or a forward slash"},
+        {"TripID", "O'Hare", false, "T1", "Invalid Trip ID",
+         "The trip ID is invalid.\nIt contains an apostrofy, a dash, or a forward slash"},
+        {"Truck", "Z9", false, "U1", "Invalid Truck ID", "The unit ID is invalid."},
+        {"Truck", "old", false, "U1", "Invalid Truck ID", "The unit ID is invalid."},
+        {"Trailer", "ZZ", false, "TR1", "Invalid Trailer Number", "The trailer Number is invalid."},
+        {"TripID", longId, true, "T1", "Too long",
+         "The trip ID holds at most 20 characters; 21 were typed. Shorten it, or press Escape to keep the one "
+         "stored."},
+    };
+    const std::string before = StoredText("select UnitID from Trips where Number = 'T1'") +
+                               StoredText("select Trailer from Trips where Number = 'T1'") +
+                               StoredText("select Driver from Trips where Number = 'T1'");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.cell) + " " + c.typed);
+        boxes.Clear();
+        EXPECT_EQ(TypeNamed(*sheet->header, c.cell, c.typed), !c.keepsCell);
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].title, c.title);
+        EXPECT_EQ(boxes.Shown()[0].text, c.text);
+        EXPECT_EQ(sheet->Cell(c.cell), c.shown);
+        EXPECT_EQ(sheet->header->GetTripNumber(), "T1");
+        EXPECT_FALSE(sheet->header->Record().IsModified()) << "a refused entry is no change of the trip";
+    }
+    EXPECT_EQ(sheet->Cell("Driver"), "Pat");
+    ASSERT_TRUE(sheet->layout->CanClose());
+    EXPECT_EQ(DBCountRows("Trips"), 1);
+    EXPECT_EQ(StoredText("select UnitID from Trips where Number = 'T1'") +
+                  StoredText("select Trailer from Trips where Number = 'T1'") +
+                  StoredText("select Driver from Trips where Number = 'T1'"),
+              before);
+}
+
+// A trip ID of twenty characters is taken; an empty one shows the last trip: the latest start and, on that day,
+// the highest number.
+TEST_P(TripSheetHeaderTest, AnEmptyTripIDShowsTheLastTripAndTheLongestIDIsTaken) {
+    Unit("U1");
+    Trip("T1", "2026-03-01 08:00:00", "2026-03-01 17:00:00");
+    Trip("T2", "2026-03-02 08:00:00", "2026-03-02 17:00:00");
+    Trip("T3", "2026-03-02 08:00:00", "2026-03-02 17:00:00");
+    gDatabase.CommitWork();
+    auto sheet = Open("T1");
+    ASSERT_TRUE(TypeNamed(*sheet->header, "TripID", " "));
+    EXPECT_EQ(sheet->header->GetTripNumber(), "T3");
+    EXPECT_EQ(sheet->Cell("TripID"), "T3");
+    const std::string longest(20, 'L');
+    ASSERT_TRUE(TypeNamed(*sheet->header, "TripID", longest));
+    EXPECT_EQ(sheet->header->GetTripNumber(), longest);
+    ASSERT_TRUE(sheet->layout->CanClose());
+    EXPECT_EQ(DBCountRows("Trips", ("Number = '" + longest + "'").c_str()), 1);
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
 DERVANE_DB_TEST_SUITE(TripSheetHeaderTest);
 
 } // namespace

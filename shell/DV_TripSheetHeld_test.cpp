@@ -152,6 +152,42 @@ TEST_P(TripSheetHeldTest, AFailedRenameKeepsBothTripsAsTheyWere) {
     EXPECT_EQ(Dump("T1") + Dump("T2"), before);
 }
 
+// New Trip with the ID of a trip another user holds: the sheet moves to a trip that is free, and the unit, route
+// type and borders of the held trip are not put onto it.
+TEST_P(TripSheetHeldTest, NewTripOnAHeldTripChangesNothingOfTheTripShownInstead) {
+    if (!IsPostgres())
+        GTEST_SKIP() << "the open sheet holds a local database whole: no other user can hold a trip meanwhile";
+    Unit("U1");
+    Unit("U2");
+    Trip("T1", "2026-03-01 08:00:00");
+    Trip("T2", "2026-03-02 08:00:00", "U2");
+    Exec("update Trips set Driver = 'Pat', CostFormula = 'P', BordersOpen = 'Y' where Number = 'T1'");
+    Exec("update Trips set CostFormula = 'S', BordersOpen = 'N' where Number = 'T2'");
+    gDatabase.CommitWork();
+    const std::string before = Dump("T1") + Dump("T2");
+    auto sheet = Open("T1");
+    OtherUser other(Database());
+    ASSERT_TRUE(other.Ok());
+    ASSERT_TRUE(other.Hold("T2"));
+    platform::ScriptedModals modals;
+    modals.OnDialog([](QDialog& shown) {
+        auto& dialog = dynamic_cast<DV_NewTripDlg&>(shown);
+        dialog.ControlAs<QLineEdit>(DV_NewTripDlg::kTripIdEdit)->setText("T2");
+        dialog.ControlAs<QComboBox>(DV_NewTripDlg::kUnitCombo)->setEditText("U1");
+        dialog.Dispatch(platform::IDOK);
+    });
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kNewTrip, sheet->layout.get()));
+    ASSERT_EQ(sheet->header->GetTripNumber(), "T1");
+    EXPECT_EQ(sheet->Cell("Truck"), "U1");
+    EXPECT_EQ(sheet->Cell("Driver"), "Pat");
+    EXPECT_EQ(sheet->Cell("RouteType"), "Practical");
+    EXPECT_EQ(sheet->Cell("BordersOpen"), "Open");
+    ASSERT_TRUE(sheet->layout->CanClose());
+    sheet.reset();
+    other.Commit();
+    EXPECT_EQ(Dump("T1") + Dump("T2"), before);
+}
+
 DERVANE_DB_TEST_SUITE(TripSheetHeldTest);
 
 } // namespace

@@ -7,7 +7,6 @@
 #include "foundation/util/Conversions.h"
 #include "foundation/util/DateText.h"
 #include "foundation/util/DbLookups.h"
-#include "foundation/util/Messages.h"
 #include "foundation/util/NumberText.h"
 #include "foundation/util/UnitFleetHistory.h"
 #include "platform/os/MessageBox.h"
@@ -22,6 +21,7 @@
 #include "shell/DV_TripSheetBody.h"
 #include "shell/DV_TripSheetText.h"
 #include "shell/FindAdjacentTrip.h"
+#include "shell/ReadRecord.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -178,7 +178,7 @@ void DV_TripSheetID::RefreshStartOdometer(bool fromHistory) {
         legs_->SetStartOdometer(value);
 }
 
-bool DV_TripSheetID::ReadLocked(const std::string& tripId, bool& locked) {
+bool DV_TripSheetID::ReadLocked(const std::string& tripId, bool& locked, bool& failed) {
     std::string where;
     DB_Query::MakeCondition(where, "Number", tripId);
     record_.SetWhere(where);
@@ -187,19 +187,19 @@ bool DV_TripSheetID::ReadLocked(const std::string& tripId, bool& locked) {
     bool found = false;
     {
         DBQuietLocks quiet; // a held trip is told by the sheet, naming it
-        found = record_.Read(&locked);
+        found = ReadRecord(record_, &locked, failed);
     }
     // Only the trip row is held: the reads after it (its unit, its fleet) hold nothing.
     gDatabase.SetTempIsolation0();
     return found;
 }
 
-void DV_TripSheetID::StartNewTrip(const std::string& tripId, const std::string& unit, char routeType, char borders) {
+bool DV_TripSheetID::StartNewTrip(const std::string& tripId, const std::string& unit, char routeType, char borders) {
     record_.SetFound(false);
     record_.SetString("Number", tripId.empty() ? "1" : tripId);
     DB_Query units("Units", "*", "ActiveUnit = 'Y'", nullptr, nullptr, "ID");
     if (!units.RunSelect())
-        return;
+        return false;
     if (unit.empty() && units.FetchNext()) {
         std::string id, fleet, driver;
         units.GetString("ID", id);
@@ -212,6 +212,8 @@ void DV_TripSheetID::StartNewTrip(const std::string& tripId, const std::string& 
         }
         GetUnitDriver(id, driver);
         record_.SetString("Driver", driver);
+    } else if (unit.empty() && units.FetchFailed()) {
+        return false;
     }
     units.CloseTable();
     record_.SetNull("DateImport");
@@ -222,14 +224,16 @@ void DV_TripSheetID::StartNewTrip(const std::string& tripId, const std::string& 
     LastTripStartDate() = now;
     record_.SetString("CostFormula", SettingChar(routeType, DefaultCostFormula()));
     record_.SetString("BordersOpen", SettingChar(borders, DefaultBordersOpen()));
+    return true;
 }
 
-void DV_TripSheetID::ApplyUnit(const std::string& unit, char routeType, char borders) {
+bool DV_TripSheetID::ApplyUnit(const std::string& unit, char routeType, char borders) {
     record_.SetString("UnitID", unit);
     std::string where, fleet, driver;
     DB_Query::MakeCondition(where, "ID", unit);
     DB_Record units("Units", "*", where.c_str());
-    if (!units.Read() || units.IsNull("FleetID")) {
+    bool failed = false;
+    if (!ReadRecord(units, nullptr, failed) || units.IsNull("FleetID")) {
         record_.SetNull("FleetID");
     } else {
         units.GetString("FleetID", fleet);
@@ -239,9 +243,10 @@ void DV_TripSheetID::ApplyUnit(const std::string& unit, char routeType, char bor
     record_.SetString("Driver", driver);
     record_.SetString("CostFormula", SettingChar(routeType, DefaultCostFormula()));
     record_.SetString("BordersOpen", SettingChar(borders, DefaultBordersOpen()));
+    return !failed;
 }
 
-void DV_TripSheetID::LoadTrip(std::string tripId, int direction, const std::string& unit, char routeType,
+void DV_TripSheetID::LoadTrip(std::string tripId, int direction, const std::string& forcedUnit, char routeType,
                               char borders, bool refresh) {
     if (refresh) {
         gDatabase.SetTempIsolation0();
@@ -253,6 +258,15 @@ void DV_TripSheetID::LoadTrip(std::string tripId, int direction, const std::stri
     }
     WaitCursor wait;
     DBErrorScope oneBox;
+    // A read that fails must not pass for a trip that is not there: a new trip would be started under the number
+    // of one that exists, and written back over it. The sheet then shows no trip (the failure was told).
+    const bool toldBefore = DBErrorScope::BoxShown();
+    bool failed = false;
+    auto readFailed = [&] {
+        gDatabase.SetTempIsolation0();
+        gDatabase.RollbackWork();
+        ShowNoTrip();
+    };
     untouchedScratch_ = false;
     saveFailed_ = false;
     if (gDatabase.ConnectionLost())
@@ -260,10 +274,14 @@ void DV_TripSheetID::LoadTrip(std::string tripId, int direction, const std::stri
     loadGeneration_ = gDatabase.Generation();
     gDatabase.SetTempIsolation0();
     std::string op = direction < 0 ? "<" : ">";
-    if (tripId.empty() || direction != 0)
-        FindAdjacentTrip(op, tripId, &LastTripStartDate(), false);
+    if ((tripId.empty() || direction != 0) && !FindAdjacentTrip(op, tripId, &LastTripStartDate(), false, &failed) &&
+        failed)
+        return readFailed();
+    std::string unit = forcedUnit;
     bool locked = false;
-    bool found = ReadLocked(tripId, locked);
+    bool found = ReadLocked(tripId, locked, failed);
+    if (failed)
+        return readFailed();
     bool allHeld = false;
     bool newScratch = false;
     if (!found && locked && gDatabase.Dialect().Engine() == platform::sql::EngineKind::SQLite) {
@@ -277,6 +295,9 @@ void DV_TripSheetID::LoadTrip(std::string tripId, int direction, const std::stri
     if (!found && locked) {
         direction = -1;
         op = "<";
+        // The unit, route type and borders were meant for the held trip: the trip shown instead keeps its own.
+        unit.clear();
+        routeType = borders = 0;
         TripSheetMessage("Another user has trip " + tripId + " open.  " + kLockedMessage);
         gDatabase.SetTempIsolation0();
         if (LastTripStartDate().empty()) {
@@ -284,24 +305,30 @@ void DV_TripSheetID::LoadTrip(std::string tripId, int direction, const std::stri
             std::string where;
             DB_Query::MakeCondition(where, "Number", tripId);
             DB_Record held("Trips", "*", where.c_str());
-            if (held.Read())
+            if (ReadRecord(held, nullptr, failed))
                 held.GetString("StartDate", LastTripStartDate());
+            else if (failed)
+                return readFailed();
         }
         for (;;) {
             gDatabase.SetTempIsolation0();
             const std::string before = tripId;
-            if (!FindAdjacentTrip("<", tripId, &LastTripStartDate(), true) || tripId == before)
+            if (!FindAdjacentTrip("<", tripId, &LastTripStartDate(), true, &failed) || tripId == before)
                 break;
-            found = ReadLocked(tripId, locked);
-            if (found)
+            found = ReadLocked(tripId, locked, failed);
+            if (found || failed)
                 break;
         }
+        if (failed)
+            return readFailed();
         if (!found) {
             allHeld = true;
             for (int n = 1; n <= 10 && allHeld; ++n) {
                 tripId = "TEMP" + std::to_string(n);
                 gDatabase.SetTempIsolation0();
-                found = ReadLocked(tripId, locked);
+                found = ReadLocked(tripId, locked, failed);
+                if (failed)
+                    return readFailed();
                 if (!locked) {
                     allHeld = false;
                     newScratch = !found;
@@ -320,24 +347,27 @@ void DV_TripSheetID::LoadTrip(std::string tripId, int direction, const std::stri
     if (legs_)
         legs_->SetReadOnly(false);
     if (!found && !newScratch && direction != 0) {
-        FindAdjacentTrip(op, tripId, nullptr, false);
+        if (!FindAdjacentTrip(op, tripId, nullptr, false, &failed) && failed)
+            return readFailed();
         std::string where;
         DB_Query::MakeCondition(where, "Number", tripId);
         record_.SetWhere(where);
-        found = record_.Read();
+        found = ReadRecord(record_, nullptr, failed);
+        if (failed)
+            return readFailed();
         if (!found)
             tripId.clear();
     }
-    if (!found)
-        StartNewTrip(tripId, unit, routeType, borders);
+    if (!found && !StartNewTrip(tripId, unit, routeType, borders))
+        return readFailed();
     tripId = GetTripNumber();
     {
         std::string where;
         DB_Query::MakeCondition(where, "Number", tripId);
         record_.SetWhere(where);
     }
-    if (!unit.empty())
-        ApplyUnit(unit, routeType, borders);
+    if (!unit.empty() && !ApplyUnit(unit, routeType, borders))
+        return readFailed();
     record_.SetModified(false);
     record_.GetString("StartDate", LastTripStartDate());
     gDatabase.SetTempIsolation0();
@@ -380,6 +410,11 @@ void DV_TripSheetID::LoadTrip(std::string tripId, int direction, const std::stri
         View()->setFocus();
     else
         setFocus();
+    if (!toldBefore && DBErrorScope::BoxShown()) {
+        // A read of what the trip shows failed (its fleet, its truck's last odometer): what the sheet holds now
+        // is not the trip as stored, and is not written back.
+        return readFailed();
+    }
     if (newScratch) {
         // A scratch trip is stored only once the user types into it.
         untouchedScratch_ = true;
@@ -405,8 +440,8 @@ void DV_TripSheetID::ShowNoTrip() {
     }
 }
 
-void DV_TripSheetID::FinishEdit() {
-    if (!inEndEdit_ && View() && View()->IsEditing())
+void DV_TripSheetID::FinishEdit(bool header) {
+    if (header && !inEndEdit_ && View() && View()->IsEditing())
         CommitEdit();
     if (legs_ && legs_->View() && legs_->View()->IsEditing())
         legs_->CommitEdit();
@@ -420,8 +455,9 @@ bool DV_TripSheetID::SaveTrip(bool finishEdit, bool commit) {
             gDatabase.RollbackWork();
         return false;
     }
-    if (finishEdit)
-        FinishEdit();
+    // A leg being typed is part of the trip on every save; the header's own entry only when asked (the trip ID's
+    // end of edit saves from inside that entry).
+    FinishEdit(finishEdit);
     const std::string number = GetTripNumber();
     const bool legsChanged = legs_ && legs_->IsModified();
     // Nothing of a failed save stays in the database: the row goes back with the legs. What the user typed stays
@@ -526,7 +562,11 @@ bool DV_TripSheetID::PrintTripSheet(QPrinter& printer, bool ask) {
     printer.setDocName(QStringLiteral("TripSht"));
     QPainter painter;
     if (!GetBook() || !painter.begin(&printer)) {
-        ShowError("Error printing Trip Sheet.\nEror code: %ld", 1L);
+        platform::BoxRequest box;
+        box.title = kTripSheetCaption;
+        box.text = "Error printing Trip Sheet.\nEror code: 1";
+        box.icon = platform::BoxIcon::Error;
+        platform::ShowMessageBox(box);
         return false;
     }
     // The page is laid out in 1/600 inch from its printable corner, as the sheets were first printed.

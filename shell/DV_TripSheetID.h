@@ -53,8 +53,9 @@ public:
     bool CycleChoice(int row, int col, int step);
 
     // direction 0 loads the trip, +1 the next, -1 the previous one; unit, route type and borders (when not empty
-    // or 0) are forced onto the trip. refresh only stores and commits the trip as it is.
-    void LoadTrip(std::string tripId, int direction, const std::string& unit = {}, char routeType = 0,
+    // or 0) are forced onto the trip, never onto one shown instead because another user holds the trip asked
+    // for. refresh only stores and commits the trip as it is.
+    void LoadTrip(std::string tripId, int direction, const std::string& forcedUnit = {}, char routeType = 0,
                   char borders = 0, bool refresh = false);
     // Writes the row and the legs; with commit, commits when something was written and nothing failed. Any
     // failure (the commit's included) rolls the whole trip back (row and legs), whatever commit says; the sheet
@@ -110,19 +111,26 @@ protected:
     bool KeepsCellOnDelete(int row, int col) const override;
 
 private:
-    // Reads the trip row under a row lock (isolation 2); returns found, and tells whether another user holds it.
-    bool ReadLocked(const std::string& tripId, bool& locked);
-    void StartNewTrip(const std::string& tripId, const std::string& unit, char routeType, char borders);
-    void ApplyUnit(const std::string& unit, char routeType, char borders);
+    // Reads the trip row under a row lock (isolation 2); returns found, and tells whether another user holds it
+    // or the read failed.
+    bool ReadLocked(const std::string& tripId, bool& locked, bool& failed);
+    // The new-trip defaults; false when the active units could not be read.
+    bool StartNewTrip(const std::string& tripId, const std::string& unit, char routeType, char borders);
+    // The unit with its fleet and driver, and the route type and borders; false when the unit could not be read.
+    bool ApplyUnit(const std::string& unit, char routeType, char borders);
     void ShowNoTrip();
     // The named cell at (row, col), or empty.
     std::string NameAt(int row, int col) const;
-    void FinishEdit();
+    // Ends the legs pane's pending cell edit, and the header's own when header is set.
+    void FinishEdit(bool header);
     // A typed StartDate, StartTime, EndDate or EndTime: stored and carried to the legs, or false (rejected).
     bool EndDateTimeEdit(const std::string& name, std::string& text);
     // A typed Origin (stop 1) or Destination (stop 2): looked up when routing is available; stored as its display
     // name. Answers whether the cell shows a place that was found (or nothing could be checked).
     bool EndPlaceEdit(const std::string& name, std::string& text);
+    // A text longer than the Trips column holds: told in a box naming it (label) and true. In a cell the box says
+    // how to leave the cell.
+    bool RefuseTooLong(const std::string& column, const std::string& text, const std::string& label, bool inCell);
     // The origin and destination entries as the trip stores them, not yet looked up.
     void ResetPlaces(const std::string& origin, const std::string& destination);
 

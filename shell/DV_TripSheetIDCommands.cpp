@@ -17,6 +17,7 @@
 #include "resources/StringTable.h"
 #include "shell/DV_NewTripDlg.h"
 #include "shell/DV_TripSheetBody.h"
+#include "shell/ReadRecord.h"
 
 namespace {
 
@@ -35,13 +36,14 @@ bool RefuseTripID(const std::string& id) {
     return true;
 }
 
-// The stored trip of that number, read without a lock; false when there is none.
-bool ReadStoredTrip(const std::string& number, DB_Record& trip) {
+// The stored trip of that number, read without a lock; false when there is none, and false with failed set when
+// it could not be read.
+bool ReadStoredTrip(const std::string& number, DB_Record& trip, bool& failed) {
     std::string where;
     DB_Query::MakeCondition(where, "Number", number);
     trip.SetWhere(where);
     gDatabase.SetTempIsolation0();
-    return trip.Read();
+    return ReadRecord(trip, nullptr, failed);
 }
 
 } // namespace
@@ -50,7 +52,7 @@ bool DV_TripSheetID::ChangeTripID(const std::string& typed, bool overwrite) {
     const std::string newId = Trimmed(typed);
     if (readOnly_ || newId.empty())
         return false;
-    if (RefuseTripID(newId))
+    if (RefuseTripID(newId) || RefuseTooLong("Number", newId, "trip ID", false))
         return false;
     const std::string oldId = GetTripNumber();
     const bool replacing = TripNumberExists(newId);
@@ -105,7 +107,14 @@ void DV_TripSheetID::CmNewTrip() {
     // chosen unit and the default route type and borders.
     DB_Record stored("Trips", "*");
     std::string unit = dialog.GetUnitID(), routeType, borders;
-    if (ReadStoredTrip(dialog.GetTripID(), stored)) {
+    bool failed = false;
+    const bool exists = ReadStoredTrip(dialog.GetTripID(), stored, failed);
+    if (failed) {
+        // Not knowing whether the trip exists, nothing is forced onto it: the shown trip is held again.
+        LoadTrip(GetTripNumber(), 0);
+        return;
+    }
+    if (exists) {
         stored.GetString("UnitID", unit);
         stored.GetString("CostFormula", routeType);
         stored.GetString("BordersOpen", borders);
@@ -127,7 +136,14 @@ void DV_TripSheetID::CmDuplicateTrip() {
     const std::string newId = dialog.GetTripID(), unit = dialog.GetUnitID();
     DBErrorScope oneBox;
     DB_Record existing("Trips", "*");
-    if (ReadStoredTrip(newId, existing) || !ReadStoredTrip(source, existing)) {
+    bool failed = false;
+    const bool exists = ReadStoredTrip(newId, existing, failed);
+    const bool sourceRead = !failed && !exists && ReadStoredTrip(source, existing, failed);
+    if (failed) {
+        LoadTrip(source, 0); // what could not be read is not copied; the source trip is held again
+        return;
+    }
+    if (!sourceRead) {
         LoadTrip(newId, 0);
         return;
     }
@@ -136,7 +152,7 @@ void DV_TripSheetID::CmDuplicateTrip() {
     std::string now, driver, fleet;
     GetDateString(now, true);
     DB_Record copy("Trips", "*");
-    ReadStoredTrip(newId, copy); // not there: every column at its default
+    ReadStoredTrip(newId, copy, failed); // not there: every column at its default
     copy.SetString("Number", newId);
     copy.SetString("UnitID", unit);
     for (const char* column : {"CostFormula", "BordersOpen", "Trailer", "Origin", "Destination", "Driver"}) {
@@ -151,7 +167,8 @@ void DV_TripSheetID::CmDuplicateTrip() {
     std::string unitWhere;
     DB_Query::MakeCondition(unitWhere, "ID", unit);
     DB_Record unitRow("Units", "*", unitWhere.c_str());
-    if (unitRow.Read() && !unitRow.IsNull("FleetID")) {
+    bool unitFailed = false;
+    if (ReadRecord(unitRow, nullptr, unitFailed) && !unitRow.IsNull("FleetID")) {
         unitRow.GetString("FleetID", fleet);
         copy.SetString("FleetID", fleet);
     } else {
@@ -166,7 +183,7 @@ void DV_TripSheetID::CmDuplicateTrip() {
     copy.SetModified(true);
     std::string sourceWhere;
     DB_Query::MakeCondition(sourceWhere, "TripNumber", source);
-    bool ok = copy.Save();
+    bool ok = !failed && !unitFailed && copy.Save();
     // The legs and the stops row for row under the new number, dated with the new start; what ties a row to an
     // import or a closed-out quarter stays with the source.
     auto copyRows = [&](const char* table, const char* columns, const char* dateColumn) {
@@ -206,7 +223,9 @@ void DV_TripSheetID::CmChangeTripID() {
     if (input.Execute() != platform::IDOK)
         return;
     const std::string newId = Trimmed(text);
-    if (newId.empty() || RefuseTripID(newId) || newId == GetTripNumber())
+    // The box takes 30 characters; what the trip's number holds is the database's, told before anything changes.
+    if (newId.empty() || RefuseTripID(newId) || newId == GetTripNumber() ||
+        RefuseTooLong("Number", newId, "trip ID", false))
         return;
     bool overwrite = false;
     if (TripNumberExists(newId)) {

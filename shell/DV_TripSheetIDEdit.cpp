@@ -123,6 +123,7 @@ void DV_TripSheetID::OnEndEdit(std::string& text, int* cancel) {
     GetBook()->GetActiveCell(row, col);
     const std::string name = NameAt(row, col);
     bool accepted = true;
+    bool restored = false; // a refused trip ID, truck or trailer: the cell shows the stored one again
     bool placeFound = true;
     auto invalid = [](const char* title, int textId, const char* fallback) {
         platform::BoxRequest box;
@@ -131,39 +132,28 @@ void DV_TripSheetID::OnEndEdit(std::string& text, int* cancel) {
         box.icon = platform::BoxIcon::Warning;
         platform::ShowMessageBox(box);
     };
-    // A text longer than its column holds is refused with a word, never cut short unseen.
-    const bool tooLong = [&] {
-        if (name != "Driver" && name != "Origin" && name != "Destination")
-            return false;
-        const int limit = record_.GetFieldLength(name) - 1; // the length counts the terminator
-        const size_t typed = QString::fromStdString(Trimmed(text)).size();
-        if (limit <= 0 || typed <= static_cast<size_t>(limit))
-            return false;
-        platform::BoxRequest box;
-        box.title = "Too long";
-        box.text = "The " + name + " holds at most " + std::to_string(limit) + " characters; " +
-                   std::to_string(typed) + " were typed. Shorten it, or press Escape to keep the one stored.";
-        box.icon = platform::BoxIcon::Warning;
-        platform::ShowMessageBox(box);
-        return true;
-    }();
+    // A text longer than its column holds is refused with a word, never cut short unseen (a trip ID so long could
+    // be neither stored nor left).
+    const bool tooLong = (name == "Driver" || name == "Origin" || name == "Destination" || name == "TripID") &&
+                         RefuseTooLong(name == "TripID" ? "Number" : name, Trimmed(text),
+                                       name == "TripID" ? "trip ID" : name, true);
     if (tooLong) {
         accepted = false;
     } else if (name == "TripID") {
         const std::string id = Trimmed(text);
         if (id.find('\'') != std::string::npos || id.find('/') != std::string::npos) {
             invalid("Invalid Trip ID", 60, "The trip ID is invalid.");
-            accepted = false;
-        } else if (id.empty()) {
-            accepted = false;
-        } else if (id != GetTripNumber() || readOnly_) {
+            restored = true;
+        } else if (id != GetTripNumber() || id.empty() || readOnly_) {
+            // An empty trip ID shows the last trip (the latest start, on that day the highest number).
             if (!SaveTrip(false, true) && saveFailed_) {
                 accepted = false; // the shown trip's typed changes stay until they are saved
             } else {
                 LoadTrip(id, 0);
-                text = GetTripNumber();
             }
         }
+        if (accepted)
+            text = GetTripNumber();
     } else if (name == "Driver") {
         record_.SetString(name, text);
     } else if (name == "Origin" || name == "Destination") {
@@ -173,7 +163,8 @@ void DV_TripSheetID::OnEndEdit(std::string& text, int* cancel) {
         const std::string unit = KeyIgnoringCase("Units", "ID", "ActiveUnit = 'Y'", Trimmed(text));
         if (unit.empty()) {
             invalid("Invalid Truck ID", 54, "The unit ID is invalid.");
-            accepted = false;
+            text = GetUnitID();
+            restored = true;
         } else if (char newUnits = odometerUnits_; !ReadUnitOdometerUnits(unit, newUnits)) {
             accepted = false; // the layer told why; the trip keeps its truck
         } else {
@@ -210,7 +201,8 @@ void DV_TripSheetID::OnEndEdit(std::string& text, int* cancel) {
         const std::string trailer = text.empty() ? text : KeyIgnoringCase("Trailers", "Number", nullptr, text);
         if (!text.empty() && trailer.empty()) {
             invalid("Invalid Trailer Number", 1156, "The trailer Number is invalid.");
-            accepted = false;
+            record_.GetString("Trailer", text);
+            restored = true;
         } else {
             text = trailer;
             record_.SetString("Trailer", text);
@@ -243,7 +235,7 @@ void DV_TripSheetID::OnEndEdit(std::string& text, int* cancel) {
             }
         }
     }
-    if (name != "TripID" && accepted && !name.empty()) {
+    if (name != "TripID" && accepted && !restored && !name.empty()) {
         record_.SetModified(true);
         if (name == "Origin" || name == "Destination")
             routeRun_ = false;
@@ -258,6 +250,21 @@ void DV_TripSheetID::OnEndEdit(std::string& text, int* cancel) {
     if (accepted)
         if (DV_Application* app = DV_Application::Instance())
             app->EnableCommands();
+}
+
+bool DV_TripSheetID::RefuseTooLong(const std::string& column, const std::string& text, const std::string& label,
+                                   bool inCell) {
+    const int limit = record_.GetFieldLength(column) - 1; // the length counts the terminator
+    const size_t typed = QString::fromStdString(text).size();
+    if (limit <= 0 || typed <= static_cast<size_t>(limit))
+        return false;
+    platform::BoxRequest box;
+    box.title = "Too long";
+    box.text = "The " + label + " holds at most " + std::to_string(limit) + " characters; " + std::to_string(typed) +
+               " were typed." + (inCell ? " Shorten it, or press Escape to keep the one stored." : "");
+    box.icon = platform::BoxIcon::Warning;
+    platform::ShowMessageBox(box);
+    return true;
 }
 
 void DV_TripSheetID::ResetPlaces(const std::string& origin, const std::string& destination) {

@@ -111,6 +111,25 @@ protected:
             count.GetLong("COUNT(*)", n);
         return n;
     }
+    // Every committed row of Trips and TripLegs, as another program reads them.
+    std::string CommittedTrips() {
+        OtherUser reader(Database());
+        std::string out;
+        for (const auto& [table, order] : {std::pair("Trips", "Number"), std::pair("TripLegs", "TripNumber, LegSequence")}) {
+            DB_Query q(table, "*", nullptr, nullptr, nullptr, order);
+            q.UseDatabase(reader.Db());
+            if (!q.RunSelect())
+                return std::string("read failed");
+            for (int rows = 0; rows < 100 && q.FetchNext(); ++rows)
+                for (int i = 0; i < q.GetFieldCount(); ++i) {
+                    std::string value;
+                    q.GetString(i, value);
+                    out += (q.IsNull(i) ? std::string("NULL") : value) + "|";
+                }
+            q.CloseTable();
+        }
+        return out;
+    }
     static void TypeLegDistance(Sheet& sheet, short leg, double miles) {
         sheet.legs->FindLeg(leg)->NonTollMiles = miles;
         sheet.legs->SetModified(true);
@@ -165,24 +184,7 @@ TEST_P(TripSheetSaveTest, ACommitThatFailsSavesNothingSaysSoOnceAndKeepsTheTyped
 // Every read and write of a save in turn answers an error: each such save stores nothing, tells it once and keeps
 // the typed trip; no failure is passed over as if the step had worked.
 TEST_P(TripSheetSaveTest, AReadOrWriteThatFailsAtAnyStepOfASaveStoresNothingAndKeepsTheTypedTrip) {
-    auto committed = [this] {
-        OtherUser reader(Database());
-        std::string out;
-        for (const auto& [table, order] : {std::pair("Trips", "Number"), std::pair("TripLegs", "TripNumber, LegSequence")}) {
-            DB_Query q(table, "*", nullptr, nullptr, nullptr, order);
-            q.UseDatabase(reader.Db());
-            if (!q.RunSelect())
-                return std::string("read failed");
-            for (int rows = 0; rows < 100 && q.FetchNext(); ++rows)
-                for (int i = 0; i < q.GetFieldCount(); ++i) {
-                    std::string value;
-                    q.GetString(i, value);
-                    out += (q.IsNull(i) ? std::string("NULL") : value) + "|";
-                }
-            q.CloseTable();
-        }
-        return out;
-    };
+    auto committed = [this] { return CommittedTrips(); };
     const std::string before = committed();
     auto sheet = Open("T1");
     sheet->header->Record().SetString("Driver", "Lee");
@@ -216,6 +218,89 @@ TEST_P(TripSheetSaveTest, AReadOrWriteThatFailsAtAnyStepOfASaveStoresNothingAndK
     EXPECT_EQ(Committed("Trips", "Number = 'T1' and Driver = 'Lee'"), 1);
     EXPECT_EQ(Committed("TripLegs", "TripNumber = 'T1'"), 3);
     EXPECT_EQ(Committed("TripLegs", "TripNumber = 'T1' and LegSequence = 2 and NonTollMiles = 25"), 1);
+}
+
+// Every read and write of a move to another trip in turn answers an error: whatever the sheet shows then, leaving
+// it stores nothing in place of a trip that could not be read.
+TEST_P(TripSheetSaveTest, AReadOrWriteThatFailsAtAnyStepOfALoadChangesNoStoredTrip) {
+    Exec("insert into Trips (Number, UnitID, StartDate, EndDate, Driver, Origin) values "
+         "('T2', 'K1', '2026-03-02 08:00:00', '2026-03-02 17:00:00', 'Kim', 'Gary, IN')");
+    // T1's fleet is read again as it is shown: a failed read of it must not store it as none.
+    Exec("insert into UnitHistory (RecordNumber, UnitID, AssignmentDate, FleetName) values (1, 'M1', '2026-01-01', "
+         "'North')");
+    Exec("update Trips set FleetID = 'North' where Number = 'T1'");
+    gDatabase.CommitWork();
+    const std::string before = CommittedTrips();
+    int step = 0;
+    for (;; ++step) {
+        ASSERT_LT(step, 300);
+        SCOPED_TRACE("engine call " + std::to_string(step));
+        auto sheet = Open("T2");
+        ASSERT_EQ(sheet->header->GetTripNumber(), "T2");
+        boxes.Clear();
+        DBFailEngineCalls(1, step);
+        sheet->header->OpenTrip("T1");
+        const int left = DBEngineFaultsLeft();
+        DBFailEngineCalls(0);
+        if (left == 0) {
+            EXPECT_GE(boxes.Shown().size(), 1u) << "a failed step is told";
+            // What the sheet shows now is either a trip as stored or nothing to change.
+            const std::string shown = sheet->header->GetTripNumber();
+            if (!sheet->header->IsReadOnly() && (shown == "T1" || shown == "T2")) {
+                std::string driver;
+                sheet->header->Record().GetString("Driver", driver);
+                EXPECT_EQ(driver, shown == "T1" ? "Pat" : "Kim");
+            }
+        }
+        sheet->layout->CanClose(); // a trip that could not be saved is given up (the boxes answer Yes)
+        sheet.reset();
+        EXPECT_EQ(CommittedTrips(), before);
+        if (left == 1)
+            break; // the move ran without a failure
+    }
+    EXPECT_GT(step, 5) << "a move saves the trip it leaves, then finds and reads the next one";
+}
+
+// New Trip onto an existing trip and Duplicate Trip, each with every read and write in turn answering an error:
+// the existing trip keeps its own unit, and a copy is stored whole (trip and legs) or not at all.
+TEST_P(TripSheetSaveTest, NewAndDuplicateTripWithAFailedReadOrWriteAtAnyStepChangeNoOtherTrip) {
+    Exec("insert into Trips (Number, UnitID, StartDate, EndDate, CostFormula, BordersOpen) values "
+         "('T2', 'K1', '2026-03-02 08:00:00', '2026-03-02 17:00:00', 'S', 'N')");
+    gDatabase.CommitWork();
+    const std::string before = CommittedTrips();
+    const struct {
+        int command;
+        const char* typed;
+    } cases[] = {{tripmenu::kNewTrip, "T2"}, {tripmenu::kDuplicateTrip, "T5"}};
+    for (const auto& c : cases) {
+        int step = 0;
+        for (;; ++step) {
+            ASSERT_LT(step, 300);
+            SCOPED_TRACE(std::string(c.typed) + ", engine call " + std::to_string(step));
+            auto sheet = Open("T1");
+            platform::ScriptedModals modals;
+            modals.OnDialog([&](QDialog& shown) {
+                auto& dialog = dynamic_cast<DV_NewTripDlg&>(shown);
+                dialog.ControlAs<QLineEdit>(DV_NewTripDlg::kTripIdEdit)->setText(c.typed);
+                dialog.ControlAs<QComboBox>(DV_NewTripDlg::kUnitCombo)->setEditText("M1");
+                DBFailEngineCalls(1, step); // after the dialog's own reads
+                dialog.Dispatch(platform::IDOK);
+            });
+            ASSERT_TRUE(platform::RouteCommand(c.command, sheet->layout.get()));
+            const int left = DBEngineFaultsLeft();
+            DBFailEngineCalls(0);
+            sheet->layout->CanClose();
+            sheet.reset();
+            const long copies = DBCountRows("Trips", "Number = 'T5'");
+            EXPECT_EQ(DBCountRows("TripLegs", "TripNumber = 'T5'"), copies * 2) << "a copy has both legs";
+            Exec("delete from Trips where Number = 'T5'");
+            gDatabase.CommitWork();
+            EXPECT_EQ(CommittedTrips(), before); // T2 keeps its unit, route type and borders; T1 is untouched
+            if (left == 1)
+                break; // the command ran without a failure
+        }
+        EXPECT_GT(step, 3);
+    }
 }
 
 TEST_P(TripSheetSaveTest, DeleteRenameAndDuplicateWhoseCommitFailsLeaveEveryTripAsItWas) {

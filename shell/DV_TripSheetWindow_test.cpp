@@ -166,8 +166,9 @@ TEST_P(TripSheetWindowTest, TripsAreTypedSavedReopenedAndDeletedThroughTheMainWi
     EXPECT_EQ(header->GetTripNumber(), "2");
     EXPECT_EQ(legs->LegCount(), 0);
     boxes.Clear();
-    EXPECT_FALSE(TypeNamed(*header, "TripID", "A/7"));
-    EXPECT_FALSE(TypeNamed(*header, "Truck", "Z9"));
+    EXPECT_TRUE(TypeNamed(*header, "TripID", "A/7")); // told, and the cell shows the trip's ID again
+    EXPECT_EQ(NamedText(*header, "TripID"), "2");
+    EXPECT_TRUE(TypeNamed(*header, "Truck", "Z9"));
     ASSERT_EQ(boxes.Shown().size(), 2u);
     EXPECT_EQ(boxes.Shown()[0].title, "Invalid Trip ID");
     EXPECT_EQ(boxes.Shown()[0].text, "The trip ID is invalid.\nIt contains an apostrofy, a dash, or a forward slash");
@@ -468,7 +469,7 @@ TEST_P(TripSheetWindowTest, HeaderAndLegCellsCheckDatesOdometersTrailersAndSplit
         const char* title; // nullptr: no message
         const char* text;
     } refusals[] = {
-        {"Trailer", "ZZ", false, "Invalid Trailer Number", "The trailer Number is invalid."},
+        {"Trailer", "ZZ", true, "Invalid Trailer Number", "The trailer Number is invalid."}, // the stored one again
         {"EndDate", "2/28/2026", false, nullptr, nullptr},          // before the start
         {"StartDate", "13/45/2026", true, "WARNING",
          "An invalid date has been specified.  TRAKVEL|Dervane is going to revert to the last date that was entered "

@@ -241,6 +241,26 @@ TEST_P(TripSheetTest, SavingWhenOnlyTheLegsChangedWritesThemAndNothingElse) {
     EXPECT_EQ(DBCountRows("Trips"), 1);
 }
 
+// A leg still being typed when another trip ID is typed into the header belongs to the trip left: it is saved
+// with it, not lost with the legs the next trip brings.
+TEST_P(TripSheetTest, ALegBeingTypedIsSavedWhenATripIDIsTypedIntoTheHeader) {
+    Unit("U1");
+    Trip("T1", "2026-03-01 08:00:00");
+    Trip("T2", "2026-03-02 08:00:00");
+    Leg("T1", 1, "IL", 10, 110);
+    auto sheet = Open("T1");
+    sheet->layout->show();
+    DV_TripSheetBody& legs = *sheet->legs;
+    legs.GetBook()->SetActiveCell(legs.GetHeaderRow() + 1, legs.GetColumn(DV_TripSheetBody::kDistNonToll));
+    const QString typed = QStringLiteral("44");
+    ASSERT_TRUE(legs.View()->StartEdit(&typed));
+    ASSERT_TRUE(shelltest::TypeNamed(*sheet->header, "TripID", "T2"));
+    EXPECT_EQ(sheet->header->GetTripNumber(), "T2");
+    EXPECT_FALSE(legs.View()->IsEditing());
+    EXPECT_EQ(Stored("select NonTollMiles from TripLegs where TripNumber = 'T1' and LegSequence = 1"), 44);
+    EXPECT_EQ(legs.LegCount(), 0);
+}
+
 // A typed trip ID that no trip has starts that trip now, on the first active unit, and leaving keeps it; a load
 // that names a unit takes that unit's fleet, driver and the default route choices even for a stored trip.
 TEST_P(TripSheetTest, AnUnknownIDStartsThatTripAndAGivenUnitResetsItsFleetAndDriver) {
@@ -564,6 +584,70 @@ TEST_P(TripSheetTest, PrintingPutsFortyEightLegRowsOnAPage) {
         if (bytes.compare(at, 12, "/Type /Pages") != 0)
             ++pages;
     EXPECT_EQ(pages, 2u); // 63 rows: 48, then 15
+}
+
+TEST_P(TripSheetTest, APrintThatCannotStartIsToldUnderTheProgramsName) {
+    Unit("U1");
+    Trip("T1", "2026-03-01 08:00:00");
+    auto sheet = Open("T1");
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString((Database().Folder() / "no such folder" / "trip.pdf").string()));
+    boxes.Clear();
+    EXPECT_FALSE(sheet->layout->Print(false, printer));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].title, "TRAKVEL|Dervane");
+    EXPECT_EQ(boxes.Shown()[0].text, "Error printing Trip Sheet.\nEror code: 1");
+    EXPECT_EQ(boxes.Shown()[0].icon, platform::BoxIcon::Error);
+}
+
+// Change Trip ID's box takes thirty characters; a new ID longer than a trip's number holds is told before anything
+// is saved, deleted or renamed, on both engines (one of which would store it, the other refuse it mid-rename).
+TEST_P(TripSheetTest, ChangeTripIDRefusesAnIDLongerThanATripsNumberHolds) {
+    Unit("U1");
+    Trip("T1", "2026-03-01 08:00:00");
+    Leg("T1", 1, "IL", 10, 110);
+    gDatabase.CommitWork();
+    const std::string before = Dump("T1");
+    auto sheet = Open("T1");
+    platform::ScriptedModals modals;
+    int limit = 0;
+    const auto change = [&](const std::string& typed) {
+        modals.OnDialog([&, typed](QDialog& shown) {
+            auto& input = dynamic_cast<platform::Dialog&>(shown);
+            auto* edit = input.ControlAs<QLineEdit>(TInputDialog::kEdit);
+            limit = edit->maxLength();
+            edit->setText(QString::fromStdString(typed));
+            input.Dispatch(platform::IDOK);
+        });
+        boxes.Clear();
+        return platform::RouteCommand(tripmenu::kChangeTripID, sheet->layout.get());
+    };
+    const std::string longest(20, 'N');
+    const struct {
+        std::string typed;
+        bool renamed; // else refused with the box
+    } cases[] = {{std::string(30, 'N'), false}, {std::string(21, 'N'), false}, {" " + longest + " ", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ASSERT_TRUE(change(c.typed));
+        EXPECT_EQ(limit, 30);
+        if (!c.renamed) {
+            ASSERT_EQ(boxes.Shown().size(), 1u);
+            EXPECT_EQ(boxes.Shown()[0].title, "Too long");
+            EXPECT_EQ(boxes.Shown()[0].text, "The trip ID holds at most 20 characters; " +
+                                                 std::to_string(c.typed.size()) + " were typed.");
+            EXPECT_EQ(sheet->header->GetTripNumber(), "T1");
+            EXPECT_EQ(Dump("T1"), before);
+            EXPECT_EQ(DBCountRows("Trips"), 1);
+        } else {
+            EXPECT_TRUE(boxes.Shown().empty());
+            EXPECT_EQ(sheet->header->GetTripNumber(), longest);
+        }
+    }
+    ASSERT_TRUE(sheet->layout->CanClose());
+    EXPECT_EQ(DBCountRows("TripLegs", ("TripNumber = '" + longest + "' and Jurisdiction = 'IL'").c_str()), 1);
+    EXPECT_EQ(DBCountRows("Trips"), 1);
 }
 
 TEST_P(TripSheetTest, BorderStatesListEveryJurisdictionsRealNeighbours) {
