@@ -133,6 +133,9 @@ TEST_P(ImportEngineRulesTest, NumericFieldsReadAsTheTextAndTheFieldsDecimalPlace
     } wholes[] = {
         {"2019", true, 2019}, {"", true, 0},     {"0042", true, 42}, {"20 19", false, 0},
         {"-1", false, 0},     {"19.5", false, 0}, {"1e3", false, 0},
+        // The 32-bit range counts the value, not the digits: leading zeros do not take a number out of it.
+        {"000000002019", true, 2019}, {"0000000000000", true, 0}, {"002147483647", true, 2147483647},
+        {"2147483648", false, 0},     {"12345678901", false, 0},  {"99999999999999999999999", false, 0},
     };
     for (const auto& c : wholes) {
         int whole = -1;
