@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <ctime>
+#include <system_error>
 
 #include "foundation/util/Messages.h"
 #include "foundation/util/TextFormat.h"
@@ -171,7 +172,10 @@ bool DV_Import<R, S>::ParseDecimalField(double& value, const std::string& text, 
     // Read in the C locale's form whatever locale the program runs in (a decimal comma locale would otherwise
     // stop at the point); reading stops at a second point. Nothing read (no digit) is 0.
     value = 0.0;
-    std::from_chars(number.data(), number.data() + number.size(), value);
+    if (std::from_chars(number.data(), number.data() + number.size(), value).ec == std::errc::result_out_of_range) {
+        value = 0.0;  // more digits than any amount has
+        return false;
+    }
     if (value < 0) {
         return false;
     }

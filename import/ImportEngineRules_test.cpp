@@ -104,6 +104,7 @@ TEST_P(ImportEngineRulesTest, NumericFieldsReadAsTheTextAndTheFieldsDecimalPlace
     format.Fields[5].FormatString = "x";
     ScriptedProgress progress;
     EngineProbe probe(progress, "unused.tra", false, nullptr, format);
+    const std::string manyNines(400, '9');
     const struct {
         const char* text;
         int field;
@@ -120,6 +121,7 @@ TEST_P(ImportEngineRulesTest, NumericFieldsReadAsTheTextAndTheFieldsDecimalPlace
         {"-5", 4, false, 0.0},
         {"12a", 4, false, 0.0},
         {"1 2", 4, false, 0.0},
+        {manyNines.c_str(), 4, false, 0.0},  // beyond any double: no amount, not infinity
     };
     for (const auto& c : decimals) {
         double value = -1;
