@@ -113,6 +113,8 @@ protected:
     DB_Record legs_{"TripLegs", "*"};
 
 private:
+    // Opens the history file for appending; false (told to the user) when it cannot be written.
+    bool OpenHistory();
     void WriteHistoryLine(const std::string& text);
 
     std::ofstream history_;

@@ -3,12 +3,15 @@
 #pragma once
 
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
 #include <ctime>
+#include <system_error>
 
 #include "foundation/util/Messages.h"
 #include "foundation/util/TextFormat.h"
 #include "import/DV_Import.h"
+#include "import/ImportInput.h"
 #include "resources/StringTable.h"
 
 namespace importloop {
@@ -47,6 +50,7 @@ DV_Import<R, S>::DV_Import(ImportProgress& dialog, std::string inputPath, bool r
 template <class R, class S>
 int DV_Import<R, S>::Import() {
     std::ifstream input(inputPath_);
+    SkipByteOrderMark(input);
     long lineNumber = 0;
     double total = 0.0;
     bool firstStored = true;
@@ -61,7 +65,7 @@ int DV_Import<R, S>::Import() {
         ShowError("The import report '%s' could not be written.", reportPath_);
     }
     if (context_ && !context_->historyFile.empty()) {
-        history_.open(context_->historyFile, std::ios::app);
+        OpenHistory();
         WriteHistoryHeader();
     }
     std::string line;
@@ -159,13 +163,18 @@ bool DV_Import<R, S>::ParseDecimalField(double& value, const std::string& text, 
             return false;
         }
     }
+    std::string digits;
     if (commas) {
-        std::string digits;
         for (char c : text)
             if (c != ',') digits += c;
-        value = std::strtod(digits.c_str(), nullptr);
-    } else {
-        value = std::strtod(text.c_str(), nullptr);
+    }
+    const std::string_view number = commas ? std::string_view(digits) : std::string_view(text);
+    // Read in the C locale's form whatever locale the program runs in (a decimal comma locale would otherwise
+    // stop at the point); reading stops at a second point. Nothing read (no digit) is 0.
+    value = 0.0;
+    if (std::from_chars(number.data(), number.data() + number.size(), value).ec == std::errc::result_out_of_range) {
+        value = 0.0;  // more digits than any amount has
+        return false;
     }
     if (value < 0) {
         return false;
@@ -194,8 +203,11 @@ bool DV_Import<R, S>::ParseLongField(long& value, const std::string& text, int) 
     for (char c : text) {
         if (!std::isdigit(static_cast<unsigned char>(c))) return false;
     }
-    if (text.size() > 10) return false; // beyond the 32-bit range
-    const long long wide = text.empty() ? 0 : std::strtoll(text.c_str(), nullptr, 10);
+    // Leading zeros do not count toward the 32-bit range ("000000002019" is 2019); a value beyond it fails.
+    const auto first = text.find_first_not_of('0');
+    if (first == std::string::npos) return true;
+    if (text.size() - first > 10) return false;
+    const long long wide = std::strtoll(text.c_str() + first, nullptr, 10);
     if (wide > 2147483647LL) return false;
     value = static_cast<long>(wide);
     return true;
@@ -259,6 +271,15 @@ void DV_Import<R, S>::ReportUnfinishedTrip(const std::string& trip, int message)
     ++unfinishedTrips_;
     std::ofstream report(reportPath_, std::ios::app);
     report << "Trip " << trip << " : " << importloop::Message(message) << "\n";
+}
+
+template <class R, class S>
+bool DV_Import<R, S>::OpenHistory() {
+    history_.open(context_->historyFile, std::ios::app);
+    if (!history_.is_open()) {
+        ShowError("The import history '%s' could not be written.", context_->historyFile);
+    }
+    return history_.is_open();
 }
 
 template <class R, class S>

@@ -77,6 +77,9 @@ inline bool AddFormattedMatch(DV_TKVServer& server, std::int32_t trip, const std
 template <class R, class S>
 int DV_Import<R, S>::RunTrips() {
     std::ofstream report(reportPath_, std::ios::app);
+    if (!report) {
+        ShowError("The import report '%s' could not be written.", reportPath_);
+    }
     {
         DB_Query count("TempTripFuel", "COUNT(*)");
         if (!count.RunSelect()) {
@@ -294,8 +297,7 @@ int DV_Import<R, S>::RunTrips() {
     stops.CloseTable();
     report.flush();  // the odometer update may add lines of its own
     UpdateOdometers(1);
-    if (context_ && !context_->historyFile.empty()) {
-        history_.open(context_->historyFile, std::ios::app);
+    if (context_ && !context_->historyFile.empty() && OpenHistory()) {
         WriteHistoryMiles(total);
         history_.close();
     }

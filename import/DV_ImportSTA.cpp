@@ -10,6 +10,7 @@
 #include "import/DV_ImportRouting.h"
 #include "import/ImportDateTime.h"
 #include "import/ImportFieldReader.h"
+#include "import/ImportInput.h"
 
 template class DV_Import<STARecord, STAStatusClass>;
 
@@ -69,6 +70,7 @@ DV_ImportSTA::DV_ImportSTA(ImportProgress& dialog, std::string inputPath, bool r
                            const ImportContext* context, const ImportFormat& format)
     : DV_Import(dialog, std::move(inputPath), runAllowed, context, format) {
     std::ifstream input(inputPath_);
+    SkipByteOrderMark(input);
     std::string first;
     std::getline(input, first);
     if (first.size() > kMaxLine) first.resize(kMaxLine);

@@ -1,6 +1,7 @@
 #include "import/DV_ImportTrailer.h"
 
 #include <cctype>
+#include <limits>
 
 #include "foundation/util/DbLookups.h"
 #include "import/DV_ImportRouting.h"
@@ -69,10 +70,20 @@ bool DV_ImportTrailer::IsFatalError() const {
 
 void DV_ImportTrailer::ClearRecord(TrailerRecord& record) { record = TrailerRecord{}; }
 
+bool DV_ImportTrailer::ParseYear(int& year, const std::string& text, int field) {
+    // The column holds 16 bits: a larger number would be stored as another year, so it is no valid year.
+    if (ParseIntField(year, text, field) && year <= std::numeric_limits<std::int16_t>::max()) return true;
+    year = 0;
+    return false;
+}
+
 bool DV_ImportTrailer::ParseLine(const std::string& line, TrailerRecord& record) {
     for (int word = 0; word < 4; ++word) SetStatus(word, 0, "=");
     ClearRecord(record);
     ImportFieldReader reader(line, format_);
+    // A trailer is known by its number alone: a format that does not give it stores none (the first such trailer
+    // would take an empty number and every later one be refused as already there).
+    if (!format_.IsMapped(0)) SetStatus(0, kNumberMissing, "|");
     for (int field = 0; field <= 9; ++field) {
         if (!format_.IsMapped(field)) continue;
         const bool present = reader.GetField(field);
@@ -89,11 +100,11 @@ bool DV_ImportTrailer::ParseLine(const std::string& line, TrailerRecord& record)
         case 8: present ? void(record.LicensePlate = text) : bit(4096); break;
         case 2:
             if (!present) bit(4);
-            else if (!ParseIntField(record.ModelYear, text, field)) bit(8);
+            else if (!ParseYear(record.ModelYear, text, field)) bit(8);
             break;
         case 7:
             if (!present) bit(1024);
-            else if (!ParseIntField(record.YearAcquired, text, field)) bit(2048);
+            else if (!ParseYear(record.YearAcquired, text, field)) bit(2048);
             break;
         case 5:
             if (!present) bit(128);
@@ -155,7 +166,8 @@ void DV_ImportTrailer::LogBadRecord(std::ostream& report, long lineNumber, const
             written = true;
         }
     }
-    if (!written) WriteLogText(report, lineNumber, "Unknown error. ", line);
+    // A failed insert alone has no message of its own: the bare line says so (the database error was shown).
+    if (!written) report << "Unknown error. " << "\n";
 }
 
 void DV_ImportTrailer::LogGoodRecord(std::ostream& report, long lineNumber, const std::string& line,

@@ -36,6 +36,8 @@ protected:
     virtual void ClearRecord(TrailerRecord& record);
     virtual bool WriteTrailer(const TrailerRecord& record);
     virtual bool IsFatalError() const;
+    // A model year or year acquired: a whole number the 16-bit column holds; false (0) otherwise.
+    bool ParseYear(int& year, const std::string& text, int field);
 
 private:
     std::string trailerTypes_;

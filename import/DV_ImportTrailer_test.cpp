@@ -122,6 +122,91 @@ TEST_P(TrailerImportTest, TheShippedSampleImportsAsItStands) {
     EXPECT_EQ(Row("T-501"), "Keller Transport LLC|2018|U|1GRAA0621JB701234|0|Dry Bulk|0|IL-TR-5501|0|");
 }
 
+// A year is stored in a 16-bit column: a larger number is no valid year (stored as 0, not as the number the column
+// would wrap it to); leading zeros do not count.
+TEST_P(TrailerImportTest, AYearTheColumnCannotHoldIsInvalidAndStoredAsZero) {
+    ImportFormat format("Default", 7);
+    for (int i = 0; i < format.FieldCount(); ++i) format.Fields[static_cast<size_t>(i)].ColumnNumber = static_cast<short>(i + 1);
+    format.CommaSeparated = true;
+    const fs::path file = WriteFile("years.tra", {
+        "Y1,Acme,40000,N,S1,1,Flatbed,2020,P1,1",
+        "Y2,Acme,2019,N,S2,1,Flatbed,70000,P2,1",
+        "Y3,Acme,32767,N,S3,1,Flatbed,0000002020,P3,1",
+    });
+    ScriptedProgress progress;
+    DV_ImportTrailer importer(progress, file.string(), false, nullptr, format);
+    EXPECT_EQ(importer.Run(), 1);
+    EXPECT_EQ(Row("Y1"), "Acme|0|N|S1|1|Flatbed|2020|P1|1|");
+    EXPECT_EQ(Row("Y2"), "Acme|2019|N|S2|1|Flatbed|0|P2|1|");
+    EXPECT_EQ(Row("Y3"), "Acme|32767|N|S3|1|Flatbed|2020|P3|1|");
+    EXPECT_EQ(importer.GoodCount(), 1);
+    EXPECT_EQ(importer.BadCount(), 2);
+    const std::string report = Read(Database().Folder() / "years.log");
+    EXPECT_NE(report.find("Line 1\t : " + FormatText("%40s", "Invalid model year")), std::string::npos) << report;
+    EXPECT_NE(report.find("Line 2\t : " + FormatText("%40s", "An invalid year acquired value")), std::string::npos)
+        << report;
+}
+
+// A trailer is known by its number: a format that does not give it stores no trailer (none with an empty number),
+// and every line says why.
+TEST_P(TrailerImportTest, AFormatWithoutTheTrailerNumberStoresNoTrailer) {
+    ImportFormat format("Default", 7);
+    for (int i = 0; i < format.FieldCount(); ++i) format.Fields[static_cast<size_t>(i)].ColumnNumber = static_cast<short>(i + 1);
+    format.Fields[0].ColumnNumber = 0;
+    format.CommaSeparated = true;
+    const fs::path file = WriteFile("nonumber.tra", {
+        "N1,Acme,2019,N,S1,1,Flatbed,2020,P1,1",
+        "N2,Acme,2018,U,S2,1,Flatbed,2020,P2,1",
+    });
+    ScriptedProgress progress;
+    DV_ImportTrailer importer(progress, file.string(), false, nullptr, format);
+    EXPECT_EQ(importer.Run(), 1);
+    EXPECT_EQ(DBCountRows("Trailers"), 1) << "only KNOWN";
+    EXPECT_EQ(importer.GoodCount(), 0);
+    EXPECT_EQ(importer.BadCount(), 2);
+    const std::string report = Read(Database().Folder() / "nonumber.log");
+    for (const char* line : {"Line 1\t : ", "Line 2\t : "}) {
+        EXPECT_NE(report.find(line + FormatText("%40s", "Trailer number is not specified")), std::string::npos)
+            << report;
+    }
+    EXPECT_EQ(report.find("already exists"), std::string::npos) << report;
+}
+
+// A trailer whose insert the database refuses, with nothing else wrong, has the bare report line "Unknown error. "
+// (the database's own error was shown when it refused); a line with a flaw of its own reports that flaw only.
+class RefusingTrailerImport : public DV_ImportTrailer {
+public:
+    using DV_ImportTrailer::DV_ImportTrailer;
+
+protected:
+    // The insert of trailer "REFUSED" fails as a refused insert does.
+    bool WriteTrailer(const TrailerRecord& record) override {
+        if (record.Number.rfind("REFUSED", 0) != 0) return DV_ImportTrailer::WriteTrailer(record);
+        SetStatus(0, 256, "|");
+        return false;
+    }
+};
+
+TEST_P(TrailerImportTest, AnInsertRefusedAloneIsReportedByTheBareUnknownErrorLine) {
+    ImportFormat format("Default", 7);
+    for (int i = 0; i < format.FieldCount(); ++i) format.Fields[static_cast<size_t>(i)].ColumnNumber = static_cast<short>(i + 1);
+    format.CommaSeparated = true;
+    const fs::path file = WriteFile("refused.tra", {
+        "REFUSED,Acme,2019,N,S1,1,Flatbed,2020,P1,1",
+        "REFUSED2,,2019,N,S2,1,Flatbed,2020,P2,1",
+        "OK1,Acme,2019,N,S3,1,Flatbed,2020,P3,1",
+    });
+    ScriptedProgress progress;
+    RefusingTrailerImport importer(progress, file.string(), false, nullptr, format);
+    EXPECT_EQ(importer.Run(), 1);
+    EXPECT_EQ(importer.GoodCount(), 1);
+    EXPECT_EQ(importer.BadCount(), 2);
+    EXPECT_EQ(Row("REFUSED"), "none");
+    const std::string report = Read(Database().Folder() / "refused.log");
+    EXPECT_EQ(report, "Unknown error. \nLine 2\t : " + FormatText("%40s", "Owner is not specified") +
+                          " : REFUSED2,,2019,N,S2,1,Flatbed,2020,P2,1\n");
+}
+
 DERVANE_DB_TEST_SUITE(TrailerImportTest);
 
 } // namespace

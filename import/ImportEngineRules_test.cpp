@@ -104,6 +104,7 @@ TEST_P(ImportEngineRulesTest, NumericFieldsReadAsTheTextAndTheFieldsDecimalPlace
     format.Fields[5].FormatString = "x";
     ScriptedProgress progress;
     EngineProbe probe(progress, "unused.tra", false, nullptr, format);
+    const std::string manyNines(400, '9');
     const struct {
         const char* text;
         int field;
@@ -120,6 +121,7 @@ TEST_P(ImportEngineRulesTest, NumericFieldsReadAsTheTextAndTheFieldsDecimalPlace
         {"-5", 4, false, 0.0},
         {"12a", 4, false, 0.0},
         {"1 2", 4, false, 0.0},
+        {manyNines.c_str(), 4, false, 0.0},  // beyond any double: no amount, not infinity
     };
     for (const auto& c : decimals) {
         double value = -1;
@@ -133,6 +135,9 @@ TEST_P(ImportEngineRulesTest, NumericFieldsReadAsTheTextAndTheFieldsDecimalPlace
     } wholes[] = {
         {"2019", true, 2019}, {"", true, 0},     {"0042", true, 42}, {"20 19", false, 0},
         {"-1", false, 0},     {"19.5", false, 0}, {"1e3", false, 0},
+        // The 32-bit range counts the value, not the digits: leading zeros do not take a number out of it.
+        {"000000002019", true, 2019}, {"0000000000000", true, 0}, {"002147483647", true, 2147483647},
+        {"2147483648", false, 0},     {"12345678901", false, 0},  {"99999999999999999999999", false, 0},
     };
     for (const auto& c : wholes) {
         int whole = -1;

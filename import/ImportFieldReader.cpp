@@ -39,7 +39,8 @@ bool ImportFieldReader::GetField(int position) {
         return false;
     }
     AssignImportText(field_, text.substr(first, text.find_last_not_of(' ') - first + 1));
-    return true;
+    // A value of NUL bytes alone is dropped whole: empty, as a value of blanks.
+    return !field_.empty();
 }
 
 namespace {

@@ -1,4 +1,6 @@
 // The field reader against the rules of fixed columns and comma-separated values, one table per mode.
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "import/ImportFieldReader.h"
@@ -104,6 +106,32 @@ TEST(FindDelimitedField, GivesStartAndEndOfTheValue) {
     EXPECT_EQ(end, 7);
     start = 0, end = -1;
     EXPECT_FALSE(FindDelimitedField("ab,cde,f", 5, start, end));
+}
+
+// NUL bytes are dropped from a value: one made of NUL bytes (and blanks) alone is absent, as a value of blanks is,
+// not a present value that holds nothing.
+TEST(ImportFieldReader, AValueOfNulBytesAloneIsAbsent) {
+    using namespace std::string_literals;
+    const struct {
+        std::string line;
+        bool comma;
+        short start, length, column;
+        bool found;
+        const char* text;
+    } cases[] = {
+        {"ABCD\0\0\0HIJ"s, false, 5, 3, 0, false, ""},
+        {"ABCD \0 HIJ"s, false, 5, 3, 0, false, ""},
+        {"ABCDx\0yHIJ"s, false, 5, 3, 0, true, "xy"},
+        {"A,\0\0,C"s, true, 0, 0, 2, false, ""},
+        {"A, \0 ,C"s, true, 0, 0, 2, false, ""},
+        {"A,x\0y,C"s, true, 0, 0, 2, true, "xy"},
+    };
+    for (const auto& c : cases) {
+        const ImportFormat format = OneField::Make(c.comma, c.start, c.length, c.column);
+        ImportFieldReader reader(c.line, format);
+        EXPECT_EQ(reader.GetField(0), c.found) << c.line.size();
+        EXPECT_EQ(reader.Text(), c.text);
+    }
 }
 
 } // namespace

@@ -10,6 +10,8 @@ std::string_view Code(int kind) {
 }
 
 std::vector<FileFilter> FileFilters(int kind) {
+    // "All Files" matches every name with "*": "*.*" would leave out the names without a dot, which Linux files
+    // often have.
     std::vector<FileFilter> filters{
         {"Orig/Dest Pairs(*.ods)", "*.ods"},    {"Orig/Stops/Dest(*.trp)", "*.trp"},
         {"Trakvel batch (*.sta)", "*.sta"},     {"Custom-format/STA (*.mil)", "*.mil"},

@@ -1,0 +1,99 @@
+// An import whose history or report cannot be written tells the user so, once per file, and goes on: what the
+// lines hold is stored and the trips are routed all the same (both engines).
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "import/DV_ImportMStop.h"
+#include "import/DV_ImportTrailer.h"
+#include "import/ImportFormat.h"
+#include "import/ImportTestSupport.h"
+#include "shell/DV_TKVServer.h"
+#include "testsupport/TestDatabase.h"
+
+namespace fs = std::filesystem;
+using importtest::ScriptedProgress;
+
+namespace {
+
+class ImportFilesUnwritableTest : public testsupport::DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        if (IsSkipped()) return;
+        ImportFormat::ResetSystemDefaults();
+        Exec("insert into Units (ID, ActiveUnit) values ('U1', 'Y')");
+        gDatabase.CommitWork();
+    }
+    // A history file in a folder that is not there: it cannot be opened.
+    std::string LostHistory() { return (Database().Folder() / "no such folder" / "DERVAPPIM.TXT").string(); }
+    // The texts of the boxes shown that name the file.
+    std::vector<std::string> BoxesNaming(const std::string& file) const {
+        std::vector<std::string> texts;
+        for (const auto& box : boxes.Shown())
+            if (box.text.find(file) != std::string::npos) texts.push_back(box.text);
+        return texts;
+    }
+};
+
+TEST_P(ImportFilesUnwritableTest, AHistoryThatCannotBeWrittenIsToldAndTheImportGoesOn) {
+    ImportFormat format("Default", 7);
+    for (int i = 0; i < format.FieldCount(); ++i)
+        format.Fields[static_cast<size_t>(i)].ColumnNumber = static_cast<short>(i + 1);
+    format.CommaSeparated = true;
+    const fs::path file =
+        importtest::WriteLines(Database().Folder() / "yard.tra", {"H1,Acme,2019,N,S1,1,Flatbed,2020,P1,1"});
+    ImportContext context;
+    context.historyFile = LostHistory();
+    ScriptedProgress progress;
+    {
+        DV_ImportTrailer importer(progress, file.string(), false, &context, format);
+        EXPECT_EQ(importer.Run(), 1);
+        EXPECT_EQ(importer.GoodCount(), 1);
+    }
+    EXPECT_EQ(DBCountRows("Trailers", "Number = 'H1'"), 1) << "saved all the same";
+    const auto told = BoxesNaming(context.historyFile);
+    ASSERT_EQ(told.size(), 1u) << "told once, not per line";
+    EXPECT_NE(told[0].find("could not be written"), std::string::npos) << told[0];
+}
+
+TEST_P(ImportFilesUnwritableTest, AReportOrHistoryThatCannotBeAppendedWhileRoutingIsToldAndTheLegsAreWritten) {
+    DV_TKVServer server(0, "");
+    fakeroute::Install(server);
+    ImportContext context;
+    context.server = &server;
+    context.serverId = 1;
+    context.routingTrip = [] { return 7; };
+    ImportFormat format("Default", 1);
+    for (auto& field : format.Fields) field.ColumnNumber = 0;
+    format.Fields[fpfield::kTrip].ColumnNumber = 1;
+    format.Fields[fpfield::kUnit].ColumnNumber = 2;
+    format.Fields[fpfield::kCity].ColumnNumber = 3;
+    format.Fields[fpfield::kJurisdiction].ColumnNumber = 4;
+    format.Fields[fpfield::kDate].ColumnNumber = 5;
+    format.Fields[fpfield::kTime].ColumnNumber = 6;
+    format.CommaSeparated = true;
+    const fs::path file = importtest::WriteLines(
+        Database().Folder() / "run.trp", {"W1,U1,Boston,MA,03/05/2026,0700AM", "W1,U1,Hartford,CT,03/05/2026,1200PM"});
+    ScriptedProgress progress;
+    progress.decision = 1;
+    DV_ImportMStop importer(progress, file.string(), true, &context, format);
+    ASSERT_EQ(importer.Import(), 2);
+    // The report is now a folder, and the history's folder is gone: neither takes the routing's lines.
+    const fs::path report = Database().Folder() / "run.log";
+    ASSERT_TRUE(fs::remove(report));
+    ASSERT_TRUE(fs::create_directory(report));
+    context.historyFile = LostHistory();
+    boxes.Clear();
+    EXPECT_EQ(importer.RunTrips(), 1);
+    gDatabase.CommitWork();
+    EXPECT_EQ(DBCountRows("TripLegs", "TripNumber = 'W1'"), 3) << "the scripted report's MA (free, toll) and CT";
+    EXPECT_EQ(BoxesNaming(report.string()).size(), 1u);
+    EXPECT_EQ(BoxesNaming(context.historyFile).size(), 1u);
+}
+
+DERVANE_DB_TEST_SUITE(ImportFilesUnwritableTest);
+
+} // namespace
