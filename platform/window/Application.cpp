@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <clocale>
+
 namespace platform {
 namespace {
 
@@ -32,6 +34,9 @@ QApplication& Application::Ensure(int argc, char** argv) {
     }
     // Kept for the whole run: Qt holds on to argc and argv.
     static QApplication* application = new QApplication(savedArgc, argv);
+    // Qt takes the user's locale for the C library too; numbers are read and written by the C library throughout
+    // (figures in files, stored texts, reports), always with a decimal point, whatever the desktop's language.
+    std::setlocale(LC_NUMERIC, "C");
     InstallQtMessageBoxes();
     return *application;
 }

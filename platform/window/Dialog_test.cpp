@@ -12,6 +12,10 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+
 using namespace platform;
 
 namespace {
@@ -117,4 +121,15 @@ TEST_F(DialogBase, EditKeepsModifyFlagForUserTypingOnly) {
     QTest::keyClicks(edit.Widget(), "defg");
     EXPECT_EQ(edit.Text(), "abcd");
     EXPECT_TRUE(edit.IsModified());
+}
+
+// The test runs under a language of the desktop (LC_ALL=C.UTF-8, set for the program): the C library still reads and
+// writes numbers with a decimal point once the application is up.
+TEST(ApplicationLocale, NumbersKeepTheDecimalPointUnderTheDesktopsLanguage) {
+    Application::Ensure();
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", 12.5);
+    EXPECT_STREQ(text, "12.5");
+    EXPECT_DOUBLE_EQ(std::strtod("12.5", nullptr), 12.5);
 }
