@@ -204,15 +204,22 @@ MaintOutcome ArchiveManager::Convert() {
                                       converted);
         return outcome;
     }
+    // Every quarter is in its yearly archive; the old archive is now set aside, which a rerun does when it cannot be
+    // done here (the quarters are skipped then).
     if (server) {
-        if (Exec("alter schema archive rename to archive_converted").IsError() || Commit().IsError()) {
+        if (Step("convert.release") || Exec("alter schema archive rename to archive_converted").IsError() ||
+            Commit().IsError()) {
             Rollback();
             outcome.error = 651;
         }
     } else {
         std::error_code ec;
-        fs::remove(fs::path(folder_) / kOldArchiveWrite, ec);
+        if (Step("convert.release") || !fs::remove(fs::path(folder_) / kOldArchiveWrite, ec) || ec)
+            outcome.error = 652;
     }
+    if (outcome.error)
+        outcome.done = "Every quarter was converted into its yearly archive, but the old archive is still in place; "
+                       "Convert sets it aside when it is given again.";
     return outcome;
 }
 
