@@ -18,6 +18,7 @@
 #include "refdata/DV_FleetDlg.h"
 #include "refdata/RefDataControls.h"
 #include "refdata/RefDataHelpers.h"
+#include "refdata/dbmaint/ArchiveBackup.h"
 #include "refdata/dbmaint/ArchiveManager.h"
 #include "refdata/RefDataKeys.h"
 #include "refdata/RefDataTexts.h"
@@ -396,7 +397,9 @@ void DV_FleetDlgPage1::CmChangeName() {
     int archiveError = 0;
     {
         QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-        archiveError = ArchiveManager(ArchiveManager::DatabaseFolder()).RenameFleet(current, name);
+        ArchiveManager archives(ArchiveManager::DatabaseFolder());
+        archives.SetBackUp(dbmaint::BackUpFirst);
+        archiveError = archives.RenameFleet(current, name);
         QApplication::restoreOverrideCursor();
     }
     if (archiveError) {

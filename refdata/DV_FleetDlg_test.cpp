@@ -533,6 +533,40 @@ TEST_P(FleetDlgTest, UnitChoicesAndRemovalsFollowTheUnitsHistory)
     EXPECT_EQ(Value("Units", "FleetID", "ID = 'U2'"), "");
 }
 
+// A history row on the typed day itself is not a later assignment, however the dialog stored it: the unit moves to
+// another fleet from that day (the row takes the new fleet), and a removal on that day leaves no history at all.
+TEST_P(FleetDlgTest, AnAssignmentOnTheTypedDayIsNotALaterOne)
+{
+    Exec("insert into Fleets (FleetName) values ('Alpha'), ('Beta')");
+    Exec("insert into Units (ID) values ('U1')");
+    Exec("insert into Trips (Number, UnitID, StartDate) values ('T1', 'U1', '2005-04-01')");
+    boxes.Answer(platform::BoxAnswer::Yes);
+    Run([&](DV_FleetDlg& dialog) {
+        dialog.TabStrip()->SelectPage(2);
+        QListWidget* units = static_cast<DV_FleetDlgPage3*>(dialog.Page(2))->Units();
+        AnswerDates({"03/05/2005"}, "U1");
+        dialog.Dispatch(DV_FleetDlg::kAdd);
+        ASSERT_EQ(units->count(), 1);
+
+        dialog.Page(2)->Selector()->setCurrentIndex(1);
+        dialog.Page(2)->FleetSelected();
+        AnswerDates({"03/05/2005"}, "U1");
+        dialog.Dispatch(DV_FleetDlg::kAdd);
+        ASSERT_EQ(units->count(), 1);
+        EXPECT_EQ(Value("UnitHistory", "FleetName", "UnitID = 'U1'"), "Beta");
+        EXPECT_EQ(Value("Trips", "FleetID", "Number = 'T1'"), "Beta");
+
+        units->setCurrentRow(0);
+        AnswerDates({"03/05/2005"});
+        dialog.Dispatch(DV_FleetDlg::kRemove);
+        EXPECT_EQ(units->count(), 0);
+    });
+    EXPECT_EQ(Texts(), std::vector<std::string>{
+                           "Unit U1 is already assigned to fleet Alpha. Do you want reassign it to fleet Beta?."});
+    EXPECT_EQ(DBCountRows("UnitHistory", "UnitID = 'U1'"), 0);
+    EXPECT_EQ(Value("Units", "FleetID", "ID = 'U1'"), "");
+}
+
 DERVANE_DB_TEST_SUITE(FleetDlgTest);
 
 struct DateCase {

@@ -65,6 +65,13 @@ std::set<std::pair<int, int>> ConvertedQuarters() {
 
 } // namespace
 
+int ArchiveManager::BackUpFile(const std::string& path) const {
+    std::error_code ec;
+    if (!backUp_ || IsPostgres() || !fs::is_regular_file(path, ec))
+        return 0;
+    return backUp_(path);
+}
+
 bool ArchiveManager::HasOldArchive() const {
     if (IsPostgres()) {
         double n = 0;
@@ -117,6 +124,8 @@ MaintOutcome ArchiveManager::Convert() {
     int converted = 0;
     std::vector<YearQuarter> quarters;
     if (!(outcome.error = CheckOldArchive(oldPrefix, version)))
+        outcome.error = BackUpFile((fs::path(folder_) / kOldArchive).string());
+    if (!outcome.error)
         quarters = QuarterTable::Get().QuartersWithTrips(oldPrefix + "Trips");
     for (const YearQuarter& yq : quarters) {
         if (done.count({yq.year, yq.quarter}))
@@ -195,21 +204,31 @@ MaintOutcome ArchiveManager::Convert() {
                                       converted);
         return outcome;
     }
+    // Every quarter is in its yearly archive; the old archive is now set aside, which a rerun does when it cannot be
+    // done here (the quarters are skipped then).
     if (server) {
-        if (Exec("alter schema archive rename to archive_converted").IsError() || Commit().IsError()) {
+        if (Step("convert.release") || Exec("alter schema archive rename to archive_converted").IsError() ||
+            Commit().IsError()) {
             Rollback();
             outcome.error = 651;
         }
     } else {
         std::error_code ec;
-        fs::remove(fs::path(folder_) / kOldArchiveWrite, ec);
+        if (Step("convert.release") || !fs::remove(fs::path(folder_) / kOldArchiveWrite, ec) || ec)
+            outcome.error = 652;
     }
+    if (outcome.error)
+        outcome.done = "Every quarter was converted into its yearly archive, but the old archive is still in place; "
+                       "Convert sets it aside when it is given again.";
     return outcome;
 }
 
 int ArchiveManager::RenameFleet(const std::string& oldName, const std::string& newName) {
+    // The years with a live quarter, and those of an operation cut short: its archive may hold the quarter, which
+    // the next opening of the archives keeps there or brings back, under the name the fleet has by then.
     std::vector<std::string> years;
-    if (QueryColumn("select distinct Year from Archives where ArchiveRestore = 'A' and Active = 'Y' order by Year",
+    if (QueryColumn("select distinct Year from Archives where (ArchiveRestore = 'A' and Active = 'Y') or "
+                    "PendingStep <> '' order by Year",
                     years)
             .IsError())
         return 474;
@@ -234,6 +253,8 @@ int ArchiveManager::RenameFleet(const std::string& oldName, const std::string& n
         YearArchive archive(folder_, std::atoi(y.c_str()));
         if (!archive.Exists())
             continue;
+        if (int e = BackUpFile(archive.Path()))
+            return e;
         if (int e = archive.Open(false))
             return e;
         if (Step("rename.update") ||
@@ -252,6 +273,8 @@ int ArchiveManager::RenameFleet(const std::string& oldName, const std::string& n
         const std::string work = (fs::path(folder_) / kOldArchiveWork).string();
         const std::string packed = (fs::path(folder_) / kOldArchive).string();
         const std::string readable = (fs::path(folder_) / kOldArchiveWrite).string();
+        if (int e = BackUpFile(packed))
+            return e;
         for (const std::string& file : {work, readable}) {
             if (file == work && !platform::zip::UnpackFile(packed, kOldArchiveWork, work))
                 return 242;

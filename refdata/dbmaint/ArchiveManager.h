@@ -37,6 +37,12 @@ public:
     using StepHook = std::function<bool(std::string_view step)>;
     static void SetStepHook(StepHook hook);
 
+    // Asked for a copy of an archive file before the conversion or a fleet rename changes it (local mode):
+    // returns 0 to go on, else the number of the error text that stops the operation (250, 248). Without one, no
+    // copy is made.
+    using BackUp = std::function<int(const std::string& path)>;
+    void SetBackUp(BackUp backUp) { backUp_ = std::move(backUp); }
+
     MaintOutcome Archive(int year, int quarter);
     MaintOutcome Restore(int year, int quarter);
     MaintOutcome Delete(int year, int quarter);
@@ -53,8 +59,8 @@ public:
     bool HasOldArchive() const;
     // The quarters that hold trips in the old archive.
     std::vector<YearQuarter> OldArchiveQuarters();
-    // Renames a fleet in the trips of every archive (each archive in its own transaction; a rerun after a
-    // failure finishes the rest, since the rename of a done archive changes nothing).
+    // Renames a fleet in the trips of every archive (each archive in its own transaction, copied first through
+    // the backup; a rerun after a failure finishes the rest, since the rename of a done archive changes nothing).
     int RenameFleet(const std::string& oldName, const std::string& newName);
 
     // The main database's layout version (SystemVersion.Version).
@@ -66,5 +72,8 @@ private:
     MaintOutcome FinishRemoval(int year, int quarter, const std::string& operationId);
     bool Step(std::string_view name) const;
 
+    int BackUpFile(const std::string& path) const;
+
     std::string folder_;
+    BackUp backUp_;
 };

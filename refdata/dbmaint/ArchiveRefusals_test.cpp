@@ -229,6 +229,28 @@ TEST_P(ArchiveRefusalTest, AnArchiveWithoutItsVersionIsRefusedByRestoreAndDelete
     }
 }
 
+// A conversion whose quarters are all in their yearly archives but whose old archive cannot be set aside (its
+// "ARCHIVE.WRT" removed, on a server its schema renamed) is not told as a success: it says so and what was done,
+// the old archive is still offered, and the rerun sets it aside without copying a quarter twice.
+TEST_P(ArchiveRefusalTest, AConversionThatCannotSetTheOldArchiveAsideSaysSoAndARerunFinishes) {
+    MakeOldArchive([this](const std::string& sql) { Exec(sql); }, folder_);
+    ArchiveManager manager(folder_);
+    ArchiveManager::SetStepHook([](std::string_view step) { return step == "convert.release"; });
+    const MaintOutcome first = manager.Convert();
+    ArchiveManager::SetStepHook({});
+    EXPECT_EQ(first.error, IsPostgres() ? 651 : 652);
+    EXPECT_FALSE(first.done.empty());
+    EXPECT_TRUE(manager.HasOldArchive());
+    EXPECT_EQ(Count("select count(*) from Archives where ArchiveRestore = 'A' and Active = 'Y'"), 3);
+
+    ASSERT_EQ(manager.Convert().error, 0);
+    EXPECT_FALSE(manager.HasOldArchive());
+    EXPECT_EQ(ArchivedTrips(folder_, 2024, 3), 1);
+    EXPECT_EQ(ArchivedTrips(folder_, 2024, 4), 3);
+    EXPECT_EQ(ArchivedTrips(folder_, 2025, 1), 1);
+    EXPECT_EQ(Count("select count(*) from Archives"), 3);
+}
+
 DERVANE_DB_TEST_SUITE(ArchiveRefusalTest);
 
 } // namespace

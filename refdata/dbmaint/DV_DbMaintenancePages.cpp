@@ -12,6 +12,7 @@
 #include "foundation/util/TextFormat.h"
 #include "platform/os/MessageBox.h"
 #include "platform/window/Application.h"
+#include "refdata/dbmaint/ArchiveBackup.h"
 #include "refdata/dbmaint/ArchiveManager.h"
 #include "refdata/dbmaint/DV_DbMaintenanceDlg.h"
 #include "refdata/dbmaint/DbRebuilder.h"
@@ -48,21 +49,6 @@ void Inform(const std::string& caption, const std::string& text) {
     platform::ShowMessageBox({caption, text, platform::BoxButtons::Ok, platform::BoxIcon::Information});
 }
 
-// A copy of the file in the "BACKUP" folder before it changes: 0, or 250 (no space) or 248 (the user stops after
-// a failed copy).
-int BackUpFirst(const std::string& path) {
-    if (gDatabase.IsServerMode())
-        return 0;  // the server keeps its own backups
-    const int result = BackupDatabase(path, false);
-    if (result == kBackupDone)
-        return 0;
-    if (result == kBackupNoSpace)
-        return 250;
-    const platform::BoxAnswer answer =
-        platform::ShowMessageBox({"", FormatText(Text(240), path), platform::BoxButtons::YesNo, platform::BoxIcon::Question});
-    return answer == platform::BoxAnswer::Yes ? 0 : 248;
-}
-
 std::string MainFile() {
     std::string file;
     gDatabase.GetDatabaseFile(file);
@@ -70,6 +56,8 @@ std::string MainFile() {
 }
 
 } // namespace
+
+using dbmaint::BackUpFirst;
 
 // ---- Maintenance ----
 
@@ -146,6 +134,12 @@ void DV_DbMntnnceTab1Dlg::CmConvert() {
     {
         Busy busy(this, 661);
         ArchiveManager manager(sheet_->DatabaseFolder());
+        manager.SetBackUp([&busy](const std::string& path) {
+            busy.Say(25);
+            const int error = BackUpFirst(path);
+            busy.Say(660);
+            return error;
+        });
         outcome = manager.Convert();
     }
     if (!outcome.log.empty())

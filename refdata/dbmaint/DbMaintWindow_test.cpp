@@ -5,6 +5,7 @@
 #include <cctype>
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <thread>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "foundation/db/DB_FileCopy.h"
 #include "foundation/db/DB_General.h"
 #include "foundation/ui/DB_DialogCore.h"
 #include "platform/window/Application.h"
@@ -479,6 +481,41 @@ TEST_P(DbMaintWindowTest, FleetRenamedInTheFleetDialogIsRenamedInEveryArchive) {
     }
     // Restoring the renamed quarter finds its fleet.
     EXPECT_EQ(manager.Restore(2024, 4).error, 0);
+}
+
+// Convert and Change Name copy the archive files they are about to change into "BACKUP", byte for byte as they
+// were, without a question when the copy is made.
+TEST_P(DbMaintWindowTest, ConvertAndAFleetRenameLeaveTheArchivesAsTheyWereInBackup) {
+    if (IsPostgres())
+        GTEST_SKIP() << "a server keeps its own backups";
+    const auto bytes = [](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    MakeOldArchive([this](const std::string& sql) { Exec(sql); }, folder_);
+    const fs::path old = fs::path(folder_) / "ARCHIVE.CDB";
+    const std::string oldBytes = bytes(old);
+    WithSheet([&](DV_DbMaintenanceDlg& sheet) {
+        boxes.Answer(platform::BoxAnswer::Yes);
+        sheet.MaintenancePage()->Dispatch(DV_DbMntnnceTab1Dlg::kConvert);
+        EXPECT_EQ(LastBoxText(), "Conversion was successful");
+    });
+    EXPECT_EQ(bytes(BackupCopyOf(old.string())), oldBytes);
+
+    const fs::path year = YearArchive(folder_, 2024).Path();
+    const std::string yearBytes = bytes(year);
+    boxes.Clear();
+    modals_.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_FleetDlg&>(d);
+        AnswerInput(modals_, "North");
+        dialog.Dispatch(DV_FleetDlg::kChangeName);
+        dialog.Dispatch(DB_DialogCore::kClose);
+    });
+    ASSERT_TRUE(ChooseMenu(*windows_.MainWindow(), "&Edit", "&Fleet Information..."));
+    EXPECT_TRUE(boxes.Shown().empty()) << LastBoxText();
+    EXPECT_EQ(Count("select count(*) from Fleets where FleetName = 'North'"), 1);
+    EXPECT_EQ(bytes(BackupCopyOf(year.string())), yearBytes);
+    EXPECT_NE(bytes(year), yearBytes) << "the archive itself was renamed";
 }
 
 // Trips renumbered by an archive are told in the final box and listed by Show Log.

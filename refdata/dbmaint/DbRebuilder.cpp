@@ -217,6 +217,13 @@ int DbRebuilder::Rebuild(std::string& detail, const std::function<bool(const std
     // The copy must be whole and keep every total before it replaces the database.
     Totals after;
     bool good = !Exec("attach database ? as rebuilt", {temp}).IsError();
+    // The fresh file has no statistics for the planner until they are gathered.
+    if (good && (Step("rebuild.statistics") || Exec("analyze rebuilt").IsError() || dbmaint::Commit().IsError())) {
+        dbmaint::Rollback();
+        Exec("detach database rebuilt");
+        RemoveFile(temp);
+        return 88;
+    }
     if (good) {
         std::vector<std::string> integrity;
         good = !QueryColumn("pragma rebuilt.integrity_check", integrity).IsError() && integrity.size() == 1 &&
