@@ -119,10 +119,13 @@ protected:
         });
         ASSERT_TRUE(platform::RouteCommand(cm::kTaxForms, &Window()));
     }
-    platform::ss::Book* Form(const char* title) {
-        MainWinMDIChild* child = Client().FindTaxFormWindow(title);
-        if (!child) return nullptr;
-        return dynamic_cast<DV_TaxFormWindow*>(child->ClientWindow())->GetBook();
+    // The window of the form of that name ("<name> for <business>, <year>").
+    platform::ss::Book* Form(const char* name) {
+        for (MainWinMDIChild* child : Client().TaxFormChildren()) {
+            if (child->windowTitle().startsWith(QString(name) + " for "))
+                return dynamic_cast<DV_TaxFormWindow*>(child->ClientWindow())->GetBook();
+        }
+        return nullptr;
     }
 };
 
