@@ -1,7 +1,9 @@
 #include "foundation/report/RPT_TextExport.h"
 
 #include "foundation/report/RPT_Layout.h"
+#include "foundation/report/RPT_XlsxExport.h"
 #include "platform/os/ReplacingFile.h"
+#include "platform/spreadsheet/Book.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -13,7 +15,9 @@ namespace RPT_TextExport {
 
 namespace {
 
-void AppendRows(std::string& out, const RPT_Layout& layout, std::uint32_t first, std::uint32_t last) {
+// With a sheet, plain numbers come as the sheet shows them (sheet rows and columns count from 1).
+void AppendRows(std::string& out, const RPT_Layout& layout, std::uint32_t first, std::uint32_t last,
+                const platform::ss::Book* sheet = nullptr) {
     const std::uint32_t c = layout.Columns();
     if (c == 0) return;
     for (std::uint32_t row = first; row < last; ++row) {
@@ -21,7 +25,10 @@ void AppendRows(std::string& out, const RPT_Layout& layout, std::uint32_t first,
         layout.RowAt(row)->ForEachCell([&](std::uint32_t i, std::string_view cell) {
             if (i >= c) return;
             if (i) out += '\t';
-            out += cell;
+            if (sheet && RPT_XlsxExport::IsPlainNumber(cell))
+                out += sheet->GetTextRC(static_cast<int>(row) + 1, static_cast<int>(i) + 1);
+            else
+                out += cell;
             cells = i + 1;
         });
         out.append(c - cells, '\t');
@@ -52,6 +59,14 @@ std::string Text(const RPT_RptWFtrs& report, bool withTitleAndHeadings) {
     std::string out;
     const std::uint32_t bodyStart = layout.TitleRows() + layout.HeadingRows();
     AppendRows(out, layout, withTitleAndHeadings ? 0 : bodyStart, layout.SheetRows());
+    return out;
+}
+
+std::string ShownText(const RPT_RptWFtrs& report, const platform::ss::Book& sheet, bool withTitleAndHeadings) {
+    const RPT_Layout layout(report);
+    std::string out;
+    const std::uint32_t bodyStart = layout.TitleRows() + layout.HeadingRows();
+    AppendRows(out, layout, withTitleAndHeadings ? 0 : bodyStart, layout.SheetRows(), &sheet);
     return out;
 }
 

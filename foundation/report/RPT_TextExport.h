@@ -8,12 +8,23 @@
 #include <string>
 #include <string_view>
 
+namespace platform::ss {
+class Book;
+}
+
 namespace RPT_TextExport {
 
 // The text of the sheet rows: title and heading rows when asked, then the body rows. Each line holds exactly as
 // many cells as the body has columns (cells beyond are cut, missing ones left empty), separated by tabs and ended
 // by a line feed.
 std::string Text(const RPT_RptWFtrs& report, bool withTitleAndHeadings);
+
+// The same lines with the figures as the report's sheet (filled by RPT_SheetFill) shows them: a cell holding a plain
+// decimal number (RPT_XlsxExport::IsPlainNumber) gives the sheet's text of it, its number format applied
+// (1234.560000 under "#,##0.0" is 1,234.6, 0 under "#,##0.0;-#,##0.0;." is "."), as a copy of the cells does. Every
+// other cell keeps the report's own text, so a trip number such as 10-12 never comes out as the date the sheet
+// reads in it.
+std::string ShownText(const RPT_RptWFtrs& report, const platform::ss::Book& sheet, bool withTitleAndHeadings);
 
 // Writes the text to the file: appended at its end (the file is made when missing) or replacing it. A replaced
 // file is written beside it first and renamed over it, so a failed write leaves the old file as it was.

@@ -118,9 +118,13 @@ int RPT_Win::PrintSetup() {
     return 1;
 }
 
+std::string RPT_Win::ShownText(bool withTitleAndHeadings) const {
+    return RPT_TextExport::ShownText(*report_, *sheet_.Handle(), withTitleAndHeadings);
+}
+
 int RPT_Win::CopyToClipboard(bool withTitleAndHeadings) {
     if (!Ready()) return 0;
-    platform::SetClipboardText(RPT_TextExport::Text(*report_, withTitleAndHeadings));
+    platform::SetClipboardText(ShownText(withTitleAndHeadings));
     return 1;
 }
 
@@ -132,27 +136,25 @@ int RPT_Win::Export(const std::string& path, int mode, int append) {
                          "\": a spreadsheet file cannot be added to. Save all parts of the report together.");
         return 0;
     }
-    return WriteParts({report_}, path, mode, append == 1);
+    return WriteParts({this}, path, mode, append == 1);
 }
 
 int RPT_Win::ExportParts(const std::vector<RPT_Win*>& parts, const std::string& path, int mode) {
-    std::vector<const RPT_RptWFtrs*> reports;
-    const RPT_Win* first = nullptr;
-    for (const RPT_Win* part : parts) {
-        if (!part || !part->Ready()) continue;
-        if (!first) first = part;
-        reports.push_back(part->report_);
-    }
-    if (!first) return 0;
+    std::vector<const RPT_Win*> ready;
+    for (const RPT_Win* part : parts)
+        if (part && part->Ready()) ready.push_back(part);
+    if (ready.empty()) return 0;
     if (mode != kExportSheet && mode != kExportText) return 1;
-    return first->WriteParts(reports, path, mode, false);
+    return ready.front()->WriteParts(ready, path, mode, false);
 }
 
-int RPT_Win::WriteParts(const std::vector<const RPT_RptWFtrs*>& reports, const std::string& path, int mode,
+int RPT_Win::WriteParts(const std::vector<const RPT_Win*>& parts, const std::string& path, int mode,
                         bool append) const {
     std::string error;
     int result = 0;
     if (mode == kExportSheet) {
+        std::vector<const RPT_RptWFtrs*> reports;
+        for (const RPT_Win* part : parts) reports.push_back(part->report_);
         RPT_XlsxExport::Options options;
         options.landscape = landscape != 0;
         const QDate today = QDate::currentDate();
@@ -161,7 +163,10 @@ int RPT_Win::WriteParts(const std::vector<const RPT_RptWFtrs*>& reports, const s
         options.year = today.year();
         result = RPT_XlsxExport::Export(path, reports, options, error);
     } else {
-        result = RPT_TextExport::Export(path, reports, append, error);
+        // The first part with its title and headings (unless appending to the file), the others' bodies.
+        std::string text;
+        for (std::size_t i = 0; i < parts.size(); ++i) text += parts[i]->ShownText(i == 0 && !append);
+        result = RPT_TextExport::WriteFile(path, text, append, error);
     }
     if (!result) Fail("Save", error);
     return result;

@@ -30,11 +30,12 @@ public:
     // prints nothing and is not a failure). Prints without colour when asked or when no style shades or dots.
     // Returns 1, or 0 without a report or sheet; a print that fails is reported to the user and returns 0.
     virtual int Print(bool showDialog, bool noColor);
-    // Puts the report's text on the clipboard: title, heading and body rows, or the body only. 1, or 0 as above.
+    // Puts the report's text on the clipboard: title, heading and body rows, or the body only, with its figures as
+    // the sheet shows them (their number formats applied). 1, or 0 as above.
     virtual int CopyToClipboard(bool withTitleAndHeadings);
     // Writes the report straight to the file (the clipboard is left alone): kExportSheet as .xlsx, kExportText
-    // as tab-separated text, appended without title and heading rows when append is 1, else replacing the file
-    // with them. Another mode does nothing and returns 1. A spreadsheet file cannot be appended to: continuation
+    // as the tab-separated text that CopyToClipboard gives, appended without title and heading rows when append
+    // is 1, else replacing the file with them. Another mode does nothing and returns 1. A spreadsheet file cannot be appended to: continuation
     // parts go into one with ExportParts. Failures are reported to the user and return 0.
     virtual int Export(const std::string& path, int mode, int append);
     // Writes the windows' reports, the continuation parts of one report in order, into one file: the first part
@@ -62,8 +63,9 @@ public:
 private:
     bool Ready() const { return report_ && sheet_.Valid(); }
     void Fail(const std::string& title, const std::string& message) const;
-    int WriteParts(const std::vector<const RPT_RptWFtrs*>& reports, const std::string& path, int mode,
-                   bool append) const;
+    // The text of the title, heading and body rows, or of the body rows only, figures as the sheet shows them.
+    std::string ShownText(bool withTitleAndHeadings) const;
+    int WriteParts(const std::vector<const RPT_Win*>& parts, const std::string& path, int mode, bool append) const;
 
     RPT_RptWFtrs* report_;
     CSS sheet_;

@@ -230,6 +230,41 @@ TEST_F(RPT_WinTest, CopyPutsTheSheetTextOnTheClipboard) {
     EXPECT_EQ(platform::ClipboardText(), "");
 }
 
+// Report rows carry their amounts with six decimals; the columns' number formats make them what the user reads and
+// prints. A copy and a text export give those figures as the sheet shows them, as a copy of the sheet's cells does;
+// texts stay as written, so a trip number such as 10-12, which the sheet reads as a date, is not changed.
+TEST_F(RPT_WinTest, CopyAndTextExportGiveTheFiguresAsTheSheetShowsThem) {
+    list->Add(std::make_unique<RPT_RWFStyle>("ColDist", nullptr, RPT_AlignRight, 0, "#,##0.0;-#,##0.0;."));
+    RPT_RptWFtrs report(list.get(), "Default");
+    report.Title().AddRow("Distance by trip");
+    report.ColumnHeadings().AddRow("Trip\tMiles\tDollars\tDate");
+    report.AddRow("10-12\t1234.560000\t1234.5\t2003-12-25");
+    report.AddRow("007\t0.000000\t-7.004999\t");
+    report.AddRow("Total\t-12.349999\t1227.495001");
+    report.SetColumnStyle("ColDist", 1);
+    report.SetColumnStyle("ColDollars", 2);
+    RPT_Win win(nullptr, &report);
+    ASSERT_EQ(win.Sheet()->GetTextRC(3, 2), "1,234.6"); // what the user reads
+
+    const std::string body = "10-12\t1,234.6\t1,234.50\t2003-12-25\n"
+                             "007\t.\t-7.00\t\n"
+                             "Total\t-12.3\t1,227.50\t\n";
+    const std::string titled = "Distance by trip\t\t\t\nTrip\tMiles\tDollars\tDate\n" + body;
+    ASSERT_EQ(win.CopyToClipboard(true), 1);
+    EXPECT_EQ(platform::ClipboardText(), titled);
+    ASSERT_EQ(win.CopyToClipboard(false), 1);
+    EXPECT_EQ(platform::ClipboardText(), body);
+
+    const std::string text = dir / "distance.txt";
+    ASSERT_EQ(win.Export(text, RPT_Win::kExportText, 0), 1);
+    ASSERT_EQ(win.Export(text, RPT_Win::kExportText, 1), 1);
+    EXPECT_EQ(ReadFile(text), titled + body);
+    const std::string parts = dir / "parts.txt";
+    ASSERT_EQ(RPT_Win::ExportParts({&win, &win}, parts, RPT_Win::kExportText), 1);
+    EXPECT_EQ(ReadFile(parts), titled + body);
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
 TEST_F(RPT_WinTest, ContinuationPartsExportToOneFileWithoutTouchingTheClipboard) {
     auto p1 = MakeReport(*list, 1, 2), p2 = MakeReport(*list, 2, 2), p3 = MakeReport(*list, 3, 2);
     RPT_Win w1(nullptr, p1.get()), w2(nullptr, p2.get()), w3(nullptr, p3.get());
