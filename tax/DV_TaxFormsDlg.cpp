@@ -236,7 +236,9 @@ void DV_TaxFormsDlg::CmFleet() {
 void DV_TaxFormsDlg::CmOpenForms() {
     StatusPopup popup(x() + 50, y() + 50, std::string("Opening tax forms..."));
     OpenSelectedForms();
-    CloseWindow(platform::IDCANCEL);
+    // The dialog ends as Cancel ends it: the quarter and year stored, and everything written while it was open (the
+    // fleet choice among it) committed. A commit that fails keeps it open, its error shown.
+    CmClose();
 }
 
 void DV_TaxFormsDlg::ShowReadme(const std::string& name) {

@@ -532,6 +532,39 @@ TEST_P(TaxFormsDialogTest, FormsReferringToEachOtherOpenOnceEachReferencedFirst)
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
+// "Open" ends the dialog as Cancel does: the quarter and year shown are stored, and the fleet choice made while it
+// was open is committed with them (a rollback afterwards takes none of it).
+TEST_P(TaxFormsDialogTest, OpenStoresAndCommitsTheDialogsChoices) {
+    Exec("update SelectionOptions set TaxQuarter=3, TaxYear=2025 where SelectionCode='RET'");
+    gDatabase.CommitWork();
+    DV_Application app(search_, services_);
+    app.SetUpMainWindow();
+    modals_.OnDialog([&](QDialog& window) {
+        auto& dialog = dynamic_cast<DV_TaxFormsDlg&>(window);
+        modals_.OnDialog([](QDialog& fleets) {
+            auto& dialog = dynamic_cast<platform::Dialog&>(fleets);
+            dialog.ControlAs<QAbstractButton>(214)->click();
+            auto* list = dialog.ControlAs<QListWidget>(213);
+            list->setCurrentItem(list->findItems("North", Qt::MatchExactly).front());
+            dialog.Dispatch(1);
+        });
+        dialog.Dispatch(DV_TaxFormsDlg::kFleet);
+        Choose(dialog, 0, "2026");
+        dialog.ControlAs<QLineEdit>(DV_TaxFormsDlg::kYear)->setModified(true);  // as typed
+        dialog.Dispatch(DV_TaxFormsDlg::kGenerate);
+        auto* list = dialog.ControlAs<QListWidget>(DV_TaxFormsDlg::kJurisdictions);
+        list->findItems("TX:", Qt::MatchStartsWith).front()->setSelected(true);
+        dialog.Dispatch(DV_TaxFormsDlg::kOpen);
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    ASSERT_TRUE(platform::RouteCommand(cm::kTaxForms, windows_.MainWindow()));
+    gDatabase.RollbackWork();
+    EXPECT_THAT(Rows("SelectionOptions", "TaxQuarter, TaxYear, RestrictByFleets", "SelectionCode='RET'"),
+                ::testing::ElementsAre("1|2026|Y"));
+    EXPECT_THAT(Rows("SelectedFleets", "FleetID", "SelectionCode='RET'"), ::testing::ElementsAre("North"));
+    boxes.Clear();
+}
+
 // A form opened first because a return refers to it is told like any other when it cannot be shown: its template
 // missing, or a database error, which ends the run. One without data stays quiet (it is open, as the return asked).
 TEST_P(TaxFormsDialogTest, AReferencedFormThatCannotBeShownIsTold) {
