@@ -35,6 +35,7 @@ void DV_TFSelFleetDlg::CmOk() {
     if (!stored_) {
         // Half a choice is not kept: the fleets chosen before stay, and the dialog stays open with this one.
         gDatabase.RollbackWork();
+        rolledBack_ = true;
         selection_.SetString("RestrictByFleets", restrict);
         selection_.SetModified(modified);
         ShowErrorText("The fleet choice could not be saved in the database.");

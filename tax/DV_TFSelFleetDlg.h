@@ -1,6 +1,7 @@
 // The fleet choice of the tax return (dialog 1701 "Select Fleet"): the entire company, or one fleet with its
 // sub-fleets, kept in the borrowed "RET" selection row and in SelectedFleets. OK writes the fleet rows; when a
-// write fails nothing of them is kept, the user is told and the dialog stays open.
+// write fails nothing of them is kept (the open transaction is rolled back), the user is told and the dialog stays
+// open.
 #pragma once
 
 #include "platform/window/Dialog.h"
@@ -15,6 +16,8 @@ public:
     DV_TFSelFleetDlg(QWidget* parent, DB_Record& selection);
     void TransferData(platform::Transfer direction) override;
     void CmOk() override;
+    // True once a failed fleet choice rolled the open transaction back (and with it what else it held).
+    bool RolledBack() const { return rolledBack_; }
 
 protected:
     void SetupWindow() override;
@@ -23,4 +26,5 @@ private:
     void EnableFleetList();
     DB_Record& selection_;
     bool stored_ = true;  // the last Get wrote every fleet row
+    bool rolledBack_ = false;
 };

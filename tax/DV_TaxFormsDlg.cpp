@@ -158,6 +158,9 @@ void DV_TaxFormsDlg::CmUpdateLateData() {
             gDatabase.RollbackWork();
             if (!DBErrorScope::BoxShown())
                 Box("Close Out", "The quarter was not closed out: nothing of it was stored.");
+            // The base data's work tables were in the transaction rolled back: the base data are gone too.
+            app_.InvalidateTaxCalcs();
+            ShowBaseDataState();
         }
     }
     ShowCloseOutState();
@@ -222,7 +225,9 @@ void DV_TaxFormsDlg::CmGenerateBaseData() {
 
 void DV_TaxFormsDlg::CmFleet() {
     DV_TFSelFleetDlg fleets(this, selection_);
-    if (fleets.Execute() == platform::IDOK) {
+    // A fleet choice that failed rolled back the transaction that held the base data's work tables: the base
+    // data went with it.
+    if (fleets.Execute() == platform::IDOK || fleets.RolledBack()) {
         app_.InvalidateTaxCalcs();
         ShowBaseDataState();
     }
@@ -231,7 +236,9 @@ void DV_TaxFormsDlg::CmFleet() {
 void DV_TaxFormsDlg::CmOpenForms() {
     StatusPopup popup(x() + 50, y() + 50, std::string("Opening tax forms..."));
     OpenSelectedForms();
-    CloseWindow(platform::IDCANCEL);
+    // The dialog ends as Cancel ends it: the quarter and year stored, and everything written while it was open (the
+    // fleet choice among it) committed. A commit that fails keeps it open, its error shown.
+    CmClose();
 }
 
 void DV_TaxFormsDlg::ShowReadme(const std::string& name) {
@@ -270,15 +277,25 @@ void DV_TaxFormsDlg::OpenSelectedForms() {
         }
         const auto isIfta = [](const TaxForm& f) { return f.FormID.find("ifta") != std::string::npos; };
         bool databaseError = false;
+        const auto tell = [&](const TaxForm& f, int result) {
+            if (result == 0) Box("No Data On Form", FormatText(Text(113), f.FormName, jurisdiction));
+            if (result == -1) Box("No Tax Form File", FormatText(Text(114), f.FormName, jurisdiction));
+            if (result == -2) databaseError = true;
+        };
+        std::set<const TaxForm*> told;
         for (TaxForm& each : forms) {
             if (each.Visited || !isIfta(each)) continue;
             each.Visited = true;
+            told.insert(&each);
             TaxForm copy = each;
             if (ownReadme && readmesShown.insert(code).second) ShowReadme(code + "readme.txt");
             const int result = OpenForm(jurisdiction, copy, forms);
-            if (result == 0) Box("No Data On Form", FormatText(Text(113), copy.FormName, jurisdiction));
-            if (result == -1) Box("No Tax Form File", FormatText(Text(114), copy.FormName, jurisdiction));
-            if (result == -2) databaseError = true;
+            // The forms it refers to opened first: a missing template or a database error of theirs is told as
+            // well (one without data is open and counts as opened, as when it is met again in the list).
+            for (const TaxForm& other : forms) {
+                if (other.Visited && told.insert(&other).second && other.OpenResult < 0) tell(other, other.OpenResult);
+            }
+            tell(copy, result);
         }
         if (databaseError) {
             Box("Error Accessing Database", FormatText(Text(101), jurisdiction));

@@ -192,6 +192,57 @@ TEST_P(TaxFormsDialogTest, AFleetChoiceTheDatabaseRefusesKeepsTheFleetsChosenBef
                 ::testing::Not(::testing::ElementsAre("Y")));
 }
 
+// The base data's work tables are written in the dialog's open transaction, so a step that rolls it back (a fleet
+// choice the database refuses, a close-out whose commit fails) takes them too: the base data go with them, and no
+// form can open filled with nothing.
+TEST_P(TaxFormsDialogTest, ARolledBackStepTakesTheBaseDataWithIt) {
+    DV_Application app(search_, services_);
+    app.SetUpMainWindow();
+    const std::function<void(DV_TaxFormsDlg&)> steps[] = {
+        [&](DV_TaxFormsDlg& dialog) {
+            modals_.OnDialog([](QDialog& fleets) {
+                auto& dialog = dynamic_cast<platform::Dialog&>(fleets);
+                dialog.ControlAs<QAbstractButton>(214)->click();
+                auto* list = dialog.ControlAs<QListWidget>(213);
+                list->setCurrentItem(list->findItems("North", Qt::MatchExactly).front());
+                dialog.Dispatch(1);
+                dialog.Dispatch(2);
+            });
+            dialog.Dispatch(DV_TaxFormsDlg::kFleet);
+        },
+        [&](DV_TaxFormsDlg& dialog) {
+            modals_.OnDialog([&](QDialog& ask) {
+                auto& dialog = dynamic_cast<platform::Dialog&>(ask);
+                dialog.ControlAs<QLineEdit>(100)->setText("04/15/26 9:05:03 am");
+                dialog.Dispatch(1);
+            });
+            DBFailCommits(1);
+            dialog.Dispatch(DV_TaxFormsDlg::kCloseOut);
+            DBFailCommits(0);
+        },
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        if (i == 0) RefuseWrites("SelectedFleets", "insert");  // committed before the base data are made
+        RunTaxForms([&](DV_TaxFormsDlg& dialog) {
+            Choose(dialog, 0, "2026");
+            dialog.Dispatch(DV_TaxFormsDlg::kGenerate);
+            ASSERT_NE(app.CurrentTaxCalcs(), nullptr);
+            ASSERT_FALSE(Rows("TaxData", "State").empty());
+            steps[i](dialog);
+            EXPECT_EQ(app.CurrentTaxCalcs(), nullptr);
+            EXPECT_EQ(State(dialog), "\nBase data not generated");
+            EXPECT_FALSE(dialog.Control(DV_TaxFormsDlg::kJurisdictions)->isEnabled());
+            // Generated again, the base data have their work tables.
+            dialog.Dispatch(DV_TaxFormsDlg::kGenerate);
+            ASSERT_NE(app.CurrentTaxCalcs(), nullptr);
+            EXPECT_FALSE(Rows("TaxData", "State").empty());
+        });
+        if (i == 0) AllowWrites("SelectedFleets", "insert");
+        boxes.Clear();
+    }
+}
+
 TEST_P(TaxFormsDialogTest, OpenTellsWhichFormsCannotBeShown) {
     DV_Application app(search_, services_);
     app.SetUpMainWindow();
@@ -479,6 +530,86 @@ TEST_P(TaxFormsDialogTest, FormsReferringToEachOtherOpenOnceEachReferencedFirst)
     dialog.Execute();
     EXPECT_THAT(opened, ::testing::ElementsAre("TX txifta02", "TX txifta01"));
     EXPECT_TRUE(boxes.Shown().empty());
+}
+
+// "Open" ends the dialog as Cancel does: the quarter and year shown are stored, and the fleet choice made while it
+// was open is committed with them (a rollback afterwards takes none of it).
+TEST_P(TaxFormsDialogTest, OpenStoresAndCommitsTheDialogsChoices) {
+    Exec("update SelectionOptions set TaxQuarter=3, TaxYear=2025 where SelectionCode='RET'");
+    gDatabase.CommitWork();
+    DV_Application app(search_, services_);
+    app.SetUpMainWindow();
+    modals_.OnDialog([&](QDialog& window) {
+        auto& dialog = dynamic_cast<DV_TaxFormsDlg&>(window);
+        modals_.OnDialog([](QDialog& fleets) {
+            auto& dialog = dynamic_cast<platform::Dialog&>(fleets);
+            dialog.ControlAs<QAbstractButton>(214)->click();
+            auto* list = dialog.ControlAs<QListWidget>(213);
+            list->setCurrentItem(list->findItems("North", Qt::MatchExactly).front());
+            dialog.Dispatch(1);
+        });
+        dialog.Dispatch(DV_TaxFormsDlg::kFleet);
+        Choose(dialog, 0, "2026");
+        dialog.ControlAs<QLineEdit>(DV_TaxFormsDlg::kYear)->setModified(true);  // as typed
+        dialog.Dispatch(DV_TaxFormsDlg::kGenerate);
+        auto* list = dialog.ControlAs<QListWidget>(DV_TaxFormsDlg::kJurisdictions);
+        list->findItems("TX:", Qt::MatchStartsWith).front()->setSelected(true);
+        dialog.Dispatch(DV_TaxFormsDlg::kOpen);
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    ASSERT_TRUE(platform::RouteCommand(cm::kTaxForms, windows_.MainWindow()));
+    gDatabase.RollbackWork();
+    EXPECT_THAT(Rows("SelectionOptions", "TaxQuarter, TaxYear, RestrictByFleets", "SelectionCode='RET'"),
+                ::testing::ElementsAre("1|2026|Y"));
+    EXPECT_THAT(Rows("SelectedFleets", "FleetID", "SelectionCode='RET'"), ::testing::ElementsAre("North"));
+    boxes.Clear();
+}
+
+// A form opened first because a return refers to it is told like any other when it cannot be shown: its template
+// missing, or a database error, which ends the run. One without data stays quiet (it is open, as the return asked).
+TEST_P(TaxFormsDialogTest, AReferencedFormThatCannotBeShownIsTold) {
+    struct Case {
+        const char* referenced;
+        int result;
+        std::vector<std::string> boxes;
+    };
+    const Case cases[] = {
+        {"txstat01", -1, {"No Tax Form File: The tax form file for Texas referenced form for Jurisdiction TX does not exist."}},
+        {"txifta02", -1, {"No Tax Form File: The tax form file for Texas referenced form for Jurisdiction TX does not exist."}},
+        {"txstat01", -2, {"Error Accessing Database: Error accessing Jurisdictions table for Jurisdiction TX."}},
+        {"txstat01", 0, {}},
+    };
+    DV_Application app(search_, services_);
+    app.SetUpMainWindow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.referenced) + " " + std::to_string(c.result));
+        Exec("delete from TaxForms where FormID in ('txstat01', 'txifta02')");
+        Exec(std::string("update TaxForms set RefForm1='") + c.referenced + "' where FormID='txifta01'");
+        Exec(std::string("insert into TaxForms (Jurisdiction, Quarter, FormID, FormName, FuelSeparated, StateUnitsOnly,"
+                         " StatesInAlpha, AllStates) values ('TX', '1234', '") +
+             c.referenced + "', 'Texas referenced form', 'N', 'N', 'N', 'N')");
+        gDatabase.CommitWork();
+        boxes.Clear();
+        std::vector<std::string> opened;
+        DV_TaxFormsDlg dialog(nullptr, app, [&](const std::shared_ptr<DV_TaxCalcs>&, const std::string&,
+                                                const TaxForm& form, const std::string&) {
+            opened.push_back(form.FormID);
+            return form.FormID == c.referenced ? c.result : 1;
+        });
+        modals_.OnDialog([&](QDialog& window) {
+            auto& shown = dynamic_cast<DV_TaxFormsDlg&>(window);
+            Choose(shown, 0, "2026");
+            shown.Dispatch(DV_TaxFormsDlg::kGenerate);
+            auto* list = shown.ControlAs<QListWidget>(DV_TaxFormsDlg::kJurisdictions);
+            list->findItems("TX:", Qt::MatchStartsWith).front()->setSelected(true);
+            shown.Dispatch(DV_TaxFormsDlg::kOpen);
+        });
+        dialog.Execute();
+        EXPECT_THAT(opened, ::testing::ElementsAre(c.referenced, "txifta01"));
+        std::vector<std::string> shown;
+        for (const auto& box : boxes.Shown()) shown.push_back(box.title + ": " + box.text);
+        EXPECT_EQ(shown, c.boxes);
+    }
 }
 
 // A form already open for the quarter is not opened again and counts as having data: what the user typed into it

@@ -162,6 +162,8 @@ private:
     // Lines of one country list written from position on; false when its statement could not be run.
     bool CountryList(std::string_view j, const std::string& country, Page& page);
     void MissouriGasolineList(Page& page);
+    // Missouri's page subtotal, checked after each jurisdiction's rows.
+    void MissouriPage(Page& page);
     void AfterLine(std::string_view j, Page& page);
     void ContinuationSums(int r1, int r2, int first, int last, bool onlyR);
     void PageHeader(int position);

@@ -526,15 +526,15 @@ bool TaxSchedule::CountryList(std::string_view j, const std::string& country, Pa
         ++page.position;
         return written;
     };
-    for (ListRow& row : rows) {
+    const auto writeRow = [&](ListRow& row) {
         AddPartner(row.State, row.Data);
         lastFuel = row.Data.FuelType;
         if (!form_.AllStates && row.Data.AllZero())
-            continue;
+            return;
         const ScheduleRate rate = RateOf(row, jur, jur == "KS");
         if (jur == "KS") {
             if (row.State == "NT" || row.State == "YT")
-                continue;
+                return;
             if (row.State == "OR")
                 line(row.State, row.Data, nullptr, 0);
             else if (row.Rate != 0)
@@ -573,13 +573,12 @@ bool TaxSchedule::CountryList(std::string_view j, const std::string& country, Pa
                 others.BulkFuel += row.Data.BulkFuel;
                 others.DirectFuel += row.Data.DirectFuel;
             }
-            if (page.position - page.start > 25) {
-                InsertSubtotalRow(page.start, page.position, "MO");
-                ++page.position;
-                ++page.added;
-                page.start = page.position;
-            }
         }
+    };
+    for (size_t i = 0; i < rows.size(); ++i) {
+        writeRow(rows[i]);
+        if (jur == "MO" && (i + 1 == rows.size() || rows[i + 1].State != rows[i].State))
+            MissouriPage(page);
     }
     if (jur == "MO" && country == "USA") {
         others.FuelType = lastFuel;
@@ -595,7 +594,7 @@ void TaxSchedule::MissouriGasolineList(Page& page) {
         "TmpDist.State, TmpDist.TollDist, TmpDist.NonTollDist, TaxData.TaxableDist, TaxData.BulkFuel, "
         "TaxData.DirectFuel, TaxData.TaxRate, TaxData.Surcharge, Jurisdictions.TaxMember, "
         "Jurisdictions.Country",
-        "TmpDist.FuelType = 'G'", nullptr, nullptr, "TmpDist.State");
+        "TmpDist.FuelType = 'G'", nullptr, nullptr, "TmpDist.State, TaxData.Surcharge");
     query.UseDatabase(calcs_.Database());
     if (!query.RunSelect())
         return;
@@ -605,6 +604,7 @@ void TaxSchedule::MissouriGasolineList(Page& page) {
             query.GetDouble(i, value);
         return value;
     };
+    std::vector<ListRow> rows;
     while (query.FetchNext()) {
         ListRow row;
         std::string surcharge;
@@ -623,9 +623,22 @@ void TaxSchedule::MissouriGasolineList(Page& page) {
         else
             query.GetString(8, row.TaxMember);
         query.GetString(9, row.Country);
+        rows.push_back(std::move(row));
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const ListRow& row = rows[i];
+        const bool lastOfJurisdiction = i + 1 == rows.size() || rows[i + 1].State != row.State;
+        const bool member = row.TaxMember == "IFTA" && row.State != "OR";
+        // A non-member outside the United States and Canada has no line of its own, and this list has no "MX"
+        // line to count it on.
+        if (!member && row.State != "OR" && row.Country != "USA" && row.Country != "Canada") {
+            if (lastOfJurisdiction)
+                MissouriPage(page);
+            continue;
+        }
         InsertScheduleLine(page.model, page.position, true, false);
         const int written = page.position;
-        if (row.TaxMember == "IFTA" && row.State != "OR") {
+        if (member) {
             const ScheduleRate rate = RateOf(row, "MO", false);
             MarkData(WriteScheduleRow(written, row.State, &row.Data, &rate, "MO", 0));
         } else {
@@ -641,11 +654,17 @@ void TaxSchedule::MissouriGasolineList(Page& page) {
             }
         }
         ++page.position;
-        if (page.position - page.start > 25) {
-            InsertSubtotalRow(page.start, page.position, "MO");
-            ++page.position;
-            ++page.added;
-            page.start = page.position;
-        }
+        if (lastOfJurisdiction)
+            MissouriPage(page);
+    }
+}
+
+void TaxSchedule::MissouriPage(Page& page) {
+    // After each jurisdiction (all of its rows), a page of more than 25 lines gets its subtotal.
+    if (page.position - page.start > 25) {
+        InsertSubtotalRow(page.start, page.position, "MO");
+        ++page.position;
+        ++page.added;
+        page.start = page.position;
     }
 }

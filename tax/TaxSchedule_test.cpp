@@ -305,6 +305,64 @@ TEST_P(TaxScheduleTest, MissouriCountsMexicoOnItsOwnLineAndShadesNonMembers) {
     EXPECT_EQ(t.book.GetWorkbook().GetFormat(t.book.CurrentSheet(), dc, 2).pattern, 0);
 }
 
+// Missouri's gasoline form lists every state driven in on gasoline, members with their rate and non-members of
+// the United States or Canada shaded; a non-member of another country gets no line, and no "MX" line follows.
+TEST_P(TaxScheduleTest, MissourisGasolineFormListsNoJurisdictionOutsideTheUnitedStatesAndCanada) {
+    AddReturnQuarter();
+    AddUnit({.id = "RG1", .fuel = "Gasoline"});
+    AddTrip("RG1", "RG1");
+    AddLeg({.trip = "RG1", .jurisdiction = "MX", .date = "2026-02-20", .nonToll = 120});
+    AddLeg({.trip = "RG1", .jurisdiction = "DC", .date = "2026-02-21", .nonToll = 30});
+    AddLeg({.trip = "RG1", .jurisdiction = "KY", .date = "2026-02-22", .nonToll = 200});
+    AddStop({.trip = "RG1", .jurisdiction = "KY", .date = "2026-02-22", .gallons = 40});
+    AddRate(2026, 1, "KY", "G", 0.26);
+    AddRate(2026, 1, "MX", "G", 0);
+    AddRate(2026, 1, "DC", "G", 0);
+    auto calcs = Computed();
+    SmallTemplate t;
+    TaxForm form;
+    form.FormID = "moifta01";
+    TaxFormFill fill(*calcs, form, "G", false);
+    TaxSchedule schedule(t.book, *calcs, form, "G", false, fill);
+    BookFormSheet sheet(t.book);
+    fill.FillSchedule = [&](std::string_view j) { schedule.FillSchedule(j); };
+    ASSERT_TRUE(fill.Fill(sheet, "MO"));
+    EXPECT_EQ(Codes(t.book, 3), (std::vector<std::string>{"DC", "KY"}));
+    EXPECT_EQ(t.book.GetTextRC(6, 1), "CANADIAN JURISDICTIONS");
+    EXPECT_TRUE(RowsWith(t.book, "MX").empty());
+    EXPECT_DOUBLE_EQ(t.book.GetNumberRC(4, 3), 200);
+    EXPECT_EQ(t.book.GetWorkbook().GetFormat(t.book.CurrentSheet(), 3, 1).pattern, 17);
+}
+
+// Missouri's page subtotal comes after a jurisdiction's rows, never between a line and its surcharge line: 25
+// lines before Virginia, whose line and surcharge line stay together, then the subtotal.
+TEST_P(TaxScheduleTest, MissourisPageSubtotalFollowsAJurisdictionsLastLine) {
+    AddReturnQuarter();
+    int day = 1;
+    for (const char* code : {"AL", "AR", "AZ", "CA", "CO", "CT", "DE", "FL", "GA", "IA", "ID", "KS", "LA", "MA"}) {
+        AddLeg({.trip = "RQ1", .jurisdiction = code, .date = "2026-02-" + std::to_string(10 + day++), .nonToll = 10});
+        AddRate(2026, 1, code, "D", 0.3);
+    }
+    auto calcs = Computed();
+    SmallTemplate t;
+    TaxForm form;
+    form.FormID = "moifta01";
+    TaxFormFill fill(*calcs, form, "", false);
+    TaxSchedule schedule(t.book, *calcs, form, "", false, fill);
+    BookFormSheet sheet(t.book);
+    fill.FillSchedule = [&](std::string_view j) { schedule.FillSchedule(j); };
+    ASSERT_TRUE(fill.Fill(sheet, "MO"));
+    const std::vector<std::string> codes = Codes(t.book, 3);
+    ASSERT_GE(codes.size(), 29u) << ::testing::PrintToString(codes);
+    EXPECT_EQ(codes[24], "TN");
+    EXPECT_EQ(codes[25], "VA");
+    EXPECT_EQ(codes[26], "VA");
+    // The subtotal line sums the page's 27 lines; West Virginia starts the next page.
+    EXPECT_EQ(codes[27], "Subtotal");
+    EXPECT_THAT(t.book.GetFormulaRC(3 + 27, 3), ::testing::HasSubstr("C3:C29"));
+    EXPECT_EQ(codes[28], "WV");
+}
+
 TEST_P(TaxScheduleTest, TheTemplatesOwnListTakesItsCodes) {
     AddReturnQuarter();
     auto calcs = Computed();
