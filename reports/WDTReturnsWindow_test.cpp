@@ -119,10 +119,14 @@ protected:
         });
         ASSERT_TRUE(platform::RouteCommand(cm::kTaxForms, &Window()));
     }
+    // The open return whose window title begins with the form's title (the window adds business and year).
     platform::ss::Book* Form(const char* title) {
-        MainWinMDIChild* child = Client().FindTaxFormWindow(title);
-        if (!child) return nullptr;
-        return dynamic_cast<DV_TaxFormWindow*>(child->ClientWindow())->GetBook();
+        for (MainWinMDIChild* child : Client().TaxFormChildren()) {
+            if (child->windowTitle().toStdString().rfind(std::string(title) + " for ", 0) == 0) {
+                return dynamic_cast<DV_TaxFormWindow*>(child->ClientWindow())->GetBook();
+            }
+        }
+        return nullptr;
     }
 };
 
