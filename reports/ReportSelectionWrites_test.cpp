@@ -149,6 +149,48 @@ TEST_P(ReportSelectionWritesTest, APickListTheDatabaseRefusesStaysOpenAndKeepsTh
     EXPECT_EQ(DBCountRows("SelectedUnits", "SelectionCode='TSM' and UnitID='U5'"), 1);
 }
 
+// A pick list read in part, every engine call of filling it failed in turn: OK is refused with the pick list's
+// message, and the report's units stay as stored (the units not read would otherwise go).
+TEST_P(ReportSelectionWritesTest, APickListReadInPartKeepsTheUnitsStoredBefore) {
+    Exec("insert into SelectedUnits (SelectionCode, UnitID) values ('TSM', 'U5'), ('TSM', 'U2')");
+    Exec("update SelectionOptions set RestrictByUnits='Y' where SelectionCode='TSM'");
+    gDatabase.CommitWork();
+    const auto pickAndOk = [this](long fault, long* calls) {
+        platform::ScriptedModals modals;
+        modals.OnDialog([&](QDialog& d) {
+            auto& sheet = dynamic_cast<DV_ReportDialog&>(d);
+            PickReport(sheet, 0, "Trip Summary");
+            auto& page = *sheet.ReportPage(1);
+            const long before = platform::sql::EngineCalls();
+            modals.OnDialog([&](QDialog& p) {
+                platform::sql::InjectFault(0);
+                if (calls != nullptr) *calls = platform::sql::EngineCalls() - before;
+                auto& pick = dynamic_cast<DV_PickUnitDlg&>(p);
+                pick.Dispatch(platform::IDOK);  // a list refused stays open and ends with Cancel
+            });
+            platform::sql::InjectFault(fault);
+            page.Dispatch(DV_ReportPage2Dlg::kPickUnits);
+            platform::sql::InjectFault(0);
+            sheet.Dispatch(platform::IDCANCEL);
+        });
+        ASSERT_TRUE(ChooseReports());
+    };
+    long calls = 0;
+    pickAndOk(0, &calls);
+    ASSERT_EQ(DBCountRows("SelectedUnits", "SelectionCode='TSM'"), 2) << "a whole list stores the units marked";
+    ASSERT_GT(calls, 2);
+    for (long step = 1; step <= calls; ++step) {
+        boxes.Clear();
+        pickAndOk(step, nullptr);
+        const std::vector<std::string> texts = Texts();
+        EXPECT_FALSE(texts.empty()) << "step " << step;
+        gDatabase.RollbackWork();
+        EXPECT_EQ(DBCountRows("SelectedUnits", "SelectionCode='TSM' and UnitID in ('U5', 'U2')"), 2)
+            << "step " << step << ": " << ::testing::PrintToString(texts);
+        EXPECT_EQ(DBCountRows("SelectedUnits", "SelectionCode='TSM'"), 2) << "step " << step;
+    }
+}
+
 // A stamp the database refuses stamps no leg and leaves the sheet's work whole; stamps made stay when a page that
 // is stored later is refused and rolled back.
 TEST_P(ReportSelectionWritesTest, CloseMonthKeepsItsStampsApartFromTheSheetsRefusedWrites) {
