@@ -59,18 +59,22 @@ void DV_PickListDlg::TransferData(platform::Transfer direction) {
     DB_Query::MakeCondition(where, "SelectionCode", Code());
     if (direction == platform::Transfer::Set) {
         list->clear();
+        whole_ = false;
         DB_Query all(source.table, source.column, source.where, nullptr, nullptr, source.column);
         std::string value;
-        if (all.RunSelect()) {
-            while (all.FetchNext()) {
-                all.GetString(0, value);
-                list->addItem(QString::fromStdString(value));
-            }
-            all.CloseTable();
+        if (!all.RunSelect()) return;
+        while (all.FetchNext()) {
+            all.GetString(0, value);
+            list->addItem(QString::fromStdString(value));
         }
+        const bool listWhole = !all.FetchFailed();
+        all.CloseTable();
         std::string option;
         options_.GetString(source.option, option);
-        if (option != "Y" && !selectedChecked_) return;
+        if (option != "Y" && !selectedChecked_) {
+            whole_ = listWhole;
+            return;
+        }
         DB_Query chosen(source.selected, source.selectedColumn, where.c_str());
         if (!chosen.RunSelect()) return;
         while (chosen.FetchNext()) {
@@ -79,11 +83,15 @@ void DV_PickListDlg::TransferData(platform::Transfer direction) {
                 item->setSelected(true);
             }
         }
+        whole_ = listWhole && !chosen.FetchFailed();
         chosen.CloseTable();
         return;
     }
     stored_ = false;
     storedAny_ = false;
+    // A list or marks read in part (the database layer's box told) would store a choice without the units or
+    // trailers that were not read: refused as a write that fails, the rows stored before stay.
+    if (!whole_) return;
     DB_Query write;
     write.SetStatement(std::string("delete from ") + source.selected + " where " + where);
     if (!write.RunStatement()) return;

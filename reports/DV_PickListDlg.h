@@ -35,4 +35,5 @@ private:
     bool selectedChecked_;
     bool storedAny_ = false;
     bool stored_ = false;
+    bool whole_ = true;  // the list and the report's marks were read whole
 };

@@ -192,35 +192,45 @@ void DV_Report::ReadOptions() {
     toDate = FirstWord(toDate) + " 11:59 pm";
 
     const std::string byCode = CodeCondition("SelectionCode", code);
+    // A list that cannot be read whole would make a report of another selection (an empty unit or fleet list is
+    // no restriction at all): the report is not shown then, as when its options are missing.
+    bool whole = true;
     if (Restricted("RestrictByTrips")) {
-        ReadList("SelectedTrips", "TripNumber", byCode, trips);
+        whole = ReadList("SelectedTrips", "TripNumber", byCode, trips) && whole;
         std::sort(trips.begin(), trips.end());
     }
-    if (Restricted("RestrictByJuris")) ReadList("SelectedStates", "Jurisdiction", byCode, jurisdictions);
+    if (Restricted("RestrictByJuris")) {
+        whole = ReadList("SelectedStates", "Jurisdiction", byCode, jurisdictions) && whole;
+    }
     if (Restricted("RestrictByFleets")) {
         std::string main = byCode;
         DB_Query::AddCondition(main, "MainFleet", "Y", nullptr, nullptr, "=", "and");
         std::vector<std::string> chosen;
-        ReadList("SelectedFleets", "FleetID", main, chosen);
+        whole = ReadList("SelectedFleets", "FleetID", main, chosen) && whole;
         if (!chosen.empty()) fleets.push_back(chosen.front());
         std::string subFleets = byCode;
         DB_Query::AddCondition(subFleets, "MainFleet", "N", nullptr, nullptr, "=", "and");
-        ReadList("SelectedFleets", "FleetID", subFleets, fleets);
+        whole = ReadList("SelectedFleets", "FleetID", subFleets, fleets) && whole;
     }
-    if (Restricted("RestrictByUnits")) ReadList("SelectedUnits", "UnitID", byCode, units);
-    if (Restricted("RestrictByTrailers")) ReadList("SelectedTrailers", "TrailerNumber", byCode, trailers);
+    if (Restricted("RestrictByUnits")) whole = ReadList("SelectedUnits", "UnitID", byCode, units) && whole;
+    if (Restricted("RestrictByTrailers")) {
+        whole = ReadList("SelectedTrailers", "TrailerNumber", byCode, trailers) && whole;
+    }
+    if (!whole) success = false;
 }
 
-void DV_Report::ReadList(const char* table, const char* column, const std::string& where,
+bool DV_Report::ReadList(const char* table, const char* column, const std::string& where,
                          std::vector<std::string>& list) {
     DB_Query query(table, column, where.c_str());
-    if (!query.RunSelect()) return;
+    if (!query.RunSelect()) return false;
     std::string value;
     while (query.FetchNext()) {
         query.GetString(0, value);
         list.push_back(value);
     }
+    const bool whole = !query.FetchFailed();
     query.CloseTable();
+    return whole;
 }
 
 void DV_Report::BuildRestrictionText() {

@@ -17,7 +17,8 @@ class DV_ReportContinuation;
 class DV_Report : public RPT_RptWFtrs {
 public:
     // Reads everything the generators need; part numbers above 1 are continuation parts ("Title 2", ...). A missing
-    // catalogue or options row clears the success flag (the record then holds the columns' defaults).
+    // catalogue or options row clears the success flag (the record then holds the columns' defaults), as does a
+    // restriction list that cannot be read whole.
     explicit DV_Report(const char* code, int part = 1);
     // A continuation part of first: its settings, company and title copied from first rather than read again (its
     // option records stay unread: generators ask the first part for options).
@@ -170,7 +171,8 @@ private:
     bool optionsRead_ = false;
 
     void ReadOptions();
-    void ReadList(const char* table, const char* column, const std::string& where, std::vector<std::string>& list);
+    // Appends the column's values to the list; false when the select failed or its read broke off.
+    bool ReadList(const char* table, const char* column, const std::string& where, std::vector<std::string>& list);
     void BuildRestrictionText();
     void BuildSortClause();
     void WritePageHeader(const std::string& company);

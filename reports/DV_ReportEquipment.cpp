@@ -75,7 +75,11 @@ void DV_Report::GenerateEQI() {
                     Text(query, 11));
         any = true;
     }
+    const bool broken = query.FetchFailed();
     query.CloseTable();
+    // A read that broke off ends the list where it stands (the database layer's box tells): no "no data" box for
+    // units that were never read.
+    if (broken) return;
     if (!any) {
         reports::ShowReportMessage("NO DATA", reports::Text(321), true);
         return;
@@ -112,7 +116,9 @@ void DV_Report::GenerateTRA() {
                     Whole(query, 8) + "\t" + Whole(query, 9));
         any = true;
     }
+    const bool broken = query.FetchFailed();
     query.CloseTable();
+    if (broken) return;  // as for the units above
     if (!any) {
         reports::ShowReportMessage("NO DATA", reports::Text(324), true);
         return;

@@ -106,7 +106,13 @@ void GeneratePurchases(DV_Report& report, bool all) {
             query.GetString(0, code);
             if (report.IsJurisdictionSelected(code)) codes.push_back(code);
         }
+        // Part of the jurisdictions would leave sections out of the grand total: answered as a failed query.
+        const bool broken = query.FetchFailed();
         query.CloseTable();
+        if (broken) {
+            report.AddRow("No Data");
+            return;
+        }
     }
 
     // The total row of a jurisdiction or of the report.
@@ -145,7 +151,9 @@ void GeneratePurchases(DV_Report& report, bool all) {
                          "TripStops.InvoiceNumber, TripStops.Taxable, TripStops.TaxPaid");
         query.SetWhere(where);
         query.SetOrderBy(report.sortClause);
-        if (!query.RunSelect()) continue;
+        // A jurisdiction whose purchases cannot be read ends the report where it stands (the database layer's box
+        // tells): going on would print a grand total without it.
+        if (!query.RunSelect()) return;
         PurchaseSums sums;
         bool started = false;
         std::string number, unit, date, vendor, city, fuelType, currencyCode, invoice, taxable, taxPaid;
@@ -198,7 +206,9 @@ void GeneratePurchases(DV_Report& report, bool all) {
             text += "\t " + invoice;
             rule.AddRow(text);
         }
+        const bool broken = query.FetchFailed();
         query.CloseTable();
+        if (broken) return;  // no total of part of a jurisdiction's purchases
         if (!started) continue;
         grand.Add(sums);
         rule.AddRow(totalRow("Total", sums), "Total");

@@ -51,7 +51,11 @@ void DV_Report::GenerateIJC() {
         AddRow(jurisdiction + " \t" + number + " \t" + entered);
         anyUnknown = true;
     }
+    const bool broken = query.FetchFailed();
     query.CloseTable();
+    // A read that broke off ends the list where it stands, as a statement that cannot be run does (the database
+    // layer's box tells): neither "no trips" nor "all valid" is known then.
+    if (broken) return;
     if (!anyLeg) {
         reports::ShowReportMessage("INFORMATION", "No Trips found in Year and Quarter selected", true);
         success = false;

@@ -64,17 +64,20 @@ void DV_Report::GenerateTRO() {
         query.SetColumns("Trips.UnitID, MAX(TripLegs.ExitOdometer)");
         query.SetWhere(where);
         query.SetGroupBy("Trips.UnitID");
-        if (query.RunSelect()) {
-            std::string id;
-            double reading = 0;
-            while (query.FetchNext()) {
-                query.GetString(0, id);
-                reading = 0;
-                if (!query.IsNull(1)) query.GetDouble(1, reading);
-                highest[id] = reading;
-            }
-            query.CloseTable();
+        // Without the readings every unit would show 0 (or none reach the threshold): the report ends here, as
+        // when the units cannot be read, and the database layer's box tells.
+        if (!query.RunSelect()) return;
+        std::string id;
+        double reading = 0;
+        while (query.FetchNext()) {
+            query.GetString(0, id);
+            reading = 0;
+            if (!query.IsNull(1)) query.GetDouble(1, reading);
+            highest[id] = reading;
         }
+        const bool broken = query.FetchFailed();
+        query.CloseTable();
+        if (broken) return;
     }
 
     DB_Query unitsQuery;
@@ -97,7 +100,9 @@ void DV_Report::GenerateTRO() {
         rule.AddRow(" " + id + "\t" + distance, nullptr, false);
         any = true;
     }
+    const bool broken = unitsQuery.FetchFailed();
     unitsQuery.CloseTable();
+    if (broken) return;  // the units read so far stay listed; no "no data" box for units never read
     if (!any) {
         reports::ShowReportMessage("NO DATA", reports::Text(772), true);
         TroColumns(rule.Current());

@@ -98,7 +98,10 @@ void DV_Report::GeneratePEI() {
             if (!all.IsNull(2)) all.GetDouble(2, nonToll);
             totals[unit] = toll + nonToll;
         }
+        // A unit whose whole distance was not read would show "No Miles Data" and no tax.
+        const bool broken = all.FetchFailed();
         all.CloseTable();
+        if (broken) return;
     }
 
     DB_Query query;
@@ -147,6 +150,8 @@ void DV_Report::GeneratePEI() {
                     Format("%.2f", distance) + "\t" + ratioText + "\t" + periodText + "\t" +
                     Format("%.2f", price * rate * ratio * periodRatio));
     }
+    const bool broken = query.FetchFailed();
     query.CloseTable();
+    if (broken) return;  // the units listed so far stay; the database layer's box tells
     columns(rule.Current());
 }

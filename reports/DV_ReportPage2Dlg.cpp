@@ -70,6 +70,7 @@ void DV_ReportPage2Dlg::FillFleets() {
     auto* list = ControlAs<QListWidget>(kFleets);
     if (list == nullptr) return;
     list->clear();
+    fleetsWhole_ = false;
     DB_Query fleets("Fleets", "FleetName, Active");
     if (fleets.RunSelect()) {
         std::string name, active;
@@ -78,6 +79,7 @@ void DV_ReportPage2Dlg::FillFleets() {
             fleets.GetString(1, active);
             if (active == "Y") list->addItem(QString::fromStdString(name));
         }
+        fleetsWhole_ = !fleets.FetchFailed();
         fleets.CloseTable();
     }
     std::string restrict;
@@ -87,11 +89,17 @@ void DV_ReportPage2Dlg::FillFleets() {
     DB_Query::MakeCondition(where, "SelectionCode", Code());
     DB_Query::AddCondition(where, "MainFleet", "Y", nullptr, nullptr, "=", "and");
     DB_Query chosen("SelectedFleets", "FleetID", where.c_str());
-    if (chosen.RunSelect() && chosen.FetchNext()) {
+    if (!chosen.RunSelect()) {
+        fleetsWhole_ = false;
+        return;
+    }
+    if (chosen.FetchNext()) {
         std::string fleet;
         chosen.GetString(0, fleet);
         const auto found = list->findItems(QString::fromStdString(fleet), Qt::MatchExactly);
         if (!found.isEmpty()) list->setCurrentItem(found.front());
+    } else if (chosen.FetchFailed()) {
+        fleetsWhole_ = false;
     }
     chosen.CloseTable();
 }
@@ -194,6 +202,9 @@ bool DV_ReportPage2Dlg::CanGenerate() {
 }
 
 bool DV_ReportPage2Dlg::SaveFleets() {
+    // A list read in part (the database layer's box told) may lack the report's fleet: refused as a failed write,
+    // so the fleet stored before stays.
+    if (!fleetsWhole_) return false;
     const std::string code = DBQuote(Code());
     if (!Run("delete from SelectedFleets where SelectionCode=" + code)) return false;
     auto* list = ControlAs<QListWidget>(kFleets);

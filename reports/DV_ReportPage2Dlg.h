@@ -32,7 +32,8 @@ protected:
 
 private:
     void FillFleets();
-    // Each replaces the report's rows of its selection table; false when a write failed.
+    // Each replaces the report's rows of its selection table; false when a write failed (SaveFleets also when the
+    // fleets or the report's fleet were read only in part: the fleet not read would go).
     bool SaveFleets();
     bool SaveUnit();
     bool SaveTrailer();
@@ -46,4 +47,5 @@ private:
     DB_RadioButton* selectedTrailers_;
     DB_CheckBox* unitPageBreak_;
     bool unitsChosen_ = false;
+    bool fleetsWhole_ = true;  // the fleet list and the report's chosen fleet were read whole
 };

@@ -44,6 +44,7 @@ void DV_ReportPage3Dlg::FillTrips() {
             trips.GetString(0, number);
             numbers << QString::fromStdString(number);
         }
+        listWhole_ = !trips.FetchFailed();
         trips.CloseTable();
         list->addItems(numbers);
     }
@@ -51,22 +52,25 @@ void DV_ReportPage3Dlg::FillTrips() {
     QApplication::restoreOverrideCursor();
 }
 
-void DV_ReportPage3Dlg::MarkReportTrips() {
+bool DV_ReportPage3Dlg::MarkReportTrips() {
+    marksWhole_ = true;
     auto* list = ControlAs<QListWidget>(kTrips);
-    if (list == nullptr || list->count() == 0) return;
+    if (list == nullptr || list->count() == 0) return true;
+    // The report's rows are read straight away (no count first: a count that fails would read as none).
     std::string where;
     DB_Query::MakeCondition(where, "SelectionCode", Code());
-    if (DBCountRows("SelectedTrips", where.c_str()) == 0) return;
+    DB_Query chosen("SelectedTrips", "TripNumber", where.c_str());
+    if (!chosen.RunSelect()) return marksWhole_ = false;
     std::unordered_map<std::string, QListWidgetItem*> entries;
     for (int i = 0; i < list->count(); ++i) entries.emplace(list->item(i)->text().toStdString(), list->item(i));
-    DB_Query chosen("SelectedTrips", "TripNumber", where.c_str());
-    if (!chosen.RunSelect()) return;
     std::string trip;
     while (chosen.FetchNext()) {
         chosen.GetString(0, trip);
         if (const auto found = entries.find(trip); found != entries.end()) found->second->setSelected(true);
     }
+    marksWhole_ = !chosen.FetchFailed();
     chosen.CloseTable();
+    return marksWhole_;
 }
 
 void DV_ReportPage3Dlg::LoadFields() {
@@ -108,6 +112,9 @@ void DV_ReportPage3Dlg::CmClearAll() {
 bool DV_ReportPage3Dlg::SaveTrips() {
     auto* list = ControlAs<QListWidget>(kTrips);
     if (list == nullptr || list->count() == 0) return true;  // never shown: the report's trips stay
+    // A list or marks read in part (the database layer's box told) would store a selection without the trips not
+    // read: the page is refused, and the rows stored before stay.
+    if (!listWhole_ || !marksWhole_) return false;
     const std::string code = DBQuote(Code());
     DB_Query write;
     write.SetStatement("delete from SelectedTrips where SelectionCode=" + code);

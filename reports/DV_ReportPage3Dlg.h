@@ -24,10 +24,14 @@ public:
     void FillTrips();
 
 private:
-    void MarkReportTrips();
-    // Replaces the report's rows of SelectedTrips by the marked trips; false when a write failed.
+    // Marks the current report's trips; false when they could not all be read.
+    bool MarkReportTrips();
+    // Replaces the report's rows of SelectedTrips by the marked trips; false when a write failed, or when the list
+    // or its marks were read only in part (storing them would drop the report's trips that were not read).
     bool SaveTrips();
 
     DB_RadioButton* allTrips_;
     DB_RadioButton* selectedTrips_;
+    bool listWhole_ = true;   // every trip number was read into the list
+    bool marksWhole_ = true;  // every trip of the current report was read for its mark
 };

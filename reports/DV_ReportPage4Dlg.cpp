@@ -29,13 +29,14 @@ void DV_ReportPage4Dlg::FillJurisdictions() {
     DB_Query::AddCondition(where, "Abbreviation", "NF", nullptr, nullptr, "!=", "and");
     DB_Query codes("Jurisdictions", "Abbreviation", where.c_str(), nullptr, nullptr, "Abbreviation");
     std::string code;
-    if (codes.RunSelect()) {
-        while (codes.FetchNext()) {
-            codes.GetString(0, code);
-            list->addItem(QString::fromStdString(code));
-        }
-        codes.CloseTable();
+    listWhole_ = false;
+    if (!codes.RunSelect()) return;
+    while (codes.FetchNext()) {
+        codes.GetString(0, code);
+        list->addItem(QString::fromStdString(code));
     }
+    const bool codesWhole = !codes.FetchFailed();
+    codes.CloseTable();
     std::string chosenWhere;
     DB_Query::MakeCondition(chosenWhere, "SelectionCode", Code());
     DB_Query chosen("SelectedStates", "Jurisdiction", chosenWhere.c_str());
@@ -46,6 +47,7 @@ void DV_ReportPage4Dlg::FillJurisdictions() {
         list->clearSelection();
         if (!found.isEmpty()) list->setCurrentItem(found.front());
     }
+    listWhole_ = codesWhole && !chosen.FetchFailed();
     chosen.CloseTable();
 }
 
@@ -81,6 +83,9 @@ void DV_ReportPage4Dlg::EvAllJurisdictions() {
 }
 
 bool DV_ReportPage4Dlg::SaveJurisdictions() {
+    // A list read in part (the database layer's box told) may lack the report's jurisdiction: refused as a failed
+    // write, so the jurisdiction stored before stays.
+    if (!listWhole_) return false;
     const std::string code = DBQuote(Code());
     DB_Query write;
     write.SetStatement("delete from SelectedStates where SelectionCode=" + code);

@@ -19,9 +19,11 @@ public:
 
 private:
     void FillJurisdictions();
-    // Replaces the report's row of SelectedStates by the marked jurisdiction; false when a write failed.
+    // Replaces the report's row of SelectedStates by the marked jurisdiction; false when a write failed, or when
+    // the list or the report's jurisdiction was read only in part (the one not read would go).
     bool SaveJurisdictions();
 
     DB_RadioButton* all_;
     DB_RadioButton* selected_;
+    bool listWhole_ = true;
 };

@@ -58,7 +58,14 @@ void DV_Report::GenerateUHY() {
         query.GetString(3, entry.date);
         removals = removals || entry.removal;
     }
+    // A read that broke off is answered as a select that failed: lines of part of the history would name no
+    // fleet for a removal whose assignment was not read.
+    const bool broken = query.FetchFailed();
     query.CloseTable();
+    if (broken) {
+        AddRow("No Data\t\t");
+        return;
+    }
 
     std::map<std::string, std::vector<std::pair<long, const std::string*>>> joined;
     if (removals && fleets.empty()) {

@@ -8,6 +8,8 @@
 #include "foundation/db/DB_General.h"
 #include "foundation/report/RPT_RWFStyle.h"
 #include "foundation/report/RPT_StyleList.h"
+#include "platform/os/MessageBox.h"
+#include "platform/sql/FaultInjection.h"
 #include "platform/window/Application.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +160,48 @@ TEST_P(DV_ReportTest, RestrictionListsFollowTheirOptionsOnly) {
     EXPECT_NE(report.restriction.find(", trips, jurisdictions"), std::string::npos);
     EXPECT_EQ(report.PageHeader().GetRowCount(), 2u);
     EXPECT_EQ(report.PageHeader().GetRowText(1)->substr(0, 7), "Fleet: ");
+}
+
+// Every engine call of building a report with all five lists failed in turn: the report either holds the lists a
+// good build reads or is not to be shown (an empty or partial unit or fleet list would report another selection).
+TEST_P(DV_ReportTest, ARestrictionListReadInPartKeepsTheReportFromBeingShown) {
+    InsertQuarterFixture(*this);
+    Exec("insert into SelectedUnits (SelectionCode, UnitID) values ('TSM', 'U2'), ('TSM', 'U1')");
+    Exec("insert into SelectedTrips (SelectionCode, TripNumber) values ('TSM', 'T3'), ('TSM', 'T1')");
+    Exec("insert into SelectedTrailers (SelectionCode, TrailerNumber) values ('TSM', 'R1'), ('TSM', 'R2')");
+    Exec("insert into SelectedFleets (SelectionCode, FleetID, MainFleet) values ('TSM', 'North', 'Y'), "
+         "('TSM', 'NorthEast', 'N'), ('TSM', 'NorthDeep', 'N')");
+    Exec("insert into SelectedStates (SelectionCode, Jurisdiction) values ('TSM', 'OH'), ('TSM', 'PA')");
+    Options("TSM", "RestrictByUnits='Y', RestrictByTrips='Y', RestrictByFleets='Y', RestrictByJuris='Y', "
+                   "RestrictByTrailers='Y'");
+    gDatabase.CommitWork();
+    using Lists = std::vector<std::vector<std::string>>;
+    const auto lists = [](const DV_Report& r) {
+        return Lists{r.units, r.trips, r.trailers, r.fleets, r.jurisdictions};
+    };
+    long calls = 0;
+    Lists whole;
+    {
+        const long before = platform::sql::EngineCalls();
+        DV_Report report("TSM", 1);
+        calls = platform::sql::EngineCalls() - before;
+        ASSERT_TRUE(report.success);
+        whole = lists(report);
+    }
+    ASSERT_EQ(whole.size(), 5u);
+    for (const auto& list : whole) ASSERT_EQ(list.size(), list == whole[3] ? 3u : 2u);  // in the database's order
+    ASSERT_EQ(whole[3].front(), "North");
+    platform::ScriptedBoxes boxes;
+    for (long step = 1; step <= calls; ++step) {
+        platform::sql::InjectFault(step);
+        DV_Report report("TSM", 1);
+        const bool delivered = platform::sql::FaultDelivered();
+        platform::sql::InjectFault(0);
+        ASSERT_TRUE(delivered) << "step " << step;
+        EXPECT_TRUE(!report.success || lists(report) == whole)
+            << "step " << step << ": " << ::testing::PrintToString(lists(report));
+        gDatabase.RollbackWork();
+    }
 }
 
 TEST_P(DV_ReportTest, SortClausePerSortCodeAndReport) {

@@ -3,6 +3,8 @@
 // selection, the selection stored before stays whole, and a pick list that cannot be stored stays open.
 #include "reports/ReportWindowFixture.h"
 
+#include "platform/sql/FaultInjection.h"
+
 using namespace reports::test;
 
 namespace {
@@ -147,6 +149,48 @@ TEST_P(ReportSelectionWritesTest, APickListTheDatabaseRefusesStaysOpenAndKeepsTh
     EXPECT_EQ(DBCountRows("SelectedUnits", "SelectionCode='TSM' and UnitID='U5'"), 1);
 }
 
+// A pick list read in part, every engine call of filling it failed in turn: OK is refused with the pick list's
+// message, and the report's units stay as stored (the units not read would otherwise go).
+TEST_P(ReportSelectionWritesTest, APickListReadInPartKeepsTheUnitsStoredBefore) {
+    Exec("insert into SelectedUnits (SelectionCode, UnitID) values ('TSM', 'U5'), ('TSM', 'U2')");
+    Exec("update SelectionOptions set RestrictByUnits='Y' where SelectionCode='TSM'");
+    gDatabase.CommitWork();
+    const auto pickAndOk = [this](long fault, long* calls) {
+        platform::ScriptedModals modals;
+        modals.OnDialog([&](QDialog& d) {
+            auto& sheet = dynamic_cast<DV_ReportDialog&>(d);
+            PickReport(sheet, 0, "Trip Summary");
+            auto& page = *sheet.ReportPage(1);
+            const long before = platform::sql::EngineCalls();
+            modals.OnDialog([&](QDialog& p) {
+                platform::sql::InjectFault(0);
+                if (calls != nullptr) *calls = platform::sql::EngineCalls() - before;
+                auto& pick = dynamic_cast<DV_PickUnitDlg&>(p);
+                pick.Dispatch(platform::IDOK);  // a list refused stays open and ends with Cancel
+            });
+            platform::sql::InjectFault(fault);
+            page.Dispatch(DV_ReportPage2Dlg::kPickUnits);
+            platform::sql::InjectFault(0);
+            sheet.Dispatch(platform::IDCANCEL);
+        });
+        ASSERT_TRUE(ChooseReports());
+    };
+    long calls = 0;
+    pickAndOk(0, &calls);
+    ASSERT_EQ(DBCountRows("SelectedUnits", "SelectionCode='TSM'"), 2) << "a whole list stores the units marked";
+    ASSERT_GT(calls, 2);
+    for (long step = 1; step <= calls; ++step) {
+        boxes.Clear();
+        pickAndOk(step, nullptr);
+        const std::vector<std::string> texts = Texts();
+        EXPECT_FALSE(texts.empty()) << "step " << step;
+        gDatabase.RollbackWork();
+        EXPECT_EQ(DBCountRows("SelectedUnits", "SelectionCode='TSM' and UnitID in ('U5', 'U2')"), 2)
+            << "step " << step << ": " << ::testing::PrintToString(texts);
+        EXPECT_EQ(DBCountRows("SelectedUnits", "SelectionCode='TSM'"), 2) << "step " << step;
+    }
+}
+
 // A stamp the database refuses stamps no leg and leaves the sheet's work whole; stamps made stay when a page that
 // is stored later is refused and rolled back.
 TEST_P(ReportSelectionWritesTest, CloseMonthKeepsItsStampsApartFromTheSheetsRefusedWrites) {
@@ -179,6 +223,65 @@ TEST_P(ReportSelectionWritesTest, CloseMonthKeepsItsStampsApartFromTheSheetsRefu
     EXPECT_EQ(DBCountRows("TripLegs", june.c_str()), 2) << "T3's June legs";
     EXPECT_EQ(Option("WDT", "RestrictByDate"), "Q");
     AllowWrites("SelectionOptions", "update");
+}
+
+// A restriction page read in part, every engine call of filling it failed in turn: Close then keeps the report's
+// rows as stored (storing the choice shown by a list, or marks, read in part would drop the fleet, trips or
+// jurisdiction that were not read).
+TEST_P(ReportSelectionWritesTest, APageReadInPartKeepsTheSelectionStoredBefore) {
+    struct Case {
+        const char* name;
+        const char* title;
+        const char* code;
+        const char* table;
+        const char* rows;  // the report's rows, stored before and so after
+        long count;
+        std::function<void(DV_ReportDialog&)> fill;
+    } cases[] = {
+        {"fleet", "Tax Data by Jurisdiction", "TXD", "SelectedFleets",
+         "SelectionCode='TXD' and FleetID='North' and MainFleet='Y'", 1,
+         [](DV_ReportDialog& sheet) { sheet.ReportPage(1)->LoadFields(); }},
+        {"trips", "Trip Details", "TDT", "SelectedTrips", "SelectionCode='TDT' and TripNumber in ('T2', 'T3')", 2,
+         [](DV_ReportDialog& sheet) { sheet.SelectPage(2); }},
+        {"jurisdiction", "Trip Details", "TDT", "SelectedStates", "SelectionCode='TDT' and Jurisdiction='OH'", 1,
+         [](DV_ReportDialog& sheet) { sheet.ReportPage(3)->LoadFields(); }},
+    };
+    Exec("update SelectionOptions set RestrictByFleets='Y' where SelectionCode='TXD'");
+    Exec("insert into SelectedFleets (SelectionCode, FleetID, MainFleet) values ('TXD', 'North', 'Y')");
+    Exec("insert into SelectedTrips (SelectionCode, TripNumber) values ('TDT', 'T2'), ('TDT', 'T3')");
+    Exec("insert into SelectedStates (SelectionCode, Jurisdiction) values ('TDT', 'OH')");
+    gDatabase.CommitWork();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string all = std::string("SelectionCode='") + c.code + "'";
+        const auto fillAndClose = [&](long fault, long* calls) {
+            platform::ScriptedModals modals;
+            modals.OnDialog([&](QDialog& d) {
+                auto& sheet = dynamic_cast<DV_ReportDialog&>(d);
+                PickReport(sheet, 0, c.title);
+                const long before = platform::sql::EngineCalls();
+                platform::sql::InjectFault(fault);
+                c.fill(sheet);
+                platform::sql::InjectFault(0);
+                if (calls != nullptr) *calls = platform::sql::EngineCalls() - before;
+                sheet.Dispatch(DB_DialogCore::kClose);
+            });
+            ASSERT_TRUE(ChooseReports());
+        };
+        long calls = 0;
+        fillAndClose(0, &calls);
+        ASSERT_EQ(DBCountRows(c.table, c.rows), c.count);
+        const long stored = DBCountRows(c.table, all.c_str());  // North's sub-fleets too
+        ASSERT_GT(calls, 2);
+        for (long step = 1; step <= calls; ++step) {
+            boxes.Clear();
+            fillAndClose(step, nullptr);
+            EXPECT_FALSE(Texts().empty()) << "step " << step;
+            gDatabase.RollbackWork();
+            EXPECT_EQ(DBCountRows(c.table, c.rows), c.count) << "step " << step;
+            EXPECT_EQ(DBCountRows(c.table, all.c_str()), stored) << "step " << step;
+        }
+    }
 }
 
 } // namespace
