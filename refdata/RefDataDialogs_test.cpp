@@ -28,6 +28,7 @@
 #include "refdata/RefDataHelpers.h"
 #include "refdata/RefDataTestSupport.h"
 #include "refdata/SS_TaxRates.h"
+#include "foundation/db/DBTrace.h"
 #include "shell/ManualMPGSettings.h"
 
 using namespace refdata::test;
@@ -493,6 +494,32 @@ TEST_P(RefDataDialogsTest, AQuarterWithoutAConversionRateTurnsOnlyTheVolume)
         EXPECT_DOUBLE_EQ(css->GetNumberRC(indiana, 2), 0.1321);
         EXPECT_DOUBLE_EQ(css->GetNumberRC(ontario, 3), 0.5 / kLitresPerGallonShort);
     });
+}
+
+// In Canadian dollars per litre a typed rate is converted by its jurisdiction's country; when that country cannot be
+// read the rate is refused as typed, never stored converted by another country's rule.
+TEST_P(RefDataDialogsTest, ARateWhoseCountryCannotBeReadIsNotStored)
+{
+    Exec("delete from TaxRates; delete from ConversionRates"); // a quarter without rates lists every member
+    int cancel = 0;
+    Run<DV_TaxRatesDlg>([&](DV_TaxRatesDlg& dialog) {
+        SS_TaxRates* grid = dialog.Grid();
+        dialog.ControlAs<QRadioButton>(DV_TaxRatesDlg::kCdnLiter)->click();
+        const int ohio = grid->RowOf("OH", false);
+        ASSERT_GT(ohio, 0);
+        grid->Sheet()->SetActiveCell(ohio, 2);
+        boxes.Clear();
+        DBFailEngineCalls(1); // the read of Ohio's country
+        std::string text = "0.1";
+        grid->OnEndEdit(text, &cancel);
+        DBFailEngineCalls(0);
+    });
+    EXPECT_EQ(cancel, 1);
+    bool told = false;
+    for (const auto& box : boxes.Shown())
+        told = told || box.text.find("The country of OH could not be read") != std::string::npos;
+    EXPECT_TRUE(told);
+    EXPECT_EQ(DBCountRows("TaxRates", "Jurisdiction = 'OH'"), 0);
 }
 
 TEST_P(RefDataDialogsTest, JurisdictionsKeepTheFuelAccountAndTheMethodOfTheirOwnGroup)

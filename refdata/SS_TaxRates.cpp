@@ -1,6 +1,7 @@
 #include "refdata/SS_TaxRates.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "foundation/db/DB_Query.h"
 #include "foundation/db/DB_Record.h"
@@ -205,17 +206,24 @@ void SS_TaxRates::LayOutEmptyQuarter() {
     jurisdictions.CloseTable();
 }
 
-std::string SS_TaxRates::CountryOf(const std::string& jurisdiction) {
+std::optional<std::string> SS_TaxRates::CountryOf(const std::string& jurisdiction) {
     auto it = countries_.find(jurisdiction);
     if (it != countries_.end()) {
         return it->second;
     }
     std::string where;
     DB_Query::MakeCondition(where, "Abbreviation", jurisdiction);
-    DB_Record row("Jurisdictions", "*", where.c_str());
-    row.Read();
+    DB_Query row("Jurisdictions", "Country", where.c_str());
+    if (!row.RunSelect()) {
+        return std::nullopt;
+    }
     std::string country;
-    row.GetString("Country", country);
+    if (row.FetchNext()) {
+        row.GetString("Country", country);
+    } else if (row.FetchFailed()) {
+        return std::nullopt;
+    }
+    row.CloseTable();
     countries_[jurisdiction] = country;
     return country;
 }
@@ -236,8 +244,16 @@ void SS_TaxRates::FillRates() {
             if (column == fuels_.end() || !row) {
                 continue;
             }
-            const double value =
-                units_ == 'U' ? rate : ConvertFuelPrice(rate, 'U', units_, conversionRate_, CountryOf(jurisdiction));
+            double value = rate;
+            if (units_ != 'U') {
+                // A rate is never shown converted by the wrong country's rule: a country that cannot be read ends
+                // the filling (the database layer has told why).
+                const std::optional<std::string> country = CountryOf(jurisdiction);
+                if (!country) {
+                    break;
+                }
+                value = ConvertFuelPrice(rate, 'U', units_, conversionRate_, *country);
+            }
             css->SetNumberRC(row, static_cast<int>(column - fuels_.begin()) + 2, value);
         }
     }
@@ -279,7 +295,13 @@ void SS_TaxRates::OnEndEdit(std::string& text, int* cancel) {
     }
     double rate = ParseDecimal(amount);
     if (units_ == 'C') {
-        rate = ConvertFuelPrice(rate, 'C', 'U', conversionRate_, CountryOf(jurisdiction));
+        const std::optional<std::string> country = CountryOf(jurisdiction);
+        if (!country) {
+            refuse("The country of " + jurisdiction + " could not be read, so the rate cannot be converted to U.S. "
+                   "dollars per gallon; it is still shown as typed.");
+            return;
+        }
+        rate = ConvertFuelPrice(rate, 'C', 'U', conversionRate_, *country);
     }
     if (!SaveRate(jurisdiction, fuel, rate, surcharge)) {
         refuse("The rate of " + jurisdiction + " could not be stored in the database; it is still shown as typed.");

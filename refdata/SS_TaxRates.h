@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,7 +44,8 @@ private:
     std::string RatesWhere() const;
     void AddRow(const std::string& jurisdiction, bool surcharge);
     void LayOutEmptyQuarter();
-    std::string CountryOf(const std::string& jurisdiction);
+    // The jurisdiction's country (empty for a jurisdiction not listed); nothing when it could not be read.
+    std::optional<std::string> CountryOf(const std::string& jurisdiction);
 
     double conversionRate_ = 1.0;
     char units_ = 'U';
