@@ -97,6 +97,8 @@ TEST_F(DataServer, TheOneInstalledRegionIsTheDefaultWithItsLinkSetActive) {
     EXPECT_NE(engine_->GetGeoCoder(nullptr, 0), nullptr);
     EXPECT_EQ(data_->SetDefaultRegion("NA"), 1);
     EXPECT_STREQ(data_->GetDefaultRegion(), "NA");
+    EXPECT_EQ(data_->SetDefaultRegion(data_->GetDefaultRegion()), 1) << "its own name again";
+    EXPECT_STREQ(data_->GetDefaultRegion(), "NA");
 
     EXPECT_EQ(data_->SetExactLevel(80), 80);
     EXPECT_EQ(data_->GetExactLevel(), 80);
