@@ -192,7 +192,8 @@ IRegionData* DataServerImpl::IsRegionReady() {
 }
 
 std::int32_t DataServerImpl::SetDefaultRegion(const char* name) {
-    default_ = name && FindRegion(name) ? FindRegion(name)->GetName() : "";
+    // The name is kept as it was given ("na" stays "na"): every reader of it compares region names without case.
+    default_ = name && FindRegion(name) ? std::string(name) : std::string();
     if (default_.empty())
         return 0;
     for (int i = 0; i < AF_LinkSetCount(); ++i)

@@ -89,10 +89,16 @@ TEST_F(DataServer, TheOneInstalledRegionIsTheDefaultWithItsLinkSetActive) {
     EXPECT_EQ(data_->IsRegionReady(), nullptr);
     EXPECT_EQ(AF_LinkSetIsActive(defaultSet), 1);
     EXPECT_EQ(data_->SetDefaultRegion(nullptr), 0);
-    // A known one, in any case, is stored as the region names itself.
+    // A known one, in any case, is kept as it was given and still finds its region, geocoder and link set.
     EXPECT_EQ(data_->SetDefaultRegion("na"), 1);
-    EXPECT_STREQ(data_->GetDefaultRegion(), "NA");
+    EXPECT_STREQ(data_->GetDefaultRegion(), "na");
     EXPECT_EQ(data_->IsRegionReady(), na);
+    EXPECT_EQ(AF_LinkSetIsActive(defaultSet), 1);
+    EXPECT_NE(engine_->GetGeoCoder(nullptr, 0), nullptr);
+    EXPECT_EQ(data_->SetDefaultRegion("NA"), 1);
+    EXPECT_STREQ(data_->GetDefaultRegion(), "NA");
+    EXPECT_EQ(data_->SetDefaultRegion(data_->GetDefaultRegion()), 1) << "its own name again";
+    EXPECT_STREQ(data_->GetDefaultRegion(), "NA");
 
     EXPECT_EQ(data_->SetExactLevel(80), 80);
     EXPECT_EQ(data_->GetExactLevel(), 80);
@@ -313,11 +319,11 @@ TEST_F(DataServer, SettingsSetTheSwitchesOfLookupsAndTheDefaultRegion) {
     // The region of the "Default" section; a missing file or a null path changes nothing.
     data_->SetDefaultRegion("Mars");
     Settings("[Default]\nRegion=\"na\"\n");
-    EXPECT_STREQ(data_->GetDefaultRegion(), "NA");
+    EXPECT_STREQ(data_->GetDefaultRegion(), "na");
     data_->LoadSettings((root_ / "missing.ini").c_str());
-    EXPECT_STREQ(data_->GetDefaultRegion(), "NA");
+    EXPECT_STREQ(data_->GetDefaultRegion(), "na");
     data_->LoadSettings(nullptr);
-    EXPECT_STREQ(data_->GetDefaultRegion(), "NA");
+    EXPECT_STREQ(data_->GetDefaultRegion(), "na");
 }
 
 TEST_F(DataServer, ARegionsAliasesComeFromThePointsOfInterestLibrary) {
