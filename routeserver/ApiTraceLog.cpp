@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <locale>
 #include <sstream>
 #include <unistd.h>
 
@@ -186,7 +187,9 @@ std::string ApiTraceLog::Pointer(const void* pointer) {
 std::string ApiTraceLog::Char(char value) { return std::string("'") + value + "'"; }
 
 std::string ApiTraceLog::Double(double value) {
+    // The stream's default form (as "%g"), with a decimal point whatever locale the host program made global.
     std::ostringstream out;
+    out.imbue(std::locale::classic());
     out << value;
     return out.str();
 }
