@@ -53,6 +53,8 @@ void ApiTraceLog::Open() {
     if (file_ >= 0) ::close(file_);
     file_ = -1;
     if (!fileName_.empty()) {
+        // Never through a symbolic link: one planted in the file's place would have another file emptied. Such a
+        // trace file fails to open, and the lines go to the monitor alone.
         int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (append_ ? O_APPEND : O_TRUNC);
         file_ = ::open(fileName_.c_str(), flags, 0666);
     }
