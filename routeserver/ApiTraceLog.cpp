@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <locale>
 #include <sstream>
 #include <unistd.h>
 
@@ -52,6 +53,8 @@ void ApiTraceLog::Open() {
     if (file_ >= 0) ::close(file_);
     file_ = -1;
     if (!fileName_.empty()) {
+        // Never through a symbolic link: one planted in the file's place would have another file emptied. Such a
+        // trace file fails to open, and the lines go to the monitor alone.
         int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (append_ ? O_APPEND : O_TRUNC);
         file_ = ::open(fileName_.c_str(), flags, 0666);
     }
@@ -186,7 +189,9 @@ std::string ApiTraceLog::Pointer(const void* pointer) {
 std::string ApiTraceLog::Char(char value) { return std::string("'") + value + "'"; }
 
 std::string ApiTraceLog::Double(double value) {
+    // The stream's default form (as "%g"), with a decimal point whatever locale the host program made global.
     std::ostringstream out;
+    out.imbue(std::locale::classic());
     out << value;
     return out.str();
 }

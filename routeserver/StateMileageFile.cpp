@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <locale>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -320,7 +321,10 @@ std::string StateMileagePath(const std::string& pingPath) {
 std::optional<std::string> JurisdictionLine(std::string_view reportLine) {
     // The numbers are read as doubles, not single floats: the file carries the report's distances to six decimals,
     // and a float would print 292.3 as 292.299988, a distance the report never gave, into the mileage import.
+    // Read and written with a decimal point whatever locale the host program runs under: the report's numbers and
+    // the mileage import's are always in that form.
     std::istringstream in{std::string(reportLine)};
+    in.imbue(std::locale::classic());
     std::string state;
     double value[6] = {};
     if (!(in >> state) || state.size() > 31)
@@ -328,9 +332,18 @@ std::optional<std::string> JurisdictionLine(std::string_view reportLine) {
     for (double& v : value)
         if (!(in >> v))
             return std::nullopt;
-    char line[128];
-    std::snprintf(line, sizeof line, "%s,%f,%f,%c", state.c_str(), value[1], value[2], value[4] > 0 ? 'L' : 'E');
-    return std::string(line);
+    std::string line = state;
+    for (const double v : {value[1], value[2]}) {
+        char number[400];  // six decimals of any double
+        const auto written = std::to_chars(number, number + sizeof number, v, std::chars_format::fixed, 6);
+        if (written.ec != std::errc{})
+            return std::nullopt;
+        line += ',';
+        line.append(number, written.ptr);
+    }
+    line += ',';
+    line += value[4] > 0 ? 'L' : 'E';
+    return line;
 }
 
 bool LooksLikeStateMileageText(std::string_view text) {

@@ -10,7 +10,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
+#include <charconv>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -222,7 +223,16 @@ TKVS_API std::int32_t TKVSGetLocRadItem(std::int32_t tripId, std::int32_t index,
                 if (!street.empty())
                     display += "; " + street;
             }
-            std::snprintf(item, sizeof item, "%.1f %s ", place->GetDistance(), display.c_str());
+            // "%.1f %s " in at most 127 characters, with a decimal point whatever the host's locale.
+            char distance[400];
+            const auto end = std::to_chars(distance, distance + sizeof distance,
+                                           static_cast<double>(place->GetDistance()), std::chars_format::fixed, 1);
+            std::string text = end.ec == std::errc{} ? std::string(distance, end.ptr) : std::string();
+            text += ' ';
+            text += display;
+            text += ' ';
+            text.resize(std::min(text.size(), sizeof item - 1));
+            std::memcpy(item, text.c_str(), text.size() + 1);
         } catch (const std::runtime_error&) {
             return leave(0);
         }

@@ -1,6 +1,7 @@
 // Route utilities of the C interface: distances from a place to a calculated route, the place or position at a
 // distance or driving time along it, the positions along it, custom places and the avoid/favor link sets. Each
 // finds the route and calls one of the adapter's plain functions.
+#include "routeserver/DynDll.h"
 #include "routeserver/ServerErrorCode.h"
 #include "routeserver/TKVSApi.h"
 #include "routeserver/TripSupport.h"
@@ -252,14 +253,21 @@ TKVS_API std::int32_t TKVSAFLinksClear(std::int32_t tripId) {
 }
 
 // The link set files need the adapter's exports, which are bound only while a server connection is open: without
-// one they answer -1 with code 127, as the route functions do.
+// one they answer -1 with code 127, as the route functions do. After the last close the exports stay bound (the
+// adapter stays mapped) but its route engine is gone: the same answer then.
+namespace {
+bool ServerIsOpen() {
+    return RouteEngineLibrary().GetRouteEngine() != nullptr;
+}
+} // namespace
+
 TKVS_API std::int32_t TKVSAFLoadForRegion(std::int16_t serverId, const char* file, const char* region) {
     CallFrame frame("TKVSAFLoadForRegion", [&] {
         return Values{Int(serverId), ApiTraceLog::Get().Text(file), ApiTraceLog::Get().Text(region)};
     });
     return frame.Guard(-1, [&] {
         auto load = XtraFunction<AFLoadForRegionFn>("AFLoadForRegion");
-        if (!load)
+        if (!load || !ServerIsOpen())
             return frame.Exit(frame.Fail(kRouteEngineMissing, -1));
         return frame.Exit(load(file, 0));
     });
@@ -275,7 +283,7 @@ TKVS_API std::int32_t TKVSAFSaveForRegion(std::int16_t serverId, const char* reg
                     [&] { return Values{Int(serverId), ApiTraceLog::Get().Text(region)}; });
     return frame.Guard(-1, [&] {
         auto save = XtraFunction<AFSaveForRegionFn>("AFSaveForRegion");
-        if (!save)
+        if (!save || !ServerIsOpen())
             return frame.Exit(frame.Fail(kRouteEngineMissing, -1));
         return frame.Exit(save(0));
     });

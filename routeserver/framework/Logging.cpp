@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <locale>
 
 std::uint32_t TIME_GetTickCount() {
     using namespace std::chrono;
@@ -40,7 +41,9 @@ LogPublisher::~LogPublisher() { std::free(text_); }
 void FileLogger::LogHandler(LogDataMsg* message) {
     if (!message) return;
     lock_.Enter();
-    std::ofstream(path_, std::ios::app) << message->number << ' ' << (message->text ? message->text : "") << '\n';
+    std::ofstream file(path_, std::ios::app);
+    file.imbue(std::locale::classic());  // no digit grouping from a locale the host made global
+    file << message->number << ' ' << (message->text ? message->text : "") << '\n';
     lock_.Exit();
     LogSubscriber::LogHandler(message);
 }

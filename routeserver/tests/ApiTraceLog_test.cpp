@@ -1,5 +1,6 @@
 // The call trace as a host produces it: the exact "+", "-" and "#" lines of a sequence of calls, the argument
 // texts and their cutting, the time prefix, appending, and the trace without a file.
+#include "routeserver/tests/DecimalCommaLocale.h"
 #include "routeserver/tests/LibrarySandbox.h"
 #include "routeserver/tests/TripTestSupport.h"
 
@@ -100,6 +101,26 @@ TEST(ApiTraceLog, ArgumentTextsAndCutting) {
     std::vector<std::string> separated =
         TraceOf("ArgSep=|\n", [](Api& api) { api.OpenServer(1, 2); });
     EXPECT_EQ(separated[0], "+TKVSOpenServer ( 00000001|00000002 )");
+}
+
+// Numbers in trace lines keep the decimal point and no digit grouping under a host's decimal-comma locale.
+TEST(ApiTraceLog, NumbersKeepTheirFormUnderADecimalCommaLocale) {
+    LibrarySandbox sandbox;
+    std::string library = sandbox.InstallLibrary();
+    sandbox.Write("tkvserve.ini", "[Default]\nDLLPath=" + sandbox.Root() + "/nowhere\n[Logging]\nEnable=1\nFile=" +
+                                      sandbox.Root() + "/trace.log\n");
+    EXPECT_TRUE(sandbox.RunInChild([&] {
+        DecimalCommaLocale comma;
+        LoadedLibrary loaded(library);
+        auto* config = loaded.Get<decltype(TKVSSetVehicleConfig)>("TKVSSetVehicleConfig");
+        ASSERT_NE(config, nullptr);
+        config(123456, 2, 0, 13.5, 8.25, 1234567.0, 80000, 2, 0);
+    }));
+    std::vector<std::string> lines = Lines(sandbox.Read("trace.log"));
+    auto entry = std::find_if(lines.begin(), lines.end(),
+                              [](const std::string& line) { return line.rfind("+TKVSSetVehicleConfig", 0) == 0; });
+    ASSERT_NE(entry, lines.end());
+    EXPECT_EQ(*entry, "+TKVSSetVehicleConfig ( 123456, 2, 0, 13.5, 8.25, 1.23457e+06, 80000, 2, 0 )");
 }
 
 // A failed call on an open server: its entry line, the error message, its exit line, in the texts the settings give.

@@ -2,6 +2,7 @@
 // files cut into trips per vehicle and span and written as state-mileage files. The fake reduces any two or more
 // pings to a trip from Boston to Albany, whose state report the tests script.
 #include "routeserver/TKVSApi.h"
+#include "routeserver/tests/DecimalCommaLocale.h"
 #include "routeserver/tests/TripTestSupport.h"
 
 #include <fstream>
@@ -132,6 +133,23 @@ TEST(PingApi, PingFilesAreCutIntoTripsPerVehicleAndSpan) {
                 << c.name;
         }
         EXPECT_EQ(s.script.liveRoutes, routes) << "the call's own routes are gone";
+    });
+}
+
+// A host under a decimal-comma locale (a Java VM or a C program of a German desk) gets the same file: the numbers
+// keep their decimal point, as the state-mileage import reads them.
+TEST(PingApi, TheStateMileageFileKeepsTheDecimalPointUnderADecimalCommaLocale) {
+    WithServer([](OpenServer& s) {
+        TKVS_BIND(s.library, TKVSReduceTrip);
+        ScriptStateReport(s.script);
+        DecimalCommaLocale comma;
+        std::ofstream("pings.txt", std::ios::trunc)
+            << Ping("TRUCK1", "00:00:00") + Ping("TRUCK1", "01:00:00", "42.65000,-73.75000");
+        ASSERT_EQ(TKVSReduceTrip(10000, "pings.txt", 40, 16, 12, 8, 1, 10, 21, 18, 10, 0.05, 1), 1);
+        std::ifstream in("pings.sta");
+        ASSERT_TRUE(in);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+                  Header("TRUCK1", "00:00:00", "01:00:00") + kStates);
     });
 }
 

@@ -2,6 +2,7 @@
 // categories of points of interest and the data server's lists, through the loaded library with the scripted fake
 // adapter (a radius lookup finds what its centre names, each place at the scripted distance).
 #include "routeserver/TKVSApi.h"
+#include "routeserver/tests/DecimalCommaLocale.h"
 #include "routeserver/tests/TripTestSupport.h"
 
 #include <cstring>
@@ -89,6 +90,21 @@ TEST(RadiusLookupApi, ItemsOfTheKeptList) {
         EXPECT_EQ(s.script.liveResults.load(), 0);
         EXPECT_EQ(TKVSGetLocRadItem(trip, 0, item, sizeof item), -1);
         EXPECT_EQ(s.api.GetError(), 107);
+    });
+}
+
+TEST(RadiusLookupApi, ItemDistancesKeepTheDecimalPointUnderADecimalCommaLocale) {
+    WithServer([](OpenServer& s) {
+        TKVS_BIND(s.library, TKVSNewTrip);
+        TKVS_BIND(s.library, TKVSLocRadLookup);
+        TKVS_BIND(s.library, TKVSGetLocRadItem);
+        DecimalCommaLocale comma;
+        std::int32_t trip = TKVSNewTrip(10000);
+        s.script.radiusDistance = 1234.56;
+        ASSERT_EQ(TKVSLocRadLookup(trip, "Princeton, NJ", 25, 1, 0, 0, 0, 0), 1);
+        char item[128];
+        EXPECT_EQ(TKVSGetLocRadItem(trip, 0, item, sizeof item), 27);
+        EXPECT_STREQ(item, "1234.6 08540 Princeton, NJ ");
     });
 }
 

@@ -188,7 +188,7 @@ TEST(RouteUtilitiesApi, CustomPlacesAndLinkSets) {
 }
 
 // The short forms of the link-set file functions are the long forms with no region, traced once; before any server
-// was opened the adapter's functions are not bound and the calls fail.
+// was opened, or after the last close, the calls fail.
 TEST(RouteUtilitiesApi, LinkSetFilesTraceOnceAndNeedAServer) {
     WithServer(
         [](OpenServer& s) {
@@ -218,6 +218,13 @@ TEST(RouteUtilitiesApi, LinkSetFilesTraceOnceAndNeedAServer) {
         LoadedLibrary loaded(library);
         TKVS_BIND(loaded, TKVSAFLoad);
         TKVS_BIND(loaded, TKVSAFSaveForRegion);
+        EXPECT_EQ(TKVSAFLoad(10000, "links.dat"), -1);
+        EXPECT_EQ(TKVSAFSaveForRegion(10000, "NA"), -1);
+        // Opened and closed again: the adapter stays mapped, but with no server the calls still fail.
+        Api api(loaded);
+        ASSERT_EQ(api.OpenServer(0, 0), 10000);
+        EXPECT_EQ(TKVSAFLoad(10000, "links.dat"), 0);
+        ASSERT_EQ(api.CloseServer(10000), 1);
         EXPECT_EQ(TKVSAFLoad(10000, "links.dat"), -1);
         EXPECT_EQ(TKVSAFSaveForRegion(10000, "NA"), -1);
     }));

@@ -1,6 +1,7 @@
 // The text work of GPS ping reduction: fields cut by columns, the hour of a ping on the real calendar, the
 // state-mileage file's name, its header places and jurisdiction lines, and writing it without harming other files.
 #include "routeserver/StateMileageFile.h"
+#include "routeserver/tests/DecimalCommaLocale.h"
 
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,7 @@
 
 namespace fs = std::filesystem;
 using namespace tkvs;
+using tkvs::test::DecimalCommaLocale;
 
 TEST(StateMileageFile, FieldsAreCutByColumnsWithinTheLine) {
     const std::string line = "TRUCK1   12/01/2026 08:15:00 41.8781,-87.6298\n";
@@ -94,6 +96,16 @@ TEST(StateMileageFile, JurisdictionLines) {
     EXPECT_FALSE(JurisdictionLine("IL 292.3 0.0").has_value());
     EXPECT_FALSE(JurisdictionLine("").has_value());
     EXPECT_FALSE(JurisdictionLine(std::string(40, 'X') + " 1 2 3 4 5 6").has_value()) << "a word past 31 characters";
+}
+
+// A host may run under a decimal-comma locale: the report's numbers are still read, and the file's written, with a
+// decimal point (the mileage import reads nothing else).
+TEST(StateMileageFile, JurisdictionLinesKeepTheDecimalPointUnderADecimalCommaLocale) {
+    DecimalCommaLocale comma;
+    if (!comma.CLibraryUsesComma())
+        std::printf("note: no German locale for the C library on this machine; only the streams' locale is tried\n");
+    EXPECT_EQ(JurisdictionLine("IL 292.3 0.0 292.3 4.50 292.3 0.0"), "IL,0.000000,292.300000,L");
+    EXPECT_EQ(JurisdictionLine("OK 1264.25 50.5 1213.75 4.06 0.0 1264.25"), "OK,50.500000,1213.750000,E");
 }
 
 TEST(StateMileageFile, OnlyAStateMileageFileIsReplaced) {
