@@ -80,8 +80,9 @@ std::int32_t PositionAlong(IRoute* route, double at, bool byTime, bool walkPoint
     if (!PositionAlongRoute(TripOf(route), at, byTime, walkPoints, where))
         return 0;
     const double lat = where.latitude / 1e6, lon = where.longitude / 1e6;
-    return std::snprintf(buffer, 64, "%.3f%c,%.3f%c", std::fabs(lat), lat > 0 ? 'n' : 's', std::fabs(lon),
-                         lon > 0 ? 'e' : 'w');
+    const std::string text = FixedDecimal(std::fabs(lat), 3) + (lat > 0 ? 'n' : 's') + ',' +
+                             FixedDecimal(std::fabs(lon), 3) + (lon > 0 ? 'e' : 'w');
+    return std::snprintf(buffer, 64, "%s", text.c_str());
 }
 
 std::int32_t PlaceAlong(IRoute* route, double at, bool byTime, char* buffer, std::int32_t length) {
@@ -213,10 +214,8 @@ ADAPTER_EXPORT std::int32_t PlaceToLatLong(IDataServer* data, IRouteEngine* engi
         delete stop;
         std::string text;
         if (data->LatLonFormatDecimal()) {
-            char decimal[64];
-            std::snprintf(decimal, sizeof decimal, "%0.6f%c,%0.6f%c", std::fabs(lat), lat > 0 ? 'N' : 'S',
-                          std::fabs(lon), lon > 0 ? 'E' : 'W');
-            text = decimal;
+            text = FixedDecimal(std::fabs(lat), 6) + (lat > 0 ? 'N' : 'S') + ',' + FixedDecimal(std::fabs(lon), 6) +
+                   (lon > 0 ? 'E' : 'W');
         } else {
             if (!region->GetProjection())
                 return -1;

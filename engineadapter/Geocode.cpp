@@ -1,4 +1,5 @@
 // Geocoding: place texts to matches of the place-search library, positions back to places, stops from matches.
+#include "engineadapter/PositionText.h"
 #include "engineadapter/Adapter.h"
 #include "engineadapter/LookupCodes.h"
 
@@ -178,7 +179,7 @@ IGeoResults* GeoCodeImpl::Run(const char* text, Kind kind, bool exactLevel, std:
                 break;
             start = bar + 1;
         }
-        radius = fields.size() > 1 ? std::atof(fields[1].c_str()) : 0;
+        radius = fields.size() > 1 ? LeadingNumber(fields[1].c_str()) : 0;
         rangeFlags = fields.size() > 2 ? std::atoi(fields[2].c_str()) : 0;
         for (std::size_t i = 3; i < fields.size() && categories.size() < 2; ++i) {
             if (rangeFlags & 0x4)

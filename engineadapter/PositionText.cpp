@@ -2,6 +2,7 @@
 #include "engineadapter/PositionText.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -34,9 +35,9 @@ bool ReadToken(std::string token, Token& out) {
         out.value = mark == 'N' || mark == 'E' ? value : -value;
         return true;
     }
-    char* end = nullptr;
-    out.value = std::strtod(token.c_str(), &end);
-    if (end == token.c_str())
+    const char* begin = token.c_str() + (token[0] == '+' ? 1 : 0);
+    const auto read = std::from_chars(begin, token.c_str() + token.size(), out.value);
+    if (read.ec != std::errc{} || token[0] == '+' && (begin[0] == '-' || begin[0] == '+'))
         return false;
     if (mark == 'S' || mark == 'W')
         out.value = -std::fabs(out.value);
@@ -71,6 +72,24 @@ bool ReadPositionText(const char* text, double& latitude, double& longitude) {
     latitude = tokens[swap ? 1 : 0].value;
     longitude = tokens[swap ? 0 : 1].value;
     return true;
+}
+
+double LeadingNumber(const char* text) {
+    if (!text)
+        return 0;
+    while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r' || *text == '\f' || *text == '\v')
+        ++text;
+    if (*text == '+' && text[1] != '-' && text[1] != '+')
+        ++text;
+    double value = 0;
+    const auto read = std::from_chars(text, text + std::strlen(text), value);
+    return read.ec == std::errc{} ? value : 0;
+}
+
+std::string FixedDecimal(double value, int decimals) {
+    char number[400]; // any double with up to a few dozen places
+    const auto written = std::to_chars(number, number + sizeof number, value, std::chars_format::fixed, decimals);
+    return written.ec == std::errc{} ? std::string(number, written.ptr) : std::string();
 }
 
 } // namespace adapter

@@ -13,7 +13,7 @@ packages=(
   openjdk-17-jdk-headless
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-dejavu-core poppler-utils xvfb xauth x11-utils
-  tango-icon-theme junit4
+  tango-icon-theme junit4 locales
 )
 
 missing=()

@@ -1,11 +1,42 @@
 // Reading back the latitude/longitude texts that the adapter writes for places.
 #include "engineadapter/PositionText.h"
+#include "testsupport/DecimalCommaLocale.h"
 
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <string>
+#include <utility>
 
 namespace adapter {
 namespace {
+
+// A host program under a decimal-comma locale (a Java VM on a German desk): positions and radii are still read, and
+// position texts written, with a decimal point.
+TEST(PositionText, NumbersKeepTheDecimalPointUnderADecimalCommaLocale) {
+    testsupport::DecimalCommaLocale comma;
+    if (!comma.CLibraryUsesComma())
+        GTEST_SKIP() << "no German locale can be made on this machine";
+    double latitude = 0, longitude = 0;
+    ASSERT_TRUE(ReadPositionText("40.500000N,74.250000W", latitude, longitude));
+    EXPECT_DOUBLE_EQ(latitude, 40.5);
+    EXPECT_DOUBLE_EQ(longitude, -74.25);
+    struct Case {
+        const char* text;
+        double value;
+    } numbers[] = {{"12.5", 12.5}, {" 7.25 miles", 7.25}, {"+3.5", 3.5}, {"-0.5", -0.5}, {"1e2", 100},
+                   {"abc", 0},     {"", 0},              {"+-1", 0}};
+    for (const Case& c : numbers)
+        EXPECT_DOUBLE_EQ(LeadingNumber(c.text), c.value) << c.text;
+    EXPECT_EQ(LeadingNumber(nullptr), 0);
+    EXPECT_EQ(FixedDecimal(40.5, 6), "40.500000");
+    // Rounded as printf rounds: by the binary value (74.2505 lies just above the half), an exact half to even.
+    char printed[32];
+    for (const auto& [value, decimals] : {std::pair{74.2505, 3}, {0.125, 2}, {0.375, 2}, {1e-7, 6}}) {
+        std::snprintf(printed, sizeof printed, "%.*f", decimals, value);
+        EXPECT_EQ(FixedDecimal(value, decimals), std::string(printed).replace(std::string(printed).find(','), 1, "."))
+            << value;
+    }
+}
 
 TEST(PositionText, TokensAreDecimalOrDegreesMinutesSecondsAndTheirLettersPlaceThem) {
     struct Case {

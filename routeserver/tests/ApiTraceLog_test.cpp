@@ -1,6 +1,6 @@
 // The call trace as a host produces it: the exact "+", "-" and "#" lines of a sequence of calls, the argument
 // texts and their cutting, the time prefix, appending, and the trace without a file.
-#include "routeserver/tests/DecimalCommaLocale.h"
+#include "testsupport/DecimalCommaLocale.h"
 #include "routeserver/tests/LibrarySandbox.h"
 #include "routeserver/tests/TripTestSupport.h"
 
@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 using namespace tkvs::test;
+using testsupport::DecimalCommaLocale;
 
 namespace {
 

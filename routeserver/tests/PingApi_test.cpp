@@ -2,7 +2,7 @@
 // files cut into trips per vehicle and span and written as state-mileage files. The fake reduces any two or more
 // pings to a trip from Boston to Albany, whose state report the tests script.
 #include "routeserver/TKVSApi.h"
-#include "routeserver/tests/DecimalCommaLocale.h"
+#include "testsupport/DecimalCommaLocale.h"
 #include "routeserver/tests/TripTestSupport.h"
 
 #include <fstream>
@@ -11,6 +11,7 @@
 #include <vector>
 
 using namespace tkvs::test;
+using testsupport::DecimalCommaLocale;
 
 TEST(PingApi, PingsAddedToATripAreReducedBeforeItIsCalculated) {
     WithServer([](OpenServer& s) {

@@ -2,7 +2,7 @@
 // categories of points of interest and the data server's lists, through the loaded library with the scripted fake
 // adapter (a radius lookup finds what its centre names, each place at the scripted distance).
 #include "routeserver/TKVSApi.h"
-#include "routeserver/tests/DecimalCommaLocale.h"
+#include "testsupport/DecimalCommaLocale.h"
 #include "routeserver/tests/TripTestSupport.h"
 
 #include <cstring>
@@ -10,6 +10,7 @@
 #include <string>
 
 using namespace tkvs::test;
+using testsupport::DecimalCommaLocale;
 
 TEST(RadiusLookupApi, LookupTextSplcFlagAndCategoryType) {
     WithServer([](OpenServer& s) {

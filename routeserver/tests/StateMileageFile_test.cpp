@@ -1,7 +1,7 @@
 // The text work of GPS ping reduction: fields cut by columns, the hour of a ping on the real calendar, the
 // state-mileage file's name, its header places and jurisdiction lines, and writing it without harming other files.
 #include "routeserver/StateMileageFile.h"
-#include "routeserver/tests/DecimalCommaLocale.h"
+#include "testsupport/DecimalCommaLocale.h"
 
 #include <cmath>
 #include <cstdio>
@@ -14,7 +14,7 @@
 
 namespace fs = std::filesystem;
 using namespace tkvs;
-using tkvs::test::DecimalCommaLocale;
+using testsupport::DecimalCommaLocale;
 
 TEST(StateMileageFile, FieldsAreCutByColumnsWithinTheLine) {
     const std::string line = "TRUCK1   12/01/2026 08:15:00 41.8781,-87.6298\n";

@@ -1,4 +1,4 @@
-#include "routeserver/tests/DecimalCommaLocale.h"
+#include "testsupport/DecimalCommaLocale.h"
 
 #include <clocale>
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include <string>
 #include <unistd.h>
 
-namespace tkvs::test {
+namespace testsupport {
 namespace {
 
 namespace fs = std::filesystem;
@@ -69,4 +69,4 @@ DecimalCommaLocale::~DecimalCommaLocale() {
     std::setlocale(LC_ALL, previousC_.c_str());
 }
 
-} // namespace tkvs::test
+} // namespace testsupport

@@ -1,11 +1,11 @@
-// A decimal-comma locale for tests of the texts the library writes and reads: a host program (a Java VM, a C
+// A decimal-comma locale for tests of the texts a library writes and reads: a host program (a Java VM, a C
 // program of a German desk) may run under one.
 #pragma once
 
 #include <locale>
 #include <string>
 
-namespace tkvs::test {
+namespace testsupport {
 
 // While it lives, the process runs under a decimal-comma locale: the C library's (German, compiled for the test
 // with localedef into a folder of the temporary directory when the system has none), and the C++ streams' global
@@ -26,4 +26,4 @@ private:
     bool cLocale_ = false;
 };
 
-} // namespace tkvs::test
+} // namespace testsupport
