@@ -487,11 +487,19 @@ TEST_P(RowReadTest, ARowReadFromTheCursorIsKeptBeforeAnythingChangesIt) {
 DERVANE_DB_TEST_SUITE(QueryTest);
 TEST_P(RowReadTest, GetStringCutsALongTextAtTheSameLengthEitherWay) {
     // A text over GetString's 255 characters, between two short ones: the cut holds, and nothing of it stays.
+    // The limit counts characters, as column widths do: 200 accented letters (400 bytes) come whole, and a cut
+    // falls between two characters, never inside one.
+    std::string accented;
+    for (int i = 0; i < 200; ++i) accented += "\u00e9";
     Exec("create table longtext (k int primary key, t varchar(400))");
     Exec("insert into longtext values (1, 'ab')");
     Exec("insert into longtext values (2, '" + std::string(254, 'x') + "yz" + std::string(44, 'w') + "')");
     Exec("insert into longtext values (3, 'c')");
-    const std::vector<std::string> expected = {"ab", std::string(254, 'x') + "y", "c"};
+    Exec("insert into longtext values (4, '" + accented + "')");
+    Exec("insert into longtext values (5, '" + std::string(254, 'x') + "\u00e9\u00e8" + "')");
+    Exec("insert into longtext values (6, 'd')");
+    const std::vector<std::string> expected = {"ab", std::string(254, 'x') + "y", "c", accented,
+                                               std::string(254, 'x') + "\u00e9", "d"};
     for (bool direct : {false, true}) {
         DB_Query q("longtext", "k, t", nullptr, nullptr, nullptr, "k");
         ASSERT_TRUE(q.RunSelect());
