@@ -282,6 +282,24 @@ TEST_P(QueryTest, StringFillReadsEveryColumnAsText) {
     EXPECT_EQ(Text(q, "GWeight"), "80000");
 }
 
+TEST_P(QueryTest, StringFillCutsAtNinetyNineCharactersEitherWay) {
+    // Every field as a string of at most 99 characters: a text of 120 accented letters (240 bytes) keeps 99 of
+    // them whole, read from the storage or from the cursor.
+    std::string accented;
+    for (int i = 0; i < 120; ++i) accented += "\u00e9";
+    Exec("create table filltext (k int primary key, t varchar(200))");
+    Exec("insert into filltext values (1, '" + accented + "')");
+    for (bool direct : {false, true}) {
+        DB_Query q("filltext", "t");
+        q.SetFillMethod(FILL_S_SQLDA);
+        ASSERT_TRUE(q.RunSelect());
+        ASSERT_TRUE(direct ? q.FetchRow() : q.FetchNext());
+        std::string text;
+        q.GetString(0, text);
+        EXPECT_EQ(text, accented.substr(0, 99 * 2)) << (direct ? "FetchRow" : "FetchNext");
+    }
+}
+
 TEST_P(QueryTest, FieldNamesAreExactAndUnknownNamesAreReported) {
     DB_Query q("Trips", "Number, StartOdometer", "Number = 'T1'");
     EXPECT_EQ(q.GetFieldIndex("Number"), -1);

@@ -14,6 +14,18 @@ namespace {
 
 constexpr size_t kStringFillWidth = 99;
 
+// A string-filled field's text: at most kStringFillWidth characters (widths count characters throughout the
+// layer), cut at the start of a character.
+std::string_view FillText(std::string_view text) {
+    if (text.size() <= kStringFillWidth) return text;
+    size_t characters = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && characters++ == kStringFillWidth)
+            return text.substr(0, i);
+    }
+    return text;
+}
+
 // Half-byte i (0 = high half of byte 0) of the packed value.
 int Nibble(const DataField& f, size_t i) {
     uint8_t byte = f.packed[i / 2];
@@ -127,7 +139,7 @@ void DataArea::LoadText(DataField& f, const platform::sql::TextValue& v) const {
     }
     const std::string_view text(v.data, v.size);
     if (allStrings_) {
-        f.text.assign(text.substr(0, kStringFillWidth));
+        f.text.assign(FillText(text));
     } else {
         switch (f.type) {
         case DT_STRING:
@@ -175,7 +187,7 @@ void DataArea::LoadValue(DataField& f, const platform::sql::Statement& s, int i)
     double real = 0;
     bool present;
     if (allStrings_) {
-        if ((present = s.TryText(i, text))) f.text.assign(text.substr(0, kStringFillWidth));
+        if ((present = s.TryText(i, text))) f.text.assign(FillText(text));
     } else {
         switch (f.type) {
         case DT_INT:
