@@ -65,8 +65,10 @@ inline double DB_Query::ReadReal(int position) const {
 
 bool DB_Query::ReadText(const DataField& f, int position, std::string& out) const {
     std::string_view text;
-    if (area_->AllStrings() || f.type == DT_STRING) {
-        AssignText(out, Utf8Prefix(ReadString(position), area_->AllStrings() ? f.Capacity() : kGetStringLimit));
+    // A string-filled field's text is written in one form for every engine: the storage's conversion gives it.
+    if (area_->AllStrings()) return false;
+    if (f.type == DT_STRING) {
+        AssignText(out, GetStringText(ReadString(position)));
         return true;
     }
     switch (f.type) {

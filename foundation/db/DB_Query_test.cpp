@@ -282,6 +282,37 @@ TEST_P(QueryTest, StringFillReadsEveryColumnAsText) {
     EXPECT_EQ(Text(q, "GWeight"), "80000");
 }
 
+TEST_P(QueryTest, StringFillGivesOneTextPerValueOnEveryEngine) {
+    // Dates and numbers read as strings come in one form whatever the engine keeps: a timestamp at midnight, a
+    // whole double, a decimal with a trailing zero, a real; from the storage and from the cursor alike.
+    Exec("insert into Trips (Number, UnitID, StartDate, StartOdometer) values ('P1', 'U1', '2004-01-05 00:00:00', 3)");
+    Exec("create table filled (k int primary key, d decimal(10,2), r real, x double precision, w date)");
+    Exec("insert into filled values (1, 12.50, 1.25, 1234567.89, '2004-03-01')");
+    struct Case {
+        const char* table;
+        const char* columns;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"Trips", "Number, StartDate, EndDate, StartOdometer", {"P1", "2004-01-05 12:00:00 am", "", "3"}},
+        {"filled", "k, d, r, x, w", {"1", "12.5", "1.25", "1234567.89", "2004-03-01"}},
+    };
+    for (const Case& c : cases) {
+        for (bool direct : {false, true}) {
+            DB_Query q(c.table, c.columns, std::string(c.table) == "Trips" ? "Number = 'P1'" : nullptr);
+            q.SetFillMethod(FILL_S_SQLDA);
+            ASSERT_TRUE(q.RunSelect());
+            ASSERT_TRUE(direct ? q.FetchRow() : q.FetchNext());
+            std::vector<std::string> seen;
+            for (int i = 0; i < q.GetFieldCount(); ++i) {
+                std::string text;
+                q.GetString(i, text);
+                seen.push_back(text);
+            }
+            EXPECT_EQ(seen, c.expected) << c.table << (direct ? " FetchRow" : " FetchNext");
+        }
+    }
+}
+
 TEST_P(QueryTest, StringFillCutsAtNinetyNineCharactersEitherWay) {
     // Every field as a string of at most 99 characters: a text of 120 accented letters (240 bytes) keeps 99 of
     // them whole, read from the storage or from the cursor.

@@ -37,6 +37,35 @@ void SetNibble(DataField& f, size_t i, int value) {
     byte = i % 2 == 0 ? static_cast<uint8_t>((byte & 0x0f) | (value << 4)) : static_cast<uint8_t>((byte & 0xf0) | value);
 }
 
+// A string-filled field's text from the engine's text of the value: dates and times in the forms the typed
+// fields give, numbers as the shortest text that reads back as the same value, so that every engine gives one
+// text for one value ("3" for a double 3, "2004-01-05 12:00:00 am" for a timestamp at midnight).
+void AssignFill(DataField& f, std::string_view text) {
+    switch (f.fillKind) {
+    case ColumnKind::Date: platform::sql::FormatDate(text, f.text); break;
+    case ColumnKind::Time: platform::sql::FormatTime(text, f.text); break;
+    case ColumnKind::Timestamp: platform::sql::FormatTimestamp(text, f.text); break;
+    case ColumnKind::Float:
+    case ColumnKind::Double:
+    case ColumnKind::Decimal: {
+        double value = 0;
+        const auto read = std::from_chars(text.data(), text.data() + text.size(), value);
+        char number[64];
+        const auto written = f.fillKind == ColumnKind::Float
+                                 ? std::to_chars(number, number + sizeof number, static_cast<float>(value))
+                                 : std::to_chars(number, number + sizeof number, value);
+        if (read.ec == std::errc() && read.ptr == text.data() + text.size() && written.ec == std::errc()) {
+            f.text.assign(number, written.ptr);
+        } else {
+            f.text.assign(text);
+        }
+        break;
+    }
+    default: f.text.assign(text); break;
+    }
+    f.text.resize(FillText(f.text).size());
+}
+
 }  // namespace
 
 size_t DataField::Capacity() const {
@@ -53,6 +82,7 @@ DataArea::DataArea(const std::vector<platform::sql::ColumnDesc>& columns, short 
         if (allStrings_) {
             f.type = DT_STRING;
             f.length = static_cast<short>(kStringFillWidth + 1);
+            f.fillKind = c.kind;
         } else {
             switch (c.kind) {
             case ColumnKind::Text:
@@ -139,7 +169,7 @@ void DataArea::LoadText(DataField& f, const platform::sql::TextValue& v) const {
     }
     const std::string_view text(v.data, v.size);
     if (allStrings_) {
-        f.text.assign(FillText(text));
+        AssignFill(f, text);
     } else {
         switch (f.type) {
         case DT_STRING:
@@ -187,7 +217,7 @@ void DataArea::LoadValue(DataField& f, const platform::sql::Statement& s, int i)
     double real = 0;
     bool present;
     if (allStrings_) {
-        if ((present = s.TryText(i, text))) f.text.assign(FillText(text));
+        if ((present = s.TryText(i, text))) AssignFill(f, text);
     } else {
         switch (f.type) {
         case DT_INT:
