@@ -282,6 +282,28 @@ TEST_P(QueryTest, StringFillReadsEveryColumnAsText) {
     EXPECT_EQ(Text(q, "GWeight"), "80000");
 }
 
+TEST_P(QueryTest, TripNumbersThatLookLikeDatesCompareAsText) {
+    // Trips numbered by their day, started together: the next and the previous number after one are found by the
+    // text's order on both engines, as the trip sheet steps through them.
+    for (const char* number : {"04-01-05", "04-01-06", "04-01-07"})
+        Exec(std::string("insert into Trips (Number, UnitID, StartDate) values ('") + number +
+             "', 'U1', '2004-01-05 08:00:00')");
+    struct Case {
+        const char* op;
+        const char* aggregate;
+        const char* expected;
+    } cases[] = {{">", "MIN(Number)", "04-01-07"}, {"<", "MAX(Number)", "04-01-05"}};
+    for (const Case& c : cases) {
+        std::string where;
+        DB_Query::MakeBetween(where, "StartDate", "01/05/2004 8:00 am", "01/05/2004 8:00 am");
+        DB_Query::AddCondition(where, "Number", "04-01-06", nullptr, nullptr, c.op, "and");
+        DB_Query q("Trips", c.aggregate, where.c_str());
+        ASSERT_TRUE(q.RunSelect());
+        ASSERT_TRUE(q.FetchNext());
+        EXPECT_EQ(Text(q, c.aggregate), c.expected) << where;
+    }
+}
+
 TEST_P(QueryTest, StringFillGivesOneTextPerValueOnEveryEngine) {
     // Dates and numbers read as strings come in one form whatever the engine keeps: a timestamp at midnight, a
     // whole double, a decimal with a trailing zero, a real; from the storage and from the cursor alike.
