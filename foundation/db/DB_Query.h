@@ -117,11 +117,11 @@ public:
     int GetString(std::string_view name, std::string& out) const { return GetString(GetFieldIndex(name), out); }
     int GetString(int position, std::string& out) const {
         if (const platform::sql::TextValue* v = RowText(position, DT_STRING); v && !area_->AllStrings()) {
-            AssignText(out, {v->data, std::min(v->size, kGetStringLimit)});
+            AssignText(out, GetStringText({v->data, v->size}));
             return position;
         }
         if (const DataField* f = StoredField(position, DT_STRING)) {
-            AssignText(out, std::string_view(f->text).substr(0, kGetStringLimit));
+            AssignText(out, GetStringText(f->text));
             return position;
         }
         return StringValue(position, out);
@@ -284,7 +284,13 @@ private:
     // analysis of its callers, because a copy whose length it sees bounded (cut at a limit) is inlined as a
     // string-move instruction whose start-up costs more than the copy of a short text.
     static void AssignText(std::string& out, std::string_view text);
-    static constexpr size_t kGetStringLimit = 255;  // GetString's longest text
+    static constexpr size_t kGetStringLimit = 255;  // GetString's longest text, in characters
+    // GetString's text: at most kGetStringLimit characters, as column widths count them; a longer text is cut at
+    // the start of a character, never inside one.
+    static std::string_view GetStringText(std::string_view text) {
+        return text.size() <= kGetStringLimit ? text : LongGetStringText(text);
+    }
+    static std::string_view LongGetStringText(std::string_view text);
     // The getters' general way: the row storage or, reading from the cursor, one engine call per value.
     int StringValue(int position, std::string& out) const;
     int ShortValue(int position, short& out) const;

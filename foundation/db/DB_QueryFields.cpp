@@ -24,6 +24,8 @@ std::string_view Utf8Prefix(std::string_view text, size_t limit) {
 
 }  // namespace
 
+std::string_view DB_Query::LongGetStringText(std::string_view text) { return Utf8Prefix(text, kGetStringLimit); }
+
 [[gnu::noipa]] void DB_Query::AssignText(std::string& out, std::string_view text) {
     // The texts come from the engine's row or the row storage, never from `out`: the string is sized (within its
     // capacity after the first rows) and the characters copied, without assign's checks for a text inside it.
@@ -63,8 +65,10 @@ inline double DB_Query::ReadReal(int position) const {
 
 bool DB_Query::ReadText(const DataField& f, int position, std::string& out) const {
     std::string_view text;
-    if (area_->AllStrings() || f.type == DT_STRING) {
-        AssignText(out, Utf8Prefix(ReadString(position), area_->AllStrings() ? f.Capacity() : kGetStringLimit));
+    // A string-filled field's text is written in one form for every engine: the storage's conversion gives it.
+    if (area_->AllStrings()) return false;
+    if (f.type == DT_STRING) {
+        AssignText(out, GetStringText(ReadString(position)));
         return true;
     }
     switch (f.type) {
@@ -160,7 +164,7 @@ int DB_Query::StringValue(int position, std::string& out) const {
     if (!f) return position;
     if (Direct()) {
         if (f->type == DT_STRING && !area_->AllStrings()) {  // an engine that converts as it reads (SQLite)
-            AssignText(out, ReadString(position).substr(0, kGetStringLimit));
+            AssignText(out, GetStringText(ReadString(position)));
             return position;
         }
         if (ReadText(*f, position, out)) return position;
@@ -171,7 +175,7 @@ int DB_Query::StringValue(int position, std::string& out) const {
     case DT_SMALLINT: out = std::to_string(f->number.i16); break;
     case DT_DECIMAL: out = PackedToText(*f); break;
     default:
-        AssignText(out, std::string_view(f->text).substr(0, kGetStringLimit));
+        AssignText(out, GetStringText(f->text));
         break;
     }
     return position;

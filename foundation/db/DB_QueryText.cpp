@@ -18,6 +18,21 @@ bool IsOrdering(std::string_view op) {
     return op == "<" || op == ">" || op == "<=" || op == ">=";
 }
 
+// Whether a column (or an expression over one) holds dates: every date and timestamp column of the schema has
+// "Date" in its name, and no text column that holds date-like values does. A text column's value is compared as
+// the text it is, whatever it looks like (the trip number "04-01-05" is no date).
+bool NamesDate(std::string_view column) {
+    for (size_t i = 0; i + 4 <= column.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(column[i])) == 'd' &&
+            std::tolower(static_cast<unsigned char>(column[i + 1])) == 'a' &&
+            std::tolower(static_cast<unsigned char>(column[i + 2])) == 't' &&
+            std::tolower(static_cast<unsigned char>(column[i + 3])) == 'e') {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A date or time value compared by order is written in the engines' stored form, so that the comparison goes by
 // date and not by the letters of the text ("01/05/2004" < "12/01/2003" as text).
 std::string Literal(std::string_view value, bool mayBeDate) {
@@ -66,7 +81,7 @@ void DB_Query::MakeCondition(std::string& out, std::string_view column, std::str
         out += '.';
         out += value;
     } else {
-        out += Literal(value, IsOrdering(op));
+        out += Literal(value, IsOrdering(op) && NamesDate(column));
     }
 }
 
@@ -96,9 +111,10 @@ bool DB_Query::MakeBetween(std::string& out, std::string_view column, std::strin
     if (column.empty() || low.empty() || high.empty()) return false;
     MakeName(out, column, table);
     out += " BETWEEN ";
-    out += Literal(low, true);
+    const bool dates = NamesDate(column);
+    out += Literal(low, dates);
     out += " AND ";
-    out += Literal(high, true);
+    out += Literal(high, dates);
     return true;
 }
 

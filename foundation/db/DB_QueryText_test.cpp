@@ -37,13 +37,17 @@ TEST(QueryText, ConditionsQuoteTheirValues) {
     struct Case {
         std::string built, expected;
     };
-    std::string a, b, c, d, e, f;
+    std::string a, b, c, d, e, f, g, h, i, j;
     DB_Query::MakeCondition(a, "Driver", "O'Neil");
     DB_Query::MakeCondition(b, "ActiveUnit", 'Y', "Units");
     DB_Query::MakeCondition(c, "LegSequence", 3L, nullptr, nullptr, ">=");
     DB_Query::MakeCondition(d, "Number", "TripNumber", "Trips", "TripLegs");
     DB_Query::MakeCondition(e, "StartDate", "3/1/2004 1:05 pm", nullptr, nullptr, "<");
     DB_Query::MakeCondition(f, "Number", std::string("3/1/2004"));
+    DB_Query::MakeCondition(g, "Number", "04-01-05", nullptr, nullptr, ">");
+    DB_Query::MakeCondition(h, "EnterDate", "04-01-05", "TripLegs", nullptr, ">=");
+    DB_Query::MakeBetween(i, "Number", "1/5/04", "1/9/04");
+    DB_Query::MakeBetween(j, "AssignmentDate", "1/5/04", "1/9/04");
     const Case cases[] = {
         {a, "Driver='O''Neil'"},
         {b, "Units.ActiveUnit='Y'"},
@@ -51,6 +55,10 @@ TEST(QueryText, ConditionsQuoteTheirValues) {
         {d, "Trips.Number=TripLegs.TripNumber"},                 // a join: the value is the other column
         {e, "StartDate<'2004-03-01 13:05:00'"},                   // ordered by date, so written as one
         {f, "Number='3/1/2004'"},                                 // an equal test keeps the text as it is
+        {g, "Number>'04-01-05'"},                                 // a text column compares its text by order too
+        {h, "TripLegs.EnterDate>='2004-01-05'"},
+        {i, "Number BETWEEN '1/5/04' AND '1/9/04'"},
+        {j, "AssignmentDate BETWEEN '2004-01-05' AND '2004-01-09'"},
     };
     for (const Case& k : cases) EXPECT_EQ(k.built, k.expected);
     EXPECT_EQ(DBQuote("a'';--"), "'a'''';--'");

@@ -282,6 +282,77 @@ TEST_P(QueryTest, StringFillReadsEveryColumnAsText) {
     EXPECT_EQ(Text(q, "GWeight"), "80000");
 }
 
+TEST_P(QueryTest, TripNumbersThatLookLikeDatesCompareAsText) {
+    // Trips numbered by their day, started together: the next and the previous number after one are found by the
+    // text's order on both engines, as the trip sheet steps through them.
+    for (const char* number : {"04-01-05", "04-01-06", "04-01-07"})
+        Exec(std::string("insert into Trips (Number, UnitID, StartDate) values ('") + number +
+             "', 'U1', '2004-01-05 08:00:00')");
+    struct Case {
+        const char* op;
+        const char* aggregate;
+        const char* expected;
+    } cases[] = {{">", "MIN(Number)", "04-01-07"}, {"<", "MAX(Number)", "04-01-05"}};
+    for (const Case& c : cases) {
+        std::string where;
+        DB_Query::MakeBetween(where, "StartDate", "01/05/2004 8:00 am", "01/05/2004 8:00 am");
+        DB_Query::AddCondition(where, "Number", "04-01-06", nullptr, nullptr, c.op, "and");
+        DB_Query q("Trips", c.aggregate, where.c_str());
+        ASSERT_TRUE(q.RunSelect());
+        ASSERT_TRUE(q.FetchNext());
+        EXPECT_EQ(Text(q, c.aggregate), c.expected) << where;
+    }
+}
+
+TEST_P(QueryTest, StringFillGivesOneTextPerValueOnEveryEngine) {
+    // Dates and numbers read as strings come in one form whatever the engine keeps: a timestamp at midnight, a
+    // whole double, a decimal with a trailing zero, a real; from the storage and from the cursor alike.
+    Exec("insert into Trips (Number, UnitID, StartDate, StartOdometer) values ('P1', 'U1', '2004-01-05 00:00:00', 3)");
+    Exec("create table filled (k int primary key, d decimal(10,2), r real, x double precision, w date)");
+    Exec("insert into filled values (1, 12.50, 1.25, 1234567.89, '2004-03-01')");
+    struct Case {
+        const char* table;
+        const char* columns;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"Trips", "Number, StartDate, EndDate, StartOdometer", {"P1", "2004-01-05 12:00:00 am", "", "3"}},
+        {"filled", "k, d, r, x, w", {"1", "12.5", "1.25", "1234567.89", "2004-03-01"}},
+    };
+    for (const Case& c : cases) {
+        for (bool direct : {false, true}) {
+            DB_Query q(c.table, c.columns, std::string(c.table) == "Trips" ? "Number = 'P1'" : nullptr);
+            q.SetFillMethod(FILL_S_SQLDA);
+            ASSERT_TRUE(q.RunSelect());
+            ASSERT_TRUE(direct ? q.FetchRow() : q.FetchNext());
+            std::vector<std::string> seen;
+            for (int i = 0; i < q.GetFieldCount(); ++i) {
+                std::string text;
+                q.GetString(i, text);
+                seen.push_back(text);
+            }
+            EXPECT_EQ(seen, c.expected) << c.table << (direct ? " FetchRow" : " FetchNext");
+        }
+    }
+}
+
+TEST_P(QueryTest, StringFillCutsAtNinetyNineCharactersEitherWay) {
+    // Every field as a string of at most 99 characters: a text of 120 accented letters (240 bytes) keeps 99 of
+    // them whole, read from the storage or from the cursor.
+    std::string accented;
+    for (int i = 0; i < 120; ++i) accented += "\u00e9";
+    Exec("create table filltext (k int primary key, t varchar(200))");
+    Exec("insert into filltext values (1, '" + accented + "')");
+    for (bool direct : {false, true}) {
+        DB_Query q("filltext", "t");
+        q.SetFillMethod(FILL_S_SQLDA);
+        ASSERT_TRUE(q.RunSelect());
+        ASSERT_TRUE(direct ? q.FetchRow() : q.FetchNext());
+        std::string text;
+        q.GetString(0, text);
+        EXPECT_EQ(text, accented.substr(0, 99 * 2)) << (direct ? "FetchRow" : "FetchNext");
+    }
+}
+
 TEST_P(QueryTest, FieldNamesAreExactAndUnknownNamesAreReported) {
     DB_Query q("Trips", "Number, StartOdometer", "Number = 'T1'");
     EXPECT_EQ(q.GetFieldIndex("Number"), -1);
@@ -487,11 +558,19 @@ TEST_P(RowReadTest, ARowReadFromTheCursorIsKeptBeforeAnythingChangesIt) {
 DERVANE_DB_TEST_SUITE(QueryTest);
 TEST_P(RowReadTest, GetStringCutsALongTextAtTheSameLengthEitherWay) {
     // A text over GetString's 255 characters, between two short ones: the cut holds, and nothing of it stays.
+    // The limit counts characters, as column widths do: 200 accented letters (400 bytes) come whole, and a cut
+    // falls between two characters, never inside one.
+    std::string accented;
+    for (int i = 0; i < 200; ++i) accented += "\u00e9";
     Exec("create table longtext (k int primary key, t varchar(400))");
     Exec("insert into longtext values (1, 'ab')");
     Exec("insert into longtext values (2, '" + std::string(254, 'x') + "yz" + std::string(44, 'w') + "')");
     Exec("insert into longtext values (3, 'c')");
-    const std::vector<std::string> expected = {"ab", std::string(254, 'x') + "y", "c"};
+    Exec("insert into longtext values (4, '" + accented + "')");
+    Exec("insert into longtext values (5, '" + std::string(254, 'x') + "\u00e9\u00e8" + "')");
+    Exec("insert into longtext values (6, 'd')");
+    const std::vector<std::string> expected = {"ab", std::string(254, 'x') + "y", "c", accented,
+                                               std::string(254, 'x') + "\u00e9", "d"};
     for (bool direct : {false, true}) {
         DB_Query q("longtext", "k, t", nullptr, nullptr, nullptr, "k");
         ASSERT_TRUE(q.RunSelect());

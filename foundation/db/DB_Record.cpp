@@ -57,13 +57,16 @@ bool DB_Record::MaxDouble(double& out, const char* column) {
         SetColumns(kept);
         return false;
     }
-    out = 0;
+    double largest = 0;
     while (FetchNext()) {
         double value = 0;
         GetDouble(0, value);
-        if (value > out) out = value;
+        if (value > largest) largest = value;
     }
     SetColumns(kept);
+    // A fetch that failed (reported) ends the rows early: the largest value of the rows before it is no answer.
+    if (FetchFailed()) return false;
+    out = largest;
     return true;
 }
 

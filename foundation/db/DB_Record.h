@@ -26,7 +26,8 @@ public:
     bool Save();
     // Deletes a found record; true when the statement ran.
     bool Delete();
-    // The largest value of a numeric column over the selected rows, never below 0; the cursor stays open.
+    // The largest value of a numeric column over the selected rows, never below 0; the cursor stays open. False,
+    // with `out` unchanged, when the select or one of its fetches failed (reported).
     bool MaxDouble(double& out, const char* column);
 
 private:

@@ -209,6 +209,40 @@ TEST_P(RecordTest, CountRowsAndMaxDouble) {
     EXPECT_EQ(max, 1234.5);
 }
 
+TEST_P(RecordTest, MaxDoubleThatMetAFailedEngineCallAnswersFalse) {
+    // Every engine call of the read fails in turn (the select, the open, each row's fetch, the end of the rows):
+    // each answers false after the error box and leaves the caller's value, never the largest value of the rows
+    // read before the failure.
+    AddTrip("1");
+    AddTrip("2");
+    AddTrip("3");
+    Exec("update Trips set StartOdometer = 10 where Number = '1'");
+    Exec("update Trips set StartOdometer = 30 where Number = '2'");
+    Exec("update Trips set StartOdometer = 20 where Number = '3'");
+    int failed = 0;
+    for (long nth = 1; nth < 50; ++nth) {
+        DB_Record trips("Trips", "*", nullptr, nullptr, nullptr, "Number");
+        platform::sql::InjectFault(nth);
+        double max = -1;
+        const bool ok = trips.MaxDouble(max, "StartOdometer");
+        trips.CloseTable();
+        const bool delivered = platform::sql::FaultDelivered();
+        platform::sql::InjectFault(0);
+        if (!delivered) {
+            EXPECT_TRUE(ok);
+            EXPECT_EQ(max, 30);
+            break;
+        }
+        ++failed;
+        EXPECT_FALSE(ok) << "engine call " << nth << " failed";
+        EXPECT_EQ(max, -1) << "engine call " << nth << ": the caller's value stays";
+        EXPECT_EQ(trips.GetColumns(), "*") << "engine call " << nth;
+        EXPECT_EQ(boxes.Shown().size(), 1u) << "engine call " << nth;
+        boxes.Clear();
+    }
+    EXPECT_GE(failed, 5) << "the select, the open and the four fetches";
+}
+
 TEST_P(RecordTest, UnchangedSavesAndDeletesOfMissingRowsSendNothing) {
     AddTrip("500");
     DB_Record read("Trips", "*", Where("Number", "500").c_str());

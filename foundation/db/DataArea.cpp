@@ -14,6 +14,18 @@ namespace {
 
 constexpr size_t kStringFillWidth = 99;
 
+// A string-filled field's text: at most kStringFillWidth characters (widths count characters throughout the
+// layer), cut at the start of a character.
+std::string_view FillText(std::string_view text) {
+    if (text.size() <= kStringFillWidth) return text;
+    size_t characters = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && characters++ == kStringFillWidth)
+            return text.substr(0, i);
+    }
+    return text;
+}
+
 // Half-byte i (0 = high half of byte 0) of the packed value.
 int Nibble(const DataField& f, size_t i) {
     uint8_t byte = f.packed[i / 2];
@@ -23,6 +35,35 @@ int Nibble(const DataField& f, size_t i) {
 void SetNibble(DataField& f, size_t i, int value) {
     uint8_t& byte = f.packed[i / 2];
     byte = i % 2 == 0 ? static_cast<uint8_t>((byte & 0x0f) | (value << 4)) : static_cast<uint8_t>((byte & 0xf0) | value);
+}
+
+// A string-filled field's text from the engine's text of the value: dates and times in the forms the typed
+// fields give, numbers as the shortest text that reads back as the same value, so that every engine gives one
+// text for one value ("3" for a double 3, "2004-01-05 12:00:00 am" for a timestamp at midnight).
+void AssignFill(DataField& f, std::string_view text) {
+    switch (f.fillKind) {
+    case ColumnKind::Date: platform::sql::FormatDate(text, f.text); break;
+    case ColumnKind::Time: platform::sql::FormatTime(text, f.text); break;
+    case ColumnKind::Timestamp: platform::sql::FormatTimestamp(text, f.text); break;
+    case ColumnKind::Float:
+    case ColumnKind::Double:
+    case ColumnKind::Decimal: {
+        double value = 0;
+        const auto read = std::from_chars(text.data(), text.data() + text.size(), value);
+        char number[64];
+        const auto written = f.fillKind == ColumnKind::Float
+                                 ? std::to_chars(number, number + sizeof number, static_cast<float>(value))
+                                 : std::to_chars(number, number + sizeof number, value);
+        if (read.ec == std::errc() && read.ptr == text.data() + text.size() && written.ec == std::errc()) {
+            f.text.assign(number, written.ptr);
+        } else {
+            f.text.assign(text);
+        }
+        break;
+    }
+    default: f.text.assign(text); break;
+    }
+    f.text.resize(FillText(f.text).size());
 }
 
 }  // namespace
@@ -41,6 +82,7 @@ DataArea::DataArea(const std::vector<platform::sql::ColumnDesc>& columns, short 
         if (allStrings_) {
             f.type = DT_STRING;
             f.length = static_cast<short>(kStringFillWidth + 1);
+            f.fillKind = c.kind;
         } else {
             switch (c.kind) {
             case ColumnKind::Text:
@@ -127,7 +169,7 @@ void DataArea::LoadText(DataField& f, const platform::sql::TextValue& v) const {
     }
     const std::string_view text(v.data, v.size);
     if (allStrings_) {
-        f.text.assign(text.substr(0, kStringFillWidth));
+        AssignFill(f, text);
     } else {
         switch (f.type) {
         case DT_STRING:
@@ -175,7 +217,7 @@ void DataArea::LoadValue(DataField& f, const platform::sql::Statement& s, int i)
     double real = 0;
     bool present;
     if (allStrings_) {
-        if ((present = s.TryText(i, text))) f.text.assign(text.substr(0, kStringFillWidth));
+        if ((present = s.TryText(i, text))) AssignFill(f, text);
     } else {
         switch (f.type) {
         case DT_INT:

@@ -39,6 +39,8 @@ struct DataField {
     short length = 0;
     short indicator = -1;  // negative: NULL
     bool settle = false;   // an expression whose type the first value decides
+    // FILL_S_SQLDA: the kind of the described column, whose text is written in one form on every engine.
+    platform::sql::ColumnKind fillKind = platform::sql::ColumnKind::Text;
     union {
         int32_t i32;
         int16_t i16;

@@ -5,6 +5,7 @@
 #include "platform/sql/DateText.h"
 
 #include <algorithm>
+#include <optional>
 #include <ctime>
 #include <cctype>
 
@@ -32,16 +33,22 @@ bool IsPlainName(std::string_view name) {
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
 }
 
-// The ExitOdometer of the trip's last leg, or the trip's StartOdometer when it has no leg.
-double EndOdometer(const DB_Query& trip) {
+// The ExitOdometer of the trip's last leg, or the trip's StartOdometer when it has no leg; nothing when the legs
+// could not be read (reported), which is not a trip without legs.
+std::optional<double> EndOdometer(const DB_Query& trip) {
     std::string number;
     trip.GetString("Number", number);
     std::string where;
     DB_Query::MakeCondition(where, "TripNumber", number);
     DB_Query leg("TripLegs", "ExitOdometer", where.c_str(), nullptr, nullptr, "LegSequence desc");
+    if (!leg.RunSelect()) {
+        return std::nullopt;
+    }
     double odometer = 0;
-    if (leg.RunSelect() && leg.FetchNext()) {
+    if (leg.FetchNext()) {
         leg.GetDouble("ExitOdometer", odometer);
+    } else if (leg.FetchFailed()) {
+        return std::nullopt;
     } else {
         trip.GetDouble("StartOdometer", odometer);
     }
@@ -114,11 +121,17 @@ double GetUnitOdometerBefore(std::string_view unit, std::string_view date, const
     if (!trips.RunSelect()) {
         return 0;
     }
+    // A read that failed part way (reported) gives 0, as a failed select does: an odometer of the trips read
+    // before the failure could be one that is not the last.
     double best = 0;
     while (trips.FetchNext()) {
-        best = std::max(best, EndOdometer(trips));
+        const std::optional<double> end = EndOdometer(trips);
+        if (!end) {
+            return 0;
+        }
+        best = std::max(best, *end);
     }
-    return best;
+    return trips.FetchFailed() ? 0 : best;
 }
 
 void DefaultTaxPeriod(DB_Record& selection) {

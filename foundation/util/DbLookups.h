@@ -22,7 +22,7 @@ bool FindUnitTripFrom(std::string_view number, std::string_view unit, std::strin
 // The odometer at which the unit's next trip starts: of the unit's trips that started before the date and ended
 // on or before it, those ending latest give their last leg's ExitOdometer (or their StartOdometer when they have
 // no leg), and the greatest of these counts. `leaveOut` (a trip number, or null) is not looked at. 0 when there
-// is no such trip.
+// is no such trip, and 0 when a read failed part way (reported).
 double GetUnitOdometerBefore(std::string_view unit, std::string_view date, const char* leaveOut = nullptr);
 
 class DB_Record;

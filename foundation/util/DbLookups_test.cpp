@@ -1,6 +1,7 @@
 // Existence checks, the unit's next trip and odometer, the bulk-fuel default and emptying tables, on both engines.
 #include "foundation/util/DbLookups.h"
 
+#include "platform/sql/FaultInjection.h"
 #include "testsupport/TestDatabase.h"
 
 class DbLookupsTest : public testsupport::DbTest {
@@ -84,6 +85,32 @@ TEST_P(DbLookupsTest, OdometerBeforeADate) {
     EXPECT_DOUBLE_EQ(GetUnitOdometerBefore("U1", "01/09/2004"), 1250) << "trips ending after the date do not count";
     EXPECT_DOUBLE_EQ(GetUnitOdometerBefore("U1", "2004-01-05 08:00:00"), 0) << "a trip must start before the date";
     EXPECT_DOUBLE_EQ(GetUnitOdometerBefore("U2", "02/01/2004"), 0);
+}
+
+TEST_P(DbLookupsTest, OdometerBeforeADateIsZeroWhenAReadFailsPartWay) {
+    // Two trips end together: one with legs, one without. Every engine call of the lookup fails in turn; each
+    // failure gives 0 after the error box, never the odometer of a trip read before it, nor a trip's start
+    // odometer taken for the end of legs that could not be read.
+    Trip("A2", "U1", "2004-01-10 08:00:00", "2004-01-12 17:00:00", 1300);
+    Trip("A3", "U1", "2004-01-11 08:00:00", "2004-01-12 17:00:00", 1200);
+    Leg("A3", 1, 1350);
+    Leg("A3", 2, 1400);
+    int failed = 0;
+    for (long nth = 1; nth < 60; ++nth) {
+        platform::sql::InjectFault(nth);
+        const double odometer = GetUnitOdometerBefore("U1", "02/01/2004");
+        const bool delivered = platform::sql::FaultDelivered();
+        platform::sql::InjectFault(0);
+        if (!delivered) {
+            EXPECT_DOUBLE_EQ(odometer, 1400);
+            break;
+        }
+        ++failed;
+        EXPECT_DOUBLE_EQ(odometer, 0) << "engine call " << nth << " failed";
+        EXPECT_EQ(boxes.Shown().size(), 1u) << "engine call " << nth;
+        boxes.Clear();
+    }
+    EXPECT_GE(failed, 8) << "the latest end, the trips and the legs of each";
 }
 
 TEST_P(DbLookupsTest, BulkFuelDefault) {

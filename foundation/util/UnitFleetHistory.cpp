@@ -34,7 +34,7 @@ std::string RowsFrom(std::string_view unit, const char* date) {
 platform::sql::Result InsertRow(int number, std::string_view unit, const char* date, const char* fleet) {
     const std::string sql = gDatabase.Dialect().Markers(
         "insert into UnitHistory (RecordNumber, UnitID, AssignmentDate, FleetName) values (?, ?, ?, ?)");
-    DBTrace(1, gDatabase.Id(), sql, "");
+    DBTrace(1, gDatabase.Id(), " ", sql);
     std::unique_ptr<platform::sql::Statement> statement;
     platform::sql::Result result = gDatabase.Connection()->Prepare(sql, statement);
     if (result.IsError()) {
@@ -43,7 +43,10 @@ platform::sql::Result InsertRow(int number, std::string_view unit, const char* d
     statement->BindInt(0, number);
     statement->BindText(1, unit);
     if (date && *date) {
-        statement->BindText(2, StoredDate(date));
+        // AssignmentDate is a date: a date given with a time is stored as its day, as a date column of either
+        // engine keeps it (a bound text goes to SQLite as written).
+        const auto stored = platform::sql::NormalizeDateTime(date);
+        statement->BindText(2, stored ? stored->substr(0, 10) : std::string(date));
     } else {
         statement->BindNull(2);
     }

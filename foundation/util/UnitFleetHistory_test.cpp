@@ -137,6 +137,27 @@ TEST_P(UnitFleetHistoryTest, TheFirstRowIsNumberOne) {
     EXPECT_EQ(GetLastUnitHistoryNumber(), 1);
 }
 
+TEST_P(UnitFleetHistoryTest, ADateGivenWithATimeIsStoredAsItsDay) {
+    // The assignment date is a date: a new row made from a date and time (a trip's start, say) holds the day, so
+    // that the unit's fleet on that day is found by its date alone, on either engine.
+    ASSERT_TRUE(WriteUnitHistory("U1", "1/5/2004 10:00 am", "East", UnitHistoryMode::Insert));
+    EXPECT_EQ(DBCountRows("UnitHistory", "AssignmentDate = '2004-01-05'"), 1);
+    struct Case {
+        const char* date;
+        bool found;
+    } cases[] = {{"01/05/2004", true}, {"2004-01-05", true}, {"1/5/2004 8:00 am", true}, {"01/04/2004", false}};
+    for (const Case& c : cases) {
+        std::string fleet;
+        EXPECT_EQ(GetUnitFleetOnDate("U1", fleet, c.date), c.found) << c.date;
+        EXPECT_EQ(fleet, c.found ? "East" : "") << c.date;
+    }
+    // The same day with a time is "on or after" the row's day for a new assignment: one row on the date.
+    Unit("U1", "East");
+    EXPECT_TRUE(AssignUnitToFleet("U1", "1/5/2004 3:00 pm", "West"));
+    EXPECT_EQ(Rows("U1"), (std::vector<HistoryRow>{{1, "U1", "2004-01-05", "West"}}));
+    EXPECT_EQ(DBCountRows("UnitHistory", "AssignmentDate = '2004-01-05'"), 1);
+}
+
 TEST_P(UnitFleetHistoryTest, InsertTakesTheNextNumberWhenItsNumberIsTaken) {
     History(1, "U1", "2004-01-01", "East");
     History(2, "U2", "2004-01-01", "West");
