@@ -474,7 +474,7 @@ TEST_P(CustomMileageTest, ALegTheDatabaseRefusesLeavesTheOdometerAndSequenceAsTh
     boxes.Clear();
     EXPECT_EQ(Legs("97"), (std::vector<std::string>{"1 IL 30/0 Y 30", "2 KY 5/0 Y 35"}));
     const std::string report = Read(Database().Folder() / "refused.log");
-    EXPECT_NE(report.find("Line 2\t : " + FormatText("%40s", "Unknown error. ")), std::string::npos) << report;
+    EXPECT_EQ(report, "Unknown error. \n"); // the bare line of a refused write
     EXPECT_EQ(importer.BadCount(), 1);
 }
 

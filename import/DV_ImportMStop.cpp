@@ -306,8 +306,9 @@ void DV_ImportMStop::LogBadRecord(std::ostream& report, long lineNumber, const s
             written = true;
         }
     }
+    // A failed insert alone has no message of its own: the bare line says so (the database error was shown).
     if (!written) {
-        WriteLogText(report, lineNumber, "Unknown error. ", line);
+        report << "Unknown error. " << "\n";
     }
 }
 

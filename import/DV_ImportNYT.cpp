@@ -324,5 +324,6 @@ void DV_ImportNYT::LogBadRecord(std::ostream& report, long lineNumber, const std
         WriteLogText(report, lineNumber, "New York leg is filed, not changed", line);
         written = true;
     }
-    if (!written) WriteLogText(report, lineNumber, "Unknown error. ", line);
+    // A failed write alone has no message of its own: the bare line says so (the database error was shown).
+    if (!written) report << "Unknown error. " << "\n";
 }

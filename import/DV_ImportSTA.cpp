@@ -414,7 +414,8 @@ void DV_ImportSTA::LogBadRecord(std::ostream& report, long lineNumber, const std
             written = true;
         }
     }
-    if (!written) WriteLogText(report, lineNumber, "Unknown error. ", line);
+    // A failed write alone has no message of its own: the bare line says so (the database error was shown).
+    if (!written) report << "Unknown error. " << "\n";
 }
 
 void DV_ImportSTA::LogGoodRecord(std::ostream& report, long lineNumber, const std::string& line, const STARecord&) {

@@ -371,7 +371,8 @@ void DV_ImportUnit::LogBadRecord(std::ostream& report, long lineNumber, const st
             written = true;
         }
     }
-    if (!written) WriteLogText(report, lineNumber, "Unknown error. ", line);
+    // A failed write alone has no message of its own: the bare line says so (the database error was shown).
+    if (!written) report << "Unknown error. " << "\n";
 }
 
 void DV_ImportUnit::LogGoodRecord(std::ostream& report, long lineNumber, const std::string& line, const UnitRecord&) {
