@@ -237,15 +237,28 @@ void DV_Backup::ReopenDatabase() {
         gDatabase.OpenDB(); // a failure is shown by the connection's own error box
 }
 
-bool DV_Backup::Pack(const std::string& archive, const std::vector<std::string>& files, std::uint64_t volumeBytes) {
+bool DV_Backup::Pack(const std::string& archive, const std::vector<std::string>& files, std::uint64_t volumeBytes,
+                     PackFor command) {
     const platform::zip::PackResult result = platform::zip::PackFilesInVolumes(archive, files, volumeBytes);
     switch (result.status) {
     case PackStatus::Ok: packed_ = result.volumes; return true;
     case PackStatus::DiskFull: ShowErrorText(kDiskFull); break;
-    case PackStatus::FileInUse:
-        ShowErrorText("Unable to access the file that you wish to backup: Please check if that file is in use.");
+    case PackStatus::CannotCreate:
+        // The e-mail archive names the file it could not open; the others say the backup failed.
+        if (command == PackFor::Email)
+            ShowError("Unable to open a zipped file %s", archive);
+        else
+            ShowErrorText(kUnableToBackup);
         break;
-    case PackStatus::FileMissing: ShowErrorText("The file that you wish to backup was not found"); break;
+    case PackStatus::FileInUse:
+        if (command == PackFor::AnyFile)
+            ShowErrorText("Unable to access the file that you wish to backup: Please check if that file is in use.");
+        else
+            ShowErrorText(kUnableToBackup);
+        break;
+    case PackStatus::FileMissing:
+        ShowErrorText(command == PackFor::AnyFile ? "The file that you wish to backup was not found" : kUnableToBackup);
+        break;
     default: ShowErrorText(kUnableToBackup); break;
     }
     return false;
@@ -268,13 +281,13 @@ void DV_Backup::BackupDatabases() {
         const std::string dump = DatabaseCopy();
         if (!dump.empty()) {
             files.insert(files.begin(), dump);
-            packed = Pack(archive, files, volumeBytes_);
+            packed = Pack(archive, files, volumeBytes_, PackFor::Databases);
             DropDump();
         }
     } else if (!CloseDatabase()) {
         ShowErrorText(kUnableToBackup);
     } else {
-        packed = Pack(archive, files, volumeBytes_);
+        packed = Pack(archive, files, volumeBytes_, PackFor::Databases);
         ReopenDatabase();
     }
     ui_.CloseStatus();
@@ -301,13 +314,13 @@ void DV_Backup::BackupZip() {
     if (source_.serverMode) {
         const std::string dump = DatabaseCopy();
         if (!dump.empty()) {
-            packed = Pack(archive, {dump}, std::numeric_limits<std::uint64_t>::max());
+            packed = Pack(archive, {dump}, std::numeric_limits<std::uint64_t>::max(), PackFor::Email);
             DropDump();
         }
     } else if (!CloseDatabase()) {
         ShowErrorText(kUnableToBackup);
     } else {
-        packed = Pack(archive, {source_.databaseFile}, std::numeric_limits<std::uint64_t>::max());
+        packed = Pack(archive, {source_.databaseFile}, std::numeric_limits<std::uint64_t>::max(), PackFor::Email);
         ReopenDatabase();
     }
     ui_.CloseStatus();
@@ -325,7 +338,7 @@ void DV_Backup::BackupAnyFile() {
                         file) &&
         ui_.AskSaveFile("Backup to Zip file", kZipFilters, archive)) {
         ui_.ShowStatus("Backing up...");
-        const bool packed = Pack(archive, {file}, volumeBytes_);
+        const bool packed = Pack(archive, {file}, volumeBytes_, PackFor::AnyFile);
         ui_.CloseStatus();
         ReopenDatabase();
         if (packed)

@@ -80,7 +80,10 @@ private:
     // The active archived quarters' databases (or the old "ARCHIVE.CDB") beside the database file; missing ones
     // are reported.
     std::vector<std::string> ArchiveFiles();
-    bool Pack(const std::string& archive, const std::vector<std::string>& files, std::uint64_t volumeBytes);
+    // Which command packs: each tells a failure in its own words.
+    enum class PackFor { Databases, Email, AnyFile };
+    bool Pack(const std::string& archive, const std::vector<std::string>& files, std::uint64_t volumeBytes,
+              PackFor command);
     // The one feedback every backup ends with when it succeeded: what was packed and where it went.
     void ReportPacked(const std::vector<std::string>& volumes, std::size_t files);
     int ServerDailyCopy();

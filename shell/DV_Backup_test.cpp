@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -45,6 +46,7 @@ public:
 
     bool Next(const std::string& title, const DV_FileFilters& filters, std::string& path) {
         titles.push_back(title);
+        if (onAsk) onAsk();
         firstFilter = filters.empty() ? std::string() : filters.front().second;
         dbOpenInDialog = gDatabase.IsOpen();
         if (answers.empty() || answers.front().empty()) {
@@ -57,6 +59,7 @@ public:
     }
 
     std::deque<std::string> answers;
+    std::function<void()> onAsk; // what happens on the disk while a dialog is open
     std::vector<std::string> titles;
     std::vector<std::string> status;
     std::string firstFilter;
@@ -372,6 +375,56 @@ TEST_P(BackupTest, CancelledOrFailedBackupsAreReportedAndTheDatabaseStaysOpen) {
         EXPECT_NE(boxes.Shown()[0].text.find("pg_dump"), std::string::npos);
         EXPECT_FALSE(fs::exists(folder_ / "my backups" / "c.zip"));
     }
+}
+
+// A pack that fails is told in the words of the command that packs: the e-mail archive names the file it could
+// not open, Default Databases says only that the backup failed, Any File says what is wrong with the picked file.
+TEST_P(BackupTest, EachCommandTellsAFailedPackInItsOwnWords) {
+    AddArchive("Quarter 2024 Q1.db", "A", "Y");
+    const std::string quarter = (folder_ / "Quarter 2024 Q1.db").string();
+    const std::string archive = (folder_ / "my backups" / "b.zip").string();
+    const std::string desktop = (folder_ / "Desktop").string();
+    const std::string email = desktop + "/email.zip";
+    struct Case {
+        const char* what;
+        std::function<void(DV_Backup&)> run;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"Default Databases: an archive database gone while the name was asked for",
+         [&](DV_Backup& backup) {
+             ui_.answers = {archive};
+             ui_.onAsk = [&] { fs::remove(quarter); };
+             backup.BackupDatabases();
+         },
+         "Unable to backup files"},
+        {"Zip: a folder where email.zip should be written",
+         [&](DV_Backup& backup) {
+             fs::create_directories(email);
+             std::ofstream(email + "/kept") << "kept";
+             ui_.desktop = desktop;
+             backup.BackupZip();
+         },
+         "Unable to open a zipped file " + email},
+        {"Any File: the picked file gone before it is packed",
+         [&](DV_Backup& backup) {
+             ui_.answers = {(folder_ / "vanished.db").string(), archive};
+             backup.BackupAnyFile();
+         },
+         "The file that you wish to backup was not found"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.Clear();
+        ui_.onAsk = nullptr;
+        DV_Backup backup(ui_, source_);
+        backup.SetDumpFolder(folder_.string());
+        c.run(backup);
+        EXPECT_EQ(ErrorTexts(), std::vector<std::string>{c.text});
+        EXPECT_TRUE(gDatabase.IsOpen());
+    }
+    EXPECT_FALSE(fs::exists(archive));
+    EXPECT_EQ(ReadAll(email + "/kept"), "kept");
 }
 
 TEST_P(BackupTest, EmailArchiveOnTheDesktopHoldsTheDatabaseInOneVolume) {
