@@ -1,6 +1,7 @@
 // The trip list and the trip picking dialogs over a real database on both engines: trips sorted in natural ID
 // order and by the sort cells' choices, filtered by dates, unit and driver, rows that grow and shrink, odometers in
 // the system's unit, and printing in blocks of 48 rows (read back from the PDF's text).
+#include "foundation/db/DBTrace.h"
 #include "foundation/db/DB_General.h"
 #include "foundation/db/DB_Record.h"
 #include "foundation/sheet/SheetHelpers.h"
@@ -150,6 +151,35 @@ TEST_P(TripListTest, StartDatesSortInTheOrderTheTripsStarted) {
     ASSERT_EQ(Named(*list, "Order1"), "Descending");
     list->Sort();
     EXPECT_EQ(Shown(*list), (std::vector<std::string>{"PM", "AM", "NIGHT", "EVE"}));
+}
+
+// With any read of the list failing in turn, the list is either every trip or refused (the opener then says so):
+// a fetch that fails part way is never taken for the end of the trips.
+TEST_P(TripListTest, AListWhoseReadFailsIsRefusedNotShownInPart) {
+    Trip("T1", "2026-02-01 08:00:00");
+    Trip("T2", "2026-02-02 08:00:00");
+    Trip("T3", "2026-02-03 08:00:00");
+    auto list = std::make_unique<DV_TripList>();
+    ASSERT_TRUE(list->LoadTemplate(TripSheetTemplatePath("TripList")));
+    list->FindCells();
+    int step = 0;
+    for (;; ++step) {
+        ASSERT_LT(step, 50);
+        SCOPED_TRACE("engine call " + std::to_string(step));
+        DBFailEngineCalls(1, step);
+        const bool filled = list->Fill(nullptr);
+        const int left = DBEngineFaultsLeft();
+        DBFailEngineCalls(0);
+        if (filled)
+            EXPECT_EQ(Shown(*list), (std::vector<std::string>{"T1", "T2", "T3"}));
+        else
+            EXPECT_TRUE(list->Entries().empty());
+        if (left == 1) {
+            EXPECT_TRUE(filled) << "without a failure the list fills";
+            break;
+        }
+    }
+    EXPECT_GT(step, 3) << "the statement and every fetch were failed in turn";
 }
 
 TEST_P(TripListTest, FiltersRowsOdometersAndTheSelectedTrip) {
