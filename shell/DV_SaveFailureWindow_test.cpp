@@ -212,7 +212,7 @@ TEST_P(SaveFailureWindowTest, ATripSheetStaysOpenWhileItsStopsWindowKeepsUnsaved
     sheet->close();
     Settle();
     ASSERT_FALSE(window.isNull()) << "the stops window keeps what could not be saved";
-    EXPECT_FALSE(sheet.isNull()) << "and its trip sheet stays with it";
+    ASSERT_FALSE(sheet.isNull()) << "and its trip sheet stays with it";
     EXPECT_EQ(Committed("TripStops", "TripNumber = 'T1'"), 0);
 
     boxes.Answer(platform::BoxAnswer::Yes);
