@@ -272,6 +272,22 @@ TEST_P(TripListTest, PickTripListsEveryTripAndGivesTheChosenOne) {
     list->setCurrentRow(1);
     dialog.CmOk();
     EXPECT_EQ(number, "T2");
+
+    // With any read of the list failing in turn, the list holds every trip or none.
+    for (int step = 0;; ++step) {
+        ASSERT_LT(step, 50);
+        SCOPED_TRACE("engine call " + std::to_string(step));
+        DBFailEngineCalls(1, step);
+        dialog.FillList();
+        const int left = DBEngineFaultsLeft();
+        DBFailEngineCalls(0);
+        EXPECT_TRUE(list->count() == 0 || list->count() == 2) << list->count();
+        if (left == 1) {
+            EXPECT_EQ(list->count(), 2);
+            EXPECT_GT(step, 2);
+            break;
+        }
+    }
 }
 
 TEST_P(TripListTest, ListOptionsRefuseBadDatesAndUnknownUnits) {
