@@ -1,6 +1,7 @@
 #include "shell/DV_Backup.h"
 
 #include "foundation/db/DB_FileCopy.h"
+#include "foundation/db/DBTrace.h"
 #include "foundation/db/DB_General.h"
 #include "foundation/db/DB_Query.h"
 #include "foundation/db/DB_Record.h"
@@ -192,27 +193,30 @@ void DV_Backup::DropDump() {
     dumpDir_.clear();
 }
 
-std::vector<std::string> DV_Backup::ArchiveFiles() {
-    std::vector<std::string> files;
+bool DV_Backup::ArchiveFiles(std::vector<std::string>& files) {
     const fs::path folder = fs::path(source_.databaseFile).parent_path();
     DB_Query archives("Archives", "DISTINCT(FileName)", "ArchiveRestore = 'A' AND Active = 'Y'");
+    // A read that fails is no answer "no archived quarters": the backup would miss the quarters' databases.
+    if (!archives.RunSelect())
+        return false;
     bool anyRow = false;
-    if (archives.RunSelect()) {
-        while (archives.FetchNext()) {
-            anyRow = true;
-            std::string name;
-            archives.GetString(0, name);
-            const std::string path = (folder / name).string();
-            if (!fs::is_regular_file(path))
-                ShowError("Unable to find %s.  As a result, %s will not be zipped up", path, path);
-            else
-                files.push_back(path);
-        }
-        archives.CloseTable();
+    while (archives.FetchNext()) {
+        anyRow = true;
+        std::string name;
+        archives.GetString(0, name);
+        const std::string path = (folder / name).string();
+        if (!fs::is_regular_file(path))
+            ShowError("Unable to find %s.  As a result, %s will not be zipped up", path, path);
+        else
+            files.push_back(path);
     }
+    const bool readAll = DBSqlCode() >= 0;
+    archives.CloseTable();
+    if (!readAll)
+        return false;
     if (!anyRow && fs::is_regular_file(folder / "ARCHIVE.CDB"))
         files.push_back((folder / "ARCHIVE.CDB").string());
-    return files;
+    return true;
 }
 
 void DV_Backup::ReportPacked(const std::vector<std::string>& volumes, std::size_t files) {
@@ -270,8 +274,10 @@ void DV_Backup::BackupDatabases() {
     std::vector<std::string> files;
     if (!source_.serverMode)
         files.push_back(source_.databaseFile);
-    for (auto& file : ArchiveFiles())
-        files.push_back(std::move(file));
+    if (!ArchiveFiles(files)) {
+        ShowErrorText(kUnableToBackup);
+        return;
+    }
     std::string archive;
     if (!ui_.AskSaveFile("Backup to Zip file", kZipFilters, archive))
         return;

@@ -3,6 +3,7 @@
 // e-mail archive, Any File, the server's dump, and a reported failure in each step.
 #include "shell/DV_Backup.h"
 
+#include "foundation/db/DBTrace.h"
 #include "foundation/db/DB_FileCopy.h"
 #include "foundation/db/DB_General.h"
 #include "foundation/db/DB_Query.h"
@@ -318,6 +319,47 @@ TEST_P(BackupTest, TheServerDumpConnectsWithTheProgramsTlsSettings) {
         EXPECT_EQ(DV_DumpServerDatabase(source, dump), c.made) << c.mode;
         if (c.made) {
             EXPECT_EQ(ReadAll(dump).substr(0, 5), "PGDMP") << c.mode;
+        }
+    }
+}
+
+// With any read of the archived quarters failing in turn, Default Databases either packs every quarter's database
+// or says the backup failed: a failed read never passes for "no archived quarters".
+TEST_P(BackupTest, DefaultDatabasesNeverReportsABackupMissingAQuarter) {
+    AddArchive("Quarter 2023 Q4.db", "A", "Y");
+    AddArchive("Quarter 2024 Q1.db", "A", "Y");
+    std::ofstream(folder_ / "ARCHIVE.CDB") << "old archive";
+    gDatabase.CommitWork();
+    for (int step = 0;; ++step) {
+        ASSERT_LT(step, 50);
+        SCOPED_TRACE("engine call " + std::to_string(step));
+        const std::string archive = (folder_ / "my backups" / ("b" + std::to_string(step) + ".zip")).string();
+        boxes.Clear();
+        ui_.answers = {archive};
+        DV_Backup backup(ui_, source_);
+        backup.SetDumpFolder(folder_.string());
+        DBFailEngineCalls(1, step);
+        backup.BackupDatabases();
+        const int left = DBEngineFaultsLeft();
+        DBFailEngineCalls(0);
+        if (!gDatabase.IsOpen())
+            ASSERT_TRUE(gDatabase.OpenDB());
+        const auto texts = ErrorTexts();
+        const bool packed = !texts.empty() && texts.back().rfind("The files have been successfully zipped", 0) == 0;
+        if (packed) {
+            std::vector<std::string> restored;
+            const fs::path into = folder_ / ("r" + std::to_string(step));
+            ASSERT_TRUE(platform::zip::RestoreVolumes(archive, into.string(), &restored));
+            EXPECT_EQ(restored.size(), 3u);
+            EXPECT_TRUE(fs::exists(into / "Quarter 2023 Q4.db"));
+            EXPECT_TRUE(fs::exists(into / "Quarter 2024 Q1.db"));
+        } else {
+            EXPECT_FALSE(texts.empty());
+            EXPECT_FALSE(fs::exists(archive));
+        }
+        if (left == 1) {
+            EXPECT_TRUE(packed) << "without a failure the backup is made";
+            break;
         }
     }
 }
