@@ -287,7 +287,7 @@ bool DV_Application::CanClose()
     if (!ini.Save()) {
         // The close is refused; say why, so that the user can make the file writable and close again.
         ShowErrorText("The settings could not be written to " + settings_.settingsFile +
-                      ". Make the file writable and close the program again.");
+                      ". Make the file readable and writable and close the program again.");
         return false;
     }
     return true;

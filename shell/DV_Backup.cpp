@@ -1,6 +1,7 @@
 #include "shell/DV_Backup.h"
 
 #include "foundation/db/DB_FileCopy.h"
+#include "foundation/db/DBTrace.h"
 #include "foundation/db/DB_General.h"
 #include "foundation/db/DB_Query.h"
 #include "foundation/db/DB_Record.h"
@@ -192,27 +193,30 @@ void DV_Backup::DropDump() {
     dumpDir_.clear();
 }
 
-std::vector<std::string> DV_Backup::ArchiveFiles() {
-    std::vector<std::string> files;
+bool DV_Backup::ArchiveFiles(std::vector<std::string>& files) {
     const fs::path folder = fs::path(source_.databaseFile).parent_path();
     DB_Query archives("Archives", "DISTINCT(FileName)", "ArchiveRestore = 'A' AND Active = 'Y'");
+    // A read that fails is no answer "no archived quarters": the backup would miss the quarters' databases.
+    if (!archives.RunSelect())
+        return false;
     bool anyRow = false;
-    if (archives.RunSelect()) {
-        while (archives.FetchNext()) {
-            anyRow = true;
-            std::string name;
-            archives.GetString(0, name);
-            const std::string path = (folder / name).string();
-            if (!fs::is_regular_file(path))
-                ShowError("Unable to find %s.  As a result, %s will not be zipped up", path, path);
-            else
-                files.push_back(path);
-        }
-        archives.CloseTable();
+    while (archives.FetchNext()) {
+        anyRow = true;
+        std::string name;
+        archives.GetString(0, name);
+        const std::string path = (folder / name).string();
+        if (!fs::is_regular_file(path))
+            ShowError("Unable to find %s.  As a result, %s will not be zipped up", path, path);
+        else
+            files.push_back(path);
     }
+    const bool readAll = DBSqlCode() >= 0;
+    archives.CloseTable();
+    if (!readAll)
+        return false;
     if (!anyRow && fs::is_regular_file(folder / "ARCHIVE.CDB"))
         files.push_back((folder / "ARCHIVE.CDB").string());
-    return files;
+    return true;
 }
 
 void DV_Backup::ReportPacked(const std::vector<std::string>& volumes, std::size_t files) {
@@ -237,15 +241,28 @@ void DV_Backup::ReopenDatabase() {
         gDatabase.OpenDB(); // a failure is shown by the connection's own error box
 }
 
-bool DV_Backup::Pack(const std::string& archive, const std::vector<std::string>& files, std::uint64_t volumeBytes) {
+bool DV_Backup::Pack(const std::string& archive, const std::vector<std::string>& files, std::uint64_t volumeBytes,
+                     PackFor command) {
     const platform::zip::PackResult result = platform::zip::PackFilesInVolumes(archive, files, volumeBytes);
     switch (result.status) {
     case PackStatus::Ok: packed_ = result.volumes; return true;
     case PackStatus::DiskFull: ShowErrorText(kDiskFull); break;
-    case PackStatus::FileInUse:
-        ShowErrorText("Unable to access the file that you wish to backup: Please check if that file is in use.");
+    case PackStatus::CannotCreate:
+        // The e-mail archive names the file it could not open; the others say the backup failed.
+        if (command == PackFor::Email)
+            ShowError("Unable to open a zipped file %s", archive);
+        else
+            ShowErrorText(kUnableToBackup);
         break;
-    case PackStatus::FileMissing: ShowErrorText("The file that you wish to backup was not found"); break;
+    case PackStatus::FileInUse:
+        if (command == PackFor::AnyFile)
+            ShowErrorText("Unable to access the file that you wish to backup: Please check if that file is in use.");
+        else
+            ShowErrorText(kUnableToBackup);
+        break;
+    case PackStatus::FileMissing:
+        ShowErrorText(command == PackFor::AnyFile ? "The file that you wish to backup was not found" : kUnableToBackup);
+        break;
     default: ShowErrorText(kUnableToBackup); break;
     }
     return false;
@@ -257,8 +274,10 @@ void DV_Backup::BackupDatabases() {
     std::vector<std::string> files;
     if (!source_.serverMode)
         files.push_back(source_.databaseFile);
-    for (auto& file : ArchiveFiles())
-        files.push_back(std::move(file));
+    if (!ArchiveFiles(files)) {
+        ShowErrorText(kUnableToBackup);
+        return;
+    }
     std::string archive;
     if (!ui_.AskSaveFile("Backup to Zip file", kZipFilters, archive))
         return;
@@ -268,13 +287,13 @@ void DV_Backup::BackupDatabases() {
         const std::string dump = DatabaseCopy();
         if (!dump.empty()) {
             files.insert(files.begin(), dump);
-            packed = Pack(archive, files, volumeBytes_);
+            packed = Pack(archive, files, volumeBytes_, PackFor::Databases);
             DropDump();
         }
     } else if (!CloseDatabase()) {
         ShowErrorText(kUnableToBackup);
     } else {
-        packed = Pack(archive, files, volumeBytes_);
+        packed = Pack(archive, files, volumeBytes_, PackFor::Databases);
         ReopenDatabase();
     }
     ui_.CloseStatus();
@@ -301,13 +320,13 @@ void DV_Backup::BackupZip() {
     if (source_.serverMode) {
         const std::string dump = DatabaseCopy();
         if (!dump.empty()) {
-            packed = Pack(archive, {dump}, std::numeric_limits<std::uint64_t>::max());
+            packed = Pack(archive, {dump}, std::numeric_limits<std::uint64_t>::max(), PackFor::Email);
             DropDump();
         }
     } else if (!CloseDatabase()) {
         ShowErrorText(kUnableToBackup);
     } else {
-        packed = Pack(archive, {source_.databaseFile}, std::numeric_limits<std::uint64_t>::max());
+        packed = Pack(archive, {source_.databaseFile}, std::numeric_limits<std::uint64_t>::max(), PackFor::Email);
         ReopenDatabase();
     }
     ui_.CloseStatus();
@@ -325,7 +344,7 @@ void DV_Backup::BackupAnyFile() {
                         file) &&
         ui_.AskSaveFile("Backup to Zip file", kZipFilters, archive)) {
         ui_.ShowStatus("Backing up...");
-        const bool packed = Pack(archive, {file}, volumeBytes_);
+        const bool packed = Pack(archive, {file}, volumeBytes_, PackFor::AnyFile);
         ui_.CloseStatus();
         ReopenDatabase();
         if (packed)

@@ -77,10 +77,13 @@ private:
     // a reported failure); DropDump removes that folder.
     std::string DatabaseCopy();
     void DropDump();
-    // The active archived quarters' databases (or the old "ARCHIVE.CDB") beside the database file; missing ones
-    // are reported.
-    std::vector<std::string> ArchiveFiles();
-    bool Pack(const std::string& archive, const std::vector<std::string>& files, std::uint64_t volumeBytes);
+    // Adds the active archived quarters' databases (or the old "ARCHIVE.CDB") beside the database file to files;
+    // missing ones are reported. False when the Archives table could not be read whole.
+    bool ArchiveFiles(std::vector<std::string>& files);
+    // Which command packs: each tells a failure in its own words.
+    enum class PackFor { Databases, Email, AnyFile };
+    bool Pack(const std::string& archive, const std::vector<std::string>& files, std::uint64_t volumeBytes,
+              PackFor command);
     // The one feedback every backup ends with when it succeeded: what was packed and where it went.
     void ReportPacked(const std::vector<std::string>& volumes, std::size_t files);
     int ServerDailyCopy();

@@ -3,6 +3,7 @@
 // e-mail archive, Any File, the server's dump, and a reported failure in each step.
 #include "shell/DV_Backup.h"
 
+#include "foundation/db/DBTrace.h"
 #include "foundation/db/DB_FileCopy.h"
 #include "foundation/db/DB_General.h"
 #include "foundation/db/DB_Query.h"
@@ -15,6 +16,7 @@
 
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -45,6 +47,7 @@ public:
 
     bool Next(const std::string& title, const DV_FileFilters& filters, std::string& path) {
         titles.push_back(title);
+        if (onAsk) onAsk();
         firstFilter = filters.empty() ? std::string() : filters.front().second;
         dbOpenInDialog = gDatabase.IsOpen();
         if (answers.empty() || answers.front().empty()) {
@@ -57,6 +60,7 @@ public:
     }
 
     std::deque<std::string> answers;
+    std::function<void()> onAsk; // what happens on the disk while a dialog is open
     std::vector<std::string> titles;
     std::vector<std::string> status;
     std::string firstFilter;
@@ -319,6 +323,47 @@ TEST_P(BackupTest, TheServerDumpConnectsWithTheProgramsTlsSettings) {
     }
 }
 
+// With any read of the archived quarters failing in turn, Default Databases either packs every quarter's database
+// or says the backup failed: a failed read never passes for "no archived quarters".
+TEST_P(BackupTest, DefaultDatabasesNeverReportsABackupMissingAQuarter) {
+    AddArchive("Quarter 2023 Q4.db", "A", "Y");
+    AddArchive("Quarter 2024 Q1.db", "A", "Y");
+    std::ofstream(folder_ / "ARCHIVE.CDB") << "old archive";
+    gDatabase.CommitWork();
+    for (int step = 0;; ++step) {
+        ASSERT_LT(step, 50);
+        SCOPED_TRACE("engine call " + std::to_string(step));
+        const std::string archive = (folder_ / "my backups" / ("b" + std::to_string(step) + ".zip")).string();
+        boxes.Clear();
+        ui_.answers = {archive};
+        DV_Backup backup(ui_, source_);
+        backup.SetDumpFolder(folder_.string());
+        DBFailEngineCalls(1, step);
+        backup.BackupDatabases();
+        const int left = DBEngineFaultsLeft();
+        DBFailEngineCalls(0);
+        if (!gDatabase.IsOpen())
+            ASSERT_TRUE(gDatabase.OpenDB());
+        const auto texts = ErrorTexts();
+        const bool packed = !texts.empty() && texts.back().rfind("The files have been successfully zipped", 0) == 0;
+        if (packed) {
+            std::vector<std::string> restored;
+            const fs::path into = folder_ / ("r" + std::to_string(step));
+            ASSERT_TRUE(platform::zip::RestoreVolumes(archive, into.string(), &restored));
+            EXPECT_EQ(restored.size(), 3u);
+            EXPECT_TRUE(fs::exists(into / "Quarter 2023 Q4.db"));
+            EXPECT_TRUE(fs::exists(into / "Quarter 2024 Q1.db"));
+        } else {
+            EXPECT_FALSE(texts.empty());
+            EXPECT_FALSE(fs::exists(archive));
+        }
+        if (left == 1) {
+            EXPECT_TRUE(packed) << "without a failure the backup is made";
+            break;
+        }
+    }
+}
+
 TEST_P(BackupTest, DefaultDatabasesTakesTheOldArchiveWithoutArchivedQuarters) {
     std::ofstream(folder_ / "ARCHIVE.CDB") << "old archive";
     const std::string archive = (folder_ / "my backups" / "b.zip").string();
@@ -372,6 +417,56 @@ TEST_P(BackupTest, CancelledOrFailedBackupsAreReportedAndTheDatabaseStaysOpen) {
         EXPECT_NE(boxes.Shown()[0].text.find("pg_dump"), std::string::npos);
         EXPECT_FALSE(fs::exists(folder_ / "my backups" / "c.zip"));
     }
+}
+
+// A pack that fails is told in the words of the command that packs: the e-mail archive names the file it could
+// not open, Default Databases says only that the backup failed, Any File says what is wrong with the picked file.
+TEST_P(BackupTest, EachCommandTellsAFailedPackInItsOwnWords) {
+    AddArchive("Quarter 2024 Q1.db", "A", "Y");
+    const std::string quarter = (folder_ / "Quarter 2024 Q1.db").string();
+    const std::string archive = (folder_ / "my backups" / "b.zip").string();
+    const std::string desktop = (folder_ / "Desktop").string();
+    const std::string email = desktop + "/email.zip";
+    struct Case {
+        const char* what;
+        std::function<void(DV_Backup&)> run;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"Default Databases: an archive database gone while the name was asked for",
+         [&](DV_Backup& backup) {
+             ui_.answers = {archive};
+             ui_.onAsk = [&] { fs::remove(quarter); };
+             backup.BackupDatabases();
+         },
+         "Unable to backup files"},
+        {"Zip: a folder where email.zip should be written",
+         [&](DV_Backup& backup) {
+             fs::create_directories(email);
+             std::ofstream(email + "/kept") << "kept";
+             ui_.desktop = desktop;
+             backup.BackupZip();
+         },
+         "Unable to open a zipped file " + email},
+        {"Any File: the picked file gone before it is packed",
+         [&](DV_Backup& backup) {
+             ui_.answers = {(folder_ / "vanished.db").string(), archive};
+             backup.BackupAnyFile();
+         },
+         "The file that you wish to backup was not found"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.Clear();
+        ui_.onAsk = nullptr;
+        DV_Backup backup(ui_, source_);
+        backup.SetDumpFolder(folder_.string());
+        c.run(backup);
+        EXPECT_EQ(ErrorTexts(), std::vector<std::string>{c.text});
+        EXPECT_TRUE(gDatabase.IsOpen());
+    }
+    EXPECT_FALSE(fs::exists(archive));
+    EXPECT_EQ(ReadAll(email + "/kept"), "kept");
 }
 
 TEST_P(BackupTest, EmailArchiveOnTheDesktopHoldsTheDatabaseInOneVolume) {

@@ -105,12 +105,16 @@ void DV_FuelAndStopsSheet::CmClose() {
     if (!SaveAndReload())
         return;
     closing_ = true;
-    close();
+    // A close the pane refused (an entry still rejected) leaves the window open as before: what is typed from now
+    // on is asked about again when it closes.
+    if (!close())
+        closing_ = false;
 }
 
 void DV_FuelAndStopsSheet::CmCancel() {
     closing_ = true;
-    close();
+    if (!close())
+        closing_ = false;
 }
 
 bool DV_FuelAndStopsSheet::CanClose() {

@@ -80,11 +80,25 @@ bool WriteAll(int fd, const std::string& text)
 DV_IniFile DV_IniFile::Load(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
+    std::string text;
+    bool whole = false;
     if (in) {
-        text << in.rdbuf();
+        char buffer[8192];
+        while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+            text.append(buffer, static_cast<std::size_t>(in.gcount()));
+        }
+        whole = in.eof() && !in.bad();
     }
-    return FromText(text.str(), path);
+    struct stat st {};
+    if (!whole && ::stat(path.c_str(), &st) != 0 && errno == ENOENT) {
+        whole = true; // no file yet: nothing of it can be lost
+    }
+    if (!whole) {
+        DV_IniFile unread = FromText({}, path);
+        unread.unread_ = true;
+        return unread;
+    }
+    return FromText(text, path);
 }
 
 DV_IniFile DV_IniFile::FromText(std::string_view text, const std::string& path)
@@ -204,7 +218,7 @@ std::string DV_IniFile::Text() const
 
 bool DV_IniFile::Save() const
 {
-    if (path_.empty()) {
+    if (path_.empty() || unread_) {
         return false;
     }
     // A link to the settings file keeps pointing at it: the file it names is the one rewritten.

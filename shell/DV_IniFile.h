@@ -14,8 +14,9 @@ class DV_IniFile {
 public:
     DV_IniFile() = default;
 
-    // Reads the file at path. A file that does not exist or cannot be read gives an empty settings file whose
-    // path is still kept, so every key reads as missing and a later Save creates it.
+    // Reads the file at path. A file that does not exist gives an empty settings file whose path is still kept, so
+    // every key reads as missing and a later Save creates it. A file that exists but cannot be read whole reads
+    // empty too, and Save refuses it: writing what was read would drop the rest of the file.
     static DV_IniFile Load(const std::string& path);
 
     // Builds from text already in memory (path empty until Save is given one).
@@ -30,8 +31,8 @@ public:
     // end of the file) when missing.
     void Set(std::string_view section, std::string_view key, std::string_view value);
 
-    // Writes the lines back to Path(). Answers false, leaving the file as it was, when the file is read-only or
-    // cannot be written completely.
+    // Writes the lines back to Path(). Answers false, leaving the file as it was, when the file is read-only,
+    // could not be read when it was loaded, or cannot be written completely.
     bool Save() const;
 
     // The file's text as Save would write it.
@@ -51,4 +52,5 @@ private:
     std::vector<Line> lines_;
     std::string eol_ = "\n";
     bool finalEol_ = true;
+    bool unread_ = false; // the file exists but could not be read whole
 };

@@ -2,6 +2,8 @@
 #include "shell/DV_IniFile.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -98,6 +100,43 @@ TEST(DV_IniFile, ReadOnlyFileIsRefusedAndUnchanged)
     ini.Set("States", "checkStates", "N");
     EXPECT_FALSE(ini.Save());
     EXPECT_FALSE(ini.Save()); // and again: nothing has changed
+    EXPECT_EQ(shelltest::ReadFile(path), kSample);
+}
+
+// A settings file that exists but cannot be read (write permission only) is never rewritten from the nothing that
+// was read: that would leave only the changed keys. An administrator reads every file, so the check runs in a
+// child process as an ordinary user.
+TEST(DV_IniFile, AFileThatCannotBeReadIsNeverRewritten)
+{
+    shelltest::TempFolder folder;
+    const auto path = folder.Write("dervapp.ini", kSample);
+    ::chmod(folder.File("").c_str(), 0777);
+    ::chmod(path.c_str(), 0200);
+    const uid_t user = ::geteuid() == 0 ? 65534 : ::geteuid();
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(path.c_str(), user, user), 0);
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(user) != 0 || ::setuid(user) != 0)) {
+            ::_exit(3);
+        }
+        if (::access(path.c_str(), W_OK) != 0 || ::access(path.c_str(), R_OK) == 0) {
+            ::_exit(4); // the temporary folder is out of this user's reach, or the file is readable after all
+        }
+        auto ini = DV_IniFile::Load(path);
+        ini.Set("States", "checkStates", "N");
+        ::_exit(ini.Save() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 4) {
+        GTEST_SKIP() << "an ordinary user cannot reach " << path;
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save was taken; 3: the child could not become an ordinary user";
+    ::chmod(path.c_str(), 0600);
     EXPECT_EQ(shelltest::ReadFile(path), kSample);
 }
 

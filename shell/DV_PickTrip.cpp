@@ -1,5 +1,6 @@
 #include "shell/DV_PickTrip.h"
 
+#include "foundation/db/DBTrace.h"
 #include "foundation/db/DB_Query.h"
 #include "foundation/db/DB_Record.h"
 #include "foundation/ui/DialogResources.h"
@@ -88,7 +89,11 @@ void DV_PickTrip::FillList() {
         q.GetString("Number", number);
         list->addItem(QString::fromStdString(number));
     }
+    // A fetch that failed is no end of the trips: the list shows none rather than some of them.
+    const bool readAll = DBSqlCode() >= 0;
     q.CloseTable();
+    if (!readAll)
+        list->clear();
 }
 
 void DV_PickTrip::CmOk() {

@@ -1,5 +1,6 @@
 #include "shell/DV_RouteReports.h"
 
+#include "foundation/db/DBTrace.h"
 #include "foundation/db/DB_Query.h"
 #include "foundation/report/RPT_RWFStyle.h"
 #include "foundation/report/RPT_RptWFtrs.h"
@@ -134,7 +135,11 @@ std::unique_ptr<RPT_RptWFtrs> BuildJurisdictionList() {
         q.GetString("Name", name);
         report->AddRow(abbreviation + "\t" + name);
     }
+    // A fetch that failed is no end of the list: a list missing some jurisdictions is not shown as the whole.
+    const bool readAll = DBSqlCode() >= 0;
     q.CloseTable();
+    if (!readAll)
+        return nullptr;
     LayColumns(*report, {{5, "ColJurisAbbrev"}, {25, "ColJurisName"}});
     return report;
 }

@@ -193,6 +193,36 @@ TEST_P(SaveFailureWindowTest, TheStopsWindowsCloseWhoseCommitFailsStaysOpenWithT
     EXPECT_EQ(boxes.Shown().size(), 1u);
 }
 
+// Closing the trip sheet closes its stops window first; when that window stays open because its stops could not
+// be saved, the trip sheet stays open too, and both close once the stops are saved.
+TEST_P(SaveFailureWindowTest, ATripSheetStaysOpenWhileItsStopsWindowKeepsUnsavedStops) {
+    auto program = Start();
+    DV_TripSheetLayout* layout = program->OpenTripSheet();
+    ASSERT_NE(layout, nullptr);
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kFuelStops, layout));
+    Settle();
+    QPointer<DV_FuelAndStopsSheet> window = program->StopsWindow();
+    ASSERT_FALSE(window.isNull());
+    DV_StopSheet* pane = window->StopSheet();
+    ASSERT_TRUE(Type(*pane, pane->GetHeaderRow() + 1, pane->GetColumn(DV_StopSheet::kCityZip), "Gary, IN"));
+    QPointer<MainWinMDIChild> sheet = program->Client().TripSheetChildren().front();
+
+    boxes.Answer(platform::BoxAnswer::Yes); // save the changes
+    DBFailCommits(1);
+    sheet->close();
+    Settle();
+    ASSERT_FALSE(window.isNull()) << "the stops window keeps what could not be saved";
+    ASSERT_FALSE(sheet.isNull()) << "and its trip sheet stays with it";
+    EXPECT_EQ(Committed("TripStops", "TripNumber = 'T1'"), 0);
+
+    boxes.Answer(platform::BoxAnswer::Yes);
+    sheet->close();
+    Settle();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(sheet.isNull());
+    EXPECT_EQ(Committed("TripStops", "TripNumber = 'T1' and CityZip = 'Gary, IN'"), 1);
+}
+
 // Fuel Stops saves the trip and loads it again before its stops open: with any read or write of that failing in
 // turn, a stops window opens only for the trip the sheet holds again, and the stored trip stays as it was.
 TEST_P(SaveFailureWindowTest, FuelStopsOpensOnlyForTheTripTheSheetHoldsAgain) {
@@ -222,6 +252,55 @@ TEST_P(SaveFailureWindowTest, FuelStopsOpensOnlyForTheTripTheSheetHoldsAgain) {
         }
         EXPECT_EQ(Committed("Trips", "Number = 'T1' and UnitID = 'U1' and StartDate = '2026-03-01 08:00:00'"),
                   stored);
+        if (header.IsReadOnly() || header.GetTripNumber() != "T1")
+            header.OpenTrip("T1");
+        if (left == 1) {
+            EXPECT_TRUE(opened) << "without a failure the stops open";
+            break;
+        }
+    }
+    EXPECT_GT(step, 3);
+}
+
+// The stops window's own set-up reads the trip's stops: with any read of that failing in turn, a window that opens
+// holds every stored stop, so that its Close (which rewrites the trip's stops) cannot drop the ones not read.
+TEST_P(SaveFailureWindowTest, AStopsWindowOpensOnlyWithEveryStoredStop) {
+    for (int sequence = 1; sequence <= 3; ++sequence)
+        Exec(("insert into TripStops (TripNumber, StopSequence, Jurisdiction, CityZip, StopType, Gallons, "
+              "VolumeUnits, Cost, Currency) values ('T1', " +
+              std::to_string(sequence) + ", 'IL', 'Gary, IN', 'F', 10, 'G', 30, 'USD')")
+                 .c_str());
+    gDatabase.CommitWork();
+    auto program = Start();
+    DV_TripSheetLayout* layout = program->OpenTripSheet();
+    ASSERT_NE(layout, nullptr);
+    DV_TripSheetID& header = *layout->GetHeaderPane();
+    int step = 0;
+    for (;; ++step) {
+        ASSERT_LT(step, 300);
+        SCOPED_TRACE("engine call " + std::to_string(step));
+        DBFailEngineCalls(1, step);
+        ASSERT_TRUE(platform::RouteCommand(tripmenu::kFuelStops, layout));
+        const int left = DBEngineFaultsLeft();
+        DBFailEngineCalls(0);
+        Settle();
+        QPointer<DV_FuelAndStopsSheet> window = program->StopsWindow();
+        const bool opened = !window.isNull();
+        if (opened) {
+            DV_StopSheet* pane = window->StopSheet();
+            EXPECT_EQ(pane->HighestStop(), 3);
+            for (short sequence = 1; sequence <= 3; ++sequence)
+                EXPECT_NE(pane->FindStop(sequence), nullptr) << "stop " << sequence;
+            pane->SetModified(true);
+            ASSERT_TRUE(platform::RouteCommand(stopmenu::kClose, pane));
+            Settle();
+            if (!window.isNull()) {
+                window->StopSheet()->SetModified(false);
+                window->close();
+                Settle();
+            }
+        }
+        EXPECT_EQ(Committed("TripStops", "TripNumber = 'T1' and Gallons = 10"), 3);
         if (header.IsReadOnly() || header.GetTripNumber() != "T1")
             header.OpenTrip("T1");
         if (left == 1) {

@@ -255,6 +255,30 @@ TEST_P(StopsWindowTest, FuelPurchasesAreEnteredInTheirWindowAndStoredInUSGallons
     Settle();
     EXPECT_TRUE(window.isNull());
 
+    // A Close that the refused entry kept open does not count as closing: a change made once the entry is put
+    // right is asked about when the window is closed with its close box, not dropped.
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kFuelStops, layout));
+    Settle();
+    window = program->StopsWindow();
+    ASSERT_FALSE(window.isNull());
+    pane = window->StopSheet();
+    pane->GetBook()->SetActiveCell(pane->GetHeaderRow() + 1, pane->GetColumn(DV_StopSheet::kVolume));
+    ASSERT_TRUE(pane->View()->StartEdit(&wrong));
+    EXPECT_FALSE(pane->View()->CommitEdit());
+    ASSERT_TRUE(platform::RouteCommand(stopmenu::kClose, pane));
+    Settle();
+    ASSERT_FALSE(window.isNull());
+    pane->View()->CancelEdit();
+    ASSERT_TRUE(TypeStop(*pane, 1, DV_StopSheet::kCost, "170.20"));
+    boxes.Clear();
+    boxes.Answer(platform::BoxAnswer::Yes);
+    window->close();
+    Settle();
+    EXPECT_TRUE(window.isNull());
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "Do you wish to save changes?");
+    EXPECT_DOUBLE_EQ(Stored("select Cost from TripStops where StopSequence = 1"), 170.20);
+
     // A stop insert that fails (two stops with one number, forced past the sheet's own check) leaves the trip as
     // it was, says so and keeps the window open with what was typed.
     const double startOdometer = Stored("select count(*) from Trips");

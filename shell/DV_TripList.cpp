@@ -1,6 +1,7 @@
 #include "shell/DV_TripList.h"
 
 #include "foundation/db/DBHelpers.h"
+#include "foundation/db/DBTrace.h"
 #include "foundation/db/DB_Query.h"
 #include "foundation/sheet/SheetHelpers.h"
 #include "foundation/util/Conversions.h"
@@ -129,7 +130,13 @@ bool DV_TripList::Fill(const Filter* filter) {
             q.GetString("Destination", e.Destination);
             entries_.push_back(std::move(e));
         }
+        // A fetch that failed is no end of the trips: a list missing some of them is not shown as the whole.
+        const bool readAll = DBSqlCode() >= 0;
         q.CloseTable();
+        if (!readAll) {
+            entries_.clear();
+            return false;
+        }
     }
     ShrinkRows();
     GrowRows(static_cast<int>(entries_.size()));

@@ -1,6 +1,7 @@
 // The trip list and the trip picking dialogs over a real database on both engines: trips sorted in natural ID
 // order and by the sort cells' choices, filtered by dates, unit and driver, rows that grow and shrink, odometers in
 // the system's unit, and printing in blocks of 48 rows (read back from the PDF's text).
+#include "foundation/db/DBTrace.h"
 #include "foundation/db/DB_General.h"
 #include "foundation/db/DB_Record.h"
 #include "foundation/sheet/SheetHelpers.h"
@@ -152,6 +153,35 @@ TEST_P(TripListTest, StartDatesSortInTheOrderTheTripsStarted) {
     EXPECT_EQ(Shown(*list), (std::vector<std::string>{"PM", "AM", "NIGHT", "EVE"}));
 }
 
+// With any read of the list failing in turn, the list is either every trip or refused (the opener then says so):
+// a fetch that fails part way is never taken for the end of the trips.
+TEST_P(TripListTest, AListWhoseReadFailsIsRefusedNotShownInPart) {
+    Trip("T1", "2026-02-01 08:00:00");
+    Trip("T2", "2026-02-02 08:00:00");
+    Trip("T3", "2026-02-03 08:00:00");
+    auto list = std::make_unique<DV_TripList>();
+    ASSERT_TRUE(list->LoadTemplate(TripSheetTemplatePath("TripList")));
+    list->FindCells();
+    int step = 0;
+    for (;; ++step) {
+        ASSERT_LT(step, 50);
+        SCOPED_TRACE("engine call " + std::to_string(step));
+        DBFailEngineCalls(1, step);
+        const bool filled = list->Fill(nullptr);
+        const int left = DBEngineFaultsLeft();
+        DBFailEngineCalls(0);
+        if (filled)
+            EXPECT_EQ(Shown(*list), (std::vector<std::string>{"T1", "T2", "T3"}));
+        else
+            EXPECT_TRUE(list->Entries().empty());
+        if (left == 1) {
+            EXPECT_TRUE(filled) << "without a failure the list fills";
+            break;
+        }
+    }
+    EXPECT_GT(step, 3) << "the statement and every fetch were failed in turn";
+}
+
 TEST_P(TripListTest, FiltersRowsOdometersAndTheSelectedTrip) {
     for (int n = 1; n <= 30; ++n)
         Trip("T" + std::to_string(n), n <= 5 ? "2026-02-10 08:00:00" : "2026-03-10 08:00:00",
@@ -242,6 +272,22 @@ TEST_P(TripListTest, PickTripListsEveryTripAndGivesTheChosenOne) {
     list->setCurrentRow(1);
     dialog.CmOk();
     EXPECT_EQ(number, "T2");
+
+    // With any read of the list failing in turn, the list holds every trip or none.
+    for (int step = 0;; ++step) {
+        ASSERT_LT(step, 50);
+        SCOPED_TRACE("engine call " + std::to_string(step));
+        DBFailEngineCalls(1, step);
+        dialog.FillList();
+        const int left = DBEngineFaultsLeft();
+        DBFailEngineCalls(0);
+        EXPECT_TRUE(list->count() == 0 || list->count() == 2) << list->count();
+        if (left == 1) {
+            EXPECT_EQ(list->count(), 2);
+            EXPECT_GT(step, 2);
+            break;
+        }
+    }
 }
 
 TEST_P(TripListTest, ListOptionsRefuseBadDatesAndUnknownUnits) {

@@ -1,5 +1,6 @@
 // The trip sheet in the running program: the real main window, its Edit > Trip Sheets command and the File menu,
 // over a local database, typed into cell by cell as a user does.
+#include "foundation/db/DBTrace.h"
 #include "foundation/db/DB_General.h"
 #include "foundation/ui/TipControlBar.h"
 #include "foundation/util/DateText.h"
@@ -7,6 +8,7 @@
 #include "platform/window/ModalScript.h"
 #include "platform/window/WindowGrab.h"
 #include "shell/DV_Application.h"
+#include "shell/DV_RouteReports.h"
 #include "shell/DV_GeneralDatabase.h"
 #include "shell/DV_MainMenu.h"
 #include "shell/DV_MainWindow.h"
@@ -422,6 +424,26 @@ TEST_P(TripSheetWindowTest, JurisdictionListOpensFromTheTripMenuWithoutTheOldCod
         EXPECT_EQ(report->GetColumnWidth(column), width);
         EXPECT_EQ(StyleName(report->GetColumnStyle(column)), style);
         EXPECT_EQ(StyleName(report->ColumnHeadings().GetColumnStyle(column)), style);
+    }
+    // With any read of the list failing in turn, the list is either whole or not built at all.
+    for (int step = 0;; ++step) {
+        ASSERT_LT(step, 200);
+        SCOPED_TRACE("engine call " + std::to_string(step));
+        DBFailEngineCalls(1, step);
+        const auto again = BuildJurisdictionList();
+        const int left = DBEngineFaultsLeft();
+        DBFailEngineCalls(0);
+        if (again) {
+            std::vector<std::string> shown;
+            for (std::uint32_t r = 0; r < again->GetRowCount(); ++r)
+                shown.push_back(*again->GetRowText(r));
+            EXPECT_EQ(shown, expected);
+        }
+        if (left == 1) {
+            EXPECT_NE(again, nullptr) << "without a failure the list is built";
+            EXPECT_GT(step, 3);
+            break;
+        }
     }
     // Asking again opens a second list beside the first.
     const std::size_t lists = program.Client().ReportChildren().size();

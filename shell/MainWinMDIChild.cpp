@@ -156,8 +156,12 @@ void MainWinMDIChild::focusInEvent(QFocusEvent* event) {
 
 void MainWinMDIChild::closeEvent(QCloseEvent* event) {
     if (tripSheet_) {
-        if (TDecoratedMDIChild* companion = FindCompanion())
-            companion->close();
+        // A companion that stays open (its stops could not be saved) keeps its trip sheet open too: the stops
+        // still to be saved belong to the trip the sheet holds.
+        if (TDecoratedMDIChild* companion = FindCompanion(); companion && !companion->close()) {
+            event->ignore();
+            return;
+        }
         if (!tripSheet_->CanClose()) {
             event->ignore(); // a cell holds a refused entry
             return;

@@ -462,11 +462,14 @@ void MainWinMDIClient::CmPrintAll(int command) {
             return;
         if (signatureReminder_)
             signatureReminder_();
+        // The order is that of all children: Quebec's forms are held back only when they are the first two.
+        const auto children = Children();
         std::vector<std::string> ids;
-        for (MainWinMDIChild* child : forms)
-            ids.push_back(TaxFormOf(child)->FormID());
-        for (size_t index : TaxFormPrintOrder(ids, Children().size()))
-            TaxFormOf(forms[index])->PrintForm(false);
+        for (MainWinMDIChild* child : children)
+            ids.push_back(TaxFormOf(child) ? TaxFormOf(child)->FormID() : std::string());
+        for (size_t index : TaxFormPrintOrder(ids, children.size()))
+            if (DV_TaxFormView* form = TaxFormOf(children[index]))
+                form->PrintForm(false);
         return;
     }
     if (command != kPrintAllReports)

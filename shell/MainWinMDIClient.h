@@ -83,9 +83,9 @@ public:
     void CloseEmptyTaxForms();
     // Run before tax forms print (Print of one, Print All once): the tax forms register the signature reminder.
     void SetSignatureReminder(std::function<void()> reminder) { signatureReminder_ = std::move(reminder); }
-    // The order in which Print All prints the tax forms of the given ids (children in order, `children` of all
-    // kinds open): as they come, except that with exactly four children a first form "qcifta02" is held back
-    // and printed right after a second form "qcifta01", else last.
+    // The order in which Print All prints the tax forms of the given ids (one per child in order, empty for a child
+    // that holds no form; `children` of all kinds open): as they come, except that with exactly four children a
+    // first form "qcifta02" is held back and printed right after a second form "qcifta01", else last.
     static std::vector<size_t> TaxFormPrintOrder(const std::vector<std::string>& formIDs, size_t children);
     // File > Open: asks for a saved form (".tfm") and hands its path to the opener the tax forms register.
     using TaxFormFileOpener = std::function<void(const std::string& path)>;

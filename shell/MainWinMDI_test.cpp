@@ -20,6 +20,7 @@
 
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPrinter>
 
 #include <unistd.h>
@@ -380,6 +381,43 @@ TEST_F(MainWinMDITest, PrintAllTaxFormsPrintsTheFormsAndSkipsReports) {
     EXPECT_EQ(printed, (std::vector<std::string>{"nyifta01", "ilifta01"}));
     EXPECT_FALSE(fs::exists(pdf));
     EXPECT_TRUE(boxes.Shown().empty());
+    MainWinMDIClient::PrinterCheck() = printerCheck;
+}
+
+// Quebec's second form waits for its first only when the two are the first two of exactly four children: behind
+// a report, or with a report making a fifth child, the forms print as they come.
+TEST_F(MainWinMDITest, PrintAllTaxFormsHoldsQuebecsSecondFormBackOnlyAsTheFirstChild) {
+    const auto printerCheck = MainWinMDIClient::PrinterCheck();
+    MainWinMDIClient::PrinterCheck() = [] { return true; };
+    const auto report = [this] {
+        std::vector<std::unique_ptr<RPT_RptWFtrs>> parts;
+        parts.push_back(rpt_test::MakeReport(*styles, 1, 4));
+        client.OpenReportWindows(std::move(parts), "Mileage");
+    };
+    struct Case {
+        const char* what;
+        bool reportFirst;
+        std::vector<std::string> forms;
+        std::vector<std::string> order;
+    };
+    const Case cases[] = {
+        {"four forms", false, {"qcifta02", "qcifta01", "onifta01", "nyifta01"},
+         {"qcifta01", "qcifta02", "onifta01", "nyifta01"}},
+        {"a report first, then three forms", true, {"qcifta02", "qcifta01", "onifta01"},
+         {"qcifta02", "qcifta01", "onifta01"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (QMdiSubWindow* sub : client.Area()->subWindowList())
+            delete sub;
+        std::vector<std::string> printed;
+        if (c.reportFirst)
+            report();
+        for (const auto& id : c.forms)
+            client.OpenTaxFormWindow(new RecordingForm(id, printed), id);
+        client.CmPrintAll(MainWinMDIClient::kPrintAllTaxForms);
+        EXPECT_EQ(printed, c.order);
+    }
     MainWinMDIClient::PrinterCheck() = printerCheck;
 }
 
