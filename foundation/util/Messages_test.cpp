@@ -82,6 +82,7 @@ TEST(StringTable, NumberedTextsOfTheProgram) {
         {240, "Could not make a backup of database file: \n%s\nDo you wish continue ?"},
         {419, "YYYYMMDD,YYMMDD,YYYYDDMM,YYDDMM,DDMMYYYY,DDMMYY,MMDDYYYY,MMDDYY"},
         {1128, "You are trying to enter negative miles into the database."},
+        {24337, "Print the active trip sheet, report, or tax form\nPrint"}, // the hint of Ctrl+P
     };
     for (const Case& c : cases) {
         auto text = resources::LoadStringText(c.id);
