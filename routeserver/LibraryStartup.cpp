@@ -40,19 +40,11 @@ std::string About(const char* name) {
     return value;
 }
 
-// An exception that nothing caught: tell the monitor, then end the process.
+// An exception that nothing caught: tell the monitor, then end the process. The handler knows neither the
+// exception nor where it was thrown, so the line's places for them stay empty.
 [[noreturn]] void UnexpectedException() {
-    std::string what = "unknown";
-    if (std::exception_ptr current = std::current_exception()) {
-        try {
-            std::rethrow_exception(current);
-        } catch (const std::exception& error) {
-            what = error.what();
-        } catch (...) {
-        }
-    }
-    EngineMonitor::SendLine("Exception '" + what + "' thrown in file '" + Globals().libraryPath + "' at line " +
-                            "0 in the TKVSERVE DLL.");
+    EngineMonitor::SendLine(std::string("Exception '") + "' thrown in file '" + "' at line " +
+                            " in the TKVSERVE DLL.");
     std::abort();
 }
 

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <exception>
+#include <stdexcept>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -134,4 +136,30 @@ TEST(EngineMonitor, WithoutMonitorProgramTheLibraryStartsAllTheSame) {
         EXPECT_EQ(api.SetDebug(2), 0);
         EXPECT_FALSE(sandbox.Exists(MonitorSocket(sandbox)));
     }));
+}
+
+TEST(EngineMonitor, AnExceptionNothingCaughtIsReportedBeforeTheProcessEnds) {
+    LibrarySandbox sandbox;
+    std::string library = sandbox.InstallLibrary();
+    sandbox.Write("tkvserve.ini", "[Default]\nDLLPath=" + sandbox.DllPath() + "\n[Engine]\nShowEngine=1\n");
+    pid_t monitor = StartMonitorByHand(sandbox, sandbox.Root() + "/monitor.out");
+    EXPECT_TRUE(sandbox.RunInChild([&] {
+        pid_t host = fork();
+        if (host == 0) {
+            LoadedLibrary loaded(library);
+            try {
+                throw std::runtime_error("disk gone");
+            } catch (...) {
+                std::terminate();  // as an exception that leaves a thread's outermost frame
+            }
+        }
+        int status = 0;
+        waitpid(host, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) << "the handler ends the process";
+    }));
+    kill(monitor, SIGTERM);
+    waitpid(monitor, nullptr, 0);
+    std::vector<std::string> lines = Lines(sandbox.Read("monitor.out"));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), HostPrefix() + "Exception '' thrown in file '' at line  in the TKVSERVE DLL.");
 }
