@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QEnterEvent>
 #include <QFontMetrics>
 #include <QMainWindow>
 #include <QToolButton>
@@ -92,6 +93,24 @@ TEST_F(Bars, ClickAndBalloonHelpOffHideTheBalloonButKeepTheStatusHint) {
     // A menu hint: first part in the status bar, never a balloon.
     statusBar->SetHintText("Open a trip sheet\nTrip Sheets");
     EXPECT_EQ(statusBar->HintText(), "Open a trip sheet");
+    EXPECT_FALSE(Balloon()->Waiting());
+}
+
+TEST_F(Bars, RealPointerEnterAndLeaveShowOnlyTheStatusPart) {
+    // The button's own hint must not reach the frame's status bar whole, newline and balloon part included.
+    QToolButton* button = Button(save);
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(button->mapToGlobal(QPoint(2, 2))));
+    QApplication::sendEvent(button, &enter);
+    EXPECT_EQ(statusBar->HintText(), "Save the trip");
+    EXPECT_TRUE(Balloon()->Waiting());
+    EXPECT_EQ(Balloon()->Text(), "Save");
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(button, &leave);
+    QEvent leaveBar(QEvent::Leave);
+    QApplication::sendEvent(toolBar, &leaveBar);
+    EXPECT_FALSE(statusBar->HintShown());
+    EXPECT_EQ(statusBar->HintText(), "");
     EXPECT_FALSE(Balloon()->Waiting());
 }
 

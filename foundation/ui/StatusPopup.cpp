@@ -30,6 +30,7 @@ StatusPopup::StatusPopup(int x, int y, std::optional<std::string> text)
     frame_->setLineWidth(2);
     frame_->setAttribute(Qt::WA_ShowWithoutActivating);
     label_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label_->setTextFormat(Qt::PlainText); // titles and file names are shown as they stand
     auto* layout = new QVBoxLayout(frame_.get());
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(label_);

@@ -3,7 +3,9 @@
 #include "foundation/ui/StatusPopup.h"
 #include "platform/window/Application.h"
 
+#include <QFontMetrics>
 #include <QFrame>
+#include <QLabel>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -31,6 +33,17 @@ TEST_F(Popup, TextStandsOnTheSecondLineAndNoneEmptiesIt) {
     EXPECT_EQ(popup.Text(), "\nRouting\nstop 2 of 5");
     popup.SetText(std::nullopt);
     EXPECT_EQ(popup.Text(), "");
+}
+
+TEST_F(Popup, TextIsShownAsItStandsNeverAsMarkup) {
+    // A report title or a file name may hold what looks like markup; the pop-up shows it literally.
+    const std::string text = "<b>Fleet</b> &lt;West&gt;";
+    StatusPopup popup(0, 0, text);
+    auto* label = popup.Window()->findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    const QFontMetrics metrics(label->font());
+    EXPECT_GE(label->sizeHint().width(), metrics.horizontalAdvance(QString::fromStdString(text)))
+        << "the markup was interpreted, not shown";
 }
 
 TEST_F(Popup, WaitSecondsReturnsOnceTheSecondsHavePassedAndKeepsPainting) {

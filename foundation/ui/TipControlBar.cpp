@@ -127,6 +127,8 @@ bool TipControlBar::eventFilter(QObject* watched, QEvent* event) {
             break;
         case QEvent::ToolTip:
             return true; // the balloon is the buttons' one tip: Qt's own tool tip would stand over it
+        case QEvent::StatusTip:
+            return true; // the bar splits the hint itself: the frame would show the whole text, balloon part too
         default:
             break;
         }
