@@ -86,14 +86,20 @@ BoxAnswer ShowQtMessageBox(const BoxRequest& request) {
         SetMessageBoxHandler(ShowQtMessageBox);
         return answer;
     }
-    QMessageBox box(IconOf(request.icon), BoxTitle(request), QString::fromStdString(request.text),
-                    ButtonsOf(request.buttons), Owner());
+    return AnswerOf(MakeQtMessageBox(request)->exec(), request.buttons);
+}
+
+std::unique_ptr<QMessageBox> MakeQtMessageBox(const BoxRequest& request) {
+    auto box = std::make_unique<QMessageBox>(IconOf(request.icon), BoxTitle(request), QString(),
+                                             ButtonsOf(request.buttons), Owner());
+    box->setTextFormat(Qt::PlainText);
+    box->setText(QString::fromStdString(request.text));
     if (request.systemModal) {
         // Above all other windows, as the system-modal error box is.
-        box.setWindowModality(Qt::ApplicationModal);
-        box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        box->setWindowModality(Qt::ApplicationModal);
+        box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     }
-    return AnswerOf(box.exec(), request.buttons);
+    return box;
 }
 
 void InstallQtMessageBoxes() {

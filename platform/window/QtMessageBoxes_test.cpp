@@ -3,6 +3,7 @@
 #include "platform/window/QtMessageBoxes.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -20,4 +21,15 @@ TEST(QtMessageBoxes, ABoxWithoutATitleTakesTheProgramsNameNotItsFilesName) {
     box.title = "WARNING";
     EXPECT_EQ(BoxTitle(box).toStdString(), "WARNING");
     Application::SetMainWindow(before);
+}
+
+// A composed message that carries a path or a report title such as "<b>Fleet</b> &lt;West&gt;" is shown as it
+// stands, never drawn as markup.
+TEST(QtMessageBoxes, TheTextIsShownAsItStands) {
+    Application::Ensure();
+    BoxRequest request;
+    request.text = "Unable to open file /data/<b>Fleet</b> &lt;West&gt;.tfm";
+    const auto box = MakeQtMessageBox(request);
+    EXPECT_EQ(box->textFormat(), Qt::PlainText);
+    EXPECT_EQ(box->text().toStdString(), request.text);
 }
