@@ -40,6 +40,13 @@ std::string Text(const DB_Query& query, const char* column) {
     return value;
 }
 
+// The weight of a class's vehicles between its limits, compared as numbers (a computed weight has no column type
+// that would read quoted limits as numbers).
+void AddWeightBetween(std::string& conditions, const std::string& weight, const WDRateEntry& entry) {
+    conditions += " and " + weight + " BETWEEN " + std::to_string(entry.LoLimit) + " AND " +
+                  std::to_string(entry.HiLimit);
+}
+
 // The jurisdictions whose vehicles are classed one by one: Oregon by weight and axles, New York by method, load
 // and trailer, New Mexico by each vehicle's rate.
 bool ClassedPerVehicle(const std::string& j) { return j == "OR" || j == "NY" || j == "NM"; }
@@ -294,12 +301,15 @@ bool DV_TaxCalcs::CalcWeightDistance(std::string_view jurisdiction, bool onlyUni
         select += std::to_string(kind) + " AS Kind, " + std::to_string(index) + " AS Entry, " + figures + " FROM " +
                   from + " WHERE " + conditions;
     };
+    // Kentucky classes by combined licensed weight, which for a truck drawing nothing (no combined weight) is its
+    // gross weight.
+    const std::string kentuckyWeight = "CASE WHEN Units.CGWeight>0 THEN Units.CGWeight ELSE Units.GWeight END";
     for (size_t index = 0; index < WDRateList.size(); ++index) {
         const WDRateEntry& entry = WDRateList[index];
         // Oregon, New York and New Mexico class each vehicle (above); the others by its weight.
-        const std::string weight = j == "KY" ? "Units.CGWeight" : "Units.GWeight";
+        const std::string weight = j == "KY" ? kentuckyWeight : "Units.GWeight";
         std::string conditions = PeriodCondition("TripLegs.EnterDate", start, end);
-        DB_Query::AddBetween(conditions, weight, entry.LoLimit, entry.HiLimit);
+        AddWeightBetween(conditions, weight, entry);
         if (!entry.FuelType.empty()) {
             conditions += " AND Units.FuelType IN (SELECT FuelTypes.Name FROM FuelTypes WHERE " ;
             std::string abbreviation;
@@ -320,7 +330,7 @@ bool DV_TaxCalcs::CalcWeightDistance(std::string_view jurisdiction, bool onlyUni
     for (size_t index = 0; j == "KY" && index < WDRateList.size(); ++index) {
         const WDRateEntry& entry = WDRateList[index];
         std::string conditions = PeriodCondition("TripStops.StopDate", start, end);
-        DB_Query::AddBetween(conditions, "Units.CGWeight", entry.LoLimit, entry.HiLimit);
+        AddWeightBetween(conditions, kentuckyWeight, entry);
         DB_Query::AddCondition(conditions, "Taxable", "Y", "TripStops");
         if (!entry.FuelType.empty()) {
             std::string abbreviation;

@@ -764,6 +764,34 @@ TEST_P(TaxScheduleTest, MetricFormsAndCodes) {
 }
 
 
+// A U.S. rate on a Canadian form is the one the IFTA rate matrix of the quarter prints in C$ a litre: US$ a gallon
+// over 3.785 to four places, then over the quarter's US$ value of a Canadian dollar to four places (1Q2026:
+// 0.7265). Indiana's 0.2219 and New Hampshire's 0.0808 are a ten-thousandth lower when rounded only once.
+TEST_P(TaxScheduleTest, UnitedStatesRatesInCanadianDollarsALitreAsTheMatrixPrintsThem) {
+    AddReturnQuarter();
+    auto calcs = Computed();
+    ScheduleLineData data{"D", 0, 100, 100, 10, 0};
+    SmallTemplate t;
+    t.book.SetMaxCol(14);
+    TaxForm form;
+    form.FormID = "onifta01";
+    TaxFormFill fill(*calcs, form, "", true);
+    TaxSchedule schedule(t.book, *calcs, form, "", true, fill);
+    ASSERT_TRUE(schedule.LocateScheduleColumns());
+    const struct {
+        const char* jurisdiction;
+        double usdPerGallon, cadPerLitre;
+    } rows[] = {{"OH", 0.47, 0.1710}, {"IN", 0.61, 0.2219}, {"NH", 0.222, 0.0808}, {"PA", 0.741, 0.2695},
+                {"AZ", 0.26, 0.0946}, {"FL", 0.4027, 0.1465}};
+    int row = 3;
+    for (const auto& r : rows) {
+        const ScheduleRate rate{{r.usdPerGallon, 0, false}, 0};
+        schedule.WriteScheduleRow(row, r.jurisdiction, &data, &rate, "ON", 0);
+        EXPECT_DOUBLE_EQ(t.book.GetNumberRC(row, 8), r.cadPerLitre) << r.jurisdiction;
+        ++row;
+    }
+}
+
 DERVANE_DB_TEST_SUITE(TaxScheduleTest);
 
 } // namespace

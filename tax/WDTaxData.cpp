@@ -168,10 +168,11 @@ std::vector<std::string> WDTaxData::RowSelects(const LegSource& source) {
                 ", " + units + ".UWeight, " + units + ".AxleCount" + group};
     }
     std::string weight = units + ".GWeight";
-    if (jurisdiction_ == "OR" && method_ == "CWM") {
-        // A vehicle without a combined weight (a truck drawing nothing) declares its gross weight.
+    if ((jurisdiction_ == "OR" && method_ == "CWM") || jurisdiction_ == "KY") {
+        // A vehicle without a combined weight (a truck drawing nothing) declares its gross weight: Kentucky's
+        // combined licensed weight of a truck alone is its own licensed weight.
         weight = "CASE WHEN " + units + ".CGWeight>0 THEN " + units + ".CGWeight ELSE " + units + ".GWeight END";
-    } else if (jurisdiction_ == "KY" || jurisdiction_ == "ID") {
+    } else if (jurisdiction_ == "ID") {
         weight = units + ".CGWeight";
     }
     const std::string distance = legs + ".TollMiles+" + legs + ".NonTollMiles";

@@ -10,6 +10,7 @@
 #include "tax/TaxWorkTables.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <gmock/gmock.h>
 
@@ -245,6 +246,38 @@ TEST_P(WDTaxDataTest, KentuckyRatesMatchTheUnitsFuelType) {
     AddLeg({.trip = "T2", .jurisdiction = "KY", .date = "2024-05-01", .nonToll = 50});
     Build("KY");
     EXPECT_THAT(Data(), ElementsAre("D1|Tractor|80000|5|Y|KY|100|0.0285", "P1|Tractor|80000|5|Y|KY|50|NULL"));
+}
+
+// Kentucky's tax falls on a combined licensed weight of 60,000 pounds or more; a truck drawing nothing, kept without
+// a combined weight, has its own licensed weight as that, so a 64,000-pound dump truck owes the tax on its miles
+// (100 x $0.0285 = $2.85) and a 40,000-pound one owes none.
+TEST_P(WDTaxDataTest, KentuckyTakesATrucksGrossWeightWhenItHasNoCombinedWeight) {
+    AddUnit({.id = "D64", .gross = 64000, .combined = 0, .type = "Straight Truck"});
+    AddUnit({.id = "D40", .gross = 40000, .combined = 0, .type = "Straight Truck"});
+    AddUnit({.id = "T80", .gross = 30000, .combined = 80000});
+    AddTrip("T1", "D64");
+    AddTrip("T2", "D40");
+    AddTrip("T3", "T80");
+    AddLeg({.trip = "T1", .jurisdiction = "KY", .date = "2024-05-01", .nonToll = 100});
+    AddLeg({.trip = "T2", .jurisdiction = "KY", .date = "2024-05-01", .nonToll = 70});
+    AddLeg({.trip = "T3", .jurisdiction = "KY", .date = "2024-05-01", .nonToll = 200});
+    AddStop({.trip = "T1", .jurisdiction = "KY", .date = "2024-05-01", .gallons = 30});
+    AddStop({.trip = "T2", .jurisdiction = "KY", .date = "2024-05-01", .gallons = 20});
+    Build("KY");
+    EXPECT_THAT(Data(), ElementsAre("D40|Straight Truck|40000|5|Y|KY|70|NULL",
+                                    "D64|Straight Truck|64000|5|Y|KY|100|0.0285",
+                                    "T80|Tractor|80000|5|Y|KY|200|0.0285"));
+    DV_TaxCalcs calcs(2, 2024, false);
+    ASSERT_TRUE(calcs.CalcWeightDistance("KY", false));
+    double miles = 0, gallons = 0, cents = 0;
+    for (const WDRateEntry& e : calcs.WDRateList) {
+        miles += e.TaxedDist;
+        gallons += e.TaxableFuel;
+        cents += std::round(e.TaxedDist * e.Rate * 100);
+    }
+    EXPECT_DOUBLE_EQ(miles, 300);
+    EXPECT_DOUBLE_EQ(gallons, 30);
+    EXPECT_DOUBLE_EQ(cents, 855);  // 300 x $0.0285
 }
 
 TEST_P(WDTaxDataTest, ArizonaMethodPicksFullOrReducedClasses) {
