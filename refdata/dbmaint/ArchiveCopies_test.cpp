@@ -19,16 +19,8 @@ using namespace dbmaint::test;
 
 namespace {
 
-class ArchiveCopiesTest : public testsupport::DbTest {
+class ArchiveCopiesTest : public FixtureTest {
 protected:
-    void SetUp() override {
-        DbTest::SetUp();
-        if (IsSkipped())
-            return;
-        QuarterTable::Get().Clear();
-        LoadFixture([this](const std::string& sql) { Exec(sql); });
-        folder_ = ArchiveManager::DatabaseFolder();
-    }
     // Trips of the year's archive (or of an archive file given by path) under the fleet name.
     double TripsOf(int year, const std::string& fleet) {
         YearArchive archive(folder_, year);
@@ -39,7 +31,6 @@ protected:
         return n;
     }
 
-    std::string folder_;
 };
 
 // Each archive file is copied before the rename changes it; a copy the user will not go without (248) or that has

@@ -20,20 +20,17 @@ using namespace dbmaint::test;
 
 namespace {
 
-class ArchiveManagerTest : public testsupport::DbTest {
+class ArchiveManagerTest : public FixtureTest {
 protected:
     void SetUp() override {
-        DbTest::SetUp();
+        FixtureTest::SetUp();
         if (IsSkipped())
             return;
-        QuarterTable::Get().Clear();
-        LoadFixture([this](const std::string& sql) { Exec(sql); });
-        folder_ = ArchiveManager::DatabaseFolder();
         fixture_ = TotalsEverywhere(folder_);
     }
     void TearDown() override {
         ArchiveManager::SetStepHook({});
-        DbTest::TearDown();
+        FixtureTest::TearDown();
     }
 
     void ExpectFixtureTotals(const std::string& when) {
@@ -49,7 +46,6 @@ protected:
         return n;
     }
 
-    std::string folder_;
     QuarterTotals fixture_;
 };
 

@@ -16,16 +16,8 @@ using namespace dbmaint::test;
 
 namespace {
 
-class ArchiveRefusalTest : public testsupport::DbTest {
+class ArchiveRefusalTest : public FixtureTest {
 protected:
-    void SetUp() override {
-        DbTest::SetUp();
-        if (IsSkipped())
-            return;
-        QuarterTable::Get().Clear();
-        LoadFixture([this](const std::string& sql) { Exec(sql); });
-        folder_ = ArchiveManager::DatabaseFolder();
-    }
     double Count(const std::string& sql) {
         double n = 0;
         auto r = dbmaint::QueryDouble(sql, n);
@@ -34,7 +26,6 @@ protected:
         return n;
     }
 
-    std::string folder_;
 };
 
 // A quarter without trips (2024's first, and 2023's fourth, a year without any archive) has nothing to move: the

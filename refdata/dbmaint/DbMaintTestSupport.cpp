@@ -1,6 +1,7 @@
 #include "refdata/dbmaint/DbMaintTestSupport.h"
 
 #include "foundation/db/DB_General.h"
+#include "refdata/dbmaint/ArchiveManager.h"
 #include "refdata/dbmaint/MaintSql.h"
 #include "refdata/dbmaint/QuarterTable.h"
 #include "refdata/dbmaint/YearArchive.h"
@@ -133,6 +134,15 @@ long LiveRows(int year, int quarter) {
                          n, {std::int64_t{year}, std::int64_t{quarter}});
     dbmaint::Rollback();
     return static_cast<long>(n);
+}
+
+void FixtureTest::SetUp() {
+    DbTest::SetUp();
+    if (IsSkipped())
+        return;
+    QuarterTable::Get().Clear();
+    LoadFixture([this](const std::string& sql) { Exec(sql); });
+    folder_ = ArchiveManager::DatabaseFolder();
 }
 
 } // namespace dbmaint::test

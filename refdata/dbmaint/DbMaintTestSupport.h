@@ -16,6 +16,14 @@ namespace dbmaint::test {
 // quarter4Only, only the trips of 2024 Q4 (the units and fleet must be there).
 void LoadFixture(const std::function<void(const std::string&)>& exec, bool quarter4Only = false);
 
+// A fresh test database with the fixture's trips (LoadFixture), the quarter table forgotten, and the folder (or
+// schema) of its archives in folder_.
+class FixtureTest : public testsupport::DbTest {
+protected:
+    void SetUp() override;
+    std::string folder_;
+};
+
 // Moves every trip of the main database into an old single archive: local mode "ARCHIVE.CDB" (packed) with its
 // readable copy "ARCHIVE.WRT" in the folder; server mode the schema "archive". Committed.
 void MakeOldArchive(const std::function<void(const std::string&)>& exec, const std::string& folder);

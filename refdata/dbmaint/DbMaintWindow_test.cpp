@@ -52,16 +52,14 @@ public:
     void Wait(Clock::duration) override {}
 };
 
-class DbMaintWindowTest : public testsupport::DbTest {
+class DbMaintWindowTest : public FixtureTest {
 protected:
     static void SetUpTestSuite() { platform::Application::Ensure(); }
 
     void SetUp() override {
-        DbTest::SetUp();
+        FixtureTest::SetUp();
         if (IsSkipped())
             return;
-        QuarterTable::Get().Clear();
-        LoadFixture([this](const std::string& sql) { Exec(sql); });
         std::string databaseFile;
         gDatabase.GetDatabaseFile(databaseFile);
         const std::string file = (Database().Folder() / "dervapp.db").string();
@@ -84,7 +82,7 @@ protected:
     }
     void TearDown() override {
         app_.reset();
-        DbTest::TearDown();
+        FixtureTest::TearDown();
     }
 
     // Opens the sheet from the menu and plays `action` on it, then closes it.
@@ -148,7 +146,6 @@ protected:
     DV_AppServices services_;
     DV_IniSearch search_;
     std::unique_ptr<DV_Application> app_;
-    std::string folder_;
 };
 
 TEST_P(DbMaintWindowTest, ArchiveRestoreAndDeleteAQuarterThroughTheSheet) {

@@ -15,18 +15,11 @@ using namespace dbmaint::test;
 
 namespace {
 
-class DbRebuilderTest : public testsupport::DbTest {
+class DbRebuilderTest : public FixtureTest {
 protected:
-    void SetUp() override {
-        DbTest::SetUp();
-        if (IsSkipped())
-            return;
-        QuarterTable::Get().Clear();
-        LoadFixture([this](const std::string& sql) { Exec(sql); });
-    }
     void TearDown() override {
         DbRebuilder::SetStepHook({});
-        DbTest::TearDown();
+        FixtureTest::TearDown();
     }
     // Rows of the engine's statistics on the trip legs.
     double LegStatistics() {
