@@ -21,18 +21,8 @@ using namespace reports::test;
 
 namespace {
 
-class DetailAndConflictRulesTest : public testsupport::DbTest {
+class DetailAndConflictRulesTest : public RulesTest {
 protected:
-    static void SetUpTestSuite() { platform::Application::Ensure(); }
-    void SetUp() override {
-        DbTest::SetUp();
-        if (IsSkipped()) return;
-        InsertQuarterFixture(*this);
-        InsertRulesFixture(*this);
-    }
-    void Options(const std::string& code, const std::string& assignments) {
-        Exec("update SelectionOptions set " + assignments + " where SelectionCode='" + code + "'");
-    }
     static std::string RowStyle(const RPT_Report& report, unsigned row) {
         const auto* style = report.GetRowStyle(row);
         return style == nullptr ? std::string() : style->GetName();

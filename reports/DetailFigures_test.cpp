@@ -19,18 +19,8 @@ using namespace reports::test;
 
 namespace {
 
-class DetailFiguresTest : public testsupport::DbTest {
+class DetailFiguresTest : public RulesTest {
 protected:
-    static void SetUpTestSuite() { platform::Application::Ensure(); }
-    void SetUp() override {
-        DbTest::SetUp();
-        if (IsSkipped()) return;
-        InsertQuarterFixture(*this);
-        InsertRulesFixture(*this);
-    }
-    void Options(const std::string& code, const std::string& assignments) {
-        Exec("update SelectionOptions set " + assignments + " where SelectionCode='" + code + "'");
-    }
     static double Number(const std::string& cell) { return std::atof(cell.c_str()); }
 };
 

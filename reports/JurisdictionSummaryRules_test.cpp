@@ -22,18 +22,7 @@ using namespace reports::test;
 
 namespace {
 
-class JurisdictionSummaryRulesTest : public testsupport::DbTest {
-protected:
-    static void SetUpTestSuite() { platform::Application::Ensure(); }
-    void SetUp() override {
-        DbTest::SetUp();
-        if (IsSkipped()) return;
-        InsertQuarterFixture(*this);
-        InsertRulesFixture(*this);
-    }
-    void Options(const std::string& code, const std::string& assignments) {
-        Exec("update SelectionOptions set " + assignments + " where SelectionCode='" + code + "'");
-    }
+class JurisdictionSummaryRulesTest : public RulesTest {
 };
 
 using Amounts = std::vector<double>;

@@ -1,5 +1,7 @@
 #include "reports/ReportFixture.h"
 
+#include "platform/window/Application.h"
+
 #include "foundation/report/RPT_Report.h"
 
 #include <cstdlib>
@@ -158,6 +160,19 @@ std::map<std::string, std::vector<double>> JurisdictionLines(const RPT_Report& r
         if (names != nullptr) (*names)[cells[0]] = cells[1];
     }
     return lines;
+}
+
+void RulesTest::SetUpTestSuite() { platform::Application::Ensure(); }
+
+void RulesTest::SetUp() {
+    DbTest::SetUp();
+    if (IsSkipped()) return;
+    InsertQuarterFixture(*this);
+    InsertRulesFixture(*this);
+}
+
+void RulesTest::Options(const std::string& code, const std::string& assignments) {
+    Exec("update SelectionOptions set " + assignments + " where SelectionCode='" + code + "'");
 }
 
 } // namespace reports::test

@@ -20,6 +20,15 @@ void InsertQuarterFixture(testsupport::DbTest& test);
 // ReportFixture.cpp).
 void InsertRulesFixture(testsupport::DbTest& test);
 
+// A test of the report rules: the fixture quarter with the rules' additions (InsertQuarterFixture,
+// InsertRulesFixture) in a fresh database, the window layer up, and a report code's options set by assignments.
+class RulesTest : public testsupport::DbTest {
+protected:
+    static void SetUpTestSuite();
+    void SetUp() override;
+    void Options(const std::string& code, const std::string& assignments);
+};
+
 // Sets a report code's options: date restriction, quarter, year, and the fleet restriction to North.
 void SetQuarterOptions(testsupport::DbTest& test, const std::string& code, int quarter, int year,
                        bool northOnly);
