@@ -152,8 +152,13 @@ TEST_P(QuarterKillTest, AStageKilledAtARandomMomentValidatesAndGivesTheSameRetur
             kill(child, SIGKILL);
             int status = 0;
             waitpid(child, &status, 0);
-            if (WIFSIGNALED(status))
+            if (WIFSIGNALED(status)) {
                 ++killed;
+            } else {
+                // The stage ran faster than in the reference run (the machine's load changed): the next kills of
+                // this stage come within a shorter time, so that most still stop it in its middle.
+                seconds[stage] *= 0.5;
+            }
             // The database opens and passes the maintenance validation.
             Program program(run.folder);
             ASSERT_TRUE(program.Ok()) << program.Problem();
