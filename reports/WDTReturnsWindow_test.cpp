@@ -10,6 +10,7 @@
 #include "tax/DV_TaxFormWindow.h"
 #include "tax/DV_TaxFormsDlg.h"
 #include "tax/TaxCommands.h"
+#include "tax/TaxFormsDialogFixture.h"
 
 #include <cmath>
 #include <map>
@@ -119,14 +120,7 @@ protected:
         });
         ASSERT_TRUE(platform::RouteCommand(cm::kTaxForms, &Window()));
     }
-    // The window of the form of that name ("<name> for <business>, <year>").
-    platform::ss::Book* Form(const char* name) {
-        for (MainWinMDIChild* child : Client().TaxFormChildren()) {
-            if (child->windowTitle().startsWith(QString(name) + " for "))
-                return dynamic_cast<DV_TaxFormWindow*>(child->ClientWindow())->GetBook();
-        }
-        return nullptr;
-    }
+    platform::ss::Book* Form(const char* name) { return taxtest::FormBook(Client(), name); }
 };
 
 // A section's total line: its distance and its tax in cents.

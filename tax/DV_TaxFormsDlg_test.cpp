@@ -44,12 +44,6 @@ using taxtest::Unit;
 
 namespace {
 
-// The window of the form of that name, whoever the business and whatever the year it was filled for.
-MainWinMDIChild* FormWindow(const MainWinMDIClient& client, const char* name) {
-    for (MainWinMDIChild* child : client.TaxFormChildren())
-        if (child->windowTitle().startsWith(QString(name) + " for ")) return child;
-    return nullptr;
-}
 
 using taxtest::TaxFormsDialogTest;
 
@@ -371,7 +365,7 @@ TEST_P(TaxFormsDialogTest, TheReturnOpensFilledSavesAndReopensFromTheMainWindow)
         dialog.Dispatch(DV_TaxFormsDlg::kOpen);
     });
     EXPECT_TRUE(boxes.Shown().empty());
-    MainWinMDIChild* child = FormWindow(client, "New York IFTA Quarterly Fuel Tax Return");
+    MainWinMDIChild* child = taxtest::FormWindow(client, "New York IFTA Quarterly Fuel Tax Return");
     ASSERT_NE(child, nullptr);
     auto* form = dynamic_cast<DV_TaxFormWindow*>(child->ClientWindow());
     ASSERT_NE(form, nullptr);
@@ -716,7 +710,7 @@ TEST_P(TaxFormsDialogTest, QuebecsReturnOfACanadianBaseOpensFromTheMainWindow) {
         dialog.Dispatch(DV_TaxFormsDlg::kOpen);
     });
     EXPECT_TRUE(boxes.Shown().empty());
-    MainWinMDIChild* child = FormWindow(client, "Quebec IFTA Quarterly Fuel Tax Return");
+    MainWinMDIChild* child = taxtest::FormWindow(client, "Quebec IFTA Quarterly Fuel Tax Return");
     ASSERT_NE(child, nullptr);
     platform::ss::Book& book = *dynamic_cast<DV_TaxFormWindow*>(child->ClientWindow())->GetBook();
     int row = 1;

@@ -11,6 +11,9 @@
 #include "shell/DV_MainMenu.h"
 #include "shell/DV_MainWindow.h"
 #include "shell/DV_QtAppWindows.h"
+#include "shell/MainWinMDIChild.h"
+#include "shell/MainWinMDIClient.h"
+#include "tax/DV_TaxFormWindow.h"
 #include "tax/DV_TaxFormsDlg.h"
 #include "tax/TaxCommands.h"
 #include "tax/TaxFixture.h"
@@ -44,6 +47,20 @@ public:
     QuickWindows() : DV_QtAppWindows("16.3") {}
     void Wait(Clock::duration) override {}
 };
+
+// The window of the form of that name, whoever the business and whatever the year it was filled for (its title is
+// "<name> for <business>, <year>"); null when none is open.
+inline MainWinMDIChild* FormWindow(const MainWinMDIClient& client, const char* name) {
+    for (MainWinMDIChild* child : client.TaxFormChildren())
+        if (child->windowTitle().startsWith(QString(name) + " for ")) return child;
+    return nullptr;
+}
+
+// The workbook of that form's window, or null.
+inline platform::ss::Book* FormBook(const MainWinMDIClient& client, const char* name) {
+    MainWinMDIChild* child = FormWindow(client, name);
+    return child ? dynamic_cast<DV_TaxFormWindow*>(child->ClientWindow())->GetBook() : nullptr;
+}
 
 // The real main window over the test's database, with two units of two fleets that drove in Kentucky in the
 // first quarter of 2026, and the tax command module.

@@ -23,6 +23,7 @@
 #include "tax/DV_TaxFormWindow.h"
 #include "tax/TaxCommands.h"
 #include "tax/TaxFixture.h"
+#include "tax/TaxFormsDialogFixture.h"
 
 #include <gmock/gmock.h>
 
@@ -37,24 +38,6 @@ using taxtest::Stop;
 using taxtest::Unit;
 
 namespace {
-
-class OpenDatabase : public DV_AppDatabase {
-public:
-    void Configure(const DV_Settings&) override {}
-    bool Open() override { return true; }
-    void Close() override {}
-    DV_VersionRead ReadProductVersion(std::string& version) override {
-        version = "16.3";
-        return DV_VersionRead::Ok;
-    }
-    bool HasActiveUnit() override { return true; }
-};
-
-class QuickWindows : public DV_QtAppWindows {
-public:
-    QuickWindows() : DV_QtAppWindows("16.3") {}
-    void Wait(Clock::duration) override {}
-};
 
 class FleetReturnsTest : public taxtest::TaxTest {
 protected:
@@ -98,14 +81,7 @@ protected:
         });
         ASSERT_TRUE(platform::RouteCommand(cm::kTaxForms, windows_.MainWindow()));
     }
-    // The window of the form of that name, filled for the test company ("<name> for Acme, <year>").
-    platform::ss::Book* Form(const char* name) {
-        for (MainWinMDIChild* child : windows_.MDIClient()->TaxFormChildren()) {
-            if (child->windowTitle().startsWith(QString(name) + " for Acme, "))
-                return dynamic_cast<DV_TaxFormWindow*>(child->ClientWindow())->GetBook();
-        }
-        return nullptr;
-    }
+    platform::ss::Book* Form(const char* name) { return taxtest::FormBook(*windows_.MDIClient(), name); }
     static int Row(platform::ss::Book& book, const char* name) {
         std::string ref;
         book.GetDefinedName(name, ref);
@@ -119,8 +95,8 @@ protected:
         double miles, rate, tax;
     };
 
-    OpenDatabase database_;
-    QuickWindows windows_;
+    taxtest::OpenDatabase database_;
+    taxtest::QuickWindows windows_;
     DV_IniSearch search_;
     DV_AppServices services_;
     platform::ScriptedModals modals_;
