@@ -16,11 +16,14 @@ int BackUpFirst(const std::string& path) {
         return 0;
     if (result == kBackupNoSpace)
         return 250;
+    return GoOnWithoutBackup(path) ? 0 : 248;
+}
+
+bool GoOnWithoutBackup(const std::string& path) {
     const auto question = resources::LoadStringText(240);
-    const platform::BoxAnswer answer = platform::ShowMessageBox(
-        {"", FormatText(question ? std::string(*question) : std::string{}, path), platform::BoxButtons::YesNo,
-         platform::BoxIcon::Question});
-    return answer == platform::BoxAnswer::Yes ? 0 : 248;
+    return platform::ShowMessageBox({"", FormatText(question ? std::string(*question) : std::string{}, path),
+                                     platform::BoxButtons::YesNo,
+                                     platform::BoxIcon::Question}) == platform::BoxAnswer::Yes;
 }
 
 } // namespace dbmaint

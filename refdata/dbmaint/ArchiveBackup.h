@@ -10,4 +10,7 @@ namespace dbmaint {
 // when the user stops after a failed copy. A server keeps its own backups: 0 at once.
 int BackUpFirst(const std::string& path);
 
+// Asks whether the operation goes on although the copy of `path` could not be made (text 240): true for Yes.
+bool GoOnWithoutBackup(const std::string& path);
+
 } // namespace dbmaint

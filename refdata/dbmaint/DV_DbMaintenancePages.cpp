@@ -94,10 +94,7 @@ void DV_DbMntnnceTab1Dlg::CmRebuild() {
     int error = 0;
     {
         Busy busy(this, 86);
-        error = DbRebuilder::Rebuild(detail, [](const std::string& path) {
-            return platform::ShowMessageBox({"", FormatText(Text(240), path), platform::BoxButtons::YesNo,
-                                             platform::BoxIcon::Question}) == platform::BoxAnswer::Yes;
-        });
+        error = DbRebuilder::Rebuild(detail, dbmaint::GoOnWithoutBackup);
     }
     if (error == 0)
         return;
