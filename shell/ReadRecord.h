@@ -2,26 +2,17 @@
 // a trip it could not read for a new one, nor write one back over it.
 #pragma once
 
-#include "foundation/db/DBTrace.h"
 #include "foundation/db/DB_Record.h"
-#include "platform/sql/Engine.h"
 
-// Reads the record as DB_Record::Read does (a missing, held or unreadable row leaves every field at its column's
+// Reads the record with DB_Record::Read (a missing, held or unreadable row leaves every field at its column's
 // default). locked, when given, tells a row another connection holds (-210); failed tells a read that failed for any
 // other reason (the layer has reported it).
 inline bool ReadRecord(DB_Record& record, bool* locked, bool& failed) {
-    record.SetFound(false);
-    record.SetModified(false);
-    const bool selected = record.RunSelect();
-    const bool found = selected && record.FetchNext();
-    const bool held = !found && DBSqlCode() == platform::sql::code::kLocked;
-    failed = !found && !held && (!selected || record.FetchFailed());
+    bool held = false;
+    const bool found = record.Read(&held, &failed);
     if (!found)
-        record.DefaultRecord();
-    if (selected)
-        record.CloseTable();
-    record.SetFound(found);
+        record.DefaultRecord(); // also after a select that failed, which DB_Record::Read leaves as it was
     if (locked)
-        *locked = held;
+        *locked = !found && held;
     return found;
 }

@@ -10,12 +10,20 @@ DB_Record::DB_Record(const char* table, const char* columns, const char* where, 
 
 DB_Record::~DB_Record() = default;
 
-bool DB_Record::Read(bool* locked) {
+bool DB_Record::Read(bool* locked, bool* failed) {
     found_ = false;
     modified_ = false;
-    if (!RunSelect()) return false;
+    if (failed) *failed = false;
+    if (!RunSelect()) {
+        const bool held = DBSqlCode() == platform::sql::code::kLocked;
+        if (locked) *locked = held;
+        if (failed) *failed = !held;
+        return false;
+    }
     found_ = FetchNext();
-    if (locked) *locked = DBSqlCode() == platform::sql::code::kLocked;
+    const bool held = DBSqlCode() == platform::sql::code::kLocked;
+    if (locked) *locked = held;
+    if (failed) *failed = !found_ && !held && FetchFailed();
     if (!found_) DefaultRecord();
     CloseTable();
     return found_;

@@ -20,8 +20,10 @@ public:
 
     // Reads the row; returns whether it was found. Without a row (none, a lock or an error) every field holds its
     // column's default. With a locked flag: true when the row is held by another connection (-210); the error
-    // box has then already been shown.
-    bool Read(bool* locked = nullptr);
+    // box has then already been shown. With a failed flag: true when the select or its fetch failed for another
+    // reason (reported), so that a row that could not be read is never taken for one that is not there; a select
+    // that failed leaves the fields as they were.
+    bool Read(bool* locked = nullptr, bool* failed = nullptr);
     // Writes a modified record (UPDATE when found, else INSERT); true when written.
     bool Save();
     // Deletes a found record; true when the statement ran.

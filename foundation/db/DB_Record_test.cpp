@@ -189,6 +189,31 @@ TEST_P(RecordTest, LevelTwoReadOfATripAnotherConnectionHoldsIsLockedAtOnce) {
     other.CloseDB();
 }
 
+// A row that could not be read is told apart from one that is not there: a select or fetch that fails sets the
+// failed flag (the layer shows its box); a missing row does not.
+TEST_P(RecordTest, AFailedReadIsToldApartFromAMissingRow) {
+    AddTrip("300");
+    ASSERT_TRUE(gDatabase.CommitWork());
+    struct Case {
+        const char* number;
+        int failAfter; // engine calls before the injected failure; -1 for none
+        bool found, failed;
+    } cases[] = {{"300", -1, true, false}, {"none", -1, false, false}, {"300", 0, false, true}, {"300", 1, false, true},
+                 {"300", 2, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.number) + " " + std::to_string(c.failAfter));
+        DB_Record row("Trips", "*", Where("Number", c.number).c_str());
+        if (c.failAfter >= 0)
+            DBFailEngineCalls(1, c.failAfter);
+        bool failed = !c.failed;
+        EXPECT_EQ(row.Read(nullptr, &failed), c.found);
+        DBFailEngineCalls(0);
+        EXPECT_EQ(failed, c.failed);
+        gDatabase.RollbackWork();
+        boxes.Clear();
+    }
+}
+
 TEST_P(RecordTest, CountRowsAndMaxDouble) {
     EXPECT_EQ(DBCountRows("Trips", Where("Number", "none").c_str()), 0);
     EXPECT_EQ(DBCountRows("Trips", "Misspelt = 1"), 0);
