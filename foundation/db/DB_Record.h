@@ -18,11 +18,11 @@ public:
     // modified := modified or the argument; returns the new value.
     bool MarkModified(bool modified) { return modified_ = modified_ || modified; }
 
-    // Reads the row; returns whether it was found. Without a row (none, a lock or an error) every field holds its
-    // column's default. With a locked flag: true when the row is held by another connection (-210); the error
-    // box has then already been shown. With a failed flag: true when the select or its fetch failed for another
-    // reason (reported), so that a row that could not be read is never taken for one that is not there; a select
-    // that failed leaves the fields as they were.
+    // Reads the row; returns whether it was found. Without a row (none, or a lock or an error at its fetch) every
+    // field holds its column's default; a select that failed leaves the fields as they were. With a locked flag:
+    // true when the row is held by another connection (-210); the error box has then already been shown. With a
+    // failed flag: true when the select or its fetch failed for another reason (reported), so that a row that could
+    // not be read is never taken for one that is not there.
     bool Read(bool* locked = nullptr, bool* failed = nullptr);
     // Writes a modified record (UPDATE when found, else INSERT); true when written.
     bool Save();
