@@ -339,6 +339,9 @@ void DV_StopSheet::DeleteStop() {
     int row = 0, col = 0;
     GetBook()->GetActiveCell(row, col);
     const int n = row - headerRow_;
+    // The heading rows above the stops hold no stop: renumbering from there would move stop 1 onto the headings.
+    if (n < 1)
+        return;
     bool changed = false;
     for (std::unique_ptr<StopRow>* link = &first_; *link;) {
         StopRow* stop = link->get();
@@ -357,7 +360,7 @@ void DV_StopSheet::DeleteStop() {
         return;
     SetModified(true);
     RemoveLastRow();
-    Refill(std::max(1, n));
+    Refill(n);
 }
 
 void DV_StopSheet::PickVendor() {

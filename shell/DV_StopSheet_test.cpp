@@ -409,6 +409,30 @@ TEST_P(StopSheetTest, ACloseOutBetweenTheStopsLoadAndTheirSaveSurvivesTheSave) {
     EXPECT_EQ(DBCountRows("TripStops", "StopSequence = 2 and Jurisdiction = 'IN' and CloseOutQuarter = 1"), 1);
 }
 
+// Delete stop with the active cell on a row above the stops (the headings, the title) finds no stop there: no stop
+// is renumbered onto the headings and nothing is marked changed.
+TEST_P(StopSheetTest, DeleteStopAboveTheStopsChangesNothing) {
+    Stop("T1", 1, "G", 10);
+    Stop("T1", 2, "G", 20);
+    auto pane = Open();
+    const int heading = pane->GetHeaderRow();
+    const int cityCol = pane->GetColumn(DV_StopSheet::kCityZip);
+    const std::string headingText = pane->GetBook()->GetTextRC(heading, cityCol);
+    ASSERT_EQ(headingText, "City / Zip");
+    for (int row : {heading, heading - 1}) {
+        SCOPED_TRACE(row);
+        pane->GetBook()->SetActiveCell(row, cityCol);
+        pane->DeleteStop();
+        EXPECT_FALSE(pane->IsModified());
+        EXPECT_EQ(pane->HighestStop(), 2);
+        ASSERT_NE(pane->FindStop(1), nullptr);
+        EXPECT_EQ(pane->FindStop(1)->CityZip, "Place 1");
+        EXPECT_EQ(pane->FindStop(2)->CityZip, "Place 2");
+        EXPECT_EQ(pane->GetBook()->GetTextRC(heading, cityCol), headingText);
+        EXPECT_EQ(Cell(*pane, 1, DV_StopSheet::kCityZip), "Place 1");
+    }
+}
+
 DERVANE_DB_TEST_SUITE(StopSheetTest);
 
 } // namespace

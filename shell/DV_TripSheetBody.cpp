@@ -454,6 +454,9 @@ bool DV_TripSheetBody::InsertLeg(short position) {
 }
 
 bool DV_TripSheetBody::DeleteLeg(short position) {
+    // The heading rows above the legs hold no leg: renumbering from there would move leg 1 onto the headings.
+    if (position < 1)
+        return false;
     bool changed = false;
     for (std::unique_ptr<TripLeg>* link = &first_; *link;) {
         TripLeg* leg = link->get();

@@ -7,6 +7,7 @@
 #include "foundation/util/TimeText.h"
 #include "platform/spreadsheet/Book.h"
 #include "platform/window/Application.h"
+#include "platform/window/CommandTable.h"
 #include "shell/DV_StopSheet.h"
 #include "shell/DV_TripSheetBody.h"
 #include "shell/DV_TripSheetID.h"
@@ -410,6 +411,41 @@ TEST_P(LegEditTest, StoredStampsComeBackAsStoredAndNoQuarterIsStoredAsNull) {
     EXPECT_TRUE(legs.FindLeg(1)->DateImport.empty());
     EXPECT_EQ(LegText(legs, 1, DV_TripSheetBody::kPeriodFiled), "");
     legs.SetModified(false);
+}
+
+// Delete Leg with the active cell on a row above the legs (the headings, the title) finds no leg there: no leg is
+// renumbered onto the headings, nothing is marked changed, and the legs are stored as they were.
+TEST_P(LegEditTest, DeleteLegAboveTheLegsChangesNothing) {
+    Leg("T1", 1, "IL", 1010);
+    Leg("T1", 2, "IN", 1020);
+    gDatabase.CommitWork();
+    auto sheet = Open("T1");
+    DV_TripSheetBody& legs = *sheet->legs;
+    const int heading = legs.GetHeaderRow();
+    const int jurisdictionCol = Col(legs, DV_TripSheetBody::kJurisdiction);
+    const std::string headingText = legs.GetBook()->GetTextRC(heading, jurisdictionCol);
+    ASSERT_FALSE(headingText.empty());
+    for (int row : {heading, heading - 1}) {
+        SCOPED_TRACE(row);
+        legs.GetBook()->SetActiveCell(row, jurisdictionCol);
+        ASSERT_TRUE(platform::RouteCommand(tripmenu::kDeleteLeg, sheet->layout.get()));
+        EXPECT_FALSE(legs.IsModified());
+        ASSERT_NE(legs.FindLeg(1), nullptr);
+        EXPECT_EQ(legs.FindLeg(1)->Jurisdiction, "IL");
+        EXPECT_EQ(legs.FindLeg(2)->Jurisdiction, "IN");
+        EXPECT_EQ(legs.LargestSequence(), 2);
+        EXPECT_EQ(legs.GetBook()->GetTextRC(heading, jurisdictionCol), headingText);
+        EXPECT_EQ(LegText(legs, 1, DV_TripSheetBody::kJurisdiction), "IL");
+    }
+    EXPECT_FALSE(legs.DeleteLeg(0));
+    EXPECT_FALSE(legs.DeleteLeg(-1));
+    // A later save writes the legs under their own numbers.
+    legs.SetModified(true);
+    ASSERT_TRUE(legs.SaveLegs("T1"));
+    gDatabase.CommitWork();
+    EXPECT_EQ(DBCountRows("TripLegs", "TripNumber = 'T1' and LegSequence = 1 and Jurisdiction = 'IL'"), 1);
+    EXPECT_EQ(DBCountRows("TripLegs", "TripNumber = 'T1' and LegSequence = 2 and Jurisdiction = 'IN'"), 1);
+    EXPECT_EQ(DBCountRows("TripLegs", "TripNumber = 'T1' and LegSequence < 1"), 0);
 }
 
 DERVANE_DB_TEST_SUITE(LegEditTest);
