@@ -620,6 +620,13 @@ void DV_StopSheet::OnEndEdit(std::string& text, int* cancel) {
                 first_ = std::move(first_->next);
             }
         }
+        if (!*cancel && stop->StopSequence != n) {
+            // A stop given another number leaves this row for the row of that number: the sheet is filled
+            // again so that this row no longer shows it, and the row keeps its own number.
+            EnsureRows(HighestStop());
+            Refill(n);
+            text = std::to_string(n);
+        }
         if (!*cancel && rewrite && !inEndEdit_) {
             inEndEdit_ = true;
             FillRow(*stop);

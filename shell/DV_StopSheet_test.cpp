@@ -433,6 +433,43 @@ TEST_P(StopSheetTest, DeleteStopAboveTheStopsChangesNothing) {
     }
 }
 
+// A stop given another number moves to the row of that number: its old row shows no stop any more (so nothing typed
+// there is taken for it), the grid grows to hold it, and the save stores it under the new number.
+TEST_P(StopSheetTest, AStopGivenAnotherNumberMovesToThatNumbersRow) {
+    Stop("T1", 1, "G", 10);
+    Stop("T1", 2, "G", 20);
+    auto pane = Open();
+    const int beyond = pane->RowsInUse() + 5;
+    const int row = pane->GetHeaderRow() + 2, col = pane->GetColumn(DV_StopSheet::kStopSequence);
+    pane->GetBook()->SetSelection(row, col, row, col);
+    pane->GetBook()->SetActiveCell(row, col);
+    std::string typed = std::to_string(beyond);
+    int cancel = 0;
+    pane->OnEndEdit(typed, &cancel);
+    ASSERT_EQ(cancel, 0);
+    EXPECT_EQ(typed, "2"); // the edited cell keeps its row's own number
+    int activeRow = 0, activeCol = 0;
+    pane->GetBook()->GetActiveCell(activeRow, activeCol);
+    EXPECT_EQ(activeRow, row);
+    EXPECT_EQ(activeCol, col);
+
+    EXPECT_EQ(pane->FindStop(2), nullptr);
+    ASSERT_NE(pane->FindStop(static_cast<short>(beyond)), nullptr);
+    EXPECT_EQ(pane->RowsInUse(), beyond + 1);
+    EXPECT_EQ(Cell(*pane, 2, DV_StopSheet::kCityZip), "");
+    EXPECT_EQ(Cell(*pane, 2, DV_StopSheet::kUnits), "");
+    EXPECT_EQ(Number(*pane, 2, DV_StopSheet::kVolume), 0);
+    EXPECT_EQ(Cell(*pane, beyond, DV_StopSheet::kCityZip), "Place 2");
+    EXPECT_EQ(Number(*pane, beyond, DV_StopSheet::kVolume), 20);
+
+    ASSERT_TRUE(pane->SaveStops("T1", false));
+    gDatabase.CommitWork();
+    EXPECT_EQ(DBCountRows("TripStops", "TripNumber = 'T1'"), 2);
+    EXPECT_EQ(Stored("select Gallons from TripStops where TripNumber = 'T1' and StopSequence = " +
+                     std::to_string(beyond) + " and CityZip = 'Place 2'"),
+              20);
+}
+
 DERVANE_DB_TEST_SUITE(StopSheetTest);
 
 } // namespace

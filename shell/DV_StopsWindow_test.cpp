@@ -35,6 +35,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMouseEvent>
 #include <QPrinter>
 #include <QProcess>
 #include <QPointer>
@@ -92,6 +93,17 @@ public:
     DV_IniSearch search;
     std::unique_ptr<DV_Application> app;
 };
+
+// Presses and releases the left mouse button over a cell of a pane's sheet, as a user's click does.
+void ClickCell(DV_BaseSS& pane, int row, int col) {
+    QWidget* viewport = pane.View()->viewport();
+    const QPointF at = pane.View()->CellRect(row, col).center();
+    const QPointF global = viewport->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &release);
+}
 
 class StopsWindowTest : public SheetWindowTest {
 protected:
@@ -433,6 +445,78 @@ TEST_P(StopsWindowTest, TripsArePickedFromTheTripListsIntoTheTripSheet) {
     EXPECT_EQ(child->GetTripList()->Entries()[0].Number, "T9");
     ASSERT_TRUE(platform::RouteCommand(triplistmenu::kCancel, child->GetTripList()));
     Settle();
+    ASSERT_TRUE(program->app->CanClose());
+}
+
+// The headings of the legs and of the stops hold no leg or stop: a click there and Delete Leg or Delete stop change
+// nothing. A stop whose number is typed over moves to the row of its new number and is stored under it.
+TEST_P(StopsWindowTest, DeletingOnTheHeadingsChangesNothingAndARenumberedStopMovesToItsRow) {
+    if (IsPostgres())
+        GTEST_SKIP() << "the program is started on a local database file; the panes' database work runs on both "
+                        "engines in shell_tripsheet_test and shell_stops_test";
+    Trip("T1", "2026-03-01 08:00:00");
+    Exec("update Trips set EndDate = '2026-03-04 18:00:00'");
+    for (const char* leg : {"1, 'IL', 10", "2, 'IN', 20"})
+        Exec(std::string("insert into TripLegs (TripNumber, LegSequence, Jurisdiction, NonTollMiles) values ('T1', ") +
+             leg + ")");
+    for (const char* stop : {"1, 'Gary, IN', 10", "2, 'Joliet, IL', 20"})
+        Exec(std::string("insert into TripStops (TripNumber, StopSequence, CityZip, Gallons, VolumeUnits, StopDate) "
+                         "values ('T1', ") +
+             stop + ", 'G', '2026-03-02 10:00:00')");
+    gDatabase.CommitWork();
+    auto program = Start();
+    DV_TripSheetLayout* layout = program->OpenTripSheet();
+    ASSERT_NE(layout, nullptr);
+    DV_TripSheetBody* legs = layout->GetHeaderPane()->Legs();
+    ASSERT_TRUE(legs->View());
+    ASSERT_EQ(legs->LargestSequence(), 2);
+
+    // Trip > Delete Leg after a click on the legs' headings.
+    const int legHeading = legs->GetHeaderRow(), legCol = legs->GetJurisdictionColumn();
+    const std::string legHeadingText = legs->GetBook()->GetTextRC(legHeading, legCol);
+    ClickCell(*legs, legHeading, legCol);
+    int row = 0, col = 0;
+    legs->GetBook()->GetActiveCell(row, col);
+    ASSERT_EQ(row, legHeading);
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kDeleteLeg, layout));
+    Settle();
+    EXPECT_FALSE(legs->IsModified());
+    EXPECT_EQ(Summarize(*legs).states, (std::vector<std::string>{"IL", "IN"}));
+    EXPECT_EQ(legs->GetBook()->GetTextRC(legHeading, legCol), legHeadingText);
+    EXPECT_EQ(LegText(*legs, 1, DV_TripSheetBody::kJurisdiction), "IL");
+
+    // Trip > Fuel Stops, then Delete stop after a click on the stops' headings.
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kFuelStops, layout));
+    Settle();
+    QPointer<DV_FuelAndStopsSheet> window = program->StopsWindow();
+    ASSERT_FALSE(window.isNull());
+    DV_StopSheet* pane = window->StopSheet();
+    ASSERT_TRUE(pane->View());
+    const int stopHeading = pane->GetHeaderRow(), cityCol = pane->GetColumn(DV_StopSheet::kCityZip);
+    ClickCell(*pane, stopHeading, cityCol);
+    pane->GetBook()->GetActiveCell(row, col);
+    ASSERT_EQ(row, stopHeading);
+    ASSERT_TRUE(platform::RouteCommand(stopmenu::kDeleteStop, pane));
+    Settle();
+    EXPECT_FALSE(pane->IsModified());
+    EXPECT_EQ(pane->HighestStop(), 2);
+    EXPECT_EQ(pane->GetBook()->GetTextRC(stopHeading, cityCol), "City / Zip");
+    EXPECT_EQ(StopText(*pane, 1, DV_StopSheet::kCityZip), "Gary, IN");
+
+    // Stop 2 typed over as stop 7: row 2 is empty again under its own number, row 7 shows the stop.
+    ASSERT_TRUE(TypeStop(*pane, 2, DV_StopSheet::kStopSequence, "7"));
+    EXPECT_EQ(StopText(*pane, 2, DV_StopSheet::kStopSequence), "2");
+    EXPECT_EQ(StopText(*pane, 2, DV_StopSheet::kCityZip), "");
+    EXPECT_EQ(StopText(*pane, 2, DV_StopSheet::kUnits), "");
+    EXPECT_EQ(StopText(*pane, 7, DV_StopSheet::kCityZip), "Joliet, IL");
+    EXPECT_EQ(StopText(*pane, 7, DV_StopSheet::kUnits), "Gallons");
+    ASSERT_TRUE(platform::RouteCommand(stopmenu::kClose, pane));
+    Settle();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(DBCountRows("TripStops", "TripNumber = 'T1'"), 2);
+    EXPECT_EQ(DBCountRows("TripStops", "TripNumber = 'T1' and StopSequence = 7 and CityZip = 'Joliet, IL'"), 1);
+    EXPECT_EQ(DBCountRows("TripLegs", "TripNumber = 'T1' and LegSequence = 1 and Jurisdiction = 'IL'"), 1);
+    EXPECT_EQ(DBCountRows("TripLegs", "TripNumber = 'T1' and LegSequence = 2 and Jurisdiction = 'IN'"), 1);
     ASSERT_TRUE(program->app->CanClose());
 }
 
