@@ -68,7 +68,9 @@ constexpr Message kMessages[] = {
 
 DV_ImportSTA::DV_ImportSTA(ImportProgress& dialog, std::string inputPath, bool runAllowed,
                            const ImportContext* context, const ImportFormat& format)
-    : DV_Import(dialog, std::move(inputPath), runAllowed, context, format) {
+    : DV_Import(dialog, std::move(inputPath), runAllowed, context, format),
+      defaultStartDate_(format.DefaultValue(stafield::kStartDate)) {
+    if (std::string date = defaultStartDate_; NormalizeImportDate(date, "YYYYMMDD")) defaultStartDate_ = date;
     std::ifstream input(inputPath_);
     SkipByteOrderMark(input);
     std::string first;
@@ -103,7 +105,7 @@ void DV_ImportSTA::ClearRecord(STARecord& record) const {
         return format_.IsMapped(field) ? std::string() : format_.DefaultValue(field);
     };
     record.unitID = fallback(stafield::kUnit);
-    record.date = format_.DefaultValue(stafield::kStartDate);
+    record.date = defaultStartDate_;
     record.time = format_.DefaultValue(stafield::kStartTime);
     record.endDate = fallback(stafield::kEndDate);
     record.endTime = fallback(stafield::kEndTime);

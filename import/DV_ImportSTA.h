@@ -55,6 +55,9 @@ private:
     std::string PlaceText(const std::string& text) const;
     std::string PositionPlace(const std::string& line, int field, const std::string& text) const;
 
+    // The format's default start date ("2026/05/04") in the form the file's dates are read into ("5/4/2026"), so
+    // that a trip whose start date is missing or does not read is stored on it.
+    std::string defaultStartDate_;
     std::size_t firstLineLength_ = 0;
     std::size_t firstLineValues_ = 0;
     bool jurisdictionLine_ = false;

@@ -152,14 +152,14 @@ TEST_P(StateMileageTest, RefusedHeadersRefuseTheirLinesAndEachBadLineIsReported)
 }
 
 TEST_P(StateMileageTest, TheLinesOfATripNotStoredJoinNoOtherTrip) {
-    // Each trip after G1 is refused at its header: by its unit left blank, by a start date that does not read with
-    // no default date to take its place. Their legs belong to no trip, and never to the trip before them.
+    // Each trip after G1 is refused at its header: by its unit left blank, by an end date that does not read (the
+    // end then has no date). Their legs belong to no trip, and never to the trip before them.
     const fs::path file = WriteFile("refused.sta", {
         Header("G1", "U1", "Chicago, IL", "Gary, IN", "03/02/2026", "03/02/2026"),
         State("IL", "0", "10"),
         Header("G2", "", "Chicago, IL", "Gary, IN", "03/03/2026", "03/03/2026"),
         State("IN", "0", "20"),
-        Header("G3", "U1", "Chicago, IL", "Gary, IN", "13/45/2026", "03/05/2026"),
+        Header("G3", "U1", "Chicago, IL", "Gary, IN", "03/05/2026", "13/45/2026"),
         State("OH", "0", "40"),
     });
     ScriptedProgress progress;
@@ -173,6 +173,52 @@ TEST_P(StateMileageTest, TheLinesOfATripNotStoredJoinNoOtherTrip) {
     EXPECT_EQ(Count("TripLegs"), 1);
     EXPECT_NE(report.find("Line 5\t : " + FormatText("%40s", "Invalid date")), std::string::npos) << report;
     EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
+}
+
+// A start date that is missing or does not read leaves the format's default date, today's, on which the trip is
+// stored with its legs (and reported); a format without a start date stores every trip on it without a word.
+TEST_P(StateMileageTest, AStartDateMissingOrUnreadableTakesTheFormatsDefault) {
+    const struct {
+        const char* start;  // the header's start date; none: the format has no start date field
+        const char* message;
+    } cases[] = {
+        {"", "Date is not specified"},
+        {"13/45/2026", "Invalid date"},
+        {nullptr, nullptr},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        ++n;
+        ImportFormat format("Default", 2);
+        if (!c.start) {
+            format.Fields[stafield::kStartDate].StartColumn = 0;
+            format.Fields[stafield::kStartDate].FieldLength = 0;
+        }
+        // Today as the import reads it: "2026/05/04" is stored as "2026-05-04".
+        std::string today = format.DefaultValue(stafield::kStartDate);
+        for (char& ch : today) ch = ch == '/' ? '-' : ch;
+        const std::string trip = FormatText("D%d", n);
+        const std::string name = FormatText("default%d.sta", n);
+        // No end date: the trip ends where it starts.
+        const fs::path file = WriteFile(name, {
+            Header(trip, "U1", "Chicago, IL", "Gary, IN", c.start ? c.start : "03/02/2026", ""),
+            State("IL", "0", "10"),
+        });
+        ScriptedProgress progress;
+        DV_ImportSTA importer(progress, file.string(), false, nullptr, format);
+        importer.Run();
+        gDatabase.CommitWork();
+        const std::string report = Read(Database().Folder() / FormatText("default%d.log", n));
+        const std::string where = "Number = '" + trip + "'";
+        EXPECT_EQ(Text("Trips", "StartDate", where).substr(0, 10), today) << n << "\n" << report;
+        EXPECT_EQ(Text("Trips", "EndDate", where).substr(0, 10), today) << n;
+        EXPECT_EQ(Legs(trip), (std::vector<std::string>{"IL 10.0 0.0 Y 10.0 " + today + " Y"})) << n;
+        if (c.message) {
+            EXPECT_NE(report.find("Line 1\t : " + FormatText("%40s", c.message)), std::string::npos) << report;
+        }
+        EXPECT_EQ(report.find("Date is out of range"), std::string::npos) << report;
+        EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
+    }
 }
 
 // Header lines are told by the first line's length: after an empty first line only blank lines would be headers, so
