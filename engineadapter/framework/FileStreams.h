@@ -60,11 +60,12 @@ public:
         return length > 0 ? static_cast<std::uint32_t>(static_cast<unsigned long long>(length) / sizeof(T)) : 0;
     }
     // Opens `path` in `mode` (1, 2 or 3, see above; a mode above 3 is 2, below 1 is refused); false when it
-    // cannot be opened or is damaged.
+    // cannot be opened or is damaged. A file still open is closed first; when that fails (a file written whole
+    // could not replace the old one) nothing is opened and the answer is false, with the reason in ErrorText().
     virtual bool Open(const Quorvustring& path, int mode) {
-        if (openState_ != 0) Close();
-        names_[2] = path;
+        if (openState_ != 0 && !Close()) return false;
         error_.clear();
+        names_[2] = path;
         if (mode < 1) {  // the open state could not tell such a stream from a closed one
             error_ = "Unknown open mode " + std::to_string(mode) + " for " + path.c_str();
             return false;
@@ -147,6 +148,8 @@ protected:
         flags_[3] = true;
         names_[2] = path;
     }
+    // The path that opening again reads (set by every attempt to open, successful or not).
+    void SetPath(const Quorvustring& path) { names_[2] = path; }
     std::string error_;
 
 private:
@@ -188,6 +191,7 @@ public:
     bool Open(const Quorvustring& path, int) override {
         Close();
         this->error_.clear();
+        this->SetPath(path);  // a failed open never leaves the stream to reopen the file it had before
         auto client = std::make_unique<FileClientFlex<T, 1>>(Quorvustring(), path, kFileReadWriteCreate);
         Accessor* accessor = client->GetAccessor();
         if (!accessor) {

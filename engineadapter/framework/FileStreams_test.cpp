@@ -124,6 +124,36 @@ TEST_F(Streams, AFileWrittenWholeReplacesTheOldOneOnlyWhenClosedWithEveryWriteDo
     std::size_t files = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder_)) ++files;
     EXPECT_EQ(files, 1u) << "no temporary file is left behind";
+
+    // Opening another file while one written whole is still open closes that one first: when its replacement
+    // fails, that is the answer, and nothing else is opened.
+    const std::string other = Words("other.dat", 5, 1);
+    ASSERT_TRUE(stream.Open(path.c_str(), 3));
+    EXPECT_EQ(stream.Write(0, words, 3), 3u);
+    platform::os::InjectReplacingFileFault(1);
+    EXPECT_FALSE(stream.Open(other.c_str(), 1));
+    platform::os::InjectReplacingFileFault(0);
+    EXPECT_FALSE(stream.ErrorText().empty());
+    EXPECT_EQ(stream.OpenState(), 0);
+    EXPECT_EQ(Contents(path), (std::vector<QuorvULong>{0, 7}));
+    ASSERT_TRUE(stream.Open(other.c_str(), 1)) << "closed now: the next open goes ahead";
+    EXPECT_EQ(stream.RecordCount(), 1u);
+}
+
+TEST_F(Streams, AClientStreamThatFailsToOpenNeverFallsBackOnItsFormerFile) {
+    const std::string former = Words("former.dat", 1, 3);
+    {
+        std::ofstream out(Path("torn.dat"), std::ios::binary);
+        out << "0123456789abc";
+    }
+    TFileStreamFC<QuorvULong> stream;
+    ASSERT_TRUE(stream.Open(former.c_str(), 1)) << stream.ErrorText();
+    EXPECT_TRUE(stream.Close());
+    EXPECT_FALSE(stream.Open(Path("torn.dat").c_str(), 1));
+    EXPECT_EQ(stream.RecordCount(), 0u) << "opening again tries the refused file, not the former one";
+    const QuorvULong word = 9;
+    EXPECT_EQ(stream.Write(0, &word, 1), 0u);
+    EXPECT_EQ(Contents(former), (std::vector<QuorvULong>{1, 2, 3})) << "the former file is never written";
 }
 
 TEST_F(Streams, RecordsAreWrittenInPlaceThroughAStreamOrAFileClient) {

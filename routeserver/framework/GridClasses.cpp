@@ -2,6 +2,7 @@
 #include "routeserver/framework/GridClasses.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -28,19 +29,29 @@ bool GridVersionString::Parse(const Quorvustring& text) {
     return true;
 }
 
-GridSystemHash::GridSystemHash(std::uint32_t buckets)
-    : buckets_(new Node*[buckets ? buckets : 1]()), bucketCount_(buckets ? buckets : 1) {}
+GridSystemHash::GridSystemHash(std::uint32_t buckets, bool nodesFromAllocator)
+    : buckets_(new Node*[buckets ? buckets : 1]()), bucketCount_(buckets ? buckets : 1),
+      fromAllocator_(nodesFromAllocator) {
+    if (fromAllocator_) allocator_ = new Allocator(sizeof(Node), 64);
+}
 
 GridSystemHash::~GridSystemHash() {
     Teardown();
+    delete allocator_;
+    allocator_ = nullptr;
     delete[] buckets_;
     buckets_ = nullptr;
+    delete[] second_;
+    second_ = nullptr;
 }
 
-void GridSystemHash::Insert(std::uint32_t key, std::uint32_t value) {
+bool GridSystemHash::Insert(std::uint32_t key, std::uint32_t value) {
+    void* memory = fromAllocator_ && allocator_ ? allocator_->Alloc() : ::operator new(sizeof(Node), std::nothrow);
+    if (!memory) return false;
     Node*& bucket = buckets_[key % bucketCount_];
-    bucket = new Node{key, value, bucket};
+    bucket = new (memory) Node{key, value, bucket};
     ++items_;
+    return true;
 }
 
 bool GridSystemHash::Find(std::uint32_t key, std::uint32_t& value) const {
@@ -57,7 +68,8 @@ void GridSystemHash::Teardown() {
     for (std::uint32_t at = 0; at < bucketCount_; ++at) {
         for (Node* node = buckets_[at]; node;) {
             Node* next = node->next;
-            delete node;
+            if (fromAllocator_ && allocator_) allocator_->Free(node);
+            else ::operator delete(node);
             node = next;
         }
         buckets_[at] = nullptr;

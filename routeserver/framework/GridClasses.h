@@ -3,6 +3,7 @@
 // chained hash table.
 #pragma once
 
+#include "routeserver/framework/FileClients.h"
 #include "routeserver/framework/QuorvString.h"
 #include "routeserver/framework/SharedGuts.h"
 #include "routeserver/framework/TVector.h"
@@ -130,19 +131,24 @@ private:
         CitiesRevision_, BackboneRevision_, Other_, mainRegion_, subRegion_, subRegionId_;
 };
 
-// The grid system's chained hash table of (key, value) words.
+// The grid system's chained hash table of (key, value) words. Its nodes come from its own block allocator when
+// `nodesFromAllocator`, else from the heap.
 class QUORV_EXPORT GridSystemHash {
 public:
-    explicit GridSystemHash(std::uint32_t buckets = 64);
+    explicit GridSystemHash(std::uint32_t buckets = 64, bool nodesFromAllocator = false);
     GridSystemHash(const GridSystemHash&) = delete;
     GridSystemHash& operator=(const GridSystemHash&) = delete;
+    // Tears the table down, then deletes the allocator and frees the buckets and the second buffer.
     ~GridSystemHash();
 
-    void Insert(std::uint32_t key, std::uint32_t value);
+    // False when no node can be had (nothing changes then).
+    bool Insert(std::uint32_t key, std::uint32_t value);
     // The value of the key, or false.
     bool Find(std::uint32_t key, std::uint32_t& value) const;
     std::uint32_t Count() const { return items_; }
-    // Frees every node; the buckets stay, empty.
+    // The allocator the nodes come from (null when they come from the heap).
+    const Allocator* NodeAllocator() const { return fromAllocator_ ? allocator_ : nullptr; }
+    // Frees every node (to the allocator it came from); the buckets stay, empty.
     void Teardown();
 
 private:
@@ -152,8 +158,12 @@ private:
         Node* next;
     };
     Node** buckets_;
+    Allocator* allocator_ = nullptr;
     std::uint32_t bucketCount_;
     std::uint32_t items_ = 0;
+    std::uint8_t byte_ = 0;
+    bool fromAllocator_;
+    char* second_ = nullptr;
 };
 
 // A grid system: its grid ids, the locks of its readers and writers and its hash of grids.

@@ -138,17 +138,28 @@ TEST(GridClasses, TablesHeadersAndVersionStrings) {
     EXPECT_FALSE(version.Parse("too|few"));
 }
 
-TEST(GridSystemHash, TeardownFreesEveryNode) {
-    GridSystemHash hash(4);
-    for (std::uint32_t key = 0; key < 20; ++key) hash.Insert(key, key * 10);
-    std::uint32_t value = 0;
-    EXPECT_TRUE(hash.Find(13, value));
-    EXPECT_EQ(value, 130u);
-    EXPECT_EQ(hash.Count(), 20u);
-    hash.Teardown();
-    EXPECT_EQ(hash.Count(), 0u);
-    EXPECT_FALSE(hash.Find(13, value));
-    hash.Insert(1, 2);  // still usable; the destructor frees it (LeakSanitizer checks)
+TEST(GridSystemHash, TeardownFreesEveryNodeWhereItCameFrom) {
+    for (bool fromAllocator : {false, true}) {
+        GridSystemHash hash(4, fromAllocator);
+        for (std::uint32_t key = 0; key < 20; ++key) ASSERT_TRUE(hash.Insert(key, key * 10));
+        std::uint32_t value = 0;
+        EXPECT_TRUE(hash.Find(13, value));
+        EXPECT_EQ(value, 130u);
+        EXPECT_EQ(hash.Count(), 20u);
+        if (fromAllocator) {
+            ASSERT_NE(hash.NodeAllocator(), nullptr);
+            EXPECT_EQ(hash.NodeAllocator()->BlocksInUse(), 20u) << "every node is a block of the table's allocator";
+        } else {
+            EXPECT_EQ(hash.NodeAllocator(), nullptr);
+        }
+        hash.Teardown();
+        EXPECT_EQ(hash.Count(), 0u);
+        EXPECT_FALSE(hash.Find(13, value));
+        if (fromAllocator) {
+            EXPECT_EQ(hash.NodeAllocator()->BlocksInUse(), 0u) << "the nodes went back to it";
+        }
+        hash.Insert(1, 2);  // still usable; the destructor frees it (LeakSanitizer checks)
+    }
 }
 
 TEST(Callbacks, PayloadKindsAnswerOnlyTheirOwnType) {

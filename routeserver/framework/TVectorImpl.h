@@ -206,20 +206,20 @@ long TVector<T>::Insert(const T* values, std::uint32_t index, std::uint32_t n) {
 template <typename T>
 long TVector<T>::Replace(const T* values, std::uint32_t index, std::uint32_t n) {
     if (index >= size_) return Insert(values, index, n);
-    if (n == 0) return index;
-    if (!values) return -1;
+    if (n > 0 && !values) return -1;
     std::vector<T> own;
-    if (Contains(values)) {
+    if (n > 0 && Contains(values)) {
         own.assign(values, values + n);
         values = own.data();
     }
+    // Even with nothing to copy, an index past the count raises it: the gap gets defaults, as Insert does.
     std::uint64_t end = static_cast<std::uint64_t>(index) + n;
     if (end > count_) {
         if (end > 0xFFFFFFFFu || !Grow(static_cast<std::uint32_t>(end))) return -1;
         FillDefaults(count_, static_cast<std::uint32_t>(end));
         count_ = static_cast<std::uint32_t>(end);
     }
-    std::memcpy(data_ + index, values, sizeof(T) * n);
+    if (n > 0) std::memcpy(data_ + index, values, sizeof(T) * n);
     return index;
 }
 
@@ -514,13 +514,15 @@ bool TVector<T>::UnflattenMeAdmin(std::FILE* file, bool keepDefault) {
 
 template <typename T>
 bool TVector<T>::UnflattenMe(std::FILE* file) {
-    if (!file || quorv_detail::RemainingBytes(file) == 0) return true;
+    if (!file) return false;  // no file read is no success
+    if (quorv_detail::RemainingBytes(file) == 0) return true;
     return UnflattenMeAdmin(file, false) && (count_ == 0 || ReadAll(file, data_, count_));
 }
 
 template <typename T>
 bool TVector<T>::UnflattenMeByItem(std::FILE* file) {
-    if (!file || quorv_detail::RemainingBytes(file) == 0) return true;
+    if (!file) return false;
+    if (quorv_detail::RemainingBytes(file) == 0) return true;
     if (!UnflattenMeAdmin(file, false)) return false;
     for (std::uint32_t at = 0; at < count_; ++at)
         if (!quorv_detail::ReadValue(file, data_[at])) return false;

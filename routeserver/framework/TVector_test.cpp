@@ -97,6 +97,9 @@ TEST(TVector, ChangingTheContents) {
         {"replace over the end raises the count", [&](Vector& v) { return v.Replace(pair, 2, 2); }, 2, {1, 2, 8, 9}},
         {"replace past the capacity inserts", [&](Vector& v) { return v.Replace(pair, 9, 2); }, 9,
          {1, 2, 3, 0, 0, 0, 0, 0, 0, 8, 9}},
+        {"replace nothing past the count still raises it", [&](Vector& v) { return v.Replace(pair, 5, 0); }, 5,
+         {1, 2, 3, 0, 0}},
+        {"replace nothing inside", [&](Vector& v) { return v.Replace(pair, 1, 0); }, 1, {1, 2, 3}},
         {"delete one", [](Vector& v) { return long(v.DeleteAt(1)); }, 1, {1, 3}},
         {"delete past the count", [](Vector& v) { return long(v.DeleteAt(3)); }, 0, {1, 2, 3}},
         {"remove a run", [](Vector& v) { return long(v.Remove(0, 2)); }, 1, {3}},
@@ -319,6 +322,9 @@ TEST(TVector, FlattenedFormRoundTrips) {
     std::FILE* empty = std::fopen(path.c_str(), "wb+");
     Vector untouched = Of({5});
     EXPECT_TRUE(untouched.UnflattenMe(empty)) << "an empty file changes nothing";
+    EXPECT_EQ(Contents(untouched), (std::vector<std::uint32_t>{5}));
+    EXPECT_FALSE(untouched.UnflattenMe(nullptr)) << "no file: nothing was read back";
+    EXPECT_FALSE(untouched.UnflattenMeByItem(nullptr));
     EXPECT_EQ(Contents(untouched), (std::vector<std::uint32_t>{5}));
     std::fclose(empty);
     std::filesystem::remove(path);
