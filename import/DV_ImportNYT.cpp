@@ -79,8 +79,11 @@ void DV_ImportNYT::ClearRecord(NYTollRecord& record) {
     record.TollDate = format_.DefaultValue(1);
     record.TollTime = format_.DefaultValue(2);
     record.LoadedFlag = format_.DefaultValue(4);
-    // The default time is read like the file's own times ("7 pm" is 7:00 pm); one that does not read stays as it is
-    // and refuses the record that takes it (StoreRecord).
+    // The default date ("2026/03/15", year first) is read into the form the file's dates take, and the default time
+    // like the file's own times ("7 pm" is 7:00 pm); one that does not read stays as it is and refuses the record
+    // that takes it (StoreRecord).
+    std::string date = record.TollDate;
+    if (NormalizeImportDate(date, "YYYYMMDD")) record.TollDate = date;
     std::string time = record.TollTime;
     if (NormalizeImportTime(time, "HHMMAM")) record.TollTime = time;
 }

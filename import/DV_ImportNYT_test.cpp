@@ -317,6 +317,32 @@ TEST_P(NewYorkTollTest, ATollWithoutItsTimeTakesTheDefaultReadAsALinesTime) {
     }
 }
 
+// A toll without its date takes the format's default date, which is written year first ("2026/03/03"); one of
+// another month refuses the toll as of an invalid date.
+TEST_P(NewYorkTollTest, ATollWithoutItsDateTakesTheFormatsDefaultDate) {
+    const fs::path file = WriteFile("nodate.nyt", {Toll("U1", "", "1000AM", "5", "L")});
+    const struct {
+        const char* fallback;
+        std::vector<std::string> legs;
+        bool invalid;
+    } cases[] = {
+        {"2026/03/03", {"1 PA 100/0 Y 1100", "2 NY 85/5 Y 1190", "3 NY 25/0 N 1215", "4 VT 10/0 Y 1225"}, false},
+        {"2026/04/03", {"1 PA 100/0 Y 1100", "2 NY 90/0 Y 1190", "3 NY 25/0 N 1215", "4 VT 10/0 Y 1225"}, true},
+    };
+    for (const auto& c : cases) {
+        ImportFormat format("Default", 6);
+        format.Fields[1].DefaultValue = c.fallback;
+        ScriptedProgress progress;
+        DV_ImportNYT importer(progress, file.string(), false, nullptr, format, 3, 2026);
+        EXPECT_EQ(importer.Run(), 1);
+        const std::string report = Read(Database().Folder() / "nodate.log");
+        EXPECT_EQ(Legs("N1"), c.legs) << c.fallback << "\n" << report;
+        gDatabase.CommitWork();
+        EXPECT_EQ(report.find("Line 1\t : " + FormatText("%40s", "Invalid date")) != std::string::npos, c.invalid)
+            << c.fallback << "\n" << report;
+    }
+}
+
 DERVANE_DB_TEST_SUITE(NewYorkTollTest);
 
 } // namespace
