@@ -111,7 +111,16 @@ std::vector<FuelTypeTotals> DV_TaxCalcs::BuildFuelTotals() const {
 void DV_TaxCalcs::ReadBusinessData() {
     DB_Query company("Company", "*");
     company.UseDatabase(db_);
-    if (!company.RunSelect() || !company.FetchNext()) return;
+    // No company leaves the business empty; a read that failed may not pass for it, nor the company's address
+    // for that of a fleet whose row could not be read.
+    if (!company.RunSelect()) {
+        readFailed_ = true;
+        return;
+    }
+    if (!company.FetchNext()) {
+        readFailed_ = readFailed_ || company.FetchFailed();
+        return;
+    }
     company.GetString("Name", Business.Name);
     auto copy = [](DB_Query& from, const char* column, std::string& to) {
         if (!from.IsNull(column)) from.GetString(column, to);
@@ -121,7 +130,13 @@ void DV_TaxCalcs::ReadBusinessData() {
         DB_Query::MakeCondition(where, "FleetName", FleetNames.front());
         DB_Record fleet("Fleets", "*", where.c_str());
         fleet.UseDatabase(db_);
-        if (fleet.Read()) {
+        bool failed = false;
+        const bool found = fleet.Read(nullptr, &failed);
+        if (failed) {
+            readFailed_ = true;
+            return;
+        }
+        if (found) {
             copy(fleet, "Address1", Business.Address1);
             if (!Business.Address1.empty()) {
                 const std::pair<const char*, std::string*> rest[] = {
@@ -150,7 +165,8 @@ std::string DV_TaxCalcs::PeriodEndText() const { return QuarterDayText(Year, Per
 // part of the rows must never pass for the quarter's.
 bool DV_TaxCalcs::SumFuelAndDistance(const std::string& fleet) {
     if (readFailed_) {
-        ShowErrorText("Unable to compute the quarter: the tax period, the preparer or the fuel types could not be read");
+        ShowErrorText("Unable to compute the quarter: the tax period, the preparer, the fuel types or the business"
+                      " data could not be read");
         return false;
     }
     if (!PrepareTaxWorkTables(db_)) return false;

@@ -92,6 +92,7 @@ public:
     void ReadFuelTypes();
     std::vector<FuelTypeTotals> BuildFuelTotals() const;
     // The business data from Company, with the address and FEIN of the first selected fleet when it has an address.
+    // A read that fails (reported) makes a later Compute refuse, as a failed read of the period does.
     void ReadBusinessData();
 
     // Sums the quarter with the first selected fleet as restriction (the whole company without fleets). Once per
@@ -157,6 +158,6 @@ private:
     double SumDistance(const std::string& from, const std::string& where) const;
 
     DB_General& db_;
-    bool readFailed_ = false;  // the period, preparer or fuel types could not be read: nothing can be trusted
+    bool readFailed_ = false;  // the period, preparer, fuel types or business could not be read: nothing can be trusted
     std::unique_ptr<DB_Query> taxFormsCursor_;
 };

@@ -288,7 +288,7 @@ bool DV_TaxCalcs::CalcWeightDistance(std::string_view jurisdiction, bool onlyUni
         unitsThere = " AND Units.ID IN (SELECT Trips.UnitID FROM TripLegs JOIN Trips ON TripLegs.TripNumber=Trips.Number"
                      " WHERE " + there + " AND " + PeriodCondition("TripLegs.EnterDate", start, end) + ")";
     }
-    if (ClassedPerVehicle(j)) return ClassVehicles(*this, j, method, start, end, unitsThere);
+    if (ClassedPerVehicle(j)) return ClassVehicles(*this, j, method, start, end, unitsThere) || Failed();
     std::string inJurisdiction;
     DB_Query::MakeCondition(inJurisdiction, "Jurisdiction", j, "TripLegs");
     // Every class's distance (and Kentucky's fuel) in one select: all of them read one state of the database, so a

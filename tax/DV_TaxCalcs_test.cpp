@@ -139,7 +139,47 @@ TEST_P(TaxCalcsTest, AFailedBaseIsShownAndReported) {
     EXPECT_FALSE(calcs.Compute());
     ASSERT_FALSE(boxes.Shown().empty());
     EXPECT_EQ(boxes.Shown().back().text,
-              "Unable to compute the quarter: the tax period, the preparer or the fuel types could not be read");
+              "Unable to compute the quarter: the tax period, the preparer, the fuel types or the business data could"
+              " not be read");
+}
+
+// The business data read as the tax-forms dialog reads it (a selected fleet's address over the company's), failed
+// at each engine call in turn: the base is then refused, so that no return fills with an empty name and FEIN or
+// with the company's address in place of the fleet's.
+TEST_P(TaxCalcsTest, AFailedReadOfTheBusinessDataStopsTheBase) {
+    Exec("insert into Company (Name, Address1, City, Jurisdiction, FEIN) values ('Acme', '1 Main', 'Dayton', 'OH',"
+         " '11-111')");
+    Exec("insert into Fleets (FleetName, Address1, City, Jurisdiction, FEIN) values ('West', '9 Elm', 'Reno', 'NV',"
+         " '33-333')");
+    ASSERT_TRUE(gDatabase.CommitWork());
+    long calls = 0;
+    {
+        DV_TaxCalcs calcs(2, 2024, false);
+        calcs.FleetNames = {"West"};
+        const long before = platform::sql::EngineCalls();
+        calcs.ReadBusinessData();
+        calls = platform::sql::EngineCalls() - before;
+        ASSERT_EQ(calcs.Business.Address1, "9 Elm");
+        ASSERT_TRUE(calcs.Compute());
+    }
+    gDatabase.RollbackWork();
+    ASSERT_GE(calls, 2);
+    for (long step = 1; step <= calls; ++step) {
+        DV_TaxCalcs calcs(2, 2024, false);
+        calcs.FleetNames = {"West"};
+        platform::sql::InjectFault(step);
+        calcs.ReadBusinessData();
+        const bool delivered = platform::sql::FaultDelivered();
+        platform::sql::InjectFault(0);
+        ASSERT_TRUE(delivered) << "step " << step;
+        boxes.Clear();
+        EXPECT_FALSE(calcs.Compute()) << "step " << step;
+        ASSERT_FALSE(boxes.Shown().empty()) << "step " << step;
+        EXPECT_EQ(boxes.Shown().back().text,
+                  "Unable to compute the quarter: the tax period, the preparer, the fuel types or the business data"
+                  " could not be read");
+        gDatabase.RollbackWork();
+    }
 }
 
 // Every engine call of the quarter's computation, failed in turn: each failure stops it and is shown, and no

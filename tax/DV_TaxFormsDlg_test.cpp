@@ -88,6 +88,25 @@ TEST_P(TaxFormsDialogTest, GenerateBaseDataMakesTheApplicationsComputation) {
     EXPECT_EQ(boxes.Shown()[0].text, "There are no rates for the selected tax period ");
 }
 
+// "Generate base data" when the company cannot be read: the error is shown and no base data are made, so that no
+// return is filled without the name, address and FEIN it is filed under.
+TEST_P(TaxFormsDialogTest, NoBaseDataWhenTheCompanyCannotBeRead) {
+    DV_Application app(search_, services_);
+    app.SetUpMainWindow();
+    Exec("drop table Company");
+    ASSERT_TRUE(gDatabase.CommitWork());
+    RunTaxForms([&](DV_TaxFormsDlg& dialog) {
+        Choose(dialog, 0, "2026");
+        dialog.Dispatch(DV_TaxFormsDlg::kGenerate);
+        EXPECT_EQ(State(dialog), "\nBase data not generated");
+        EXPECT_FALSE(dialog.Control(DV_TaxFormsDlg::kJurisdictions)->isEnabled());
+    });
+    EXPECT_EQ(app.CurrentTaxCalcs(), nullptr);
+    ASSERT_FALSE(boxes.Shown().empty());
+    EXPECT_EQ(boxes.Shown().back().text, "Unable to compute the quarter: the tax period, the preparer, the fuel types"
+                                         " or the business data could not be read");
+}
+
 TEST_P(TaxFormsDialogTest, AChosenFleetRestrictsTheBaseData) {
     DV_Application app(search_, services_);
     app.SetUpMainWindow();

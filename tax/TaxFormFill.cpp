@@ -297,7 +297,8 @@ bool TaxFormFill::ReadJurisdictionEntries(std::string_view j) {
         entry.Liters = ConvertVolume(entry.BulkFuel + entry.RetailFuel, "Gallons", "Liters", false);
         entries_.push_back(std::move(entry));
     }
-    return true;
+    // A read that broke off would fill the form from part of the jurisdiction's rows.
+    return !query.FetchFailed();
 }
 
 void TaxFormFill::FillCountryTotals(TaxFormSheet& sheet, std::string_view j) {

@@ -5,6 +5,7 @@
 
 #include "foundation/db/DBHelpers.h"
 #include "foundation/util/Conversions.h"
+#include "platform/sql/FaultInjection.h"
 #include "tax/TaxFixture.h"
 
 #include <gmock/gmock.h>
@@ -423,6 +424,37 @@ TEST_P(TaxFormFillTest, MichiganGallonsGoToTheBoxesOfTheCarriersRegistration) {
         EXPECT_FALSE(sheet["StateBulkFuel1"].written);
         EXPECT_FALSE(sheet["StateDirectFuel1"].written);
         EXPECT_TRUE(fill.HasData());
+    }
+}
+
+// The jurisdiction's figures failed at each engine call of the fill in turn: a fill that answers success holds
+// the figures of all of the jurisdiction's rows, never those of the rows read before the failure.
+TEST_P(TaxFormFillTest, AFillThatAnswersSuccessHoldsAllOfTheJurisdictionsFigures) {
+    Fleet();
+    DV_TaxCalcs calcs(1, 2026, true);
+    ASSERT_TRUE(gDatabase.CommitWork());  // the base with it: each failed step is rolled back
+    const auto fill = [&](MemorySheet& sheet) {
+        return TaxFormFill(calcs, Form("kyifta01"), "", false, "03/15/2026").Fill(sheet, "KY");
+    };
+    const auto sheet = [] { return MemorySheet({{"StateDist1", {"D,G"}}, {"StateFuel1", {"D,G"}}}); };
+    MemorySheet good = sheet();
+    const long before = platform::sql::EngineCalls();
+    ASSERT_TRUE(fill(good));
+    const long calls = platform::sql::EngineCalls() - before;
+    ASSERT_EQ(good["StateDist1"].number, 1000 + 300);
+    ASSERT_EQ(good["StateFuel1"].number, 200 + 40);
+    for (long step = 1; step <= calls; ++step) {
+        MemorySheet failed = sheet();
+        platform::sql::InjectFault(step);
+        const bool filled = fill(failed);
+        const bool delivered = platform::sql::FaultDelivered();
+        platform::sql::InjectFault(0);
+        ASSERT_TRUE(delivered) << "step " << step;
+        if (filled) {
+            EXPECT_EQ(failed["StateDist1"].number, 1000 + 300) << "step " << step;
+            EXPECT_EQ(failed["StateFuel1"].number, 200 + 40) << "step " << step;
+        }
+        gDatabase.RollbackWork();
     }
 }
 

@@ -500,29 +500,41 @@ TEST_P(WDTaxDataTest, CalcWeightDistanceOfKentuckyAndNewYorkUsesTheShippedClasse
     EXPECT_NEAR(unladen, 0.0140 * 20, 1e-9);     // tractor of 16,001 to 18,000 pounds unloaded
 }
 
-// Kentucky's classes, with their distance and fuel, failed at each engine call in turn: never an answer of
-// success, and never classes left behind that a later call would take as the jurisdiction's.
+// The classes of each jurisdiction, with their distance (and Kentucky's fuel), failed at each engine call in turn:
+// never an answer of success, and never classes left behind that a later call would take as the jurisdiction's.
+// Kentucky's classes are totalled by class; Oregon's, New York's and New Mexico's vehicle by vehicle.
 TEST_P(WDTaxDataTest, CalcWeightDistanceStopsAtAnyFailedRead) {
     AddUnit({.id = "U1", .combined = 80000});
     AddTrip("T1", "U1");
-    AddLeg({.trip = "T1", .jurisdiction = "KY", .date = "2025-05-01", .toll = 10, .nonToll = 90});
+    for (const char* j : {"KY", "OR", "NY", "NM"}) {
+        AddLeg({.trip = "T1", .jurisdiction = j, .date = "2025-05-01", .toll = 10, .nonToll = 90});
+    }
     AddStop({.trip = "T1", .jurisdiction = "KY", .date = "2025-05-01", .gallons = 55.5});
     ASSERT_TRUE(gDatabase.CommitWork());
-    DV_TaxCalcs calcs(2, 2025, false);
-    const long before = platform::sql::EngineCalls();
-    ASSERT_TRUE(calcs.CalcWeightDistance("KY", false));
-    const long calls = platform::sql::EngineCalls() - before;
-    ASSERT_GT(calls, 3);
-    for (long step = 1; step <= calls; ++step) {
-        calcs.WDJurisdiction.clear();
-        platform::sql::InjectFault(step);
-        const bool computed = calcs.CalcWeightDistance("KY", false);
-        const bool delivered = platform::sql::FaultDelivered();
-        platform::sql::InjectFault(0);
-        ASSERT_TRUE(delivered) << "step " << step;
-        EXPECT_FALSE(computed) << "step " << step;
-        EXPECT_TRUE(calcs.WDJurisdiction.empty()) << "step " << step;
-        gDatabase.RollbackWork();
+    for (const char* j : {"KY", "OR", "NY", "NM"}) {
+        SCOPED_TRACE(j);
+        DV_TaxCalcs calcs(2, 2025, false);
+        const long before = platform::sql::EngineCalls();
+        ASSERT_TRUE(calcs.CalcWeightDistance(j, false));
+        const long calls = platform::sql::EngineCalls() - before;
+        ASSERT_GT(calls, 3);
+        for (long step = 1; step <= calls; ++step) {
+            calcs.WDJurisdiction.clear();
+            platform::sql::InjectFault(step);
+            const bool computed = calcs.CalcWeightDistance(j, false);
+            const bool delivered = platform::sql::FaultDelivered();
+            platform::sql::InjectFault(0);
+            ASSERT_TRUE(delivered) << "step " << step;
+            EXPECT_FALSE(computed) << "step " << step;
+            EXPECT_TRUE(calcs.WDJurisdiction.empty()) << "step " << step;
+            EXPECT_TRUE(calcs.WDRateList.empty()) << "step " << step;
+            gDatabase.RollbackWork();
+        }
+        // Asked again after a failure, the classes are read anew with their miles.
+        ASSERT_TRUE(calcs.CalcWeightDistance(j, false));
+        double taxed = 0;
+        for (const WDRateEntry& e : calcs.WDRateList) taxed += e.TaxedDist;
+        EXPECT_GT(taxed, 0);
     }
 }
 
