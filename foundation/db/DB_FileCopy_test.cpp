@@ -3,6 +3,7 @@
 #include "foundation/db/DB_FileCopy.h"
 
 #include "foundation/db/DB_General.h"
+#include "foundation/db/DB_Record.h"
 #include "platform/os/ReplacingFile.h"
 #include "testsupport/TestDatabase.h"
 #include "testsupport/TestFiles.h"
@@ -87,6 +88,27 @@ TEST_P(DbFileCopyTest, FailedCopyKeepsTheEarlierCopyAndTheConnection) {
     EXPECT_FALSE(fs::exists(fs::path(BackupCopyOf(blocked.string())).replace_extension("tmp")));
     EXPECT_FALSE(BackupResultText(kBackupNotRenamed).empty());
     EXPECT_EQ(BackupResultText(kBackupNoSpace), "Not enough disk space");
+}
+
+// A copy of a file other than the open database leaves the connection open, and the work not committed yet in it
+// stays uncommitted: a close and reopen would have ended that transaction.
+TEST_P(DbFileCopyTest, BackupOfAnotherFileLeavesTheOpenTransactionAlone) {
+    DB_Record vendor("Vendors", "*", "ID = 'OPEN'");
+    vendor.Read();
+    vendor.SetString("ID", "OPEN");
+    vendor.SetModified(true);
+    ASSERT_TRUE(vendor.Save());
+
+    const fs::path file = Folder() / "other.db";
+    WriteAll(file, "another database");
+    const auto generation = gDatabase.Generation();
+    ASSERT_EQ(BackupDatabase(file.string(), false), kBackupDone);
+    EXPECT_EQ(ReadAll(BackupCopyOf(file.string())), "another database");
+    EXPECT_EQ(gDatabase.Generation(), generation);
+    EXPECT_EQ(DBCountRows("Vendors", "ID = 'OPEN'"), 1) << "the unsaved work is still there";
+    ASSERT_TRUE(gDatabase.RollbackWork());
+    EXPECT_EQ(DBCountRows("Vendors", "ID = 'OPEN'"), 0) << "and was never committed";
+    EXPECT_TRUE(boxes.Shown().empty());
 }
 
 // A database larger than the free space (a sparse file: it takes no room itself) is not copied without force, and
