@@ -178,6 +178,70 @@ TEST_F(AdapterObjects, StopOptionsReachTheTripAtTheStopsPresentIndex) {
     EXPECT_EQ(route->NumStops(), 5);
 }
 
+TEST_F(AdapterObjects, StopsByNameReplaceOrInsertOnlyWhatIsFound) {
+    Open();
+    IGeoCode* geocoder = engine_->GetGeoCoder(nullptr, 0);
+    IRoute* route = Route({"Chicago, IL", "St. Louis, MO"});
+    auto cities = [&] {
+        std::vector<std::string> names;
+        for (int i = 0; i < route->NumStops(); ++i)
+            names.push_back(Narrow(route->GetStop(i)->GetCity()));
+        return names;
+    };
+    using Names = std::vector<std::string>;
+    struct Case {
+        bool insert;
+        std::int32_t index;
+        const char* place;
+        IGeoCode* geocoder;
+        std::int32_t answer;
+        Names after;
+    } cases[] = {
+        {false, 1, "Springfield, IL", geocoder, 1, {"Chicago", "Springfield"}},
+        {true, 0, "Joliet, IL", geocoder, 1, {"Joliet", "Chicago", "Springfield"}},
+        {true, 9, "Peoria, IL", geocoder, 1, {"Joliet", "Chicago", "Springfield", "Peoria"}}, // past the end: appended
+        {false, -1, "Decatur, IL", geocoder, 1, {"Joliet", "Chicago", "Springfield", "Peoria", "Decatur"}},
+        // Nothing found, a street where there is no street data, or no geocoder: the stops stay.
+        {false, 0, "Nowhere, ZZ", geocoder, 0, {"Joliet", "Chicago", "Springfield", "Peoria", "Decatur"}},
+        {true, 0, "Chicago, IL; 100 Main St", geocoder, 0, {"Joliet", "Chicago", "Springfield", "Peoria", "Decatur"}},
+        {true, 0, "Joliet, IL", nullptr, 0, {"Joliet", "Chicago", "Springfield", "Peoria", "Decatur"}},
+        {false, 0, "", geocoder, 0, {"Joliet", "Chicago", "Springfield", "Peoria", "Decatur"}},
+    };
+    for (const Case& c : cases) {
+        const std::int32_t answer = c.insert ? route->InsertStopByName(c.index, c.place, c.geocoder)
+                                             : route->ReplaceStopByName(c.index, c.place, c.geocoder);
+        EXPECT_EQ(answer, c.answer) << c.place;
+        EXPECT_EQ(cities(), c.after) << c.place;
+    }
+    // The trip holds the same stops in the same order.
+    for (int i = 0; i < route->NumStops(); ++i) {
+        QuorvStopInfo record;
+        Stop_Reset(&record);
+        ASSERT_EQ(Trip_StopGet(route->GetTripHandle(), i, &record), 1);
+        EXPECT_EQ(Narrow(reinterpret_cast<const char16_t*>(record.city)), cities()[static_cast<std::size_t>(i)]);
+    }
+}
+
+// The HTML of a report is built once and kept until the next run, which builds it anew from the trip as it now is.
+// (Not the detailed report's: its first HTML reads the hazardous-material address for the whole process.)
+TEST_F(AdapterObjects, ReportsAnswerTheTripAsItWasLastRun) {
+    Open();
+    IRoute* route = Route({"Chicago, IL", "Springfield, IL"});
+    ASSERT_EQ(route->Run(), 0);
+    IReport* mileage = route->GetReport("TKVRPT_MILEAGE", 0);
+    IReport* state = route->GetReport("TKVRPT_STATE", 0);
+    const std::string before = mileage->GetHTML(), statesBefore = state->GetHTML();
+    EXPECT_EQ(mileage->GetHTML(), before);
+    EXPECT_NE(before.find("<TD>Springfield, IL</TD>"), std::string::npos) << before;
+    ASSERT_EQ(route->ReplaceStopByName(1, "Gary, IN", engine_->GetGeoCoder(nullptr, 0)), 1);
+    ASSERT_EQ(route->Run(), 0);
+    const std::string after = mileage->GetHTML();
+    EXPECT_EQ(after.find("Springfield"), std::string::npos) << after;
+    EXPECT_NE(after.find("<TD>Gary, IN</TD>"), std::string::npos) << after;
+    EXPECT_NE(state->GetHTML(), statesBefore);
+    EXPECT_NE(std::string(state->GetHTML()).find("<TD>IN "), std::string::npos);
+}
+
 TEST_F(AdapterObjects, TripTimesSetTheirKindAndWhetherTheyDepart) {
     Open();
     IRoute* route = Route({"Chicago, IL", "Springfield, IL"});

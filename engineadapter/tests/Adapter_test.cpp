@@ -145,10 +145,21 @@ TEST_F(Adapter, TheStateReportMergesMileageAndStatesForEveryReader) {
 
 TEST_F(Adapter, ARunThatCannotReachAStopNamesTheLeg) {
     Open();
-    IRoute* route = Route({"Honolulu, HI", "Chicago, IL"});
-    EXPECT_NE(route->Run(), 0);
-    EXPECT_EQ(route->GetRoutingError()->GetCode(), -2);
-    EXPECT_STREQ(route->GetRoutingError()->GetText(), "Disconnected route at leg 0");
+    // The leg that cannot be driven is named from the trip library's answer, counting from 0.
+    struct Case {
+        std::initializer_list<const char*> places;
+        const char* text;
+    } cases[] = {
+        {{"Chicago, IL", "Denver, CO", "Honolulu, HI"}, "Disconnected route at leg 1"},
+        {{"Honolulu, HI", "Chicago, IL"}, "Disconnected route at leg 0"},
+    };
+    IRoute* route = nullptr;
+    for (const Case& c : cases) {
+        route = Route(c.places);
+        EXPECT_NE(route->Run(), 0) << c.text;
+        EXPECT_EQ(route->GetRoutingError()->GetCode(), -2) << c.text;
+        EXPECT_STREQ(route->GetRoutingError()->GetText(), c.text);
+    }
     route->DeleteStop(0);
     route->AddStopByName("Denver, CO", engine_->GetGeoCoder("na", 0), 0);
     EXPECT_EQ(route->Run(), 0);
@@ -169,6 +180,8 @@ TEST_F(Adapter, StopsLookupsAndTheEngineAnswerTheirFailureValues) {
     EXPECT_NE(a, b);
     EXPECT_TRUE(engine_->DeleteRoute(a));
     EXPECT_FALSE(engine_->DeleteRoute(a));
+    EXPECT_EQ(engine_->GetRoute(a), nullptr);
+    EXPECT_NE(engine_->GetRoute(b), nullptr) << "deleting one route leaves the others";
     EXPECT_NE(engine_->CreateRoute(nullptr), a); // ids are not reused
 
     IRoute* route = engine_->GetRoute(b);
