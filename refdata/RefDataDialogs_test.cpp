@@ -3,6 +3,8 @@
 // values are taken only when they make sense.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -405,7 +407,24 @@ TEST_P(RefDataDialogsTest, AFirstCompanyRowTakesTheFirstCountryAndOneOfItsJurisd
 {
     int dropped = 0;
     DB_DialogCore::SetTaxCalcsInvalidator([&dropped] { ++dropped; });
-    Run<DV_CompanyDlg>([&](DV_CompanyDlg&) {});
+    // A jurisdiction is offered by its code of today only, in sorted order; the countries in the table's order.
+    Exec("insert into Jurisdictions (Abbreviation, Name, Country, TaxMember) values ('AA', 'Aa', 'USA', 'None')");
+    Run<DV_CompanyDlg>([&](DV_CompanyDlg& dialog) {
+        const auto items = [&dialog](int id) {
+            std::vector<std::string> texts;
+            auto* box = dialog.ControlAs<QComboBox>(id);
+            for (int i = 0; box && i < box->count(); ++i) texts.push_back(box->itemText(i).toStdString());
+            return texts;
+        };
+        const std::vector<std::string> jurisdictions = items(1306);
+        ASSERT_GT(jurisdictions.size(), 60u);
+        EXPECT_EQ(jurisdictions.front(), "AA");
+        EXPECT_TRUE(std::is_sorted(jurisdictions.begin(), jurisdictions.end()));
+        for (const char* old : {"PQ", "NF"}) {
+            EXPECT_EQ(std::count(jurisdictions.begin(), jurisdictions.end(), old), 0) << old;
+        }
+        EXPECT_EQ(items(1308), (std::vector<std::string>{"United States", "Canada", "Mexico"}));
+    });
     EXPECT_EQ(Value("Company", "Jurisdiction", nullptr), "AL");
     EXPECT_EQ(Value("Company", "Country", nullptr), "United States");
     EXPECT_EQ(dropped, 0);

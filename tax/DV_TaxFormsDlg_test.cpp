@@ -435,30 +435,42 @@ TEST_P(TaxFormsDialogTest, TheReturnOpensFilledSavesAndReopensFromTheMainWindow)
 }
 
 // A form kept per fuel type opens once for every fuel type (those without data are closed afterwards as empty),
-// and counts as having data when any of them has.
+// and counts as having data when any of them has: it is told as without data only when none had any.
 TEST_P(TaxFormsDialogTest, AFormPerFuelTypeOpensForEveryFuelType) {
     Exec("update TaxForms set FuelSeparated='Y' where FormID='nyifta01'");
     gDatabase.CommitWork();
     DV_Application app(search_, services_);
     app.SetUpMainWindow();
-    std::vector<std::string> opened;
-    DV_TaxFormsDlg dialog(nullptr, app, [&opened](const std::shared_ptr<DV_TaxCalcs>&, const std::string&,
-                                                  const TaxForm& form, const std::string& fuelType) {
-        opened.push_back(form.FormID + " " + fuelType);
-        return fuelType == "G" ? 1 : 0;
-    });
-    modals_.OnDialog([&](QDialog& window) {
-        auto& shown = dynamic_cast<DV_TaxFormsDlg&>(window);
-        Choose(shown, 0, "2026");
-        shown.Dispatch(DV_TaxFormsDlg::kGenerate);
-        auto* list = shown.ControlAs<QListWidget>(DV_TaxFormsDlg::kJurisdictions);
-        list->findItems("NY:", Qt::MatchStartsWith).front()->setSelected(true);
-        shown.Dispatch(DV_TaxFormsDlg::kOpen);
-    });
-    dialog.Execute();
-    EXPECT_THAT(opened, ::testing::ElementsAre("nystat01 ", "nyifta01 D", "nyifta01 G", "nyifta01 GH", "nyifta01 NG",
-                                               "nyifta01 P"));
-    EXPECT_TRUE(boxes.Shown().empty());
+    for (const char* withData : {"G", ""}) {
+        SCOPED_TRACE(*withData ? "gasoline has data" : "no fuel type has data");
+        boxes.Clear();
+        std::vector<std::string> opened;
+        DV_TaxFormsDlg dialog(nullptr, app, [&opened, withData](const std::shared_ptr<DV_TaxCalcs>&,
+                                                                const std::string&, const TaxForm& form,
+                                                                const std::string& fuelType) {
+            opened.push_back(form.FormID + " " + fuelType);
+            if (form.FormID != "nyifta01") return 1;
+            return fuelType == withData ? 1 : 0;
+        });
+        modals_.OnDialog([&](QDialog& window) {
+            auto& shown = dynamic_cast<DV_TaxFormsDlg&>(window);
+            Choose(shown, 0, "2026");
+            shown.Dispatch(DV_TaxFormsDlg::kGenerate);
+            auto* list = shown.ControlAs<QListWidget>(DV_TaxFormsDlg::kJurisdictions);
+            list->findItems("NY:", Qt::MatchStartsWith).front()->setSelected(true);
+            shown.Dispatch(DV_TaxFormsDlg::kOpen);
+        });
+        dialog.Execute();
+        EXPECT_THAT(opened, ::testing::ElementsAre("nystat01 ", "nyifta01 D", "nyifta01 G", "nyifta01 GH",
+                                                   "nyifta01 NG", "nyifta01 P"));
+        std::vector<std::string> titles;
+        for (const auto& box : boxes.Shown()) titles.push_back(box.title);
+        if (*withData) {
+            EXPECT_THAT(titles, ::testing::IsEmpty());
+        } else {
+            EXPECT_THAT(titles, ::testing::ElementsAre("No Data On Form"));
+        }
+    }
 }
 
 // From the main window a form kept per fuel type gets a window of every fuel type that has data: the window of

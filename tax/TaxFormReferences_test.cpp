@@ -82,6 +82,15 @@ TEST_P(TaxFormReferencesTest, FormsTakeValuesFromTheFormsTheyReferTo) {
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].text, "Incorrect definition for reference 1");
 
+    // A form whose only reference reads a source of 0 is left as it was and holds no data.
+    DV_TaxFormWindow* zero = blank("kystat03", "kyifta01", {{"Reference1", "Other,Zero"}, {"Other", ""}});
+    zero->GetBook()->SetNumberRC(2, 1, 9);
+    client.OpenTaxFormWindow(zero, "zero");
+    EXPECT_EQ(zero->FillForm(calcs), 0);
+    EXPECT_FALSE(zero->HasData());
+    EXPECT_DOUBLE_EQ(BookFormSheet(*zero->GetBook()).Number("Other"), 9);
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+
     auto* saved = new DV_TaxFormWindow();
     client.OpenTaxFormWindow(saved, "saved.tfm");
     EXPECT_TRUE(saved->HasData());

@@ -689,6 +689,41 @@ TEST_P(TaxTemplatesTest, AQuebecReturnOfManyLinesTakesAPageHeader) {
     EXPECT_EQ(Cents(sheet.Number("ReturnTax")), Cents(tax));
 }
 
+// A Quebec return of more lines than two pages hold: the first page header follows the 14th line, the next one
+// the 29 lines after it.
+TEST_P(TaxTemplatesTest, AQuebecReturnTakesAPageHeaderEvery29LinesAfterTheFirst14) {
+    AddCompany("Laurentides Transport", "Montreal", "QC");
+    AddUnit({.id = "Q1"});
+    AddTrip("Q1", "Q1");
+    const std::vector<std::string> members =
+        Rows("Jurisdictions", "Abbreviation",
+             "TaxMember='IFTA' and Abbreviation not in ('QC', 'PQ', 'NF', 'KY', 'IN', 'VA')", "Abbreviation");
+    ASSERT_GE(members.size(), 46u);
+    for (size_t i = 0; i < 46; ++i) {
+        AddLeg({.trip = "Q1", .jurisdiction = members[i], .date = "2026-02-02", .nonToll = 100});
+    }
+    AddStop({.trip = "Q1", .jurisdiction = members[0], .date = "2026-02-02", .gallons = 400});
+    auto calcs = Quarter();
+    TaxForm form;
+    ASSERT_TRUE(calcs->ReadTaxForms(&form, "QC"));
+    auto window = Filled(form, "QC", calcs);
+    platform::ss::Book& book = *window->GetBook();
+    int first = 1;
+    while (first < 100 && book.GetTextRC(first, 2) != members[0]) ++first;
+    std::vector<int> lines, headers;
+    for (int row = first; row < first + 80; ++row) {
+        if (book.GetTextRC(row, 1) == "IFTA Number:") headers.push_back(row - first);
+        if (book.GetTextRC(row, 3) == "D") lines.push_back(row - first);
+    }
+    ASSERT_EQ(lines.size(), 46u);
+    // Each header takes four rows: a closing blank line, the box, its labels and their values.
+    EXPECT_THAT(headers, ::testing::ElementsAre(16, 16 + 4 + 29));
+    EXPECT_EQ(lines[13], 13);
+    EXPECT_EQ(lines[14], 18);
+    EXPECT_EQ(lines[42], 18 + 28);
+    EXPECT_EQ(lines[43], 18 + 29 + 4);
+}
+
 // The Canadian row of the rate matrix is what a Canadian base files with; the forms convert the U.S. row the way
 // the matrix does (US$ per gallon over 3.785 litres, to four places, at the quarter's exchange rate, to four
 // places), and the two agree for every shipped rate of the program's fuel types.
