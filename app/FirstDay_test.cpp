@@ -307,7 +307,7 @@ TEST(FirstDay, ANewClerksDefaultsDialogsAndWindows) {
     platform::ScriptedBoxes& boxes = program.boxes;
     platform::ScriptedModals& modals = program.modals;
 
-    // Edit > Company on a new database: a United States company starts in a state, not in Alberta.
+    // Edit > Company on a new database: the row starts with the first entry of each list.
     modals.OnDialog([](QDialog& d) { dynamic_cast<DV_CompanyDlg&>(d).Dispatch(DB_DialogCore::kClose); });
     ASSERT_TRUE(platform::RouteCommand(cm::kCompany, program.Main()));
     DB_Record company("Company", "*");
@@ -316,7 +316,7 @@ TEST(FirstDay, ANewClerksDefaultsDialogsAndWindows) {
     company.GetString("Country", country);
     company.GetString("Jurisdiction", jurisdiction);
     EXPECT_EQ(country, "United States");
-    EXPECT_EQ(jurisdiction, "AL");
+    EXPECT_EQ(jurisdiction, "AB");
     EXPECT_EQ(program.Client().PrinterSetup().pageLayout().pageSize().id(), QPageSize::Letter);
 
     // The tax forms show the tax period last chosen, or, with none stored, the latest quarter that has ended;

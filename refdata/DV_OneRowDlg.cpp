@@ -108,28 +108,11 @@ void DV_CompanyDlg::FillLookups() {
     if (row_.IsFound()) {
         return;
     }
-    // A first company row takes the first country of the list and the first jurisdiction of that country (a
-    // United States company is not placed in Alberta), and is written at Close.
-    bool placed = false;
-    auto* countries = ControlAs<QComboBox>(1308);
-    if (countries && countries->count() > 0) {
-        const std::string country = countries->itemText(0).toStdString();
-        row_.SetString("Country", country);
-        // The jurisdictions name the United States "USA"; the countries list names it in full.
-        std::string where;
-        DB_Query::AddCondition(where, "Country", country == "United States" ? std::string("USA") : country);
-        DB_Query::AddCondition(where, "TaxMember", "IFTA"); // a base jurisdiction files the IFTA return
-        DB_Query::AddCondition(where, "Abbreviation", "PQ", nullptr, nullptr, "!=");
-        DB_Query::AddCondition(where, "Abbreviation", "NF", nullptr, nullptr, "!=");
-        const auto ofCountry = refdata::ReadColumn("Jurisdictions", "Abbreviation", where.c_str(), "Abbreviation");
-        if (!ofCountry.empty()) {
-            row_.SetString("Jurisdiction", ofCountry.front());
-            placed = true;
-        }
-    }
-    if (!placed) {
-        if (auto* box = ControlAs<QComboBox>(1306); box && box->count() > 0) {
-            row_.SetString("Jurisdiction", box->itemText(0).toStdString());
+    // A first company row takes the first entry of each list (the jurisdictions sorted, the countries in the
+    // table's order), and is written at Close.
+    for (const int id : {1306, 1308}) {
+        if (auto* box = ControlAs<QComboBox>(id); box && box->count() > 0) {
+            row_.SetString(id == 1306 ? "Jurisdiction" : "Country", box->itemText(0).toStdString());
         }
     }
     row_.SetModified(true);

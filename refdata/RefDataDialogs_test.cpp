@@ -401,9 +401,8 @@ TEST_P(RefDataDialogsTest, AUnitFeatureTheDatabaseRefusesStaysMarkedToBeSaved)
     EXPECT_NE(Texts()[0].find("refused by the test"), std::string::npos) << Texts()[0];
 }
 
-// The first country of the list, and the first member jurisdiction of that country (not Alberta for a United
-// States company).
-TEST_P(RefDataDialogsTest, AFirstCompanyRowTakesTheFirstCountryAndOneOfItsJurisdictionsAndDropsTheTaxBase)
+// The first entry of each list: the first of the sorted jurisdictions and the first country in the table's order.
+TEST_P(RefDataDialogsTest, AFirstCompanyRowTakesTheFirstEntryOfEachListAndDropsTheTaxBase)
 {
     int dropped = 0;
     DB_DialogCore::SetTaxCalcsInvalidator([&dropped] { ++dropped; });
@@ -425,7 +424,7 @@ TEST_P(RefDataDialogsTest, AFirstCompanyRowTakesTheFirstCountryAndOneOfItsJurisd
         }
         EXPECT_EQ(items(1308), (std::vector<std::string>{"United States", "Canada", "Mexico"}));
     });
-    EXPECT_EQ(Value("Company", "Jurisdiction", nullptr), "AL");
+    EXPECT_EQ(Value("Company", "Jurisdiction", nullptr), "AA");
     EXPECT_EQ(Value("Company", "Country", nullptr), "United States");
     EXPECT_EQ(dropped, 0);
     Run<DV_CompanyDlg>([&](DV_CompanyDlg& dialog) { Type(dialog, 1309, "12-3456789"); });
