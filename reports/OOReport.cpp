@@ -145,17 +145,23 @@ bool OOReport::BuildWeightDistanceData() {
 bool OOReport::GetUnitTotals(const std::string& unit, OOUnitSummary& summary, bool oneDecimal) {
     summary = OOUnitSummary{};
     if (!unitSumsRead_) {
+        // Kept only when read whole: a read that fails, or breaks off, leaves this unit out and the next unit reads
+        // again, so that no unit after the break passes for one without data.
         DB_Query query;
         query.SetTable("OOTaxData");
         query.SetColumns("Unit, SUM(OOTaxData.TotalMiles), SUM(OOTaxData.TaxableGallons)");
         query.SetGroupBy("Unit");
         if (!query.RunSelect()) return false;
+        std::unordered_map<std::string, std::pair<double, double>> sums;
         std::string id;
         while (query.FetchNext()) {
             query.GetString(0, id);
-            unitSums_[id] = {Number(query, 1), Number(query, 2)};
+            sums[id] = {Number(query, 1), Number(query, 2)};
         }
+        const bool broken = query.FetchFailed();
         query.CloseTable();
+        if (broken) return false;
+        unitSums_ = std::move(sums);
         unitSumsRead_ = true;
     }
     const auto found = unitSums_.find(unit);

@@ -2,6 +2,7 @@
 // taxable fuel, a unit left out, Newfoundland under its old and new codes, Georgia's unwritten surcharge row,
 // light units, the rows left out when details are not asked for, and the owner and unit page breaks.
 #include "reports/OOReport.h"
+#include "reports/OUReport.h"
 
 #include "reports/ReportFixture.h"
 #include "reports/ReportWorkTables.h"
@@ -517,6 +518,38 @@ TEST_P(OOReportTest, AMileageOrCountryReadThatFailsLeavesTheNextRowAsInAWholeRun
             ASSERT_TRUE(delivered) << read.name << ", step " << step;
             EXPECT_NEAR(read.next(report), read.whole, 1e-12) << read.name << ", step " << step;
         }
+    }
+}
+
+// The over/under report reads every unit's sums of OOTaxData at its first unit. Each engine call of that read
+// failed in turn: the first unit is then left out, as when its select fails, and the next unit reads the sums again,
+// whole, rather than passing for a unit without data.
+TEST_P(OOReportTest, AUnitSumsReadThatFailsLeavesNoLaterUnitWithoutData) {
+    ASSERT_TRUE(PrepareReportWorkTables());
+    Exec("delete from OOTaxData");
+    Exec("insert into OOTaxData (Unit, State, TollMiles, TotalMiles, TaxableGallons) values "
+         "('U1', 'OH', 'N', 100, 20), ('U2', 'OH', 'N', 200, 40), ('U3', 'OH', 'N', 300, 60), "
+         "('U4', 'OH', 'N', 400, 80), ('U4', 'IN', 'N', 50, NULL)");
+    long calls = 0;
+    {
+        OUReport report;
+        OOUnitSummary summary;
+        const long before = platform::sql::EngineCalls();
+        ASSERT_TRUE(report.GetUnitTotals("U1", summary, true));
+        calls = platform::sql::EngineCalls() - before;
+    }
+    ASSERT_GT(calls, 4);
+    for (long step = 1; step <= calls; ++step) {
+        OUReport report;
+        OOUnitSummary summary;
+        platform::sql::InjectFault(step);
+        report.GetUnitTotals("U1", summary, true);
+        const bool delivered = platform::sql::FaultDelivered();
+        platform::sql::InjectFault(0);
+        ASSERT_TRUE(delivered) << "step " << step;
+        ASSERT_TRUE(report.GetUnitTotals("U4", summary, true)) << "step " << step;
+        EXPECT_EQ(summary.distance, 450) << "step " << step;
+        EXPECT_EQ(summary.fuel, 80) << "step " << step;
     }
 }
 
