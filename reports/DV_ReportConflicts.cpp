@@ -199,7 +199,7 @@ void DV_Report::GenerateFCN() {
 
     bool found = false;
     DV_ReportRow* work = list.AddRow();
-    // Writes the purchases of a section's statement; false when a statement fails.
+    // Writes the purchases of a section's statement; false when a statement fails or its read breaks off.
     auto section = [&](const std::string& term, const std::vector<std::string>& conflicts,
                        const std::vector<int>& titles) {
         std::string sectionWhere = only(conflicts);
@@ -232,8 +232,11 @@ void DV_Report::GenerateFCN() {
             rule.AddRow(text);
             found = true;
         }
+        // A read that broke off ends the report as a statement that failed does: the purchases not read may be
+        // conflicts, so the flag stays as it was.
+        const bool whole = !query.FetchFailed();
         query.CloseTable();
-        return true;
+        return whole;
     };
     // A purchase under the old or the new code of Quebec or Newfoundland and Labrador is where the trip is when
     // it has a leg under either code of the pair.

@@ -102,7 +102,16 @@ void DV_Report::GenerateTDT() {
         DV_Report& part = rule.AddRow(text);
         if (list.TripCount() % 2 == 0) part.SetRowStyle("LightShade", part.GetRowCount() - 1);
     }
+    const bool broken = query.FetchFailed();
     query.CloseTable();
+    if (broken) {
+        // The legs read before the read broke off stay; their sum is not the report's total, and the legs not
+        // read are no sign that there are none. The total is still formatted, unwritten: it ends the trip group
+        // that the formatting carries on to the next report.
+        list.FormatRow(text, total);
+        SizeTDTColumns(rule.Current());
+        return;
+    }
     if (legs > 0) {
         list.FormatRow(text, total);
         rule.AddRow(text);
@@ -163,8 +172,10 @@ void DV_Report::GenerateFDT() {
             DV_ReportData::SumRow(&total, &line);
             any = true;
         }
+        // A read that broke off keeps the purchases read before, without a total of part of them.
+        const bool broken = query.FetchFailed();
         query.CloseTable();
-        if (any) {
+        if (any && !broken) {
             list.FormatRow(text, &total);
             AddRow(text);
             SetRowStyle("Total", GetRowCount() - 1);

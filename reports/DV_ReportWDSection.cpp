@@ -165,7 +165,10 @@ void DV_Report::WDSection(DV_Report& first, const std::string& jurisdiction, DV_
         groupDistance += distance;
         groupCents += std::lround(tax * 100);
     }
+    // A read that broke off keeps the rows read before; the sums of part of them are no totals.
+    const bool broken = query.FetchFailed();
     query.CloseTable();
+    if (broken) return;
 
     FormatWDTotalLine(text, byLoad ? name + (previousLoaded == "Y" ? " Laden" : " Unladen") : name, groupDistance,
                       groupCents);

@@ -1,9 +1,10 @@
-// The list reports when the database fails them part way: every engine call of a good run of TRO, PEI, EQI, TRA,
-// IJC, UHY, BFU and FPS is failed in turn. The database layer's box tells; the report then holds the rows of the
-// good run up to where the read broke off, or the report's own answer to a statement that failed ("No Data", or
-// the threshold and rate dialogs ended without OK), never a figure made from part of the rows (a unit's reading
-// of 0, "No Miles Data" for a distance not read, a total of part of a jurisdiction, a grand total without one)
-// nor a box saying there is no data.
+// The reports when the database fails them part way: every engine call of a good run is failed in turn, for the
+// list reports TRO, PEI, EQI, TRA, IJC, UHY, BFU and FPS, and for TDT, FDT, TCN, FCN and WDT. The database layer's
+// box tells; the report then holds the rows of the good run up to where the read broke off, or the report's own
+// answer to a statement that failed ("No Data", a section's "Error", or the threshold and rate dialogs ended
+// without OK), never a figure made from part of the rows (a unit's reading of 0, "No Miles Data" for a distance
+// not read, a total of part of a jurisdiction, a grand total without one) nor a box saying there is no data or no
+// conflict.
 #include "reports/ConversionRateDialog.h"
 #include "reports/DV_Report.h"
 #include "reports/DistanceThresholdDialog.h"
@@ -148,6 +149,109 @@ TEST_P(ListReportReadFaultsTest, AReadThatBreaksOffLeavesNoFigureOfPartOfTheRows
                                                               rows[0]) != c.answersToAFailure.end();
             EXPECT_TRUE(partOfTheWhole || answer)
                 << c.code << ", step " << step << ": " << ::testing::PrintToString(rows);
+            report.DeleteNextParts();
+            gDatabase.RollbackWork();
+        }
+    }
+}
+
+// The trip and fuel details, the conflict reports and the weight-distance report, each engine call of a good run
+// failed in turn: the report holds the rows of the good run up to where the read broke off (a weight-distance
+// section whose builder failed, its "Error" row), never a total of part of the rows, a "No Data" row for rows that
+// were not read, or a conflict report that says there is no conflict.
+TEST_P(ListReportReadFaultsTest, DetailConflictAndWeightDistanceReportsKeepNoTotalOfPartOfTheRows) {
+    // A and B, both 60,000 lb, in the second quarter of 2011. TA: Ohio and Indiana, its odometers agree, and A's
+    // next trip TC starts 10 miles further (a gap); TB's odometers disagree with its distance. TC: New York,
+    // laden, as is TB's second leg. Fuel in Ohio (where TA drove), in Pennsylvania (where it did not) and under a
+    // code no jurisdiction has.
+    Exec("insert into Units (ID, FuelType, GWeight, CGWeight, AxleCount) values "
+         "('A', 'Diesel', 60000, 60000, 5), ('B', 'Diesel', 60000, 60000, 5)");
+    Exec("insert into Trips (Number, UnitID, StartDate, EndDate, StartOdometer) values "
+         "('TA', 'A', '2011-04-02 08:00:00', '2011-04-02 20:00:00', 0), "
+         "('TB', 'B', '2011-04-03 08:00:00', '2011-04-03 20:00:00', 0), "
+         "('TC', 'A', '2011-04-05 08:00:00', '2011-04-05 20:00:00', 310)");
+    Exec("insert into TripLegs (TripNumber, LegSequence, Jurisdiction, EnterDate, TollMiles, NonTollMiles, "
+         "ExitOdometer, Taxable, Loaded) values "
+         "('TA', 1, 'OH', '2011-04-02 08:00:00', 0, 100, 100, 'Y', 'Y'), "
+         "('TA', 2, 'IN', '2011-04-02 12:00:00', 0, 200, 300, 'Y', 'Y'), "
+         "('TB', 1, 'OH', '2011-04-03 08:00:00', 0, 50, 60, 'Y', 'Y'), "
+         "('TB', 2, 'NY', '2011-04-03 12:00:00', 0, 70, 130, 'Y', 'Y'), "
+         "('TC', 1, 'NY', '2011-04-05 08:00:00', 0, 40, 350, 'Y', 'Y')");
+    Exec("insert into TripStops (TripNumber, StopSequence, Jurisdiction, StopDate, Gallons, Cost, Taxable) values "
+         "('TA', 1, 'OH', '2011-04-02 09:00:00', 10, 40, 'Y'), ('TA', 2, 'PA', '2011-04-02 13:00:00', 20, 70, 'Y'), "
+         "('TB', 1, 'ZZ', '2011-04-03 09:00:00', 5, 20, 'N')");
+    Exec("update Jurisdictions set TaxCalcMethod='GWM' where Abbreviation='NY'");
+    Exec("insert into WeightDistRates (Year, Quarter, Jurisdiction, LoLimit, HiLimit, Special, Equip, Loaded, "
+         "FuelType, Toll, Rate) values (2011, 1, 'NY', 58001, 60000, 'GWM', NULL, 'Y', NULL, 'N', 0.0308)");
+    for (const char* code : {"TDT", "FDT", "TCN", "FCN", "WDT"}) {
+        SetQuarterOptions(*this, code, 2, 2011, false);
+        Options(code, "SortCode='DTE'");
+    }
+    Options("WDT", "RestrictByJuris='Y'");
+    Exec("insert into SelectedStates (SelectionCode, Jurisdiction) values ('WDT', 'NY')");
+    gDatabase.CommitWork();
+
+    struct Case {
+        const char* code;
+        std::vector<std::string> answersToAFailure;  // whole reports a failed step may give instead
+        std::size_t wholeRows;                       // rows of the good run (the fixture's check)
+        const char* change = nullptr;                // a change of the fixture kept from this case on
+    } cases[] = {
+        {"TDT", {}, 6},         // five legs and the total
+        {"FDT", {}, 4},         // three purchases and the total
+        {"TCN", {}, 2},         // TA's gap, TB's odometers
+        {"FCN", {}, 8},         // two sections of titles; PA and ZZ, then ZZ
+        {"WDT", {"Error"}, 7},  // the title rows, A and B laden, the laden total and New York's
+        // Without the purchase in the unknown code, the first section's PA is the one conflict: a read of it that
+        // breaks off must not pass for a selection without conflicts.
+        {"FCN", {}, 6, "delete from TripStops where Jurisdiction='ZZ'"},
+    };
+    for (const Case& c : cases) {
+        if (c.change != nullptr) {
+            Exec(c.change);
+            gDatabase.CommitWork();
+        }
+        std::vector<std::string> whole;
+        long calls = 0;
+        boxes.Clear();
+        {
+            DV_Report report(c.code, 1);
+            const long before = platform::sql::EngineCalls();
+            report.Generate();
+            calls = platform::sql::EngineCalls() - before;
+            whole = Rows(report);
+            EXPECT_TRUE(report.success) << c.code;
+            EXPECT_EQ(report.next, nullptr) << c.code;
+            gDatabase.RollbackWork();
+        }
+        ASSERT_EQ(whole.size(), c.wholeRows) << c.code << ": " << ::testing::PrintToString(whole);
+        ASSERT_TRUE(boxes.Shown().empty()) << c.code;
+        ASSERT_GT(calls, 2) << c.code;
+        for (long step = 1; step <= calls; ++step) {
+            DV_Report report(c.code, 1);
+            boxes.Clear();
+            platform::sql::InjectFault(step);
+            report.Generate();
+            const bool delivered = platform::sql::FaultDelivered();
+            platform::sql::InjectFault(0);
+            ASSERT_TRUE(delivered) << c.code << ", step " << step;
+            // The conflict reports keep the flag they had: what they read is shown, never "no conflicts found".
+            EXPECT_TRUE(report.success) << c.code << ", step " << step;
+            for (const auto& box : boxes.Shown()) {
+                EXPECT_NE(box.title, "Trip Conflict Report") << c.code << ", step " << step << ": " << box.text;
+            }
+            const std::vector<std::string> rows = Rows(report);
+            const bool partOfTheWhole =
+                rows.size() <= whole.size() && std::equal(rows.begin(), rows.end(), whole.begin());
+            const bool answer = rows.size() == 1 && std::find(c.answersToAFailure.begin(), c.answersToAFailure.end(),
+                                                              rows[0]) != c.answersToAFailure.end();
+            EXPECT_TRUE(partOfTheWhole || answer)
+                << c.code << ", step " << step << ": " << ::testing::PrintToString(rows);
+            // A failure that changed what the report shows is told (a planner setting the server could not take
+            // changes nothing).
+            if (rows != whole) {
+                EXPECT_FALSE(boxes.Shown().empty()) << c.code << ", step " << step;
+            }
             report.DeleteNextParts();
             gDatabase.RollbackWork();
         }

@@ -145,17 +145,23 @@ bool OOReport::BuildWeightDistanceData() {
 bool OOReport::GetUnitTotals(const std::string& unit, OOUnitSummary& summary, bool oneDecimal) {
     summary = OOUnitSummary{};
     if (!unitSumsRead_) {
+        // Kept only when read whole: a read that fails, or breaks off, leaves this unit out and the next unit reads
+        // again, so that no unit after the break passes for one without data.
         DB_Query query;
         query.SetTable("OOTaxData");
         query.SetColumns("Unit, SUM(OOTaxData.TotalMiles), SUM(OOTaxData.TaxableGallons)");
         query.SetGroupBy("Unit");
         if (!query.RunSelect()) return false;
+        std::unordered_map<std::string, std::pair<double, double>> sums;
         std::string id;
         while (query.FetchNext()) {
             query.GetString(0, id);
-            unitSums_[id] = {Number(query, 1), Number(query, 2)};
+            sums[id] = {Number(query, 1), Number(query, 2)};
         }
+        const bool broken = query.FetchFailed();
         query.CloseTable();
+        if (broken) return false;
+        unitSums_ = std::move(sums);
         unitSumsRead_ = true;
     }
     const auto found = unitSums_.find(unit);
@@ -201,18 +207,24 @@ void OOReport::ReadStateRow(const DB_Query& query, OOStateRow& row, bool without
 
 void OOReport::ComputeStateRow(OOStateRow& row, double average) const {
     if (!countriesRead_) {
+        // Kept only when read whole: a read that fails, or breaks off, leaves this row as read and the next row
+        // reads again.
         DB_Query query;
         query.SetTable("Jurisdictions");
         query.SetColumns("Abbreviation, Country");
         if (!query.RunSelect()) return;
+        std::unordered_map<std::string, std::string> countries;
         std::string abbreviation, country;
         while (query.FetchNext()) {
             query.GetString(0, abbreviation);
             country.clear();
             if (!query.IsNull(1)) query.GetString(1, country);
-            countries_[abbreviation] = country;
+            countries[abbreviation] = country;
         }
+        const bool broken = query.FetchFailed();
         query.CloseTable();
+        if (broken) return;
+        countries_ = std::move(countries);
         countriesRead_ = true;
     }
     const auto found = countries_.find(row.state.substr(0, 2));
@@ -243,7 +255,10 @@ void OOReport::ComputeStateRow(OOStateRow& row, double average) const {
 
 void OOReport::AddMileageTax(OOStateRow& row, const std::string& unit) const {
     if (!mileageRead_) {
-        // New York's rows one by one; elsewhere the distance summed per unit, jurisdiction and rate.
+        // New York's rows one by one; elsewhere the distance summed per unit, jurisdiction and rate. Kept only when
+        // both reads are whole: a read that fails, or breaks off, adds nothing to this row and the next row reads
+        // both again (never New York's rows twice).
+        std::map<std::pair<std::string, std::string>, std::vector<std::pair<double, double>>> mileage;
         for (const bool newYork : {true, false}) {
             DB_Query query;
             query.SetTable("WDTaxData");
@@ -261,10 +276,13 @@ void OOReport::AddMileageTax(OOStateRow& row, const std::string& unit) const {
                 query.GetString(0, id);
                 state.clear();
                 if (!query.IsNull(1)) query.GetString(1, state);
-                mileage_[{id, state}].emplace_back(Number(query, 2), Number(query, 3));
+                mileage[{id, state}].emplace_back(Number(query, 2), Number(query, 3));
             }
+            const bool broken = query.FetchFailed();
             query.CloseTable();
+            if (broken) return;
         }
+        mileage_ = std::move(mileage);
         mileageRead_ = true;
     }
     const auto found = mileage_.find({unit, row.state});
@@ -392,7 +410,9 @@ void OOReport::Generate() {
             query.GetString(3, surcharge);
             rates[fuel][state].emplace_back(Number(query, 2), surcharge == "Y");
         }
-        if (ratesRead) query.CloseTable();
+        // Rates read in part would leave a jurisdiction out of the units' rows and totals: they count as not read.
+        if (ratesRead && query.FetchFailed()) ratesRead = false;
+        query.CloseTable();
         for (auto& [fuel, states] : rates) {
             for (auto& [state, list] : states) {
                 std::stable_sort(list.begin(), list.end(),
@@ -538,8 +558,10 @@ void OOReport::Generate() {
         WriteUnitTotal(*current, unitTotals);
         previousOwner = owner;
     }
+    // The units after a read that broke off are not in the owner's or the report's sums: no closing totals then.
+    const bool unitsBroken = unitsQuery.FetchFailed();
     unitsQuery.CloseTable();
-    if (!firstUnit) {
+    if (!firstUnit && !unitsBroken) {
         current->AddRow("");
         current->AddRow("Owner: " + previousOwner);
         current->SetCellStyle("ColUnitOO", current->GetRowCount() - 1, 0);

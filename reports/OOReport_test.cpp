@@ -2,6 +2,7 @@
 // taxable fuel, a unit left out, Newfoundland under its old and new codes, Georgia's unwritten surcharge row,
 // light units, the rows left out when details are not asked for, and the owner and unit page breaks.
 #include "reports/OOReport.h"
+#include "reports/OUReport.h"
 
 #include "reports/ReportFixture.h"
 #include "reports/ReportWorkTables.h"
@@ -9,10 +10,13 @@
 
 #include "foundation/report/RPT_Style.h"
 #include "platform/os/MessageBox.h"
+#include "platform/sql/FaultInjection.h"
 #include "platform/window/Application.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -380,6 +384,173 @@ TEST_P(OOReportTest, RowsPastTheLimitContinueInASecondPartUnderTheSameHeadings) 
     EXPECT_EQ(*second.GetRowText(second.GetRowCount() - 1),
               Row("GRAND TOTAL", {410000, 410000, 0, 82000, 82000, 0, 0, 0, 0}));
     report.DeleteNextParts();
+}
+
+// Every engine call of a good run failed in turn. Whatever the database layer's box then says, the report lists
+// every unit or ends without its closing totals: a grand total never stands under part of the units. A unit with
+// its total shows every jurisdiction row of the good run: rates read in part count as rates not read (the units
+// keep their headings alone, as when the rates cannot be selected).
+TEST_P(OOReportTest, AReadThatBreaksOffLeavesNoTotalOfPartOfTheUnitsOrRates) {
+    // The state cells of each unit's rows, by the unit's heading, and the headings in order.
+    struct Shown {
+        std::vector<std::string> headings;
+        std::map<std::string, std::vector<std::string>> states;
+        bool grandTotal = false;
+    };
+    auto read = [](const std::vector<std::string>& rows) {
+        Shown shown;
+        std::string heading;
+        for (const std::string& row : rows) {
+            const std::string first = row.substr(0, row.find('\t'));
+            if (row.find("\tUnit: ") != std::string::npos) {
+                heading = row.substr(0, row.find("\tTotal "));
+                shown.headings.push_back(heading);
+            } else if (first == "UNIT TOTAL") {
+                shown.states[heading].push_back(first);
+            } else if (first == "GRAND TOTAL") {
+                shown.grandTotal = true;
+            } else if (!heading.empty() && !row.empty() && first.rfind("Owner", 0) != 0 &&
+                       first.find("TOTAL") == std::string::npos) {
+                shown.states[heading].push_back(first);
+            }
+        }
+        return shown;
+    };
+    const std::vector<std::string> wholeRows = Generate(true, false);
+    ASSERT_EQ(wholeRows, Expected());
+    const Shown whole = read(wholeRows);
+    long calls = 0;
+    {
+        boxes.Answer(platform::BoxAnswer::Yes);
+        boxes.Answer(platform::BoxAnswer::No);
+        OOReport report(1, "OOR");
+        const long before = platform::sql::EngineCalls();
+        report.Generate();
+        calls = platform::sql::EngineCalls() - before;
+    }
+    ASSERT_GT(calls, 5);
+    for (long step = 1; step <= calls; ++step) {
+        boxes.Answer(platform::BoxAnswer::Yes);
+        boxes.Answer(platform::BoxAnswer::No);
+        OOReport report(1, "OOR");
+        platform::sql::InjectFault(step);
+        report.Generate();
+        const bool delivered = platform::sql::FaultDelivered();
+        platform::sql::InjectFault(0);
+        ASSERT_TRUE(delivered) << "step " << step;
+        std::vector<std::string> rows;
+        for (unsigned row = 0; row < report.GetRowCount(); ++row) rows.push_back(*report.GetRowText(row));
+        const Shown shown = read(rows);
+        if (shown.grandTotal) {
+            EXPECT_EQ(shown.headings, whole.headings) << "step " << step << ": " << ::testing::PrintToString(rows);
+        }
+        for (const auto& [heading, states] : shown.states) {
+            const auto found = whole.states.find(heading);
+            ASSERT_NE(found, whole.states.end()) << heading;
+            if (states.empty() || states.back() != "UNIT TOTAL") continue;
+            EXPECT_EQ(states, found->second) << "step " << step << ": " << ::testing::PrintToString(rows);
+        }
+        report.DeleteNextParts();
+    }
+}
+
+// The weight-distance rows and the jurisdictions' countries are read at a report's first row that needs them, each
+// engine call of those reads failed in turn: the row then gets nothing (mileage) or stays as read (country), and the
+// next row reads them whole, so it is computed as in a report without the failure: New York's rows counted once
+// (in Canadian dollars at 0.80 US$, 101 x 0.0385 twice), Ontario's rate converted as Canada's (no rounding per
+// litre before the currency).
+TEST_P(OOReportTest, AMileageOrCountryReadThatFailsLeavesTheNextRowAsInAWholeRun) {
+    ASSERT_TRUE(PrepareTaxWorkTables());
+    ASSERT_TRUE(EmptyTaxWorkTable("WDTaxData"));
+    Exec("insert into WDTaxData (UnitID, State, Miles, Rate) values ('U1', 'NY', 100.5, 0.0308), "
+         "('U1', 'NY', 100.5, 0.0308), ('U1', 'KY', 100.5, 0.0285), ('U1', 'KY', 100.5, 0.0285)");
+    Exec("update SelectionOptions set FuelUnitsReport='L', CurrencyUnitsRpt='CDN' where SelectionCode='OOR'");
+    auto mileage = [](OOReport& report, const char* state) {
+        OOStateRow row;
+        row.state = state;
+        report.AddMileageTax(row, "U1");
+        return row.mileageTax;
+    };
+    // Ontario's 0.04 US$ a gallon at 0.80 US$ per C$: 0.0132 C$ a litre; rounded per litre first, as for a
+    // jurisdiction of no country, 0.0133.
+    auto rate = [](OOReport& report, const char* state) {
+        OOStateRow row;
+        row.state = state;
+        row.taxable = 100;
+        row.rate = 0.04;
+        report.ComputeStateRow(row, 5);
+        return row.rate;
+    };
+    {
+        OOReport report(1, "OOR");
+        report.conversionRate = 0.8;
+        ASSERT_NEAR(mileage(report, "NY"), 7.78, 1e-9);
+        ASSERT_NEAR(mileage(report, "KY"), 7.16, 1e-9);
+        ASSERT_NEAR(rate(report, "ON"), 0.0132, 1e-12);
+        ASSERT_NEAR(rate(report, "XX"), 0.0133, 1e-12);
+    }
+    struct Read {
+        const char* name;
+        std::function<double(OOReport&)> first, next;
+        double whole;
+    };
+    for (const Read& read : std::vector<Read>{
+             {"mileage", [&](OOReport& r) { return mileage(r, "NY"); }, [&](OOReport& r) { return mileage(r, "NY"); },
+              7.78},
+             {"country", [&](OOReport& r) { return rate(r, "ON"); }, [&](OOReport& r) { return rate(r, "ON"); },
+              0.0132}}) {
+        long calls = 0;
+        {
+            OOReport report(1, "OOR");
+            report.conversionRate = 0.8;
+            const long before = platform::sql::EngineCalls();
+            read.first(report);
+            calls = platform::sql::EngineCalls() - before;
+        }
+        ASSERT_GT(calls, 3) << read.name;
+        for (long step = 1; step <= calls; ++step) {
+            OOReport report(1, "OOR");
+            report.conversionRate = 0.8;
+            platform::sql::InjectFault(step);
+            read.first(report);
+            const bool delivered = platform::sql::FaultDelivered();
+            platform::sql::InjectFault(0);
+            ASSERT_TRUE(delivered) << read.name << ", step " << step;
+            EXPECT_NEAR(read.next(report), read.whole, 1e-12) << read.name << ", step " << step;
+        }
+    }
+}
+
+// The over/under report reads every unit's sums of OOTaxData at its first unit. Each engine call of that read
+// failed in turn: the first unit is then left out, as when its select fails, and the next unit reads the sums again,
+// whole, rather than passing for a unit without data.
+TEST_P(OOReportTest, AUnitSumsReadThatFailsLeavesNoLaterUnitWithoutData) {
+    ASSERT_TRUE(PrepareReportWorkTables());
+    Exec("delete from OOTaxData");
+    Exec("insert into OOTaxData (Unit, State, TollMiles, TotalMiles, TaxableGallons) values "
+         "('U1', 'OH', 'N', 100, 20), ('U2', 'OH', 'N', 200, 40), ('U3', 'OH', 'N', 300, 60), "
+         "('U4', 'OH', 'N', 400, 80), ('U4', 'IN', 'N', 50, NULL)");
+    long calls = 0;
+    {
+        OUReport report;
+        OOUnitSummary summary;
+        const long before = platform::sql::EngineCalls();
+        ASSERT_TRUE(report.GetUnitTotals("U1", summary, true));
+        calls = platform::sql::EngineCalls() - before;
+    }
+    ASSERT_GT(calls, 4);
+    for (long step = 1; step <= calls; ++step) {
+        OUReport report;
+        OOUnitSummary summary;
+        platform::sql::InjectFault(step);
+        report.GetUnitTotals("U1", summary, true);
+        const bool delivered = platform::sql::FaultDelivered();
+        platform::sql::InjectFault(0);
+        ASSERT_TRUE(delivered) << "step " << step;
+        ASSERT_TRUE(report.GetUnitTotals("U4", summary, true)) << "step " << step;
+        EXPECT_EQ(summary.distance, 450) << "step " << step;
+        EXPECT_EQ(summary.fuel, 80) << "step " << step;
+    }
 }
 
 DERVANE_DB_TEST_SUITE(OOReportTest);
