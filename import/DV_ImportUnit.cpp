@@ -347,16 +347,17 @@ bool DV_ImportUnit::WriteUnit(UnitRecord& record) {
         }
         written = units_.Execute();
     } else {
-        // An existing unit changes only in the columns the line gives; it stays active or retired as it was.
+        // An existing unit changes only in the columns the line gives (its comments and the rest kept); a retired
+        // unit that a line gives a fleet is in service again.
         std::string where;
         DB_Query::MakeCondition(where, "ID", record.ID);
         DB_Record row("Units", "*", where.c_str());
         if (row.Read()) {
             SetColumns(row, record, false);
+            if (record.found == "N") row.SetString("ActiveUnit", "Y");
             row.SetModified(true);
             written = row.Save();
         }
-        if (written && record.found == "N") SetStatus(1, kRetired, "|");
     }
     if (!written) SetStatus(0, kNotWritten, "|");
     return written;

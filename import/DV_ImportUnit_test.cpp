@@ -1,6 +1,6 @@
 // The unit importer on both engines: new units take the line's values and the columns' defaults; an existing unit
-// changes only in the columns the line gives and stays active or retired as it was; fleets are assigned from the
-// assignment date on; a format without the fleet field only adds units; every flaw is reported.
+// changes only in the columns the line gives, and a retired one given a fleet is active again; fleets are assigned
+// from the assignment date on; a format without the fleet field only adds units; every flaw is reported.
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -127,8 +127,9 @@ TEST_P(UnitImportTest, NewExistingAndRetiredUnitsWithTheirFleets) {
     EXPECT_EQ(Row("N1"), "Y|Joe||80000|33000|M|EAST|3|");
     // Existing: only the columns the line gives; comments, CG weight, odometer unit and axles kept.
     EXPECT_EQ(Row("U1"), "Y|Max|keep me|50000|31000|K|EAST|3|");
-    // Retired: updated, still retired, its comments kept.
-    EXPECT_EQ(Row("OLD"), "N|Eve|retired 2025|0|29000|K|EAST|2|");
+    // Retired: updated and active again, its comments kept, assigned to its fleet.
+    EXPECT_EQ(Row("OLD"), "Y|Eve|retired 2025|0|29000|K|EAST|2|");
+    EXPECT_EQ(DBCountRows("UnitHistory", "UnitID = 'OLD' and FleetName = 'EAST'"), 1);
     // A new unit whose fleet is unknown is made without one; an axle count that does not read is 0.
     EXPECT_EQ(Row("N2"), "Y|Kim||80000|28000|M||0|");
     EXPECT_EQ(DBCountRows("UnitHistory", "UnitID = 'N2'"), 0);
@@ -143,14 +144,14 @@ TEST_P(UnitImportTest, NewExistingAndRetiredUnitsWithTheirFleets) {
     EXPECT_FALSE(says(1, "")) << report;
     EXPECT_TRUE(says(2, "Odometer records not specified")) << report;
     EXPECT_TRUE(says(2, "Axle count not specifed")) << report;
-    EXPECT_NE(report.find("Line 3\t : Unit already exists in historic records."), std::string::npos) << report;
+    EXPECT_EQ(report.find("historic records"), std::string::npos) << report;
     EXPECT_TRUE(says(4, "Unknown odometer records"));
     EXPECT_TRUE(says(4, "Invalid axle count"));
     EXPECT_TRUE(says(4, "Invalid fleet id"));
     EXPECT_TRUE(says(5, "Invalid fleet id")) << "an existing unit with an unknown fleet: nothing written";
     EXPECT_TRUE(says(6, "Unit is not specified"));
-    EXPECT_EQ(importer.GoodCount(), 1);
-    EXPECT_EQ(importer.BadCount(), 5);
+    EXPECT_EQ(importer.GoodCount(), 2);
+    EXPECT_EQ(importer.BadCount(), 4);
 }
 
 TEST_P(UnitImportTest, WithoutTheFleetFieldOnlyNewUnitsAreAdded) {
