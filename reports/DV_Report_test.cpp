@@ -241,6 +241,15 @@ TEST_P(DV_ReportTest, RestrictionJoinsAreStandardSqlThatRuns) {
     // Unit U5 and trip T5 are selected but outside fleet North: only T1's three legs.
     EXPECT_EQ(DBCountRows(table.c_str(), where.c_str()), 3);
 
+    // The units kept for the report join only while their option says so: fleet North's legs of every unit.
+    Options("JTR", "RestrictByUnits='N', RestrictByTrips='N'");
+    DV_Report anyUnit("JTR", 1);
+    table.clear();
+    where.clear();
+    anyUnit.BuildRestrictionJoin(table, where, "TripLegs");
+    EXPECT_EQ(where, "SelectedFleets.SelectionCode='JTR'");
+    EXPECT_EQ(DBCountRows(table.c_str(), where.c_str()), 8);
+
     std::string trailerTable, trailerWhere;
     Options("JTR", "RestrictByTrailers='N', RestrictByTrips='N'");
     DV_Report trailers("JTR", 1);

@@ -236,6 +236,30 @@ TEST_P(WDSectionTest, ChosenJurisdictionsGetSectionsInTheirOrderAndOthersNotAppl
               (std::vector<std::string>{"ID", "LBS", "Miles", "", "Canadian Dollars/Miles", "Canadian Dollars"}));
 }
 
+// Without chosen jurisdictions the year of the range's last day picks the sections: Arizona's until 1997, Idaho's
+// until 2001, then Kentucky, New Mexico, New York and Oregon. No classes are kept for those years, so each section
+// is its error row and the rows count the sections.
+TEST_P(WDSectionTest, TheYearOfTheRangesEndPicksTheTaxingJurisdictions) {
+    struct Case {
+        const char* from;
+        const char* to;
+        std::size_t sections;
+    } cases[] = {{"1997-01-01", "1997-12-31", 6},
+                 {"1997-12-01", "1998-01-31", 5},
+                 {"2001-01-01", "2001-12-31", 5},
+                 {"2001-12-01", "2002-01-31", 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " .. " + c.to);
+        Exec(std::string("update SelectionOptions set RestrictByDate='D', FromDate='") + c.from + "', ToDate='" +
+             c.to + "' where SelectionCode='WDT'");
+        boxes.Clear();
+        DV_Report report("WDT", 1);
+        report.GenerateWDT();
+        EXPECT_EQ(Rows(report), std::vector<std::string>(c.sections, "Error"));
+        EXPECT_EQ(boxes.Shown().size(), c.sections);
+    }
+}
+
 DERVANE_DB_TEST_SUITE(WDSectionTest);
 
 } // namespace
