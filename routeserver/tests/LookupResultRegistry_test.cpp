@@ -61,3 +61,22 @@ TEST(LookupResultRegistry, FindRemoveAndClear) {
     EXPECT_EQ(registry.Count(), 0u);
     EXPECT_EQ(registry.Find(3), nullptr);
 }
+
+// Removing an entry closes the gap: the later entries move up in their order. With two entries of trip 1 behind
+// the one removed, the earlier of them still answers (a removal that filled the gap with the last entry would
+// put the later one first).
+TEST(LookupResultRegistry, RemovingKeepsTheOrderOfTheOthers) {
+    LookupResultRegistry registry;
+    int destroyed = 0;
+    registry.Add(Entry(2, 20, destroyed));
+    registry.Add(Entry(1, 10, destroyed));
+    registry.Add(Entry(3, 30, destroyed));
+    registry.Add(Entry(1, 11, destroyed));
+    EXPECT_TRUE(registry.Remove(2));
+    EXPECT_EQ(registry.Count(), 3u);
+    EXPECT_EQ(registry.Find(1)->count, 10);
+    EXPECT_EQ(registry.Find(3)->count, 30);
+    EXPECT_TRUE(registry.Remove(1));
+    EXPECT_EQ(registry.Find(1)->count, 11);
+    EXPECT_EQ(destroyed, 2);
+}
