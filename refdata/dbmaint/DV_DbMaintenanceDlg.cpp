@@ -60,7 +60,18 @@ void DV_DbMaintenanceDlg::SetupWindow() {
 
 void DV_DbMaintenanceDlg::TransferData(platform::Transfer direction) {
     DB_PropDlg::TransferData(direction);
-    tab4_->TransferData(direction);
+    if (direction == platform::Transfer::Set)
+        tab4_->LoadReminder();
+    else
+        SaveReminder();
+}
+
+bool DV_DbMaintenanceDlg::SaveReminder() {
+    tab4_->StoreReminder();
+    if (!SaveAndCommit(&tab4_->Settings()))
+        return false;
+    tab4_->Saved();
+    return true;
 }
 
 bool DV_DbMaintenanceDlg::IsModified() { return tab4_->IsModified(); }

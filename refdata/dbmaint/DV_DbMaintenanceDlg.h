@@ -22,6 +22,9 @@ public:
 
     void TransferData(platform::Transfer direction) override;
     bool IsModified() override;
+    // Stores the backup page's reminder, saves and commits it; a refused save or commit is rolled back and keeps
+    // the sheet open on Close with what was chosen. True when committed.
+    bool SaveReminder();
     // Undo puts the backup page back as it was read.
     void CmUndo() override;
 

@@ -368,7 +368,7 @@ void DV_DbMntnnceTab3Dlg::CmDelete() {
 // ---- Backup ----
 
 DV_DbMntnnceTab4Dlg::DV_DbMntnnceTab4Dlg(DV_DbMaintenanceDlg* sheet)
-    : DB_PropPage(sheet, 704, 704), settings_("SystemSettings", "*") {
+    : DB_PropPage(sheet, 704, 704), sheet_(sheet), settings_("SystemSettings", "*") {
     settings_.Read();
     radios_[0] = new DB_RadioButton(this, kNever, "BackUpReminder", &settings_, "N");
     radios_[1] = new DB_RadioButton(this, kDaily, "BackUpReminder", &settings_, "A");
@@ -428,13 +428,5 @@ void DV_DbMntnnceTab4Dlg::TransferData(platform::Transfer direction) {
         LoadReminder();
         return;
     }
-    StoreReminder();
-    if (!settings_.IsModified())
-        return;
-    if (settings_.Save() && gDatabase.CommitWork()) {
-        weekDayChanged_ = false;
-        return;
-    }
-    gDatabase.RollbackWork();
-    ShowErrorText("The backup reminder could not be saved.");
+    sheet_->SaveReminder();
 }

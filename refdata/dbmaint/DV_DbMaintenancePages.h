@@ -66,15 +66,20 @@ public:
     static constexpr int kNever = 740, kDaily = 741, kWeekly = 742, kWeekDay = 743;
     explicit DV_DbMntnnceTab4Dlg(DV_DbMaintenanceDlg* sheet);
 
+    // "set" shows the stored reminder; "get" (leaving the page) stores, saves and commits it through the sheet.
     void TransferData(platform::Transfer direction) override;
     bool IsModified() override;
     void LoadReminder();
     void StoreReminder();
+    DB_Record& Settings() { return settings_; }
+    // The reminder is saved: a new week day is no longer a change.
+    void Saved() { weekDayChanged_ = false; }
     // Reads the row again and shows it.
     void Undo();
     void WeekDayChanged();
 
 private:
+    DV_DbMaintenanceDlg* sheet_;
     DB_Record settings_;
     DB_RadioButton* radios_[3];
     bool weekDayChanged_ = false;

@@ -579,6 +579,26 @@ TEST_P(DbMaintWindowTest, BackupReminderIsStoredWhenTheSheetCloses) {
     });
 }
 
+// A reminder the database refuses is told, and Close keeps the sheet open with what was chosen; once the database
+// takes it, Close saves it.
+TEST_P(DbMaintWindowTest, ABackupReminderTheDatabaseRefusesKeepsTheSheetOpen) {
+    RefuseWrites("SystemSettings", "update");
+    WithSheet([&](DV_DbMaintenanceDlg& sheet) {
+        DV_DbMntnnceTab4Dlg* page = sheet.BackupPage();
+        page->ControlAs<QRadioButton>(DV_DbMntnnceTab4Dlg::kWeekly)->click();
+        page->ControlAs<QComboBox>(DV_DbMntnnceTab4Dlg::kWeekDay)->setCurrentIndex(4);
+        page->WeekDayChanged();
+        sheet.Dispatch(DB_DialogCore::kClose);
+        EXPECT_TRUE(sheet.isVisible());
+        EXPECT_TRUE(page->ControlAs<QRadioButton>(DV_DbMntnnceTab4Dlg::kWeekly)->isChecked());
+        EXPECT_EQ(page->ControlAs<QComboBox>(DV_DbMntnnceTab4Dlg::kWeekDay)->currentText().toStdString(), "Friday");
+        EXPECT_NE(LastBoxText().find("refused by the test"), std::string::npos) << LastBoxText();
+        EXPECT_EQ(Count("select count(*) from SystemSettings where BackUpReminder = 'N'"), 1);
+        AllowWrites("SystemSettings", "update");
+    });
+    EXPECT_EQ(Count("select count(*) from SystemSettings where BackUpReminder = 'W' and BackUpWeekDay = 5"), 1);
+}
+
 // The text viewer of the settings is started with the file as its argument: the archive note after an archive
 // (awaited), and the log on Show Log even when there is no log yet.
 TEST_P(DbMaintWindowTest, TheSettingsViewerShowsTheArchiveNoteAndTheLog) {
