@@ -57,7 +57,10 @@ void DV_Report::GenerateTDT() {
     std::string where = DateTerm("StartDate", "Trips");
     std::string table;
     BuildRestrictionJoin(table, where, "TripLegs");
-    const std::string selected = JurisdictionTerm("TripLegs");
+    // The trip details list one jurisdiction's legs: the first selected jurisdiction read (the selection page
+    // stores one).
+    std::string selected;
+    if (!jurisdictions.empty()) DB_Query::MakeCondition(selected, "Jurisdiction", jurisdictions.front(), "TripLegs");
     if (!selected.empty()) where = where.empty() ? selected : where + " AND " + selected;
     DB_Query query(table.c_str(),
                    "TripLegs.TripNumber, Trips.UnitID, Trips.Driver, TripLegs.Jurisdiction, TripLegs.EnterDate, "
