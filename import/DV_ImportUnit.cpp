@@ -46,6 +46,16 @@ constexpr Message kMessages[] = {
     {1, kBadValue, 751},         {2, kIdTooLong2, 1264},
 };
 
+// The stored distance unit of an odometer text: the letter alone in either case is "K" or "M"; any other text of
+// kilometres ("km", "Kilometers") is "K", since stored empty it would read as miles; any other text is empty, which
+// reads as miles ("Miles").
+std::string OdometerLetter(const std::string& text) {
+    if (text == "k" || text == "K") return "K";
+    if (text == "m" || text == "M") return "M";
+    if (!text.empty() && (text[0] == 'k' || text[0] == 'K')) return "K";
+    return {};
+}
+
 std::string Upper(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
@@ -181,10 +191,10 @@ bool DV_ImportUnit::ParseLine(const std::string& line, UnitRecord& record) {
         case unitfield::kCostNew: longField(record.CostNew, 0x4, kBadValue); break;
         case unitfield::kOdometer: {
             if (missing(1, kOdometerMissing)) break;
-            // The distance unit is the first letter of the text, upper-cased: "Miles" is "M", "km" is "K".
+            // A text of miles or kilometres is known by its first letter; the letter stored is OdometerLetter's.
             const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
             if (letter == 'M' || letter == 'K') {
-                record.OdometerRecords = std::string(1, letter);
+                record.OdometerRecords = text;
                 give(field);
             } else {
                 SetStatus(1, kBadOdometer, "|");
@@ -315,8 +325,8 @@ void DV_ImportUnit::SetColumns(DB_Query& row, const UnitRecord& record, bool all
     wide(unitfield::kCGWeight, "CGWeight", record.CGWeight);
     wide(unitfield::kGWeight, "GWeight", record.GWeight);
     wide(unitfield::kUWeight, "UWeight", record.UWeight);
-    // An odometer unit that does not read keeps the column's default (a new unit) or the unit's own.
-    if (record.given & (1ul << unitfield::kOdometer)) row.SetString("OdometerRecords", record.OdometerRecords);
+    // An odometer unit that does not read keeps the format's default (a new unit) or the unit's own.
+    text(unitfield::kOdometer, "OdometerRecords", OdometerLetter(record.OdometerRecords));
     nullable(unitfield::kFleet, "FleetID", record.FleetID);
     text(unitfield::kAge, "Age", record.Age);
     wide(unitfield::kPrice, "PurchasePrice", record.PurchasePrice);
@@ -337,14 +347,6 @@ bool DV_ImportUnit::WriteUnit(UnitRecord& record) {
         // A new unit: the line's values, the defaults of the format's fields, the columns' own defaults.
         units_.SetString("ID", record.ID);
         SetColumns(units_, record, true);
-        if (!(record.given & (1ul << unitfield::kOdometer))) {
-            // No odometer unit read from the line: the format's default one (its first letter, as a line's), else
-            // miles.
-            const std::string fallback = format_.DefaultValue(unitfield::kOdometer);
-            const char letter =
-                fallback.empty() ? 'M' : static_cast<char>(std::toupper(static_cast<unsigned char>(fallback[0])));
-            units_.SetString("OdometerRecords", letter == 'K' ? "K" : "M");
-        }
         written = units_.Execute();
     } else {
         // An existing unit changes only in the columns the line gives (its comments and the rest kept); a retired

@@ -123,8 +123,8 @@ TEST_P(UnitImportTest, NewExistingAndRetiredUnitsWithTheirFleets) {
     DV_ImportUnit importer(progress, file.string(), false, nullptr, format);
     EXPECT_EQ(importer.Run(), 1);
     gDatabase.CommitWork();
-    // New: the line's values, "Miles" is "M", the other columns their defaults.
-    EXPECT_EQ(Row("N1"), "Y|Joe||80000|33000|M|EAST|3|");
+    // New: the line's values, "Miles" stored empty (read as miles), the other columns their defaults.
+    EXPECT_EQ(Row("N1"), "Y|Joe||80000|33000||EAST|3|");
     // Existing: only the columns the line gives; comments, CG weight, odometer unit and axles kept.
     EXPECT_EQ(Row("U1"), "Y|Max|keep me|50000|31000|K|EAST|3|");
     // Retired: updated and active again, its comments kept, assigned to its fleet.
@@ -225,12 +225,13 @@ ImportFormat PlacedFormat(std::initializer_list<int> fields) {
     return format;
 }
 
-// A new unit whose line gives no odometer unit takes the format's default one, by its first letter.
+// A new unit whose line gives no odometer unit takes the format's default one: the letter alone, any text of
+// kilometres as "K" (stored empty it would read as miles), any other text empty (which reads as miles).
 TEST_P(UnitImportTest, ANewUnitWithoutItsOdometerUnitTakesTheFormatsDefault) {
     const struct {
         const char* fallback;
         const char* stored;
-    } cases[] = {{"K", "K"}, {"k", "K"}, {"Kilometers", "K"}, {"M", "M"}, {"", "M"}};
+    } cases[] = {{"K", "K"}, {"k", "K"}, {"Kilometers", "K"}, {"M", "M"}, {"m", "M"}, {"Miles", ""}, {"", ""}};
     int n = 0;
     for (const auto& c : cases) {
         ++n;
