@@ -18,6 +18,10 @@ constexpr int kRouteButtons[] = {DV_ImportOptPage::kPractical, DV_ImportOptPage:
                                  DV_ImportOptPage::kTrailer53};
 constexpr char kRouteLetters[] = {'P', 'S', 'N', 'T', 'F'};
 
+// A default unit names a unit whole: Units.ID holds 20 characters, and an ID cut shorter names another unit or none
+// (an import that does not read units from its file takes the default without looking it up).
+constexpr int kUnitIdChars = 20;
+
 bool StopFuelKind(int kind) { return kind == importkind::kMultiStop || kind == importkind::kFuelPurchases; }
 
 std::string StopTypeName(const std::string& value) {
@@ -119,7 +123,7 @@ void DV_ImportOptPage::FillLists() {
         }
         const int at = format_ ? units->findText(QString::fromStdString(format_->DefaultValue(p.unit))) : -1;
         units->setCurrentIndex(at >= 0 ? at : (units->count() > 0 ? 0 : -1));
-        SetDefault(p.unit, units->currentText().left(15).toStdString());
+        SetDefault(p.unit, units->currentText().left(kUnitIdChars).toStdString());
     }
     if (auto* codes = ControlAs<QComboBox>(kJurisdiction)) {
         codes->clear();
@@ -211,7 +215,9 @@ void DV_ImportOptPage::EnableControls() {
 void DV_ImportOptPage::Store() {
     if (!format_ || !IsCreated()) return;
     const Positions p = PositionsOf();
-    SetDefault(p.unit, Text(kUnit).substr(0, 15));
+    if (auto* units = ControlAs<QComboBox>(kUnit)) {
+        SetDefault(p.unit, units->currentText().left(kUnitIdChars).toStdString());
+    }
     if (p.prefix >= 0) SetDefault(p.prefix, Text(kPrefix).substr(0, 9));
     if (StopFuelKind(kind_)) SetDefault(p.jurisdiction, Text(kJurisdiction).substr(0, 2));
     const std::string date = Text(kDate).substr(0, 10);

@@ -1,6 +1,8 @@
 #include "import/DV_ImportUnit.h"
 
 #include <cctype>
+#include <cstdint>
+#include <limits>
 
 #include "foundation/db/DBPrepared.h"
 #include "foundation/db/DB_General.h"
@@ -147,10 +149,16 @@ bool DV_ImportUnit::ParseLine(const std::string& line, UnitRecord& record) {
             member = text;
             give(field);
         };
+        // The five numbers of small-integer columns: one beyond 16 bits would be stored as another number (70000
+        // as 4464), so it is no valid value and the member is 0, as for a text that is no number.
         const auto intField = [&](int& member, std::uint32_t empty, std::uint32_t bad) {
             if (missing(1, empty)) return;
-            if (ParseIntField(member, text, field)) give(field);
-            else SetStatus(1, bad, "|");
+            if (ParseIntField(member, text, field) && member <= std::numeric_limits<std::int16_t>::max()) {
+                give(field);
+            } else {
+                member = 0;
+                SetStatus(1, bad, "|");
+            }
         };
         const auto longField = [&](long& member, std::uint32_t empty, std::uint32_t bad) {
             if (missing(1, empty)) return;

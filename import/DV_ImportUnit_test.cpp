@@ -293,6 +293,50 @@ TEST_P(UnitImportTest, ListsAcceptPartsOfTheirTextsAndEachFlawIsReportedInOrder)
     EXPECT_EQ(importer.BadCount(), 2);
 }
 
+// The model year, axle count, year acquired and wheels are small-integer columns: a number beyond 16 bits is invalid
+// and stored as 0 (a new unit) or leaves the column as it was (an existing one), never wrapped into another number.
+TEST_P(UnitImportTest, ANumberItsSmallIntegerColumnCannotHoldIsInvalid) {
+    Exec("update Units set ModelYear = 2019, AxleCount = 5 where ID = 'U1'");
+    gDatabase.CommitWork();
+    const ImportFormat format =
+        PlacedFormat({unitfield::kID, unitfield::kDriver, unitfield::kModelYear, unitfield::kAxles,
+                      unitfield::kYearAcquired, unitfield::kWheel1, unitfield::kWheel2, unitfield::kFleet});
+    const fs::path file = WriteFile("wide.unt", {
+        "W1,Joe,70000,65539,32768,32767,65536,EAST",
+        "U1,Max,70000,65539,2020,1,2,EAST",
+    });
+    ScriptedProgress progress;
+    DV_ImportUnit importer(progress, file.string(), false, nullptr, format);
+    EXPECT_EQ(importer.Run(), 1);
+    gDatabase.CommitWork();
+    const auto numbers = [](const char* id) {
+        DB_Record row("Units", "ModelYear, AxleCount, YearAcquired, Wheel1, Wheel2",
+                      FormatText("ID = '%s'", id).c_str());
+        if (!row.Read()) return std::string("none");
+        std::string out;
+        for (const char* column : {"ModelYear", "AxleCount", "YearAcquired", "Wheel1", "Wheel2"}) {
+            short value = -1;
+            row.GetShort(column, value);
+            out += std::to_string(value) + "|";
+        }
+        return out;
+    };
+    EXPECT_EQ(numbers("W1"), "0|0|0|32767|0|");
+    EXPECT_EQ(numbers("U1"), "2019|5|2020|1|2|");
+    const std::string report = Read(Database().Folder() / "wide.log");
+    for (int line : {1, 2}) {
+        for (const char* message : {"Invalid model year", "Invalid axle count"}) {
+            EXPECT_NE(report.find(FormatText("Line %d\t : ", line) + FormatText("%40s", message)), std::string::npos)
+                << line << " " << message << "\n" << report;
+        }
+    }
+    EXPECT_NE(report.find("Line 1\t : " + FormatText("%40s", "An invalid value for a field")), std::string::npos)
+        << report;
+    EXPECT_EQ(report.find("Line 2\t : " + FormatText("%40s", "An invalid value for a field")), std::string::npos)
+        << report;
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
+}
+
 // A fleet field left empty is reported, yet the unit is written and belongs to no fleet from the assignment date on:
 // its trips from that date leave their fleet.
 TEST_P(UnitImportTest, AnEmptyFleetIsReportedAndTakesTheUnitOutOfItsFleet) {

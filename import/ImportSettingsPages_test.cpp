@@ -104,6 +104,31 @@ TEST_P(ImportSettingsPagesTest, AFuelPurchaseFormatKeepsTheDefaultUnitChosenBefo
     format->Modified = false;
 }
 
+// A unit ID of up to 20 characters is its default whole, as the sheet finds it and as it is chosen: cut shorter it
+// would name a unit that does not exist, which an import without unit IDs in its file takes without looking.
+TEST_P(ImportSettingsPagesTest, ADefaultUnitKeepsItsWholeId) {
+    Exec("insert into Units (ID, ActiveUnit) values ('TRACTOR-NORTH-00042', 'Y'), ('TRACTOR-NORTH-00043', 'Y')");
+    gDatabase.CommitWork();
+    auto format = std::make_unique<ImportFormat>("Default", importkind::kCustomMileage);
+    ImpField& unit = format->Fields[1];
+    unit.StartColumn = unit.FieldLength = unit.ColumnNumber = 0;
+    ASSERT_EQ(format->DefaultValue(1), "TRACTOR-NORTH-00042");
+    OpenSheet(importkind::kCustomMileage, format, [](DV_ImportSettingDlg& sheet) {
+        sheet.SelectPage(1);
+        auto* units = sheet.OptionsPage()->ControlAs<QComboBox>(DV_ImportOptPage::kUnit);
+        EXPECT_EQ(units->currentText().toStdString(), "TRACTOR-NORTH-00042");
+    });
+    EXPECT_EQ(format->DefaultValue(1), "TRACTOR-NORTH-00042");
+    OpenSheet(importkind::kCustomMileage, format, [](DV_ImportSettingDlg& sheet) {
+        sheet.SelectPage(1);
+        auto* units = sheet.OptionsPage()->ControlAs<QComboBox>(DV_ImportOptPage::kUnit);
+        EXPECT_EQ(units->currentText().toStdString(), "TRACTOR-NORTH-00042") << "found again by its whole ID";
+        units->setCurrentIndex(units->findText("TRACTOR-NORTH-00043"));
+    });
+    EXPECT_EQ(format->DefaultValue(1), "TRACTOR-NORTH-00043");
+    format->Modified = false;
+}
+
 TEST_P(ImportSettingsPagesTest, ANewFormatNeedsAnIdThatIsNotStoredYet) {
     auto format = std::make_unique<ImportFormat>("Default", importkind::kMultiStop);
     int position = 0;

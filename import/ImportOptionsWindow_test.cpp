@@ -1,0 +1,54 @@
+// The Options page of the advanced importing settings from the main window, on both engines: the default unit it
+// keeps is the whole unit ID, and an import whose file gives no units stores its trips under that unit.
+#include "import/ImportWindowFixture.h"
+
+#include "import/DV_ImportMIL.h"
+#include "import/ImportKinds.h"
+
+namespace {
+using namespace importwindow;
+
+class ImportOptionsWindowTest : public ImportWindowTest {};
+
+// The shipped custom mileage format with its unit columns (11-20) left blank.
+std::string MilWithoutUnit(const char* trip, const char* code, const char* time, const char* nonToll) {
+    return FormatText("%-10s%-10s%-2s%-10s%-8s%8s%8s", trip, "", code, "05/04/2026", time, "0", nonToll);
+}
+
+TEST_P(ImportOptionsWindowTest, ADefaultUnitOfTwentyCharactersNamesItsTripsUnitWhole) {
+    Exec("insert into Units (ID, ActiveUnit, Driver) values ('TRACTOR-NORTH-000042', 'Y', 'Kim')");
+    gDatabase.CommitWork();
+    const fs::path file = WriteFile("long.mil", {MilWithoutUnit("L1", "IL", "0800AM", "40"),
+                                                 MilWithoutUnit("L1", "IN", "1000AM", "25")});
+    decisions_.decision = DV_ProcessingDlg::kSaveData;
+    platform::ScriptedModals modals;
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_ImportDlg&>(d);
+        dialog.ControlAs<QComboBox>(DV_ImportDlg::kKinds)->setCurrentIndex(importkind::kCustomMileage);
+        dialog.ControlAs<QLineEdit>(DV_ImportDlg::kFile)->setText(QString::fromStdString(file.string()));
+        ImpField& unit = dialog.Format()->Fields[milfield::kUnit];
+        unit.StartColumn = unit.FieldLength = unit.ColumnNumber = 0;
+        modals.OnDialog([&](QDialog& s) {
+            auto& sheet = dynamic_cast<DV_ImportSettingDlg&>(s);
+            sheet.SelectPage(1);
+            auto* units = sheet.OptionsPage()->ControlAs<QComboBox>(DV_ImportOptPage::kUnit);
+            EXPECT_TRUE(units->isEnabled());
+            units->setCurrentIndex(units->findText("TRACTOR-NORTH-000042"));
+            sheet.Dispatch(DB_DialogCore::kClose);
+        });
+        dialog.Dispatch(DV_ImportDlg::kAdvanced);
+        EXPECT_EQ(dialog.Format()->DefaultValue(milfield::kUnit), "TRACTOR-NORTH-000042");
+        dialog.Dispatch(DV_ImportDlg::kImport);
+        dialog.Format()->Modified = false;
+        dialog.Dispatch(DB_DialogCore::kClose);
+    });
+    ASSERT_TRUE(ChooseMenu(Window(), "&Tools", "&Import Data..."));
+    EXPECT_EQ(decisions_.finalMessage, "Process finished. Report is in long.LOG file.");
+    EXPECT_EQ(Count("Trips", "Number = 'L1' and UnitID = 'TRACTOR-NORTH-000042' and Driver = 'Kim'"), 1);
+    EXPECT_EQ(Count("TripLegs", "TripNumber = 'L1'"), 2);
+    EXPECT_EQ(Count("Trips", "UnitID <> 'TRACTOR-NORTH-000042'"), 0) << "no trip of a unit that does not exist";
+}
+
+DERVANE_DB_TEST_SUITE(ImportOptionsWindowTest);
+
+} // namespace
