@@ -178,7 +178,9 @@ std::int16_t DV_Application::OpenTKVServer()
 
 std::int32_t DV_Application::GetTKVTrip()
 {
-    if (routingTrip_ == 0 && routingServerId_ != 0 && server_) {
+    // A library that lacks one of the other entry points the program calls gets no routing trip: routing is
+    // unavailable then, for the route runs, the place lookups and the imports alike.
+    if (routingTrip_ == 0 && routingServerId_ != 0 && server_ && server_->CanRoute()) {
         const auto trip = server_->TKVSNewTrip(routingServerId_);
         routingTrip_ = IsTrip(trip) ? trip : 0;
     }

@@ -108,10 +108,10 @@ TEST_F(DV_ApplicationTest, EachStartupFailureShowsItsTextAndEnds)
              services_.programFolder = folder_.Path();
          },
          "Failure loading 32bit library"},
-        {"routing library lacks an entry point the program calls",
+        {"routing library lacks an essential entry point",
          [&] {
              WriteIni("[Trakvel]\nPresent=Y\n");
-             services_.programFolder = shelltest::DoubleFolder("no_lookup");
+             services_.programFolder = shelltest::DoubleFolder("no_getrpt");
          },
          "Failure loading 32bit library"},
         {"database does not open",
@@ -224,6 +224,20 @@ TEST_F(DV_ApplicationTest, RoutingProblemsThatOnlyWarn)
     ASSERT_EQ(boxes_.Shown().size(), 1u);
     EXPECT_EQ(boxes_.Shown()[0].text, "Error getting TRAKVEL version.  As a result, you will not be able to "
                                       "generate TRAKVEL routes manually or through the import wizard");
+}
+
+// A library with the twelve essential entry points that lacks TKVSLookup starts up as valid, without a message; the
+// server is opened, but without an entry point the program calls no routing trip is made: routing is unavailable.
+TEST_F(DV_ApplicationTest, ALibraryWithoutTKVSLookupStartsWithoutRouting)
+{
+    WriteIni("[Trakvel]\nPresent=Y\n");
+    services_.programFolder = shelltest::DoubleFolder("no_lookup");
+    DV_Application app(search_, services_);
+    ASSERT_NE(app.TKVServer(), nullptr);
+    EXPECT_TRUE(app.TKVServer()->IsValid());
+    EXPECT_NE(app.RoutingServerId(), 0);
+    EXPECT_EQ(app.GetTKVTrip(), 0);
+    EXPECT_TRUE(boxes_.Shown().empty());
 }
 
 TEST_F(DV_ApplicationTest, RoutingSettingsChooseTheLibrary)

@@ -7,9 +7,8 @@
 
 namespace {
 
-// Table order of the library's entry points. Essential are those the program calls, and the ones it has always
-// required of a routing server (TKVSIsValid, TKVSGetRpt, TKVSNumRptBytes); a library without one of them is not
-// used at all, so no call can ever reach a missing entry point.
+// Table order of the library's entry points. Essential are the twelve every routing server must export; a library
+// without one of them is not used at all. The others the program calls are checked by CanRoute.
 constexpr std::array<DV_TKVServer::EntryPoint, 58> kTable{{
     {"TKVSOpenServer", true},      {"TKVSCloseServer", true},      {"TKVSNewTrip", true},
     {"TKVSDeleteTrip", true},      {"TKVSCalculate", true},        {"TKVSCalcDistance", false},
@@ -17,18 +16,18 @@ constexpr std::array<DV_TKVServer::EntryPoint, 58> kTable{{
     {"TKVSIsValid", true},         {"TKVSGetRpt", true},           {"TKVSNumRptBytes", true},
     {"TKVSGetRptLine", true},      {"TKVSNumRptLines", true},      {"TKVSCheckPlaceName", false},
     {"TKVSCalcTrip", false},       {"TKVSOptimize", false},        {"TKVSGetDuration", false},
-    {"TKVSGetStop", false},        {"TKVSNumStops", false},        {"TKVSClearStops", true},
-    {"TKVSLookup", true},          {"TKVSGetMatch", false},        {"TKVSNumMatches", true},
-    {"TKVSSetCalcType", true},     {"TKVSGetCalcType", false},     {"TKVSSetBordersOpen", true},
-    {"TKVSSetKilometers", true},   {"TKVSSetMiles", true},         {"TKVSSetHubMode", false},
-    {"TKVSSetResequence", false},  {"TKVSSetAlphaOrder", true},    {"TKVSSetOptions", false},
-    {"TKVSGetOptions", false},     {"TKVSNumLegs", true},          {"TKVSDefaults", false},
+    {"TKVSGetStop", false},        {"TKVSNumStops", false},        {"TKVSClearStops", false},
+    {"TKVSLookup", false},         {"TKVSGetMatch", false},        {"TKVSNumMatches", false},
+    {"TKVSSetCalcType", false},    {"TKVSGetCalcType", false},     {"TKVSSetBordersOpen", false},
+    {"TKVSSetKilometers", false},  {"TKVSSetMiles", false},        {"TKVSSetHubMode", false},
+    {"TKVSSetResequence", false},  {"TKVSSetAlphaOrder", false},   {"TKVSSetOptions", false},
+    {"TKVSGetOptions", false},     {"TKVSNumLegs", false},         {"TKVSDefaults", false},
     {"TKVSCityToLatLong", false},  {"TKVSLatLongToCity", false},   {"TKVSSetCost", false},
     {"TKVSGetCost", false},        {"TKVSSetLoaded", false},       {"TKVSDeleteStop", false},
-    {"TKVSGetFmtMatch", true},     {"TKVSGetLocAtMiles", false},   {"TKVSGetLocAtMinutes", false},
+    {"TKVSGetFmtMatch", false},    {"TKVSGetLocAtMiles", false},   {"TKVSGetLocAtMinutes", false},
     {"TKVSSetUseShapePts", false}, {"TKVSConvertLLToPlace", false}, {"TKVSSetBreakHours", false},
     {"TKVSGetBreakHours", false},  {"TKVSSetBreakWaitHours", false}, {"TKVSGetBreakWaitHours", false},
-    {"TKVSSetCustomMode", false},  {"TKVSTranslateAlias", true},   {"TKVSCalcDistToRoute", false},
+    {"TKVSSetCustomMode", false},  {"TKVSTranslateAlias", false},  {"TKVSCalcDistToRoute", false},
     {"TKVSGetError", false},       {"TKVSAbout", true},            {"TKVSGetErrorString", false},
     {"TKVSGetStopType", false},
 }};
@@ -97,6 +96,13 @@ void* DV_TKVServer::Address(std::string_view name) const
         }
     }
     return nullptr;
+}
+
+bool DV_TKVServer::CanRoute() const
+{
+    return valid_ && TKVSClearStops && TKVSLookup && TKVSNumMatches && TKVSSetCalcType && TKVSSetBordersOpen &&
+           TKVSSetKilometers && TKVSSetMiles && TKVSSetAlphaOrder && TKVSNumLegs && TKVSGetFmtMatch &&
+           TKVSTranslateAlias;
 }
 
 void DV_TKVServer::BindTyped()

@@ -27,8 +27,9 @@ using TKVSAboutFn = std::int32_t (*)(const char*, char*, std::int32_t);
 }
 
 // One per process, owned by the application object while routing is in use. The object is valid only when the
-// library was loaded and exports every entry point the program calls or relies on; callers of a valid object call
-// the typed members directly. Destroying the object does not unload the library: it stays until the process ends.
+// library was loaded and exports the twelve essential entry points. The program routes (a routing trip, route runs,
+// place lookups) only with a library that also exports every other entry point it calls (CanRoute); callers then
+// call the typed members directly. Destroying the object does not unload the library: it stays until the process ends.
 class DV_TKVServer {
 public:
     // Library kinds: 1 the routing server under its usual file name, 2 under its second name.
@@ -45,13 +46,15 @@ public:
     DV_TKVServer& operator=(const DV_TKVServer&) = delete;
 
     bool IsValid() const { return valid_; }
+    // Valid, and every typed member is bound: the program's routing calls can all be made.
+    bool CanRoute() const;
     // Why the library could not be used (the loader's message or the missing names), empty when valid.
     const std::string& Problem() const { return problem_; }
 
     // The address bound for an entry point name, null when the library lacks it or the name is not one of ours.
     void* Address(std::string_view name) const;
 
-    // Every entry point name in table order, and whether the program needs it (calls it, or counts on it).
+    // Every entry point name in table order, and whether it is essential (a library without it is not used).
     struct EntryPoint {
         const char* name;
         bool essential;

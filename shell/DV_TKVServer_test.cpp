@@ -43,8 +43,8 @@ TEST(DV_TKVServer, UnusableLibraries)
         {"unknown kind", 3, shelltest::DoubleFolder("full"), false},
         // Never called, yet required of every routing server.
         {"lacks TKVSGetRpt", DV_TKVServer::kFirstName, shelltest::DoubleFolder("no_getrpt"), false},
-        // Called by the route run and the place lookup: without it a call would crash the program.
-        {"lacks TKVSLookup", DV_TKVServer::kFirstName, shelltest::DoubleFolder("no_lookup"), false},
+        // Not essential: the library is used, though the program does not route with it (CanRoute).
+        {"lacks TKVSLookup", DV_TKVServer::kFirstName, shelltest::DoubleFolder("no_lookup"), true},
         // Bound but never called: its absence does not matter.
         {"lacks TKVSGetMatch", DV_TKVServer::kFirstName, shelltest::DoubleFolder("no_getmatch"), true},
     };
@@ -57,24 +57,41 @@ TEST(DV_TKVServer, UnusableLibraries)
             EXPECT_EQ(server.TKVSOpenServer, nullptr); // nothing of an unusable library is reachable
         }
     }
-    DV_TKVServer noLookup(DV_TKVServer::kFirstName, shelltest::DoubleFolder("no_lookup"));
-    EXPECT_NE(noLookup.Problem().find("TKVSLookup"), std::string::npos);
+    DV_TKVServer noGetRpt(DV_TKVServer::kFirstName, shelltest::DoubleFolder("no_getrpt"));
+    EXPECT_NE(noGetRpt.Problem().find("TKVSGetRpt"), std::string::npos);
 }
 
-TEST(DV_TKVServer, EveryCalledEntryPointIsEssentialAndBound)
+// A valid library that lacks an entry point the program calls (here TKVSLookup) is bound, but routes nothing: the
+// program's routing calls need every typed member.
+TEST(DV_TKVServer, RoutingNeedsEveryCalledEntryPoint)
+{
+    DV_TKVServer noLookup(DV_TKVServer::kFirstName, shelltest::DoubleFolder("no_lookup"));
+    ASSERT_TRUE(noLookup.IsValid());
+    EXPECT_EQ(noLookup.TKVSLookup, nullptr);
+    EXPECT_NE(noLookup.TKVSOpenServer, nullptr);
+    EXPECT_FALSE(noLookup.CanRoute());
+    EXPECT_TRUE(DV_TKVServer(DV_TKVServer::kFirstName, shelltest::DoubleFolder("no_getmatch")).CanRoute());
+    EXPECT_FALSE(DV_TKVServer(3, shelltest::DoubleFolder("full")).CanRoute());
+}
+
+TEST(DV_TKVServer, TheTwelveEssentialEntryPointsAndEveryCalledOneBound)
 {
     const auto& table = DV_TKVServer::Table();
-    std::set<std::string> names;
-    std::size_t essential = 0;
+    std::set<std::string> names, essential;
     for (const auto& entry : table) {
         names.insert(entry.name);
-        essential += entry.essential ? 1 : 0;
+        if (entry.essential)
+            essential.insert(entry.name);
     }
     EXPECT_EQ(names.size(), 58u);
-    EXPECT_EQ(essential, 23u);
+    EXPECT_EQ(essential, (std::set<std::string>{"TKVSOpenServer", "TKVSCloseServer", "TKVSNewTrip", "TKVSDeleteTrip",
+                                                "TKVSCalculate", "TKVSAddStop", "TKVSIsValid", "TKVSAbout",
+                                                "TKVSGetRpt", "TKVSNumRptBytes", "TKVSGetRptLine",
+                                                "TKVSNumRptLines"}));
 
     DV_TKVServer server(DV_TKVServer::kFirstName, shelltest::DoubleFolder("full"));
     ASSERT_TRUE(server.IsValid());
+    EXPECT_TRUE(server.CanRoute());
     const std::pair<const char*, const void*> typed[] = {
         {"TKVSOpenServer", reinterpret_cast<const void*>(server.TKVSOpenServer)},
         {"TKVSCloseServer", reinterpret_cast<const void*>(server.TKVSCloseServer)},
@@ -103,7 +120,6 @@ TEST(DV_TKVServer, EveryCalledEntryPointIsEssentialAndBound)
         EXPECT_EQ(address, server.Address(name)); // each member holds the entry point of its own name
         const auto it = std::find_if(table.begin(), table.end(), [&](auto& e) { return name == std::string(e.name); });
         ASSERT_NE(it, table.end());
-        EXPECT_TRUE(it->essential);
     }
 }
 

@@ -148,13 +148,7 @@ void DV_TripSheetID::Show() {
     if (units.Read())
         units.GetString("LicenseNumber", plate);
     SetNamedText("LicensePlate", plate);
-    // The place lookup (with its found marks) comes with routing; the stored names show as they are.
-    std::string destination;
-    record_.GetString("Origin", text);
-    SetNamedText("Origin", text);
-    record_.GetString("Destination", destination);
-    SetNamedText("Destination", destination);
-    ResetPlaces(text, destination);
+    ShowPlaces();
     record_.GetString("CostFormula", text);
     SetNamedText("RouteType", text, 0, 0, &routeTypes_);
     record_.GetString("BordersOpen", text);

@@ -131,8 +131,12 @@ private:
     // A text longer than the Trips column holds: told in a box naming it (label) and true. In a cell the box says
     // how to leave the cell.
     bool RefuseTooLong(const std::string& column, const std::string& text, const std::string& label, bool inCell);
-    // The origin and destination entries as the trip stores them, not yet looked up.
-    void ResetPlaces(const std::string& origin, const std::string& destination);
+    // Whether places can be looked up: a routing server with its routing trip.
+    static bool RoutingAvailable();
+    // The Origin and Destination cells from the record: with routing each place is looked up without a pick list
+    // and the record takes its display name (marked modified when that differs from the stored text), shown red
+    // when it was not found; without routing the stored texts show as they are.
+    void ShowPlaces();
 
     DV_TripSheetBody* legs_;
     bool routeRun_ = false;

@@ -267,18 +267,36 @@ bool DV_TripSheetID::RefuseTooLong(const std::string& column, const std::string&
     return true;
 }
 
-void DV_TripSheetID::ResetPlaces(const std::string& origin, const std::string& destination) {
+bool DV_TripSheetID::RoutingAvailable() {
+    DV_Application* app = DV_Application::Instance();
+    return app && app->TKVServer() && app->RoutingServerId() != 0 && app->GetTKVTrip() != 0;
+}
+
+void DV_TripSheetID::ShowPlaces() {
     places_.Clear();
-    for (const auto& [stop, text] : {std::pair{1, &origin}, std::pair{2, &destination}}) {
-        TKVStopEntry* entry = places_.Insert(stop, text->c_str());
-        entry->fullName = *text;
-        DV_TKVStop::SplitFullName(*entry);
+    const bool routing = RoutingAvailable();
+    for (const auto& [stop, column] : {std::pair{1, "Origin"}, std::pair{2, "Destination"}}) {
+        std::string text;
+        record_.GetString(column, text);
+        TKVStopEntry* entry = nullptr;
+        if (routing) {
+            entry = places_.AddStop(stop, text);
+            if (entry->fullName != text) {
+                record_.SetString(column, entry->fullName);
+                record_.SetModified(true);
+            }
+        } else {
+            // Nothing to look the place up in: the entry holds the stored text, cut into its parts.
+            entry = places_.Insert(stop, text.c_str());
+            entry->fullName = text;
+            DV_TKVStop::SplitFullName(*entry);
+        }
+        SetNamedTextMarked(column, &entry->fullName, !routing || entry->found == 1 || entry->fullName.empty());
     }
 }
 
 bool DV_TripSheetID::EndPlaceEdit(const std::string& name, std::string& text) {
-    DV_Application* app = DV_Application::Instance();
-    const bool routing = app && app->TKVServer() && app->RoutingServerId() != 0 && app->GetTKVTrip() != 0;
+    const bool routing = RoutingAvailable();
     const std::int32_t stop = name == "Origin" ? 1 : 2;
     if (!places_.Find(stop))
         places_.Insert(stop, nullptr);

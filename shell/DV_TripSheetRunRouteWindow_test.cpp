@@ -511,6 +511,47 @@ TEST_P(RunRouteWindowTest, OriginAndDestinationCellsLookThePlaceUp) {
     EXPECT_FALSE(header->IsRouteRun());
 }
 
+// A stored trip's Origin and Destination are looked up (without a pick list) when the sheet shows the trip: a place
+// stored otherwise than its display name (as an import writes it) takes that name, black, and the trip is stored
+// with it; a place the routing data does not know stays as stored, red.
+TEST_P(RunRouteWindowTest, AShownTripsPlacesAreLookedUpAndTakeTheirDisplayNames) {
+    if (IsPostgres())
+        GTEST_SKIP() << "routing is the same on both engines";
+    Exec("insert into Units (ID, OdometerRecords) values ('M1', 'M')");
+    Exec("insert into Trips (Number, UnitID, StartDate, EndDate, Origin, Destination) values ('T1', 'M1', "
+         "'2026-03-01 08:00:00', '2026-03-01 17:00:00', 'dallas, tx', 'Qqqqqq, QZ')");
+    gDatabase.CommitWork();
+    platform::ScriptedBoxes boxes;
+    platform::ScriptedModals modals;
+    int picks = 0;
+    modals.OnDialog([&](QDialog& dialog) {
+        ++picks;
+        dialog.reject();
+    });
+    RoutedProgram program;
+    ASSERT_NE(program.app->TKVServer(), nullptr);
+    DV_TripSheetLayout* layout = program.OpenTripSheet();
+    ASSERT_NE(layout, nullptr);
+    DV_TripSheetID* header = layout->GetHeaderPane();
+    ASSERT_EQ(header->GetTripNumber(), "T1");
+    const std::string origin = NamedText(*header, "Origin");
+    EXPECT_EQ(origin.rfind("Dallas, TX", 0), 0u) << origin;
+    EXPECT_EQ(CellColor(*header, "Origin"), 0u);
+    EXPECT_EQ(NamedText(*header, "Destination"), "Qqqqqq, QZ");
+    EXPECT_EQ(CellColor(*header, "Destination"), 255u);
+    EXPECT_EQ(picks, 0);
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown()[0].text;
+
+    ASSERT_TRUE(platform::RouteCommand(cm::kSave, program.windows.MainWindow()));
+    EXPECT_EQ(StoredText("select Origin from Trips where Number = 'T1'"), origin);
+    EXPECT_EQ(StoredText("select Destination from Trips where Number = 'T1'"), "Qqqqqq, QZ");
+    // Shown again, the stored display name is what the lookup builds.
+    header->OpenTrip("T1");
+    EXPECT_EQ(NamedText(*header, "Origin"), origin);
+    EXPECT_EQ(CellColor(*header, "Origin"), 0u);
+    EXPECT_EQ(picks, 0);
+}
+
 DERVANE_DB_TEST_SUITE(RunRouteWindowTest);
 
 } // namespace

@@ -271,6 +271,16 @@ TEST_P(TripSheetWindowTest, TripsAreTypedSavedReopenedAndDeletedThroughTheMainWi
     EXPECT_NEAR(LegNumber(*legs, 1, DV_TripSheetBody::kDistNonToll), 160.9344, 1e-9);
     EXPECT_NEAR(LegNumber(*legs, 2, DV_TripSheetBody::kDistToll), 12, 1e-9);
 
+    // Delete Trip, answered No: the trip stays, shown and stored, with its legs.
+    boxes.Clear();
+    boxes.Answer(platform::BoxAnswer::No);
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kDeleteTrip, layout));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].title, "Confirm Delete");
+    EXPECT_EQ(header->GetTripNumber(), "1");
+    EXPECT_EQ(DBCountRows("Trips", "Number = '1'"), 1);
+    EXPECT_EQ(DBCountRows("TripLegs", "TripNumber = '1'"), 2);
+
     // Delete Trip, confirmed: the legs go with it and the sheet shows the trip before (none: the last one left).
     boxes.Clear();
     boxes.Answer(platform::BoxAnswer::Yes);

@@ -34,6 +34,7 @@ bool FleetQuarterRouter::Open(const std::string& programFolder, std::string* err
     };
     server_ = std::make_unique<DV_TKVServer>(DV_TKVServer::kFirstName, programFolder);
     if (!server_->IsValid()) return fail("The routing server library cannot be used: " + server_->Problem());
+    if (!server_->CanRoute()) return fail("The routing server library lacks an entry point that routing calls");
     // Entry points the program does not bind, from the same library.
     const auto file = std::filesystem::path(programFolder) / DV_TKVServer::FileName(DV_TKVServer::kFirstName);
     module_ = dlopen(file.c_str(), RTLD_NOW | RTLD_NOLOAD);
