@@ -223,6 +223,72 @@ TEST_P(SaveFailureWindowTest, ATripSheetStaysOpenWhileItsStopsWindowKeepsUnsaved
     EXPECT_EQ(Committed("TripStops", "TripNumber = 'T1' and CityZip = 'Gary, IN'"), 1);
 }
 
+// Closing the program, or Close All, with typed stops in the stops window asks about them once, as the window's own
+// close box does: Yes stores them, and a save that fails keeps the program and both windows open with the stops.
+TEST_P(SaveFailureWindowTest, ClosingTheProgramOrAllWindowsAsksAboutTheStopsWindowsTypedStops) {
+    auto program = Start();
+    DV_TripSheetLayout* layout = program->OpenTripSheet();
+    ASSERT_NE(layout, nullptr);
+    const auto openStops = [&](const char* city) -> QPointer<DV_FuelAndStopsSheet> {
+        EXPECT_TRUE(platform::RouteCommand(tripmenu::kFuelStops, layout));
+        Settle();
+        QPointer<DV_FuelAndStopsSheet> window = program->StopsWindow();
+        if (window.isNull())
+            return window;
+        DV_StopSheet* pane = window->StopSheet();
+        EXPECT_TRUE(Type(*pane, pane->GetHeaderRow() + 1, pane->GetColumn(DV_StopSheet::kCityZip), city));
+        return window;
+    };
+    QPointer<MainWinMDIChild> sheet = program->Client().TripSheetChildren().front();
+
+    // The program's close: the save fails, so the program stays open with the typed stop.
+    QPointer<DV_FuelAndStopsSheet> window = openStops("Gary, IN");
+    ASSERT_FALSE(window.isNull());
+    boxes.Clear();
+    boxes.Answer(platform::BoxAnswer::Yes);
+    DBFailCommits(1);
+    EXPECT_FALSE(program->app->CanClose());
+    Settle();
+    ASSERT_FALSE(boxes.Shown().empty());
+    EXPECT_EQ(boxes.Shown()[0].text, "Do you wish to save changes?");
+    ASSERT_FALSE(window.isNull());
+    EXPECT_TRUE(window->StopSheet()->IsModified());
+    EXPECT_EQ(Committed("TripStops", "TripNumber = 'T1'"), 0);
+
+    // Again with the commit working: one question, the stop stored, the program may close.
+    boxes.Clear();
+    boxes.Answer(platform::BoxAnswer::Yes);
+    EXPECT_TRUE(program->app->CanClose());
+    Settle();
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "Do you wish to save changes?");
+    EXPECT_EQ(Committed("TripStops", "TripNumber = 'T1' and CityZip = 'Gary, IN'"), 1);
+    window->close();
+    Settle();
+    ASSERT_TRUE(window.isNull());
+
+    // Close All: one question for the stops, whatever the answer, then every window closes.
+    for (const auto answer : {platform::BoxAnswer::No, platform::BoxAnswer::Yes}) {
+        if (sheet.isNull()) {
+            layout = program->OpenTripSheet();
+            ASSERT_NE(layout, nullptr);
+            sheet = program->Client().TripSheetChildren().front();
+        }
+        window = openStops("Joliet, IL");
+        ASSERT_FALSE(window.isNull());
+        boxes.Clear();
+        boxes.Answer(answer);
+        ASSERT_TRUE(platform::RouteCommand(cm::kCloseAll, &program->Main()));
+        Settle();
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].text, "Do you wish to save changes?");
+        EXPECT_TRUE(window.isNull());
+        EXPECT_TRUE(sheet.isNull());
+        EXPECT_EQ(Committed("TripStops", "TripNumber = 'T1' and CityZip = 'Joliet, IL'"),
+                  answer == platform::BoxAnswer::Yes ? 1 : 0);
+    }
+}
+
 // Fuel Stops saves the trip and loads it again before its stops open: with any read or write of that failing in
 // turn, a stops window opens only for the trip the sheet holds again, and the stored trip stays as it was.
 TEST_P(SaveFailureWindowTest, FuelStopsOpensOnlyForTheTripTheSheetHoldsAgain) {

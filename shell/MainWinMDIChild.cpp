@@ -117,7 +117,7 @@ bool MainWinMDIChild::CanClose() {
         return tripSheet_->CanClose();
     // A tax form the user typed into is not closed (alone, by Close All or with the program) without a question.
     auto* form = dynamic_cast<DV_TaxFormView*>(ClientWindow());
-    if (!form || !form->IsFormModified() || changesDropped_)
+    if (!form || !form->IsFormModified())
         return true;
     platform::BoxRequest box;
     box.title = windowTitle().toStdString();
@@ -130,7 +130,8 @@ bool MainWinMDIChild::CanClose() {
         return app && app->GetMDIClient() && app->GetMDIClient()->SaveTaxForm(*form);
     }
     case platform::BoxAnswer::No:
-        changesDropped_ = true; // asked once: the close that follows does not ask again
+        // No mark is kept: a close that another window refuses leaves the form open with its changes, and its
+        // next close asks again. The closes that follow an answer (Close All, the program's) do not ask again.
         return true;
     default:
         return false;

@@ -104,5 +104,4 @@ private:
     std::shared_ptr<MainWinReportChain> chain_;
     bool commandsEnabled_ = true;
     bool created_ = false;
-    bool changesDropped_ = false;
 };

@@ -269,9 +269,25 @@ void MainWinMDIClient::FitChildren() {
         child->FitToContent();
 }
 
+namespace {
+
+// The windows a trip sheet opened for its trip (stops, routing trip sheet): every child that is no MainWinMDIChild.
+std::vector<TDecoratedMDIChild*> Companions(QMdiArea& area) {
+    std::vector<TDecoratedMDIChild*> companions;
+    for (QMdiSubWindow* sub : area.subWindowList(QMdiArea::CreationOrder))
+        if (auto* child = dynamic_cast<TDecoratedMDIChild*>(sub); child && !dynamic_cast<MainWinMDIChild*>(sub))
+            companions.push_back(child);
+    return companions;
+}
+
+} // namespace
+
 bool MainWinMDIClient::CloseChildren() {
     if (!CanCloseChildren())
         return false;
+    // A trip sheet's own windows first, as its own close does: they agreed already and are not asked again.
+    for (TDecoratedMDIChild* companion : Companions(*area_))
+        companion->CloseAgreed();
     for (QMdiSubWindow* sub : area_->subWindowList(QMdiArea::CreationOrder)) {
         if (auto* child = dynamic_cast<TDecoratedMDIChild*>(sub))
             child->CloseAgreed();
@@ -306,6 +322,11 @@ void MainWinMDIClient::TileChildren(bool vertically) {
 }
 
 bool MainWinMDIClient::CanCloseChildren() const {
+    // The windows a trip sheet opened for its trip are asked too (the stops window asks about typed stops), before
+    // the trip sheets: closing the program or every window would otherwise drop what they hold unasked.
+    for (TDecoratedMDIChild* companion : Companions(*area_))
+        if (!companion->CanClose())
+            return false;
     for (MainWinMDIChild* child : Children())
         if (!child->CanClose())
             return false;

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPrinter>
 
 #include <unistd.h>
@@ -362,6 +363,36 @@ private:
     std::string id_;
     std::vector<std::string>& printed_;
 };
+
+// A tax form the user typed into.
+class TypedForm : public QLabel, public DV_TaxFormView {
+public:
+    std::string FormFileName() const override { return "ilifta01.tfm"; }
+    bool SaveForm(const std::string&) override { return false; }
+    bool PrintForm(bool) override { return false; }
+    bool IsFormModified() const override { return true; }
+};
+
+// A typed-into form whose changes the user gave up while a later window kept the program (or Close All) from
+// closing stays open with them: the next close of it asks again instead of dropping them unasked.
+TEST_F(MainWinMDITest, AFormKeptOpenByAnotherWindowsRefusalAsksAgainWhenItCloses) {
+    QPointer<MainWinMDIChild> first = client.OpenTaxFormWindow(new TypedForm, "Illinois IFTA");
+    QPointer<MainWinMDIChild> second = client.OpenTaxFormWindow(new TypedForm, "Indiana IFTA");
+    boxes.Answer(platform::BoxAnswer::No);     // the first: drop its changes
+    boxes.Answer(platform::BoxAnswer::Cancel); // the second: keep it open
+    EXPECT_FALSE(client.CloseChildren());
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    ASSERT_FALSE(first.isNull());
+    ASSERT_FALSE(second.isNull());
+
+    boxes.Clear();
+    boxes.Answer(platform::BoxAnswer::Cancel);
+    first->close();
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "Do you wish to save changes?");
+    EXPECT_FALSE(first.isNull());
+    EXPECT_FALSE(first->isHidden()); // Cancel keeps it open
+}
 
 // Print All > Tax Forms prints every form, in the children's order and without a dialog; a report among them is
 // left alone.
