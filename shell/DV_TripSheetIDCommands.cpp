@@ -15,6 +15,7 @@
 #include "platform/spreadsheet/Book.h"
 #include "platform/spreadsheet/SheetView.h"
 #include "resources/StringTable.h"
+#include "shell/DV_Application.h"
 #include "shell/DV_NewTripDlg.h"
 #include "shell/DV_TripSheetBody.h"
 #include "shell/ReadRecord.h"
@@ -44,6 +45,12 @@ bool ReadStoredTrip(const std::string& number, DB_Record& trip, bool& failed) {
     trip.SetWhere(where);
     gDatabase.SetTempIsolation0();
     return ReadRecord(trip, nullptr, failed);
+}
+
+// Legs or stops were added or removed in the database: the tax computation made before no longer holds.
+void DiscardTaxComputation() {
+    if (DV_Application* app = DV_Application::Instance())
+        app->InvalidateTaxCalcs();
 }
 
 } // namespace
@@ -77,6 +84,8 @@ bool DV_TripSheetID::ChangeTripID(const std::string& typed, bool overwrite) {
         record_.SetWhere(newWhere);
         record_.SetModified(true);
         if (ok && SaveTrip(true, true)) {
+            if (replacing)
+                DiscardTaxComputation();
             SetNamedText("TripID", newId);
             return true;
         }
@@ -93,6 +102,8 @@ bool DV_TripSheetID::ChangeTripID(const std::string& typed, bool overwrite) {
     ok = ok && gDatabase.CommitWork();
     if (!ok)
         gDatabase.RollbackWork();
+    else if (replacing)
+        DiscardTaxComputation(); // the trip overwritten went with its legs and stops
     LoadTrip(ok ? newId : oldId, 0);
     return ok;
 }
@@ -211,6 +222,8 @@ void DV_TripSheetID::CmDuplicateTrip() {
     ok = ok && gDatabase.CommitWork();
     if (!ok)
         gDatabase.RollbackWork();
+    else
+        DiscardTaxComputation(); // the copy's legs and stops count in the quarter now
     LoadTrip(ok ? newId : source, 0);
 }
 
