@@ -108,12 +108,20 @@ bool DV_TripSheetID::ChangeTripID(const std::string& typed, bool overwrite) {
     return ok;
 }
 
+void DV_TripSheetID::HoldShownTripAgain() {
+    // The save before the dialog committed, which let go of the row lock: the trip still shown is read and held
+    // again, so that no other user changes it under the sheet. A scratch trip nobody typed into is not stored, and
+    // a sheet that shows no trip stays as it is.
+    if (!untouchedScratch_ && !readOnly_)
+        LoadTrip(GetTripNumber(), 0);
+}
+
 void DV_TripSheetID::CmNewTrip() {
     if (!SaveTrip(true, true) && saveFailed_)
         return;
     DV_NewTripDlg dialog(this, GetUnitID());
     if (dialog.Execute() == platform::IDCANCEL || dialog.GetTripID().empty())
-        return;
+        return HoldShownTripAgain();
     // An existing trip opens as it is, its fleet and driver taken again from its own unit; a new one gets the
     // chosen unit and the default route type and borders.
     DB_Record stored("Trips", "*");
@@ -143,7 +151,7 @@ void DV_TripSheetID::CmDuplicateTrip() {
     const std::string sourceUnit = GetUnitID();
     DV_NewTripDlg dialog(this, sourceUnit);
     if (dialog.Execute() == platform::IDCANCEL || dialog.GetTripID().empty())
-        return;
+        return HoldShownTripAgain();
     const std::string newId = dialog.GetTripID(), unit = dialog.GetUnitID();
     DBErrorScope oneBox;
     DB_Record existing("Trips", "*");
