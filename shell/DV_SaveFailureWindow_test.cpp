@@ -1,7 +1,9 @@
 // The running program when the database refuses a commit or another program holds it: File > Save, File > Close
 // and the stops window's Close report nothing saved that is not, tell the failure once and keep what was typed;
-// a second program meeting the first one's open work gets one message.
+// a second program meeting the first one's open work gets one message; a duplicate or an overwriting rename
+// discards the tax computation once it is committed, and only then.
 #include "foundation/db/DBTrace.h"
+#include "foundation/ui/TInputDialog.h"
 #include "foundation/db/DB_General.h"
 #include "foundation/db/DB_Record.h"
 #include "foundation/sheet/SheetHelpers.h"
@@ -11,11 +13,13 @@
 #include "platform/spreadsheet/SheetView.h"
 #include "platform/window/Application.h"
 #include "platform/window/CommandTable.h"
+#include "platform/window/ModalScript.h"
 #include "shell/DV_Application.h"
 #include "shell/DV_FuelAndStopsSheet.h"
 #include "shell/DV_GeneralDatabase.h"
 #include "shell/DV_MainMenu.h"
 #include "shell/DV_MainWindow.h"
+#include "shell/DV_NewTripDlg.h"
 #include "shell/DV_QtAppWindows.h"
 #include "shell/DV_StopSheet.h"
 #include "shell/DV_TripSheetBody.h"
@@ -28,6 +32,7 @@
 #include "shell/testing/WindowTesting.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -426,6 +431,64 @@ TEST_P(SaveFailureWindowTest, EachCommandTellsItsDatabaseFailuresOnce) {
     ASSERT_TRUE(platform::RouteCommand(kCommand, &program->Main())); // the next command tells its own
     EXPECT_EQ(boxes.Shown().size(), 2u);
     platform::ApplicationCommands().Commands().Add(kCommand, {});
+}
+
+// The quarter's tax computation holds the legs and stops it was made from: a duplicated trip adds its copies, and a
+// rename onto another trip removes that trip's; either, once committed, discards it. A duplicate whose commit
+// fails changed nothing and keeps it.
+TEST_P(SaveFailureWindowTest, ADuplicateOrAnOverwritingRenameDiscardsTheTaxComputationOnceCommitted) {
+    auto program = Start();
+    DV_TripSheetLayout* layout = program->OpenTripSheet();
+    ASSERT_NE(layout, nullptr);
+    DV_TripSheetID& header = *layout->GetHeaderPane();
+    ASSERT_EQ(header.GetTripNumber(), "T1");
+    int discarded = 0;
+    static int computation; // stands for the quarter's computation; only its address is used
+    const auto compute = [&] {
+        program->app->SetCurrentTaxCalcs(std::shared_ptr<DV_TaxCalcs>(reinterpret_cast<DV_TaxCalcs*>(&computation),
+                                                                      [&discarded](DV_TaxCalcs*) { ++discarded; }));
+    };
+    platform::ScriptedModals modals;
+    const auto answer = [&](int edit, const char* typed) {
+        modals.OnDialog([edit, typed](QDialog& shown) {
+            auto& dialog = dynamic_cast<platform::Dialog&>(shown);
+            dialog.ControlAs<QLineEdit>(edit)->setText(typed);
+            dialog.Dispatch(platform::IDOK);
+        });
+    };
+
+    compute();
+    DBFailCommits(1, 1); // the save before the copy commits; the copy's own commit fails
+    answer(DV_NewTripDlg::kTripIdEdit, "T2");
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kDuplicateTrip, layout));
+    EXPECT_EQ(Committed("Trips", "Number = 'T2'"), 0);
+    EXPECT_EQ(header.GetTripNumber(), "T1");
+    EXPECT_NE(program->app->CurrentTaxCalcs(), nullptr) << "nothing was copied";
+    EXPECT_EQ(discarded, 0);
+
+    DBFailCommits(0);
+    answer(DV_NewTripDlg::kTripIdEdit, "T2");
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kDuplicateTrip, layout));
+    ASSERT_EQ(header.GetTripNumber(), "T2");
+    EXPECT_EQ(Committed("TripLegs", "TripNumber = 'T2'"), 1);
+    EXPECT_EQ(program->app->CurrentTaxCalcs(), nullptr);
+    EXPECT_EQ(discarded, 1);
+
+    // T2 renamed onto T1, which goes with its leg.
+    compute();
+    Exec("update TripLegs set NonTollMiles = 99 where TripNumber = 'T1'");
+    gDatabase.CommitWork();
+    answer(TInputDialog::kEdit, "T1");
+    boxes.Clear();
+    boxes.Answer(platform::BoxAnswer::Yes);
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kChangeTripID, layout));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].title, "WARNING");
+    ASSERT_EQ(header.GetTripNumber(), "T1");
+    EXPECT_EQ(Committed("TripLegs", "NonTollMiles = 99"), 0);
+    EXPECT_EQ(Committed("Trips", "Number = 'T2'"), 0);
+    EXPECT_EQ(program->app->CurrentTaxCalcs(), nullptr);
+    EXPECT_EQ(discarded, 2);
 }
 
 DERVANE_DB_TEST_SUITE(SaveFailureWindowTest);

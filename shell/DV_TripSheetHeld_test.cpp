@@ -1,7 +1,11 @@
 // The trip sheet on both engines when other users hold trips: the shown trip is held until the sheet leaves it;
 // a trip another user holds sends the sheet to an earlier free trip or a free scratch trip, and with every scratch
-// trip held the sheet is read-only; renaming a trip onto another replaces it, and a failed rename keeps both.
+// trip held the sheet is read-only; renaming a trip onto another replaces it, and a failed rename keeps both; a
+// cancelled New or Duplicate Trip holds the shown trip again.
 #include "shell/TripSheetTestFixture.h"
+
+using shelltest::StoredText;
+using shelltest::TypeNamed;
 
 namespace {
 
@@ -186,6 +190,36 @@ TEST_P(TripSheetHeldTest, NewTripOnAHeldTripChangesNothingOfTheTripShownInstead)
     sheet.reset();
     other.Commit();
     EXPECT_EQ(Dump("T1") + Dump("T2"), before);
+}
+
+// New Trip and Duplicate Trip save the shown trip with commit before they ask for the new one; cancelled, they leave
+// the sheet on that trip, which is held again: another user can neither hold it nor change it under the sheet.
+TEST_P(TripSheetHeldTest, ACancelledNewOrDuplicateTripHoldsTheShownTripAgain) {
+    Unit("U1");
+    Trip("T1", "2026-03-01 08:00:00");
+    Leg("T1", 1, "IL", 10, 10);
+    gDatabase.CommitWork();
+    auto sheet = Open("T1");
+    sheet->layout->show(); // typed into as a user does
+    OtherUser other(Database());
+    ASSERT_TRUE(other.Ok());
+    platform::ScriptedModals modals;
+    for (const int command : {tripmenu::kNewTrip, tripmenu::kDuplicateTrip}) {
+        SCOPED_TRACE(command);
+        ASSERT_TRUE(TypeNamed(*sheet->header, "Driver", "Pat " + std::to_string(command)));
+        modals.OnDialog([](QDialog& shown) { shown.reject(); });
+        ASSERT_TRUE(platform::RouteCommand(command, sheet->layout.get()));
+        EXPECT_EQ(sheet->header->GetTripNumber(), "T1");
+        EXPECT_EQ(sheet->Cell("Driver"), "Pat " + std::to_string(command));
+        EXPECT_EQ(sheet->legs->LegCount(), 1);
+        EXPECT_TRUE(other.FindsLocked("T1"));
+        EXPECT_EQ(DBCountRows("Trips"), 1);
+    }
+    ASSERT_TRUE(sheet->layout->CanClose());
+    sheet.reset();
+    EXPECT_FALSE(other.FindsLocked("T1"));
+    EXPECT_EQ(StoredText("select Driver from Trips where Number = 'T1'"),
+              "Pat " + std::to_string(tripmenu::kDuplicateTrip));
 }
 
 DERVANE_DB_TEST_SUITE(TripSheetHeldTest);

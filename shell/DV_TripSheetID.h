@@ -119,6 +119,8 @@ private:
     // The unit with its fleet and driver, and the route type and borders; false when the unit could not be read.
     bool ApplyUnit(const std::string& unit, char routeType, char borders);
     void ShowNoTrip();
+    // After a command saved with commit and then changed nothing: the shown trip is held again.
+    void HoldShownTripAgain();
     // The named cell at (row, col), or empty.
     std::string NameAt(int row, int col) const;
     // Ends the legs pane's pending cell edit, and the header's own when header is set.

@@ -15,6 +15,7 @@
 #include "platform/spreadsheet/Book.h"
 #include "platform/spreadsheet/SheetView.h"
 #include "resources/StringTable.h"
+#include "shell/DV_Application.h"
 #include "shell/DV_NewTripDlg.h"
 #include "shell/DV_TripSheetBody.h"
 #include "shell/ReadRecord.h"
@@ -44,6 +45,12 @@ bool ReadStoredTrip(const std::string& number, DB_Record& trip, bool& failed) {
     trip.SetWhere(where);
     gDatabase.SetTempIsolation0();
     return ReadRecord(trip, nullptr, failed);
+}
+
+// Legs or stops were added or removed in the database: the tax computation made before no longer holds.
+void DiscardTaxComputation() {
+    if (DV_Application* app = DV_Application::Instance())
+        app->InvalidateTaxCalcs();
 }
 
 } // namespace
@@ -77,6 +84,8 @@ bool DV_TripSheetID::ChangeTripID(const std::string& typed, bool overwrite) {
         record_.SetWhere(newWhere);
         record_.SetModified(true);
         if (ok && SaveTrip(true, true)) {
+            if (replacing)
+                DiscardTaxComputation();
             SetNamedText("TripID", newId);
             return true;
         }
@@ -93,8 +102,18 @@ bool DV_TripSheetID::ChangeTripID(const std::string& typed, bool overwrite) {
     ok = ok && gDatabase.CommitWork();
     if (!ok)
         gDatabase.RollbackWork();
+    else if (replacing)
+        DiscardTaxComputation(); // the trip overwritten went with its legs and stops
     LoadTrip(ok ? newId : oldId, 0);
     return ok;
+}
+
+void DV_TripSheetID::HoldShownTripAgain() {
+    // The save before the dialog committed, which let go of the row lock: the trip still shown is read and held
+    // again, so that no other user changes it under the sheet. A scratch trip nobody typed into is not stored, and
+    // a sheet that shows no trip stays as it is.
+    if (!untouchedScratch_ && !readOnly_)
+        LoadTrip(GetTripNumber(), 0);
 }
 
 void DV_TripSheetID::CmNewTrip() {
@@ -102,7 +121,7 @@ void DV_TripSheetID::CmNewTrip() {
         return;
     DV_NewTripDlg dialog(this, GetUnitID());
     if (dialog.Execute() == platform::IDCANCEL || dialog.GetTripID().empty())
-        return;
+        return HoldShownTripAgain();
     // An existing trip opens as it is, its fleet and driver taken again from its own unit; a new one gets the
     // chosen unit and the default route type and borders.
     DB_Record stored("Trips", "*");
@@ -132,7 +151,7 @@ void DV_TripSheetID::CmDuplicateTrip() {
     const std::string sourceUnit = GetUnitID();
     DV_NewTripDlg dialog(this, sourceUnit);
     if (dialog.Execute() == platform::IDCANCEL || dialog.GetTripID().empty())
-        return;
+        return HoldShownTripAgain();
     const std::string newId = dialog.GetTripID(), unit = dialog.GetUnitID();
     DBErrorScope oneBox;
     DB_Record existing("Trips", "*");
@@ -211,6 +230,8 @@ void DV_TripSheetID::CmDuplicateTrip() {
     ok = ok && gDatabase.CommitWork();
     if (!ok)
         gDatabase.RollbackWork();
+    else
+        DiscardTaxComputation(); // the copy's legs and stops count in the quarter now
     LoadTrip(ok ? newId : source, 0);
 }
 
