@@ -150,6 +150,15 @@ void DV_EqpInfoDlg::SetNewUnitDefaults() {
 void DV_EqpInfoDlg::SelectUnit(bool storeFirst) {
     if (storeFirst) {
         TransferData(platform::Transfer::Get);
+        if (CommitFailed()) {
+            // The unit shown could not be stored: it stays shown, as typed, to be saved again.
+            std::string id;
+            unit_.GetString("ID", id);
+            filling_ = true;
+            UnitList()->setCurrentRow(refdata::FindKeyLine(UnitList(), id));
+            filling_ = false;
+            return;
+        }
     }
     const std::string id = refdata::KeyOfLine(refdata::Left(refdata::SelectedLine(UnitList()), 255));
     std::string where;

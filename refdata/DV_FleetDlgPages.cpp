@@ -57,6 +57,13 @@ void DV_FleetDlgPage::UndoPage() {
 
 void DV_FleetDlgPage::FleetSelected() {
     dialog_->TransferData(platform::Transfer::Get);
+    if (dialog_->CommitFailed()) {
+        // The fleet shown could not be stored: every selector goes back to it, and it stays as typed.
+        for (int i = 0; i < 4; ++i) {
+            dialog_->Page(i)->SelectCurrentFleet();
+        }
+        return;
+    }
     QComboBox* selector = Selector();
     DV_FleetDlg::CurrentFleetIndex() = std::max(0, selector ? selector->currentIndex() : 0);
     const std::string name = selector ? selector->currentText().toStdString() : std::string();
@@ -371,6 +378,9 @@ bool DV_FleetDlgPage1::RenameFleet(const std::string& from, const std::string& t
 
 void DV_FleetDlgPage1::CmChangeName() {
     dialog_->TransferData(platform::Transfer::Get);
+    if (dialog_->CommitFailed()) {
+        return; // the fleet shown stays as typed, to be saved again before it is renamed
+    }
     const std::string current = dialog_->CurrentFleet();
     if (current.empty()) {
         return;

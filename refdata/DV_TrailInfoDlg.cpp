@@ -232,6 +232,15 @@ void DV_TrailInfoDlg::EvTrailerSelChange() {
 void DV_TrailInfoDlg::SelectTrailer(bool storeFirst) {
     if (storeFirst) {
         TransferData(platform::Transfer::Get);
+        if (CommitFailed()) {
+            // The trailer shown could not be stored: it stays shown, as typed, to be saved again.
+            std::string number;
+            trailer_.GetString("Number", number);
+            filling_ = true;
+            TrailerList()->setCurrentRow(refdata::FindKeyLine(TrailerList(), number));
+            filling_ = false;
+            return;
+        }
     }
     const bool none = TrailerList()->currentRow() < 0;
     std::string where;
