@@ -336,12 +336,11 @@ void DV_TrailInfoDlg::CmDeleteTrailer() {
     }
     std::string number;
     trailer_.GetString("Number", number);
-    std::string where;
-    DB_Query::MakeCondition(where, "Trailer", number);
-    DB_Query trips("Trips", "Trailer", where.c_str());
-    const bool used = trips.RunSelect() && trips.FetchNext();
-    trips.CloseTable();
-    if (used) {
+    const std::optional<bool> used = refdata::ValueInUse("Trips", "Trailer", number);
+    if (!used) {
+        return; // the trips could not be read (the layer has told why): the trailer is kept
+    }
+    if (*used) {
         platform::ShowMessageBox({"WARNING", refdata::Text(1004), platform::BoxButtons::Ok, platform::BoxIcon::Error});
         return;
     }

@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 
+#include "foundation/db/DBTrace.h"
 #include "foundation/db/DB_General.h"
 #include "foundation/db/DB_Record.h"
 #include "foundation/sheet/CSS.h"
@@ -607,6 +608,41 @@ TEST_P(RefDataWindowTest, AVendorWhoseCommitFailsIsNotHandedToTheStop)
               "");
     EXPECT_EQ(DBCountRows("Vendors", "ID = 'Loves'"), 0);
     EXPECT_EQ(boxes.Shown().size(), 2u);
+}
+
+// A unit or trailer is kept when the trips that may use it cannot be read: the layer tells why, and nothing is
+// retired or deleted.
+TEST_P(RefDataWindowTest, AUnitOrTrailerIsKeptWhenItsTripsCannotBeRead)
+{
+    Exec("insert into Units (ID, ActiveUnit) values ('U1', 'Y')");
+    Exec("insert into Trailers (Number) values ('TR1')");
+    Exec("insert into Trips (Number, UnitID, Trailer) values ('T1', 'U1', 'TR1')");
+    ASSERT_TRUE(gDatabase.CommitWork());
+    platform::ScriptedModals modals;
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_EqpInfoDlg&>(d);
+        DBFailEngineCalls(1);
+        dialog.Dispatch(DV_EqpInfoDlg::kDeleteUnit);
+        DBFailEngineCalls(0);
+        EXPECT_EQ(dialog.UnitList()->count(), 1);
+        dialog.Dispatch(DB_DialogCore::kClose);
+    });
+    ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "&Equipment Information..."));
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_TrailInfoDlg&>(d);
+        DBFailEngineCalls(1);
+        dialog.Dispatch(DV_TrailInfoDlg::kDeleteTrailer);
+        DBFailEngineCalls(0);
+        EXPECT_EQ(dialog.TrailerList()->count(), 1);
+        dialog.Dispatch(DB_DialogCore::kClose);
+    });
+    ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "T&railer Information..."));
+    EXPECT_EQ(Column("Units", "ActiveUnit", "ID = 'U1'"), "Y");
+    EXPECT_EQ(DBCountRows("Trailers", "Number = 'TR1'"), 1);
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    for (const auto& box : boxes.Shown()) {
+        EXPECT_NE(box.text.find("injected"), std::string::npos) << box.text;
+    }
 }
 
 DERVANE_DB_TEST_SUITE(RefDataWindowTest);
