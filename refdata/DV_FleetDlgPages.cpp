@@ -451,18 +451,25 @@ void DV_FleetDlgPage1::CmDeleteFleet() {
         ShowErrorId(508, name);
         return;
     }
-    where.clear();
-    DB_Query::MakeCondition(where, "FleetID", name);
-    DB_Query family;
-    family.SetStatement("delete from FleetFamilies where " + where);
-    if (!family.RunStatement() && DBSqlCode() < 0) {
-        return;
-    }
+    // The fleet is retired first and then loses its link to a parent fleet: a refused retire leaves the link in
+    // place, and a refused unlink takes the retire back, so the fleet is never left active without its parent.
     where.clear();
     DB_Query::MakeCondition(where, "FleetName", name);
     DB_Query retire;
     retire.SetStatement("update Fleets set Active = 'N' where " + where);
     if (!retire.RunStatement()) {
+        return;
+    }
+    std::string family;
+    DB_Query::MakeCondition(family, "FleetID", name);
+    DB_Query unlink;
+    unlink.SetStatement("delete from FleetFamilies where " + family);
+    if (!unlink.RunStatement() && DBSqlCode() < 0) {
+        std::string active;
+        fleet_.GetString("Active", active);
+        retire.SetStatement("update Fleets set Active = " + (active.empty() ? std::string("NULL") : DBQuote(active)) +
+                            " where " + where);
+        retire.RunStatement();
         return;
     }
     dialog_->SelectFleetByName(nullptr);
