@@ -8,6 +8,7 @@
 #include "foundation/util/DbLookups.h"
 #include "foundation/util/TextFormat.h"
 #include "refdata/DV_EqpInfoPages.h"
+#include "refdata/RefDataControls.h"
 #include "refdata/RefDataHelpers.h"
 #include "refdata/RefDataKeys.h"
 #include "refdata/RefDataTexts.h"
@@ -150,6 +151,15 @@ void DV_EqpInfoDlg::SetNewUnitDefaults() {
 void DV_EqpInfoDlg::SelectUnit(bool storeFirst) {
     if (storeFirst) {
         TransferData(platform::Transfer::Get);
+        if (CommitFailed()) {
+            // The unit shown could not be stored: it stays shown, as typed, to be saved again.
+            std::string id;
+            unit_.GetString("ID", id);
+            filling_ = true;
+            UnitList()->setCurrentRow(refdata::FindKeyLine(UnitList(), id));
+            filling_ = false;
+            return;
+        }
     }
     const std::string id = refdata::KeyOfLine(refdata::Left(refdata::SelectedLine(UnitList()), 255));
     std::string where;
@@ -248,13 +258,8 @@ void DV_EqpInfoDlg::CmNewUnit() {
     SetModified(false);
 }
 
-bool DV_EqpInfoDlg::UnitUsedByTrips(const std::string& id) {
-    std::string where;
-    DB_Query::MakeCondition(where, "UnitID", id);
-    DB_Query query("Trips", "UnitID", where.c_str());
-    const bool used = query.RunSelect() && query.FetchNext();
-    query.CloseTable();
-    return used;
+std::optional<bool> DV_EqpInfoDlg::UnitUsedByTrips(const std::string& id) {
+    return refdata::ValueInUse("Trips", "UnitID", id);
 }
 
 void DV_EqpInfoDlg::CmDeleteUnit() {
@@ -263,7 +268,11 @@ void DV_EqpInfoDlg::CmDeleteUnit() {
     }
     std::string id;
     unit_.GetString("ID", id);
-    if (UnitUsedByTrips(id)) {
+    const std::optional<bool> used = UnitUsedByTrips(id);
+    if (!used) {
+        return; // the trips could not be read (the layer has told why): the unit stays as it is
+    }
+    if (*used) {
         platform::ShowMessageBox({"WARNING", refdata::Text(99), platform::BoxButtons::Ok, platform::BoxIcon::Error});
         return;
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "foundation/db/DB_Record.h"
@@ -33,8 +34,8 @@ public:
     QListWidget* UnitList() const;
     DV_EqpInfoPageDlg* Page(int index) const { return pages_[index]; }
 
-    // Whether a trip names the unit.
-    static bool UnitUsedByTrips(const std::string& id);
+    // Whether a trip names the unit; nothing when the trips cannot be read.
+    static std::optional<bool> UnitUsedByTrips(const std::string& id);
     // The proposals' counter ("NewUnit%d"), shared by every equipment dialog of the run.
     static int& NewUnitCounter();
 

@@ -57,6 +57,13 @@ void DV_FleetDlgPage::UndoPage() {
 
 void DV_FleetDlgPage::FleetSelected() {
     dialog_->TransferData(platform::Transfer::Get);
+    if (dialog_->CommitFailed()) {
+        // The fleet shown could not be stored: every selector goes back to it, and it stays as typed.
+        for (int i = 0; i < 4; ++i) {
+            dialog_->Page(i)->SelectCurrentFleet();
+        }
+        return;
+    }
     QComboBox* selector = Selector();
     DV_FleetDlg::CurrentFleetIndex() = std::max(0, selector ? selector->currentIndex() : 0);
     const std::string name = selector ? selector->currentText().toStdString() : std::string();
@@ -371,6 +378,9 @@ bool DV_FleetDlgPage1::RenameFleet(const std::string& from, const std::string& t
 
 void DV_FleetDlgPage1::CmChangeName() {
     dialog_->TransferData(platform::Transfer::Get);
+    if (dialog_->CommitFailed()) {
+        return; // the fleet shown stays as typed, to be saved again before it is renamed
+    }
     const std::string current = dialog_->CurrentFleet();
     if (current.empty()) {
         return;
@@ -441,18 +451,25 @@ void DV_FleetDlgPage1::CmDeleteFleet() {
         ShowErrorId(508, name);
         return;
     }
-    where.clear();
-    DB_Query::MakeCondition(where, "FleetID", name);
-    DB_Query family;
-    family.SetStatement("delete from FleetFamilies where " + where);
-    if (!family.RunStatement() && DBSqlCode() < 0) {
-        return;
-    }
+    // The fleet is retired first and then loses its link to a parent fleet: a refused retire leaves the link in
+    // place, and a refused unlink takes the retire back, so the fleet is never left active without its parent.
     where.clear();
     DB_Query::MakeCondition(where, "FleetName", name);
     DB_Query retire;
     retire.SetStatement("update Fleets set Active = 'N' where " + where);
     if (!retire.RunStatement()) {
+        return;
+    }
+    std::string family;
+    DB_Query::MakeCondition(family, "FleetID", name);
+    DB_Query unlink;
+    unlink.SetStatement("delete from FleetFamilies where " + family);
+    if (!unlink.RunStatement() && DBSqlCode() < 0) {
+        std::string active;
+        fleet_.GetString("Active", active);
+        retire.SetStatement("update Fleets set Active = " + (active.empty() ? std::string("NULL") : DBQuote(active)) +
+                            " where " + where);
+        retire.RunStatement();
         return;
     }
     dialog_->SelectFleetByName(nullptr);

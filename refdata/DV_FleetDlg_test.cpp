@@ -214,6 +214,39 @@ TEST_P(FleetDlgTest, RenameTakesEveryReferenceAlongButNeverARetiredName)
     EXPECT_GE(dropped, 1);
 }
 
+// A retirement the database refuses halfway leaves the fleet as it was: active, in the list, and still a sub-fleet
+// of its parent, whichever of its two writes (the retire, the unlink from the parent) is refused.
+TEST_P(FleetDlgTest, ARetireRefusedHalfwayLeavesTheFleetUnderItsParent)
+{
+    struct Case {
+        const char* table;
+        const char* event;
+    };
+    for (const Case& c : {Case{"Fleets", "update"}, Case{"FleetFamilies", "delete"}}) {
+        SCOPED_TRACE(c.table);
+        Exec("delete from FleetFamilies");
+        Exec("delete from Fleets");
+        Exec("insert into Fleets (FleetName, Active) values ('Beta', 'Y'), ('Gamma', 'Y')");
+        Exec("insert into FleetFamilies (FleetID, ParentFleetID) values ('Gamma', 'Beta')");
+        ASSERT_TRUE(gDatabase.CommitWork());
+        RefuseWrites(c.table, c.event);
+        boxes.Clear();
+        Run([&](DV_FleetDlg& dialog) {
+            dialog.Page(0)->Selector()->setCurrentIndex(1);
+            dialog.Page(0)->FleetSelected();
+            ASSERT_EQ(dialog.CurrentFleet(), "Gamma");
+            boxes.Answer(platform::BoxAnswer::Yes);
+            dialog.Dispatch(DV_FleetDlg::kDeleteFleet);
+            EXPECT_EQ(DV_FleetDlg::FleetNameList(), (std::vector<std::string>{"Beta", "Gamma"}));
+        });
+        AllowWrites(c.table, c.event);
+        EXPECT_EQ(Value("Fleets", "Active", "FleetName = 'Gamma'"), "Y");
+        EXPECT_EQ(DBCountRows("FleetFamilies", "FleetID = 'Gamma' and ParentFleetID = 'Beta'"), 1);
+        ASSERT_EQ(Texts().size(), 2u) << ::testing::PrintToString(Texts());
+        EXPECT_NE(Texts()[1].find("refused by the test"), std::string::npos) << Texts()[1];
+    }
+}
+
 TEST_P(FleetDlgTest, AFleetWithActiveUnitsOrSubFleetsStaysActive)
 {
     Exec("insert into Fleets (FleetName) values ('Alpha'), ('Beta'), ('Gamma')");

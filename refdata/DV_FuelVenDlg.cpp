@@ -83,6 +83,15 @@ void DV_FuelVenDlg::EvVendorSelChange() {
 void DV_FuelVenDlg::SelectVendor(bool storeFirst) {
     if (storeFirst) {
         TransferData(platform::Transfer::Get);
+        if (CommitFailed()) {
+            // The vendor shown (a new one rolled back with the failed commit) stays shown, to be saved again.
+            std::string id;
+            vendor_.GetString("ID", id);
+            filling_ = true;
+            VendorList()->setCurrentRow(refdata::FindLine(VendorList(), id));
+            filling_ = false;
+            return;
+        }
     }
     const std::string id = refdata::Left(refdata::SelectedLine(VendorList()), 255);
     std::string where;
@@ -158,4 +167,7 @@ void DV_FuelVenDlg::CmPickVendor() {
     vendor_.GetString("ID", id);
     picked_ = VendorList()->currentRow() >= 0 ? id : std::string();
     CmClose();
+    if (CommitFailed()) {
+        picked_.clear(); // not stored: the dialog stays open, and no vendor is handed to the stop
+    }
 }

@@ -49,6 +49,17 @@ void DV_JurisPageDlg::FillJurisdictionList() {
 
 void DV_JurisPageDlg::EvJurisdictionSelChange() {
     dialog_->TransferData(platform::Transfer::Get);
+    if (dialog_->CommitFailed()) {
+        // The jurisdiction shown could not be stored: every list goes back to it, and it stays as typed.
+        std::string shown;
+        juris_.GetString("Abbreviation", shown);
+        for (int i = 0; i < 4; ++i) {
+            if (QComboBox* list = dialog_->Page(i)->List()) {
+                list->setCurrentIndex(list->findText(QString::fromStdString(shown)));
+            }
+        }
+        return;
+    }
     const std::string code = refdata::Left(List() ? List()->currentText().toStdString() : "", 4);
     std::string where;
     DB_Query::MakeCondition(where, "Abbreviation", code);

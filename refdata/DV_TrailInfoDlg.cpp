@@ -232,6 +232,15 @@ void DV_TrailInfoDlg::EvTrailerSelChange() {
 void DV_TrailInfoDlg::SelectTrailer(bool storeFirst) {
     if (storeFirst) {
         TransferData(platform::Transfer::Get);
+        if (CommitFailed()) {
+            // The trailer shown could not be stored: it stays shown, as typed, to be saved again.
+            std::string number;
+            trailer_.GetString("Number", number);
+            filling_ = true;
+            TrailerList()->setCurrentRow(refdata::FindKeyLine(TrailerList(), number));
+            filling_ = false;
+            return;
+        }
     }
     const bool none = TrailerList()->currentRow() < 0;
     std::string where;
@@ -327,12 +336,11 @@ void DV_TrailInfoDlg::CmDeleteTrailer() {
     }
     std::string number;
     trailer_.GetString("Number", number);
-    std::string where;
-    DB_Query::MakeCondition(where, "Trailer", number);
-    DB_Query trips("Trips", "Trailer", where.c_str());
-    const bool used = trips.RunSelect() && trips.FetchNext();
-    trips.CloseTable();
-    if (used) {
+    const std::optional<bool> used = refdata::ValueInUse("Trips", "Trailer", number);
+    if (!used) {
+        return; // the trips could not be read (the layer has told why): the trailer is kept
+    }
+    if (*used) {
         platform::ShowMessageBox({"WARNING", refdata::Text(1004), platform::BoxButtons::Ok, platform::BoxIcon::Error});
         return;
     }

@@ -47,6 +47,21 @@ void FillCombo(platform::ComboBox* combo, std::vector<std::string> values, bool 
     }
 }
 
+std::optional<bool> ValueInUse(const char* table, const char* column, const std::string& value) {
+    std::string where;
+    DB_Query::MakeCondition(where, column, value);
+    DB_Query query(table, column, where.c_str());
+    std::optional<bool> used;
+    if (query.RunSelect()) {
+        const bool fetched = query.FetchNext();
+        if (!query.FetchFailed()) {
+            used = fetched;
+        }
+    }
+    query.CloseTable();
+    return used;
+}
+
 std::vector<std::string> OfferedJurisdictions() {
     std::string where;
     DB_Query::AddCondition(where, "Abbreviation", "PQ", nullptr, nullptr, "!=");

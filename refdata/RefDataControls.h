@@ -2,6 +2,7 @@
 // missing from their list, and lists filled from one column of a table.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ std::vector<std::string> ReadColumn(const char* table, const char* column, const
                                     const char* orderBy = nullptr);
 // Empties the combo box and adds the values, sorted first when asked.
 void FillCombo(platform::ComboBox* combo, std::vector<std::string> values, bool sorted);
+// Whether a row of the table holds the value in the column; nothing when the rows cannot be read (the database
+// layer has told why).
+std::optional<bool> ValueInUse(const char* table, const char* column, const std::string& value);
 // The jurisdiction codes that lists offer: every code but the old "PQ" and "NF", in code order.
 std::vector<std::string> OfferedJurisdictions();
 

@@ -8,9 +8,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <functional>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
 
+#include "foundation/db/DBTrace.h"
 #include "foundation/db/DB_General.h"
 #include "foundation/db/DB_Record.h"
 #include "foundation/sheet/CSS.h"
@@ -24,6 +26,8 @@
 #include "refdata/DV_EqpInfoPages.h"
 #include "refdata/DV_FleetDlg.h"
 #include "refdata/DV_FleetDlgPages.h"
+#include "refdata/DV_FuelVenDlg.h"
+#include "refdata/DV_JurisdictionsDlg.h"
 #include "refdata/DV_OneRowDlg.h"
 #include "refdata/DV_TrailInfoDlg.h"
 #include "refdata/DV_TaxRatesDlg.h"
@@ -464,6 +468,181 @@ TEST_P(RefDataWindowTest, ANewUnitTheDatabaseRefusesLeavesNoLineAndKeepsWhatWasT
     EXPECT_EQ(boxes.Shown().size(), 1u) << "one command, told once";
     EXPECT_EQ(Column("Units", "Driver", "ID = 'GOOD'"), "Ann");
     EXPECT_EQ(DBCountRows("Units"), 2);
+}
+
+// Choosing another unit, trailer, fleet or jurisdiction first stores the one shown; when that commit fails, the
+// choice is taken back: the one shown stays shown with what was typed, and the next Close stores it.
+TEST_P(RefDataWindowTest, ChoosingAnotherEntryWhoseStoreFailsKeepsTheShownOneAsTyped)
+{
+    Exec("insert into Units (ID, ActiveUnit) values ('U1', 'Y'), ('U2', 'Y')");
+    Exec("insert into Trailers (Number) values ('TR1'), ('TR2')");
+    Exec("insert into Fleets (FleetName, Active) values ('F1', 'Y'), ('F2', 'Y')");
+    ASSERT_TRUE(gDatabase.CommitWork());
+    const auto key = [](QListWidget* list) { return refdata::KeyOfLine(refdata::SelectedLine(list)); };
+    platform::ScriptedModals modals;
+
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_EqpInfoDlg&>(d);
+        ASSERT_EQ(key(dialog.UnitList()), "U1");
+        Type(*dialog.Page(0), 510, "Sam Driver");
+        DBFailCommits(1);
+        dialog.UnitList()->setCurrentRow(refdata::FindKeyLine(dialog.UnitList(), "U2"));
+        EXPECT_EQ(key(dialog.UnitList()), "U1");
+        EXPECT_EQ(dialog.Page(0)->ControlAs<QLineEdit>(510)->text().toStdString(), "Sam Driver");
+        dialog.Dispatch(DB_DialogCore::kClose);
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "&Equipment Information..."));
+    EXPECT_EQ(Column("Units", "Driver", "ID = 'U1'"), "Sam Driver");
+    EXPECT_EQ(Column("Units", "Driver", "ID = 'U2'"), "");
+
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_TrailInfoDlg&>(d);
+        ASSERT_EQ(key(dialog.TrailerList()), "TR1");
+        Type(*dialog.Page(0), 106, "Road Co");
+        DBFailCommits(1);
+        dialog.TrailerList()->setCurrentRow(refdata::FindKeyLine(dialog.TrailerList(), "TR2"));
+        EXPECT_EQ(key(dialog.TrailerList()), "TR1");
+        EXPECT_EQ(dialog.Page(0)->ControlAs<QLineEdit>(106)->text().toStdString(), "Road Co");
+        dialog.Dispatch(DB_DialogCore::kClose);
+    });
+    ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "T&railer Information..."));
+    EXPECT_EQ(Column("Trailers", "Owner", "Number = 'TR1'"), "Road Co");
+    EXPECT_EQ(Column("Trailers", "Owner", "Number = 'TR2'"), "");
+
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_FleetDlg&>(d);
+        ASSERT_EQ(dialog.CurrentFleet(), "F1");
+        Type(*dialog.Page(0), 103, "Long haul");
+        DBFailCommits(1);
+        QComboBox* selector = dialog.Page(3)->Selector();
+        selector->setCurrentIndex(1);
+        emit selector->activated(1);
+        EXPECT_EQ(dialog.CurrentFleet(), "F1");
+        for (int page = 0; page < 4; ++page) {
+            EXPECT_EQ(dialog.Page(page)->Selector()->currentText().toStdString(), "F1") << page;
+        }
+        EXPECT_EQ(dialog.Page(0)->ControlAs<QLineEdit>(103)->text().toStdString(), "Long haul");
+        // Nor is the fleet renamed while what was typed for it is not stored.
+        dialog.TabStrip()->SelectPage(0);
+        {
+            platform::ScriptedModals rename;
+            AnswerInput(rename, "F9");
+            DBFailCommits(1);
+            dialog.Dispatch(DV_FleetDlg::kChangeName);
+            EXPECT_TRUE(rename.Asked().empty()) << "no new name is asked for";
+        }
+        EXPECT_EQ(dialog.CurrentFleet(), "F1");
+        EXPECT_EQ(dialog.Page(0)->ControlAs<QLineEdit>(103)->text().toStdString(), "Long haul");
+        dialog.Dispatch(DB_DialogCore::kClose);
+    });
+    ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "&Fleet Information..."));
+    EXPECT_EQ(Column("Fleets", "Description", "FleetName = 'F1'"), "Long haul");
+    EXPECT_EQ(Column("Fleets", "Description", "FleetName = 'F2'"), "");
+    EXPECT_EQ(DBCountRows("Fleets", "FleetName = 'F9'"), 0);
+
+    std::string shown;
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_JurisdictionsDlg&>(d);
+        QComboBox* list = dialog.Page(0)->List();
+        shown = list->currentText().toStdString();
+        ASSERT_FALSE(shown.empty());
+        Type(*dialog.Page(2), 1505, "ACC-77");
+        DBFailCommits(1);
+        list->setCurrentIndex(list->findText(shown == "OH" ? "TX" : "OH"));
+        dialog.Page(0)->EvJurisdictionSelChange();
+        for (int page = 0; page < 4; ++page) {
+            EXPECT_EQ(dialog.Page(page)->List()->currentText().toStdString(), shown) << page;
+        }
+        EXPECT_EQ(dialog.Page(2)->ControlAs<QLineEdit>(1505)->text().toStdString(), "ACC-77");
+        dialog.Dispatch(DB_DialogCore::kClose);
+    });
+    ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "&Jurisdiction Information..."));
+    EXPECT_EQ(Column("Jurisdictions", "FuelAccountID", "Abbreviation = '" + shown + "'"), "ACC-77");
+    EXPECT_EQ(DBCountRows("Jurisdictions", "FuelAccountID = 'ACC-77'"), 1);
+    std::vector<std::string> texts;
+    for (const auto& box : boxes.Shown()) {
+        texts.push_back(box.text);
+    }
+    // Told once per dialog: the menu command is one user command.
+    ASSERT_EQ(texts.size(), 4u) << ::testing::PrintToString(texts);
+    for (const std::string& text : texts) {
+        EXPECT_NE(text.find("disk I/O error"), std::string::npos) << text;
+    }
+}
+
+// A new vendor whose commit fails is neither left behind nor handed to the stop: choosing another line keeps it
+// shown to be inserted again, and a Pick Vendor whose commit fails hands back no vendor when the dialog is left.
+TEST_P(RefDataWindowTest, AVendorWhoseCommitFailsIsNotHandedToTheStop)
+{
+    Exec("insert into Vendors (ID) values ('Pilot')");
+    ASSERT_TRUE(gDatabase.CommitWork());
+    platform::ScriptedModals modals;
+    const auto run = [&modals](const std::function<void(DV_FuelVenDlg&)>& action) {
+        modals.OnDialog([&](QDialog& d) { action(dynamic_cast<DV_FuelVenDlg&>(d)); });
+        DV_FuelVenDlg dialog(nullptr);
+        dialog.Execute();
+        std::string picked = "unset";
+        dialog.GetPickedVendor(picked);
+        return picked;
+    };
+    EXPECT_EQ(run([&](DV_FuelVenDlg& dialog) {
+                  AnswerInput(modals, "Sheetz");
+                  dialog.Dispatch(DV_FuelVenDlg::kNewVendor);
+                  DBFailCommits(1);
+                  dialog.VendorList()->setCurrentRow(refdata::FindLine(dialog.VendorList(), "Pilot"));
+                  EXPECT_EQ(refdata::SelectedLine(dialog.VendorList()), "Sheetz");
+                  dialog.Dispatch(DV_FuelVenDlg::kPickVendor);
+              }),
+              "Sheetz");
+    EXPECT_EQ(DBCountRows("Vendors", "ID = 'Sheetz'"), 1);
+
+    EXPECT_EQ(run([&](DV_FuelVenDlg& dialog) {
+                  AnswerInput(modals, "Loves");
+                  dialog.Dispatch(DV_FuelVenDlg::kNewVendor);
+                  DBFailCommits(1);
+                  dialog.Dispatch(DV_FuelVenDlg::kPickVendor);
+                  EXPECT_TRUE(dialog.isVisible());
+                  dialog.Dispatch(platform::IDCANCEL);
+              }),
+              "");
+    EXPECT_EQ(DBCountRows("Vendors", "ID = 'Loves'"), 0);
+    EXPECT_EQ(boxes.Shown().size(), 2u);
+}
+
+// A unit or trailer is kept when the trips that may use it cannot be read: the layer tells why, and nothing is
+// retired or deleted.
+TEST_P(RefDataWindowTest, AUnitOrTrailerIsKeptWhenItsTripsCannotBeRead)
+{
+    Exec("insert into Units (ID, ActiveUnit) values ('U1', 'Y')");
+    Exec("insert into Trailers (Number) values ('TR1')");
+    Exec("insert into Trips (Number, UnitID, Trailer) values ('T1', 'U1', 'TR1')");
+    ASSERT_TRUE(gDatabase.CommitWork());
+    platform::ScriptedModals modals;
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_EqpInfoDlg&>(d);
+        DBFailEngineCalls(1);
+        dialog.Dispatch(DV_EqpInfoDlg::kDeleteUnit);
+        DBFailEngineCalls(0);
+        EXPECT_EQ(dialog.UnitList()->count(), 1);
+        dialog.Dispatch(DB_DialogCore::kClose);
+    });
+    ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "&Equipment Information..."));
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_TrailInfoDlg&>(d);
+        DBFailEngineCalls(1);
+        dialog.Dispatch(DV_TrailInfoDlg::kDeleteTrailer);
+        DBFailEngineCalls(0);
+        EXPECT_EQ(dialog.TrailerList()->count(), 1);
+        dialog.Dispatch(DB_DialogCore::kClose);
+    });
+    ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "T&railer Information..."));
+    EXPECT_EQ(Column("Units", "ActiveUnit", "ID = 'U1'"), "Y");
+    EXPECT_EQ(DBCountRows("Trailers", "Number = 'TR1'"), 1);
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    for (const auto& box : boxes.Shown()) {
+        EXPECT_NE(box.text.find("injected"), std::string::npos) << box.text;
+    }
 }
 
 DERVANE_DB_TEST_SUITE(RefDataWindowTest);
