@@ -83,7 +83,12 @@ void DV_TaxFormsDlg::TransferData(platform::Transfer direction) {
         quarter_->StoreField();
         year_->StoreField();
         selection_.SetModified(true);
-        SaveAndCommit(&selection_);
+        if (!SaveAndCommit(&selection_)) {
+            // The dialog stays open, and the rollback took the base data's work tables with it: the base data
+            // go too.
+            app_.InvalidateTaxCalcs();
+            ShowBaseDataState();
+        }
         return;
     }
     quarter_->ClearList();

@@ -206,8 +206,8 @@ TEST_P(TaxFormsDialogTest, AFleetChoiceTheDatabaseRefusesKeepsTheFleetsChosenBef
 }
 
 // The base data's work tables are written in the dialog's open transaction, so a step that rolls it back (a fleet
-// choice the database refuses, a close-out whose commit fails) takes them too: the base data go with them, and no
-// form can open filled with nothing.
+// choice the database refuses, a close-out whose commit fails, a Close whose commit fails and leaves the dialog
+// open) takes them too: the base data go with them, and no form can open filled with nothing.
 TEST_P(TaxFormsDialogTest, ARolledBackStepTakesTheBaseDataWithIt) {
     DV_Application app(search_, services_);
     app.SetUpMainWindow();
@@ -232,6 +232,12 @@ TEST_P(TaxFormsDialogTest, ARolledBackStepTakesTheBaseDataWithIt) {
             DBFailCommits(1);
             dialog.Dispatch(DV_TaxFormsDlg::kCloseOut);
             DBFailCommits(0);
+        },
+        [&](DV_TaxFormsDlg& dialog) {
+            DBFailCommits(1);
+            dialog.Dispatch(1);
+            DBFailCommits(0);
+            EXPECT_TRUE(dialog.isVisible());
         },
     };
     for (size_t i = 0; i < std::size(steps); ++i) {
