@@ -262,6 +262,62 @@ TEST_P(TaxFormsDialogTest, ARolledBackStepTakesTheBaseDataWithIt) {
     }
 }
 
+// A fleet chosen while the dialog is open waits in the open transaction for the dialog's commit. A step that rolls
+// the transaction back (a later fleet choice the database refuses, a close-out or a Close whose commit fails) does
+// not lose it: the base data generated next are the fleet's, and the Close that succeeds keeps its rows.
+TEST_P(TaxFormsDialogTest, AFleetChosenBeforeARollbackStaysTheReturns) {
+    DV_Application app(search_, services_);
+    app.SetUpMainWindow();
+    const auto chooseFleet = [&](DV_TaxFormsDlg& dialog, const char* fleet) {
+        modals_.OnDialog([fleet](QDialog& fleets) {
+            auto& dialog = dynamic_cast<platform::Dialog&>(fleets);
+            dialog.ControlAs<QAbstractButton>(214)->click();
+            auto* list = dialog.ControlAs<QListWidget>(213);
+            list->setCurrentItem(list->findItems(fleet, Qt::MatchExactly).front());
+            dialog.Dispatch(1);
+            if (dialog.isVisible()) dialog.Dispatch(2);  // refused: given up
+        });
+        dialog.Dispatch(DV_TaxFormsDlg::kFleet);
+    };
+    const std::function<void(DV_TaxFormsDlg&)> rollbacks[] = {
+        [&](DV_TaxFormsDlg& dialog) { chooseFleet(dialog, "South"); },
+        [&](DV_TaxFormsDlg& dialog) {
+            modals_.OnDialog([&](QDialog& ask) {
+                auto& dialog = dynamic_cast<platform::Dialog&>(ask);
+                dialog.ControlAs<QLineEdit>(100)->setText("04/15/26 9:05:03 am");
+                dialog.Dispatch(1);
+            });
+            DBFailCommits(1);
+            dialog.Dispatch(DV_TaxFormsDlg::kCloseOut);
+            DBFailCommits(0);
+        },
+        [&](DV_TaxFormsDlg& dialog) {
+            DBFailCommits(1);
+            dialog.Dispatch(1);
+            DBFailCommits(0);
+        },
+    };
+    RefuseWrites("SelectedFleets", "insert", "NEW.FleetID = 'South'");
+    for (size_t i = 0; i < std::size(rollbacks); ++i) {
+        SCOPED_TRACE(i);
+        Exec("delete from SelectedFleets; update SelectionOptions set RestrictByFleets = 'N'");
+        ASSERT_TRUE(gDatabase.CommitWork());
+        RunTaxForms([&](DV_TaxFormsDlg& dialog) {
+            chooseFleet(dialog, "North");
+            rollbacks[i](dialog);
+            ASSERT_TRUE(dialog.isVisible());
+            Choose(dialog, 0, "2026");
+            dialog.Dispatch(DV_TaxFormsDlg::kGenerate);
+            EXPECT_EQ(State(dialog), "Base data generated for 1st Quarter, 2026\nFleet: North");
+        });
+        gDatabase.RollbackWork();  // only what was committed
+        EXPECT_THAT(Rows("SelectionOptions", "RestrictByFleets", "SelectionCode='RET'"), ::testing::ElementsAre("Y"));
+        EXPECT_THAT(Rows("SelectedFleets", "FleetID, MainFleet", "SelectionCode='RET'"),
+                    ::testing::ElementsAre("North|Y"));
+        boxes.Clear();
+    }
+}
+
 TEST_P(TaxFormsDialogTest, OpenTellsWhichFormsCannotBeShown) {
     DV_Application app(search_, services_);
     app.SetUpMainWindow();
