@@ -364,5 +364,7 @@ int DV_TaxFormsDlg::OpenForm(const std::string& jurisdiction, TaxForm& form, std
         result = opener_(shared, jurisdiction, form, fuel);
         data = data || result == 1;
     }
+    // A read of the fuel types that broke off is a database error, not a form without data.
+    if (fuels.FetchFailed()) return -2;
     return data ? 1 : result;
 }

@@ -3,6 +3,7 @@
 // none, and "Open" tells which forms cannot be shown.
 #include "tax/DV_TaxFormsDlg.h"
 
+#include "foundation/db/DBTrace.h"
 #include "foundation/db/DB_General.h"
 #include "platform/window/Application.h"
 #include "platform/window/ModalScript.h"
@@ -533,6 +534,40 @@ TEST_P(TaxFormsDialogTest, AFormPerFuelTypeOpensForEveryFuelType) {
             EXPECT_THAT(titles, ::testing::ElementsAre("No Data On Form"));
         }
     }
+}
+
+// A form kept per fuel type whose read of the fuel types breaks off after the first is a database error, which ends
+// the run, not a form without data.
+TEST_P(TaxFormsDialogTest, AFormPerFuelTypeWhoseFuelTypesCannotBeReadIsADatabaseError) {
+    Exec("update TaxForms set FuelSeparated='Y' where FormID='nyifta01'");
+    gDatabase.CommitWork();
+    DV_Application app(search_, services_);
+    app.SetUpMainWindow();
+    std::vector<std::string> opened;
+    DV_TaxFormsDlg dialog(nullptr, app, [&opened](const std::shared_ptr<DV_TaxCalcs>&, const std::string&,
+                                                  const TaxForm& form, const std::string& fuelType) {
+        opened.push_back(form.FormID + " " + fuelType);
+        if (form.FormID != "nyifta01") return 1;
+        DBFailEngineCalls(1);  // the fetch of the next fuel type
+        return 0;
+    });
+    modals_.OnDialog([&](QDialog& window) {
+        auto& shown = dynamic_cast<DV_TaxFormsDlg&>(window);
+        Choose(shown, 0, "2026");
+        shown.Dispatch(DV_TaxFormsDlg::kGenerate);
+        auto* list = shown.ControlAs<QListWidget>(DV_TaxFormsDlg::kJurisdictions);
+        for (const char* code : {"NY:", "TX:"}) list->findItems(code, Qt::MatchStartsWith).front()->setSelected(true);
+        boxes.Clear();
+        shown.Dispatch(DV_TaxFormsDlg::kOpen);
+    });
+    dialog.Execute();
+    DBFailEngineCalls(0);
+    EXPECT_THAT(opened, ::testing::ElementsAre("nystat01 ", "nyifta01 D"));
+    std::vector<std::string> titles;
+    for (const auto& box : boxes.Shown()) titles.push_back(box.title);
+    ASSERT_EQ(titles.size(), 2u);  // the database layer's box, then the dialog's
+    EXPECT_EQ(boxes.Shown()[1].title + ": " + boxes.Shown()[1].text,
+              "Error Accessing Database: Error accessing Jurisdictions table for Jurisdiction NY.");
 }
 
 // From the main window a form kept per fuel type gets a window of every fuel type that has data: the window of
