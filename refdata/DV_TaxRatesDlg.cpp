@@ -95,8 +95,12 @@ void DV_TaxRatesDlg::TransferData(platform::Transfer direction) {
     options_.MarkModified(quarter_->StoreField());
     options_.MarkModified(year_->StoreField());
     InvalidateTaxCalcs();
-    if (SaveAndCommit(&options_))
+    // The rates stored since the last commit are written again first: a commit that failed rolled them back
+    // while the grid still showed them.
+    if (SaveAndCommit(&options_, [this] { return grid_->SavePendingRates(); })) {
         ratesChanged_ = false;
+        grid_->ForgetPendingRates();
+    }
 }
 
 void DV_TaxRatesDlg::ShowQuarter() {

@@ -540,6 +540,57 @@ TEST_P(RefDataDialogsTest, ARateWhoseCountryCannotBeReadIsNotStored)
     EXPECT_EQ(DBCountRows("TaxRates", "Jurisdiction = 'OH'"), 0);
 }
 
+// The rates typed into the grid wait in the open transaction for the dialog's commit. A commit that fails rolls
+// them back while the grid still shows them: the next save writes them again, so that a Close that then succeeds
+// keeps every rate the grid showed, also one of a quarter no longer shown.
+TEST_P(RefDataDialogsTest, RatesTypedBeforeAFailedCommitAreStoredByTheNextClose)
+{
+    Exec("delete from TaxRates; delete from ConversionRates");
+    Exec("insert into TaxRates (Year, Quarter, Jurisdiction, FuelAbbrev, Surcharge, TaxRate) values "
+         "(2026, 1, 'IN', 'D', 'N', 0.5), (2026, 2, 'IN', 'D', 'N', 0.51)");
+    Exec("update SelectionOptions set TaxQuarter = 1, TaxYear = 2026 where SelectionCode = 'RET'");
+    ASSERT_TRUE(gDatabase.CommitWork());
+    bool stayedOpen = false;
+    Run<DV_TaxRatesDlg>([&](DV_TaxRatesDlg& dialog) {
+        SS_TaxRates* grid = dialog.Grid();
+        const auto type = [&](const std::string& jurisdiction, bool surcharge, const char* rate) {
+            const int row = grid->RowOf(jurisdiction, surcharge);
+            grid->Sheet()->SetActiveCell(row, 2);
+            std::string text = rate;
+            int cancel = 0;
+            grid->OnEndEdit(text, &cancel);
+            EXPECT_EQ(cancel, 0);
+            grid->Sheet()->SetNumberRC(row, 2, std::stod(text)); // the cell takes the edit
+        };
+        ASSERT_GT(grid->RowOf("IN", false), 0);
+        type("IN", false, "0.55");
+        DBFailCommits(1);
+        dialog.Dispatch(DB_DialogCore::kClose);
+        DBFailCommits(0);
+        stayedOpen = dialog.isVisible();
+        EXPECT_DOUBLE_EQ(grid->Sheet()->GetNumberRC(grid->RowOf("IN", false), 2), 0.55);
+        // Another quarter shown before the next Close: its rate typed too.
+        auto* quarter = dialog.ControlAs<QComboBox>(DV_TaxRatesDlg::kQuarter);
+        quarter->setCurrentIndex(1);
+        emit quarter->activated(1);
+        type("IN", false, "0.56");
+    });
+    EXPECT_TRUE(stayedOpen);
+    gDatabase.RollbackWork(); // only what was committed
+    const auto rate = [](int quarter) {
+        DB_Record row("TaxRates", "*",
+                      ("Jurisdiction = 'IN' and FuelAbbrev = 'D' and Surcharge = 'N' and Quarter = " +
+                       std::to_string(quarter))
+                          .c_str());
+        double value = 0;
+        if (row.Read()) row.GetDouble("TaxRate", value);
+        return value;
+    };
+    EXPECT_DOUBLE_EQ(rate(1), 0.55);
+    EXPECT_DOUBLE_EQ(rate(2), 0.56);
+    EXPECT_EQ(DBCountRows("TaxRates"), 2);
+}
+
 TEST_P(RefDataDialogsTest, JurisdictionsKeepTheFuelAccountAndTheMethodOfTheirOwnGroup)
 {
     Exec("update Jurisdictions set TaxCalcMethod=''"); // no shipped methods: only the one chosen here counts

@@ -311,16 +311,35 @@ void SS_TaxRates::OnEndEdit(std::string& text, int* cancel) {
 }
 
 bool SS_TaxRates::SaveRate(const std::string& jurisdiction, const std::string& fuel, double rate, bool surcharge) {
+    if (!WriteRate(year_, quarter_, jurisdiction, fuel, rate, surcharge)) {
+        return false;
+    }
+    pending_[{year_, quarter_, jurisdiction, fuel, surcharge}] = rate;
+    return true;
+}
+
+bool SS_TaxRates::SavePendingRates() {
+    for (const auto& [key, rate] : pending_) {
+        const auto& [year, quarter, jurisdiction, fuel, surcharge] = key;
+        if (!WriteRate(year, quarter, jurisdiction, fuel, rate, surcharge)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SS_TaxRates::WriteRate(int year, int quarter, const std::string& jurisdiction, const std::string& fuel,
+                            double rate, bool surcharge) {
     std::string where;
-    DB_Query::AddCondition(where, "Year", year_);
-    DB_Query::AddCondition(where, "Quarter", quarter_);
+    DB_Query::AddCondition(where, "Year", year);
+    DB_Query::AddCondition(where, "Quarter", quarter);
     DB_Query::AddCondition(where, "Jurisdiction", jurisdiction);
     DB_Query::AddCondition(where, "FuelAbbrev", fuel);
     DB_Query::AddCondition(where, "Surcharge", surcharge ? "Y" : "N");
     DB_Record record("TaxRates", "*", where.c_str());
     if (!record.Read()) {
-        record.SetShort("Year", static_cast<short>(year_));
-        record.SetShort("Quarter", static_cast<short>(quarter_));
+        record.SetShort("Year", static_cast<short>(year));
+        record.SetShort("Quarter", static_cast<short>(quarter));
         record.SetString("Jurisdiction", jurisdiction);
         record.SetString("FuelAbbrev", fuel);
         record.SetString("Surcharge", surcharge ? "Y" : "N");

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,11 @@ public:
     void OnEndEdit(std::string& text, int* cancel) override;
     // Stores the rate (U.S. dollars per gallon) of the grid's quarter; nothing is committed.
     bool SaveRate(const std::string& jurisdiction, const std::string& fuel, double rate, bool surcharge);
+    // The rates stored since the owner's last commit, of whatever quarter, written again: a commit that failed
+    // rolled them back while the grid still shows them. False when one cannot be written.
+    bool SavePendingRates();
+    // The owner's commit succeeded: the rates stored are kept.
+    void ForgetPendingRates() { pending_.clear(); }
 
     // Called after each stored rate (the owner drops the cached tax computation).
     std::function<void()> rateSaved;
@@ -46,6 +52,8 @@ private:
     void LayOutEmptyQuarter();
     // The jurisdiction's country (empty for a jurisdiction not listed); nothing when it could not be read.
     std::optional<std::string> CountryOf(const std::string& jurisdiction);
+    static bool WriteRate(int year, int quarter, const std::string& jurisdiction, const std::string& fuel,
+                          double rate, bool surcharge);
 
     double conversionRate_ = 1.0;
     char units_ = 'U';
@@ -55,4 +63,6 @@ private:
     std::map<std::pair<std::string, bool>, int> rows_;          // (jurisdiction, surcharge) -> row
     std::vector<std::pair<std::string, bool>> rowKeys_;         // row - 1 -> (jurisdiction, surcharge)
     std::map<std::string, std::string> countries_;
+    // (year, quarter, jurisdiction, fuel, surcharge) -> rate stored and not yet committed
+    std::map<std::tuple<int, int, std::string, std::string, bool>, double> pending_;
 };

@@ -85,21 +85,26 @@ void DV_TFSelFleetDlg::TransferData(platform::Transfer direction) {
     }
     selection_.SetString("RestrictByFleets", "Y");
     selection_.SetModified(true);
+    QListWidgetItem* item = list->currentItem();
+    const std::string chosen = item && item->isSelected() ? item->text().toStdString() : std::string();
+    stored_ = WriteSelectedFleets(chosen);
+    if (stored_) written_ = chosen;
+}
+
+bool WriteSelectedFleets(const std::string& fleet) {
+    const std::string code = DBQuote(kTaxReturnSelection);
     DB_Query clear;
     clear.SetStatement("delete from SelectedFleets where SelectionCode=" + code);
-    stored_ = clear.RunStatement();
-    QListWidgetItem* item = list->currentItem();
-    if (!stored_ || !item || !item->isSelected()) return;
-    std::vector<std::string> fleets{item->text().toStdString()};
+    if (!clear.RunStatement()) return false;
+    if (fleet.empty()) return true;
+    std::vector<std::string> fleets{fleet};
     GetFleetFamily(fleets.front(), fleets);
     for (const std::string& name : fleets) {
         DB_Query insert;
         const char* main = &name == &fleets.front() ? "'Y'" : "'N'";  // the chosen fleet, then its sub-fleets
         insert.SetStatement("insert into SelectedFleets (SelectionCode, FleetID, MainFleet) values (" + code + ", " +
                             DBQuote(name) + ", " + main + ")");
-        if (!insert.RunStatement()) {
-            stored_ = false;
-            return;
-        }
+        if (!insert.RunStatement()) return false;
     }
+    return true;
 }

@@ -6,7 +6,14 @@
 
 #include "platform/window/Dialog.h"
 
+#include <optional>
+#include <string>
+
 class DB_Record;
+
+// Makes the fleet, with its sub-fleets, the return's fleets: the SelectedFleets rows of "RET" replaced; an empty
+// name leaves none. Nothing is committed. False when a write failed.
+bool WriteSelectedFleets(const std::string& fleet);
 
 class DV_TFSelFleetDlg : public platform::Dialog {
 public:
@@ -18,6 +25,8 @@ public:
     void CmOk() override;
     // True once a failed fleet choice rolled the open transaction back (and with it what else it held).
     bool RolledBack() const { return rolledBack_; }
+    // The fleet whose rows OK wrote (empty: "Selected fleet" with no line chosen); nothing when OK wrote no rows.
+    const std::optional<std::string>& WrittenFleet() const { return written_; }
 
 protected:
     void SetupWindow() override;
@@ -27,4 +36,5 @@ private:
     DB_Record& selection_;
     bool stored_ = true;  // the last Get wrote every fleet row
     bool rolledBack_ = false;
+    std::optional<std::string> written_;
 };

@@ -83,7 +83,15 @@ void DV_TaxFormsDlg::TransferData(platform::Transfer direction) {
         quarter_->StoreField();
         year_->StoreField();
         selection_.SetModified(true);
-        SaveAndCommit(&selection_);
+        if (SaveAndCommit(&selection_)) {
+            fleetChoice_.reset();
+        } else {
+            // The dialog stays open, and the rollback took the base data's work tables with it: the base data
+            // go too. The fleet chosen is kept.
+            app_.InvalidateTaxCalcs();
+            ShowBaseDataState();
+            RestoreFleetChoice();
+        }
         return;
     }
     quarter_->ClearList();
@@ -158,9 +166,13 @@ void DV_TaxFormsDlg::CmUpdateLateData() {
             gDatabase.RollbackWork();
             if (!DBErrorScope::BoxShown())
                 Box("Close Out", "The quarter was not closed out: nothing of it was stored.");
-            // The base data's work tables were in the transaction rolled back: the base data are gone too.
+            // The base data's work tables were in the transaction rolled back: the base data are gone too. The
+            // fleet chosen is kept.
             app_.InvalidateTaxCalcs();
             ShowBaseDataState();
+            RestoreFleetChoice();
+        } else {
+            fleetChoice_.reset();  // committed with the stamps
         }
     }
     ShowCloseOutState();
@@ -226,11 +238,22 @@ void DV_TaxFormsDlg::CmGenerateBaseData() {
 void DV_TaxFormsDlg::CmFleet() {
     DV_TFSelFleetDlg fleets(this, selection_);
     // A fleet choice that failed rolled back the transaction that held the base data's work tables: the base
-    // data went with it.
-    if (fleets.Execute() == platform::IDOK || fleets.RolledBack()) {
+    // data went with it, and so did the fleet rows chosen before it since the last commit.
+    const bool ok = fleets.Execute() == platform::IDOK;
+    if (ok && fleets.WrittenFleet()) {
+        fleetChoice_ = fleets.WrittenFleet();
+    } else if (fleets.RolledBack()) {
+        RestoreFleetChoice();
+    }
+    if (ok || fleets.RolledBack()) {
         app_.InvalidateTaxCalcs();
         ShowBaseDataState();
     }
+}
+
+void DV_TaxFormsDlg::RestoreFleetChoice() {
+    if (fleetChoice_ && !WriteSelectedFleets(*fleetChoice_))
+        ShowErrorText("The fleet chosen could not be written again after the database went back; choose it again.");
 }
 
 void DV_TaxFormsDlg::CmOpenForms() {
@@ -341,5 +364,7 @@ int DV_TaxFormsDlg::OpenForm(const std::string& jurisdiction, TaxForm& form, std
         result = opener_(shared, jurisdiction, form, fuel);
         data = data || result == 1;
     }
+    // A read of the fuel types that broke off is a database error, not a form without data.
+    if (fuels.FetchFailed()) return -2;
     return data ? 1 : result;
 }

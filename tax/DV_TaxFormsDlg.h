@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,8 @@ private:
     // the folder does not hold is skipped.
     void ShowReadme(const std::string& name);
     int OpenForm(const std::string& jurisdiction, TaxForm& form, std::vector<TaxForm>& forms);
+    // After a rollback: the fleet rows chosen since the last commit are written again.
+    void RestoreFleetChoice();
 
     DV_Application& app_;
     FormOpener opener_;
@@ -61,4 +64,6 @@ private:
     DB_ComboBox* quarter_;
     DB_Edit* year_;
     std::vector<std::string> fleetNames_;
+    // The fleet whose rows were written since the last commit (empty: none), which a rollback takes back.
+    std::optional<std::string> fleetChoice_;
 };

@@ -3,6 +3,7 @@
 // none, and "Open" tells which forms cannot be shown.
 #include "tax/DV_TaxFormsDlg.h"
 
+#include "foundation/db/DBTrace.h"
 #include "foundation/db/DB_General.h"
 #include "platform/window/Application.h"
 #include "platform/window/ModalScript.h"
@@ -206,8 +207,8 @@ TEST_P(TaxFormsDialogTest, AFleetChoiceTheDatabaseRefusesKeepsTheFleetsChosenBef
 }
 
 // The base data's work tables are written in the dialog's open transaction, so a step that rolls it back (a fleet
-// choice the database refuses, a close-out whose commit fails) takes them too: the base data go with them, and no
-// form can open filled with nothing.
+// choice the database refuses, a close-out whose commit fails, a Close whose commit fails and leaves the dialog
+// open) takes them too: the base data go with them, and no form can open filled with nothing.
 TEST_P(TaxFormsDialogTest, ARolledBackStepTakesTheBaseDataWithIt) {
     DV_Application app(search_, services_);
     app.SetUpMainWindow();
@@ -233,6 +234,12 @@ TEST_P(TaxFormsDialogTest, ARolledBackStepTakesTheBaseDataWithIt) {
             dialog.Dispatch(DV_TaxFormsDlg::kCloseOut);
             DBFailCommits(0);
         },
+        [&](DV_TaxFormsDlg& dialog) {
+            DBFailCommits(1);
+            dialog.Dispatch(1);
+            DBFailCommits(0);
+            EXPECT_TRUE(dialog.isVisible());
+        },
     };
     for (size_t i = 0; i < std::size(steps); ++i) {
         SCOPED_TRACE(i);
@@ -252,6 +259,62 @@ TEST_P(TaxFormsDialogTest, ARolledBackStepTakesTheBaseDataWithIt) {
             EXPECT_FALSE(Rows("TaxData", "State").empty());
         });
         if (i == 0) AllowWrites("SelectedFleets", "insert");
+        boxes.Clear();
+    }
+}
+
+// A fleet chosen while the dialog is open waits in the open transaction for the dialog's commit. A step that rolls
+// the transaction back (a later fleet choice the database refuses, a close-out or a Close whose commit fails) does
+// not lose it: the base data generated next are the fleet's, and the Close that succeeds keeps its rows.
+TEST_P(TaxFormsDialogTest, AFleetChosenBeforeARollbackStaysTheReturns) {
+    DV_Application app(search_, services_);
+    app.SetUpMainWindow();
+    const auto chooseFleet = [&](DV_TaxFormsDlg& dialog, const char* fleet) {
+        modals_.OnDialog([fleet](QDialog& fleets) {
+            auto& dialog = dynamic_cast<platform::Dialog&>(fleets);
+            dialog.ControlAs<QAbstractButton>(214)->click();
+            auto* list = dialog.ControlAs<QListWidget>(213);
+            list->setCurrentItem(list->findItems(fleet, Qt::MatchExactly).front());
+            dialog.Dispatch(1);
+            if (dialog.isVisible()) dialog.Dispatch(2);  // refused: given up
+        });
+        dialog.Dispatch(DV_TaxFormsDlg::kFleet);
+    };
+    const std::function<void(DV_TaxFormsDlg&)> rollbacks[] = {
+        [&](DV_TaxFormsDlg& dialog) { chooseFleet(dialog, "South"); },
+        [&](DV_TaxFormsDlg& dialog) {
+            modals_.OnDialog([&](QDialog& ask) {
+                auto& dialog = dynamic_cast<platform::Dialog&>(ask);
+                dialog.ControlAs<QLineEdit>(100)->setText("04/15/26 9:05:03 am");
+                dialog.Dispatch(1);
+            });
+            DBFailCommits(1);
+            dialog.Dispatch(DV_TaxFormsDlg::kCloseOut);
+            DBFailCommits(0);
+        },
+        [&](DV_TaxFormsDlg& dialog) {
+            DBFailCommits(1);
+            dialog.Dispatch(1);
+            DBFailCommits(0);
+        },
+    };
+    RefuseWrites("SelectedFleets", "insert", "NEW.FleetID = 'South'");
+    for (size_t i = 0; i < std::size(rollbacks); ++i) {
+        SCOPED_TRACE(i);
+        Exec("delete from SelectedFleets; update SelectionOptions set RestrictByFleets = 'N'");
+        ASSERT_TRUE(gDatabase.CommitWork());
+        RunTaxForms([&](DV_TaxFormsDlg& dialog) {
+            chooseFleet(dialog, "North");
+            rollbacks[i](dialog);
+            ASSERT_TRUE(dialog.isVisible());
+            Choose(dialog, 0, "2026");
+            dialog.Dispatch(DV_TaxFormsDlg::kGenerate);
+            EXPECT_EQ(State(dialog), "Base data generated for 1st Quarter, 2026\nFleet: North");
+        });
+        gDatabase.RollbackWork();  // only what was committed
+        EXPECT_THAT(Rows("SelectionOptions", "RestrictByFleets", "SelectionCode='RET'"), ::testing::ElementsAre("Y"));
+        EXPECT_THAT(Rows("SelectedFleets", "FleetID, MainFleet", "SelectionCode='RET'"),
+                    ::testing::ElementsAre("North|Y"));
         boxes.Clear();
     }
 }
@@ -471,6 +534,40 @@ TEST_P(TaxFormsDialogTest, AFormPerFuelTypeOpensForEveryFuelType) {
             EXPECT_THAT(titles, ::testing::ElementsAre("No Data On Form"));
         }
     }
+}
+
+// A form kept per fuel type whose read of the fuel types breaks off after the first is a database error, which ends
+// the run, not a form without data.
+TEST_P(TaxFormsDialogTest, AFormPerFuelTypeWhoseFuelTypesCannotBeReadIsADatabaseError) {
+    Exec("update TaxForms set FuelSeparated='Y' where FormID='nyifta01'");
+    gDatabase.CommitWork();
+    DV_Application app(search_, services_);
+    app.SetUpMainWindow();
+    std::vector<std::string> opened;
+    DV_TaxFormsDlg dialog(nullptr, app, [&opened](const std::shared_ptr<DV_TaxCalcs>&, const std::string&,
+                                                  const TaxForm& form, const std::string& fuelType) {
+        opened.push_back(form.FormID + " " + fuelType);
+        if (form.FormID != "nyifta01") return 1;
+        DBFailEngineCalls(1);  // the fetch of the next fuel type
+        return 0;
+    });
+    modals_.OnDialog([&](QDialog& window) {
+        auto& shown = dynamic_cast<DV_TaxFormsDlg&>(window);
+        Choose(shown, 0, "2026");
+        shown.Dispatch(DV_TaxFormsDlg::kGenerate);
+        auto* list = shown.ControlAs<QListWidget>(DV_TaxFormsDlg::kJurisdictions);
+        for (const char* code : {"NY:", "TX:"}) list->findItems(code, Qt::MatchStartsWith).front()->setSelected(true);
+        boxes.Clear();
+        shown.Dispatch(DV_TaxFormsDlg::kOpen);
+    });
+    dialog.Execute();
+    DBFailEngineCalls(0);
+    EXPECT_THAT(opened, ::testing::ElementsAre("nystat01 ", "nyifta01 D"));
+    std::vector<std::string> titles;
+    for (const auto& box : boxes.Shown()) titles.push_back(box.title);
+    ASSERT_EQ(titles.size(), 2u);  // the database layer's box, then the dialog's
+    EXPECT_EQ(boxes.Shown()[1].title + ": " + boxes.Shown()[1].text,
+              "Error Accessing Database: Error accessing Jurisdictions table for Jurisdiction NY.");
 }
 
 // From the main window a form kept per fuel type gets a window of every fuel type that has data: the window of
