@@ -48,17 +48,19 @@ TKVS_API std::int32_t TKVSFuelOptimize(std::int32_t tripId, const char* vehicle,
     CallFrame frame("TKVSFuelOptimize", [&] {
         auto& trace = ApiTraceLog::Get();
         return Values{Int(tripId),     trace.Text(vehicle),  trace.Text(capacity), trace.Text(level),
-                      trace.Text(mpg), ApiTraceLog::Pointer(buffer), Int(length)};
+                      trace.Text(mpg), trace.Text(buffer, std::max(length, 0)), Int(length)};
     });
+    // The exit line shows the status report the route wrote, within the caller's length.
+    auto leave = [&](std::int32_t result) { return frame.ExitWithText(result, buffer, std::max(length, 0)); };
     return frame.Guard(-1, [&] {
         IRouteEngine* engine = nullptr;
         IRoute* route = FindRoute(tripId, &engine);
         if (!route)
-            return frame.Exit(-1);
+            return leave(-1);
         IGeoCode* geocoder = engine->GetGeoCoder(route->GetRegion(), 0);
         if (!geocoder)
-            return frame.Exit(frame.Fail(kLocationDatabase, -1));
-        return frame.Exit(route->FuelOptimize(geocoder, vehicle, capacity, level, mpg, buffer, length));
+            return leave(frame.Fail(kLocationDatabase, -1));
+        return leave(route->FuelOptimize(geocoder, vehicle, capacity, level, mpg, buffer, length));
     });
 }
 

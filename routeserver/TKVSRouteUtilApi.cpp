@@ -21,6 +21,9 @@ std::string Int(std::int64_t value) {
     return ApiTraceLog::Int(value);
 }
 
+// The compass direction of TKVSAirDistToRte2: two characters and the terminator.
+constexpr std::int64_t kDirectionTextSize = 3;
+
 // A distance of the adapter in tenths; a negative one (the adapter's failure) truncated as it is.
 std::int32_t ExportTenths(float distance) {
     return distance < 0 ? static_cast<std::int32_t>(distance) : DistanceTenths(distance);
@@ -106,18 +109,24 @@ TKVS_API std::int32_t TKVSAirDistToRte(std::int32_t tripId, const char* place, s
 
 TKVS_API std::int32_t TKVSAirDistToRte2(std::int32_t tripId, const char* place, std::int32_t leg, char* direction,
                                         std::int32_t flag) {
+    // The direction buffer is a caller's buffer of its fixed size: the trace shows its text on entry and on exit,
+    // never reading past it.
     CallFrame frame("TKVSAirDistToRte2", [&] {
-        return Values{Int(tripId), ApiTraceLog::Get().Text(place), Int(leg), ApiTraceLog::Pointer(direction),
-                      Int(flag)};
+        return Values{Int(tripId), ApiTraceLog::Get().Text(place), Int(leg),
+                      ApiTraceLog::Get().Text(direction, kDirectionTextSize), Int(flag)};
     });
     return frame.Guard(-1, [&] {
         if (!direction)
             return frame.Exit(frame.Fail(kInvalidPointer, -1));
-        return DistanceToRoute(frame, tripId, place, [&](IRoute& route) {
+        std::int32_t result = -1;
+        if (!place || !*place) {
+            result = frame.Fail(kInvalidPointer, -1);
+        } else if (IRoute* route = FindRoute(tripId)) {
             auto distance = XtraFunction<AirDistToRteFn>("AirDistToRte");
-            return distance ? ExportTenths(distance(&route, place, leg, direction, flag != 0 ? 1 : 0))
-                            : frame.Fail(kDataServerMissing, -1);
-        });
+            result = distance ? ExportTenths(distance(route, place, leg, direction, flag != 0 ? 1 : 0))
+                              : frame.Fail(kDataServerMissing, -1);
+        }
+        return frame.ExitWithText(result, direction, kDirectionTextSize);
     });
 }
 

@@ -99,10 +99,12 @@ TEST(OptionsApi, RouteTypesTimesAndStops) {
         for (Minutes m :
              {Minutes{TKVSSetBreakHours, TKVSGetBreakHours}, Minutes{TKVSSetBreakWaitHours, TKVSGetBreakWaitHours},
               Minutes{TKVSSetBorderWaitHours, TKVSGetBorderWaitHours}}) {
-            for (std::int32_t minutes : {90, 7, 0}) {
+            for (std::int32_t minutes : {90, 7, 0, 59, 1441}) {
                 m.set(trip, minutes);
                 EXPECT_EQ(m.get(trip), minutes);
             }
+            m.set(trip, -30);
+            EXPECT_EQ(m.get(trip), 0) << "a negative time reads as no time";
         }
         TKVSSetHazOption(trip, 9);
         EXPECT_EQ(s.Option(trip, 22), 9) << "the option set decides about the value";
@@ -115,6 +117,67 @@ TEST(OptionsApi, RouteTypesTimesAndStops) {
         EXPECT_EQ(TKVSSetLoaded(trip, 1, 1), -1) << "index equal to the count";
         EXPECT_EQ(s.api.GetError(), 0);
         EXPECT_EQ(TKVSSetOldModeForRegion(10000, "NA", 1), 0);
+    });
+}
+
+// Each single-option setter writes its own key: the flags that the option set keeps as given (a one-byte key takes
+// the argument's lowest byte), the flags turned into 1 or 0, and the times in hours. The stubs among the setters
+// change nothing and leave the calling thread's code as it was.
+TEST(OptionsApi, EachSetterWritesItsOwnKey) {
+    WithServer([](OpenServer& s) {
+        TKVS_BIND(s.library, TKVSNewTrip);
+        TKVS_BIND(s.library, TKVSSetShowFerryMiles);
+        TKVS_BIND(s.library, TKVSSetHubMode);
+        TKVS_BIND(s.library, TKVSTranslateAlias);
+        TKVS_BIND(s.library, TKVSSetCustomMode);
+        TKVS_BIND(s.library, TKVSSetAccessRule);
+        TKVS_BIND(s.library, TKVSSetOnRoad);
+        TKVS_BIND(s.library, TKVSSetRoadNameOnly);
+        TKVS_BIND(s.library, TKVSSetBordersOpen);
+        TKVS_BIND(s.library, TKVSSetResequence);
+        TKVS_BIND(s.library, TKVSSetAlphaOrder);
+        TKVS_BIND(s.library, TKVSSetHazOption);
+        TKVS_BIND(s.library, TKVSSetUseShapePts);
+        TKVS_BIND(s.library, TKVSSetOldMode);
+        using Setter = void (*)(std::int32_t, std::int32_t);
+        const struct {
+            const char* name;
+            Setter set;
+            std::int32_t key, width, argument, stored;
+        } cases[] = {
+            {"SetShowFerryMiles", TKVSSetShowFerryMiles, 16, 1, 5, 5},
+            {"SetShowFerryMiles", TKVSSetShowFerryMiles, 16, 1, 0x102, 2},
+            {"SetHubMode", TKVSSetHubMode, 3, 1, 7, 7},
+            {"TranslateAlias", TKVSTranslateAlias, 11, 1, 3, 3},
+            {"TranslateAlias", TKVSTranslateAlias, 11, 1, 256, 0},
+            {"SetCustomMode", TKVSSetCustomMode, 15, 1, 9, 9},
+            {"SetAccessRule", TKVSSetAccessRule, 46, 1, 4, 4},
+            {"SetAccessRule", TKVSSetAccessRule, 46, 1, 0x200, 0},
+            {"SetOnRoad", TKVSSetOnRoad, 21, 1, 7, 1},
+            {"SetOnRoad", TKVSSetOnRoad, 21, 1, 256, 1},
+            {"SetOnRoad", TKVSSetOnRoad, 21, 1, 0, 0},
+            {"SetRoadNameOnly", TKVSSetRoadNameOnly, 24, 1, -3, 1},
+            {"SetRoadNameOnly", TKVSSetRoadNameOnly, 24, 1, 0, 0},
+            {"SetBordersOpen", TKVSSetBordersOpen, 13, 4, 256, 1},
+            {"SetResequence", TKVSSetResequence, 1, 4, 9, 0},
+            {"SetResequence", TKVSSetResequence, 1, 4, 0, 1},
+            {"SetAlphaOrder", TKVSSetAlphaOrder, 14, 4, 0, 1},
+            {"SetHazOption", TKVSSetHazOption, 22, 4, 0x10006, 0x10006},
+        };
+        for (const auto& c : cases) {
+            const std::int32_t trip = TKVSNewTrip(10000);
+            c.set(trip, c.argument);
+            EXPECT_EQ(s.Option(trip, c.key, c.width), c.stored) << c.name << " " << c.argument;
+        }
+
+        const std::int32_t trip = TKVSNewTrip(10000);
+        TKVS_BIND(s.library, TKVSGetOptions);
+        const std::int32_t before = TKVSGetOptions(trip);
+        TKVSGetOptions(trip + 1); // 107 in the slot
+        TKVSSetUseShapePts(trip, 1);
+        TKVSSetOldMode(trip, 1);
+        EXPECT_EQ(s.api.GetError(), 107);
+        EXPECT_EQ(TKVSGetOptions(trip), before);
     });
 }
 
@@ -244,6 +307,34 @@ TEST(ReportApi, WholeReportsLinesAndSizes) {
         EXPECT_EQ(s.api.GetError(), 112);
         EXPECT_EQ(TKVSGetRptLine(trip, 1, 0, nullptr, 8), -1);
         EXPECT_EQ(s.api.GetError(), 101);
+    });
+}
+
+// Each report type number reads its own report of the route: 0 detailed, 1 state, 2 mileage, 3 XML, 4 street
+// names, 5 road types (the route's reports 1 to 6).
+TEST(ReportApi, EachTypeNumberReadsItsOwnReport) {
+    WithServer([](OpenServer& s) {
+        TKVS_BIND(s.library, TKVSGetRptLine);
+        TKVS_BIND(s.library, TKVSGetRpt);
+        TKVS_BIND(s.library, TKVSNumRptLines);
+        TKVS_BIND(s.library, TKVSNumRptBytes);
+        const std::int32_t trip = CalculatedTrip(s);
+        static const char* const names[] = {"detailed", "state", "mileage", "xml", "streets", "roads"};
+        for (std::int32_t type = 0; type < 6; ++type) {
+            s.script.lines[type + 1][0] = names[type];
+            s.script.lineCount[type + 1] = type + 1;
+        }
+        for (std::int32_t type = 0; type < 6; ++type) {
+            char text[64] = "";
+            EXPECT_EQ(TKVSGetRptLine(trip, type, 0, text, sizeof text),
+                      static_cast<std::int32_t>(std::strlen(names[type])))
+                << type;
+            EXPECT_STREQ(text, names[type]) << type;
+            EXPECT_EQ(TKVSNumRptLines(trip, type), type + 1) << type;
+            const std::int32_t bytes = TKVSNumRptBytes(trip, type);
+            EXPECT_EQ(TKVSGetRpt(trip, type, text, sizeof text), bytes - 1) << type;
+            EXPECT_EQ(std::string(text, std::strlen(names[type]) + 1), std::string(names[type]) + "\n") << type;
+        }
     });
 }
 

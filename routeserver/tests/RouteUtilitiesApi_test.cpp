@@ -229,3 +229,26 @@ TEST(RouteUtilitiesApi, LinkSetFilesTraceOnceAndNeedAServer) {
         EXPECT_EQ(TKVSAFSaveForRegion(10000, "NA"), -1);
     }));
 }
+
+// The direction buffer is a filled text: the trace shows what it held on entry and what the adapter wrote on exit,
+// and on a failure what it still holds, read no further than its three bytes.
+TEST(RouteUtilitiesApi, TheTraceShowsTheDirectionText) {
+    WithServer(
+        [](OpenServer& s) {
+            TKVS_BIND(s.library, TKVSAirDistToRte2);
+            const std::int32_t trip = TwoStopTrip(s);
+            s.script.distToRoute = 2.0f;
+            char direction[3] = {'x', 'y', 'z'}; // no terminator at entry
+            EXPECT_EQ(TKVSAirDistToRte2(trip, "Worcester, MA", 1, direction, 1), 20);
+            EXPECT_EQ(TKVSAirDistToRte2(trip + 1, "Worcester, MA", 1, direction, 1), -1);
+            std::ifstream file("trace.log");
+            const std::string trace((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            const std::string id = std::to_string(trip), other = std::to_string(trip + 1);
+            for (const std::string& lines :
+                 {"+TKVSAirDistToRte2 ( " + id + ", \"Worcester, MA\", 1, \"xyz\", 1 )\n-TKVSAirDistToRte2 ( 20, \"NE\" )\n",
+                  "+TKVSAirDistToRte2 ( " + other + ", \"Worcester, MA\", 1, \"NE\", 1 )\n#ERROR: Invalid trip ID\n"
+                  "-TKVSAirDistToRte2 ( -1, \"NE\" )\n"})
+                EXPECT_NE(trace.find(lines), std::string::npos) << lines << trace;
+        },
+        "[Logging]\nEnable=1\nFile=trace.log\n");
+}

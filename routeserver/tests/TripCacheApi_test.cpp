@@ -6,7 +6,9 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
+#include <string>
 
 using namespace tkvs::test;
 
@@ -121,6 +123,26 @@ TEST(TripCacheApi, RouteInformationStubs) {
                                           std::to_string(c.answer) + " )\n";
                 EXPECT_NE(trace.str().find(lines), std::string::npos) << lines << trace.str();
             }
+        },
+        "[Logging]\nEnable=1\nFile=trace.log\n");
+}
+
+// The status buffer is a filled text: the trace shows it on entry, within the caller's length, and as the route
+// wrote it on exit.
+TEST(TripCacheApi, TheTraceShowsTheFuelOptimisationStatus) {
+    WithServer(
+        [](OpenServer& s) {
+            TKVS_BIND(s.library, TKVSNewTrip);
+            TKVS_BIND(s.library, TKVSFuelOptimize);
+            const std::int32_t trip = TKVSNewTrip(10000);
+            char status[64] = "old";
+            EXPECT_EQ(TKVSFuelOptimize(trip, "truck", "150", "0.5", "6.5", status, sizeof status), -5);
+            std::ifstream file("trace.log");
+            const std::string trace((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            const std::string lines = "+TKVSFuelOptimize ( " + std::to_string(trip) +
+                                      ", \"truck\", \"150\", \"0.5\", \"6.5\", \"old\", 64 )\n"
+                                      "-TKVSFuelOptimize ( -5, \"truck|150|0.5|6.5\" )\n";
+            EXPECT_NE(trace.find(lines), std::string::npos) << trace;
         },
         "[Logging]\nEnable=1\nFile=trace.log\n");
 }
