@@ -3,10 +3,12 @@
 // the geocoder's answers to street parts, and the exports of toll programs, categories and custom places.
 #include "engineadapter/tests/LoadedAdapter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <regex>
 #include <string>
@@ -258,6 +260,42 @@ TEST_F(AdapterObjects, TripTimesSetTheirKindAndWhetherTheyDepart) {
         EXPECT_EQ(Value<std::int32_t>(route->GetOptions(), 48), c.kind) << c.type;
         EXPECT_EQ(Trip_GetOption(trip, 64), c.departs) << c.type;
     }
+}
+
+// A leg's times come out field by field in the library's order (year, month, day, hour, minute, second), and a
+// vehicle profile is asked for by its name in the region of the trip handle given.
+TEST_F(AdapterObjects, LegTimesAndVehicleProfilesReachTheTripInTheLibrarysOrder) {
+    Open();
+    IRoute* route = Route({"Chicago, IL", "Springfield, IL", "St. Louis, MO"});
+    ASSERT_EQ(route->SetTripTime(2, 0, 1, 2026, 3, 4, 8, 30, 0, 0), 0);
+    ASSERT_EQ(route->Run(), 0);
+    std::int32_t departs[6], arrives[6];
+    std::fill(std::begin(departs), std::end(departs), -7);
+    std::fill(std::begin(arrives), std::end(arrives), -7);
+    EXPECT_EQ(route->GetLegETD(0, &departs[0], &departs[1], &departs[2], &departs[3], &departs[4], &departs[5]), 0);
+    EXPECT_EQ(std::vector<std::int32_t>(departs, departs + 6), (std::vector<std::int32_t>{2026, 3, 4, 8, 30, 0}));
+    EXPECT_EQ(route->GetLegETA(1, &arrives[0], &arrives[1], &arrives[2], &arrives[3], &arrives[4], &arrives[5]), 0);
+    EXPECT_EQ(std::vector<std::int32_t>(arrives, arrives + 3), (std::vector<std::int32_t>{2026, 3, 4}));
+    const int hoursOnTheWay = arrives[3] - 8;
+    EXPECT_GE(hoursOnTheWay, 3) << "some 300 miles";
+    EXPECT_LE(hoursOnTheWay, 7);
+    EXPECT_TRUE(arrives[4] >= 0 && arrives[4] < 60 && arrives[5] >= 0 && arrives[5] < 60)
+        << arrives[4] << ":" << arrives[5];
+
+    const int trip = route->GetTripHandle();
+    EXPECT_EQ(route->LoadVehicleProfile(trip, route->GetRegion(), "Straight Truck"), 1);
+    EXPECT_EQ(Trip_GetOption(trip, 32), 360) << "its length";
+    EXPECT_EQ(Trip_GetOption(trip, 45), 2) << "its axles";
+    EXPECT_EQ(route->LoadVehicleProfile(trip, route->GetRegion(), "Road Train"), 0);
+    std::int32_t v[16];
+    std::fill(std::begin(v), std::end(v), -7);
+    EXPECT_EQ(route->GetVehicleProfile(trip, route->GetRegion(), "truck 53", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5],
+                                       &v[6], &v[7], &v[8], &v[9], &v[10], &v[11], &v[12], &v[13], &v[14], &v[15]),
+              1);
+    EXPECT_EQ(std::vector<std::int32_t>(v, v + 7), (std::vector<std::int32_t>{780, 102, 162, 80000, 5, 0, 1}));
+    EXPECT_EQ(route->GetVehicleProfile(trip, route->GetRegion(), "NA", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5],
+                                       &v[6], &v[7], &v[8], &v[9], &v[10], &v[11], &v[12], &v[13], &v[14], &v[15]),
+              0);
 }
 
 TEST_F(AdapterObjects, DistancesComeInTheTripsUnit) {
