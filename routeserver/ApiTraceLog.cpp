@@ -2,8 +2,8 @@
 #include "routeserver/ApiTraceLog.h"
 
 #include "routeserver/EngineMonitor.h"
+#include "routeserver/ServerErrorCode.h"
 #include "routeserver/SettingsFile.h"
-#include "routeserver/TKVSApi.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -118,10 +118,12 @@ void ApiTraceLog::Plain(char kind, std::string_view text) {
 }
 
 void ApiTraceLog::ErrorLine(std::int32_t code) {
-    std::string text(512, '\0');
-    text.replace(0, 13, "Unknown error");
-    TKVSGetErrorString(code, text.data(), static_cast<std::int32_t>(text.size()));
-    Message("ERROR: " + std::string(text.c_str()));
+    // The text that TKVSGetErrorString gives (at most 511 characters), taken without calling it: an error line is
+    // also written where no traced call is under way (the postal-code switches write no entry line), and there the
+    // call would write its own entry and exit lines around the message.
+    std::string text = ErrorText(code);
+    if (text.size() > 511) text.resize(511);
+    Message("ERROR: " + text);
 }
 
 void ApiTraceLog::WriteLine(char kind, std::string_view text) {

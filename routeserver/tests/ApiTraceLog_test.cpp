@@ -225,3 +225,36 @@ TEST(ApiTraceLog, PlantedLinkInPlaceOfTheFileIsNotFollowed) {
     }));
     EXPECT_EQ(sandbox.Read("victim.txt"), "keep me\n") << "neither emptied nor written through the link";
 }
+
+// The postal-code switches write no entry line: a failure writes its error message and its exit line with -1,
+// and nothing of the error text asked for inside the message.
+TEST(ApiTraceLog, FailedPostalCodeSwitchWritesItsErrorAndExitOnly) {
+    LibrarySandbox sandbox;
+    std::string library = sandbox.InstallLibrary();
+    sandbox.Write("tkvserve.ini", "[Default]\nDLLPath=" + sandbox.Root() + "/nowhere\n[Logging]\nEnable=1\nFile=" +
+                                      sandbox.Root() + "/trace.log\n");
+    EXPECT_TRUE(sandbox.RunInChild([&] {
+        LoadedLibrary loaded(library);
+        auto* usOnly = loaded.Get<decltype(TKVSZipCodeUSOnly)>("TKVSZipCodeUSOnly");
+        auto* option = loaded.Get<decltype(TKVSZipCodeOption)>("TKVSZipCodeOption");
+        ASSERT_NE(usOnly, nullptr);
+        ASSERT_NE(option, nullptr);
+        EXPECT_EQ(usOnly(10000), -1);   // no data server without an open server
+        EXPECT_EQ(option(10000, 3), -1);  // an option outside the table
+        Api(loaded).GetDebug();
+    }));
+    std::vector<std::string> lines = Lines(sandbox.Read("trace.log"));
+    auto first = std::find_if(lines.begin(), lines.end(),
+                              [](const std::string& line) { return line.rfind("#DLLPath: ", 0) == 0; });
+    ASSERT_NE(first, lines.end());
+    std::vector<std::string> calls(first + 1, lines.end());
+    std::vector<std::string> expected = {
+        "#ERROR: Internal error 002 - Could not load TKVSkInt.dll",
+        "-TKVSZipCodeUSOnly ( -1 )",
+        "#ERROR: Optimization failed: portions of the trip are invalid",
+        "-TKVSZipCodeOption ( -1 )",
+        "+TKVSGetDebug",
+        "-TKVSGetDebug ( 0 )",
+    };
+    EXPECT_EQ(calls, expected);
+}
