@@ -148,7 +148,13 @@ void ApiTraceLog::WriteLine(char kind, std::string_view text) {
     for (std::size_t done = 0; done < written.size();) {
         ssize_t count = ::write(file_, written.data() + done, written.size() - done);
         if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) break;
+        if (count <= 0) {
+            // A failed write (a full disk, a size limit) leaves the file for good: a later line that could be
+            // written again would be glued to the part of this one that got in. Lines still go to the monitor.
+            ::close(file_);
+            file_ = -1;
+            return;
+        }
         done += static_cast<std::size_t>(count);
     }
 }

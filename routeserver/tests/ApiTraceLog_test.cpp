@@ -10,6 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace tkvs::test;
@@ -257,4 +260,31 @@ TEST(ApiTraceLog, FailedPostalCodeSwitchWritesItsErrorAndExitOnly) {
         "-TKVSGetDebug ( 0 )",
     };
     EXPECT_EQ(calls, expected);
+}
+
+// A line the file refuses (here past a size limit, the line cut where the limit falls) leaves the file for good:
+// a later line, once the file could take it again, is not glued to the cut one.
+TEST(ApiTraceLog, AFailedWriteLeavesTheFileForGood) {
+    LibrarySandbox sandbox;
+    std::string library = sandbox.InstallLibrary();
+    sandbox.Write("tkvserve.ini", "[Logging]\nEnable=1\nFile=" + sandbox.Root() + "/trace.log\n");
+    EXPECT_TRUE(sandbox.RunInChild([&] {
+        LoadedLibrary loaded(library);
+        Api api(loaded);
+        struct stat file {};
+        ASSERT_EQ(stat("trace.log", &file), 0);
+        rlimit limit{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+        const rlimit before = limit;
+        signal(SIGXFSZ, SIG_IGN);
+        limit.rlim_cur = static_cast<rlim_t>(file.st_size) + 5;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        EXPECT_EQ(api.StrLen("Boston"), 6);  // its entry line gets five characters in, its exit line none
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
+        EXPECT_EQ(api.GetDebug(), 0);
+    }));
+    const std::string trace = sandbox.Read("trace.log");
+    ASSERT_GE(trace.size(), 5u);
+    EXPECT_EQ(trace.substr(trace.size() - 5), "+TKVS") << trace;
+    EXPECT_EQ(trace.find("TKVSGetDebug"), std::string::npos) << trace;
 }
