@@ -2,8 +2,8 @@
 #include "routeserver/ApiTraceLog.h"
 
 #include "routeserver/EngineMonitor.h"
+#include "routeserver/ServerErrorCode.h"
 #include "routeserver/SettingsFile.h"
-#include "routeserver/TKVSApi.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -118,10 +118,12 @@ void ApiTraceLog::Plain(char kind, std::string_view text) {
 }
 
 void ApiTraceLog::ErrorLine(std::int32_t code) {
-    std::string text(512, '\0');
-    text.replace(0, 13, "Unknown error");
-    TKVSGetErrorString(code, text.data(), static_cast<std::int32_t>(text.size()));
-    Message("ERROR: " + std::string(text.c_str()));
+    // The text that TKVSGetErrorString gives (at most 511 characters), taken without calling it: an error line is
+    // also written where no traced call is under way (the postal-code switches write no entry line), and there the
+    // call would write its own entry and exit lines around the message.
+    std::string text = ErrorText(code);
+    if (text.size() > 511) text.resize(511);
+    Message("ERROR: " + text);
 }
 
 void ApiTraceLog::WriteLine(char kind, std::string_view text) {
@@ -146,7 +148,13 @@ void ApiTraceLog::WriteLine(char kind, std::string_view text) {
     for (std::size_t done = 0; done < written.size();) {
         ssize_t count = ::write(file_, written.data() + done, written.size() - done);
         if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) break;
+        if (count <= 0) {
+            // A failed write (a full disk, a size limit) leaves the file for good: a later line that could be
+            // written again would be glued to the part of this one that got in. Lines still go to the monitor.
+            ::close(file_);
+            file_ = -1;
+            return;
+        }
         done += static_cast<std::size_t>(count);
     }
 }

@@ -1,12 +1,20 @@
 // The lookup-result registry over a shared mutex: readers share it, writers hold it alone.
 #include "routeserver/LookupResultRegistry.h"
 
+#include "routeserver/DynDll.h"
+
 #include <algorithm>
 #include <mutex>
 
 namespace tkvs {
 
 LookupResultRegistry& LookupResultRegistry::Get() {
+    // The kept results are the adapter's objects. The binding objects that keep the adapter loaded are made before
+    // the registry, so that they are torn down after it when the library unloads or the process ends: a host that
+    // asked for a match count before its first open and ends without closing its server must not have the kept
+    // results destroyed after the adapter went.
+    static const bool bindingsFirst = (RouteEngineLibrary(), DataServerLibrary(), XtraLibrary(), true);
+    (void)bindingsFirst;
     static LookupResultRegistry registry;
     return registry;
 }

@@ -10,6 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace tkvs::test;
@@ -224,4 +227,64 @@ TEST(ApiTraceLog, PlantedLinkInPlaceOfTheFileIsNotFollowed) {
         api.StrLen("Boston");
     }));
     EXPECT_EQ(sandbox.Read("victim.txt"), "keep me\n") << "neither emptied nor written through the link";
+}
+
+// The postal-code switches write no entry line: a failure writes its error message and its exit line with -1,
+// and nothing of the error text asked for inside the message.
+TEST(ApiTraceLog, FailedPostalCodeSwitchWritesItsErrorAndExitOnly) {
+    LibrarySandbox sandbox;
+    std::string library = sandbox.InstallLibrary();
+    sandbox.Write("tkvserve.ini", "[Default]\nDLLPath=" + sandbox.Root() + "/nowhere\n[Logging]\nEnable=1\nFile=" +
+                                      sandbox.Root() + "/trace.log\n");
+    EXPECT_TRUE(sandbox.RunInChild([&] {
+        LoadedLibrary loaded(library);
+        auto* usOnly = loaded.Get<decltype(TKVSZipCodeUSOnly)>("TKVSZipCodeUSOnly");
+        auto* option = loaded.Get<decltype(TKVSZipCodeOption)>("TKVSZipCodeOption");
+        ASSERT_NE(usOnly, nullptr);
+        ASSERT_NE(option, nullptr);
+        EXPECT_EQ(usOnly(10000), -1);   // no data server without an open server
+        EXPECT_EQ(option(10000, 3), -1);  // an option outside the table
+        Api(loaded).GetDebug();
+    }));
+    std::vector<std::string> lines = Lines(sandbox.Read("trace.log"));
+    auto first = std::find_if(lines.begin(), lines.end(),
+                              [](const std::string& line) { return line.rfind("#DLLPath: ", 0) == 0; });
+    ASSERT_NE(first, lines.end());
+    std::vector<std::string> calls(first + 1, lines.end());
+    std::vector<std::string> expected = {
+        "#ERROR: Internal error 002 - Could not load TKVSkInt.dll",
+        "-TKVSZipCodeUSOnly ( -1 )",
+        "#ERROR: Optimization failed: portions of the trip are invalid",
+        "-TKVSZipCodeOption ( -1 )",
+        "+TKVSGetDebug",
+        "-TKVSGetDebug ( 0 )",
+    };
+    EXPECT_EQ(calls, expected);
+}
+
+// A line the file refuses (here past a size limit, the line cut where the limit falls) leaves the file for good:
+// a later line, once the file could take it again, is not glued to the cut one.
+TEST(ApiTraceLog, AFailedWriteLeavesTheFileForGood) {
+    LibrarySandbox sandbox;
+    std::string library = sandbox.InstallLibrary();
+    sandbox.Write("tkvserve.ini", "[Logging]\nEnable=1\nFile=" + sandbox.Root() + "/trace.log\n");
+    EXPECT_TRUE(sandbox.RunInChild([&] {
+        LoadedLibrary loaded(library);
+        Api api(loaded);
+        struct stat file {};
+        ASSERT_EQ(stat("trace.log", &file), 0);
+        rlimit limit{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+        const rlimit before = limit;
+        signal(SIGXFSZ, SIG_IGN);
+        limit.rlim_cur = static_cast<rlim_t>(file.st_size) + 5;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        EXPECT_EQ(api.StrLen("Boston"), 6);  // its entry line gets five characters in, its exit line none
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
+        EXPECT_EQ(api.GetDebug(), 0);
+    }));
+    const std::string trace = sandbox.Read("trace.log");
+    ASSERT_GE(trace.size(), 5u);
+    EXPECT_EQ(trace.substr(trace.size() - 5), "+TKVS") << trace;
+    EXPECT_EQ(trace.find("TKVSGetDebug"), std::string::npos) << trace;
 }

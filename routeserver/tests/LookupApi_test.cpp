@@ -3,6 +3,8 @@
 #include "routeserver/TKVSApi.h"
 #include "routeserver/tests/TripTestSupport.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 using namespace tkvs::test;
@@ -271,4 +273,35 @@ TEST(LookupApi, LookupModesReachTheGeocoder) {
         EXPECT_EQ(s.script.lastBatch, 0);
         EXPECT_EQ(s.script.lastExact, 1);
     });
+}
+
+namespace {
+// Set in a child that ends its process with a server still open: the adapter's server objects, which only a close
+// gives back, would be reported as leaks by the sanitizer's check at the end of that process.
+bool endsWithServerOpen = false;
+} // namespace
+
+extern "C" int __lsan_is_turned_off() { return endsWithServerOpen ? 1 : 0; }
+
+// Kept lookups are the adapter's objects. A host that asked for a match count before it opened a server and ends
+// its process without closing the server ends cleanly: the kept result goes while the adapter is still loaded.
+TEST(LookupApi, ProcessEndsCleanlyWithALookupKeptAfterAMatchCountBeforeTheOpen) {
+    LibrarySandbox sandbox;
+    std::string library = sandbox.InstallLibrary();
+    sandbox.InstallRouting(Adapter::Full);
+    sandbox.Write("tkvserve.ini", "[Default]\nDLLPath=" + sandbox.DllPath() + "\n");
+    EXPECT_TRUE(sandbox.RunInChild([&] {
+        LoadedLibrary loaded(library);
+        Api api(loaded);
+        TKVS_BIND(loaded, TKVSNumMatches);
+        TKVS_BIND(loaded, TKVSNewTrip);
+        TKVS_BIND(loaded, TKVSLookup);
+        EXPECT_EQ(TKVSNumMatches(1), -1);
+        ASSERT_EQ(api.OpenServer(0, 0), 10000);
+        std::int32_t trip = TKVSNewTrip(10000);
+        ASSERT_EQ(TKVSLookup(trip, "Springfield", 0), 3);
+        endsWithServerOpen = true;
+        std::fflush(nullptr);
+        std::exit(::testing::Test::HasFailure() ? 1 : 0);  // the library's statics go with the process
+    }));
 }
