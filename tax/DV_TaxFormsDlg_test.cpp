@@ -225,14 +225,7 @@ TEST_P(TaxFormsDialogTest, ARolledBackStepTakesTheBaseDataWithIt) {
             dialog.Dispatch(DV_TaxFormsDlg::kFleet);
         },
         [&](DV_TaxFormsDlg& dialog) {
-            modals_.OnDialog([&](QDialog& ask) {
-                auto& dialog = dynamic_cast<platform::Dialog&>(ask);
-                dialog.ControlAs<QLineEdit>(100)->setText("04/15/26 9:05:03 am");
-                dialog.Dispatch(1);
-            });
-            DBFailCommits(1);
-            dialog.Dispatch(DV_TaxFormsDlg::kCloseOut);
-            DBFailCommits(0);
+            CloseOutWhoseCommitFails(dialog);
         },
         [&](DV_TaxFormsDlg& dialog) {
             DBFailCommits(1);
@@ -283,14 +276,7 @@ TEST_P(TaxFormsDialogTest, AFleetChosenBeforeARollbackStaysTheReturns) {
     const std::function<void(DV_TaxFormsDlg&)> rollbacks[] = {
         [&](DV_TaxFormsDlg& dialog) { chooseFleet(dialog, "South"); },
         [&](DV_TaxFormsDlg& dialog) {
-            modals_.OnDialog([&](QDialog& ask) {
-                auto& dialog = dynamic_cast<platform::Dialog&>(ask);
-                dialog.ControlAs<QLineEdit>(100)->setText("04/15/26 9:05:03 am");
-                dialog.Dispatch(1);
-            });
-            DBFailCommits(1);
-            dialog.Dispatch(DV_TaxFormsDlg::kCloseOut);
-            DBFailCommits(0);
+            CloseOutWhoseCommitFails(dialog);
         },
         [&](DV_TaxFormsDlg& dialog) {
             DBFailCommits(1);
@@ -407,14 +393,7 @@ TEST_P(TaxFormsDialogTest, ACloseOutWhoseCommitFailsStampsNothingAndSaysSoOnce) 
     app.SetUpMainWindow();
     RunTaxForms([&](DV_TaxFormsDlg& dialog) {
         Choose(dialog, 0, "2026");
-        modals_.OnDialog([&](QDialog& ask) {
-            auto& dialog = dynamic_cast<platform::Dialog&>(ask);
-            dialog.ControlAs<QLineEdit>(100)->setText("04/15/26 9:05:03 am");
-            dialog.Dispatch(1);
-        });
-        DBFailCommits(1);
-        dialog.Dispatch(DV_TaxFormsDlg::kCloseOut);
-        DBFailCommits(0);
+        CloseOutWhoseCommitFails(dialog);
         // Not closed out: the stamps and the date went back together, and the dialog says so.
         EXPECT_EQ(dialog.ControlAs<QAbstractButton>(DV_TaxFormsDlg::kCloseOut)->text().toStdString(),
                   "Update Late Data");

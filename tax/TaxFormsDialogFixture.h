@@ -101,6 +101,17 @@ protected:
         dialog.ControlAs<QComboBox>(DV_TaxFormsDlg::kQuarter)->setCurrentIndex(quarterIndex);
         dialog.ControlAs<QLineEdit>(DV_TaxFormsDlg::kYear)->setText(year);
     }
+    // Update Late Data at 04/15/2026 9:05:03 am, with the commit that stamps the legs failing.
+    void CloseOutWhoseCommitFails(DV_TaxFormsDlg& dialog) {
+        modals_.OnDialog([](QDialog& ask) {
+            auto& moment = dynamic_cast<platform::Dialog&>(ask);
+            moment.ControlAs<QLineEdit>(100)->setText("04/15/26 9:05:03 am");
+            moment.Dispatch(1);
+        });
+        DBFailCommits(1);
+        dialog.Dispatch(DV_TaxFormsDlg::kCloseOut);
+        DBFailCommits(0);
+    }
     static std::string State(DV_TaxFormsDlg& dialog) {
         return dialog.ControlAs<QLabel>(DV_TaxFormsDlg::kState)->text().toStdString();
     }
