@@ -181,7 +181,15 @@ void GenerateVehicles(DV_Report& report, bool trucks) {
         work->KeyName = jurisdiction;
         currentVehicle = vehicle;
     }
+    const bool broken = query.FetchFailed();
     query.CloseTable();
+    if (broken) {
+        // A read that broke off ends the report as a select that cannot be run does (the database layer has said
+        // why): the lines written so far stay, but neither the vehicle being summed, nor a subtotal or total of
+        // part of the rows, nor "No data" for rows that were never read.
+        SizeVehicleColumns(rule.Current(), trucks);
+        return;
+    }
     if (!currentJurisdiction.empty()) {
         closeJurisdiction();
         line(total, "Total");

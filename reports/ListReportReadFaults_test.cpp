@@ -1,10 +1,10 @@
 // The reports when the database fails them part way: every engine call of a good run is failed in turn, for the
-// list reports TRO, PEI, EQI, TRA, IJC, UHY, BFU and FPS, and for TDT, FDT, TCN, FCN and WDT. The database layer's
-// box tells; the report then holds the rows of the good run up to where the read broke off, or the report's own
-// answer to a statement that failed ("No Data", a section's "Error", or the threshold and rate dialogs ended
-// without OK), never a figure made from part of the rows (a unit's reading of 0, "No Miles Data" for a distance
-// not read, a total of part of a jurisdiction, a grand total without one) nor a box saying there is no data or no
-// conflict.
+// list reports TRO, PEI, EQI, TRA, IJC, UHY, BFU and FPS, for TDT, FDT, TCN, FCN and WDT, and for JTR and JTL. The
+// database layer's box tells; the report then holds the rows of the good run up to where the read broke off, or
+// the report's own answer to a statement that failed ("No Data", a section's "Error", or the threshold and rate
+// dialogs ended without OK), never a figure made from part of the rows (a unit's reading of 0, "No Miles Data" for
+// a distance not read, a total of part of a jurisdiction, a grand total without one) nor a box or row saying there
+// is no data or no conflict.
 #include "reports/ConversionRateDialog.h"
 #include "reports/DV_Report.h"
 #include "reports/DistanceThresholdDialog.h"
@@ -251,6 +251,59 @@ TEST_P(ListReportReadFaultsTest, DetailConflictAndWeightDistanceReportsKeepNoTot
             // changes nothing).
             if (rows != whole) {
                 EXPECT_FALSE(boxes.Shown().empty()) << c.code << ", step " << step;
+            }
+            report.DeleteNextParts();
+            gDatabase.RollbackWork();
+        }
+    }
+}
+
+// The truck and trailer reports, each engine call of a good run failed in turn: they keep the lines read before
+// the break and end there, as when their select cannot be run, never with a subtotal or a grand total of part of
+// the rows nor "No data" for rows that were never read. No fuel is bought, so the truck report's fuel read, which a
+// failure leaves without fuel as the work table's update would, changes none of its lines.
+TEST_P(ListReportReadFaultsTest, TruckAndTrailerReportsKeepNoTotalOfPartOfTheRows) {
+    Exec("insert into Units (ID, FuelType) values ('A', 'Diesel'), ('B', 'Diesel')");
+    Exec("insert into Trailers (Number) values ('R1'), ('R2')");
+    Exec("insert into Trips (Number, UnitID, Trailer, StartDate) values "
+         "('TA', 'A', 'R1', '2011-04-02 08:00:00'), ('TB', 'B', 'R2', '2011-04-03 08:00:00')");
+    Exec("insert into TripLegs (TripNumber, LegSequence, Jurisdiction, EnterDate, TollMiles, NonTollMiles) values "
+         "('TA', 1, 'OH', '2011-04-02 08:00:00', 0, 10), ('TA', 2, 'PA', '2011-04-02 09:00:00', 0, 20), "
+         "('TB', 1, 'OH', '2011-04-03 08:00:00', 0, 30), ('TB', 2, 'PA', '2011-04-03 09:00:00', 5, 40)");
+    for (const char* code : {"JTR", "JTL"}) SetQuarterOptions(*this, code, 2, 2011, false);
+    gDatabase.CommitWork();
+
+    for (const char* code : {"JTR", "JTL"}) {
+        std::vector<std::string> whole;
+        long calls = 0;
+        boxes.Clear();
+        {
+            DV_Report report(code, 1);
+            const long before = platform::sql::EngineCalls();
+            report.Generate();
+            calls = platform::sql::EngineCalls() - before;
+            whole = Rows(report);
+            gDatabase.RollbackWork();
+        }
+        // Two blocks (a title between empty lines, two vehicles, the subtotal), the empty line closing the first,
+        // and the grand total.
+        ASSERT_EQ(whole.size(), 14u) << code << ": " << ::testing::PrintToString(whole);
+        ASSERT_EQ(whole.back().substr(0, 6), "Total\t") << code;
+        ASSERT_TRUE(boxes.Shown().empty()) << code;
+        ASSERT_GT(calls, 2) << code;
+        for (long step = 1; step <= calls; ++step) {
+            DV_Report report(code, 1);
+            boxes.Clear();
+            platform::sql::InjectFault(step);
+            report.Generate();
+            const bool delivered = platform::sql::FaultDelivered();
+            platform::sql::InjectFault(0);
+            ASSERT_TRUE(delivered) << code << ", step " << step;
+            const std::vector<std::string> rows = Rows(report);
+            EXPECT_TRUE(rows.size() <= whole.size() && std::equal(rows.begin(), rows.end(), whole.begin()))
+                << code << ", step " << step << ": " << ::testing::PrintToString(rows);
+            if (rows != whole) {
+                EXPECT_FALSE(boxes.Shown().empty()) << code << ", step " << step;
             }
             report.DeleteNextParts();
             gDatabase.RollbackWork();
