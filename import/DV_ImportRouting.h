@@ -76,10 +76,8 @@ inline bool AddFormattedMatch(DV_TKVServer& server, std::int32_t trip, const std
 
 template <class R, class S>
 int DV_Import<R, S>::RunTrips() {
-    std::ofstream report(reportPath_, std::ios::app);
-    if (!report) {
-        ShowError("The import report '%s' could not be written.", reportPath_);
-    }
+    std::ofstream report;
+    OpenReport(report, std::ios::app, true);
     {
         DB_Query count("TempTripFuel", "COUNT(*)");
         if (!count.RunSelect()) {
