@@ -113,6 +113,9 @@ protected:
     DB_Record legs_{"TripLegs", "*"};
 
 private:
+    // Opens the import report (emptied, or to append to); false, told to the user when `tell`, when it cannot be
+    // written or is the file being imported: a data file named as its report ("may.log") is read, never written.
+    bool OpenReport(std::ofstream& report, std::ios::openmode mode, bool tell);
     // Opens the history file for appending; false (told to the user) when it cannot be written.
     bool OpenHistory();
     void WriteHistoryLine(const std::string& text);

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <system_error>
 
 #include "foundation/util/Messages.h"
@@ -60,10 +61,8 @@ int DV_Import<R, S>::Import() {
         return -1;
     }
     reportPath_ = ImportReportPath(inputPath_);
-    std::ofstream report(reportPath_, std::ios::trunc);
-    if (!report) {
-        ShowError("The import report '%s' could not be written.", reportPath_);
-    }
+    std::ofstream report;
+    OpenReport(report, std::ios::trunc, true);
     if (context_ && !context_->historyFile.empty()) {
         OpenHistory();
         WriteHistoryHeader();
@@ -269,8 +268,23 @@ void DV_Import<R, S>::WriteTripStatus(std::ostream& report, const std::string& t
 template <class R, class S>
 void DV_Import<R, S>::ReportUnfinishedTrip(const std::string& trip, int message) {
     ++unfinishedTrips_;
-    std::ofstream report(reportPath_, std::ios::app);
+    std::ofstream report;
+    OpenReport(report, std::ios::app, false);
     report << "Trip " << trip << " : " << importloop::Message(message) << "\n";
+}
+
+template <class R, class S>
+bool DV_Import<R, S>::OpenReport(std::ofstream& report, std::ios::openmode mode, bool tell) {
+    std::error_code same;
+    if (std::filesystem::equivalent(reportPath_, inputPath_, same)) {
+        if (tell) ShowError("The import report '%s' would be written over the file being imported.", reportPath_);
+        return false;
+    }
+    report.open(reportPath_, mode);
+    if (!report.is_open() && tell) {
+        ShowError("The import report '%s' could not be written.", reportPath_);
+    }
+    return report.is_open();
 }
 
 template <class R, class S>

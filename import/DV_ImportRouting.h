@@ -76,10 +76,8 @@ inline bool AddFormattedMatch(DV_TKVServer& server, std::int32_t trip, const std
 
 template <class R, class S>
 int DV_Import<R, S>::RunTrips() {
-    std::ofstream report(reportPath_, std::ios::app);
-    if (!report) {
-        ShowError("The import report '%s' could not be written.", reportPath_);
-    }
+    std::ofstream report;
+    OpenReport(report, std::ios::app, true);
     {
         DB_Query count("TempTripFuel", "COUNT(*)");
         if (!count.RunSelect()) {
@@ -140,22 +138,25 @@ int DV_Import<R, S>::RunTrips() {
     bool cancel = false;
     std::string stopTrip; // the trip of the stop row in hand; "XXX" after the last row
     bool stopInHand = false;
+    // The read of the stop rows broke off (the failure was shown): the trip that met it may lack stops, and the
+    // trips after it have none to take.
+    bool stopsBroken = false;
     std::string dateImport;
     GetDateString(dateImport, true);
     const int firstOffset = context_->secondName ? 4 : 6;
 
     // The stop rows of a trip, read side by side with the trips: calls use(row) for each row of the trip.
+    const auto nextStop = [&] {
+        stopInHand = stops.FetchNext();
+        if (stopInHand) stops.GetString(0, stopTrip);
+        else stopTrip = "XXX";
+        stopsBroken = stopsBroken || stops.FetchFailed();
+    };
     const auto takeStops = [&](const std::string& number, const auto& use) {
-        if (stopTrip.empty()) {
-            stopInHand = stops.FetchNext();
-            if (stopInHand) stops.GetString(0, stopTrip);
-            else stopTrip = "XXX";
-        }
+        if (stopTrip.empty()) nextStop();
         while (stopInHand && stopTrip == number) {
             use();
-            stopInHand = stops.FetchNext();
-            if (stopInHand) stops.GetString(0, stopTrip);
-            else stopTrip = "XXX";
+            nextStop();
         }
     };
     const auto skipStops = [&](const std::string& number) { takeStops(number, [] {}); };
@@ -221,6 +222,11 @@ int DV_Import<R, S>::RunTrips() {
                     fail();
                 }
             });
+            if (!tripFailed && stopsBroken) {
+                // Routed along the stops that were read, the trip would be stored shorter than it was driven.
+                report << "Trip " << number << " : " << importloop::Message(1267) << "\n";
+                fail();
+            }
             if (!tripFailed && !importrouting::AddFormattedMatch(*server, trip, destination, false)) {
                 WriteTripLine(report, number, 157, destination, -1);
                 fail();

@@ -1,7 +1,9 @@
 // The import engine's own rules on both engines: the numeric field parsers and the status words, the history of an
 // import that adds no amount, how the status object finds a unit's trip and answers a trip's state, the stops a
-// routed trip looks up (and the ones it does not), and how the multi-stop import stores volumes and stop sequences.
+// routed trip looks up (and the ones it does not), the line its state report is read from, and how the multi-stop
+// import stores volumes and stop sequences.
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -388,6 +390,61 @@ TEST_P(ImportEngineRulesTest, RoutedLegsSplitOnlyMassachusettsTollMiles) {
     }
     EXPECT_EQ(rows, (std::vector<std::string>{"1 MA 0.0 7.0 N", "2 NH 18.0 12.0 Y"}))
         << Read(Database().Folder() / "tolls.log");
+}
+
+// The state report starts after the trip's legs and four lines more when the routing library was loaded under its
+// second file name, six more under its first: the lines before are no jurisdictions (here they read like one, so a
+// wrong start would write them as legs). Each leg is loaded, entered at the trip's start and imported today.
+bool reportUnderSecondName = false;
+std::int32_t ReportFirstLine(std::int32_t trip) { return fakeroute::NumLegs(trip) + (reportUnderSecondName ? 4 : 6); }
+TEST_P(ImportEngineRulesTest, TheStateReportIsReadFromTheLineItsLibrarysNameSays) {
+    DV_TKVServer server(0, "");
+    fakeroute::Install(server);
+    server.TKVSNumRptLines = [](std::int32_t trip, std::int32_t) { return ReportFirstLine(trip) + 2; };
+    server.TKVSGetRptLine = [](std::int32_t trip, std::int32_t, std::int32_t line, char* buffer, std::int32_t length) {
+        const int first = ReportFirstLine(trip);
+        const char* text = line < first ? "ZZ 99.0 0.0 99.0" : line == first ? "NH 30.0 12.0 18.0" : "TOTAL 30.0";
+        std::snprintf(buffer, static_cast<size_t>(length), "%s", text);
+        return static_cast<std::int32_t>(std::strlen(text));
+    };
+    const ImportFormat format = Columns({{fpfield::kTrip, 1}, {fpfield::kUnit, 2}, {fpfield::kCity, 3},
+                                         {fpfield::kJurisdiction, 4}, {fpfield::kDate, 5}, {fpfield::kTime, 6}});
+    const fs::path file = WriteFile("second.trp", {"N1,U1,Boston,MA,03/05/2026,0700AM",
+                                                   "N1,U1,Concord,NH,03/05/2026,1200PM"});
+    for (const bool secondName : {false, true}) {
+        Exec("delete from Trips");
+        gDatabase.CommitWork();
+        reportUnderSecondName = secondName;
+        ImportContext context;
+        context.server = &server;
+        context.serverId = 1;
+        context.routingTrip = [] { return 7; };
+        context.secondName = secondName;
+        ScriptedProgress progress;
+        progress.decision = 1;
+        {
+            DV_ImportMStop importer(progress, file.string(), true, &context, format);
+            EXPECT_EQ(importer.Run(), 1);
+        }
+        gDatabase.CommitWork();
+        EXPECT_EQ(Count("TripLegs", "TripNumber = 'N1'"), 1) << "second name: " << secondName;
+        EXPECT_EQ(Count("TripLegs", "TripNumber = 'N1' and Jurisdiction = 'NH' and NonTollMiles = 18 and "
+                                    "TollMiles = 12 and Loaded = 'Y' and Taxable = 'Y'"),
+                  1)
+            << "second name: " << secondName;
+        DB_Record leg("TripLegs", "EnterDate, DateImport", "TripNumber = 'N1'");
+        ASSERT_TRUE(leg.Read());
+        std::string entered, imported;
+        leg.GetString("EnterDate", entered);
+        leg.GetString("DateImport", imported);
+        EXPECT_EQ(entered, "2026-03-05 07:00:00 am") << "the trip's start";
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        EXPECT_EQ(imported.substr(0, 10),
+                  FormatText("%4d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday));
+    }
+    reportUnderSecondName = false;
 }
 
 // Volumes in litres are stored in gallons with their letter; lines of two trips mixed in one file give each trip

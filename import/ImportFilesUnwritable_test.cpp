@@ -1,5 +1,6 @@
 // An import whose history or report cannot be written tells the user so, once per file, and goes on: what the
-// lines hold is stored and the trips are routed all the same (both engines).
+// lines hold is stored and the trips are routed all the same (both engines). A data file named as its report is
+// never written.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -92,6 +93,43 @@ TEST_P(ImportFilesUnwritableTest, AReportOrHistoryThatCannotBeAppendedWhileRouti
     EXPECT_EQ(DBCountRows("TripLegs", "TripNumber = 'W1'"), 3) << "the scripted report's MA (free, toll) and CT";
     EXPECT_EQ(BoxesNaming(report.string()).size(), 1u);
     EXPECT_EQ(BoxesNaming(context.historyFile).size(), 1u);
+}
+
+// A data file named as its own report ("yard.log") is read, not emptied: the report is not written over it, the
+// user is told, and the routing's lines are not appended to it either.
+TEST_P(ImportFilesUnwritableTest, AFileNamedAsItsReportIsImportedAndLeftAsItWas) {
+    DV_TKVServer server(0, "");
+    fakeroute::Install(server);
+    ImportContext context;
+    context.server = &server;
+    context.serverId = 1;
+    context.routingTrip = [] { return 7; };
+    ImportFormat format("Default", 1);
+    for (auto& field : format.Fields) field.ColumnNumber = 0;
+    format.Fields[fpfield::kTrip].ColumnNumber = 1;
+    format.Fields[fpfield::kUnit].ColumnNumber = 2;
+    format.Fields[fpfield::kCity].ColumnNumber = 3;
+    format.Fields[fpfield::kJurisdiction].ColumnNumber = 4;
+    format.Fields[fpfield::kDate].ColumnNumber = 5;
+    format.Fields[fpfield::kTime].ColumnNumber = 6;
+    format.CommaSeparated = true;
+    const std::vector<std::string> lines = {"L1,U1,Boston,MA,03/05/2026,0700AM", "L1,U1,Nowhere,CT,03/05/2026,1200PM",
+                                            "L2,XX,Boston,MA,03/06/2026,0700AM"};
+    const fs::path file = importtest::WriteLines(Database().Folder() / "yard.log", lines);
+    const std::string before = importtest::ReadText(file);
+    ScriptedProgress progress;
+    progress.decision = 1;
+    {
+        DV_ImportMStop importer(progress, file.string(), true, &context, format);
+        ASSERT_EQ(importer.ReportPath(), file.string());
+        EXPECT_EQ(importer.Run(), 1);
+        EXPECT_EQ(importer.GoodCount(), 2);
+        EXPECT_EQ(importer.BadCount(), 1) << "the unknown unit";
+    }
+    gDatabase.CommitWork();
+    EXPECT_EQ(importtest::ReadText(file), before) << "the data file is neither emptied nor appended to";
+    EXPECT_EQ(DBCountRows("Trips", "Number = 'L1'"), 1);
+    EXPECT_FALSE(BoxesNaming(file.string()).empty()) << "the user is told that no report is written";
 }
 
 DERVANE_DB_TEST_SUITE(ImportFilesUnwritableTest);

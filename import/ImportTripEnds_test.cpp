@@ -1,13 +1,14 @@
 // What the imports write after the user saved, on both engines, when the database refuses it: the end step of the
-// custom mileage, multi-stop and fuel purchase imports, the legs of a routed trip and the odometer update. The trip
-// is named in the import report, the other trips are finished, a route is stored whole or not at all, and no leg or
-// stop is left without its trip.
+// custom mileage, multi-stop and fuel purchase imports, the legs of a routed trip, the read of the routed trips'
+// stops and the odometer update. The trip is named in the import report, the other trips are finished, a route is
+// stored whole or not at all, and no leg or stop is left without its trip.
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "foundation/db/DBTrace.h"
 #include "foundation/db/DB_Record.h"
 #include "import/DV_ImportFP.h"
 #include "import/DV_ImportMIL.h"
@@ -220,6 +221,57 @@ TEST_P(ImportTripEndsTest, ARouteWhoseLegIsRefusedIsNotStoredAndRefusedOdometers
     EXPECT_NE(report.find("Trip R4 : Odometer readings not saved\n"), std::string::npos) << report;
     EXPECT_EQ(report.find("Trip R1 : Odometer"), std::string::npos) << report;
     ExpectRefusalShown();
+    ExpectNoOrphans();
+}
+
+// The stops of the trips are read side by side with them: when that read breaks off, a trip whose stops were not
+// all read is not routed along the stops that were (a shorter route, fewer miles), and neither is any trip after
+// it; each is reported, and the trips routed before keep their legs.
+std::int32_t aliasCalls = 0;
+void BreakStopsAtSecondTrip(std::int32_t, std::int32_t) {
+    // The next engine call is the read of the second trip's second stop.
+    if (++aliasCalls == 2) DBFailEngineCalls(1);
+}
+
+TEST_P(ImportTripEndsTest, TripsWhoseStopsCannotBeReadAreNotRouted) {
+    DV_TKVServer server(0, "");
+    fakeroute::Install(server);
+    server.TKVSTranslateAlias = BreakStopsAtSecondTrip;
+    aliasCalls = 0;
+    ImportContext context;
+    context.server = &server;
+    context.serverId = 1;
+    context.routingTrip = [] { return 7; };
+    const fs::path file = WriteFile("stops.trp", {
+        TrpLine("S1", "U1", "03/05/2026", "0700AM", "Boston, MA"),
+        TrpLine("S1", "U1", "03/05/2026", "0900AM", "Worcester, MA"),
+        TrpLine("S1", "U1", "03/05/2026", "1200PM", "Hartford, CT"),
+        TrpLine("S2", "U1", "03/06/2026", "0700AM", "Boston, MA"),
+        TrpLine("S2", "U1", "03/06/2026", "0900AM", "Worcester, MA"),
+        TrpLine("S2", "U1", "03/06/2026", "1000AM", "Springfield, MA"),
+        TrpLine("S2", "U1", "03/06/2026", "1200PM", "Hartford, CT"),
+        TrpLine("S3", "U1", "03/07/2026", "0700AM", "Boston, MA"),
+        TrpLine("S3", "U1", "03/07/2026", "1200PM", "Hartford, CT"),
+    });
+    const ImportFormat format("Default", 1);
+    ScriptedProgress progress;
+    progress.decision = 1;
+    DV_ImportMStop importer(progress, file.string(), true, &context, format);
+    ASSERT_EQ(importer.Import(), 2);
+    ASSERT_EQ(DBCountRows("TripStops", "TripNumber = 'S2'"), 2);
+    boxes.Clear();
+    EXPECT_EQ(importer.RunTrips(), 1);
+    DBFailEngineCalls(0);
+    gDatabase.CommitWork();
+    EXPECT_EQ(aliasCalls, 3);
+    EXPECT_EQ(DBCountRows("TripLegs", "TripNumber = 'S1'"), 3) << "routed before the read broke off";
+    EXPECT_EQ(DBCountRows("TripLegs", "TripNumber in ('S2', 'S3')"), 0);
+    EXPECT_EQ(progress.lastGood, 1) << "routed";
+    EXPECT_EQ(progress.lastBad, 2) << "failed";
+    const std::string report = Read(Database().Folder() / "stops.log");
+    EXPECT_NE(report.find("Trip S2 : Route not saved\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("Trip S3 : Route not saved\n"), std::string::npos) << report;
+    EXPECT_FALSE(boxes.Shown().empty()) << "the failed read is shown";
     ExpectNoOrphans();
 }
 
