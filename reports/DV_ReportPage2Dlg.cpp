@@ -214,7 +214,9 @@ bool DV_ReportPage2Dlg::SaveFleets() {
              ", 'Y')"))
         return false;
     std::vector<std::string> family;
-    GetFleetFamily(fleet, family);
+    bool familyFailed = false;
+    GetFleetFamily(fleet, family, &familyFailed);
+    if (familyFailed) return false;  // read in part (the layer told the user): refused as a failed write
     for (const std::string& subFleet : family) {
         if (subFleet == fleet) continue;
         if (!Run("insert into SelectedFleets (SelectionCode, FleetID) values (" + code + ", " + DBQuote(subFleet) +

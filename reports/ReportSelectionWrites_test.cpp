@@ -112,6 +112,32 @@ TEST_P(ReportSelectionWritesTest, GenerateStopsWhenTheSelectionCannotBeStored) {
     }
 }
 
+// A fleet whose sub-fleets cannot be read (their table is gone) is refused as a write the database refuses: no
+// report for the fleet without its sub-fleets' trucks, and the fleet stored before stays the report's.
+TEST_P(ReportSelectionWritesTest, AFleetWhoseSubFleetsCannotBeReadIsNotStoredOrReported) {
+    Exec("insert into SelectedFleets (SelectionCode, FleetID, MainFleet) values ('TXD', 'South', 'Y')");
+    Exec("drop table FleetFamilies");
+    gDatabase.CommitWork();
+    boxes.Clear();
+    platform::ScriptedModals modals;
+    modals.OnDialog([&](QDialog& d) {
+        auto& sheet = dynamic_cast<DV_ReportDialog&>(d);
+        PickReport(sheet, 0, "Tax Data by Jurisdiction");
+        ChooseQuarterAndNorth(sheet, 2, "2026");
+        sheet.Dispatch(DV_ReportDialog::kGenerate);
+        EXPECT_TRUE(sheet.isVisible());
+        sheet.Dispatch(platform::IDCANCEL);
+    });
+    ASSERT_TRUE(ChooseReports());
+    EXPECT_TRUE(ReportWindows("Tax Data by Jurisdiction").empty());
+    const std::vector<std::string> texts = Texts();
+    ASSERT_EQ(texts.size(), 2u) << ::testing::PrintToString(texts);
+    EXPECT_EQ(texts[1], kNotGenerated);
+    gDatabase.RollbackWork();
+    EXPECT_EQ(DBCountRows("SelectedFleets", "SelectionCode='TXD' and FleetID='South' and MainFleet='Y'"), 1);
+    EXPECT_EQ(DBCountRows("SelectedFleets", "SelectionCode='TXD'"), 1);
+}
+
 // A pick list whose rows are refused is told so and stays open with what was marked; the report's units stay.
 TEST_P(ReportSelectionWritesTest, APickListTheDatabaseRefusesStaysOpenAndKeepsTheUnitsStoredBefore) {
     Exec("insert into SelectedUnits (SelectionCode, UnitID) values ('TSM', 'U5')");

@@ -98,7 +98,9 @@ bool WriteSelectedFleets(const std::string& fleet) {
     if (!clear.RunStatement()) return false;
     if (fleet.empty()) return true;
     std::vector<std::string> fleets{fleet};
-    GetFleetFamily(fleets.front(), fleets);
+    bool familyFailed = false;
+    GetFleetFamily(fleets.front(), fleets, &familyFailed);
+    if (familyFailed) return false;  // a family read in part would restrict the returns to some of its trucks
     for (const std::string& name : fleets) {
         DB_Query insert;
         const char* main = &name == &fleets.front() ? "'Y'" : "'N'";  // the chosen fleet, then its sub-fleets

@@ -202,17 +202,28 @@ void DV_TaxFormsDlg::CmGenerateBaseData() {
     std::string restrict;
     selection_.GetString("RestrictByFleets", restrict);
     fleetNames_.clear();
+    // A fleet choice that could not be read whole (the layer told the user) builds no base: the chosen fleet's
+    // return without a sub-fleet's trucks, or the whole company's under the fleet's choice, would be wrong.
+    bool fleetsFailed = false;
     if (restrict == "Y") {
         DB_Query first("SelectedFleets", "FleetID", ("SelectionCode=" + DBQuote(kTaxReturnSelection)).c_str(), nullptr,
                        nullptr, "MainFleet DESC");
-        if (first.RunSelect() && first.FetchNext()) {
+        fleetsFailed = !first.RunSelect();
+        if (!fleetsFailed && first.FetchNext()) {
             std::string fleet;
             first.GetString(0, fleet);
             fleetNames_.push_back(fleet);
-            GetFleetFamily(fleet, fleetNames_);
+            GetFleetFamily(fleet, fleetNames_, &fleetsFailed);
+        } else {
+            fleetsFailed = fleetsFailed || first.FetchFailed();
         }
     }
     app_.InvalidateTaxCalcs();
+    if (fleetsFailed) {
+        fleetNames_.clear();
+        ShowBaseDataState();
+        return;
+    }
     std::string where;
     DB_Query::AddCondition(where, "Quarter", static_cast<long>(quarter));
     DB_Query::AddCondition(where, "Year", static_cast<long>(year));

@@ -162,6 +162,26 @@ TEST_P(TaxFormsDialogTest, ASelectedFleetWithoutALineGivesTheWholeCompany) {
     EXPECT_THAT(Rows("SelectedFleets", "FleetID", "SelectionCode='RET'"), ::testing::IsEmpty());
 }
 
+// A return restricted to a fleet whose sub-fleets cannot be read (here their table is gone) builds no base data
+// after the database error box: neither the fleet's return without its sub-fleets' trucks nor the whole company's.
+TEST_P(TaxFormsDialogTest, AFleetWhoseSubFleetsCannotBeReadBuildsNoBaseData) {
+    DV_Application app(search_, services_);
+    app.SetUpMainWindow();
+    Exec("update SelectionOptions set RestrictByFleets='Y' where SelectionCode='RET'");
+    Exec("insert into SelectedFleets (SelectionCode, FleetID, MainFleet) values ('RET', 'North', 'Y')");
+    Exec("drop table FleetFamilies");
+    gDatabase.CommitWork();
+    boxes.Clear();
+    RunTaxForms([&](DV_TaxFormsDlg& dialog) {
+        Choose(dialog, 0, "2026");
+        dialog.Dispatch(DV_TaxFormsDlg::kGenerate);
+        EXPECT_EQ(State(dialog), "\nBase data not generated");
+    });
+    EXPECT_EQ(app.CurrentTaxCalcs(), nullptr);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].title, "TRAKVEL|Dervane Database Error");
+}
+
 // The quarter is the number the chosen period's description begins with: one that begins otherwise is quarter 0,
 // which has no rates.
 TEST_P(TaxFormsDialogTest, APeriodWhoseDescriptionBeginsWithoutANumberHasNoRates) {
@@ -204,6 +224,33 @@ TEST_P(TaxFormsDialogTest, AFleetChoiceTheDatabaseRefusesKeepsTheFleetsChosenBef
     EXPECT_THAT(Rows("SelectedFleets", "FleetID, MainFleet", "SelectionCode='RET'"), ::testing::ElementsAre("South|Y"));
     EXPECT_THAT(Rows("SelectionOptions", "RestrictByFleets", "SelectionCode='RET'"),
                 ::testing::Not(::testing::ElementsAre("Y")));
+}
+
+// A fleet choice whose sub-fleets cannot be read (their table is gone) is refused as a write the database
+// refuses: the fleets chosen before stay the return's, never the new fleet without its sub-fleets.
+TEST_P(TaxFormsDialogTest, AFleetChoiceWhoseSubFleetsCannotBeReadKeepsTheFleetsChosenBefore) {
+    DV_Application app(search_, services_);
+    app.SetUpMainWindow();
+    Exec("insert into SelectedFleets (SelectionCode, FleetID, MainFleet) values ('RET', 'South', 'Y')");
+    Exec("drop table FleetFamilies");
+    gDatabase.CommitWork();
+    boxes.Clear();
+    RunTaxForms([&](DV_TaxFormsDlg& dialog) {
+        modals_.OnDialog([](QDialog& fleets) {
+            auto& dialog = dynamic_cast<platform::Dialog&>(fleets);
+            dialog.ControlAs<QAbstractButton>(214)->click();
+            auto* list = dialog.ControlAs<QListWidget>(213);
+            list->setCurrentItem(list->findItems("North", Qt::MatchExactly).front());
+            dialog.Dispatch(1);
+            EXPECT_TRUE(dialog.isVisible());
+            dialog.Dispatch(2);
+        });
+        dialog.Dispatch(DV_TaxFormsDlg::kFleet);
+    });
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[0].title, "TRAKVEL|Dervane Database Error");
+    EXPECT_EQ(boxes.Shown()[1].text, "The fleet choice could not be saved in the database.");
+    EXPECT_THAT(Rows("SelectedFleets", "FleetID, MainFleet", "SelectionCode='RET'"), ::testing::ElementsAre("South|Y"));
 }
 
 // The base data's work tables are written in the dialog's open transaction, so a step that rolls it back (a fleet

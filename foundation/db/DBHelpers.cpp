@@ -8,26 +8,38 @@
 #include <algorithm>
 #include <cstdio>
 
-int GetFleetFamily(std::string_view fleet, std::vector<std::string>& list) {
+namespace {
+
+// One level of the walk and, child by child, the levels below it; false as soon as a read fails.
+bool WalkFleetFamily(std::string_view fleet, std::vector<std::string>& list) {
     const size_t first = list.size();
     {
         std::string where;
         DB_Query::MakeCondition(where, "ParentFleetID", fleet);
         DB_Query query("FleetFamilies", "*", where.c_str());
-        if (!query.RunSelect()) return 0;
+        if (!query.RunSelect()) return false;
         std::string child;
         while (query.FetchNext()) {
             query.GetString("FleetID", child);
             if (std::find(list.begin(), list.end(), child) == list.end()) list.push_back(child);
         }
+        if (query.FetchFailed()) return false;
         query.CloseTable();
     }
     const size_t after = list.size();
     for (size_t i = first; i < after; ++i) {
         std::string entry = list[i];
-        GetFleetFamily(entry, list);
+        if (!WalkFleetFamily(entry, list)) return false;
     }
-    return static_cast<int>(list.size());
+    return true;
+}
+
+}  // namespace
+
+int GetFleetFamily(std::string_view fleet, std::vector<std::string>& list, bool* failed) {
+    const bool ok = WalkFleetFamily(fleet, list);
+    if (failed) *failed = !ok;
+    return ok ? static_cast<int>(list.size()) : 0;
 }
 
 namespace {

@@ -9,8 +9,10 @@
 #include <vector>
 
 // Appends every fleet below the given one (all depths, each once; children before grandchildren of each child)
-// and returns the list's count; 0 when the select fails.
-int GetFleetFamily(std::string_view fleet, std::vector<std::string>& list);
+// and returns the list's count. When a read of the walk fails (at any depth, its select or a fetch; reported by the
+// layer) the walk stops there and answers 0, with `failed` set: a family read in part never passes for the whole
+// one, which would leave a sub-fleet's trucks out of what the caller selects.
+int GetFleetFamily(std::string_view fleet, std::vector<std::string>& list, bool* failed = nullptr);
 
 // 'K' and "KMs" when SystemSettings.DistUnitsDefault begins with K, else 'M' and "Miles".
 void GetDistUnitsDefault(char& unit, std::string& text);

@@ -2,6 +2,7 @@
 // date texts and day numbers.
 #include "foundation/db/DBHelpers.h"
 
+#include "platform/sql/FaultInjection.h"
 #include "testsupport/TestDatabase.h"
 
 using testsupport::DbTest;
@@ -41,6 +42,34 @@ TEST_P(HelpersTest, AFleetLoopEnds) {
     std::vector<std::string> list;
     EXPECT_EQ(GetFleetFamily("A", list), 2);
     EXPECT_EQ(list, (std::vector<std::string>{"B", "A"}));
+}
+
+TEST_P(HelpersTest, AFamilyWalkThatMetAFailedReadAnswersZeroAtEveryDepth) {
+    // Every engine call of the walk fails in turn: the first level's select and fetches, and those of the
+    // sub-fleets' levels below it. Each answers 0 with the failed flag after one error box, never the count of a
+    // family read in part (which would leave a sub-fleet's trucks out of a tax return).
+    Family({{"B", "A"}, {"C", "A"}, {"D", "B"}, {"E", "D"}});
+    int failedCalls = 0;
+    for (long nth = 1; nth < 80; ++nth) {
+        std::vector<std::string> list{"A"};
+        bool failed = false;
+        platform::sql::InjectFault(nth);
+        const int count = GetFleetFamily("A", list, &failed);
+        const bool delivered = platform::sql::FaultDelivered();
+        platform::sql::InjectFault(0);
+        if (!delivered) {
+            EXPECT_EQ(count, 5);
+            EXPECT_FALSE(failed);
+            EXPECT_EQ(list, (std::vector<std::string>{"A", "B", "C", "D", "E"}));
+            break;
+        }
+        ++failedCalls;
+        EXPECT_EQ(count, 0) << "engine call " << nth;
+        EXPECT_TRUE(failed) << "engine call " << nth;
+        EXPECT_EQ(boxes.Shown().size(), 1u) << "engine call " << nth;
+        boxes.Clear();
+    }
+    EXPECT_GE(failedCalls, 15) << "four levels below A, each a select, an open and its fetches";
 }
 
 TEST_P(HelpersTest, DefaultUnitsComeFromTheSystemSettings) {
