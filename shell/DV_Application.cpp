@@ -109,6 +109,20 @@ DV_Application* DV_Application::Instance()
     return gApplication;
 }
 
+void DV_Application::SetCurrentTaxCalcs(std::shared_ptr<DV_TaxCalcs> calcs)
+{
+    currentTaxCalcs_ = std::move(calcs);
+    taxCalcsConnection_ = gDatabase.Generation();
+}
+
+std::shared_ptr<DV_TaxCalcs> DV_Application::SharedTaxCalcs() const
+{
+    if (currentTaxCalcs_ && taxCalcsConnection_ != gDatabase.Generation()) {
+        currentTaxCalcs_.reset();
+    }
+    return currentTaxCalcs_;
+}
+
 bool DV_Application::CheckActiveUnits()
 {
     activeUnitsFound_ = services_.database->HasActiveUnit();

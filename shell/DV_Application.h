@@ -85,10 +85,13 @@ public:
 
     // The current tax computation of the tax forms, or null. The application owns it; the tax-forms dialog stores
     // a new one, and every change of trips or reference data behind it discards it so the forms are made anew.
-    DV_TaxCalcs* CurrentTaxCalcs() const { return currentTaxCalcs_.get(); }
+    // Its figures lie in work tables of the database connection it was made on: once the connection is opened
+    // anew (a backup or a switch of the local file, a server that came back) they are gone, and so is the
+    // computation.
+    DV_TaxCalcs* CurrentTaxCalcs() const { return SharedTaxCalcs().get(); }
     // The current tax computation with shared ownership, for windows that keep using it after it is replaced.
-    std::shared_ptr<DV_TaxCalcs> SharedTaxCalcs() const { return currentTaxCalcs_; }
-    void SetCurrentTaxCalcs(std::shared_ptr<DV_TaxCalcs> calcs) { currentTaxCalcs_ = std::move(calcs); }
+    std::shared_ptr<DV_TaxCalcs> SharedTaxCalcs() const;
+    void SetCurrentTaxCalcs(std::shared_ptr<DV_TaxCalcs> calcs);
     void InvalidateTaxCalcs() { currentTaxCalcs_.reset(); }
 
     // The font the reports are built from: Arial 8 points at start. False (the old font kept) when no font can be
@@ -115,7 +118,9 @@ private:
     std::string routedTrip_;
     bool commandsEnabled_ = true;
     MainWinMDIClient* mdiClient_ = nullptr;
-    std::shared_ptr<DV_TaxCalcs> currentTaxCalcs_; // made where the type is complete, so it frees itself
+    // made where the type is complete, so it frees itself
+    mutable std::shared_ptr<DV_TaxCalcs> currentTaxCalcs_;
+    unsigned long taxCalcsConnection_ = 0;  // the connection's generation it was made on
     DV_ReportFont reportFont_;
     bool activeUnitsFound_ = false;
     bool splashShown_ = false;

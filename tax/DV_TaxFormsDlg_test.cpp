@@ -89,6 +89,32 @@ TEST_P(TaxFormsDialogTest, GenerateBaseDataMakesTheApplicationsComputation) {
     EXPECT_EQ(boxes.Shown()[0].text, "There are no rates for the selected tax period ");
 }
 
+// The base data lie in work tables of the connection they were made on. Once the connection is opened anew (a
+// backup closes and reopens the local file, archiving switches files, a server comes back) those tables are gone:
+// the dialog asks for the base data again rather than open every return from empty tables as without data.
+TEST_P(TaxFormsDialogTest, BaseDataGoWithTheConnectionTheyWereMadeOn) {
+    DV_Application app(search_, services_);
+    app.SetUpMainWindow();
+    RunTaxForms([&](DV_TaxFormsDlg& dialog) {
+        Choose(dialog, 0, "2026");
+        dialog.Dispatch(DV_TaxFormsDlg::kGenerate);
+        EXPECT_EQ(State(dialog), "Base data generated for 1st Quarter, 2026\nFleet: Entire Company");
+    });
+    ASSERT_NE(app.CurrentTaxCalcs(), nullptr);
+    ASSERT_TRUE(gDatabase.CloseDB());
+    ASSERT_TRUE(gDatabase.OpenDB());
+    ASSERT_EQ(Rows("TaxData", "State").size(), 0u) << "the work tables went with the old connection";
+    RunTaxForms([&](DV_TaxFormsDlg& dialog) {
+        EXPECT_EQ(State(dialog), "\nBase data not generated");
+        EXPECT_FALSE(dialog.Control(DV_TaxFormsDlg::kJurisdictions)->isEnabled());
+        dialog.Dispatch(DV_TaxFormsDlg::kGenerate);
+        EXPECT_EQ(State(dialog), "Base data generated for 1st Quarter, 2026\nFleet: Entire Company");
+    });
+    ASSERT_NE(app.CurrentTaxCalcs(), nullptr);
+    EXPECT_DOUBLE_EQ(DV_TaxCalcs::FindFuelTotals("D", app.CurrentTaxCalcs()->FuelTotals)->NonTollDist, 800);
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
 // "Generate base data" when the company cannot be read: the error is shown and no base data are made, so that no
 // return is filled without the name, address and FEIN it is filed under.
 TEST_P(TaxFormsDialogTest, NoBaseDataWhenTheCompanyCannotBeRead) {

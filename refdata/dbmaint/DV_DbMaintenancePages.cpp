@@ -20,6 +20,7 @@
 #include "refdata/dbmaint/MaintSql.h"
 #include "refdata/dbmaint/QuarterTable.h"
 #include "resources/StringTable.h"
+#include "shell/DV_Application.h"
 
 #include <filesystem>
 
@@ -44,6 +45,13 @@ public:
 private:
     StatusPopup popup_;
 };
+
+// Archiving or restoring a quarter takes trips with their legs and stops out of the main database or brings them
+// back: a tax computation made before no longer holds.
+void DiscardTaxComputation() {
+    if (DV_Application* app = DV_Application::Instance())
+        app->InvalidateTaxCalcs();
+}
 
 void Inform(const std::string& caption, const std::string& text) {
     platform::ShowMessageBox({caption, text, platform::BoxButtons::Ok, platform::BoxIcon::Information});
@@ -210,6 +218,7 @@ void DV_DbMntnnceTab2Dlg::CmArchive() {
         if (!outcome.error) {
             busy.Say(77);
             outcome = ArchiveManager(sheet_->DatabaseFolder()).Archive(year, quarter);
+            DiscardTaxComputation(); // also after a failure: part of the quarter may have moved
         }
     }
     if (!outcome.log.empty())
@@ -321,6 +330,7 @@ void DV_DbMntnnceTab3Dlg::CmRestore() {
         if (!outcome.error) {
             busy.Say(77);
             outcome = ArchiveManager(sheet_->DatabaseFolder()).Restore(year, quarter);
+            DiscardTaxComputation();
         }
     }
     sheet_->WriteLog(outcome.log);

@@ -39,6 +39,7 @@
 #include "shell/DV_GeneralDatabase.h"
 #include "shell/DV_MainWindow.h"
 #include "shell/DV_QtAppWindows.h"
+#include "tax/DV_TaxCalcs.h"
 
 namespace fs = std::filesystem;
 using namespace refdata::test;
@@ -196,6 +197,23 @@ TEST_P(DbMaintWindowTest, ArchiveRestoreAndDeleteAQuarterThroughTheSheet) {
     EXPECT_EQ(LiveRows(2024, 4), 0);
     EXPECT_EQ(Count("select count(*) from Archives where ArchiveRestore = 'D'"), 1);
     EXPECT_EQ(Count("select count(*) from Trips where Number in ('T200', 'T201', 'T202')"), 0);
+}
+
+// Archiving a quarter takes its trips, legs and stops out of the main database and restoring brings them back: a
+// tax computation made before either no longer holds, and the tax forms ask for the base data again.
+TEST_P(DbMaintWindowTest, ArchiveAndRestoreDiscardTheTaxComputation) {
+    app_->SetCurrentTaxCalcs(std::make_shared<DV_TaxCalcs>(short(4), 2024, false));
+    WithSheet([&](DV_DbMaintenanceDlg& sheet) {
+        Choose(sheet.MainDataPage()->QuarterList(), "2024 -- 4th Quarter");
+        sheet.MainDataPage()->Dispatch(DV_DbMntnnceTab2Dlg::kArchive);
+    });
+    ASSERT_EQ(ArchivedTrips(folder_, 2024, 4), 3);
+    EXPECT_EQ(app_->CurrentTaxCalcs(), nullptr) << "archived";
+
+    app_->SetCurrentTaxCalcs(std::make_shared<DV_TaxCalcs>(short(4), 2024, false));
+    WithSheet([&](DV_DbMaintenanceDlg& sheet) { sheet.ArchivesPage()->Dispatch(DV_DbMntnnceTab3Dlg::kRestore); });
+    ASSERT_EQ(Count("select count(*) from Trips where Number in ('T200', 'T201', 'T202')"), 3);
+    EXPECT_EQ(app_->CurrentTaxCalcs(), nullptr) << "restored";
 }
 
 TEST_P(DbMaintWindowTest, ValidateTellsAHealthyDatabaseFromOneWithAnOrphanLeg) {
