@@ -61,6 +61,9 @@ public:
     // The select of the fuel per unit and jurisdiction that FillTruckGallons sets (columns UnitID, Jurisdiction,
     // Gallons, TaxableGallons).
     std::string TruckGallonsSelect() const;
+    // A jurisdiction column as the reports list it: the old codes of Quebec (PQ) and Newfoundland (NF) read as QC
+    // and NL, every other code as it stands (an SQL expression both engines take in a select, group or order).
+    static std::string CurrentJurisdiction(const std::string& column);
 
     // Generators.
     void GenerateTXD();

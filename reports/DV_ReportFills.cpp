@@ -31,6 +31,10 @@ bool RunInsert(const char* table, const char* columns, const std::string& from, 
 
 } // namespace
 
+std::string DV_Report::CurrentJurisdiction(const std::string& column) {
+    return "CASE " + column + " WHEN 'PQ' THEN 'QC' WHEN 'NF' THEN 'NL' ELSE " + column + " END";
+}
+
 void DV_Report::TripFuelSource(bool stopDate, bool qualifiedUnits, std::string& from, std::string& where) const {
     where = stopDate ? DateTerm("StopDate", "TripStops") : DateTerm("StartDate", "Trips");
     if (qualifiedUnits) AddTerm(where, kQualifiedUnits);
@@ -59,13 +63,15 @@ bool DV_Report::FillTruckDistances() {
     std::string where = DateTerm("StartDate", "Trips");
     std::string from;
     BuildRestrictionJoin(from, where, "TripLegs");
+    // Legs under the old codes of Quebec and Newfoundland are kept under the current ones.
+    const std::string jurisdiction = CurrentJurisdiction("TripLegs.Jurisdiction");
     return RunInsert("TempTripFuelDist", "UnitID, Jurisdiction, TollMiles, NonTollMiles, Taxable, Permit, Loaded",
                      from,
-                     "Trips.UnitID, TripLegs.Jurisdiction, sum(TripLegs.TollMiles), sum(TripLegs.NonTollMiles), "
+                     "Trips.UnitID, " + jurisdiction + ", sum(TripLegs.TollMiles), sum(TripLegs.NonTollMiles), "
                      "TripLegs.Taxable, TripLegs.PermitNumber, TripLegs.Loaded",
                      where,
-                     "Trips.UnitID, TripLegs.Jurisdiction, TripLegs.Taxable, TripLegs.PermitNumber, TripLegs.Loaded",
-                     "TripLegs.Jurisdiction, Trips.UnitID");
+                     "Trips.UnitID, " + jurisdiction + ", TripLegs.Taxable, TripLegs.PermitNumber, TripLegs.Loaded",
+                     jurisdiction + ", Trips.UnitID");
 }
 
 bool DV_Report::FillTrailerDistances() {
@@ -73,13 +79,14 @@ bool DV_Report::FillTrailerDistances() {
     std::string where = DateTerm("StartDate", "Trips");
     std::string from;
     BuildTrailerRestrictionJoin(from, where, "TripLegs");
+    const std::string jurisdiction = CurrentJurisdiction("TripLegs.Jurisdiction");
     return RunInsert("TempTripFuelDist", "UnitID, Jurisdiction, TollMiles, NonTollMiles, Taxable, Permit, Loaded",
                      from,
-                     "Trips.Trailer, TripLegs.Jurisdiction, sum(TripLegs.TollMiles), sum(TripLegs.NonTollMiles), "
+                     "Trips.Trailer, " + jurisdiction + ", sum(TripLegs.TollMiles), sum(TripLegs.NonTollMiles), "
                      "TripLegs.Taxable, TripLegs.PermitNumber, TripLegs.Loaded",
                      where,
-                     "Trips.Trailer, TripLegs.Jurisdiction, TripLegs.Taxable, TripLegs.PermitNumber, TripLegs.Loaded",
-                     "TripLegs.Jurisdiction, Trips.Trailer");
+                     "Trips.Trailer, " + jurisdiction + ", TripLegs.Taxable, TripLegs.PermitNumber, TripLegs.Loaded",
+                     jurisdiction + ", Trips.Trailer");
 }
 
 std::string DV_Report::TruckGallonsSelect() const {
@@ -92,10 +99,12 @@ std::string DV_Report::TruckGallonsSelect() const {
         DB_Query::AddCondition(where, "SelectionCode", code, "SelectedFleets", nullptr, "=", "and");
     }
     from += " JOIN TripStops c ON c.TripNumber=b.Number";
-    std::string sums = "SELECT b.UnitID AS UnitID, c.Jurisdiction AS Jurisdiction, SUM(c.Gallons) AS Gallons, "
+    // Fuel bought under the old codes of Quebec and Newfoundland counts under the current ones.
+    const std::string jurisdiction = CurrentJurisdiction("c.Jurisdiction");
+    std::string sums = "SELECT b.UnitID AS UnitID, " + jurisdiction + " AS Jurisdiction, SUM(c.Gallons) AS Gallons, "
                        "SUM(CASE WHEN c.Taxable = 'Y' THEN c.Gallons END) AS TaxableGallons FROM " + from;
     if (!where.empty()) sums += " WHERE " + where;
-    return sums + " GROUP BY b.UnitID, c.Jurisdiction";
+    return sums + " GROUP BY b.UnitID, " + jurisdiction;
 }
 
 bool DV_Report::FillTruckGallons() {

@@ -76,7 +76,9 @@ void GenerateVehicles(DV_Report& report, bool trucks) {
     // Always by jurisdiction and vehicle, whatever the sort option.
     const std::string vehicleColumn = trucks ? "Trips.UnitID" : "Trips.Trailer";
     // Summed per jurisdiction and vehicle in the database, each distance category by its own conditional sum.
-    const std::string group = "TripLegs.Jurisdiction, " + vehicleColumn;
+    // Legs under the old codes of Quebec and Newfoundland are listed, summed and selected under the current ones.
+    const std::string jurisdictionColumn = DV_Report::CurrentJurisdiction("TripLegs.Jurisdiction");
+    const std::string group = jurisdictionColumn + ", " + vehicleColumn;
     const std::string legMiles = "TripLegs.TollMiles + TripLegs.NonTollMiles";
     auto sumWhen = [&legMiles](const std::string& condition) {
         return "SUM(CASE WHEN " + condition + " THEN " + legMiles + " ELSE 0.0 END)";
@@ -89,7 +91,7 @@ void GenerateVehicles(DV_Report& report, bool trucks) {
                                       .c_str());
     query.SetWhere(where);
     query.SetGroupBy(group);
-    query.SetOrderBy("TripLegs.Jurisdiction, " + vehicleColumn);
+    query.SetOrderBy(group);
     if (!query.RunSelect()) {
         SizeVehicleColumns(report, trucks);
         return;

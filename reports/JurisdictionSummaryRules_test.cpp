@@ -136,7 +136,7 @@ TEST_P(JurisdictionSummaryRulesTest, TruckAndTrailerLinesAreThoseOfTheirWorkTabl
          "('JTL', 'C4'), ('JTL', 'C5')");
     Exec("insert into SelectedUnits (SelectionCode, UnitID) values ('JTR', 'U7')");
     Exec("insert into SelectedTrailers (SelectionCode, TrailerNumber) values ('JTL', 'TR1')");
-    Exec("insert into SelectedStates (SelectionCode, Jurisdiction) values ('JTR', 'OH'), ('JTR', 'PQ'), "
+    Exec("insert into SelectedStates (SelectionCode, Jurisdiction) values ('JTR', 'OH'), ('JTR', 'QC'), "
          "('JTL', 'PA')");
     struct Case {
         const char* name;
@@ -174,6 +174,60 @@ TEST_P(JurisdictionSummaryRulesTest, TruckAndTrailerLinesAreThoseOfTheirWorkTabl
         ExpectSame(VehicleLines(report), expected, c.name);
         Options(c.code, "RestrictByTrips='N', RestrictByUnits='N', RestrictByTrailers='N', RestrictByJuris='N', "
                         "DistUnitsReport='M', FuelUnitsReport='G', SortCode=''");
+    }
+}
+
+// JTR and JTL list the old codes of Quebec and Newfoundland under the current ones: C4's PQ leg and its QC purchase
+// make one Quebec line of U6 (and of trailer TR1), C5's NF and NL legs one Newfoundland line of U7 (and TR2), and a
+// jurisdiction selection of QC and NL takes them in. No block of PQ or NF is listed.
+TEST_P(JurisdictionSummaryRulesTest, OldCodesOfQuebecAndNewfoundlandCountUnderTheCurrentOnes) {
+    Exec("insert into TripLegs (TripNumber, LegSequence, Jurisdiction, EnterDate, TollMiles, NonTollMiles) values "
+         "('C5', 2, 'NF', '2026-08-01 14:00:00', 0, 30), ('C5', 3, 'NL', '2026-08-01 16:00:00', 5, 15)");
+    Exec("insert into SelectedStates (SelectionCode, Jurisdiction) values ('JTR', 'QC'), ('JTR', 'NL'), "
+         "('JTL', 'QC'), ('JTL', 'NL')");
+    struct Case {
+        const char* name;
+        const char* code;
+        const char* options;
+    } cases[] = {
+        {"trucks", "JTR", ""},
+        {"trucks in Quebec and Newfoundland", "JTR", "RestrictByJuris='Y'"},
+        {"trailers", "JTL", ""},
+        {"trailers in Quebec and Newfoundland", "JTL", "RestrictByJuris='Y'"},
+    };
+    for (const Case& c : cases) {
+        const bool trucks = std::string(c.code) == "JTR";
+        const bool selected = *c.options != '\0';
+        SetQuarterOptions(*this, c.code, 3, 2026, false);
+        if (selected) Options(c.code, c.options);
+        DV_Report report(c.code, 1);
+        ASSERT_TRUE(report.success) << c.name;
+        report.Generate();
+        const auto lines = VehicleLines(report);
+        for (const auto& [key, amounts] : lines) {
+            EXPECT_NE(key.rfind("PQ", 0), 0u) << c.name << ": " << key;
+            EXPECT_NE(key.rfind("NF", 0), 0u) << c.name << ": " << key;
+        }
+        const std::string quebec = trucks ? "QC U6" : "QC TR1", newfoundland = trucks ? "NL U7" : "NL TR2";
+        ASSERT_EQ(lines.count(quebec), 1u) << c.name;
+        ASSERT_EQ(lines.count(newfoundland), 1u) << c.name;
+        const Amounts& q = lines.at(quebec);
+        const Amounts& n = lines.at(newfoundland);
+        EXPECT_DOUBLE_EQ(q[1], 10) << c.name;
+        EXPECT_DOUBLE_EQ(q[6], 10) << c.name;
+        EXPECT_DOUBLE_EQ(n[0], 5) << c.name;
+        EXPECT_DOUBLE_EQ(n[1], 45) << c.name;
+        EXPECT_DOUBLE_EQ(n[6], 50) << c.name;
+        if (trucks) {
+            // The Quebec purchase of C4 is U6's fuel in Quebec, taxable as bought.
+            EXPECT_DOUBLE_EQ(q[7], 25) << c.name;
+            EXPECT_DOUBLE_EQ(q[8], 25) << c.name;
+        }
+        if (selected) {
+            ASSERT_EQ(lines.size(), 3u) << c.name;
+            EXPECT_DOUBLE_EQ(lines.at("Total")[6], 60) << c.name;
+        }
+        Options(c.code, "RestrictByJuris='N'");
     }
 }
 

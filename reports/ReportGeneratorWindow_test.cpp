@@ -317,9 +317,10 @@ TEST_P(ReportGeneratorWindowTest, DistanceByJurisdictionAndTruckHasBlocksSubtota
         {"OH Total for OH", {-5, 605, 350, 100, 600, 0, 600, 30, 30}},
         {"PA U6", {0, 150, 150, 0, 0, 150, 150, 0, 0}},        // empty through PA
         {"PA Total for PA", {0, 150, 150, 0, 0, 150, 150, 0, 0}},
-        {"PQ U6", {0, 10, 10, 0, 10, 0, 10, 0, 0}},
-        {"PQ Total for PQ", {0, 10, 10, 0, 10, 0, 10, 0, 0}},
-        {"Total", {-5, 765, 510, 100, 610, 150, 760, 30, 30}}};
+        // C4's leg under the old code PQ, with its Quebec purchase
+        {"QC U6", {0, 10, 10, 0, 10, 0, 10, 25, 25}},
+        {"QC Total for QC", {0, 10, 10, 0, 10, 0, 10, 25, 25}},
+        {"Total", {-5, 765, 510, 100, 610, 150, 760, 55, 55}}};
     EXPECT_EQ(VehicleLines(*r), expected);
     ASSERT_EQ(r->GetRowCount(), 19u);
     EXPECT_EQ(*r->GetRowText(1), "Jurisdiction: OH");
@@ -341,8 +342,8 @@ TEST_P(ReportGeneratorWindowTest, DistanceByJurisdictionAndTrailerFollowsATraile
         {"OH Total for OH", {0, 400, 150, 100, 400, 0, 400}},
         {"PA TR1", {0, 150, 150, 0, 0, 150, 150}},
         {"PA Total for PA", {0, 150, 150, 0, 0, 150, 150}},
-        {"PQ TR1", {0, 10, 10, 0, 10, 0, 10}},
-        {"PQ Total for PQ", {0, 10, 10, 0, 10, 0, 10}},
+        {"QC TR1", {0, 10, 10, 0, 10, 0, 10}},  // C4's leg under the old code PQ
+        {"QC Total for QC", {0, 10, 10, 0, 10, 0, 10}},
         {"Total", {0, 560, 310, 100, 410, 150, 560}}};
     EXPECT_EQ(VehicleLines(*r), expected);
     EXPECT_EQ(Cells(r->ColumnHeadings(), 1).at(0), "Trailer");
