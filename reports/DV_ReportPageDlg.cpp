@@ -23,6 +23,11 @@ void DV_ReportPageDlg::SetupWindow() {
 
 void DV_ReportPageDlg::SetActive() { shown_ = true; }
 
+bool DV_ReportPageDlg::KillActive() {
+    TransferData(platform::Transfer::Get);
+    return stored_;
+}
+
 std::string DV_ReportPageDlg::Code() const {
     std::string code;
     title_.GetString("Code", code);

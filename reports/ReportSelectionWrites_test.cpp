@@ -112,6 +112,41 @@ TEST_P(ReportSelectionWritesTest, GenerateStopsWhenTheSelectionCannotBeStored) {
     }
 }
 
+// Close with a page whose rows the database refuses keeps the sheet open with what was chosen, and stores none of
+// the pages after it: their commit would otherwise keep the refused page's options ("Selected fleet") without its
+// rows, a report restricted to a fleet that has none.
+TEST_P(ReportSelectionWritesTest, CloseWithARefusedPageKeepsTheSheetOpenAndStoresNoLaterPage) {
+    RefuseWrites("SelectedFleets", "insert");
+    boxes.Clear();
+    platform::ScriptedModals modals;
+    bool openAfterClose = false;
+    modals.OnDialog([&](QDialog& d) {
+        auto& sheet = dynamic_cast<DV_ReportDialog&>(d);
+        PickReport(sheet, 0, "Tax Data by Jurisdiction");
+        ChooseQuarterAndNorth(sheet, 2, "2026");
+        Click(*sheet.ReportPage(4), DV_ReportPage5Dlg::kKilometers);
+        sheet.Dispatch(DB_DialogCore::kClose);
+        openAfterClose = sheet.isVisible();
+        auto& fleets = *sheet.ReportPage(1);
+        EXPECT_TRUE(fleets.ControlAs<QRadioButton>(DV_ReportPage2Dlg::kSelectedFleet)->isChecked());
+        const auto marked = fleets.ControlAs<QListWidget>(DV_ReportPage2Dlg::kFleets)->selectedItems();
+        ASSERT_EQ(marked.size(), 1);
+        EXPECT_EQ(marked.front()->text(), "North");
+        sheet.Dispatch(platform::IDCANCEL);
+    });
+    ASSERT_TRUE(ChooseReports());
+    EXPECT_TRUE(openAfterClose);
+    const std::vector<std::string> texts = Texts();
+    ASSERT_EQ(texts.size(), 1u) << ::testing::PrintToString(texts);
+    EXPECT_NE(texts[0].find("refused by the test"), std::string::npos) << texts[0];
+    gDatabase.RollbackWork();
+    EXPECT_EQ(Option("TXD", "RestrictByFleets"), "N");
+    EXPECT_EQ(Option("TXD", "DistUnitsReport"), "M") << "the pages after the refused one are not stored";
+    EXPECT_EQ(DBCountRows("SelectedFleets", "SelectionCode='TXD'"), 0);
+    EXPECT_EQ(DBCountRows("SelectionOptions", "SelectionCode='TXD' and TaxQuarter=2"), 1)
+        << "the dates page, stored before, stays stored";
+}
+
 // A pick list whose rows are refused is told so and stays open with what was marked; the report's units stay.
 TEST_P(ReportSelectionWritesTest, APickListTheDatabaseRefusesStaysOpenAndKeepsTheUnitsStoredBefore) {
     Exec("insert into SelectedUnits (SelectionCode, UnitID) values ('TSM', 'U5')");
