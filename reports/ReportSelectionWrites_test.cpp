@@ -147,6 +147,62 @@ TEST_P(ReportSelectionWritesTest, CloseWithARefusedPageKeepsTheSheetOpenAndStore
         << "the dates page, stored before, stays stored";
 }
 
+// Every engine call of Close failed in turn while a fleet with sub-fleets over two levels replaces the report's
+// fleet: the report keeps either the fleet stored before or the whole new family, never the new fleet without some
+// of its sub-fleets (a family read in part would narrow the report unseen).
+TEST_P(ReportSelectionWritesTest, AFleetIsStoredWithItsWholeFamilyOrNotAtAll) {
+    Exec("update SelectionOptions set RestrictByFleets='Y' where SelectionCode='TXD'");
+    Exec("insert into SelectedFleets (SelectionCode, FleetID, MainFleet) values ('TXD', 'South', 'Y')");
+    gDatabase.CommitWork();
+    const auto chooseAndClose = [this](long fault, long* calls) {
+        platform::ScriptedModals modals;
+        modals.OnDialog([&](QDialog& d) {
+            auto& sheet = dynamic_cast<DV_ReportDialog&>(d);
+            PickReport(sheet, 0, "Tax Data by Jurisdiction");
+            auto* list = sheet.ReportPage(1)->ControlAs<QListWidget>(DV_ReportPage2Dlg::kFleets);
+            list->setCurrentItem(list->findItems("North", Qt::MatchExactly).front());
+            const long before = platform::sql::EngineCalls();
+            platform::sql::InjectFault(fault);
+            sheet.Dispatch(DB_DialogCore::kClose);
+            platform::sql::InjectFault(0);
+            if (calls != nullptr) *calls = platform::sql::EngineCalls() - before;
+        });
+        ASSERT_TRUE(ChooseReports());
+    };
+    const auto fleets = [] {
+        std::vector<std::string> rows;
+        DB_Query query("SelectedFleets", "FleetID, MainFleet", "SelectionCode='TXD'", nullptr, nullptr, "FleetID");
+        EXPECT_TRUE(query.RunSelect());
+        std::string fleet, main;
+        while (query.FetchNext()) {
+            query.GetString(0, fleet);
+            query.GetString(1, main);
+            rows.push_back(fleet + ":" + main);
+        }
+        query.CloseTable();
+        return rows;
+    };
+    const std::vector<std::string> before{"South:Y"};
+    const std::vector<std::string> family{"North:Y", "NorthDeep:N", "NorthEast:N"};
+    long calls = 0;
+    chooseAndClose(0, &calls);
+    ASSERT_EQ(fleets(), family);
+    ASSERT_GT(calls, 6);
+    for (long step = 1; step <= calls; ++step) {
+        Exec("delete from SelectedFleets where SelectionCode='TXD'");
+        Exec("insert into SelectedFleets (SelectionCode, FleetID, MainFleet) values ('TXD', 'South', 'Y')");
+        gDatabase.CommitWork();
+        boxes.Clear();
+        chooseAndClose(step, nullptr);
+        EXPECT_FALSE(Texts().empty()) << "step " << step;
+        gDatabase.RollbackWork();
+        const std::vector<std::string> stored = fleets();
+        EXPECT_TRUE(stored == before || stored == family)
+            << "step " << step << ": " << ::testing::PrintToString(stored);
+        EXPECT_EQ(Option("TXD", "RestrictByFleets"), "Y") << "step " << step;
+    }
+}
+
 // A pick list whose rows are refused is told so and stays open with what was marked; the report's units stay.
 TEST_P(ReportSelectionWritesTest, APickListTheDatabaseRefusesStaysOpenAndKeepsTheUnitsStoredBefore) {
     Exec("insert into SelectedUnits (SelectionCode, UnitID) values ('TSM', 'U5')");

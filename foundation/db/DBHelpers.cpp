@@ -30,6 +30,30 @@ int GetFleetFamily(std::string_view fleet, std::vector<std::string>& list) {
     return static_cast<int>(list.size());
 }
 
+bool ReadFleetFamily(std::string_view fleet, std::vector<std::string>& list) {
+    const size_t first = list.size();
+    bool whole = true;
+    {
+        std::string where;
+        DB_Query::MakeCondition(where, "ParentFleetID", fleet);
+        DB_Query query("FleetFamilies", "FleetID", where.c_str());
+        if (!query.RunSelect()) return false;
+        std::string child;
+        while (query.FetchNext()) {
+            query.GetString(0, child);
+            if (std::find(list.begin(), list.end(), child) == list.end()) list.push_back(child);
+        }
+        whole = !query.FetchFailed();
+        query.CloseTable();
+    }
+    const size_t after = list.size();
+    for (size_t i = first; i < after; ++i) {
+        const std::string entry = list[i];
+        whole = ReadFleetFamily(entry, list) && whole;
+    }
+    return whole;
+}
+
 namespace {
 
 // The first letter of a SystemSettings column, or 0 when there is no row. The records read all columns, so that

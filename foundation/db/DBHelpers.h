@@ -11,6 +11,9 @@
 // Appends every fleet below the given one (all depths, each once; children before grandchildren of each child)
 // and returns the list's count; 0 when the select fails.
 int GetFleetFamily(std::string_view fleet, std::vector<std::string>& list);
+// The same, but false when a select failed or its read broke off (the layer reported it): the list then lacks
+// fleets of the family, and a choice stored from it would leave them out.
+bool ReadFleetFamily(std::string_view fleet, std::vector<std::string>& list);
 
 // 'K' and "KMs" when SystemSettings.DistUnitsDefault begins with K, else 'M' and "Miles".
 void GetDistUnitsDefault(char& unit, std::string& text);
