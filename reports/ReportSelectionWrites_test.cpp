@@ -316,8 +316,8 @@ TEST_P(ReportSelectionWritesTest, CloseMonthKeepsItsStampsApartFromTheSheetsRefu
     AllowWrites("SelectionOptions", "update");
 }
 
-// A restriction page read in part, every engine call of filling it failed in turn: Close then keeps the report's
-// rows as stored (storing the choice shown by a list, or marks, read in part would drop the fleet, trips or
+// A page read in part, every engine call of filling it failed in turn: Close then keeps the report's choice as
+// stored (storing the choice shown by a list, or marks, read in part would drop the quarter, fleet, trips or
 // jurisdiction that were not read).
 TEST_P(ReportSelectionWritesTest, APageReadInPartKeepsTheSelectionStoredBefore) {
     struct Case {
@@ -329,6 +329,10 @@ TEST_P(ReportSelectionWritesTest, APageReadInPartKeepsTheSelectionStoredBefore) 
         long count;
         std::function<void(DV_ReportDialog&)> fill;
     } cases[] = {
+        // The quarter is stored from the list of periods: one not read would be stored as none (0).
+        {"tax periods", "Tax Data by Jurisdiction", "TXD", "SelectionOptions",
+         "SelectionCode='TXD' and RestrictByDate='Q' and TaxQuarter=3", 1,
+         [](DV_ReportDialog& sheet) { sheet.ReportPage(0)->LoadFields(); }},
         {"fleet", "Tax Data by Jurisdiction", "TXD", "SelectedFleets",
          "SelectionCode='TXD' and FleetID='North' and MainFleet='Y'", 1,
          [](DV_ReportDialog& sheet) { sheet.ReportPage(1)->LoadFields(); }},
@@ -337,7 +341,7 @@ TEST_P(ReportSelectionWritesTest, APageReadInPartKeepsTheSelectionStoredBefore) 
         {"jurisdiction", "Trip Details", "TDT", "SelectedStates", "SelectionCode='TDT' and Jurisdiction='OH'", 1,
          [](DV_ReportDialog& sheet) { sheet.ReportPage(3)->LoadFields(); }},
     };
-    Exec("update SelectionOptions set RestrictByFleets='Y' where SelectionCode='TXD'");
+    Exec("update SelectionOptions set RestrictByFleets='Y', TaxQuarter=3 where SelectionCode='TXD'");
     Exec("insert into SelectedFleets (SelectionCode, FleetID, MainFleet) values ('TXD', 'North', 'Y')");
     Exec("insert into SelectedTrips (SelectionCode, TripNumber) values ('TDT', 'T2'), ('TDT', 'T3')");
     Exec("insert into SelectedStates (SelectionCode, Jurisdiction) values ('TDT', 'OH')");
