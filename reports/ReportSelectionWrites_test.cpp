@@ -203,6 +203,46 @@ TEST_P(ReportSelectionWritesTest, AFleetIsStoredWithItsWholeFamilyOrNotAtAll) {
     }
 }
 
+// Every engine call of picking a report in the list failed in turn, then Close: a report whose catalogue or options
+// row could not be read shows other options than its own (the columns' defaults, or the report shown before), so
+// no page is stored; the report's fleet, stored with "Selected fleet", stays.
+TEST_P(ReportSelectionWritesTest, AReportWhoseOptionsCannotBeReadIsNotStored) {
+    Exec("update SelectionOptions set RestrictByFleets='Y', DistUnitsReport='K' where SelectionCode='TXD'");
+    Exec("update SelectionOptions set RestrictByFleets='N' where SelectionCode<>'TXD'");
+    Exec("insert into SelectedFleets (SelectionCode, FleetID, MainFleet) values ('TXD', 'North', 'Y'), "
+         "('TXD', 'NorthEast', 'N'), ('TXD', 'NorthDeep', 'N')");
+    gDatabase.CommitWork();
+    const auto pickAndClose = [this](long fault, long* calls) {
+        platform::ScriptedModals modals;
+        modals.OnDialog([&](QDialog& d) {
+            auto& sheet = dynamic_cast<DV_ReportDialog&>(d);
+            PickReport(sheet, 0, "Trip Summary");
+            const long before = platform::sql::EngineCalls();
+            platform::sql::InjectFault(fault);
+            PickReport(sheet, 0, "Tax Data by Jurisdiction");
+            platform::sql::InjectFault(0);
+            if (calls != nullptr) *calls = platform::sql::EngineCalls() - before;
+            sheet.Dispatch(DB_DialogCore::kClose);
+        });
+        ASSERT_TRUE(ChooseReports());
+    };
+    long calls = 0;
+    pickAndClose(0, &calls);
+    ASSERT_EQ(DBCountRows("SelectedFleets", "SelectionCode='TXD'"), 3);
+    ASSERT_GT(calls, 4);
+    for (long step = 1; step <= calls; ++step) {
+        boxes.Clear();
+        pickAndClose(step, nullptr);
+        EXPECT_FALSE(Texts().empty()) << "step " << step;
+        gDatabase.RollbackWork();
+        EXPECT_EQ(DBCountRows("SelectedFleets", "SelectionCode='TXD'"), 3) << "step " << step;
+        EXPECT_EQ(DBCountRows("SelectedFleets", "SelectionCode='TXD' and FleetID='North' and MainFleet='Y'"), 1)
+            << "step " << step;
+        EXPECT_EQ(Option("TXD", "RestrictByFleets"), "Y") << "step " << step;
+        EXPECT_EQ(Option("TXD", "DistUnitsReport"), "K") << "step " << step;
+    }
+}
+
 // A pick list whose rows are refused is told so and stays open with what was marked; the report's units stay.
 TEST_P(ReportSelectionWritesTest, APickListTheDatabaseRefusesStaysOpenAndKeepsTheUnitsStoredBefore) {
     Exec("insert into SelectedUnits (SelectionCode, UnitID) values ('TSM', 'U5')");
