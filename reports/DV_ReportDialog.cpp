@@ -51,9 +51,11 @@ DV_ReportDialog::DV_ReportDialog(QWidget* parent, int resourceId, int helpContex
     : DB_PropDlg(parent, resourceId, helpContext, 0x624), title_("SelectionTitle", "*"), options_("SelectionOptions", "*") {
     title_.SetWhere("Type = 'R'");
     std::string code;
-    if (title_.Read()) title_.GetString("Code", code);
+    bool locked = false, failed = false;
+    if (title_.Read(&locked, &failed)) title_.GetString("Code", code);
     title_.CloseTable();
     ReadOptions(code);
+    recordsRead_ = recordsRead_ && !locked && !failed;
     EnableControl(kCloseMonth, false);
 
     pages_ = {new DV_ReportPage1Dlg(this, title_, options_), new DV_ReportPage2Dlg(this, title_, options_),
@@ -88,7 +90,9 @@ void DV_ReportDialog::ReadOptions(const std::string& code) {
     std::string where;
     DB_Query::MakeCondition(where, "SelectionCode", code);
     options_.SetWhere(where);
-    options_.Read();
+    bool locked = false, failed = false;
+    options_.Read(&locked, &failed);
+    recordsRead_ = !locked && !failed;
     options_.CloseTable();
     // A report without an options row gets one with the columns' defaults when its pages are stored.
     if (!options_.IsFound()) options_.SetString("SelectionCode", code);
@@ -105,13 +109,16 @@ void DV_ReportDialog::ChangeReport(const std::string& title) {
     DB_Query::AddCondition(where, "Type", "R", nullptr, nullptr, "=", "and");
     title_.SetWhere(where);
     std::string code;
-    if (title_.Read()) {
+    bool locked = false, failed = false;
+    if (title_.Read(&locked, &failed)) {
         title_.GetString("Code", code);
         EnableControl(kCloseMonth, code == "WDT");
         ReadOptions(code);
     } else {
         title_.CloseTable();
-        options_.Read();
+        bool optionsLocked = false, optionsFailed = false;
+        options_.Read(&optionsLocked, &optionsFailed);
+        recordsRead_ = !locked && !failed && !optionsLocked && !optionsFailed;
     }
     title_.CloseTable();
     ReloadPages();

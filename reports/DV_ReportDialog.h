@@ -38,6 +38,10 @@ public:
     // built).
     static std::unique_ptr<DV_Report> CreateReport(const std::string& code);
 
+    // The current report's catalogue and options rows were read (found or not): after a read that failed the pages
+    // show other values than the report's, and no page is stored.
+    bool RecordsRead() const { return recordsRead_; }
+
     DB_Record& TitleRecord() { return title_; }
     DB_Record& OptionsRecord() { return options_; }
     DV_ReportPageDlg* ReportPage(int index) const { return pages_[index]; }
@@ -51,6 +55,7 @@ private:
 
     DB_Record title_;
     DB_Record options_;
+    bool recordsRead_ = true;
     std::array<DV_ReportPageDlg*, 5> pages_{};
 };
 

@@ -31,6 +31,7 @@ DV_ReportPage1Dlg::DV_ReportPage1Dlg(DV_ReportDialog* sheet, DB_Record& title, D
 
 void DV_ReportPage1Dlg::FillTaxPeriods() {
     quarter_->ClearList();
+    periodsWhole_ = false;
     DB_Query periods("TaxPeriods", "Description");
     if (!periods.RunSelect()) return;
     std::string description;
@@ -38,6 +39,7 @@ void DV_ReportPage1Dlg::FillTaxPeriods() {
         periods.GetString(0, description);
         quarter_->AddString(description);
     }
+    periodsWhole_ = !periods.FetchFailed();
     periods.CloseTable();
 }
 
@@ -92,6 +94,9 @@ void DV_ReportPage1Dlg::UpdateDateFields() {
 }
 
 bool DV_ReportPage1Dlg::StoreFields() {
+    // A list of periods read in part (the database layer's box told) may lack the report's quarter, which would
+    // be stored as none chosen (0): the page is refused as a write that fails, and the quarter stored before stays.
+    if (!periodsWhole_) return false;
     taxPeriod_->StoreField();
     range_->StoreField();
     noDates_->StoreField();

@@ -28,4 +28,5 @@ private:
     DB_Edit* year_;
     DB_Edit* from_;
     DB_Edit* to_;
+    bool periodsWhole_ = true;  // every tax period was read into the quarter list
 };

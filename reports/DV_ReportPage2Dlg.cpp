@@ -213,10 +213,12 @@ bool DV_ReportPage2Dlg::SaveFleets() {
     if (!Run("insert into SelectedFleets (SelectionCode, FleetID, MainFleet) values (" + code + ", " + DBQuote(fleet) +
              ", 'Y')"))
         return false;
+    // A family read in part (the layer's box told) would store the fleet without some of its sub-fleets: the
+    // page is refused as a write that fails, and the choice stored before stays.
     std::vector<std::string> family;
     bool familyFailed = false;
     GetFleetFamily(fleet, family, &familyFailed);
-    if (familyFailed) return false;  // read in part (the layer told the user): refused as a failed write
+    if (familyFailed) return false;
     for (const std::string& subFleet : family) {
         if (subFleet == fleet) continue;
         if (!Run("insert into SelectedFleets (SelectionCode, FleetID) values (" + code + ", " + DBQuote(subFleet) +

@@ -23,6 +23,11 @@ void DV_ReportPageDlg::SetupWindow() {
 
 void DV_ReportPageDlg::SetActive() { shown_ = true; }
 
+bool DV_ReportPageDlg::KillActive() {
+    TransferData(platform::Transfer::Get);
+    return stored_;
+}
+
 std::string DV_ReportPageDlg::Code() const {
     std::string code;
     title_.GetString("Code", code);
@@ -34,7 +39,9 @@ void DV_ReportPageDlg::TransferData(platform::Transfer direction) {
         LoadFields();
         return;
     }
-    if (!StoreFields()) {
+    // Records that could not be read (the layer's box told) hold other values than the report's: storing the page
+    // would write them over the report's options, or drop the report's rows that they do not show.
+    if (!sheet_->RecordsRead() || !StoreFields()) {
         // A selection half written is not kept: the report's selection stays as it was stored before.
         gDatabase.RollbackWork();
         stored_ = false;

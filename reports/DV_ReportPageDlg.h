@@ -27,6 +27,9 @@ public:
     // The last Get stored and committed the page.
     bool Stored() const { return stored_; }
     virtual bool CanGenerate() { return true; }
+    // Close stores the page here; a page that could not be stored keeps the sheet open with what was typed, and
+    // the pages after it are not stored (they would commit the options of the page refused without its rows).
+    bool KillActive() override;
     void SetActive() override;
     bool Shown() const { return shown_; }
 

@@ -138,6 +138,137 @@ TEST_P(ReportSelectionWritesTest, AFleetWhoseSubFleetsCannotBeReadIsNotStoredOrR
     EXPECT_EQ(DBCountRows("SelectedFleets", "SelectionCode='TXD'"), 1);
 }
 
+// Close with a page whose rows the database refuses keeps the sheet open with what was chosen, and stores none of
+// the pages after it: their commit would otherwise keep the refused page's options ("Selected fleet") without its
+// rows, a report restricted to a fleet that has none.
+TEST_P(ReportSelectionWritesTest, CloseWithARefusedPageKeepsTheSheetOpenAndStoresNoLaterPage) {
+    RefuseWrites("SelectedFleets", "insert");
+    boxes.Clear();
+    platform::ScriptedModals modals;
+    bool openAfterClose = false;
+    modals.OnDialog([&](QDialog& d) {
+        auto& sheet = dynamic_cast<DV_ReportDialog&>(d);
+        PickReport(sheet, 0, "Tax Data by Jurisdiction");
+        ChooseQuarterAndNorth(sheet, 2, "2026");
+        Click(*sheet.ReportPage(4), DV_ReportPage5Dlg::kKilometers);
+        sheet.Dispatch(DB_DialogCore::kClose);
+        openAfterClose = sheet.isVisible();
+        auto& fleets = *sheet.ReportPage(1);
+        EXPECT_TRUE(fleets.ControlAs<QRadioButton>(DV_ReportPage2Dlg::kSelectedFleet)->isChecked());
+        const auto marked = fleets.ControlAs<QListWidget>(DV_ReportPage2Dlg::kFleets)->selectedItems();
+        ASSERT_EQ(marked.size(), 1);
+        EXPECT_EQ(marked.front()->text(), "North");
+        sheet.Dispatch(platform::IDCANCEL);
+    });
+    ASSERT_TRUE(ChooseReports());
+    EXPECT_TRUE(openAfterClose);
+    const std::vector<std::string> texts = Texts();
+    ASSERT_EQ(texts.size(), 1u) << ::testing::PrintToString(texts);
+    EXPECT_NE(texts[0].find("refused by the test"), std::string::npos) << texts[0];
+    gDatabase.RollbackWork();
+    EXPECT_EQ(Option("TXD", "RestrictByFleets"), "N");
+    EXPECT_EQ(Option("TXD", "DistUnitsReport"), "M") << "the pages after the refused one are not stored";
+    EXPECT_EQ(DBCountRows("SelectedFleets", "SelectionCode='TXD'"), 0);
+    EXPECT_EQ(DBCountRows("SelectionOptions", "SelectionCode='TXD' and TaxQuarter=2"), 1)
+        << "the dates page, stored before, stays stored";
+}
+
+// Every engine call of Close failed in turn while a fleet with sub-fleets over two levels replaces the report's
+// fleet: the report keeps either the fleet stored before or the whole new family, never the new fleet without some
+// of its sub-fleets (a family read in part would narrow the report unseen).
+TEST_P(ReportSelectionWritesTest, AFleetIsStoredWithItsWholeFamilyOrNotAtAll) {
+    Exec("update SelectionOptions set RestrictByFleets='Y' where SelectionCode='TXD'");
+    Exec("insert into SelectedFleets (SelectionCode, FleetID, MainFleet) values ('TXD', 'South', 'Y')");
+    gDatabase.CommitWork();
+    const auto chooseAndClose = [this](long fault, long* calls) {
+        platform::ScriptedModals modals;
+        modals.OnDialog([&](QDialog& d) {
+            auto& sheet = dynamic_cast<DV_ReportDialog&>(d);
+            PickReport(sheet, 0, "Tax Data by Jurisdiction");
+            auto* list = sheet.ReportPage(1)->ControlAs<QListWidget>(DV_ReportPage2Dlg::kFleets);
+            list->setCurrentItem(list->findItems("North", Qt::MatchExactly).front());
+            const long before = platform::sql::EngineCalls();
+            platform::sql::InjectFault(fault);
+            sheet.Dispatch(DB_DialogCore::kClose);
+            platform::sql::InjectFault(0);
+            if (calls != nullptr) *calls = platform::sql::EngineCalls() - before;
+        });
+        ASSERT_TRUE(ChooseReports());
+    };
+    const auto fleets = [] {
+        std::vector<std::string> rows;
+        DB_Query query("SelectedFleets", "FleetID, MainFleet", "SelectionCode='TXD'", nullptr, nullptr, "FleetID");
+        EXPECT_TRUE(query.RunSelect());
+        std::string fleet, main;
+        while (query.FetchNext()) {
+            query.GetString(0, fleet);
+            query.GetString(1, main);
+            rows.push_back(fleet + ":" + main);
+        }
+        query.CloseTable();
+        return rows;
+    };
+    const std::vector<std::string> before{"South:Y"};
+    const std::vector<std::string> family{"North:Y", "NorthDeep:N", "NorthEast:N"};
+    long calls = 0;
+    chooseAndClose(0, &calls);
+    ASSERT_EQ(fleets(), family);
+    ASSERT_GT(calls, 6);
+    for (long step = 1; step <= calls; ++step) {
+        Exec("delete from SelectedFleets where SelectionCode='TXD'");
+        Exec("insert into SelectedFleets (SelectionCode, FleetID, MainFleet) values ('TXD', 'South', 'Y')");
+        gDatabase.CommitWork();
+        boxes.Clear();
+        chooseAndClose(step, nullptr);
+        EXPECT_FALSE(Texts().empty()) << "step " << step;
+        gDatabase.RollbackWork();
+        const std::vector<std::string> stored = fleets();
+        EXPECT_TRUE(stored == before || stored == family)
+            << "step " << step << ": " << ::testing::PrintToString(stored);
+        EXPECT_EQ(Option("TXD", "RestrictByFleets"), "Y") << "step " << step;
+    }
+}
+
+// Every engine call of picking a report in the list failed in turn, then Close: a report whose catalogue or options
+// row could not be read shows other options than its own (the columns' defaults, or the report shown before), so
+// no page is stored; the report's fleet, stored with "Selected fleet", stays.
+TEST_P(ReportSelectionWritesTest, AReportWhoseOptionsCannotBeReadIsNotStored) {
+    Exec("update SelectionOptions set RestrictByFleets='Y', DistUnitsReport='K' where SelectionCode='TXD'");
+    Exec("update SelectionOptions set RestrictByFleets='N' where SelectionCode<>'TXD'");
+    Exec("insert into SelectedFleets (SelectionCode, FleetID, MainFleet) values ('TXD', 'North', 'Y'), "
+         "('TXD', 'NorthEast', 'N'), ('TXD', 'NorthDeep', 'N')");
+    gDatabase.CommitWork();
+    const auto pickAndClose = [this](long fault, long* calls) {
+        platform::ScriptedModals modals;
+        modals.OnDialog([&](QDialog& d) {
+            auto& sheet = dynamic_cast<DV_ReportDialog&>(d);
+            PickReport(sheet, 0, "Trip Summary");
+            const long before = platform::sql::EngineCalls();
+            platform::sql::InjectFault(fault);
+            PickReport(sheet, 0, "Tax Data by Jurisdiction");
+            platform::sql::InjectFault(0);
+            if (calls != nullptr) *calls = platform::sql::EngineCalls() - before;
+            sheet.Dispatch(DB_DialogCore::kClose);
+        });
+        ASSERT_TRUE(ChooseReports());
+    };
+    long calls = 0;
+    pickAndClose(0, &calls);
+    ASSERT_EQ(DBCountRows("SelectedFleets", "SelectionCode='TXD'"), 3);
+    ASSERT_GT(calls, 4);
+    for (long step = 1; step <= calls; ++step) {
+        boxes.Clear();
+        pickAndClose(step, nullptr);
+        EXPECT_FALSE(Texts().empty()) << "step " << step;
+        gDatabase.RollbackWork();
+        EXPECT_EQ(DBCountRows("SelectedFleets", "SelectionCode='TXD'"), 3) << "step " << step;
+        EXPECT_EQ(DBCountRows("SelectedFleets", "SelectionCode='TXD' and FleetID='North' and MainFleet='Y'"), 1)
+            << "step " << step;
+        EXPECT_EQ(Option("TXD", "RestrictByFleets"), "Y") << "step " << step;
+        EXPECT_EQ(Option("TXD", "DistUnitsReport"), "K") << "step " << step;
+    }
+}
+
 // A pick list whose rows are refused is told so and stays open with what was marked; the report's units stay.
 TEST_P(ReportSelectionWritesTest, APickListTheDatabaseRefusesStaysOpenAndKeepsTheUnitsStoredBefore) {
     Exec("insert into SelectedUnits (SelectionCode, UnitID) values ('TSM', 'U5')");
@@ -251,8 +382,8 @@ TEST_P(ReportSelectionWritesTest, CloseMonthKeepsItsStampsApartFromTheSheetsRefu
     AllowWrites("SelectionOptions", "update");
 }
 
-// A restriction page read in part, every engine call of filling it failed in turn: Close then keeps the report's
-// rows as stored (storing the choice shown by a list, or marks, read in part would drop the fleet, trips or
+// A page read in part, every engine call of filling it failed in turn: Close then keeps the report's choice as
+// stored (storing the choice shown by a list, or marks, read in part would drop the quarter, fleet, trips or
 // jurisdiction that were not read).
 TEST_P(ReportSelectionWritesTest, APageReadInPartKeepsTheSelectionStoredBefore) {
     struct Case {
@@ -264,6 +395,10 @@ TEST_P(ReportSelectionWritesTest, APageReadInPartKeepsTheSelectionStoredBefore) 
         long count;
         std::function<void(DV_ReportDialog&)> fill;
     } cases[] = {
+        // The quarter is stored from the list of periods: one not read would be stored as none (0).
+        {"tax periods", "Tax Data by Jurisdiction", "TXD", "SelectionOptions",
+         "SelectionCode='TXD' and RestrictByDate='Q' and TaxQuarter=3", 1,
+         [](DV_ReportDialog& sheet) { sheet.ReportPage(0)->LoadFields(); }},
         {"fleet", "Tax Data by Jurisdiction", "TXD", "SelectedFleets",
          "SelectionCode='TXD' and FleetID='North' and MainFleet='Y'", 1,
          [](DV_ReportDialog& sheet) { sheet.ReportPage(1)->LoadFields(); }},
@@ -272,7 +407,7 @@ TEST_P(ReportSelectionWritesTest, APageReadInPartKeepsTheSelectionStoredBefore) 
         {"jurisdiction", "Trip Details", "TDT", "SelectedStates", "SelectionCode='TDT' and Jurisdiction='OH'", 1,
          [](DV_ReportDialog& sheet) { sheet.ReportPage(3)->LoadFields(); }},
     };
-    Exec("update SelectionOptions set RestrictByFleets='Y' where SelectionCode='TXD'");
+    Exec("update SelectionOptions set RestrictByFleets='Y', TaxQuarter=3 where SelectionCode='TXD'");
     Exec("insert into SelectedFleets (SelectionCode, FleetID, MainFleet) values ('TXD', 'North', 'Y')");
     Exec("insert into SelectedTrips (SelectionCode, TripNumber) values ('TDT', 'T2'), ('TDT', 'T3')");
     Exec("insert into SelectedStates (SelectionCode, Jurisdiction) values ('TDT', 'OH')");
