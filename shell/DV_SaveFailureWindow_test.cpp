@@ -415,6 +415,42 @@ TEST_P(SaveFailureWindowTest, ASecondProgramMeetingTheFirstOnesOpenWorkGetsOneMe
     EXPECT_EQ(Committed("Trips", "Number like 'TEMP%'"), 0);
 }
 
+// A trip sheet whose trip cannot be saved asks once whether to give the typed trip up, whichever command closes
+// it: Yes closes it with nothing stored, No keeps it open with what was typed.
+TEST_P(SaveFailureWindowTest, ATripSheetThatCannotBeSavedAsksOnceBeforeItCloses) {
+    auto program = Start();
+    RefuseWrites("TripLegs", "insert");
+    auto answer = platform::BoxAnswer::No;
+    int questions = 0;
+    // The question gets the answer of the case, the database's error boxes their OK.
+    const auto previous = platform::SetMessageBoxHandler([&](const platform::BoxRequest& box) {
+        if (box.title != "Trip not saved")
+            return platform::BoxAnswer::Ok;
+        ++questions;
+        return answer;
+    });
+    for (const int command : {cm::kClose, cm::kCloseAll}) {
+        for (const auto given : {platform::BoxAnswer::No, platform::BoxAnswer::Yes}) {
+            SCOPED_TRACE(std::to_string(command) + (given == platform::BoxAnswer::Yes ? " Yes" : " No"));
+            if (program->Client().TripSheetChildren().empty())
+                ASSERT_NE(program->OpenTripSheet(), nullptr);
+            QPointer<MainWinMDIChild> sheet = program->Client().TripSheetChildren().front();
+            DV_TripSheetBody* legs = sheet->GetTripSheetLayout()->GetHeaderPane()->Legs();
+            ASSERT_TRUE(Type(*legs, legs->GetHeaderRow() + 1, legs->GetColumn(DV_TripSheetBody::kDistNonToll), "44"));
+            answer = given;
+            questions = 0;
+            ASSERT_TRUE(platform::RouteCommand(command, &program->Main()));
+            Settle();
+            EXPECT_EQ(questions, 1);
+            EXPECT_EQ(sheet.isNull(), given == platform::BoxAnswer::Yes);
+            if (!sheet.isNull())
+                EXPECT_DOUBLE_EQ(legs->FindLeg(1)->NonTollMiles, 44);
+            EXPECT_EQ(Committed("TripLegs", "TripNumber = 'T1' and NonTollMiles = 44"), 0);
+        }
+    }
+    platform::SetMessageBoxHandler(previous);
+}
+
 TEST_P(SaveFailureWindowTest, EachCommandTellsItsDatabaseFailuresOnce) {
     auto program = Start();
     constexpr int kCommand = 29990;
@@ -494,3 +530,4 @@ TEST_P(SaveFailureWindowTest, ADuplicateOrAnOverwritingRenameDiscardsTheTaxCompu
 DERVANE_DB_TEST_SUITE(SaveFailureWindowTest);
 
 } // namespace
+

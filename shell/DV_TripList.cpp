@@ -14,6 +14,7 @@
 #include "platform/spreadsheet/Workbook.h"
 #include "platform/sql/DateText.h"
 #include "platform/window/ModalScript.h"
+#include "shell/DV_PickTrip.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -95,8 +96,7 @@ bool DV_TripList::Fill(const Filter* filter) {
     std::string where;
     if (filter) {
         const Filter& f = *filter;
-        if (HasStartDateRange(f))
-            DB_Query::MakeBetween(where, "StartDate", f[0], f[1]);
+        AddStartDateRange(where, f);
         if (!f[2].empty())
             DB_Query::AddCondition(where, "UnitID", f[2]);
         if (!f[3].empty())
@@ -148,6 +148,27 @@ bool DV_TripList::Fill(const Filter* filter) {
 bool DV_TripList::HasStartDateRange(const Filter& filter) {
     const std::string last(textscan::Trimmed(filter[1]));
     return !textscan::Trimmed(filter[0]).empty() && !last.empty() && last != kEndOfDay;
+}
+
+namespace {
+
+// A date of the options' picture (month, day, year parted by / - : or .) with slashes; any text after it (the
+// last date's "11:59 pm") is kept. Other texts are left as they are.
+std::string SlashedListDate(const std::string& text) {
+    const size_t blank = text.find(' ');
+    if (!IsListDate(text.substr(0, blank)))
+        return text;
+    std::string slashed = text;
+    slashed[2] = slashed[5] = '/';
+    return slashed;
+}
+
+} // namespace
+
+void DV_TripList::AddStartDateRange(std::string& where, const Filter& filter) {
+    if (HasStartDateRange(filter))
+        DB_Query::AddBetween(where, "StartDate", SlashedListDate(std::string(textscan::Trimmed(filter[0]))),
+                             SlashedListDate(std::string(textscan::Trimmed(filter[1]))));
 }
 
 void DV_TripList::ShrinkRows() {

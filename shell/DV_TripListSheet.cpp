@@ -89,8 +89,7 @@ void TripSheetTripDetails(DV_TripSheetLayout& layout) {
         DB_Query::AddCondition(where, "UnitID", options[2]);
     if (!options[3].empty())
         DB_Query::AddCondition(where, "Driver", options[3]);
-    if (DV_TripList::HasStartDateRange(options))
-        DB_Query::AddBetween(where, "StartDate", options[0], options[1]);
+    DV_TripList::AddStartDateRange(where, options);
     DB_Query count("Trips", "COUNT(*)", where.empty() ? nullptr : where.c_str());
     if (!count.RunSelect())
         return;

@@ -355,6 +355,29 @@ TEST_P(TripListTest, TheOptionsStartDatesBoundTheListOnlyWhenBothAreGiven) {
     }
 }
 
+// The options take a date as month, day and year parted by any of / - : . and every form means the same day on
+// both engines: from its first minute to 11:59 pm.
+TEST_P(TripListTest, AListDateIsMonthDayAndYearWhicheverSeparatorItIsTypedWith) {
+    Trip("EARLY", "2004-01-05 00:00:00");
+    Trip("LATE", "2004-01-05 23:59:00");
+    Trip("NEXT", "2004-01-06 00:00:00");
+    Trip("APR", "2001-05-04 08:00:00"); // the same digits read year first
+    for (const char* typed : {"01/05/2004", "01-05-04", "01-05-2004", "01.05.2004", "01:05:04", "01/05/04"}) {
+        SCOPED_TRACE(typed);
+        DV_TripList::Filter filter{"", "", "", ""};
+        TLOptDlg dialog(nullptr, filter);
+        dialog.Create();
+        dialog.ControlAs<QLineEdit>(TLOptDlg::kFirstDate)->setText(typed);
+        dialog.ControlAs<QLineEdit>(TLOptDlg::kLastDate)->setText(typed);
+        dialog.CmOk();
+        ASSERT_EQ(dialog.result(), platform::IDOK);
+        boxes.Clear();
+        auto list = Open(&filter);
+        EXPECT_EQ(Shown(*list), (std::vector<std::string>{"EARLY", "LATE"}));
+        EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown()[0].text;
+    }
+}
+
 DERVANE_DB_TEST_SUITE(TripListTest);
 
 } // namespace

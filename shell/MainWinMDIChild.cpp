@@ -163,10 +163,15 @@ void MainWinMDIChild::closeEvent(QCloseEvent* event) {
             event->ignore();
             return;
         }
-        if (!tripSheet_->CanClose()) {
-            event->ignore(); // a cell holds a refused entry
+        // The trip sheet is asked once: not again after a caller that agreed the close (Close All asked it
+        // already), and not again by the frame below, which would save a second time and, when the save fails,
+        // ask a second time whether to give the typed trip up.
+        if (!IsCloseAgreed() && !tripSheet_->CanClose()) {
+            event->ignore(); // a cell holds a refused entry, or the user keeps a trip that could not be saved
             return;
         }
+        QMdiSubWindow::closeEvent(event);
+        return;
     }
     TDecoratedMDIChild::closeEvent(event);
     if (event->isAccepted() && chain_) {

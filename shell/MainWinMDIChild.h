@@ -39,6 +39,8 @@ protected:
     bool event(QEvent* event) override;
     // A close asks CanClose first (the user's close button, File > Close); a refusal keeps the child open.
     void closeEvent(QCloseEvent* event) override;
+    // Whether the close under way was agreed by its caller (CloseAgreed), so nothing is asked again.
+    bool IsCloseAgreed() const { return closeAgreed_; }
     QMdiArea* client_;
 
 private:
