@@ -156,6 +156,31 @@ TEST_P(TripSheetHeldTest, AFailedRenameKeepsBothTripsAsTheyWere) {
     EXPECT_EQ(Dump("T1") + Dump("T2"), before);
 }
 
+// A new scratch trip nobody typed into is stored by Change Trip ID under its new number, with commit; the sheet
+// that goes on showing it holds it again, as it holds every trip it shows.
+TEST_P(TripSheetHeldTest, ARenamedScratchTripIsHeldUnderItsNewNumber) {
+    if (!IsPostgres())
+        GTEST_SKIP() << "a local database is held whole: the read-only case covers it";
+    Unit("U1");
+    Trip("T1", "2026-03-01 08:00:00");
+    Trip("TEMP1", "2026-02-01 08:00:00");
+    gDatabase.CommitWork();
+    OtherUser other(Database());
+    ASSERT_TRUE(other.Hold("T1"));
+    ASSERT_TRUE(other.Hold("TEMP1"));
+    auto sheet = Open("T1");
+    ASSERT_EQ(sheet->header->GetTripNumber(), "TEMP2"); // a new scratch trip, not stored
+    ASSERT_EQ(DBCountRows("Trips", "Number = 'TEMP2'"), 0);
+    ASSERT_TRUE(sheet->header->ChangeTripID("T5", false));
+    EXPECT_EQ(sheet->header->GetTripNumber(), "T5");
+    EXPECT_EQ(sheet->Cell("Truck"), "U1");
+    EXPECT_EQ(DBCountRows("Trips", "Number = 'T5'"), 1);
+    EXPECT_TRUE(other.FindsLocked("T5"));
+    ASSERT_TRUE(sheet->layout->CanClose());
+    sheet.reset();
+    EXPECT_FALSE(other.FindsLocked("T5"));
+}
+
 // New Trip with the ID of a trip another user holds: the sheet moves to a trip that is free, and the unit, route
 // type and borders of the held trip are not put onto it.
 TEST_P(TripSheetHeldTest, NewTripOnAHeldTripChangesNothingOfTheTripShownInstead) {

@@ -86,7 +86,9 @@ bool DV_TripSheetID::ChangeTripID(const std::string& typed, bool overwrite) {
         if (ok && SaveTrip(true, true)) {
             if (replacing)
                 DiscardTaxComputation();
-            SetNamedText("TripID", newId);
+            // The commit let go of the row lock: the trip is read and held again under its new number, so that
+            // no other user changes it under the sheet.
+            LoadTrip(newId, 0);
             return true;
         }
         gDatabase.RollbackWork();
