@@ -37,7 +37,7 @@ public:
     static bool HasStartDateRange(const Filter& filter);
     // Adds "StartDate BETWEEN first AND last" to a where clause when the filter bounds the start dates. The options
     // take a date as month, day and year parted by any of / - : . ("01-05-04"); the statement gets it with slashes,
-    // so that every engine reads it as that month, day and year ("01-05-04" is no fifth of April 2001).
+    // so that every engine reads it as that month, day and year ("01-05-04" is no fourth of May 2001).
     static void AddStartDateRange(std::string& where, const Filter& filter);
 
     explicit DV_TripList(QWidget* parent = nullptr, const std::string& title = {});
