@@ -136,6 +136,7 @@ TEST_P(ArchiveManagerTest, RestoreRefusesAMissingFleetAndReactivatesRetiredUnits
     MaintOutcome restored = manager.Restore(2024, 4);
     ASSERT_EQ(restored.error, 0) << restored.log;
     EXPECT_TRUE(restored.dataChanged);
+    EXPECT_NE(restored.log.find("Fleet Main\twas re-activated\n"), std::string::npos) << restored.log;
     EXPECT_NE(restored.log.find("Unit U2\twas re-activated\n"), std::string::npos) << restored.log;
     EXPECT_EQ(Count("select count(*) from Units where ID = 'U2' and ActiveUnit = 'Y'"), 1);
     EXPECT_EQ(Count("select count(*) from Fleets where FleetName = 'Main' and Active = 'Y'"), 1);
@@ -682,6 +683,30 @@ TEST_P(ArchiveManagerTest, ArchivesRowsCarryTheFiguresOfEachOperation) {
         if (!IsPostgres() && std::string(row.kind) == "A" && row.quarter == 4) {
             EXPECT_EQ(std::atof(r[7].c_str()), size) << "the archive file's size after the archive";
         }
+    }
+}
+
+// A quarter of the old archive whose trip number the year's archive already holds (from an archive made before the
+// conversion) is renumbered above the highest, and the conversion's log of that quarter says so.
+TEST_P(ArchiveManagerTest, AConversionRenumbersATripTheYearsArchiveAlreadyHolds) {
+    ArchiveManager manager(folder_);
+    ASSERT_EQ(manager.Archive(2024, 4).error, 0);
+    Exec("delete from TripLegs where TripNumber = 'T300'");
+    Exec("delete from TripStops where TripNumber = 'T300'");
+    Exec("delete from Trips where Number = 'T300'");
+    Exec("insert into Trips (Number, UnitID, EndDate) values ('T202', 'U1', '2024-08-20 10:00:00')");
+    Exec("insert into TripLegs (TripNumber, LegSequence, NonTollMiles) values ('T202', 1, 7)");
+    ASSERT_TRUE(gDatabase.CommitWork());
+    MakeOldArchive([this](const std::string& sql) { Exec(sql); }, folder_);
+    const MaintOutcome converted = manager.Convert();
+    ASSERT_EQ(converted.error, 0) << converted.log;
+    EXPECT_TRUE(converted.renumbered);
+    EXPECT_EQ(converted.log, "Trip name T202 \tchanged to 1\nNumber of trips Copied 2\n");
+    EXPECT_EQ(ArchivedTrips(folder_, 2024, 3), 2);
+    EXPECT_EQ(ArchivedTrips(folder_, 2024, 4), 3) << "the trips archived before keep their numbers";
+    if (!IsPostgres()) {
+        EXPECT_FALSE(fs::exists(fs::path(folder_) / "ARCHIVE.WRT"));
+        EXPECT_TRUE(fs::exists(fs::path(folder_) / "ARCHIVE.CDB"));
     }
 }
 

@@ -456,6 +456,9 @@ TEST_P(DbMaintWindowTest, ConvertTurnsATwoYearSingleArchiveIntoYearlyOnes) {
                   (std::vector<std::string>{"2024 -- 3rd Quarter", "2024 -- 4th Quarter", "2025 -- 1st Quarter"}));
         EXPECT_TRUE(sheet.MaintenancePage()->Control(DV_DbMntnnceTab1Dlg::kConvert)->isEnabled());
         EXPECT_FALSE(sheet.MainDataPage()->Control(DV_DbMntnnceTab2Dlg::kArchive)->isEnabled());
+        // The old archive's quarters are listed for Convert only: no yearly archive holds them yet.
+        EXPECT_FALSE(sheet.ArchivesPage()->Control(DV_DbMntnnceTab3Dlg::kRestore)->isEnabled());
+        EXPECT_FALSE(sheet.ArchivesPage()->Control(DV_DbMntnnceTab3Dlg::kDelete)->isEnabled());
         boxes.Answer(platform::BoxAnswer::Yes);
         sheet.MaintenancePage()->Dispatch(DV_DbMntnnceTab1Dlg::kConvert);
         EXPECT_EQ(LastBoxText(), "Conversion was successful");
@@ -775,6 +778,26 @@ TEST_P(DbMaintWindowTest, AFailedBackupIsAskedAboutAndNoStopsTheWork) {
     });
     EXPECT_EQ(TripRows(), rows);
     EXPECT_FALSE(fs::exists(folder / "TMP.DB")) << "the rebuilt copy took the database's place";
+}
+
+// A backup whose fresh copy cannot take the place of the old one (a folder stands where the copy goes) is not a
+// failed backup: the rebuild goes on without asking, and the rebuilt file takes the database's place.
+TEST_P(DbMaintWindowTest, ABackupCopyThatCannotReplaceTheOldOneLetsTheRebuildGoOnUnasked) {
+    if (IsPostgres())
+        GTEST_SKIP() << "the server keeps its own backups";
+    std::string file;
+    gDatabase.GetDatabaseFile(file);
+    const fs::path folder = fs::path(file).parent_path();
+    fs::create_directories(fs::path(BackupCopyOf(file)) / "inside");
+    const std::vector<std::string> rows = TripRows();
+    WithSheet([&](DV_DbMaintenanceDlg& sheet) {
+        boxes.Clear();
+        sheet.MaintenancePage()->Dispatch(DV_DbMntnnceTab1Dlg::kRebuild);
+        EXPECT_TRUE(boxes.Shown().empty()) << LastBoxText();
+    });
+    EXPECT_TRUE(fs::is_directory(BackupCopyOf(file))) << "no copy was made";
+    EXPECT_FALSE(fs::exists(folder / "TMP.DB")) << "the rebuilt copy took the database's place";
+    EXPECT_EQ(TripRows(), rows);
 }
 
 // A step that fails after the quarter has moved tells what was done, and the lists show where the quarter is.
