@@ -374,6 +374,26 @@ TEST_P(FleetDlgTest, ARetiredFleetComesBackWithItsDataAndADeeperSubFleetMovesUp)
     EXPECT_EQ(Value("FleetFamilies", "ParentFleetID", "FleetID = 'Stay'"), "Mid");
 }
 
+// A fleet two levels above the current one is refused as well as its direct parent: the walk goes to the top.
+TEST_P(FleetDlgTest, AFleetAboveTheParentIsNoSubFleetEither)
+{
+    Exec("insert into Fleets (FleetName) values ('Top'), ('Mid'), ('Low')");
+    Exec("insert into FleetFamilies (FleetID, ParentFleetID) values ('Mid', 'Top'), ('Low', 'Mid')");
+    Run([&](DV_FleetDlg& dialog) {
+        const auto& names = DV_FleetDlg::FleetNameList();
+        dialog.Page(1)->Selector()->setCurrentIndex(
+            static_cast<int>(std::find(names.begin(), names.end(), "Low") - names.begin()));
+        dialog.Page(1)->FleetSelected();
+        dialog.TabStrip()->SelectPage(1);
+        PickFleet("Top");
+        dialog.Dispatch(DV_FleetDlg::kAdd);
+        EXPECT_EQ(static_cast<DV_FleetDlgPage2*>(dialog.Page(1))->SubFleets()->count(), 0);
+    });
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Fleet Low is a subfleet of fleet Top."});
+    EXPECT_EQ(DBCountRows("FleetFamilies"), 2);
+    EXPECT_EQ(DBCountRows("FleetFamilies", "FleetID = 'Top'"), 0);
+}
+
 // The dialog opens on the first active fleet by name on every page; with no active fleet the selector is empty,
 // the commands that need a fleet are off and the pages show column defaults, and Close writes nothing.
 TEST_P(FleetDlgTest, TheDialogOpensOnTheFirstActiveFleetOrOnColumnDefaults)

@@ -386,6 +386,53 @@ TEST_P(OOReportTest, RowsPastTheLimitContinueInASecondPartUnderTheSameHeadings) 
     report.DeleteNextParts();
 }
 
+// The over/under report over the same quarter: U1's totals row shows its taxable fuel and its rows the tax-paid
+// fuel (here the same 120 gallons); Indiana, where U1 only bought fuel, shows no distance, nothing calculated and
+// the whole purchase as its comparison at either average.
+TEST_P(OOReportTest, OverUnderShowsAFuelOnlyJurisdictionAsAWholePurchaseOver) {
+    SetQuarterOptions(*this, "OVU", 2, 2027, false);
+    OUReport report;
+    report.Generate();
+    EXPECT_TRUE(report.success);
+    std::vector<std::string> rows;
+    for (unsigned row = 0; row < report.GetRowCount(); ++row) rows.push_back(*report.GetRowText(row));
+    auto has = [&](const std::string& row) { return std::find(rows.begin(), rows.end(), row) != rows.end(); };
+    EXPECT_TRUE(has("Totals for\t U1\t600.000000\t120.000000\t5.000000\tMPG\t\t")) << ::testing::PrintToString(rows);
+    EXPECT_TRUE(has("IN\t U1\t0.000000\t50.000000\t0.000000\t50.000000\t0.000000\t50.000000"))
+        << ::testing::PrintToString(rows);
+}
+
+// The over/under report starts a new part at 16,000 rows, not at the owner-operator report's 16,100: three rows
+// of the selection, then four per unit (4,100 units, each 100 Ohio miles on 20 gallons), so the 4,001st unit finds
+// 16,003 rows and opens part 2, which gets the three heading rows.
+TEST_P(OOReportTest, OverUnderRowsPastSixteenThousandContinueInASecondPart) {
+    Exec("delete from TripLegs");
+    Exec("delete from TripStops");
+    Exec("insert into Units (ID, Driver, FuelType) with recursive n(i) as (select 1 union all select i + 1 from n "
+         "where i < 4100) select 'V' || i, 'Vance', 'Diesel' from n");
+    Exec("insert into Trips (Number, UnitID) select 'W' || ID, ID from Units where ID like 'V%'");
+    Exec("insert into TripLegs (TripNumber, LegSequence, Jurisdiction, EnterDate, TollMiles, NonTollMiles) select "
+         "'W' || ID, 1, 'OH', '2027-05-02 08:00:00', 0, 100 from Units where ID like 'V%'");
+    Exec("insert into TripStops (TripNumber, StopSequence, Jurisdiction, StopDate, Gallons) select 'W' || ID, 1, "
+         "'OH', '2027-05-02 09:00:00', 20 from Units where ID like 'V%'");
+    SetQuarterOptions(*this, "OVU", 2, 2027, false);
+    OUReport report;
+    report.Generate();
+    ASSERT_NE(report.next, nullptr);
+    const DV_Report& second = *report.next;
+    EXPECT_EQ(second.next, nullptr);
+    EXPECT_EQ(report.GetRowCount(), 16003u);
+    EXPECT_EQ(second.GetRowCount(), 100u * 4);
+    EXPECT_EQ(second.code, "OVU");
+    ASSERT_EQ(second.ColumnHeadings().GetRowCount(), 3u);
+    for (unsigned row = 0; row < 3; ++row) {
+        EXPECT_EQ(*second.ColumnHeadings().GetRowText(row), *report.ColumnHeadings().GetRowText(row));
+    }
+    EXPECT_EQ(*second.GetRowText(0), " ");
+    EXPECT_EQ(second.GetRowText(1)->rfind("Totals for\t V", 0), 0u);
+    report.DeleteNextParts();
+}
+
 // Every engine call of a good run failed in turn. Whatever the database layer's box then says, the report lists
 // every unit or ends without its closing totals: a grand total never stands under part of the units. A unit with
 // its total shows every jurisdiction row of the good run: rates read in part count as rates not read (the units
