@@ -215,13 +215,16 @@ TEST_P(StopsWindowTest, FuelPurchasesAreEnteredInTheirWindowAndStoredInUSGallons
     EXPECT_TRUE(boxes.Shown().empty());
     EXPECT_EQ(DBCountRows("TripStops"), 1);
 
-    // The close box after a change asks; No discards, Yes stores.
+    // The close box after a change asks; No discards, Yes stores, commits and shows the trip as stored now.
     for (const auto answer : {platform::BoxAnswer::No, platform::BoxAnswer::Yes}) {
+        const bool yes = answer == platform::BoxAnswer::Yes;
         ASSERT_TRUE(platform::RouteCommand(tripmenu::kFuelStops, layout));
         Settle();
         window = program->StopsWindow();
         ASSERT_FALSE(window.isNull());
         ASSERT_TRUE(TypeStop(*window->StopSheet(), 2, DV_StopSheet::kCityZip, "Detroit, MI"));
+        // The trip row changed meanwhile on the program's connection: only a reload shows it in the trip sheet.
+        Exec("update Trips set Driver = 'Zoe' where Number = 'T1'");
         boxes.Clear();
         boxes.Answer(answer);
         window->close();
@@ -229,7 +232,10 @@ TEST_P(StopsWindowTest, FuelPurchasesAreEnteredInTheirWindowAndStoredInUSGallons
         EXPECT_TRUE(window.isNull());
         ASSERT_EQ(boxes.Shown().size(), 1u);
         EXPECT_EQ(boxes.Shown()[0].text, "Do you wish to save changes?");
-        EXPECT_EQ(DBCountRows("TripStops"), answer == platform::BoxAnswer::Yes ? 2 : 1);
+        if (yes)
+            EXPECT_EQ(NamedText(*layout->GetHeaderPane(), "Driver"), "Zoe");
+        gDatabase.RollbackWork(); // what was committed stays
+        EXPECT_EQ(DBCountRows("TripStops"), yes ? 2 : 1);
     }
 
     // Close without a change writes no stop, yet ends the open transaction with a commit.
@@ -238,11 +244,13 @@ TEST_P(StopsWindowTest, FuelPurchasesAreEnteredInTheirWindowAndStoredInUSGallons
     window = program->StopsWindow();
     ASSERT_FALSE(window.isNull());
     Exec("insert into Trailers (Number) values ('TR-OPEN')"); // left open on the program's connection
+    Exec("update Trips set Driver = 'Yves' where Number = 'T1'");
     boxes.Clear();
     ASSERT_TRUE(platform::RouteCommand(stopmenu::kClose, window->StopSheet()));
     Settle();
     EXPECT_TRUE(window.isNull());
     EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_EQ(NamedText(*layout->GetHeaderPane(), "Driver"), "Yves"); // the trip loaded again
     gDatabase.RollbackWork();
     EXPECT_EQ(DBCountRows("Trailers", "Number = 'TR-OPEN'"), 1);
     EXPECT_EQ(DBCountRows("TripStops"), 2);

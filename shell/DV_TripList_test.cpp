@@ -123,8 +123,14 @@ TEST_P(TripListTest, TheSortCellsChooseUpToThreeColumnsAndTheListKeepsTheChoiceU
     // The choice stays with the list: the cells still show it, and a second Sort changes nothing.
     EXPECT_EQ(Named(*list, "Sort1"), "Start date");
     EXPECT_EQ(DV_TripList::Sorting().columns[1], 3);
+    // Sort on a sorted list does nothing: the rows are not written again and the cursor stays where it is.
+    list->GetBook()->SetTextRC(list->GetHeaderRow() + 4, list->Column(1), "mark");
+    list->GetBook()->SetActiveCell(list->GetHeaderRow() + 3, list->Column(5));
     list->Sort();
-    EXPECT_EQ(Shown(*list), (std::vector<std::string>{"T2", "T10", "T3", "T1"}));
+    EXPECT_EQ(Shown(*list), (std::vector<std::string>{"T2", "T10", "T3", "mark"}));
+    int row = 0, col = 0;
+    list->GetBook()->GetActiveCell(row, col);
+    EXPECT_EQ(std::make_pair(row, col), std::make_pair(list->GetHeaderRow() + 3, list->Column(5)));
     // A sort column of none empties its order cell, and clicking that order cell changes nothing.
     Click(*list, "Sort3", true);
     Click(*list, "Sort3");

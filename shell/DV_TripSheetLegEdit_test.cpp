@@ -237,6 +237,40 @@ TEST_P(LegEditTest, AnAcceptedEntryShowsTheLegsRowAsTheLegNowIs) {
     EXPECT_EQ(DBCountRows("TripLegs", "TripNumber = 'T1'"), 4);
 }
 
+// A typed jurisdiction is taken in upper case when the jurisdiction list has it; the old Quebec code is refused
+// with a word, and an empty text or one that is no code of the list is refused without one.
+TEST_P(LegEditTest, AJurisdictionIsTakenOnlyAsACodeOfTheList) {
+    Leg("T1", 1, "NY", 1010);
+    auto sheet = Open("T1");
+    DV_TripSheetBody& legs = *sheet->legs;
+    const struct {
+        const char* typed;
+        bool accepted;
+        const char* kept;  // leg 1's code afterwards
+        const char* title; // the box shown, "" for none
+    } cases[] = {
+        {"pq", false, "NY", "Quebec Information"},
+        {"qc", true, "QC", ""},
+        {"", false, "QC", ""},
+        {" on", false, "QC", ""}, // compared exactly: no blanks are taken off
+        {"on", true, "ON", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("'") + c.typed + "'");
+        boxes.Clear();
+        EXPECT_EQ(TypeLeg(legs, 1, DV_TripSheetBody::kJurisdiction, c.typed), c.accepted);
+        DV_BaseSS::EditAccepted = true;
+        EXPECT_EQ(legs.FindLeg(1)->Jurisdiction, c.kept);
+        if (*c.title) {
+            ASSERT_EQ(boxes.Shown().size(), 1u);
+            EXPECT_EQ(boxes.Shown()[0].title, c.title);
+        } else {
+            EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown()[0].title;
+        }
+    }
+    EXPECT_EQ(legs.LegCount(), 1);
+}
+
 TEST_P(LegEditTest, TypedOdometersStayBetweenTheLegsBeforeAndAfter) {
     Leg("T1", 1, "IL", 1200);
     Leg("T1", 2, "IN", 1500);
