@@ -132,11 +132,9 @@ void DV_TripSheetBody::OnEndEdit(std::string& text, int* cancel) {
         const std::string date = blank == std::string::npos ? leg->EnterDate : leg->EnterDate.substr(0, blank);
         const std::string time = blank == std::string::npos ? std::string() : leg->EnterDate.substr(blank + 1);
         auto number = [&](double& field) {
-            accepted = IsNumericText(text);
+            accepted = IsNumericText(text);  // refused: the beep alone
             if (accepted)
                 field = ParseDecimal(text);
-            else
-                RefuseNotANumber(text);
         };
         switch (column) {
         case kJurisdiction:

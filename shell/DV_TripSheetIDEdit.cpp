@@ -210,9 +210,7 @@ void DV_TripSheetID::OnEndEdit(std::string& text, int* cancel) {
     } else if (name == "StartDate" || name == "EndDate" || name == "StartTime" || name == "EndTime") {
         accepted = EndDateTimeEdit(name, text);
     } else if (name == "StartOdometer") {
-        accepted = IsNumericText(text);
-        if (!accepted)
-            RefuseNotANumber(text);
+        accepted = IsNumericText(text);  // refused: the beep alone
         const double value = accepted ? ParseDecimal(text) : 0;
         // Above the first leg's typed odometer the first leg would have negative miles.
         if (accepted && legs_ && legs_->FirstLeg() && !legs_->IsOdometerComputed()) {

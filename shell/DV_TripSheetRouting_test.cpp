@@ -370,8 +370,7 @@ TEST_P(TripSheetRoutingTest, ATextTooLongAndLettersInNumberCellsAreRefusedWithAW
         boxes.Clear();
         const bool accepted = c.leg ? TypeLeg(legs, c.leg, c.column, "12a") : TypeNamed(*header, c.cell, "12a");
         EXPECT_FALSE(accepted) << c.cell;
-        ASSERT_EQ(boxes.Shown().size(), 1u) << c.cell;
-        EXPECT_EQ(boxes.Shown()[0].title, "Not a number") << c.cell;
+        EXPECT_TRUE(boxes.Shown().empty()) << c.cell << ": refused with the beep alone";
     }
     EXPECT_EQ(legs.FindLeg(1)->ExitOdometer, 0);
 }

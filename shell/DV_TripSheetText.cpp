@@ -34,11 +34,3 @@ void TripSheetMessage(const std::string& text) {
     platform::ShowMessageBox(box);
 }
 
-void RefuseNotANumber(const std::string& typed) {
-    platform::BoxRequest box;
-    box.title = "Not a number";
-    box.text = "\"" + typed + "\" is not a number. Type digits, with thousands commas and a decimal point if needed.";
-    box.buttons = platform::BoxButtons::Ok;
-    box.icon = platform::BoxIcon::Warning;
-    platform::ShowMessageBox(box);
-}

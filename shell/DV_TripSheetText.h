@@ -22,6 +22,3 @@ std::string TripSheetTimeText(const std::string& time);
 
 // An information box with OK, captioned with the application's name.
 void TripSheetMessage(const std::string& text);
-
-// The box of an odometer or distance cell given a text that is no number; the entry is refused with it.
-void RefuseNotANumber(const std::string& typed);

@@ -150,14 +150,13 @@ TEST_P(TripSheetWindowTest, TripsAreTypedSavedReopenedAndDeletedThroughTheMainWi
     EXPECT_EQ(boxes.Shown()[0].title, "Quebec Information");
     EXPECT_EQ(boxes.Shown()[0].text, "Abbreviation for Quebec is \"QC\"                 (Not \"PQ\")");
     EXPECT_FALSE(TypeLeg(*legs, 3, DV_TripSheetBody::kJurisdiction, "ZZ"));
-    EXPECT_FALSE(TypeLeg(*legs, 3, DV_TripSheetBody::kDistNonToll, "12 miles")); // said: no number
+    EXPECT_FALSE(TypeLeg(*legs, 3, DV_TripSheetBody::kDistNonToll, "12 miles")); // no number: the beep alone
     EXPECT_EQ(legs->LegCount(), 2);
-    ASSERT_EQ(boxes.Shown().size(), 2u);
-    EXPECT_EQ(boxes.Shown()[1].title, "Not a number");
+    ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_TRUE(TypeLeg(*legs, 3, DV_TripSheetBody::kJurisdiction, "CA"));
-    ASSERT_EQ(boxes.Shown().size(), 3u);
-    EXPECT_EQ(boxes.Shown()[2].title, "Not contiguous states");
-    EXPECT_EQ(boxes.Shown()[2].text, "CA and IN do not share a border");
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[1].title, "Not contiguous states");
+    EXPECT_EQ(boxes.Shown()[1].text, "CA and IN do not share a border");
     EXPECT_EQ(legs->LegCount(), 3);
     legs->GetBook()->SetActiveCell(legs->GetHeaderRow() + 3, legs->GetJurisdictionColumn());
     ASSERT_TRUE(platform::RouteCommand(tripmenu::kDeleteLeg, layout));
@@ -507,8 +506,7 @@ TEST_P(TripSheetWindowTest, HeaderAndLegCellsCheckDatesOdometersTrailersAndSplit
          "An invalid date has been specified.  TRAKVEL|Dervane is going to revert to the last date that was entered "
          "in this cell."},
         {"StartTime", "13:75 pm", false, nullptr, nullptr},
-        {"StartOdometer", "10OO", false, "Not a number",
-         "\"10OO\" is not a number. Type digits, with thousands commas and a decimal point if needed."},
+        {"StartOdometer", "10OO", false, nullptr, nullptr},          // a letter: the beep alone
     };
     const std::string before = stored("StartDate") + stored("EndDate") + stored("Trailer");
     for (const auto& c : refusals) {
