@@ -211,6 +211,34 @@ TEST_P(DbFileCopyTest, SwitchMovesTheConnectionAndRemovesTheLogs) {
     ASSERT_TRUE(gDatabase.OpenDB());
 }
 
+// A path without a folder names a file of the working folder: its copy goes into "BACKUP" there, and a switch
+// from such a file removes the log of the working folder.
+TEST_P(DbFileCopyTest, PathsWithoutAFolderAreInTheWorkingFolder) {
+    struct WorkingFolder {
+        fs::path before = fs::current_path();
+        ~WorkingFolder() { fs::current_path(before); }
+    } restore;
+    fs::current_path(Folder());
+    WriteAll("bare.db", "bare rows");
+    EXPECT_EQ(BackupDatabase("bare.db", false), kBackupDone);
+    EXPECT_EQ(ReadAll(Folder() / "BACKUP" / "bare.db"), "bare rows");
+    EXPECT_TRUE(BackupOfTodayExists("bare.db"));
+
+    if (!IsPostgres()) {
+        std::string current;
+        gDatabase.GetDatabaseFile(current);
+        ASSERT_TRUE(CopyBinaryFile(current, (Folder() / "switched.db").string()));
+        ASSERT_TRUE(SwitchDatabaseFile("switched.db"));
+        WriteAll("DERVAPP.LOG", "log");
+        fs::create_directories("elsewhere");
+        ASSERT_TRUE(CopyBinaryFile(current, (Folder() / "elsewhere" / "next.db").string()));
+        EXPECT_TRUE(SwitchDatabaseFile((Folder() / "elsewhere" / "next.db").string()));
+        EXPECT_FALSE(fs::exists(Folder() / "DERVAPP.LOG")) << "the log beside the bare file name";
+        gDatabase.SetDatabaseFile(current);
+        EXPECT_TRUE(gDatabase.OpenDB());
+    }
+}
+
 DERVANE_DB_TEST_SUITE(DbFileCopyTest);
 
 TEST(FileCopy, CopyBinaryFileCopiesEveryByteAndReportsAMissingSource) {

@@ -34,6 +34,15 @@ TEST(NormalizeDateText, FormsOfTheImports) {
         {"YYDDMM", "032512", "12/25/2003"},
         {"DDMMYY", "251203", "12/25/2003"},
         {"DDMMYYYY", "25.12.2003", "12/25/2003"},
+        // One run of seven or eight digits: the first pair counts by millions.
+        {"DDMMYYYY", "25122003", "12/25/2003"},
+        {"DDMMYYYY", "5122003", "12/5/2003"},
+        {"MMDDYYYY", "1252003", "1/25/2003"},
+        {"YYYYDDMM", "20032512", "12/25/2003"},
+        // A date field that carries a time: the parts are taken at the date's own separators.
+        {"YYYYMMDD", "2003-12-25 10:30", "12/25/2003"},
+        {"MMDDYY", "12/25/2003 10:30", "12/25/2003"},
+        {"MMDDYY", "12/25-2003", "12/25/2003"}, // two kinds of separator
         {"MMDDYY", "12/2003", ""}, // one separator: one number, month 0
         {"MMDDYY", "13/01/2003", ""},
         {"MMDDYY", "12/32/2003", ""},
