@@ -173,8 +173,13 @@ int BackupDatabase(const std::string& databasePath, bool force) {
         reopened = gDatabase.OpenDB();
     if (!copied)
         return kBackupCopyFailed; // the temporary file goes with `temp`
-    if (!temp.Commit())
+    if (!temp.Commit()) {
+        // The new copy is not lost: it stays beside the old one as "<name>.tmp", a name a user finds. A link, not a
+        // rename, so that no file of that name (another database's copy) is ever replaced.
+        const fs::path kept = copy.string() + ".tmp";
+        (void)::link(temp.Name().c_str(), kept.c_str());
         return kBackupNotRenamed;
+    }
     return reopened ? kBackupDone : kBackupNotReopened;
 }
 
@@ -182,7 +187,7 @@ std::string BackupResultText(int result) {
     switch (result) {
     case kBackupDone: return {};
     case kBackupNotReopened: return "The database was copied but could not be opened again";
-    case kBackupNotRenamed: return "Could not make a backup: the new copy could not replace the old one";
+    case kBackupNotRenamed: return "The new backup copy could not replace the old one";
     case kBackupNoSpace: return "Not enough disk space";
     default: return "Could not make a backup";
     }

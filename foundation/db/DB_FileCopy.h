@@ -12,7 +12,8 @@
 enum BackupResult : int {
     kBackupDone = 0,          // the copy was made
     kBackupNotReopened = 1,   // the copy was made, but the database could not be opened again
-    kBackupNotRenamed = 2,    // the new copy could not take the copy's name; the earlier copy is kept as it was
+    kBackupNotRenamed = 2,    // the new copy could not take the copy's name: it is kept beside it as "<name>.tmp"
+                              // (unless a file has that name already), and the earlier copy as it was
     kBackupCopyFailed = 3,    // the copy failed; the earlier copy is kept as it was
     kBackupNotClosed = 4,     // the database could not be closed; nothing was copied
     kBackupNoSpace = 5,       // the database file cannot be read or the disk is too full; nothing was copied

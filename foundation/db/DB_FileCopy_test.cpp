@@ -80,12 +80,13 @@ TEST_P(DbFileCopyTest, FailedCopyKeepsTheEarlierCopyAndTheConnection) {
     EXPECT_FALSE(fs::exists(fs::path(copy).replace_extension("tmp")));
     EXPECT_TRUE(gDatabase.IsOpen());
 
-    // The copy cannot take its name (a folder stands there): reported, nothing left behind.
+    // The copy cannot take its name (a folder stands there): reported, and the new copy kept under the extension
+    // "tmp", so that a step that goes on after it (a rebuild) has a copy of the database as it was.
     const fs::path blocked = Folder() / "blocked.db";
     WriteAll(blocked, "x");
     fs::create_directories(fs::path(BackupCopyOf(blocked.string())) / "inside");
     EXPECT_EQ(BackupDatabase(blocked.string(), false), kBackupNotRenamed);
-    EXPECT_FALSE(fs::exists(fs::path(BackupCopyOf(blocked.string())).replace_extension("tmp")));
+    EXPECT_EQ(ReadAll(BackupCopyOf(blocked.string()) + ".tmp"), "x");
     EXPECT_FALSE(BackupResultText(kBackupNotRenamed).empty());
     EXPECT_EQ(BackupResultText(kBackupNoSpace), "Not enough disk space");
 }
@@ -151,7 +152,13 @@ TEST_P(DbFileCopyTest, TheCopyIsFlushedBeforeItReplacesTheEarlierOne) {
         EXPECT_EQ(BackupDatabase(file.string(), false), c.result) << c.step;
         platform::os::InjectReplacingFileFault(0);
         EXPECT_EQ(ReadAll(copy), "monday") << c.step;
-        EXPECT_EQ(std::distance(fs::directory_iterator(copy.parent_path()), fs::directory_iterator()), 1) << c.step;
+        // A copy that could not take its name is kept under the extension "tmp"; a failed write leaves nothing.
+        const fs::path kept = copy.string() + ".tmp";
+        EXPECT_EQ(fs::exists(kept), c.result == kBackupNotRenamed) << c.step;
+        if (fs::exists(kept)) EXPECT_EQ(ReadAll(kept), "tuesday") << c.step;
+        EXPECT_EQ(std::distance(fs::directory_iterator(copy.parent_path()), fs::directory_iterator()),
+                  c.result == kBackupNotRenamed ? 2 : 1)
+            << c.step;
         EXPECT_TRUE(gDatabase.IsOpen());
     }
     ASSERT_EQ(BackupDatabase(file.string(), false), kBackupDone);

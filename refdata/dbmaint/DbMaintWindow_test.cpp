@@ -781,7 +781,8 @@ TEST_P(DbMaintWindowTest, AFailedBackupIsAskedAboutAndNoStopsTheWork) {
 }
 
 // A backup whose fresh copy cannot take the place of the old one (a folder stands where the copy goes) is not a
-// failed backup: the rebuild goes on without asking, and the rebuilt file takes the database's place.
+// failed backup: the fresh copy is kept as "<name>.tmp", the rebuild goes on without asking, and the
+// rebuilt file takes the database's place.
 TEST_P(DbMaintWindowTest, ABackupCopyThatCannotReplaceTheOldOneLetsTheRebuildGoOnUnasked) {
     if (IsPostgres())
         GTEST_SKIP() << "the server keeps its own backups";
@@ -795,7 +796,8 @@ TEST_P(DbMaintWindowTest, ABackupCopyThatCannotReplaceTheOldOneLetsTheRebuildGoO
         sheet.MaintenancePage()->Dispatch(DV_DbMntnnceTab1Dlg::kRebuild);
         EXPECT_TRUE(boxes.Shown().empty()) << LastBoxText();
     });
-    EXPECT_TRUE(fs::is_directory(BackupCopyOf(file))) << "no copy was made";
+    EXPECT_TRUE(fs::is_directory(BackupCopyOf(file))) << "the copy's own name stays blocked";
+    EXPECT_TRUE(fs::exists(BackupCopyOf(file) + ".tmp")) << "the fresh copy is kept";
     EXPECT_FALSE(fs::exists(folder / "TMP.DB")) << "the rebuilt copy took the database's place";
     EXPECT_EQ(TripRows(), rows);
 }
