@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <set>
 #include <thread>
 #include <vector>
@@ -239,6 +240,24 @@ TEST(Activities, WaitersSeeTheCompletion) {
     doer.join();
     EXPECT_TRUE(work->Succeeded());
     EXPECT_EQ(work->Unref(), 0) << "an activity starts with one reference";
+}
+
+// The time-out is the maker's 32-bit count of milliseconds: -1, whatever width the caller's unsigned long has,
+// is the wait without limit, and so waits for a completion that comes late.
+TEST(Activities, MinusOneWaitsWithoutLimit) {
+    struct Work : CQuorvActivity {
+        void DoActivity() override { Completed(true); }
+    };
+    for (unsigned long forever : {static_cast<unsigned long>(-1), 0xFFFFFFFFul}) {
+        auto* work = new Work;
+        std::thread doer([work] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            work->DoActivity();
+        });
+        EXPECT_TRUE(work->WaitForCompletion(forever)) << forever;
+        doer.join();
+        work->Unref();
+    }
 }
 
 TEST(Threads, RunJoinAndNames) {
