@@ -123,6 +123,19 @@ TEST(WinSync, CriticalSectionLockWithFlagsEachLockItTook) {
     EXPECT_EQ(mutex.LockWith(section, 0), quorvutil::kLockFailed) << "only waitable objects are waited for together";
     EXPECT_EQ(mutex.Lock(0), quorvutil::kLocked) << "the failed wait took nothing";
     mutex.Unlock();
+
+    // One object twice in one wait is refused, as a wait for the same handle twice is: a mutex taken twice over
+    // and released once by its scoped caller would stay owned and shut every other thread out.
+    EXPECT_EQ(mutex.LockWith(mutex, 0), quorvutil::kLockFailed);
+    bool otherGot = false;
+    std::thread other([&] {
+        otherGot = mutex.Lock(0) == quorvutil::kLocked;
+        if (otherGot) mutex.Unlock();
+    });
+    other.join();
+    EXPECT_TRUE(otherGot) << "the refused wait took nothing";
+    quorvutil::WinEvent event;
+    EXPECT_EQ(event.LockWith(event, 0), quorvutil::kLockFailed);
 }
 
 TEST(FrameworkLocks, CustomSyncChoosesItsLock) {
