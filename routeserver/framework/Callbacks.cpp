@@ -12,9 +12,9 @@ void CQuorvActivity::Completed(bool success) {
     done_.notify_all();
 }
 
-bool CQuorvActivity::WaitForCompletion(unsigned long milliseconds) {
+bool CQuorvActivity::WaitForCompletion(QuorvULong milliseconds) {
     std::unique_lock lock(mutex_);
-    if (milliseconds == 0xFFFFFFFFul) {
+    if (milliseconds == 0xFFFFFFFFu) {
         done_.wait(lock, [this] { return completed_; });
         return true;
     }

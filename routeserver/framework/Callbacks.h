@@ -105,8 +105,9 @@ public:
     CQuorvActivity() : TLockable<critSec>(1) {}
     // Marks the activity done (with its outcome) and wakes the waiters.
     virtual void Completed(bool success);
-    // Waits up to `milliseconds` (0xFFFFFFFF: without limit); true when the activity completed.
-    virtual bool WaitForCompletion(unsigned long milliseconds);
+    // Waits up to `milliseconds` (0xFFFFFFFF, that is -1: without limit); true when the activity completed. The
+    // count is the maker's 32-bit unsigned long, so a caller's -1 is the wait without limit on any platform.
+    virtual bool WaitForCompletion(QuorvULong milliseconds);
     virtual void DoActivity() = 0;
     bool Succeeded() const { return success_; }
 

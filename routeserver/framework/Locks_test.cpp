@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <set>
 #include <thread>
 #include <vector>
@@ -122,6 +123,19 @@ TEST(WinSync, CriticalSectionLockWithFlagsEachLockItTook) {
     EXPECT_EQ(mutex.LockWith(section, 0), quorvutil::kLockFailed) << "only waitable objects are waited for together";
     EXPECT_EQ(mutex.Lock(0), quorvutil::kLocked) << "the failed wait took nothing";
     mutex.Unlock();
+
+    // One object twice in one wait is refused, as a wait for the same handle twice is: a mutex taken twice over
+    // and released once by its scoped caller would stay owned and shut every other thread out.
+    EXPECT_EQ(mutex.LockWith(mutex, 0), quorvutil::kLockFailed);
+    bool otherGot = false;
+    std::thread other([&] {
+        otherGot = mutex.Lock(0) == quorvutil::kLocked;
+        if (otherGot) mutex.Unlock();
+    });
+    other.join();
+    EXPECT_TRUE(otherGot) << "the refused wait took nothing";
+    quorvutil::WinEvent event;
+    EXPECT_EQ(event.LockWith(event, 0), quorvutil::kLockFailed);
 }
 
 TEST(FrameworkLocks, CustomSyncChoosesItsLock) {
@@ -239,6 +253,24 @@ TEST(Activities, WaitersSeeTheCompletion) {
     doer.join();
     EXPECT_TRUE(work->Succeeded());
     EXPECT_EQ(work->Unref(), 0) << "an activity starts with one reference";
+}
+
+// The time-out is the maker's 32-bit count of milliseconds: -1, whatever width the caller's unsigned long has,
+// is the wait without limit, and so waits for a completion that comes late.
+TEST(Activities, MinusOneWaitsWithoutLimit) {
+    struct Work : CQuorvActivity {
+        void DoActivity() override { Completed(true); }
+    };
+    for (unsigned long forever : {static_cast<unsigned long>(-1), 0xFFFFFFFFul}) {
+        auto* work = new Work;
+        std::thread doer([work] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            work->DoActivity();
+        });
+        EXPECT_TRUE(work->WaitForCompletion(forever)) << forever;
+        doer.join();
+        work->Unref();
+    }
 }
 
 TEST(Threads, RunJoinAndNames) {

@@ -85,7 +85,8 @@ LockResult WinThreadSync::Lock(std::int32_t timeoutMs) {
 
 LockResult WinThreadSync::LockWith(IThreadSync& other, std::int32_t timeoutMs) {
     auto* sync = dynamic_cast<WinThreadSync*>(&other);
-    if (!sync) return kLockFailed;
+    // One object twice in a wait is refused, as a wait for one handle twice is; nothing is taken.
+    if (!sync || sync == this) return kLockFailed;
     std::unique_lock lock(dispatcherMutex);
     return WaitAll(lock, object_, sync->object_, timeoutMs);
 }

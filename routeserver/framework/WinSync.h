@@ -50,7 +50,8 @@ public:
     ~WinThreadSync() override;
     // Waits for the object: 0 acquired, 1 timed out.
     LockResult Lock(std::int32_t timeoutMs) override;
-    // Waits for this object and `other` (a WinThreadSync) together, both required; no `locked` flag is touched.
+    // Waits for this object and `other` (another WinThreadSync) together, both required; no `locked` flag is
+    // touched. `other` being this object, or no waitable object, fails (2) and takes nothing.
     LockResult LockWith(IThreadSync& other, std::int32_t timeoutMs) override;
 
     struct Object;
