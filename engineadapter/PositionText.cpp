@@ -37,7 +37,7 @@ bool ReadToken(std::string token, Token& out) {
     }
     const char* begin = token.c_str() + (token[0] == '+' ? 1 : 0);
     const auto read = std::from_chars(begin, token.c_str() + token.size(), out.value);
-    if (read.ec != std::errc{} || token[0] == '+' && (begin[0] == '-' || begin[0] == '+'))
+    if (read.ec != std::errc{} || (token[0] == '+' && (begin[0] == '-' || begin[0] == '+')))
         return false;
     if (mark == 'S' || mark == 'W')
         out.value = -std::fabs(out.value);
