@@ -32,7 +32,7 @@ DV_EqpInfoDlg::DV_EqpInfoDlg(QWidget* parent)
     AddPage("Specifications", pages_[1]);
     AddPage("ID", pages_[2]);
     AddPage("Features", pages_[3]);
-    SetTabColor(QColor(255, 128, 128));
+    SetTabColor(QColor(255, 0, 0)); // the window library's light red
     SetReferenceControl(565);
     Commands().Add(kNewUnit, [this] { CmNewUnit(); });
     Commands().Add(kDeleteUnit, [this] { CmDeleteUnit(); });

@@ -254,7 +254,7 @@ DV_JurisdictionsDlg::DV_JurisdictionsDlg(QWidget* parent)
     AddPage("Information", pages_[1]);
     AddPage(" Tax data ", pages_[2]);
     AddPage(" Due dates ", pages_[3]);
-    SetTabColor(QColor(255, 128, 128));
+    SetTabColor(QColor(255, 0, 0)); // the window library's light red
 }
 
 void DV_JurisdictionsDlg::SetupWindow() {

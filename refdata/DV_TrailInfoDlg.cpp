@@ -121,7 +121,7 @@ DV_TrailInfoDlg::DV_TrailInfoDlg(QWidget* parent)
     pages_ = {new DV_TrailInfoPage1Dlg(this), new DV_TrailInfoPage2Dlg(this)};
     AddPage("Owner", pages_[0]);
     AddPage("Specifications", pages_[1]);
-    SetTabColor(QColor(255, 128, 128));
+    SetTabColor(QColor(255, 0, 0)); // the window library's light red
     Commands().Add(kNewTrailer, [this] { CmNewTrailer(); });
     Commands().Add(kDeleteTrailer, [this] { CmDeleteTrailer(); });
     if (QListWidget* list = TrailerList()) {

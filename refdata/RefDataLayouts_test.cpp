@@ -6,6 +6,7 @@
 
 #include "foundation/ui/DB_DialogCore.h"
 #include "foundation/ui/TPropertyDialog.h"
+#include "foundation/ui/TPropertyTab.h"
 #include "foundation/ui/TQuorvPropertyPage.h"
 #include "platform/window/Application.h"
 #include "platform/window/WindowGrab.h"
@@ -87,6 +88,18 @@ TEST_P(RefDataLayoutsTest, EveryControlLiesInsideItsDialogAndPage)
     ManualMPGSettings settings;
     { DV_ManualMPGDlg d(&settings, nullptr); Check(d, "manualmpg"); }
     { DV_DbMaintenanceDlg d(nullptr); Check(d, "dbmaintenance"); }
+}
+
+TEST_P(RefDataLayoutsTest, TabStripsOfUnitsJurisdictionsAndTrailersAreDrawnInLightRed)
+{
+    // The window library's light red is pure red; the fleets and database-maintenance sheets keep the black pen.
+    const QColor lightRed(255, 0, 0);
+    const QColor black(0, 0, 0);
+    { DV_EqpInfoDlg d(nullptr); ASSERT_NE(d.TabStrip(), nullptr); EXPECT_EQ(d.TabStrip()->TabPen(), lightRed); }
+    { DV_JurisdictionsDlg d(nullptr); ASSERT_NE(d.TabStrip(), nullptr); EXPECT_EQ(d.TabStrip()->TabPen(), lightRed); }
+    { DV_TrailInfoDlg d(nullptr); ASSERT_NE(d.TabStrip(), nullptr); EXPECT_EQ(d.TabStrip()->TabPen(), lightRed); }
+    { DV_FleetDlg d(nullptr); ASSERT_NE(d.TabStrip(), nullptr); EXPECT_EQ(d.TabStrip()->TabPen(), black); }
+    { DV_DbMaintenanceDlg d(nullptr); ASSERT_NE(d.TabStrip(), nullptr); EXPECT_EQ(d.TabStrip()->TabPen(), black); }
 }
 
 DERVANE_DB_TEST_SUITE(RefDataLayoutsTest);

@@ -18,6 +18,7 @@
 #include "foundation/sheet/CSS.h"
 #include "foundation/ui/DB_DialogCore.h"
 #include "foundation/ui/DC_LBXChecks.h"
+#include "foundation/ui/TPropertyTab.h"
 #include "platform/spreadsheet/Book.h"
 #include "platform/spreadsheet/SheetView.h"
 #include "platform/window/Application.h"
@@ -149,6 +150,7 @@ TEST_P(RefDataWindowTest, UnitsEnteredThroughTheMenuOpenAgainAsSaved)
         EXPECT_EQ(dialog.Page(0)->ControlAs<QLineEdit>(510)->text().toStdString(), "Sam Driver");
         EXPECT_EQ(dialog.Page(1)->ControlAs<QLineEdit>(522)->text().toStdString(), "80,000");
         dialog.resize(dialog.size());
+        EXPECT_EQ(dialog.TabStrip()->TabPen(), QColor(255, 0, 0)); // the current tab's edges in light red
         dialog.TabStrip()->SelectPage(1);
         EXPECT_TRUE(platform::GrabPng(&dialog, GrabPath("refdata_units_sheet.png")));
         dialog.Dispatch(DB_DialogCore::kClose);

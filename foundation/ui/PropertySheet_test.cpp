@@ -266,3 +266,28 @@ TEST_F(PropertySheet, ResizeLaysTheStripOutAgainOnlyWithItsStyleBit) {
         }
     }
 }
+
+TEST_F(PropertySheet, KeyboardSelectionScrollsASingleRowAndUpdatesItsArrows) {
+    LogSheet sheet(1028, SixCaptions());
+    ShowSheet(sheet);
+    TPropertyTab* strip = sheet.TabStrip();
+    const TabStripModel& model = strip->Model();
+    ASSERT_TRUE(model.CanScrollRight()); // six tabs wider than the strip
+    ASSERT_FALSE(model.CanScrollLeft());
+
+    Key(Qt::Key_Left); // wraps to the last page, out of view to the right
+    EXPECT_EQ(strip->Current(), 5);
+    EXPECT_GT(model.FirstVisible(), 0);
+    const auto last = model.TabRect(5);
+    ASSERT_TRUE(last.has_value());
+    EXPECT_LT(last->left() + last->width(), model.RightLimit()); // ends before the arrows
+    EXPECT_TRUE(model.CanScrollLeft());
+    EXPECT_FALSE(model.CanScrollRight());
+    EXPECT_TRUE(sheet.pages[5]->isVisible());
+
+    Key(Qt::Key_Right); // back to the first page, which scrolls the row back
+    EXPECT_EQ(strip->Current(), 0);
+    EXPECT_EQ(model.FirstVisible(), 0);
+    EXPECT_FALSE(model.CanScrollLeft());
+    EXPECT_TRUE(model.CanScrollRight());
+}

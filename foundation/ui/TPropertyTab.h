@@ -37,6 +37,7 @@ public:
     // Selects the first enabled page whose caption has that mnemonic (upper case); whether one was found.
     bool SelectByMnemonic(char upper);
     void SetTabPen(const QColor& colour);
+    const QColor& TabPen() const { return tabPen_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
