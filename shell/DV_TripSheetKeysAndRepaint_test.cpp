@@ -211,6 +211,8 @@ TEST_P(SheetWindowsTest, TheTripSheetsKeysActWhileItIsActiveAndTheMainMenuStaysR
     QPointer<DV_FuelAndStopsSheet> stops = StopsWindow(*program.windows.MDIClient());
     ASSERT_FALSE(stops.isNull());
     EXPECT_EQ(program.windows.MDIClient()->Area()->activeSubWindow(), stops.data());
+    // Its grid takes the keys at once: no click is needed before typing into it.
+    EXPECT_EQ(QApplication::focusWidget(), stops->StopSheet()->View());
     // Its own keys act there: Alt+O closes it.
     ASSERT_TRUE(stops->isAncestorOf(QApplication::focusWidget()));
     press(Qt::Key_O);

@@ -5,8 +5,10 @@
 #include "platform/spreadsheet/QtTestEnvironment.h"
 #include "platform/spreadsheet/SheetView.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -206,4 +208,28 @@ TEST(DV_BaseSS, ListsNumbersLongTextsAndFoundPlaces) {
     ASSERT_TRUE(pane.SetNamedTextMarked("Unit", &place, true));
     EXPECT_EQ(color(), 0u);
     EXPECT_EQ(pane.GetBook()->GetTextRC(3, 3), "Toledo, OH");
+}
+
+// The keyboard focus given to a sheet window lands on its grid, so the next key typed edits the current cell;
+// while a rejected entry is pending RestoreFocus leaves the focus where it is.
+TEST(DV_BaseSS, RestoreFocusPutsTheKeysOnTheGrid) {
+    DV_BaseSS pane;
+    ASSERT_TRUE(pane.Create());
+    pane.resize(400, 200);
+    pane.show();
+    pane.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&pane));
+    pane.GetBook()->SetSelection(2, 2, 2, 2);
+
+    DV_BaseSS::EditAccepted = false;
+    pane.View()->clearFocus();
+    pane.RestoreFocus();
+    EXPECT_FALSE(pane.View()->hasFocus());
+
+    DV_BaseSS::EditAccepted = true;
+    pane.RestoreFocus();
+    ASSERT_EQ(QApplication::focusWidget(), pane.View());
+    for (Qt::Key key : {Qt::Key_4, Qt::Key_2, Qt::Key_Return})
+        QTest::keyClick(QApplication::focusWidget(), key);
+    EXPECT_EQ(pane.GetBook()->GetNumberRC(2, 2), 42);
 }

@@ -26,6 +26,12 @@ bool TSSWindow::Create() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
+    // Made while the window is being shown: shown now rather than at the next turn of the event loop, so that the
+    // focus can be given to it at once.
+    if (isVisible())
+        view_->show();
+    // The keyboard focus given to the window reaches the sheet, as every other message does.
+    setFocusProxy(view_);
     AttachNotifications();
     return true;
 }
