@@ -150,8 +150,10 @@ bool DV_BaseSS::FormatDateEntry(std::string& text) {
     book->SetText(text);
     double number = book->GetNumber();
     book->SetFireEvent(platform::ss::kEventEndEdit, true);
-    long day = static_cast<long>(std::trunc(number));
-    if (day > 29221 && day < 62094) {
+    // Compared as a number first: a huge or non-finite value (a typed "1e300") has no day to be cast to.
+    const double whole = std::trunc(number);
+    if (whole > 29221 && whole < 62094) {
+        const long day = static_cast<long>(whole);
         int month = 0, dayOfMonth = 0, year = 0;
         SplitDayNumber(static_cast<int>(day), month, dayOfMonth, year);
         char buf[32];

@@ -72,7 +72,8 @@ TEST(DV_BaseSS, FormatDateEntryTidiesAndRewritesDates) {
     } cases[] = {{" 1 2 03 ", "01/02/2003", true},   {"1/2/2003", "01/02/2003", true},
                  {"12-31-2069", "12/31/2069", true}, {"1/1/1980", "1/1/1980", false},
                  {"1/1/2070", "1/1/2070", false},    {"5//7", "5 /7", false},
-                 {"hello", "hello", false},          {"3/", "3 ", false}};
+                 {"hello", "hello", false},          {"3/", "3 ", false},
+                 {"1e300", "1e300", false},          {"-1e300", "-1e300", false}};  // no day at all
     for (const auto& c : cases) {
         std::string text = c.typed;
         EXPECT_EQ(pane.FormatDateEntry(text), c.rewritten) << c.typed;
