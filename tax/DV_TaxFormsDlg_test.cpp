@@ -224,59 +224,54 @@ TEST_P(TaxFormsDialogTest, APeriodWhoseDescriptionBeginsWithoutANumberHasNoRates
     EXPECT_EQ(boxes.Shown()[0].text, "There are no rates for the selected tax period ");
 }
 
-// A fleet choice the database refuses is told and not kept: the dialog stays open, and the fleets chosen before
-// stay the return's.
-TEST_P(TaxFormsDialogTest, AFleetChoiceTheDatabaseRefusesKeepsTheFleetsChosenBefore) {
+// A fleet choice the database refuses, or whose sub-fleets cannot be read (their table is gone), is told and not
+// kept: the dialog stays open, and the fleets chosen before stay the return's, never the new fleet without its
+// sub-fleets.
+TEST_P(TaxFormsDialogTest, AFleetChoiceNotStoredKeepsTheFleetsChosenBefore) {
     DV_Application app(search_, services_);
     app.SetUpMainWindow();
     Exec("insert into SelectedFleets (SelectionCode, FleetID, MainFleet) values ('RET', 'South', 'Y')");
-    RefuseWrites("SelectedFleets", "insert");
-    boxes.Clear();
-    RunTaxForms([&](DV_TaxFormsDlg& dialog) {
-        modals_.OnDialog([](QDialog& fleets) {
-            auto& dialog = dynamic_cast<platform::Dialog&>(fleets);
-            dialog.ControlAs<QAbstractButton>(214)->click();
-            auto* list = dialog.ControlAs<QListWidget>(213);
-            list->setCurrentItem(list->findItems("North", Qt::MatchExactly).front());
-            dialog.Dispatch(1);
-            EXPECT_TRUE(dialog.isVisible());
-            dialog.Dispatch(2);
-        });
-        dialog.Dispatch(DV_TaxFormsDlg::kFleet);
-    });
-    ASSERT_EQ(boxes.Shown().size(), 2u);
-    EXPECT_NE(boxes.Shown()[0].text.find("refused by the test"), std::string::npos) << boxes.Shown()[0].text;
-    EXPECT_EQ(boxes.Shown()[1].text, "The fleet choice could not be saved in the database.");
-    EXPECT_THAT(Rows("SelectedFleets", "FleetID, MainFleet", "SelectionCode='RET'"), ::testing::ElementsAre("South|Y"));
-    EXPECT_THAT(Rows("SelectionOptions", "RestrictByFleets", "SelectionCode='RET'"),
-                ::testing::Not(::testing::ElementsAre("Y")));
-}
-
-// A fleet choice whose sub-fleets cannot be read (their table is gone) is refused as a write the database
-// refuses: the fleets chosen before stay the return's, never the new fleet without its sub-fleets.
-TEST_P(TaxFormsDialogTest, AFleetChoiceWhoseSubFleetsCannotBeReadKeepsTheFleetsChosenBefore) {
-    DV_Application app(search_, services_);
-    app.SetUpMainWindow();
-    Exec("insert into SelectedFleets (SelectionCode, FleetID, MainFleet) values ('RET', 'South', 'Y')");
-    Exec("drop table FleetFamilies");
     gDatabase.CommitWork();
-    boxes.Clear();
-    RunTaxForms([&](DV_TaxFormsDlg& dialog) {
-        modals_.OnDialog([](QDialog& fleets) {
-            auto& dialog = dynamic_cast<platform::Dialog&>(fleets);
-            dialog.ControlAs<QAbstractButton>(214)->click();
-            auto* list = dialog.ControlAs<QListWidget>(213);
-            list->setCurrentItem(list->findItems("North", Qt::MatchExactly).front());
-            dialog.Dispatch(1);
-            EXPECT_TRUE(dialog.isVisible());
-            dialog.Dispatch(2);
+    const struct {
+        const char* why;
+        std::function<void()> arrange;
+        std::function<void(const std::string&)> firstBox;
+    } cases[] = {
+        {"insert refused", [this] { RefuseWrites("SelectedFleets", "insert"); },
+         [](const std::string& text) { EXPECT_NE(text.find("refused by the test"), std::string::npos) << text; }},
+        {"sub-fleets unreadable",
+         [this] {
+             AllowWrites("SelectedFleets", "insert");
+             Exec("drop table FleetFamilies");
+             gDatabase.CommitWork();
+         },
+         [](const std::string&) {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        c.arrange();
+        boxes.Clear();
+        RunTaxForms([&](DV_TaxFormsDlg& dialog) {
+            modals_.OnDialog([](QDialog& fleets) {
+                auto& dialog = dynamic_cast<platform::Dialog&>(fleets);
+                dialog.ControlAs<QAbstractButton>(214)->click();
+                auto* list = dialog.ControlAs<QListWidget>(213);
+                list->setCurrentItem(list->findItems("North", Qt::MatchExactly).front());
+                dialog.Dispatch(1);
+                EXPECT_TRUE(dialog.isVisible());
+                dialog.Dispatch(2);
+            });
+            dialog.Dispatch(DV_TaxFormsDlg::kFleet);
         });
-        dialog.Dispatch(DV_TaxFormsDlg::kFleet);
-    });
-    ASSERT_EQ(boxes.Shown().size(), 2u);
-    EXPECT_EQ(boxes.Shown()[0].title, "TRAKVEL|Dervane Database Error");
-    EXPECT_EQ(boxes.Shown()[1].text, "The fleet choice could not be saved in the database.");
-    EXPECT_THAT(Rows("SelectedFleets", "FleetID, MainFleet", "SelectionCode='RET'"), ::testing::ElementsAre("South|Y"));
+        ASSERT_EQ(boxes.Shown().size(), 2u);
+        EXPECT_EQ(boxes.Shown()[0].title, "TRAKVEL|Dervane Database Error");
+        c.firstBox(boxes.Shown()[0].text);
+        EXPECT_EQ(boxes.Shown()[1].text, "The fleet choice could not be saved in the database.");
+        EXPECT_THAT(Rows("SelectedFleets", "FleetID, MainFleet", "SelectionCode='RET'"),
+                    ::testing::ElementsAre("South|Y"));
+        EXPECT_THAT(Rows("SelectionOptions", "RestrictByFleets", "SelectionCode='RET'"),
+                    ::testing::Not(::testing::ElementsAre("Y")));
+    }
 }
 
 // The base data's work tables are written in the dialog's open transaction, so a step that rolls it back (a fleet
