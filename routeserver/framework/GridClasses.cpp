@@ -30,10 +30,9 @@ bool GridVersionString::Parse(const Quorvustring& text) {
 }
 
 GridSystemHash::GridSystemHash(std::uint32_t buckets, bool nodesFromAllocator)
-    : buckets_(new Node*[buckets ? buckets : 1]()), bucketCount_(buckets ? buckets : 1),
-      fromAllocator_(nodesFromAllocator) {
-    if (fromAllocator_) allocator_ = new Allocator(sizeof(Node), 64);
-}
+    : buckets_(new Node*[buckets ? buckets : 1]()),
+      allocator_(nodesFromAllocator ? new Allocator(sizeof(Node), 64) : nullptr),
+      bucketCount_(buckets ? buckets : 1) {}
 
 GridSystemHash::~GridSystemHash() {
     Teardown();
@@ -41,12 +40,10 @@ GridSystemHash::~GridSystemHash() {
     allocator_ = nullptr;
     delete[] buckets_;
     buckets_ = nullptr;
-    delete[] second_;
-    second_ = nullptr;
 }
 
 bool GridSystemHash::Insert(std::uint32_t key, std::uint32_t value) {
-    void* memory = fromAllocator_ && allocator_ ? allocator_->Alloc() : ::operator new(sizeof(Node), std::nothrow);
+    void* memory = allocator_ ? allocator_->Alloc() : ::operator new(sizeof(Node), std::nothrow);
     if (!memory) return false;
     Node*& bucket = buckets_[key % bucketCount_];
     bucket = new (memory) Node{key, value, bucket};
@@ -68,7 +65,7 @@ void GridSystemHash::Teardown() {
     for (std::uint32_t at = 0; at < bucketCount_; ++at) {
         for (Node* node = buckets_[at]; node;) {
             Node* next = node->next;
-            if (fromAllocator_ && allocator_) allocator_->Free(node);
+            if (allocator_) allocator_->Free(node);
             else ::operator delete(node);
             node = next;
         }

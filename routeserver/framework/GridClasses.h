@@ -138,7 +138,7 @@ public:
     explicit GridSystemHash(std::uint32_t buckets = 64, bool nodesFromAllocator = false);
     GridSystemHash(const GridSystemHash&) = delete;
     GridSystemHash& operator=(const GridSystemHash&) = delete;
-    // Tears the table down, then deletes the allocator and frees the buckets and the second buffer.
+    // Tears the table down, then deletes the allocator and frees the buckets.
     ~GridSystemHash();
 
     // False when no node can be had (nothing changes then).
@@ -147,7 +147,7 @@ public:
     bool Find(std::uint32_t key, std::uint32_t& value) const;
     std::uint32_t Count() const { return items_; }
     // The allocator the nodes come from (null when they come from the heap).
-    const Allocator* NodeAllocator() const { return fromAllocator_ ? allocator_ : nullptr; }
+    const Allocator* NodeAllocator() const { return allocator_; }
     // Frees every node (to the allocator it came from); the buckets stay, empty.
     void Teardown();
 
@@ -161,9 +161,6 @@ private:
     Allocator* allocator_ = nullptr;
     std::uint32_t bucketCount_;
     std::uint32_t items_ = 0;
-    std::uint8_t byte_ = 0;
-    bool fromAllocator_;
-    char* second_ = nullptr;
 };
 
 // A grid system: its grid ids, the locks of its readers and writers and its hash of grids.
