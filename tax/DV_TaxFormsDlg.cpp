@@ -86,11 +86,7 @@ void DV_TaxFormsDlg::TransferData(platform::Transfer direction) {
         if (SaveAndCommit(&selection_)) {
             fleetChoice_.reset();
         } else {
-            // The dialog stays open, and the rollback took the base data's work tables with it: the base data
-            // go too. The fleet chosen is kept.
-            app_.InvalidateTaxCalcs();
-            ShowBaseDataState();
-            RestoreFleetChoice();
+            AfterRollback();  // the dialog stays open
         }
         return;
     }
@@ -166,11 +162,7 @@ void DV_TaxFormsDlg::CmUpdateLateData() {
             gDatabase.RollbackWork();
             if (!DBErrorScope::BoxShown())
                 Box("Close Out", "The quarter was not closed out: nothing of it was stored.");
-            // The base data's work tables were in the transaction rolled back: the base data are gone too. The
-            // fleet chosen is kept.
-            app_.InvalidateTaxCalcs();
-            ShowBaseDataState();
-            RestoreFleetChoice();
+            AfterRollback();
         } else {
             fleetChoice_.reset();  // committed with the stamps
         }
@@ -254,15 +246,18 @@ void DV_TaxFormsDlg::CmFleet() {
     if (ok && fleets.WrittenFleet()) {
         fleetChoice_ = fleets.WrittenFleet();
     } else if (fleets.RolledBack()) {
-        RestoreFleetChoice();
+        AfterRollback();
+        return;
     }
-    if (ok || fleets.RolledBack()) {
+    if (ok) {
         app_.InvalidateTaxCalcs();
         ShowBaseDataState();
     }
 }
 
-void DV_TaxFormsDlg::RestoreFleetChoice() {
+void DV_TaxFormsDlg::AfterRollback() {
+    app_.InvalidateTaxCalcs();
+    ShowBaseDataState();
     if (fleetChoice_ && !WriteSelectedFleets(*fleetChoice_))
         ShowErrorText("The fleet chosen could not be written again after the database went back; choose it again.");
 }

@@ -55,8 +55,9 @@ private:
     // the folder does not hold is skipped.
     void ShowReadme(const std::string& name);
     int OpenForm(const std::string& jurisdiction, TaxForm& form, std::vector<TaxForm>& forms);
-    // After a rollback: the fleet rows chosen since the last commit are written again.
-    void RestoreFleetChoice();
+    // After a rollback, which took the base data's work tables with it: the base data go too, and the fleet rows
+    // chosen since the last commit are written again.
+    void AfterRollback();
 
     DV_Application& app_;
     FormOpener opener_;
