@@ -271,13 +271,27 @@ bool DV_TripSheetID::RoutingAvailable() {
 }
 
 void DV_TripSheetID::ShowPlaces() {
-    places_.Clear();
     const bool routing = RoutingAvailable();
-    for (const auto& [stop, column] : {std::pair{1, "Origin"}, std::pair{2, "Destination"}}) {
+    const std::pair<std::int32_t, const char*> stops[] = {{1, "Origin"}, {2, "Destination"}};
+    // Places already looked up for the texts the trip stores (picked by the user, or looked up when the trip was
+    // shown before) are kept: looked up again without the pick list a place could settle on another match, and a
+    // redraw after a truck or date edit would ask the routing server for both once more.
+    bool kept = routing;
+    for (const auto& [stop, column] : stops) {
         std::string text;
         record_.GetString(column, text);
-        TKVStopEntry* entry = nullptr;
-        if (routing) {
+        const TKVStopEntry* entry = places_.Find(stop);
+        kept = kept && entry && entry->fullName == text;
+    }
+    if (!kept)
+        places_.Clear();
+    for (const auto& [stop, column] : stops) {
+        std::string text;
+        record_.GetString(column, text);
+        TKVStopEntry* entry = kept ? places_.Find(stop) : nullptr;
+        if (entry) {
+            // kept as it was looked up
+        } else if (routing) {
             entry = places_.AddStop(stop, text);
             if (entry->fullName != text) {
                 record_.SetString(column, entry->fullName);
