@@ -28,6 +28,25 @@ protected:
         Exec("insert into Units (ID, ActiveUnit) values ('U1', 'Y')");
         gDatabase.CommitWork();
     }
+    // An import context whose trips are routed on the server (its routing trip 7).
+    static ImportContext RoutedContext(DV_TKVServer& server) {
+        ImportContext context;
+        context.server = &server;
+        context.serverId = 1;
+        context.routingTrip = [] { return 7; };
+        return context;
+    }
+    // A multi-stop format of comma-separated trip, unit, city, jurisdiction, date and time.
+    static ImportFormat StopsFormat() {
+        ImportFormat format("Default", 1);
+        for (auto& field : format.Fields) field.ColumnNumber = 0;
+        const int columns[] = {fpfield::kTrip, fpfield::kUnit, fpfield::kCity, fpfield::kJurisdiction, fpfield::kDate,
+                               fpfield::kTime};
+        short column = 0;
+        for (const int field : columns) format.Fields[static_cast<size_t>(field)].ColumnNumber = ++column;
+        format.CommaSeparated = true;
+        return format;
+    }
     // A history file in a folder that is not there: it cannot be opened.
     std::string LostHistory() { return (Database().Folder() / "no such folder" / "DERVAPPIM.TXT").string(); }
     // The texts of the boxes shown that name the file.
@@ -63,19 +82,8 @@ TEST_P(ImportFilesUnwritableTest, AHistoryThatCannotBeWrittenIsToldAndTheImportG
 TEST_P(ImportFilesUnwritableTest, AReportOrHistoryThatCannotBeAppendedWhileRoutingIsToldAndTheLegsAreWritten) {
     DV_TKVServer server(0, "");
     fakeroute::Install(server);
-    ImportContext context;
-    context.server = &server;
-    context.serverId = 1;
-    context.routingTrip = [] { return 7; };
-    ImportFormat format("Default", 1);
-    for (auto& field : format.Fields) field.ColumnNumber = 0;
-    format.Fields[fpfield::kTrip].ColumnNumber = 1;
-    format.Fields[fpfield::kUnit].ColumnNumber = 2;
-    format.Fields[fpfield::kCity].ColumnNumber = 3;
-    format.Fields[fpfield::kJurisdiction].ColumnNumber = 4;
-    format.Fields[fpfield::kDate].ColumnNumber = 5;
-    format.Fields[fpfield::kTime].ColumnNumber = 6;
-    format.CommaSeparated = true;
+    ImportContext context = RoutedContext(server);
+    const ImportFormat format = StopsFormat();
     const fs::path file = importtest::WriteLines(
         Database().Folder() / "run.trp", {"W1,U1,Boston,MA,03/05/2026,0700AM", "W1,U1,Hartford,CT,03/05/2026,1200PM"});
     ScriptedProgress progress;
@@ -100,19 +108,8 @@ TEST_P(ImportFilesUnwritableTest, AReportOrHistoryThatCannotBeAppendedWhileRouti
 TEST_P(ImportFilesUnwritableTest, AFileNamedAsItsReportIsImportedAndLeftAsItWas) {
     DV_TKVServer server(0, "");
     fakeroute::Install(server);
-    ImportContext context;
-    context.server = &server;
-    context.serverId = 1;
-    context.routingTrip = [] { return 7; };
-    ImportFormat format("Default", 1);
-    for (auto& field : format.Fields) field.ColumnNumber = 0;
-    format.Fields[fpfield::kTrip].ColumnNumber = 1;
-    format.Fields[fpfield::kUnit].ColumnNumber = 2;
-    format.Fields[fpfield::kCity].ColumnNumber = 3;
-    format.Fields[fpfield::kJurisdiction].ColumnNumber = 4;
-    format.Fields[fpfield::kDate].ColumnNumber = 5;
-    format.Fields[fpfield::kTime].ColumnNumber = 6;
-    format.CommaSeparated = true;
+    ImportContext context = RoutedContext(server);
+    const ImportFormat format = StopsFormat();
     const std::vector<std::string> lines = {"L1,U1,Boston,MA,03/05/2026,0700AM", "L1,U1,Nowhere,CT,03/05/2026,1200PM",
                                             "L2,XX,Boston,MA,03/06/2026,0700AM"};
     const fs::path file = importtest::WriteLines(Database().Folder() / "yard.log", lines);
