@@ -1,0 +1,303 @@
+// Rebuilding the database from the running program's main window (Tools > Database Maintenance...), on both
+// engines: every total kept and the program connected, the shipped indexes an older database lacks made, failures
+// that keep the database or close the program, and the backup taken first (asked about when it cannot be made).
+#include "refdata/dbmaint/DbMaintWindowFixture.h"
+
+namespace fs = std::filesystem;
+using namespace refdata::test;
+using namespace dbmaint::test;
+
+namespace {
+
+class DbMaintRebuildTest : public DbMaintWindowTest {};
+
+TEST_P(DbMaintRebuildTest, RebuildKeepsEveryTotalAndTheProgramConnected) {
+    const QuarterTotals before = TotalsEverywhere(folder_);
+    const std::vector<std::string> rows = TripRows();
+    WithSheet([&](DV_DbMaintenanceDlg& sheet) {
+        boxes.Clear();
+        sheet.MaintenancePage()->Dispatch(DV_DbMntnnceTab1Dlg::kRebuild);
+        EXPECT_TRUE(boxes.Shown().empty()) << LastBoxText();
+    });
+    ASSERT_TRUE(gDatabase.IsOpen());
+    EXPECT_TRUE(TotalsEverywhere(folder_).Matches(before, 2));
+    EXPECT_EQ(TripRows(), rows);
+    if (!IsPostgres()) {
+        std::string file;
+        gDatabase.GetDatabaseFile(file);
+        EXPECT_TRUE(fs::exists(fs::path(file).parent_path() / "BACKUP" / fs::path(file).filename()))
+            << "the old database is kept in BACKUP";
+        EXPECT_FALSE(fs::exists(fs::path(file).parent_path() / "TMP.DB"));
+    }
+}
+
+// A rebuild that cannot write its copy or put it in place leaves the database as it was and connected; one that
+// cannot open the database again says so and closes the program.
+TEST_P(DbMaintRebuildTest, RebuildFailuresKeepTheDatabaseOrCloseTheProgram) {
+    if (IsPostgres())
+        GTEST_SKIP() << "a server's database is rebuilt in place";
+    const std::vector<std::string> rows = TripRows();
+    std::string file;
+    gDatabase.GetDatabaseFile(file);
+    const std::string temp = (fs::path(file).parent_path() / "TMP.DB").string();
+    for (const char* failing : {"rebuild.reload", "rebuild.replace"}) {
+        SCOPED_TRACE(failing);
+        DbRebuilder::SetStepHook([failing](std::string_view step) { return step == failing; });
+        WithSheet([&](DV_DbMaintenanceDlg& sheet) {
+            sheet.MaintenancePage()->Dispatch(DV_DbMntnnceTab1Dlg::kRebuild);
+            EXPECT_FALSE(LastBoxText().empty());
+            if (std::string_view(failing) == "rebuild.replace") {
+                EXPECT_EQ(LastBoxText(), "Cannot rename file \n" + temp + " to\n" + file);
+            }
+        });
+        DbRebuilder::SetStepHook({});
+        ASSERT_TRUE(gDatabase.IsOpen());
+        EXPECT_EQ(TripRows(), rows);
+        EXPECT_FALSE(fs::exists(fs::path(file).parent_path() / "TMP.DB"));
+    }
+    ASSERT_TRUE(windows_.MainWindow()->isVisible());
+    DbRebuilder::SetStepHook([](std::string_view step) { return step == "rebuild.reopen"; });
+    WithSheet([&](DV_DbMaintenanceDlg& sheet) {
+        sheet.MaintenancePage()->Dispatch(DV_DbMntnnceTab1Dlg::kRebuild);
+        EXPECT_EQ(LastBoxText(), "Cannot open the database\n" + file);
+        EXPECT_EQ(boxes.Shown().back().title, "Backup error");
+    });
+    DbRebuilder::SetStepHook({});
+    EXPECT_FALSE(gDatabase.IsOpen());
+    EXPECT_FALSE(windows_.MainWindow()->isVisible()) << "the program closes";
+    ASSERT_TRUE(gDatabase.OpenDB());
+    EXPECT_EQ(TripRows(), rows) << "the rebuilt file holds every row";
+}
+
+// A database made before indexes joined the schema gets every one of them from a rebuild, on either engine, with
+// every row and total kept; an index it has under another case is not made twice.
+TEST_P(DbMaintRebuildTest, RebuildMakesTheShippedIndexesAnOlderDatabaseLacks) {
+    const std::vector<std::string> dropped = DropShippedIndexes();
+    ASSERT_GE(dropped.size(), 4u);
+    for (const char* later : {"tripsunitend", "triplegsjurisdiction", "weightdistratesclass", "tripstopsstopdate"})
+        EXPECT_NE(std::find(dropped.begin(), dropped.end(), later), dropped.end()) << later;
+    Exec("create index tripsstart on Trips (StartDate)");
+    ASSERT_TRUE(gDatabase.CommitWork());
+    const std::set<std::string> before = IndexNames();
+    for (const auto& name : dropped)
+        ASSERT_EQ(before.count(name), name == "tripsstart" ? 1u : 0u) << name;
+
+    const QuarterTotals totals = TotalsEverywhere(folder_);
+    const std::vector<std::string> rows = TripRows();
+    WithSheet([&](DV_DbMaintenanceDlg& sheet) {
+        boxes.Clear();
+        sheet.MaintenancePage()->Dispatch(DV_DbMntnnceTab1Dlg::kRebuild);
+        EXPECT_TRUE(boxes.Shown().empty()) << LastBoxText();
+    });
+    ASSERT_TRUE(gDatabase.IsOpen());
+    const std::set<std::string> after = IndexNames();
+    for (const auto& name : dropped)
+        EXPECT_EQ(after.count(name), 1u) << name;
+    EXPECT_TRUE(TotalsEverywhere(folder_).Matches(totals, 2));
+    EXPECT_EQ(TripRows(), rows);
+    // The database is whole, and a second rebuild finds nothing to add.
+    if (!IsPostgres()) {
+        std::vector<std::string> integrity;
+        ASSERT_FALSE(dbmaint::QueryColumn("pragma integrity_check", integrity).IsError());
+        dbmaint::Rollback();
+        EXPECT_EQ(integrity, std::vector<std::string>{"ok"});
+    }
+    WithSheet([&](DV_DbMaintenanceDlg& sheet) {
+        sheet.MaintenancePage()->Dispatch(DV_DbMntnnceTab1Dlg::kRebuild);
+        EXPECT_TRUE(boxes.Shown().empty()) << LastBoxText();
+    });
+    EXPECT_EQ(IndexNames(), after);
+}
+
+// A missing index that cannot be made (refused after another was made, or its name taken by a table) fails the
+// rebuild with the engine's word and the index's name, and leaves the database as it was: no index of the rebuild
+// stays, every row is there and the program keeps its connection.
+TEST_P(DbMaintRebuildTest, RebuildWhoseIndexCannotBeMadeLeavesTheDatabaseAsItWas) {
+    const std::vector<std::string> dropped = DropShippedIndexes();
+    ASSERT_GE(dropped.size(), 2u);
+    Exec("create table " + dervane::schema::IndexStatements().back().name + " (Id integer)");
+    ASSERT_TRUE(gDatabase.CommitWork());
+    const std::set<std::string> indexes = IndexNames();
+    const std::vector<std::string> rows = TripRows();
+    std::string file;
+    gDatabase.GetDatabaseFile(file);
+    struct Case {
+        const char* what;
+        bool refuse;
+        std::string failing;
+    };
+    const Case cases[] = {{"refused", true, dervane::schema::IndexStatements()[1].name},
+                          {"name taken", false, dervane::schema::IndexStatements().back().name}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int told = 0;
+        DbRebuilder::SetStepHook(
+            [&](std::string_view step) { return c.refuse && step == "rebuild.index" && ++told == 2; });
+        WithSheet([&](DV_DbMaintenanceDlg& sheet) {
+            boxes.Clear();
+            sheet.MaintenancePage()->Dispatch(DV_DbMntnnceTab1Dlg::kRebuild);
+            EXPECT_NE(LastBoxText().find("Cannot read data from files"), std::string::npos) << LastBoxText();
+            EXPECT_NE(LastBoxText().find(c.failing), std::string::npos) << LastBoxText();
+        });
+        DbRebuilder::SetStepHook({});
+        ASSERT_TRUE(gDatabase.IsOpen());
+        EXPECT_EQ(IndexNames(), indexes);
+        EXPECT_EQ(TripRows(), rows);
+        if (!IsPostgres()) {
+            EXPECT_FALSE(fs::exists(fs::path(file).parent_path() / "TMP.DB"));
+            EXPECT_FALSE(fs::exists(fs::path(file).parent_path() / "BACKUP" / fs::path(file).filename()))
+                << "the database was never replaced";
+        }
+    }
+}
+
+TEST_P(DbMaintRebuildTest, RebuildRefusesADatabaseWithoutUnits) {
+    Exec("delete from Trips");
+    Exec("delete from Units");
+    ASSERT_TRUE(gDatabase.CommitWork());
+    WithSheet([&](DV_DbMaintenanceDlg& sheet) {
+        sheet.MaintenancePage()->Dispatch(DV_DbMntnnceTab1Dlg::kRebuild);
+        EXPECT_NE(LastBoxText().find("is empty"), std::string::npos) << LastBoxText();
+    });
+}
+
+// On a server, another user's connection stops the rebuild; the server's own workers (autovacuum, which analyses
+// the tables a clerk has just filled) do not.
+TEST_P(DbMaintRebuildTest, RebuildOnAServerIsRefusedWhileAnotherUserIsConnected) {
+    if (!IsPostgres())
+        GTEST_SKIP() << "a local database is this program's alone";
+    const std::vector<std::string> rows = TripRows();
+    {
+        DB_General other;
+        Database().Configure(other);
+        ASSERT_TRUE(other.OpenDB());
+        WithSheet([&](DV_DbMaintenanceDlg& sheet) {
+            boxes.Clear();
+            sheet.MaintenancePage()->Dispatch(DV_DbMntnnceTab1Dlg::kRebuild);
+            EXPECT_NE(LastBoxText().find("another user is currently connected"), std::string::npos) << LastBoxText();
+        });
+        other.CloseDB();
+    }
+    // The other user's session ends on the server a moment after it closes.
+    for (int i = 0; i < 200 && DbRebuilder::OthersConnected(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WithSheet([&](DV_DbMaintenanceDlg& sheet) {
+        boxes.Clear();
+        sheet.MaintenancePage()->Dispatch(DV_DbMntnnceTab1Dlg::kRebuild);
+        EXPECT_TRUE(boxes.Shown().empty()) << LastBoxText();
+    });
+    EXPECT_EQ(TripRows(), rows);
+}
+
+
+// A backup that cannot be made is asked about: No stops the rebuild ("Could not make a backup ") and the archive
+// ("Backup error") with nothing changed; Yes lets the rebuild go on without it.
+TEST_P(DbMaintRebuildTest, AFailedBackupIsAskedAboutAndNoStopsTheWork) {
+    if (IsPostgres())
+        GTEST_SKIP() << "the server keeps its own backups";
+    std::string file;
+    gDatabase.GetDatabaseFile(file);
+    const fs::path folder = fs::path(file).parent_path();
+    fs::remove_all(folder / "BACKUP");
+    std::ofstream(folder / "BACKUP") << "a file where the backup folder belongs";
+    const std::vector<std::string> rows = TripRows();
+    WithSheet([&](DV_DbMaintenanceDlg& sheet) {
+        boxes.Clear();
+        boxes.Answer(platform::BoxAnswer::No);
+        sheet.MaintenancePage()->Dispatch(DV_DbMntnnceTab1Dlg::kRebuild);
+        ASSERT_EQ(boxes.Shown().size(), 2u) << LastBoxText();
+        EXPECT_EQ(boxes.Shown()[0].text, "Could not make a backup of database file: \n" + file + "\nDo you wish continue ?");
+        EXPECT_EQ(boxes.Shown()[0].buttons, platform::BoxButtons::YesNo);
+        EXPECT_EQ(LastBoxText(), "Could not make a backup ");
+
+        boxes.Clear();
+        boxes.Answer(platform::BoxAnswer::No);
+        Choose(sheet.MainDataPage()->QuarterList(), "2024 -- 4th Quarter");
+        sheet.MainDataPage()->Dispatch(DV_DbMntnnceTab2Dlg::kArchive);
+        ASSERT_EQ(boxes.Shown().size(), 2u) << LastBoxText();
+        EXPECT_EQ(boxes.Shown()[0].buttons, platform::BoxButtons::YesNo);
+        EXPECT_EQ(LastBoxText(), "Backup error");
+    });
+    EXPECT_EQ(TripRows(), rows);
+    EXPECT_FALSE(fs::exists(folder / "TMP.DB"));
+    EXPECT_EQ(LiveRows(2024, 4), 0);
+    EXPECT_FALSE(fs::exists(folder / "Arch2024.cdb"));
+
+    WithSheet([&](DV_DbMaintenanceDlg& sheet) {
+        boxes.Clear();
+        boxes.Answer(platform::BoxAnswer::Yes);
+        sheet.MaintenancePage()->Dispatch(DV_DbMntnnceTab1Dlg::kRebuild);
+        EXPECT_EQ(boxes.Shown().size(), 1u) << "the question only: " << LastBoxText();
+    });
+    EXPECT_EQ(TripRows(), rows);
+    EXPECT_FALSE(fs::exists(folder / "TMP.DB")) << "the rebuilt copy took the database's place";
+}
+
+// A backup whose fresh copy cannot take the place of the old one (a folder stands where the copy goes) is not a
+// failed backup: the fresh copy is kept as "<name>.tmp", the rebuild goes on without asking, and the
+// rebuilt file takes the database's place.
+TEST_P(DbMaintRebuildTest, ABackupCopyThatCannotReplaceTheOldOneLetsTheRebuildGoOnUnasked) {
+    if (IsPostgres())
+        GTEST_SKIP() << "the server keeps its own backups";
+    std::string file;
+    gDatabase.GetDatabaseFile(file);
+    const fs::path folder = fs::path(file).parent_path();
+    fs::create_directories(fs::path(BackupCopyOf(file)) / "inside");
+    const std::vector<std::string> rows = TripRows();
+    WithSheet([&](DV_DbMaintenanceDlg& sheet) {
+        boxes.Clear();
+        sheet.MaintenancePage()->Dispatch(DV_DbMntnnceTab1Dlg::kRebuild);
+        EXPECT_TRUE(boxes.Shown().empty()) << LastBoxText();
+    });
+    EXPECT_TRUE(fs::is_directory(BackupCopyOf(file))) << "the copy's own name stays blocked";
+    EXPECT_TRUE(fs::exists(BackupCopyOf(file) + ".tmp")) << "the fresh copy is kept";
+    EXPECT_FALSE(fs::exists(folder / "TMP.DB")) << "the rebuilt copy took the database's place";
+    EXPECT_EQ(TripRows(), rows);
+}
+
+// A step that fails after the quarter has moved tells what was done, and the lists show where the quarter is.
+TEST_P(DbMaintRebuildTest, AStepFailingAfterTheMoveSaysWhatWasDone) {
+    if (IsPostgres())
+        GTEST_SKIP() << "a server moves a quarter in one transaction";
+    const std::vector<std::string> before = TripRows();
+    auto failOnce = [](std::string failing) {
+        auto failed = std::make_shared<bool>(false);
+        return [failing, failed](std::string_view step) {
+            const bool now = !*failed && step == failing;
+            *failed = *failed || now;
+            return now;
+        };
+    };
+    ArchiveManager::SetStepHook(failOnce("archive.finish"));
+    WithSheet([&](DV_DbMaintenanceDlg& sheet) {
+        Choose(sheet.MainDataPage()->QuarterList(), "2024 -- 4th Quarter");
+        sheet.MainDataPage()->Dispatch(DV_DbMntnnceTab2Dlg::kArchive);
+        EXPECT_NE(LastBoxText().find("Could not insert the row into the Archives table"), std::string::npos)
+            << LastBoxText();
+        EXPECT_NE(LastBoxText().find("archived all the same"), std::string::npos) << LastBoxText();
+        EXPECT_EQ(Entries(sheet.MainDataPage()->QuarterList()),
+                  (std::vector<std::string>{"2024 -- 3rd Quarter", "2025 -- 1st Quarter"}));
+        EXPECT_EQ(Entries(sheet.ArchivesPage()->QuarterList()), (std::vector<std::string>{"2024 -- 4 Quarter"}));
+    });
+    EXPECT_EQ(LiveRows(2024, 4), 1);
+    EXPECT_EQ(ArchivedTrips(folder_, 2024, 4), 3);
+
+    ArchiveManager::SetStepHook(failOnce("remove.open"));
+    WithSheet([&](DV_DbMaintenanceDlg& sheet) {
+        boxes.Clear();
+        sheet.ArchivesPage()->Dispatch(DV_DbMntnnceTab3Dlg::kRestore);
+        ASSERT_EQ(boxes.Shown().size(), 1u) << LastBoxText();
+        EXPECT_NE(LastBoxText().find("back in the main database"), std::string::npos) << LastBoxText();
+        // The refresh after the box finishes taking the quarter out of the archive.
+        EXPECT_EQ(sheet.ArchivesPage()->QuarterList()->count(), 0);
+        EXPECT_EQ(sheet.MainDataPage()->QuarterList()->count(), 3);
+    });
+    ArchiveManager::SetStepHook({});
+    EXPECT_EQ(LiveRows(2024, 4), 0);
+    EXPECT_EQ(ArchivedTrips(folder_, 2024, 4), -1) << "the year's archive held only that quarter";
+    EXPECT_EQ(TripRows(), before);
+}
+
+DERVANE_DB_TEST_SUITE(DbMaintRebuildTest);
+
+}  // namespace
