@@ -35,6 +35,7 @@
 #include "refdata/RefDataCommands.h"
 #include "refdata/RefDataHelpers.h"
 #include "refdata/RefDataTestSupport.h"
+#include "refdata/RefDataWindowFixture.h"
 #include "refdata/SS_TaxRates.h"
 #include "shell/DV_Application.h"
 #include "shell/DV_GeneralDatabase.h"
@@ -50,68 +51,6 @@
 using namespace refdata::test;
 
 namespace {
-
-class QuickWindows : public DV_QtAppWindows {
-public:
-    QuickWindows() : DV_QtAppWindows("16.3") {}
-    void Wait(Clock::duration) override {}
-};
-
-// The program with its main window over the test database.
-class RefDataWindowTest : public testsupport::DbTest {
-protected:
-    static void SetUpTestSuite() { platform::Application::Ensure(); }
-
-    void SetUp() override {
-        DbTest::SetUp();
-        if (IsSkipped()) {
-            return;
-        }
-        EnsureFuelTypes(*this);
-        const std::string file = (Database().Folder() / "dervapp.db").string();
-        std::string databaseFile;
-        gDatabase.GetDatabaseFile(databaseFile);
-        {
-            std::ofstream ini(Database().Folder() / "dervapp.ini");
-            ini << "[DataBase]\nName=" << (databaseFile.empty() ? file : databaseFile)
-                << "\n[Tax Forms]\nPath=f\n[Trip Sheets]\nPath=" << tripSheets_ << "\n";
-        }
-        if (databaseFile.empty()) {
-            std::ofstream(file) << "";
-        }
-        services_.database = &database_;
-        services_.windows = &windows_;
-        services_.programFolder = Database().Folder().string();
-        services_.programVersion = "16.3";
-        search_.currentFolder = Database().Folder().string();
-        windows_.AddCommandModule(RefDataCommandModule());
-        if (tripSheets_ != "s")
-            windows_.AddCommandModule(DV_TripSheetCommands());
-        app_ = std::make_unique<DV_Application>(search_, services_);
-        app_->SetUpMainWindow();
-    }
-    void TearDown() override {
-        app_.reset();
-        DbTest::TearDown();
-    }
-
-    DV_MainWindow& Window() { return *windows_.MainWindow(); }
-
-    std::string tripSheets_ = "s";  // the trip sheets' templates folder
-    DV_GeneralDatabase database_;
-    QuickWindows windows_;
-    DV_AppServices services_;
-    DV_IniSearch search_;
-    std::unique_ptr<DV_Application> app_;
-};
-
-std::string Column(const char* table, const char* column, const std::string& where) {
-    DB_Record row(table, column, where.c_str());
-    row.Read();
-    std::string value;
-    row.GetString(column, value);
-    return value;
-}
 
 TEST_P(RefDataWindowTest, UnitsEnteredThroughTheMenuOpenAgainAsSaved)
 {
@@ -203,12 +142,6 @@ protected:
         return false;
     }
 };
-
-void Settle() {
-    for (int i = 0; i < 3; ++i) {
-        QApplication::processEvents();
-    }
-}
 
 // The grid is painted again at once when the program fills it anew: another quarter, the other units.
 TEST_P(RefDataWindowTest, TheTaxRatesGridRepaintsForAnotherQuarterAndTheOtherUnits)
@@ -649,48 +582,5 @@ TEST_P(RefDataWindowTest, AUnitOrTrailerIsKeptWhenItsTripsCannotBeRead)
 
 DERVANE_DB_TEST_SUITE(RefDataWindowTest);
 
-// The program with the trip sheets' commands and templates as well.
-class RefDataTripSheetTest : public RefDataWindowTest {
-protected:
-    RefDataTripSheetTest() { tripSheets_ = TRIPSHEET_TEMPLATE_DIR; }
-};
-
-// Switching the trip sheets between distances and odometers in the system settings reloads the open sheets once
-// the dialog closes; a change of the fuel unit alone leaves them as they were.
-TEST_P(RefDataTripSheetTest, OdometerEntryChosenInTheSystemSettingsReloadsTheOpenTripSheets)
-{
-    Exec("update SystemSettings set TSDistOrOdom = 'D'");
-    Exec("insert into Units (ID) values ('K1')");
-    Exec("insert into Company (Name) values ('Prairie Freight Lines')");
-    ASSERT_TRUE(gDatabase.CommitWork());
-    ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "&Trip Sheets..."));
-    Settle();
-    MainWinMDIClient& client = *windows_.MDIClient();
-    ASSERT_EQ(client.TripSheetChildren().size(), 1u);
-    DV_TripSheetBody* legs = client.TripSheetChildren().front()->GetTripSheetLayout()->GetHeaderPane()->Legs();
-    ASSERT_TRUE(legs->IsOdometerComputed());
-
-    platform::ScriptedModals modals;
-    const auto settings = [&](int radio) {
-        modals.OnDialog([radio](QDialog& d) {
-            auto& dialog = dynamic_cast<DV_SystemDlg&>(d);
-            dialog.ControlAs<QRadioButton>(radio)->click();
-            dialog.Dispatch(DB_DialogCore::kClose);
-        });
-        ASSERT_TRUE(ChooseMenu(Window(), "&Tools", "&System Settings..."));
-        Settle();
-    };
-    settings(511);  // odometers
-    EXPECT_EQ(Column("SystemSettings", "TSDistOrOdom", "1 = 1"), "O");
-    EXPECT_FALSE(legs->IsOdometerComputed());
-    // Distances stored behind the dialog's back, then only the fuel unit changed: the sheet is not reloaded.
-    Exec("update SystemSettings set TSDistOrOdom = 'D'");
-    ASSERT_TRUE(gDatabase.CommitWork());
-    settings(1202);  // litres
-    EXPECT_EQ(Column("SystemSettings", "FuelUnitsDefault", "1 = 1"), "L");
-    EXPECT_FALSE(legs->IsOdometerComputed());
-}
-
-DERVANE_DB_TEST_SUITE(RefDataTripSheetTest);
 
 } // namespace

@@ -1,0 +1,106 @@
+// The reference-data dialogs run from the main window while a trip sheet is open: what they change reaches the
+// sheet, and a save of the sheet never writes an older value over it. Both engines.
+#include <gtest/gtest.h>
+
+#include <QRadioButton>
+
+#include "foundation/db/DB_General.h"
+#include "foundation/db/DB_Record.h"
+#include "foundation/ui/DB_DialogCore.h"
+#include "platform/window/ModalScript.h"
+#include "refdata/DV_FleetDlg.h"
+#include "refdata/DV_OneRowDlg.h"
+#include "refdata/RefDataTestSupport.h"
+#include "refdata/RefDataWindowFixture.h"
+#include "shell/DV_TripSheetBody.h"
+#include "shell/DV_TripSheetID.h"
+#include "shell/DV_TripSheetLayout.h"
+#include "shell/MainWinMDIChild.h"
+#include "shell/MainWinMDIClient.h"
+#include "shell/testing/WindowTesting.h"
+
+using namespace refdata::test;
+
+namespace {
+
+// Switching the trip sheets between distances and odometers in the system settings reloads the open sheets once
+// the dialog closes; a change of the fuel unit alone leaves them as they were.
+TEST_P(RefDataTripSheetTest, OdometerEntryChosenInTheSystemSettingsReloadsTheOpenTripSheets)
+{
+    Exec("update SystemSettings set TSDistOrOdom = 'D'");
+    Exec("insert into Units (ID) values ('K1')");
+    Exec("insert into Company (Name) values ('Prairie Freight Lines')");
+    ASSERT_TRUE(gDatabase.CommitWork());
+    ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "&Trip Sheets..."));
+    Settle();
+    MainWinMDIClient& client = *windows_.MDIClient();
+    ASSERT_EQ(client.TripSheetChildren().size(), 1u);
+    DV_TripSheetBody* legs = client.TripSheetChildren().front()->GetTripSheetLayout()->GetHeaderPane()->Legs();
+    ASSERT_TRUE(legs->IsOdometerComputed());
+
+    platform::ScriptedModals modals;
+    const auto settings = [&](int radio) {
+        modals.OnDialog([radio](QDialog& d) {
+            auto& dialog = dynamic_cast<DV_SystemDlg&>(d);
+            dialog.ControlAs<QRadioButton>(radio)->click();
+            dialog.Dispatch(DB_DialogCore::kClose);
+        });
+        ASSERT_TRUE(ChooseMenu(Window(), "&Tools", "&System Settings..."));
+        Settle();
+    };
+    settings(511);  // odometers
+    EXPECT_EQ(Column("SystemSettings", "TSDistOrOdom", "1 = 1"), "O");
+    EXPECT_FALSE(legs->IsOdometerComputed());
+    // Distances stored behind the dialog's back, then only the fuel unit changed: the sheet is not reloaded.
+    Exec("update SystemSettings set TSDistOrOdom = 'D'");
+    ASSERT_TRUE(gDatabase.CommitWork());
+    settings(1202);  // litres
+    EXPECT_EQ(Column("SystemSettings", "FuelUnitsDefault", "1 = 1"), "L");
+    EXPECT_FALSE(legs->IsOdometerComputed());
+}
+
+// A fleet renamed in the fleet dialog while a trip sheet shows one of its trips: the sheet shows the new name, and
+// a later save of the trip, with a change typed after the rename, keeps the new name instead of writing the old
+// one back (which would name a fleet that no longer exists).
+TEST_P(RefDataTripSheetTest, AFleetRenamedWhileATripSheetShowsItsTripKeepsTheNewNameThroughTheSheetsSave)
+{
+    Exec("insert into Fleets (FleetName) values ('Alpha')");
+    Exec("insert into Units (ID, FleetID) values ('U1', 'Alpha')");
+    Exec("insert into UnitHistory (RecordNumber, UnitID, AssignmentDate, FleetName) values (1, 'U1', '2026-01-01', "
+         "'Alpha')");
+    Exec("insert into Trips (Number, UnitID, FleetID, Driver, StartDate, EndDate) values ('T1', 'U1', 'Alpha', "
+         "'Ann', '2026-01-05 08:00:00', '2026-01-05 17:00:00')");
+    ASSERT_TRUE(gDatabase.CommitWork());
+    ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "&Trip Sheets..."));
+    Settle();
+    MainWinMDIClient& client = *windows_.MDIClient();
+    ASSERT_EQ(client.TripSheetChildren().size(), 1u);
+    DV_TripSheetID& header = *client.TripSheetChildren().front()->GetTripSheetLayout()->GetHeaderPane();
+    ASSERT_EQ(header.GetTripNumber(), "T1");
+    EXPECT_EQ(shelltest::NamedText(header, "Fleet"), "Alpha");
+
+    platform::ScriptedModals modals;
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_FleetDlg&>(d);
+        ASSERT_EQ(dialog.CurrentFleet(), "Alpha");
+        AnswerInput(modals, "Beta");
+        dialog.Dispatch(DV_FleetDlg::kChangeName);
+        dialog.Dispatch(DB_DialogCore::kClose);
+    });
+    ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "&Fleet Information..."));
+    Settle();
+    ASSERT_EQ(Column("Trips", "FleetID", "Number = 'T1'"), "Beta");
+    EXPECT_EQ(shelltest::NamedText(header, "Fleet"), "Beta");
+
+    ASSERT_TRUE(shelltest::TypeNamed(header, "Driver", "Bob"));
+    ASSERT_TRUE(ChooseMenu(Window(), "&File", "&Close"));
+    Settle();
+    EXPECT_TRUE(client.TripSheetChildren().empty());
+    EXPECT_EQ(Column("Trips", "Driver", "Number = 'T1'"), "Bob");
+    EXPECT_EQ(Column("Trips", "FleetID", "Number = 'T1'"), "Beta");
+    EXPECT_EQ(DBCountRows("Trips", "FleetID = 'Alpha'"), 0);
+}
+
+DERVANE_DB_TEST_SUITE(RefDataTripSheetTest);
+
+} // namespace
