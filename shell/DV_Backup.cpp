@@ -195,7 +195,12 @@ void DV_Backup::DropDump() {
 
 bool DV_Backup::ArchiveFiles(std::vector<std::string>& files) {
     const fs::path folder = fs::path(source_.databaseFile).parent_path();
-    DB_Query archives("Archives", "DISTINCT(FileName)", "ArchiveRestore = 'A' AND Active = 'Y'");
+    // On a server a year's archive is a schema of the database itself ("Arch2024" names the schema arch2024), and
+    // the dump holds it: only a row naming no such schema is looked for as a file.
+    std::string live = "ArchiveRestore = 'A' AND Active = 'Y'";
+    if (source_.serverMode)
+        live += " AND lower(FileName) NOT IN (SELECT schema_name FROM information_schema.schemata)";
+    DB_Query archives("Archives", "DISTINCT(FileName)", live.c_str());
     // A read that fails is no answer "no archived quarters": the backup would miss the quarters' databases.
     if (!archives.RunSelect())
         return false;
