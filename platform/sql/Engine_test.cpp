@@ -240,6 +240,83 @@ TEST_F(SqliteEngine, PagesKeptFromAnEarlierReadGiveWayToAnotherProcessesCommit) 
     EXPECT_EQ(sum(), (std::vector<int64_t>{6000, 6000 + 15000, 1200000}));
 }
 
+// Another process's plain read holds the file's read lock while its statement runs, and a writer's commit holds
+// the file for the moment it is written out. Neither is a lock that a user holds: the commit waits for the read to
+// end, the read for the commit, where both failed at once with "Another user holds the database".
+TEST_F(SqliteEngine, ACommitWaitsForAnotherProcessesReadAndAReadForAnotherProcessesCommit) {
+    {
+        auto setup = Open();
+        ASSERT_EQ(Run(*setup, "insert into T (K) values ('a')").code, 0);
+        ASSERT_EQ(Run(*setup, "insert into T (K) values ('b')").code, 0);
+        ASSERT_FALSE(setup->Commit().IsError());
+    }
+    // The child takes a lock, tells the parent through a pipe, keeps it a moment and lets go.
+    const auto otherProcess = [&](auto holdLock, auto letGo) {
+        int ready[2];
+        EXPECT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(ready[0]);
+            const bool held = holdLock();
+            const char byte = held ? 'y' : 'n';
+            if (::write(ready[1], &byte, 1) != 1) ::_exit(2);
+            ::usleep(300 * 1000);
+            ::_exit(held && letGo() ? 0 : 1);
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        EXPECT_EQ(::read(ready[0], &byte, 1), 1);
+        ::close(ready[0]);
+        EXPECT_EQ(byte, 'y') << "the other process could not take its lock";
+        return child;
+    };
+    const auto ended = [](pid_t child) {
+        int status = 0;
+        return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+
+    // A read in progress in the other process while this one commits. The child is forked while this process
+    // holds no connection: the engine's bookkeeping of its own locks is per process, and a child forked with it
+    // would count this process's lock as its own.
+    std::unique_ptr<Connection> reader;
+    std::unique_ptr<Statement> read;
+    pid_t child = otherProcess(
+        [&] {
+            Result r;
+            reader = Connection::Open(params_, r);
+            return reader && !reader->Prepare("select K from T order by K", read).IsError() &&
+                   !read->Open(false).IsError() && read->Fetch().code == 0;
+        },
+        [&] {
+            read.reset();
+            return true;
+        });
+    auto writer = Open();
+    ASSERT_EQ(Run(*writer, "insert into T (K) values ('c')").code, 0);
+    EXPECT_EQ(writer->Commit().code, 0) << "the commit failed while another process read";
+    EXPECT_TRUE(ended(child));
+
+    // The other process writes its transaction out while this one reads.
+    writer.reset();
+    sqlite3* raw = nullptr;
+    child = otherProcess(
+        [&] {
+            return sqlite3_open(params_.file.c_str(), &raw) == SQLITE_OK &&
+                   sqlite3_exec(raw, "begin exclusive; insert into T (K) values ('d')", nullptr, nullptr, nullptr) ==
+                       SQLITE_OK;
+        },
+        [&] { return sqlite3_exec(raw, "commit", nullptr, nullptr, nullptr) == SQLITE_OK; });
+    auto other = Open();
+    ASSERT_TRUE(other) << "the database could not be opened while another process wrote";
+    std::unique_ptr<Statement> count;
+    ASSERT_FALSE(other->Prepare("select count(*) from T", count).IsError());
+    ASSERT_FALSE(count->Open(false).IsError());
+    const Result r = count->Fetch();
+    EXPECT_EQ(r.code, 0) << r.message;
+    EXPECT_EQ(count->GetInt(0), 4) << "the read sees the other process's commit";
+    EXPECT_TRUE(ended(child));
+}
+
 // Each kind of engine call can be made to fail, once, at the call asked for; a failed commit undoes the work.
 TEST_F(SqliteEngine, AnInjectedFaultFailsTheCallAskedForOnly) {
     auto c = Open();

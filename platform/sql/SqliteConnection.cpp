@@ -59,6 +59,23 @@ std::string Upper(std::string_view s) {
     return out;
 }
 
+// Readers hold no lock a user should meet: a plain read and a commit wait this long for the file lock that another
+// process takes for a moment (a reader's statement in progress, a writer's commit) before they fail. Taking the
+// write lock (a change, a locking read) still fails at once when another connection holds it.
+constexpr int kMomentaryLockWaitMs = 5000;
+
+// Lets the engine wait for a momentary file lock during one call.
+class MomentaryLockWait {
+public:
+    explicit MomentaryLockWait(sqlite3* db) : db_(db) { sqlite3_busy_timeout(db_, kMomentaryLockWaitMs); }
+    ~MomentaryLockWait() { sqlite3_busy_timeout(db_, 0); }
+    MomentaryLockWait(const MomentaryLockWait&) = delete;
+    MomentaryLockWait& operator=(const MomentaryLockWait&) = delete;
+
+private:
+    sqlite3* db_;
+};
+
 // The column's kind from its declared type ("VARCHAR(20)", "DOUBLE PRECISION", "DECIMAL(10,2)", "TIMESTAMP").
 ColumnDesc Describe(const char* name, const char* declared) {
     ColumnDesc d;
@@ -226,7 +243,11 @@ public:
         }
         std::string_view sql = text;
         sqlite3_stmt* stmt = nullptr;
-        int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
+        int rc;
+        {
+            MomentaryLockWait wait(db_);  // the schema is read under the read lock
+            rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
+        }
         if (rc != SQLITE_OK) return Error(rc);
         if (!stmt) return {code::kSyntax, "Syntax error: empty statement"};
         Prepared prepared;
@@ -284,6 +305,7 @@ public:
         ForgetStatements();  // a script may change the schema
         std::string text = Dialect(EngineKind::SQLite).DateLiterals(sql, DateKinds());
         char* message = nullptr;
+        MomentaryLockWait wait(db_);
         int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &message);
         Result result = rc == SQLITE_OK ? Result{} : SqliteResult(sqlite3_extended_errcode(db_), message);
         sqlite3_free(message);
@@ -296,6 +318,8 @@ public:
             End("ROLLBACK");
             return *fault;
         }
+        // Another process's reader keeps the file from being written out; its statement ends soon.
+        MomentaryLockWait wait(db_);
         return End("COMMIT");
     }
     Result Rollback() override { return End("ROLLBACK"); }
@@ -426,7 +450,12 @@ Result SqliteStatement::Execute() {
     sqlite3* db = connection_.Handle();
     sqlite3_int64 before = sqlite3_total_changes64(db);
     int rc;
-    while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
+    {
+        // The write lock is taken above or fails at once; here a read, or a change that spills to the file, may
+        // meet another process's momentary lock.
+        MomentaryLockWait wait(db);
+        while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
+        }
     }
     Result result = rc == SQLITE_DONE ? Result{} : connection_.Error(rc);
     sqlite3_reset(stmt_);
@@ -456,7 +485,13 @@ Result SqliteStatement::Fetch() {
             if (r.IsError()) return r;
         }
     }
-    int rc = sqlite3_step(stmt_);
+    int rc;
+    if (!stepped_) {
+        MomentaryLockWait wait(connection_.Handle());  // the first step takes the read lock
+        rc = sqlite3_step(stmt_);
+    } else {
+        rc = sqlite3_step(stmt_);
+    }
     Result r;
     if (rc == SQLITE_DONE) {
         r = {code::kNotFound, "Row not found"};
@@ -574,7 +609,10 @@ std::unique_ptr<Connection> OpenSqlite(const ConnectParams& params, Result& resu
     sqlite3_extended_result_codes(db, 1);
     // Foreign keys cascade a trip's delete and renumbering to its legs and stops; checking the file's header
     // here reports a file that is no database at once.
-    rc = sqlite3_exec(db, "PRAGMA foreign_keys = ON; PRAGMA schema_version", nullptr, nullptr, nullptr);
+    {
+        MomentaryLockWait wait(db);  // the header is read under the read lock
+        rc = sqlite3_exec(db, "PRAGMA foreign_keys = ON; PRAGMA schema_version", nullptr, nullptr, nullptr);
+    }
     if (rc != SQLITE_OK) {
         result = SqliteResult(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
         sqlite3_close_v2(db);
