@@ -333,6 +333,9 @@ void DV_ImportDlg::CmImport() {
             if (ask.Execute() == platform::IDOK && month >= 1 && month <= 12) {
                 DV_ImportNYT importer(*progress, path, runAllowed, app ? &context : nullptr, *format_, month, year);
                 importer.Run();
+            } else {
+                // No month, no import: it ends as cancelled, with nothing to save.
+                progress->Dispatch(DV_ProcessingDlg::kCancel);
             }
         } else if (kind_ == importkind::kCustomMileage) {
             DV_ImportMIL importer(*progress, path, runAllowed, app ? &context : nullptr, *format_);
