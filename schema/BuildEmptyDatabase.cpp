@@ -1,7 +1,8 @@
 // Builds the empty databases that ship with the program: a new SQLite file with the schema and its rows, the main
 // database ("EMPTY.CDB") or, with "archive", the archive database ("EMPTY_AR.CDB"). With --server it loads the same
 // schema and rows into an office's database on a PostgreSQL server instead, creating the database when the server
-// has none of that name; a database that holds the program's tables already is left alone.
+// has none of that name (ordering texts byte by byte, as the local database does); a database that holds the
+// program's tables already is left alone.
 // Usage: schema_build_db <output file> <schema folder> <product version> [archive]
 //        schema_build_db --server <host[:port]> <database> <user> <schema folder> <product version>
 // The server's password comes from libpq's own sources (PGPASSWORD, ~/.pgpass or the file PGPASSFILE names).
@@ -40,6 +41,16 @@ bool PlainName(std::string_view name) {
     return true;
 }
 
+// The statement that makes the office's database. It compares and orders texts byte by byte, as the local database
+// does, whatever the server's own default (often a language's collation, which puts "a1" before "B2" and so would
+// list units, trips and report lines in another order than a local database holding the same rows); its texts are
+// UTF-8, whose characters the program counts. Servers from version 15 on may default to ICU, so the provider is
+// named there.
+std::string CreateDatabase(std::string_view database, int serverVersion) {
+    return "create database " + std::string(database) + " template template0 encoding 'UTF8'" +
+           (serverVersion >= 150000 ? " locale_provider libc" : "") + " lc_collate 'C' lc_ctype 'C'";
+}
+
 int BuildOnServer(char** argv) {
     const std::string_view address = argv[2], database = argv[3], user = argv[4];
     if (!PlainName(database)) {
@@ -60,7 +71,7 @@ int BuildOnServer(char** argv) {
         if (PQstatus(server) != CONNECTION_OK) {
             problem = PQerrorMessage(server);
         } else {
-            PGresult* created = PQexec(server, ("create database " + std::string(database)).c_str());
+            PGresult* created = PQexec(server, CreateDatabase(database, PQserverVersion(server)).c_str());
             if (PQresultStatus(created) != PGRES_COMMAND_OK) problem = PQresultErrorMessage(created);
             PQclear(created);
         }
