@@ -121,13 +121,14 @@ std::vector<MainWinMDIChild*> MainWinMDIClient::OpenReportWindows(std::vector<st
     chain->selectionCode = selectionCode;
     std::vector<MainWinMDIChild*> children;
     for (auto& part : parts) {
-        auto* win = new RPT_Win(nullptr, part.release(), QString::fromStdString(title));
+        // The window fills itself as it is made, inside the client: a long report's progress box holds the main
+        // window meanwhile. It is not filled again here.
+        auto* win = new RPT_Win(area_, part.release(), QString::fromStdString(title));
         auto* child = new MainWinMDIChild(area_, title, win); // owns the report from here on
         child->SetHintBar(hintBar_);
         child->SetChain(chain);
         chain->parts.emplace_back(win);
         child->CreateOrRaise();
-        win->Fill();
         child->FitToContent();
         children.push_back(child);
     }

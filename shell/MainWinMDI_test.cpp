@@ -18,11 +18,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPrinter>
+#include <QProgressDialog>
 
 #include <unistd.h>
 
@@ -487,6 +490,29 @@ TEST_F(MainWinMDITest, PrintSetupOfAReportWindowOpensThePageSetUpAndKeepsItsOrie
     client.CmPrintSetup();
     EXPECT_EQ(RPT_Win::GetLandscape(), 1);
     RPT_Win::SetLandscape(0);
+}
+
+// A report long enough for a progress box is filled once, as its window is made inside the main window: its
+// progress box then belongs to the main window (which it holds while the rows go in), and the rows are not put in a
+// second time.
+TEST_F(MainWinMDITest, AReportWindowIsFilledOnceWithItsProgressBoxOverTheMainWindow) {
+    struct ProgressBoxes : QObject {
+        std::vector<QWidget*> owners;  // the window over which each progress box was made
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::WindowTitleChange)
+                if (auto* box = qobject_cast<QProgressDialog*>(watched))
+                    owners.push_back(box->parentWidget() ? box->parentWidget()->window() : nullptr);
+            return false;
+        }
+    } boxesMade;
+    QCoreApplication::instance()->installEventFilter(&boxesMade);
+    std::vector<std::unique_ptr<RPT_RptWFtrs>> parts;
+    parts.push_back(rpt_test::MakeReport(*styles, 1, 20000));
+    const auto children = client.OpenReportWindows(std::move(parts), "Long report");
+    QCoreApplication::instance()->removeEventFilter(&boxesMade);
+    ASSERT_EQ(children.size(), 1u);
+    ASSERT_EQ(boxesMade.owners.size(), 1u);
+    EXPECT_EQ(boxesMade.owners[0], area.window());
 }
 
 } // namespace
