@@ -4,11 +4,18 @@
 #include "shell/DV_Application.h"
 #include "shell/DV_MainMenu.h"
 #include "shell/DV_MainWindow.h"
+#include "shell/MainWinMDIClient.h"
 
 DV_CommandModule ImportCommandModule() {
     return [](DV_Application& app, DV_MainWindow& window, MainWinMDIClient& client) -> std::shared_ptr<void> {
         window.Commands().Add(
-            cm::kImport, [&window, &client] { ExecuteImportDlg(&window, &client); },
+            cm::kImport,
+            [&window, &client] {
+                ExecuteImportDlg(&window, &client);
+                // The dialog's imports and formats committed or rolled back what the trip sheets held, and an
+                // import may have changed their trips (a unit's fleet, legs, fuel purchases).
+                client.ShowTripsAgain();
+            },
             [&app](platform::CommandState& s) { s.enabled = app.CommandsEnabled(); });
         return nullptr;
     };

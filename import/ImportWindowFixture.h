@@ -44,6 +44,7 @@
 #include "shell/DV_MainMenu.h"
 #include "shell/DV_MainWindow.h"
 #include "shell/DV_QtAppWindows.h"
+#include "shell/DV_TripSheetCommands.h"
 #include "testsupport/TestDatabase.h"
 
 namespace importwindow {
@@ -96,6 +97,13 @@ inline std::string ReadFile(const fs::path& path) {
     return text.str();
 }
 
+// The shipped samples as a new user imports them: units 101 and 102.
+inline fs::path ShippedSample(const fs::path& folder, const std::string& name) {
+    const fs::path copy = folder / name;
+    fs::copy_file(fs::path(DERVAPP_FOLDER) / "imports" / name, copy, fs::copy_options::overwrite_existing);
+    return copy;
+}
+
 // What the user does at the progress dialog's waits: the decision, then "OK" (after "Show Log").
 struct Decisions {
     int decision = DV_ProcessingDlg::kSaveAndRun;
@@ -123,8 +131,10 @@ protected:
             std::ofstream(file) << "";
         }
         std::ofstream(folder / "dervapp.ini") << "[DataBase]\nName=" << file
-                                              << "\n[Tax Forms]\nPath=f\n[Trip Sheets]\nPath=s\n[Trakvel]\nPresent=Y\n";
+                                              << "\n[Tax Forms]\nPath=f\n[Trip Sheets]\nPath=" << tripSheets_
+                                              << "\n[Trakvel]\nPresent=Y\n";
         windows_.AddCommandModule(ImportCommandModule());
+        if (tripSheets_ != "s") windows_.AddCommandModule(DV_TripSheetCommands());
         search_.currentFolder = folder.string();
         app_ = std::make_unique<DV_Application>(search_, services_);
         app_->SetUpMainWindow();
@@ -161,15 +171,22 @@ protected:
         return path;
     }
 
-    // Tools > Import Data...: the kind (multi-stop trips unless told), the file, Import, then Close.
+    // Tools > Import Data...: the kind (multi-stop trips unless told), the format (the kind's first unless told),
+    // the file, Import, then Close.
     // `then`: what the user does in a dialog the import asks (the month of a toll file).
     void ImportThroughTheMenu(const fs::path& file, bool toolBar = false, int kind = 1,
-                              platform::ScriptedModals::DialogAction then = {}) {
+                              platform::ScriptedModals::DialogAction then = {}, const std::string& format = {}) {
         platform::ScriptedModals modals;
         modals.OnDialog([&](QDialog& d) {
             auto& dialog = dynamic_cast<DV_ImportDlg&>(d);
             dialog.ControlAs<QComboBox>(DV_ImportDlg::kKinds)->setCurrentIndex(kind);
             EXPECT_EQ(dialog.Kind(), kind);
+            if (!format.empty()) {
+                auto* formats = dialog.ControlAs<QComboBox>(DV_ImportDlg::kFormats);
+                const int at = formats->findText(QString::fromStdString(format));
+                ASSERT_GE(at, 0) << format;
+                formats->setCurrentIndex(at);
+            }
             dialog.ControlAs<QLineEdit>(DV_ImportDlg::kFile)->setText(QString::fromStdString(file.string()));
             EXPECT_TRUE(dialog.ImportEnabled());
             dialog.Dispatch(DV_ImportDlg::kImport);
@@ -217,6 +234,7 @@ protected:
 
     std::string HistoryFile() const { return app_->ImportHistoryFile(); }
 
+    std::string tripSheets_ = "s";  // the trip sheets' templates folder ("s": none, and no trip sheets)
     DV_GeneralDatabase database_;
     QuickWindows windows_;
     DV_AppServices services_{&database_, &windows_, DERVAPP_FOLDER, "16.3"};

@@ -172,13 +172,6 @@ TEST_P(ImportWindowTest, FuelPurchasesJoinANamedTripThatStoodBeforeOrMakeAPrefix
     EXPECT_NE(history.rfind("The above importing process added 200.0 gallons to the database. "), std::string::npos);
 }
 
-// The shipped samples as a new user imports them: units 101 and 102.
-fs::path ShippedSample(const fs::path& folder, const std::string& name) {
-    const fs::path copy = folder / name;
-    fs::copy_file(fs::path(DERVAPP_FOLDER) / "imports" / name, copy, fs::copy_options::overwrite_existing);
-    return copy;
-}
-
 TEST_P(ImportWindowTest, StateMileageAndOriginDestinationSamplesFromTheMainWindow) {
     Exec("insert into Units (ID, ActiveUnit) values ('101', 'Y')");
     Exec("insert into Units (ID, ActiveUnit) values ('102', 'Y')");

@@ -12,9 +12,6 @@
 #include "shell/DV_Application.h"
 #include "shell/DV_MainMenu.h"
 #include "shell/DV_MainWindow.h"
-#include "shell/DV_TripSheetID.h"
-#include "shell/DV_TripSheetLayout.h"
-#include "shell/MainWinMDIChild.h"
 #include "shell/MainWinMDIClient.h"
 #include "foundation/db/DB_Record.h"
 
@@ -36,15 +33,6 @@ std::string TripSheetEntry() {
     return value;
 }
 
-// The open trip sheets show their trips' fleets again, as their unit's history names them now. A fleet renamed in
-// the fleet dialog is renamed in every stored trip too: a sheet that kept the old name would write it back over
-// the new one at its next save, naming a fleet that no longer exists.
-void ShowTripSheetFleetsAgain(MainWinMDIClient& client) {
-    for (MainWinMDIChild* child : client.TripSheetChildren())
-        if (DV_TripSheetID* header = child->GetTripSheetLayout()->GetHeaderPane())
-            header->Show();
-}
-
 } // namespace
 
 DV_CommandModule RefDataCommandModule() {
@@ -57,7 +45,9 @@ DV_CommandModule RefDataCommandModule() {
         }, enabled);
         table.Add(cm::kFleets, [&window, &client] {
             RunDialog<DV_FleetDlg>(window);
-            ShowTripSheetFleetsAgain(client);
+            // A fleet renamed here is renamed in every stored trip too: a trip sheet that kept the old name would
+            // write it back over the new one at its next save, naming a fleet that no longer exists.
+            client.ShowTripsAgain();
         }, enabled);
         table.Add(cm::kJurisdictions, [&window] { RunDialog<DV_JurisdictionsDlg>(window); }, enabled);
         table.Add(cm::kTrailers, [&window] { RunDialog<DV_TrailInfoDlg>(window); }, enabled);

@@ -100,6 +100,17 @@ bool DV_FuelAndStopsSheet::SaveAndReload() {
     return true;
 }
 
+void DV_FuelAndStopsSheet::ShowStopsAgain() {
+    if (pane_->IsModified() || !pane_->GetBook())
+        return;
+    if (pane_->LoadStops(tripNumber_))
+        return;
+    // Part of the stops is no list to save: the window goes (the failed read was told).
+    closing_ = true;
+    if (!close())
+        closing_ = false;
+}
+
 void DV_FuelAndStopsSheet::CmClose() {
     pane_->CommitEdit();
     if (!SaveAndReload())

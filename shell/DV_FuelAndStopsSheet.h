@@ -28,6 +28,11 @@ public:
     DV_StopSheet* StopSheet() const { return pane_; }
     const std::string& TripNumber() const { return tripNumber_; }
 
+    // Other work of the program (an import) may have stored stops of the trip since they were loaded: stops not
+    // changed here are loaded again, so that the next save does not replace the trip's stops by an older list. A
+    // window whose stops can no longer be read closes without saving.
+    void ShowStopsAgain();
+
     void CmClose();
     void CmCancel();
     bool CanClose() override;

@@ -419,6 +419,24 @@ void DV_TripSheetID::LoadTrip(std::string tripId, int direction, const std::stri
     SaveTrip(true, false);
 }
 
+void DV_TripSheetID::ShowTripAgain() {
+    if (readOnly_ || !GetBook())
+        return;
+    if (untouchedScratch_) {
+        Show(); // stored nowhere and held by nobody
+        return;
+    }
+    const std::string number = GetTripNumber();
+    const bool stored = TripNumberExists(number);
+    if (stored && !record_.IsModified() && !(legs_ && legs_->IsModified()))
+        return LoadTrip(number, 0);
+    // A fleet the sheet had read would be written back over the one the work stored.
+    Show();
+    record_.SetFound(stored);
+    record_.SetModified(true);
+    SaveTrip(false, false);
+}
+
 void DV_TripSheetID::ShowNoTrip() {
     readOnly_ = true;
     record_.DefaultRecord();

@@ -59,6 +59,10 @@ public:
     bool RaiseTripSheet();
     // Saves and reloads every open trip sheet with the legs template SystemSettings.TSDistOrOdom asks for now.
     void ReloadTripSheets();
+    // After work outside the trip sheets (a dialog, an import) that committed or rolled back the connection's
+    // transaction and may have changed stored trips: every open trip sheet shows its trip again and holds it
+    // (DV_TripSheetID::ShowTripAgain), and every stops window without unsaved changes loads its stops again.
+    void ShowTripsAgain();
     std::vector<MainWinMDIChild*> TripSheetChildren() const;
     // The trip details list of a trip sheet (owner: its layout) with the trips under the options, sorted by trip
     // ID; null when the template cannot be loaded. tripCount sizes the list's sheet.

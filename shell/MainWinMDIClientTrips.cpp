@@ -6,6 +6,7 @@
 #include "foundation/ui/TipControlBar.h"
 #include "platform/window/MenuResources.h"
 #include "resources/StringTable.h"
+#include "shell/DV_FuelAndStopsSheet.h"
 #include "shell/DV_TripSheetBody.h"
 #include "shell/DV_TripSheetID.h"
 #include "shell/DV_TripSheetLayout.h"
@@ -124,6 +125,15 @@ void MainWinMDIClient::ReloadTripSheets() {
         layout->LoadLegsTemplate(tsDistOrOdom);
         layout->LoadHeaderTemplate(number);
     }
+}
+
+void MainWinMDIClient::ShowTripsAgain() {
+    for (MainWinMDIChild* child : TripSheetChildren())
+        if (DV_TripSheetID* header = child->GetTripSheetLayout()->GetHeaderPane())
+            header->ShowTripAgain();
+    for (QMdiSubWindow* sub : area_->subWindowList())
+        if (auto* stops = dynamic_cast<DV_FuelAndStopsSheet*>(sub))
+            stops->ShowStopsAgain();
 }
 
 void MainWinMDIClient::SaveTripSheet(MainWinMDIChild& child) {
