@@ -136,7 +136,12 @@ std::string ReadProfile(const std::string& path, const std::string& section, con
     std::ifstream in(path);
     std::string line;
     bool inSection = false;
+    bool first = true;
     while (std::getline(in, line)) {
+        // The UTF-8 mark some editors put before the first line does not hide the first section.
+        if (first && line.rfind("\xEF\xBB\xBF", 0) == 0)
+            line.erase(0, 3);
+        first = false;
         const std::string t = Trim(line);
         if (t.empty() || t[0] == ';')
             continue;

@@ -106,6 +106,10 @@ int DV_Import<R, S>::Import() {
     WriteSummary(report);
     statusObject_->SaveTrip();
     report.close();
+    // Opened but cut short (the disk filled): the user must not take what is there for the whole report.
+    if (report.fail()) {
+        ShowError("The import report '%s' could not be written.", reportPath_);
+    }
     if (history_.is_open()) {
         if (isFuel) {
             WriteHistoryGallons(total);
@@ -298,8 +302,16 @@ bool DV_Import<R, S>::OpenHistory() {
 
 template <class R, class S>
 void DV_Import<R, S>::WriteHistoryLine(const std::string& text) {
+    if (!history_.is_open()) {
+        return;
+    }
     history_ << text << "\n";
     history_.flush();
+    if (history_.fail()) {
+        // Told once: the history is closed, so that no later line is tried.
+        history_.close();
+        ShowError("The import history '%s' could not be written.", context_->historyFile);
+    }
 }
 
 template <class R, class S>

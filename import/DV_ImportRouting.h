@@ -77,7 +77,7 @@ inline bool AddFormattedMatch(DV_TKVServer& server, std::int32_t trip, const std
 template <class R, class S>
 int DV_Import<R, S>::RunTrips() {
     std::ofstream report;
-    OpenReport(report, std::ios::app, true);
+    const bool reportOpened = OpenReport(report, std::ios::app, true);
     {
         DB_Query count("TempTripFuel", "COUNT(*)");
         if (!count.RunSelect()) {
@@ -301,7 +301,10 @@ int DV_Import<R, S>::RunTrips() {
         }
     }
     stops.CloseTable();
-    report.flush();  // the odometer update may add lines of its own
+    report.close();  // the odometer update may add lines of its own
+    if (reportOpened && report.fail()) {
+        ShowError("The import report '%s' could not be written.", reportPath_);
+    }
     UpdateOdometers(1);
     if (context_ && !context_->historyFile.empty() && OpenHistory()) {
         WriteHistoryMiles(total);

@@ -103,6 +103,61 @@ TEST_P(ImportFilesUnwritableTest, AReportOrHistoryThatCannotBeAppendedWhileRouti
     EXPECT_EQ(BoxesNaming(context.historyFile).size(), 1u);
 }
 
+// A report (of a bad line) and a history that open but fill the disk as they are written (both lead to /dev/full):
+// each is told once, and what the good lines hold is stored all the same.
+TEST_P(ImportFilesUnwritableTest, AReportOrHistoryCutShortByAFullDiskIsTold) {
+    ImportFormat format("Default", 7);
+    for (int i = 0; i < format.FieldCount(); ++i)
+        format.Fields[static_cast<size_t>(i)].ColumnNumber = static_cast<short>(i + 1);
+    format.CommaSeparated = true;
+    const fs::path file = importtest::WriteLines(Database().Folder() / "full.tra",
+                                                 {"F1,Acme,2019,N,S1,1,Flatbed,2020,P1,1",
+                                                  "F2,Acme,2019,N,S2,1,Flatbed,2020,P2,1",
+                                                  "F3,Acme,2019,N,S3,12a,Flatbed,2020,P3,1"}); // reported
+    const fs::path report = Database().Folder() / "full.log";
+    fs::create_symlink("/dev/full", report);
+    ImportContext context;
+    context.historyFile = "/dev/full";
+    ScriptedProgress progress;
+    {
+        DV_ImportTrailer importer(progress, file.string(), false, &context, format);
+        EXPECT_EQ(importer.Run(), 1);
+        EXPECT_EQ(importer.GoodCount(), 2);
+        EXPECT_EQ(importer.BadCount(), 1);
+    }
+    EXPECT_EQ(DBCountRows("Trailers", "Number in ('F1', 'F2')"), 2) << "saved all the same";
+    const auto reportTold = BoxesNaming(report.string());
+    ASSERT_EQ(reportTold.size(), 1u);
+    EXPECT_NE(reportTold[0].find("could not be written"), std::string::npos) << reportTold[0];
+    const auto historyTold = BoxesNaming("'/dev/full'");
+    ASSERT_EQ(historyTold.size(), 1u) << "told once, not per line";
+    EXPECT_NE(historyTold[0].find("could not be written"), std::string::npos) << historyTold[0];
+}
+
+// The routing's lines (the place not found) that fill the disk as they are appended to the report are told too,
+// and the routed trip's legs are written.
+TEST_P(ImportFilesUnwritableTest, ARoutingReportCutShortByAFullDiskIsToldAndTheLegsAreWritten) {
+    DV_TKVServer server(0, "");
+    fakeroute::Install(server);
+    ImportContext context = RoutedContext(server);
+    const ImportFormat format = StopsFormat();
+    const fs::path file = importtest::WriteLines(
+        Database().Folder() / "cut.trp", {"C1,U1,Boston,MA,03/05/2026,0700AM", "C1,U1,Hartford,CT,03/05/2026,1200PM",
+                                          "C2,U1,Boston,MA,03/06/2026,0700AM", "C2,U1,Nowhere,CT,03/06/2026,1200PM"});
+    ScriptedProgress progress;
+    progress.decision = 1;
+    DV_ImportMStop importer(progress, file.string(), true, &context, format);
+    ASSERT_EQ(importer.Import(), 2);
+    const fs::path report = Database().Folder() / "cut.log";
+    ASSERT_TRUE(fs::remove(report));
+    fs::create_symlink("/dev/full", report);
+    boxes.Clear();
+    EXPECT_EQ(importer.RunTrips(), 1);
+    gDatabase.CommitWork();
+    EXPECT_EQ(DBCountRows("TripLegs", "TripNumber = 'C1'"), 3) << "the scripted report's MA (free, toll) and CT";
+    EXPECT_EQ(BoxesNaming(report.string()).size(), 1u);
+}
+
 // A data file named as its own report ("yard.log") is read, not emptied: the report is not written over it, the
 // user is told, and the routing's lines are not appended to it either.
 TEST_P(ImportFilesUnwritableTest, AFileNamedAsItsReportIsImportedAndLeftAsItWas) {

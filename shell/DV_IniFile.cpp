@@ -105,6 +105,11 @@ DV_IniFile DV_IniFile::FromText(std::string_view text, const std::string& path)
 {
     DV_IniFile ini;
     ini.path_ = path;
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        ini.byteOrderMark_ = true;
+        text.remove_prefix(kByteOrderMark.size());
+    }
     if (text.find("\r\n") != npos) {
         ini.eol_ = "\r\n";
     }
@@ -206,7 +211,7 @@ void DV_IniFile::Set(std::string_view section, std::string_view key, std::string
 
 std::string DV_IniFile::Text() const
 {
-    std::string text;
+    std::string text = byteOrderMark_ ? "\xEF\xBB\xBF" : "";
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         text += lines_[i].text;
         if (i + 1 < lines_.size() || finalEol_) {

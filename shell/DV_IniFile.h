@@ -9,7 +9,8 @@
 // Holds the lines of one settings file. Section and key names are compared without regard to case, the first
 // matching section and key win, and values are trimmed of surrounding blanks (and one pair of enclosing quotes).
 // Writing a key changes only that key's line, or adds the line (and its section) when missing, so comments,
-// blank lines, the order of keys and the file's line endings survive a rewrite.
+// blank lines, the order of keys and the file's line endings survive a rewrite. A UTF-8 byte-order mark before the
+// first line is not part of it (the first section is found behind it) and is written back.
 class DV_IniFile {
 public:
     DV_IniFile() = default;
@@ -53,4 +54,5 @@ private:
     std::string eol_ = "\n";
     bool finalEol_ = true;
     bool unread_ = false; // the file exists but could not be read whole
+    bool byteOrderMark_ = false; // the file begins with the UTF-8 mark that some editors write; kept on rewrite
 };

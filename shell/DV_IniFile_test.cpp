@@ -69,6 +69,24 @@ TEST(DV_IniFile, KeepsWindowsLineEndingsAndMissingFinalNewline)
     EXPECT_EQ(ini.Text(), "[States]\r\ncheckStates=N\r\n\r\n[ManualMPG]\r\nuseManual=Y\r\n");
 }
 
+// A settings file saved by an editor that marks UTF-8 files: the first section is read behind the mark, and a
+// rewrite keeps the mark and changes only the key set.
+TEST(DV_IniFile, AByteOrderMarkHidesNoSectionAndIsKept)
+{
+    shelltest::TempFolder folder;
+    const std::string mark = "\xEF\xBB\xBF";
+    const auto path =
+        folder.Write("dervapp.ini", mark + "[DataBase]\r\nName=/data/dervane.db\r\n[States]\r\ncheckStates=Y\r\n");
+    auto ini = DV_IniFile::Load(path);
+    EXPECT_EQ(ini.Get("DataBase", "Name"), "/data/dervane.db");
+    ini.Set("DataBase", "Logging", "1");
+    ASSERT_TRUE(ini.Save());
+    EXPECT_EQ(shelltest::ReadFile(path),
+              mark + "[DataBase]\r\nName=/data/dervane.db\r\nLogging=1\r\n[States]\r\ncheckStates=Y\r\n");
+    EXPECT_EQ(DV_IniFile::Load(path).Get("database", "logging"), "1");
+    EXPECT_EQ(DV_IniFile::FromText(mark).Text(), mark) << "a file of the mark alone";
+}
+
 TEST(DV_IniFile, SaveWritesAndReloads)
 {
     shelltest::TempFolder folder;

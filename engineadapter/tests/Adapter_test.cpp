@@ -437,6 +437,7 @@ TEST_F(Adapter, SettingsSetTheDefaultsOfEveryNewTrip) {
     } cases[] = {
         {"[Defaults]\nCalcType=PRACTICAL\n", 2, 0},
         {"[Defaults]\nCalcType=shortest\n", 2, 1},
+        {"\xEF\xBB\xBF[Defaults]\r\nCalcType=shortest\r\n", 2, 1}, // behind an editor's UTF-8 mark
         {"[Defaults]\nCalcType=truck\n", 2, 0},
         {"[Defaults]\nCalcTypeEx=avoidtoll|national\n", 12, 0x1},
         {"[Defaults]\nCalcTypeEx=practical|avoidtoll\n", 12, 0x101},

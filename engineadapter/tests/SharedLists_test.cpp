@@ -2,6 +2,8 @@
 // avoid/favor link-set files (a file, or the folder that holds "Avoid.dat"), the links of a run route written to
 // every set, custom places by their names and when their list cannot be written, and the switch for "NL" in Mexico.
 #include "engineadapter/tests/LoadedAdapter.h"
+#include "testsupport/FileSizeLimit.h"
+#include "testsupport/TestFiles.h"
 
 #include <fstream>
 #include <memory>
@@ -112,9 +114,9 @@ TEST_F(SharedLists, ACustomPlaceThatCannotBeWrittenIsAFailure) {
     ASSERT_NE(route, nullptr);
     ASSERT_EQ(add(route.get(), "Joliet, IL", 0), 1);
 
-    // The alias list is written to a new file that then replaces the old one: a folder in its place stops that.
-    const fs::path blocker = root_ / "data" / "aliases.txt.new";
-    fs::create_directory(blocker);
+    // The alias list is written whole beside the old file before it replaces it: a full disk stops that.
+    const std::string kept = testsupport::ReadAll(root_ / "data" / "aliases.txt");
+    ASSERT_FALSE(kept.empty());
     struct Case {
         const char* what;
         std::int32_t result;
@@ -126,10 +128,12 @@ TEST_F(SharedLists, ACustomPlaceThatCannotBeWrittenIsAFailure) {
         {"deleting none", 0, [](AddCustomPlaceFn, DeleteCustomPlaceFn d, IRoute*) { return d(0, "Peoria, IL"); }},
         {"finding none", 0, [](AddCustomPlaceFn a, DeleteCustomPlaceFn, IRoute* r) { return a(r, "Nowhere, ZZ", 0); }},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        testsupport::FileSizeLimit full(16);
         EXPECT_EQ(c.call(add, remove, route.get()), c.result) << c.what;
+    }
+    EXPECT_EQ(testsupport::ReadAll(root_ / "data" / "aliases.txt"), kept) << "never cut short";
 
-    fs::remove(blocker);
     EXPECT_EQ(remove(0, "Peoria, IL"), 0) << "the failed addition left nothing behind";
     EXPECT_EQ(remove(0, "Joliet, IL"), 1) << "the failed deletion left the custom place";
     EXPECT_EQ(remove(0, "Joliet, IL"), 0);

@@ -59,6 +59,15 @@ TEST_F(SettingsFileTest, ReadsTextsAsTheProfileReaderDoes) {
     EXPECT_EQ(ReadProfileString(path_, "Default", "DLLPath", "", 4), "/opt");
 }
 
+TEST_F(SettingsFileTest, AByteOrderMarkBeforeTheFirstSectionHidesNothing) {
+    std::ofstream(path_) << "\xEF\xBB\xBF[Default]\r\nDLLPath=/opt/Routing/Bin\r\n[Engine]\r\nDebugLevel=3\r\n";
+    EXPECT_EQ(ReadProfileString(path_, "Default", "DLLPath", "<default>"), "/opt/Routing/Bin");
+    EXPECT_EQ(ReadProfileInt(path_, "Engine", "DebugLevel", 0), 3);
+    std::ofstream(path_) << "\xEF\xBB\xBF" "DLLPath=/outside\n[Default]\nRegion=NA\n";
+    EXPECT_EQ(ReadProfileString(path_, "Default", "DLLPath", "<default>"), "<default>") << "no section before it";
+    EXPECT_EQ(ReadProfileString(path_, "Default", "Region", ""), "NA");
+}
+
 TEST_F(SettingsFileTest, ReadsNumbersAsTheProfileReaderDoes) {
     EXPECT_EQ(ReadProfileInt(path_, "Engine", "DebugLevel", 0), 12);
     EXPECT_EQ(ReadProfileInt(path_, "Engine", "ShowEngine", 7), 0) << "not a number reads as 0";

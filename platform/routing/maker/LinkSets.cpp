@@ -62,10 +62,10 @@ bool ReadSet(LinkSet& s) {
 }
 
 bool WriteSet(const LinkSet& s) {
-    std::ofstream out(PathOf(s), std::ios::trunc);
+    std::ostringstream out;
     for (const auto& [key, kind] : s.links)
         out << key.first << '\t' << key.second << '\t' << kind << '\n';
-    return static_cast<bool>(out);
+    return WriteWholeFile(PathOf(s), out.str());
 }
 
 class Preferences final : public routing::ILinkPreferences {
@@ -255,14 +255,15 @@ QUORV_EXTERN_C int AF_LinkSetWriteAll(const char* dir, const char* indexFile) {
         folder = dir;
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
-        std::ofstream out(folder + "/" + indexFile, std::ios::trunc);
-        bool ok = static_cast<bool>(out);
+        std::ostringstream index;
+        bool ok = true;
         for (size_t i = 1; i < sets.size(); ++i) {
             const LinkSet& s = sets[i];
-            out << s.name << '\t' << s.region << '\t' << s.file << '\t' << (s.active ? 1 : 0) << '\n';
+            index << s.name << '\t' << s.region << '\t' << s.file << '\t' << (s.active ? 1 : 0) << '\n';
             ok = WriteSet(s) && ok;
         }
-        return ok && out ? 1 : 0;
+        // The index last, so that it never names a set whose file was not written.
+        return ok && WriteWholeFile(folder + "/" + indexFile, index.str()) ? 1 : 0;
     });
 }
 

@@ -1,5 +1,6 @@
 #include "platform/routing/maker/MakerCore.h"
 
+#include "platform/os/ReplacingFile.h"
 #include "platform/routing/LatLongText.h"
 #include "platform/routing/PolygonIndex.h"
 
@@ -358,6 +359,11 @@ std::string DataFolderName() {
 }
 } // namespace
 
+bool WriteWholeFile(const std::string& path, const std::string& text) {
+    std::string error;
+    return platform::os::WriteFileReplacing(path, text, error);
+}
+
 std::string DataFolder() {
     std::string folder = DataFolderName();
     std::error_code ec;
@@ -399,21 +405,13 @@ bool SetConfigValue(const std::string& section, const std::string& key, const st
         s->second.emplace_back(key, value);
     else
         k->second = value;
-    const std::string path = ConfigPath();
-    const std::string temp = path + ".new";
-    {
-        std::ofstream out(temp, std::ios::trunc);
-        for (const auto& [sec, keys] : ini) {
-            out << '[' << sec << "]\n";
-            for (const auto& [kk, vv] : keys)
-                out << kk << '=' << vv << '\n';
-        }
-        if (!out)
-            return false;
+    std::ostringstream out;
+    for (const auto& [sec, keys] : ini) {
+        out << '[' << sec << "]\n";
+        for (const auto& [kk, vv] : keys)
+            out << kk << '=' << vv << '\n';
     }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    return !ec;
+    return WriteWholeFile(ConfigPath(), out.str());
 }
 
 namespace {
@@ -517,25 +515,18 @@ std::vector<Alias> Aliases() {
 bool SaveAliases(const std::vector<Alias>& aliases) {
     std::lock_guard hold(StoreMutex());
     const std::string path = AliasPath(true);
-    const std::string temp = path + ".new";
-    {
-        std::ofstream out(temp, std::ios::trunc);
-        out << "# Place aliases: name, address, city, state, county, postal code, longitude, latitude, kind\n";
-        auto clean = [](std::string s) {
-            std::replace(s.begin(), s.end(), '\t', ' ');
-            std::replace(s.begin(), s.end(), '\n', ' ');
-            return s;
-        };
-        for (const Alias& a : aliases)
-            out << clean(a.name) << '\t' << clean(a.address) << '\t' << clean(a.city) << '\t' << clean(a.state) << '\t'
-                << clean(a.county) << '\t' << clean(a.postalCode) << '\t' << a.longitude << '\t' << a.latitude << '\t'
-                << a.kind << '\n';
-        if (!out)
-            return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    return !ec;
+    std::ostringstream out;
+    out << "# Place aliases: name, address, city, state, county, postal code, longitude, latitude, kind\n";
+    auto clean = [](std::string s) {
+        std::replace(s.begin(), s.end(), '\t', ' ');
+        std::replace(s.begin(), s.end(), '\n', ' ');
+        return s;
+    };
+    for (const Alias& a : aliases)
+        out << clean(a.name) << '\t' << clean(a.address) << '\t' << clean(a.city) << '\t' << clean(a.state) << '\t'
+            << clean(a.county) << '\t' << clean(a.postalCode) << '\t' << a.longitude << '\t' << a.latitude << '\t'
+            << a.kind << '\n';
+    return WriteWholeFile(path, out.str());
 }
 
 std::optional<Alias> FindAlias(std::string_view name) {

@@ -50,6 +50,10 @@ QUORV_CORE std::string DisplayName(const QuorvStopInfo& stop);
 // A text put into an XML element or attribute: &, <, > and " as entities.
 QUORV_CORE std::string XmlEscaped(std::string_view text);
 
+// Replaces the file at `path` with `text` whole or not at all: written beside it, flushed and renamed over it.
+// False when a step fails (a full disk, a folder that cannot be written), the old file then as it was.
+QUORV_CORE bool WriteWholeFile(const std::string& path, const std::string& text);
+
 // Folder of the libraries' data (configuration, aliases, link sets): $QUORV_DATA_DIR, else "quorv-data" beside
 // the libraries. Made when missing.
 QUORV_CORE std::string DataFolder();

@@ -53,10 +53,10 @@ QUORV_EXTERN_C int Trip_CacheSave(const char* file) {
         return -1;
     return quorv::Guard(-1, [&] {
         std::lock_guard hold(mutex);
-        std::ofstream out(file, std::ios::trunc);
+        std::ostringstream out;
         for (const auto& [key, distance] : cache)
             out << std::get<0>(key) << '\t' << std::get<1>(key) << '\t' << std::get<2>(key) << '\t' << distance << '\n';
-        return out ? static_cast<int>(cache.size()) : -1;
+        return quorv::WriteWholeFile(file, out.str()) ? static_cast<int>(cache.size()) : -1;
     });
 }
 

@@ -6,6 +6,8 @@
 #include "platform/routing/maker/quorv_poi.h"
 #include "platform/routing/maker/quorv_region.h"
 #include "platform/routing/maker/quorv_trip.h"
+#include "testsupport/FileSizeLimit.h"
+#include "testsupport/TestFiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -400,6 +402,60 @@ TEST_F(MakerLibraries, LinkSetsAliasesAndSettingsSurviveTheirFiles) {
     EXPECT_GT(Config_GetDirPath("LRSaveDir", path, sizeof path, 1), 0);
     EXPECT_TRUE(std::filesystem::is_directory(path));
     EXPECT_EQ(Config_GetDirPath("LRSaveDir", path, 3, 1), -1); // does not fit
+}
+
+// A link set, its index, the trip cache, the aliases and the configuration store that cannot be written whole (the
+// disk fills) answer a failure and keep the files they had: none is cut short, and no temporary file is left.
+TEST_F(MakerLibraries, FilesThatCannotBeWrittenWholeFailAndKeepTheirOldContents) {
+    const std::filesystem::path dir = folder_ / "LRSave";
+    const int set = AF_LinkSetAdd("FullDisk");
+    ASSERT_GE(set, 1);
+    AF_LinkSetSetFileName(set, "AvoidFull.dat");
+    AF_LinkAdd(set, 4242, 0, 3, 1, 1, 0);
+    ASSERT_EQ(AF_LinkSetWriteAll(dir.c_str(), "afindex.dat"), 1);
+    ASSERT_EQ(Trip_PutCachedDistance("Joliet, IL", "Gary, IN", 0, 451), 1);
+    const std::string cache = (folder_ / "cache.txt").string();
+    ASSERT_GE(Trip_CacheSave(cache.c_str()), 1);
+    QuorvAliasRecord record{};
+    record.stateCode = static_cast<int16_t>(Region_Abbrev2Code("IL"));
+    record.kind = 15;
+    ASSERT_EQ(POI_InsertAlias(&record, "Acme Yard", "", "", "Joliet", "Will", "", ""), 1);
+    ASSERT_EQ(Config_SetStrVal("AddOns", "Traffic", "1"), 1);
+
+    const std::vector<std::filesystem::path> files{dir / "AvoidFull.dat", dir / "afindex.dat", cache,
+                                                   folder_ / "aliases.txt", folder_ / "quorv.ini"};
+    std::vector<std::string> before;
+    for (const auto& file : files) {
+        before.push_back(testsupport::ReadAll(file));
+        ASSERT_FALSE(before.back().empty()) << file;
+    }
+    const auto listing = [&] {
+        std::set<std::filesystem::path> names;
+        for (const auto& folder : {folder_, dir})
+            for (const auto& entry : std::filesystem::directory_iterator(folder))
+                names.insert(entry.path());
+        return names;
+    };
+    const std::set<std::filesystem::path> listed = listing();
+    // Each file gets more than it holds now, and the disk takes only a few bytes of it.
+    for (std::uint32_t link = 5000; link < 5100; ++link)
+        AF_LinkAdd(set, link, 0, 3, 1, 1, 0);
+    const int more = AF_LinkSetAdd(std::string(200, 'F').c_str()); // a longer index, and a file not there yet
+    ASSERT_GE(more, 1);
+    AF_LinkAdd(more, 6000, 0, 3, 1, 1, 0);
+    for (int i = 0; i < 100; ++i)
+        Trip_PutCachedDistance(("Origin " + std::to_string(i)).c_str(), "Gary, IN", 0, 100 + i);
+    {
+        testsupport::FileSizeLimit limit(4);
+        EXPECT_EQ(AF_LinkSetWrite(set), 0);
+        EXPECT_EQ(AF_LinkSetWriteAll(dir.c_str(), "afindex.dat"), 0);
+        EXPECT_EQ(Trip_CacheSave(cache.c_str()), -1);
+        EXPECT_EQ(POI_InsertAlias(&record, std::string(300, 'B').c_str(), "", "", "Joliet", "Will", "", ""), 0);
+        EXPECT_EQ(Config_SetStrVal("AddOns", "Vendral", std::string(300, '0').c_str()), 0);
+    }
+    for (std::size_t i = 0; i < files.size(); ++i)
+        EXPECT_EQ(testsupport::ReadAll(files[i]), before[i]) << files[i];
+    EXPECT_EQ(listing(), listed) << "no file of a new set, no temporary file";
 }
 
 TEST_F(MakerLibraries, DisplayNamesFindTheirPlace) {
