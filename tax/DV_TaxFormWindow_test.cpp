@@ -164,6 +164,21 @@ TEST(TaxFormWindowTitle, NamesJurisdictionFormBusinessYearAndFuelType) {
     }
 }
 
+// Every form the program ships names its jurisdiction once in its window's title, as the jurisdiction list names
+// it (the rate tables' "NEWFOUNDLAND" is "Newfoundland and Labrador" here).
+TEST_P(TaxFormWindowTest, EveryShippedFormsTitleNamesItsJurisdictionOnce) {
+    const std::vector<std::string> forms = Rows("TaxForms join Jurisdictions on Abbreviation = Jurisdiction",
+                                                "Name, FormName");
+    ASSERT_GE(forms.size(), 60u);
+    for (const std::string& row : forms) {
+        const std::string name = row.substr(0, row.find('|')), form = row.substr(row.find('|') + 1);
+        const std::string title = DV_TaxFormWindow::QuarterTitle(name, form, "Acme", 2026, "");
+        ASSERT_TRUE(title.starts_with(name + " ")) << title;
+        const std::string firstWord = name.substr(0, name.find(' '));
+        EXPECT_EQ(title.find(firstWord, name.size()), std::string::npos) << title;
+    }
+}
+
 TEST_P(TaxFormWindowTest, ASavedFormReadsBackIdenticalAndAFailedSaveKeepsTheOldFile) {
     auto window = FilledReturn();
     const fs::path folder = Database().Folder();

@@ -35,7 +35,7 @@ insert into TaxForms (Jurisdiction, Quarter, FormID, FormName, FuelSeparated, St
     ('NE', '1234', 'neifta01', 'Nebraska IFTA Quarterly Fuel Tax Return', 'N', 'N', 'Y', 'N', NULL, NULL, NULL),
     ('NH', '1234', 'nhifta02', 'New Hampshire IFTA Quarterly Fuel Tax Return', 'N', 'N', 'Y', 'N', NULL, NULL, NULL),
     ('NJ', '1234', 'njifta02', 'New Jersey IFTA Quarterly Fuel Tax Return', 'N', 'N', 'Y', 'N', NULL, NULL, NULL),
-    ('NL', '1234', 'nlifta01', 'Newfoundland IFTA Quarterly Fuel Tax Return', 'N', 'N', 'Y', 'N', NULL, NULL, NULL),
+    ('NL', '1234', 'nlifta01', 'Newfoundland and Labrador IFTA Quarterly Fuel Tax Return', 'N', 'N', 'Y', 'N', NULL, NULL, NULL),
     ('NM', '1234', 'nmifta01', 'New Mexico IFTA Quarterly Fuel Tax Return', 'N', 'N', 'Y', 'N', 'nmstat01', NULL, NULL),
     ('NS', '1234', 'nsifta01', 'Nova Scotia IFTA Quarterly Fuel Tax Return', 'N', 'N', 'Y', 'N', NULL, NULL, NULL),
     ('NV', '1234', 'nvifta01', 'Nevada IFTA Quarterly Fuel Tax Return', 'N', 'N', 'Y', 'N', NULL, NULL, NULL),

@@ -10,6 +10,7 @@ Each data file names its sources; data/README.md lists the files. Rates are copi
 import json
 import os
 import pathlib
+import re
 from decimal import Decimal, ROUND_HALF_UP
 
 HERE = pathlib.Path(__file__).resolve().parent
@@ -221,11 +222,20 @@ def weight_distance_rates():
                               "FuelType", "Toll", "Rate"], rows)
 
 
+def jurisdiction_names():
+    """The program's own name of each jurisdiction (schema/rows/18a_Jurisdictions.sql), which a tax form's window
+    title puts before the form's name: a form named after it is not named twice there ("Newfoundland and Labrador",
+    where the rate matrix says "NEWFOUNDLAND")."""
+    text = (ROWS / "18a_Jurisdictions.sql").read_text(encoding="utf-8")
+    return dict(re.findall(r"\('([A-Z]{2})', '([^']*)'", text))
+
+
 def tax_forms():
     members = load(IFTA_QUARTERS[-1][0])["jurisdictions"]
+    names = jurisdiction_names()
     rows = []
     for code in sorted(members):
-        name = members[code]["name"].title()
+        name = names[code]
         # Quebec's own return is the form "qcifta05", the states with a continuation page have their own layout
         # ("ifta02"); a weight-distance state's return opens its state form first.
         form = ("qcifta05" if code == "QC" else code.lower() + "ifta02" if code in CONTINUATION_LAYOUT
