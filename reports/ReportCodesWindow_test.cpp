@@ -31,6 +31,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QProcess>
 
 #include <algorithm>
 #include <fstream>
@@ -192,6 +193,19 @@ TEST_P(OdometerWindowTest, LegsInUnknownJurisdictionsAreListedAndCleanQuartersOp
                             "NU \tT1 \t2026-04-06 03:00:00 pm", "PQ \tT1 \t2026-04-06 10:00:00 am",
                             "Q \tT1 \t2026-04-06 01:00:00 pm",
                             "NF \tT3 \t2026-06-30 11:59:30 pm", "XX \tT3 \t2026-06-30 11:00:00 pm"}));
+    // Saved as a spreadsheet, the dates are the day numbers that another program reads as dates under the date
+    // column's format, not texts.
+    for (MainWinMDIChild* child : app_->GetMDIClient()->ReportChildren()) {
+        const std::string xlsx = (Database().Folder() / "ijc.xlsx").string();
+        ASSERT_EQ(child->GetRptWin()->Export(xlsx, RPT_Win::kExportSheet, 0), 1);
+        QProcess unzip;
+        unzip.start("unzip", {"-p", QString::fromStdString(xlsx), "xl/worksheets/sheet1.xml"});
+        ASSERT_TRUE(unzip.waitForFinished(30000));
+        const std::string sheet = unzip.readAllStandardOutput().toStdString();
+        EXPECT_NE(sheet.find("<v>46118.625</v>"), std::string::npos) << sheet;       // 6 April 2026, 3 pm
+        EXPECT_NE(sheet.find("<v>46203.99965277778</v>"), std::string::npos) << sheet; // 30 June, 11:59:30 pm
+        EXPECT_EQ(sheet.find(">2026-"), std::string::npos) << sheet;
+    }
     for (MainWinMDIChild* child : app_->GetMDIClient()->ReportChildren()) child->close();
     QApplication::processEvents();
 

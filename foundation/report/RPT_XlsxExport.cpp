@@ -3,12 +3,14 @@
 #include "foundation/report/RPT_Layout.h"
 #include "foundation/report/RPT_PrintCodes.h"
 #include "platform/os/ReplacingFile.h"
+#include "platform/spreadsheet/NumberFormat.h"
 
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <xlsxwriter.h>
 
 namespace RPT_XlsxExport {
@@ -30,15 +32,25 @@ uint8_t Border(RPT_Line line) {
     return LXW_BORDER_NONE;
 }
 
+// The workbook format of a cell, and whether its number format shows dates or times.
+struct CellFormat {
+    lxw_format* format = nullptr;
+    bool dates = false;
+};
+
 // Makes one workbook format per distinct set of styles laid on a cell.
 class Formats {
 public:
     explicit Formats(lxw_workbook* workbook) : workbook_(workbook) {}
 
-    lxw_format* For(const RPT_CellStyles& styles) {
-        if (styles.section == RPT_CellStyles::None) return nullptr;
-        auto [it, added] = cache_.try_emplace(styles, nullptr);
-        if (added) it->second = Make(styles.Compose());
+    CellFormat For(const RPT_CellStyles& styles) {
+        if (styles.section == RPT_CellStyles::None) return {};
+        auto [it, added] = cache_.try_emplace(styles);
+        if (added) {
+            const RPT_CellFormat composed = styles.Compose();
+            it->second = {Make(composed),
+                          !composed.numberFormat.empty() && platform::ss::IsDateFormat(composed.numberFormat)};
+        }
         return it->second;
     }
 
@@ -73,8 +85,15 @@ private:
     }
 
     lxw_workbook* workbook_;
-    std::map<RPT_CellStyles, lxw_format*> cache_;
+    std::map<RPT_CellStyles, CellFormat> cache_;
 };
+
+// The day number (with the time as its fraction) of a cell text that the sheet reads as a date or a time.
+std::optional<double> DateOrTime(std::string_view text) {
+    const platform::ss::Entry entry = platform::ss::ParseEntry(std::string(text));
+    if (entry.kind != platform::ss::Entry::Kind::Number) return std::nullopt;
+    return entry.number;
+}
 
 // Writes the sheet rows [first, last) of one part from sheet row `at` on; returns the next free sheet row.
 lxw_row_t WriteRows(lxw_worksheet* sheet, Formats& formats, const RPT_Layout& layout, std::uint32_t first,
@@ -86,7 +105,8 @@ lxw_row_t WriteRows(lxw_worksheet* sheet, Formats& formats, const RPT_Layout& la
         source->ForEachCell([&](std::uint32_t i, std::string_view text) {
             if (i >= c) return;
             cells = i + 1;
-            lxw_format* format = formats.For(layout.StylesAt(row, i));
+            const CellFormat cellFormat = formats.For(layout.StylesAt(row, i));
+            lxw_format* format = cellFormat.format;
             const auto col = static_cast<lxw_col_t>(i);
             if (text.empty()) {
                 if (format) worksheet_write_blank(sheet, at, col, format);
@@ -94,13 +114,17 @@ lxw_row_t WriteRows(lxw_worksheet* sheet, Formats& formats, const RPT_Layout& la
                 double value = 0;
                 std::from_chars(text.data(), text.data() + text.size(), value);
                 worksheet_write_number(sheet, at, col, value, format);
+            } else if (std::optional<double> serial = cellFormat.dates ? DateOrTime(text) : std::nullopt) {
+                // A date or time under a date format is the day number the window's sheet holds, so that the
+                // format shows it and other programs sort and count it as a date.
+                worksheet_write_number(sheet, at, col, *serial, format);
             } else {
                 cell.assign(text);
                 worksheet_write_string(sheet, at, col, cell.c_str(), format);
             }
         });
         for (std::uint32_t i = cells; i < c; ++i)
-            if (lxw_format* format = formats.For(layout.StylesAt(row, i)))
+            if (lxw_format* format = formats.For(layout.StylesAt(row, i)).format)
                 worksheet_write_blank(sheet, at, static_cast<lxw_col_t>(i), format);
     }
     return at;

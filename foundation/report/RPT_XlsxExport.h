@@ -16,7 +16,8 @@ struct Options {
 
 // Writes the parts of one report as one worksheet: the first part with its title and heading rows and its body,
 // every further part's body rows after it. Cells whose text is a plain decimal number are written as numbers so
-// that their number formats apply. The file is written beside the path and renamed over it, so a failure leaves
+// that their number formats apply, and so are the dates and times of cells whose number format shows dates or
+// times (as the day numbers the window's sheet holds). The file is written beside the path and renamed over it, so a failure leaves
 // any old file as it was. Returns 1, or 0 with a message for the user in error.
 int Export(const std::string& path, std::span<const RPT_RptWFtrs* const> parts, const Options& options,
            std::string& error);

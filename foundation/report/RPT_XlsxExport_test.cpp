@@ -75,6 +75,60 @@ TEST(RPT_XlsxExport, ContinuationPartsGoIntoOneSheetWithOneTitle) {
     EXPECT_NE(styles.find("DejaVu Sans"), std::string::npos);
 }
 
+// The element of cell `ref` in a worksheet's XML, from "<c " to its end; "" when the cell is not there.
+std::string CellXml(const std::string& sheet, const std::string& ref) {
+    const auto start = sheet.find("<c r=\"" + ref + "\"");
+    if (start == std::string::npos) return {};
+    const auto open = sheet.find('>', start);
+    if (sheet[open - 1] == '/') return sheet.substr(start, open + 1 - start);
+    return sheet.substr(start, sheet.find("</c>", start) + 4 - start);
+}
+
+// Dates and times under a date or time format are the day numbers other programs count with; other texts, a trip
+// number that reads like a date among them, stay as written.
+TEST(RPT_XlsxExport, DatesAndTimesUnderADateFormatAreDayNumbers) {
+    auto list = MakeStyles();
+    list->Add(std::make_unique<RPT_RWFStyle>("ColDate", nullptr, RPT_AlignLeft, 0, "mmm dd, yyyy"));
+    list->Add(std::make_unique<RPT_RWFStyle>("ColTime", nullptr, RPT_AlignRight, 0, "h\":\"mm"));
+    RPT_RptWFtrs report(list.get(), "Default");
+    report.Title().AddRow("Trips of Montr\xC3\xA9al");
+    report.ColumnHeadings().AddRow("Trip\tDate\tTime\tNote");
+    report.AddRow("10-12\t2003-12-25\t13:45\tCaf\xC3\xA9 & <Co>");
+    report.AddRow("007\t2011-04-02 08:00:00 pm\t08:00:00 am\t2003-12-25");
+    report.AddRow("Total\tnone\t\t");
+    report.SetColumnStyle("ColDate", 1);
+    report.SetColumnStyle("ColTime", 2);
+    const RPT_RptWFtrs* parts[] = {&report};
+    TempDir dir;
+    const std::string path = dir / "dates.xlsx";
+    std::string error;
+    ASSERT_EQ(RPT_XlsxExport::Export(path, parts, {}, error), 1) << error;
+    const std::string sheet = ReadMember(path, "xl/worksheets/sheet1.xml");
+    ASSERT_FALSE(sheet.empty());
+
+    struct Case {
+        const char* ref;
+        const char* holds;
+    };
+    for (const Case& c : {Case{"B3", "<v>37980</v>"},                  // 25 December 2003
+                          Case{"C3", "<v>0.5729166666666"},            // 13:45
+                          Case{"B4", "<v>40635.8333333"},              // 2 April 2011, 8 in the evening
+                          Case{"C4", "<v>0.3333333333333"},            // 8 in the morning
+                          Case{"B5", "<t>none</t>"},                   // no date: text
+                          Case{"A3", "<t>10-12</t>"},                  // no date format: text
+                          Case{"A4", "<t>007</t>"},
+                          Case{"D4", "<t>2003-12-25</t>"},
+                          Case{"D3", "<t>Caf\xC3\xA9 &amp; &lt;Co&gt;</t>"},
+                          Case{"A1", "<t>Trips of Montr\xC3\xA9al</t>"}}) {
+        const std::string cell = CellXml(sheet, c.ref);
+        EXPECT_NE(cell.find(c.holds), std::string::npos) << c.ref << ": " << cell;
+        EXPECT_EQ(cell.find("t=\"inlineStr\"") == std::string::npos, c.holds[1] == 'v') << c.ref << ": " << cell;
+    }
+    // The date cells keep the date format, which the workbook's styles carry.
+    const std::string styles = ReadMember(path, "xl/styles.xml");
+    EXPECT_NE(styles.find("formatCode=\"mmm dd, yyyy\""), std::string::npos);
+}
+
 TEST(RPT_XlsxExport, FailureIsReportedAndLeavesNoFile) {
     auto list = MakeStyles();
     auto p1 = MakeReport(*list, 1, 1);
