@@ -1,7 +1,8 @@
 // The running program when the database refuses a commit or another program holds it: File > Save, File > Close
 // and the stops window's Close report nothing saved that is not, tell the failure once and keep what was typed;
 // a second program meeting the first one's open work gets one message; a duplicate or an overwriting rename
-// discards the tax computation once it is committed, and only then.
+// discards the tax computation once it is committed, and only then. "Trip saved" goes after its second even when
+// the clock is put back meanwhile.
 #include "foundation/db/DBTrace.h"
 #include "foundation/ui/TInputDialog.h"
 #include "foundation/db/DB_General.h"
@@ -168,6 +169,27 @@ TEST_P(SaveFailureWindowTest, FileSaveAndCloseWhoseCommitFailsSayNothingSavedAnd
     ASSERT_TRUE(platform::RouteCommand(cm::kClose, &program->Main()));
     Settle();
     EXPECT_TRUE(program->Client().TripSheetChildren().empty());
+}
+
+TEST_P(SaveFailureWindowTest, FileSaveWhileTheClockIsPutBackAnHourSaysTripSavedWithoutHoldingTheProgram) {
+    // The machine's clock is put back an hour (a time correction) while "Trip saved" stays up: the pop-up goes
+    // after its second by the new time, not once the clock has come back to where it stood.
+    auto program = Start();
+    DV_TripSheetLayout* layout = program->OpenTripSheet();
+    ASSERT_NE(layout, nullptr);
+    DV_TripSheetBody* legs = layout->GetHeaderPane()->Legs();
+    ASSERT_TRUE(Type(*legs, legs->GetHeaderRow() + 1, legs->GetColumn(DV_TripSheetBody::kDistNonToll), "44"));
+    int reads = 0;
+    StatusPopup::SetClock([&reads]() -> std::time_t {
+        ++reads;
+        if (reads <= 2) return 36000; // the pop-up is made and started
+        if (reads > 20) return 36001; // ends a wait that would otherwise last the hour
+        return 32400 + (reads - 3);   // an hour earlier, then a second a reading
+    });
+    ASSERT_TRUE(platform::RouteCommand(cm::kSave, &program->Main()));
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_LT(reads, 10) << "the program waited until the clock came back to the pop-up's start";
+    EXPECT_EQ(Committed("TripLegs", "TripNumber = 'T1' and NonTollMiles = 44"), 1);
 }
 
 TEST_P(SaveFailureWindowTest, TheStopsWindowsCloseWhoseCommitFailsStaysOpenWithTheTypedStops) {

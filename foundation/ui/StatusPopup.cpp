@@ -63,7 +63,13 @@ void StatusPopup::Start() {
 
 long StatusPopup::WaitSeconds(long seconds) {
     for (;;) {
-        const long passed = static_cast<long>(Now() - start_);
+        const std::time_t now = Now();
+        // A clock set back (a time correction, the clock put right by hand) would keep the program waiting, deaf to
+        // the user, for as long as it went back: the wait then counts from the clock's new time.
+        if (now < start_) {
+            start_ = now;
+        }
+        const long passed = static_cast<long>(now - start_);
         if (passed >= seconds) {
             return passed;
         }

@@ -24,7 +24,8 @@ public:
     // Notes the current time (whole seconds) as the start.
     void Start();
     // Returns once at least `seconds` whole seconds have passed since the start, with the seconds passed. Meanwhile
-    // the windows are repainted, but the user's input waits.
+    // the windows are repainted, but the user's input waits. A clock set back during the wait starts the count
+    // again from its new time.
     long WaitSeconds(long seconds);
 
     QFrame* Window() const { return frame_.get(); }

@@ -69,3 +69,18 @@ TEST_F(Popup, WaitSecondsReturnsOnceTheSecondsHavePassedAndKeepsPainting) {
     now += 3;
     EXPECT_EQ(popup.WaitSeconds(2), 3); // the seconds that passed, not the seconds asked for
 }
+
+TEST_F(Popup, AClockSetBackDuringTheWaitDoesNotHoldTheProgramForTheHourItWentBack) {
+    // The machine's clock is put back an hour (a time correction) while "Trip saved" stays up: the wait counts
+    // from the clock's new time instead of waiting, deaf to the user, until the clock reaches the old start again.
+    int reads = 0;
+    StatusPopup::SetClock([&]() -> std::time_t {
+        ++reads;
+        if (reads == 1) return 36000; // the start
+        if (reads > 20) return 36001; // ends a wait that would otherwise last the hour
+        return 32400 + (reads - 2);   // an hour earlier, then a second a reading
+    });
+    StatusPopup popup(0, 0, "Trip saved");
+    EXPECT_EQ(popup.WaitSeconds(1), 1);
+    EXPECT_EQ(reads, 3) << "the wait went on until the clock came back to its old start";
+}
