@@ -14,6 +14,18 @@ const RPT_RWFStyle* DefaultStyle(const RPT_Report& section) {
 
 std::string Quoted(const char* face) { return std::string("&\"") + face + "\""; }
 
+// A row's text as header/footer codes: each '&' doubled, so that a company or fleet name such as "A&B Trucking"
+// prints as typed instead of switching to bold or printing a page number.
+std::string Literal(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '&') out += '&';
+        out += c;
+    }
+    return out;
+}
+
 } // namespace
 
 std::string Header(const RPT_RptWFtrs& report) {
@@ -28,7 +40,7 @@ std::string Header(const RPT_RptWFtrs& report) {
     }
     for (std::uint32_t i = 0; i < section.GetRowCount(); ++i) {
         if (i) out += '\n';
-        out += *section.GetRowText(i);
+        out += Literal(*section.GetRowText(i));
     }
     return out;
 }
@@ -50,7 +62,7 @@ std::string Footer(const RPT_RptWFtrs& report, int month, int day, int year) {
     }
     for (std::uint32_t i = 0; i < section.GetRowCount(); ++i) {
         if (i) out += '\n';
-        out += *section.GetRowText(i);
+        out += Literal(*section.GetRowText(i));
         if (i != 0 || !d) continue;
         const std::uint32_t a = d->GetAlignment();
         const int n = !!(a & RPT_FooterPage) + !!(a & RPT_FooterDate) + !!(a & RPT_FooterTime);

@@ -1,6 +1,7 @@
 // The printed header and footer codes of a framed report.
 #include "foundation/report/RPT_PrintCodes.h"
 #include "foundation/report/RPT_TestReports.h"
+#include "platform/spreadsheet/HeaderFooter.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,29 @@ TEST(RPT_PrintCodes, HeaderCodesThenRows) {
     style->SetFontStyle(RPT_Underline);
     style->SetFontSize(0);
     EXPECT_EQ(RPT_PrintCodes::Header(*report), "&L&U&\"DejaVu Sans\"Acme Trucking\nFleet 7");
+}
+
+// A company, title or fleet name is printed as typed: its "&" is no header code ("&B" bold, "&P" the page number,
+// "&N" the page count, "& " dropped).
+TEST(RPT_PrintCodes, AmpersandsOfRowsPrintAsThemselves) {
+    auto list = rpt_test::MakeStyles();
+    RPT_RptWFtrs report(list.get());
+    report.PageHeader().SetDefaultStyle("PageHeader");
+    report.PageHeader().AddRow("A&B Trucking & Sons   Fuel &P&N");
+    report.PageHeader().AddRow("Fleet: R&D");
+    report.PageFooter().SetDefaultStyle("PageFooter");  // date and page number on the right
+    report.PageFooter().AddRow("M&M Haulage &&");
+
+    platform::ss::HeaderContext context;
+    context.page = 3;
+    context.pages = 9;
+    const auto header = platform::ss::ResolveHeaderFooter(RPT_PrintCodes::Header(report), context);
+    EXPECT_EQ(platform::ss::HeaderSections::Text(header.left), "A&B Trucking & Sons   Fuel &P&N\nFleet: R&D");
+    for (const auto& run : header.left) EXPECT_EQ(run.bold, header.left.front().bold) << run.text;
+
+    const auto footer = platform::ss::ResolveHeaderFooter(RPT_PrintCodes::Footer(report, 3, 7, 2026), context);
+    EXPECT_EQ(platform::ss::HeaderSections::Text(footer.left), "M&M Haulage &&");
+    EXPECT_EQ(platform::ss::HeaderSections::Text(footer.right), "3/7/2026    Page 3 of 9");
 }
 
 } // namespace
