@@ -85,6 +85,10 @@ std::string DV_ImportOptPage::Text(int id) const {
     return {};
 }
 
+std::string DV_ImportOptPage::Text(int id, int characters) const {
+    return QString::fromStdString(Text(id)).left(characters).toStdString();
+}
+
 void DV_ImportOptPage::SetText(int id, const std::string& text) {
     QWidget* control = Control(id);
     if (auto* edit = qobject_cast<QLineEdit*>(control)) edit->setText(QString::fromStdString(text));
@@ -218,10 +222,10 @@ void DV_ImportOptPage::Store() {
     if (auto* units = ControlAs<QComboBox>(kUnit)) {
         SetDefault(p.unit, units->currentText().left(kUnitIdChars).toStdString());
     }
-    if (p.prefix >= 0) SetDefault(p.prefix, Text(kPrefix).substr(0, 9));
-    if (StopFuelKind(kind_)) SetDefault(p.jurisdiction, Text(kJurisdiction).substr(0, 2));
-    const std::string date = Text(kDate).substr(0, 10);
-    const std::string time = Text(kTime).substr(0, 8);
+    if (p.prefix >= 0) SetDefault(p.prefix, Text(kPrefix, 9));
+    if (StopFuelKind(kind_)) SetDefault(p.jurisdiction, Text(kJurisdiction, 2));
+    const std::string date = Text(kDate, 10);
+    const std::string time = Text(kTime, 8);
     SetDefault(p.date, date);
     SetDefault(p.date2, date);
     SetDefault(p.time, time);

@@ -37,6 +37,8 @@ private:
     Positions PositionsOf() const;
     void SetDefault(int position, const std::string& value);
     std::string Text(int id) const;
+    // The control's first `characters` letters (a box's width counts letters, never the bytes of their UTF-8 text).
+    std::string Text(int id, int characters) const;
     void SetText(int id, const std::string& text);
     bool Checked(int id) const;
     void SetChecked(int id, bool checked);

@@ -633,6 +633,55 @@ TEST_P(ImportWindowTest, TheOptionsPageFollowsTheKindAndKeepsWhatIsTyped) {
     ASSERT_TRUE(ChooseMenu(Window(), "&Tools", "&Import Data..."));
 }
 
+// The prefix box takes ten letters and keeps nine: letters, not the bytes of their UTF-8 text, so an accented
+// prefix neither loses a letter after the accent nor ends in half of one; the trips a purchase makes carry it whole.
+TEST_P(ImportWindowTest, APrefixKeepsItsFirstNineLettersWhateverTheirBytes) {
+    struct Case {
+        const char* typed;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"ABCDEFGHIJ", "ABCDEFGHI"},   // ten letters: the tenth goes
+        {"Québec-FP", "Québec-FP"},     // nine letters in ten bytes
+        {"Montréal-X", "Montréal-"},   // ten letters in eleven bytes: the tenth goes, the hyphen stays
+        {"ABCDEFGHé", "ABCDEFGHé"},     // the ninth letter's two bytes are the ninth and tenth
+        {"O'Hare_%-", "O'Hare_%-"},     // quote and wildcard letters are letters like the others
+    };
+    const std::vector<std::string> lines = {
+        importtest::FpLine("", "U1", "03/20/2026", "0900AM", "Toledo, OH", "80", "280")};
+    const fs::path file = WriteFile("accents.fp", lines);
+    decisions_.decision = DV_ProcessingDlg::kSaveData;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        platform::ScriptedModals modals;
+        modals.OnDialog([&](QDialog& d) {
+            auto& dialog = dynamic_cast<DV_ImportDlg&>(d);
+            dialog.ControlAs<QComboBox>(DV_ImportDlg::kKinds)->setCurrentIndex(4);
+            dialog.Format()->MatchExistingTrips = false;
+            modals.OnDialog([&](QDialog& s) {
+                auto& sheet = dynamic_cast<DV_ImportSettingDlg&>(s);
+                sheet.SelectPage(1);
+                sheet.OptionsPage()->ControlAs<QLineEdit>(DV_ImportOptPage::kPrefix)->setText(
+                    QString::fromUtf8(c.typed));
+                sheet.Dispatch(DB_DialogCore::kClose);
+            });
+            dialog.Dispatch(DV_ImportDlg::kAdvanced);
+            EXPECT_EQ(dialog.Format()->DefaultValue(0), c.kept);
+            dialog.ControlAs<QLineEdit>(DV_ImportDlg::kFile)->setText(QString::fromStdString(file.string()));
+            dialog.Dispatch(DV_ImportDlg::kImport);
+            dialog.Format()->Modified = false;
+            dialog.Dispatch(DB_DialogCore::kClose);
+        });
+        ASSERT_TRUE(ChooseMenu(Window(), "&Tools", "&Import Data..."));
+        const std::string number = std::string(c.kept) + "1";
+        EXPECT_EQ(Count("TripStops", "TripNumber = " + DBQuote(number) + " and Gallons = 80"), 1)
+            << decisions_.finalMessage;
+        Exec("delete from TripStops");
+        Exec("delete from Trips");
+        gDatabase.CommitWork();
+    }
+}
+
 TEST(ImportPreview, CommaSeparatedColumnsAlignUnderTheirNumbers) {
     const std::string text = DV_ImportFmtPage::CommaPreview({"A,\"B, C\",dd", "eee,f"});
     EXPECT_EQ(text, " 1    2    3 \r\nA    B, C  dd\r\neee  f       \r\n");

@@ -10,6 +10,7 @@
 #include "foundation/ui/DB_RadioButton.h"
 #include "foundation/ui/DC_LBXChecks.h"
 #include "refdata/DV_EqpInfoDlg.h"
+#include "refdata/RefDataHelpers.h"
 #include "refdata/RefDataControls.h"
 
 DV_EqpInfoPageDlg::DV_EqpInfoPageDlg(DV_EqpInfoDlg* dialog, int resourceId)
@@ -127,7 +128,7 @@ bool DV_EqpInfoPage1Dlg::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void DV_EqpInfoPage1Dlg::EvOwnerKillFocus() {
-    dialog_->UpdateUnitLine(edits_[0]->Text().substr(0, 29), edits_[1]->Text().substr(0, 99));
+    dialog_->UpdateUnitLine(refdata::Left(edits_[0]->Text(), 29), refdata::Left(edits_[1]->Text(), 99));
 }
 
 // ---- Specifications ----

@@ -146,7 +146,12 @@ void SetTabStops(QListWidget* list, std::vector<int> stops) {
 }
 
 std::string Left(const std::string& text, std::size_t count) {
-    return text.size() > count ? text.substr(0, count) : text;
+    // Letters, not bytes: an accented letter is two bytes of the UTF-8 text and is kept or dropped whole.
+    std::size_t letters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && letters++ == count) return text.substr(0, i);
+    }
+    return text;
 }
 
 } // namespace refdata

@@ -38,7 +38,7 @@ std::string KeyOfLine(const std::string& line);
 // Shows each line's tab-separated cells at these x positions (pixels from the text's left edge).
 void SetTabStops(QListWidget* list, std::vector<int> stops);
 
-// The first `count` characters of a value read from the database.
+// The first `count` characters (letters of the UTF-8 text, not bytes) of a value read from the database.
 std::string Left(const std::string& text, std::size_t count);
 
 } // namespace refdata

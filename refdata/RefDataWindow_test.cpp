@@ -1,6 +1,7 @@
 // The reference-data dialogs driven from the running program's main window (menus, dialogs, boxes), on both
 // engines: what is entered is there when the dialogs open again, refusals change nothing, and pictures of the
 // units property sheet and the tax-rates grid are written.
+#include <algorithm>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -95,6 +96,80 @@ TEST_P(RefDataWindowTest, UnitsEnteredThroughTheMenuOpenAgainAsSaved)
         dialog.Dispatch(DB_DialogCore::kClose);
     });
     ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "&Equipment Information..."));
+}
+
+// The unit and trailer lists show an owner's first five letters: an accented letter is two bytes of the stored
+// text and is shown whole or not at all, as stored and as typed; a key with a quote or a wildcard finds its own row.
+TEST_P(RefDataWindowTest, ListLinesShowTheOwnersFirstFiveLettersWhole)
+{
+    struct Case {
+        const char* id;
+        const char* owner;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"U1", "Andrée Roy", "André"},   // the fifth letter is two bytes
+        {"U2", "Éloïse", "Éloïs"},        // seven bytes in the first five letters
+        {"U3", "Zoë", "Zoë"},              // short: whole
+        {"O'Hare_%", "D'Amico", "D'Ami"}, // quote and wildcards in the key
+        {"O'Hare__", "Côté, Luc", "Côté,"},
+    };
+    std::vector<std::string> expected;
+    for (const Case& c : cases) {
+        Exec("insert into Units (ID, Driver) values (" + DBQuote(c.id) + ", " + DBQuote(c.owner) + ")");
+        Exec("insert into Trailers (Number, Owner) values (" + DBQuote(c.id) + ", " + DBQuote(c.owner) + ")");
+        expected.push_back(std::string(c.id) + "\t" + c.shown + "\t");
+    }
+    gDatabase.CommitWork();
+    std::sort(expected.begin(), expected.end());
+    const auto lines = [](QListWidget* list) {
+        std::vector<std::string> all;
+        for (int i = 0; i < list->count(); ++i) all.push_back(list->item(i)->text().toStdString());
+        return all;
+    };
+
+    platform::ScriptedModals modals;
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_EqpInfoDlg&>(d);
+        QListWidget* list = dialog.UnitList();
+        EXPECT_EQ(lines(list), expected);
+        // Each line selects its own unit, the one with a quote and wildcards among them.
+        for (int i = 0; i < list->count(); ++i) {
+            list->setCurrentRow(i);
+            const std::string line = list->item(i)->text().toStdString();
+            const Case& c = *std::find_if(std::begin(cases), std::end(cases), [&](const Case& k) {
+                return line.rfind(std::string(k.id) + "\t", 0) == 0;
+            });
+            EXPECT_EQ(dialog.Page(0)->ControlAs<QLineEdit>(510)->text().toStdString(), c.owner) << line;
+        }
+        // A typed owner shows its first five letters as soon as the box is left.
+        list->setCurrentRow(0);
+        const std::string id = refdata::KeyOfLine(list->item(0)->text().toStdString());
+        Type(*dialog.Page(0), 510, "Hélène Côté");
+        Type(*dialog.Page(0), 511, "Saint-Léonard, Québec");
+        static_cast<DV_EqpInfoPage1Dlg*>(dialog.Page(0))->EvOwnerKillFocus();
+        EXPECT_EQ(list->item(list->currentRow())->text().toStdString(), id + "\tHélèn\tSaint-Léonard, Québec");
+        dialog.Dispatch(DB_DialogCore::kClose);
+    });
+    ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "&Equipment Information..."));
+    EXPECT_EQ(Column("Units", "Driver", "ID = 'O''Hare_%'"), "Hélène Côté");
+    EXPECT_EQ(Column("Units", "Comments", "ID = 'O''Hare_%'"), "Saint-Léonard, Québec");
+    EXPECT_EQ(Column("Units", "Driver", "ID = 'O''Hare__'"), "Côté, Luc");
+
+    for (std::string& line : expected) line.pop_back(); // no model year: no last tab
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_TrailInfoDlg&>(d);
+        QListWidget* list = dialog.TrailerList();
+        EXPECT_EQ(lines(list), expected);
+        list->setCurrentRow(0);
+        const std::string number = refdata::KeyOfLine(list->item(0)->text().toStdString());
+        Type(*dialog.Page(0), 106, "Hélène Côté");
+        static_cast<DV_TrailInfoPage1Dlg*>(dialog.Page(0))->EvOwnerKillFocus();
+        EXPECT_EQ(list->item(list->currentRow())->text().toStdString(), number + "\tHélèn");
+        dialog.Dispatch(DB_DialogCore::kClose);
+    });
+    ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "T&railer Information..."));
+    EXPECT_EQ(Column("Trailers", "Owner", "Number = 'O''Hare_%'"), "Hélène Côté");
 }
 
 TEST_P(RefDataWindowTest, TaxRateEditedInTheGridIsStoredAndDropsTheTaxBase)
