@@ -4,7 +4,9 @@
 #include "foundation/db/DB_Record.h"
 #include "foundation/util/Messages.h"
 
+#include <QItemSelection>
 #include <QListWidget>
+#include <QMultiHash>
 #include <set>
 
 namespace {
@@ -77,14 +79,14 @@ void DV_PickListDlg::TransferData(platform::Transfer direction) {
         }
         DB_Query chosen(source.selected, source.selectedColumn, where.c_str());
         if (!chosen.RunSelect()) return;
+        std::vector<std::string> marked;
         while (chosen.FetchNext()) {
             chosen.GetString(0, value);
-            for (QListWidgetItem* item : list->findItems(QString::fromStdString(value), Qt::MatchExactly)) {
-                item->setSelected(true);
-            }
+            marked.push_back(value);
         }
         whole_ = listWhole && !chosen.FetchFailed();
         chosen.CloseTable();
+        MarkEntries(*list, marked);
         return;
     }
     stored_ = false;
@@ -104,6 +106,28 @@ void DV_PickListDlg::TransferData(platform::Transfer direction) {
         storedAny_ = true;
     }
     stored_ = true;
+}
+
+void DV_PickListDlg::MarkEntries(QListWidget& list, const std::vector<std::string>& texts) {
+    // The entries' texts are indexed once: a search of the whole list for each text grew with the square of the
+    // units. The rows found go into the selection together, in runs of neighbouring rows, so that the list does not
+    // take a change of its selection per entry, nor keep a range per entry to look through.
+    QMultiHash<QString, int> rows;
+    rows.reserve(list.count());
+    for (int i = 0; i < list.count(); ++i) rows.insert(list.item(i)->text(), i);
+    std::vector<bool> chosen(static_cast<std::size_t>(list.count()), false);
+    for (const std::string& text : texts) {
+        for (const int row : rows.values(QString::fromStdString(text))) chosen[static_cast<std::size_t>(row)] = true;
+    }
+    QItemSelection selection;
+    for (int first = 0; first < list.count(); ++first) {
+        if (!chosen[static_cast<std::size_t>(first)]) continue;
+        int last = first;
+        while (last + 1 < list.count() && chosen[static_cast<std::size_t>(last + 1)]) ++last;
+        selection.select(list.model()->index(first, 0), list.model()->index(last, 0));
+        first = last;
+    }
+    if (!selection.isEmpty()) list.selectionModel()->select(selection, QItemSelectionModel::Select);
 }
 
 void DV_PickListDlg::CmOk() {

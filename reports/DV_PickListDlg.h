@@ -6,7 +6,11 @@
 
 #include "platform/window/Dialog.h"
 
+#include <string>
+#include <vector>
+
 class DB_Record;
+class QListWidget;
 
 class DV_PickListDlg : public platform::Dialog {
 public:
@@ -22,6 +26,9 @@ public:
     void ClearAll();
     // OK stored at least one row.
     bool StoredAny() const { return storedAny_; }
+    // Marks every entry whose text is one of `texts` (exactly, case and all), in one change of the list's
+    // selection; the other entries keep their marks.
+    static void MarkEntries(QListWidget& list, const std::vector<std::string>& texts);
 
 protected:
     void SetupWindow() override;

@@ -402,6 +402,78 @@ TEST_P(OOReportTest, OverUnderShowsAFuelOnlyJurisdictionAsAWholePurchaseOver) {
         << ::testing::PrintToString(rows);
 }
 
+// The over/under report with several units: each unit's jurisdiction rows stand under its own totals row, in the
+// order of the jurisdictions, and none of another unit's; the unit without data (U3) has no section.
+TEST_P(OOReportTest, OverUnderListsEachUnitsRowsUnderItsOwnTotals) {
+    SetQuarterOptions(*this, "OVU", 2, 2027, false);
+    OUReport report;
+    report.Generate();
+    ASSERT_TRUE(report.success);
+    std::vector<std::string> sections;  // "U1: GA IN ..." per unit, in the report's order
+    for (unsigned row = 0; row < report.GetRowCount(); ++row) {
+        const std::string& text = *report.GetRowText(row);
+        if (text.rfind("Totals for\t ", 0) == 0) {
+            sections.push_back(text.substr(12, text.find('\t', 12) - 12) + ":");
+        } else if (!sections.empty() && text.size() > 4 && text[2] == '\t') {
+            const std::string unit = text.substr(4, text.find('\t', 4) - 4);
+            EXPECT_EQ(sections.back().substr(0, unit.size() + 1), unit + ":") << text;
+            sections.back() += " " + text.substr(0, 2);
+        }
+    }
+    EXPECT_EQ(sections, (std::vector<std::string>{"U1: GA IN NF NL OH", "U2: OH", "U4: OH"}));
+}
+
+// The over/under report reads every unit's rows of OOTaxData in one pass. Each engine call of that read failed in
+// turn: the read answers false and keeps no rows, so that no unit passes for one without rows; read again, whole,
+// it gives each unit's rows in the order of the jurisdictions and the toll flag.
+TEST_P(OOReportTest, AUnitRowsReadThatBreaksOffKeepsNoRows) {
+    ASSERT_TRUE(PrepareReportWorkTables());
+    Exec("delete from OOTaxData");
+    Exec("insert into OOTaxData (Unit, State, TollMiles, TotalMiles, TaxableMiles, LoadedMiles, TaxPaidGallons) "
+         "values ('U4', 'OH', 'N', 400, 400, 300, 80), ('U1', 'OH', 'N', 100, 100, 50, 20), "
+         "('U4', 'NY', 'Y', 30, 30, 30, 0), ('U4', 'IN', 'N', 50, 50, 0, NULL), ('U4', 'NY', 'N', 70, 70, 0, 5)");
+    const auto text = [](const std::unordered_map<std::string, std::vector<OOStateRow>>& rows) {
+        std::string all;
+        for (const char* unit : {"U1", "U2", "U4"}) {
+            const auto found = rows.find(unit);
+            if (found == rows.end()) continue;
+            all += std::string(unit) + ":";
+            for (const OOStateRow& row : found->second) {
+                char cell[96];
+                std::snprintf(cell, sizeof cell, " %s %g/%g/%g/%g", row.state.c_str(), row.loaded, row.unloaded,
+                              row.taxable, row.taxPaid);
+                all += cell;
+            }
+            all += ";";
+        }
+        return all;
+    };
+    const std::string whole = "U1: OH 50/50/100/20;U4: IN 0/50/50/0 NY 0/70/70/5 NY 30/0/30/0 OH 300/100/400/80;";
+    long calls = 0;
+    {
+        OUReport report;
+        std::unordered_map<std::string, std::vector<OOStateRow>> rows;
+        const long before = platform::sql::EngineCalls();
+        ASSERT_TRUE(report.ReadUnitRows(rows));
+        calls = platform::sql::EngineCalls() - before;
+        EXPECT_EQ(text(rows), whole);
+    }
+    ASSERT_GT(calls, 3);
+    for (long step = 1; step <= calls; ++step) {
+        OUReport report;
+        std::unordered_map<std::string, std::vector<OOStateRow>> rows;
+        platform::sql::InjectFault(step);
+        const bool read = report.ReadUnitRows(rows);
+        const bool delivered = platform::sql::FaultDelivered();
+        platform::sql::InjectFault(0);
+        ASSERT_TRUE(delivered) << "step " << step;
+        EXPECT_FALSE(read) << "step " << step;
+        EXPECT_TRUE(rows.empty()) << "step " << step;
+        ASSERT_TRUE(report.ReadUnitRows(rows)) << "step " << step;
+        EXPECT_EQ(text(rows), whole) << "step " << step;
+    }
+}
+
 // The over/under report starts a new part at 16,000 rows, not at the owner-operator report's 16,100: three rows
 // of the selection, then four per unit (4,100 units, each 100 Ohio miles on 20 gallons), so the 4,001st unit finds
 // 16,003 rows and opens part 2, which gets the three heading rows.

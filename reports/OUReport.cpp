@@ -49,6 +49,32 @@ bool OUReport::GetFleetTotals(OOUnitSummary& summary) {
     return true;
 }
 
+namespace {
+
+const char* const kFrom = "OOTaxData JOIN Units ON OOTaxData.Unit=Units.ID JOIN FuelTypes ON "
+                          "Units.FuelType=FuelTypes.Name";
+
+} // namespace
+
+bool OUReport::ReadUnitRows(std::unordered_map<std::string, std::vector<OOStateRow>>& rows) const {
+    rows.clear();
+    DB_Query query;
+    query.SetTable(kFrom);
+    query.SetColumns("OOTaxData.State, OOTaxData.TotalMiles, OOTaxData.TaxableMiles, OOTaxData.LoadedMiles, "
+                     "OOTaxData.TaxPaidGallons, OOTaxData.Unit");
+    query.SetOrderBy("OOTaxData.State, OOTaxData.TollMiles");
+    if (!query.RunSelect()) return false;
+    std::string unit;
+    while (query.FetchNext()) {
+        query.GetString(5, unit);
+        ReadStateRow(query, rows[unit].emplace_back(), true);
+    }
+    const bool broken = query.FetchFailed();
+    query.CloseTable();
+    if (broken) rows.clear();
+    return !broken;
+}
+
 void OUReport::WriteOverUnderHeadings(DV_Report& part) const {
     RPT_Report& headings = part.ColumnHeadings();
     headings.AddRow(reports::Text(193));
@@ -78,8 +104,6 @@ void OUReport::Generate() {
     }
     WriteOverUnderHeadings(*this);
 
-    const std::string from = "OOTaxData JOIN Units ON OOTaxData.Unit=Units.ID JOIN FuelTypes ON "
-                             "Units.FuelType=FuelTypes.Name";
     std::string fleetLabel = fleets.empty() ? "Entire Company" : FirstSelected("SelectedFleets", "FleetID", true);
     const std::string averageText = Option("DistUnitsReport") + "P" + Option("FuelUnitsReport");
 
@@ -109,7 +133,7 @@ void OUReport::Generate() {
 
     {
         DB_Query sums;
-        sums.SetTable(from);
+        sums.SetTable(kFrom);
         sums.SetColumns("OOTaxData.State, SUM(OOTaxData.TotalMiles), SUM(OOTaxData.TaxableMiles), "
                         "SUM(OOTaxData.LoadedMiles), SUM(OOTaxData.TaxPaidGallons)");
         sums.SetGroupBy("OOTaxData.State");
@@ -138,6 +162,11 @@ void OUReport::Generate() {
     DV_Report* current = this;
     int part = 1;
     std::string unit;
+    // Every unit's rows come from one pass over OOTaxData, made at the first unit with totals: a select per unit
+    // read the whole table again for each unit. They are kept only when read whole; a read that fails or breaks off
+    // leaves the unit without rows and separator, as its own select failing did, and the next unit reads again.
+    std::unordered_map<std::string, std::vector<OOStateRow>> unitRows;
+    bool unitRowsRead = false;
     while (unitsQuery.FetchNext()) {
         if (current->GetRowCount() >= 16000) {
             FinishOverUnderColumns(*current);
@@ -156,16 +185,10 @@ void OUReport::Generate() {
                         F(unitAverage) + "\t" + averageText + "\t\t", "BottomLine");
         current->SetCellStyle("ColDPF", current->GetRowCount() - 1, 4);
         current->SetCellStyle("ColFuelType", current->GetRowCount() - 1, 5);
-        DB_Query rows;
-        rows.SetTable(from);
-        rows.SetColumns("OOTaxData.State, OOTaxData.TotalMiles, OOTaxData.TaxableMiles, OOTaxData.LoadedMiles, "
-                        "OOTaxData.TaxPaidGallons");
-        rows.SetWhere("OOTaxData.Unit=" + DBQuote(unit));
-        rows.SetOrderBy("OOTaxData.State, OOTaxData.TollMiles");
-        if (!rows.RunSelect()) continue;
-        while (rows.FetchNext()) {
-            OOStateRow row;
-            ReadStateRow(rows, row, true);
+        if (!unitRowsRead && !(unitRowsRead = ReadUnitRows(unitRows))) continue;
+        static const std::vector<OOStateRow> kNoRows;
+        const auto found = unitRows.find(unit);
+        for (const OOStateRow& row : found == unitRows.end() ? kNoRows : found->second) {
             double distance = 0, fuel = 0;
             figures(row, distance, fuel);
             const double atFleet = calculated(distance, fleetAverage);
@@ -173,7 +196,6 @@ void OUReport::Generate() {
             current->AddRow(row.state + "\t " + unit + "\t" + F(distance) + "\t" + F(fuel) + "\t" + F(atFleet) + "\t" +
                             F(fuel - atFleet) + "\t" + F(atUnit) + "\t" + F(fuel - atUnit));
         }
-        rows.CloseTable();
         if (unitPageBreak) {
             current->AddPageBreak(static_cast<std::int32_t>(current->GetRowCount()) - 1);
         } else {

@@ -13,6 +13,10 @@ public:
 
     // The selection's distance (one decimal), taxable fuel and average; false when there is no data.
     bool GetFleetTotals(OOUnitSummary& summary);
+    // Every unit's jurisdiction rows of OOTaxData (units whose fuel type FuelTypes holds), by unit, each unit's in
+    // the order of State and the toll flag, as ReadStateRow reads them without rates; false when the read failed or
+    // broke off (the database layer has told).
+    bool ReadUnitRows(std::unordered_map<std::string, std::vector<OOStateRow>>& rows) const;
 
 private:
     void WriteOverUnderHeadings(DV_Report& part) const;

@@ -297,6 +297,36 @@ TEST_P(ReportWindowTest, PickedUnitsReplaceTheReportsUnitsAndAreCommittedWithThe
     EXPECT_NE(report.restriction.find(", units: U1, U3"), std::string::npos);
 }
 
+// The pick list marks exactly the report's stored units, apart from one another in the list: a stored text that is
+// no unit's, or a unit's ID in other letters, marks nothing. OK with the marks as shown stores the same units.
+TEST_P(ReportWindowTest, APickListMarksExactlyTheStoredUnits) {
+    Exec("insert into SelectedUnits (SelectionCode, UnitID) values ('TSM', 'U5'), ('TSM', 'U1'), ('TSM', 'u2'), "
+         "('TSM', 'U9'), ('TSM', 'U3')");
+    Exec("update SelectionOptions set RestrictByUnits='Y' where SelectionCode='TSM'");
+    gDatabase.CommitWork();
+    platform::ScriptedModals modals;
+    std::vector<std::string> marked;
+    modals.OnDialog([&](QDialog& d) {
+        auto& sheet = dynamic_cast<DV_ReportDialog&>(d);
+        PickReport(sheet, 0, "Trip Summary");
+        auto& page = *sheet.ReportPage(1);
+        modals.OnDialog([&](QDialog& p) {
+            auto& pick = dynamic_cast<DV_PickUnitDlg&>(p);
+            auto* list = pick.ControlAs<QListWidget>(DV_PickListDlg::kList);
+            for (int i = 0; i < list->count(); ++i)
+                marked.push_back(list->item(i)->text().toStdString() + (list->item(i)->isSelected() ? "*" : ""));
+            pick.Dispatch(platform::IDOK);
+        });
+        page.Dispatch(DV_ReportPage2Dlg::kPickUnits);
+        sheet.Dispatch(platform::IDCANCEL);
+    });
+    ASSERT_TRUE(ChooseReports());
+    EXPECT_EQ(marked, (std::vector<std::string>{"U1*", "U2", "U3*", "U4", "U5*"}));
+    gDatabase.RollbackWork();  // the pick list committed its rows
+    EXPECT_EQ(DBCountRows("SelectedUnits", "SelectionCode='TSM'"), 3);
+    EXPECT_EQ(DBCountRows("SelectedUnits", "SelectionCode='TSM' and UnitID in ('U1', 'U3', 'U5')"), 3);
+}
+
 // What a pick list lists and marks, and what OK stores: the active units (every trailer), the stored choice marked
 // when the report restricts by it or the page's "Selected" option is on, a stored unit that is no longer active
 // dropped by OK, and Clear All with OK leaving the code no row.
