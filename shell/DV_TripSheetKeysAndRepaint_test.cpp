@@ -269,6 +269,68 @@ TEST_P(SheetWindowsTest, ANewWindowComesInFrontAndStaysThereWhenTheMainWindowIsA
     EXPECT_TRUE(list->isAncestorOf(QApplication::focusWidget()));
 }
 
+
+// Types a text into a sheet's cell from the keyboard: the first key opens the cell's editor, the others go to it.
+void TypeKeys(DV_BaseSS& pane, int row, int col, const char* text) {
+    pane.View()->setFocus();
+    pane.GetBook()->SetSelection(row, col, row, col);
+    QTest::keyClick(pane.View(), text[0]);
+    QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(text + 1));
+}
+
+TEST_P(SheetWindowsTest, AValueTypedIntoACellIsKeptWhicheverWayTheCellIsLeft) {
+    platform::ScriptedBoxes boxes;
+    RoutedProgram program(false);
+    ShowActive(*program.windows.MainWindow());
+    DV_TripSheetLayout* layout = program.OpenTripSheet();
+    ASSERT_NE(layout, nullptr);
+    DV_TripSheetID* header = layout->GetHeaderPane();
+    DV_TripSheetBody* legs = header->Legs();
+    ASSERT_EQ(header->GetTripNumber(), "T3");
+    const int leg1 = legs->GetHeaderRow() + 1;
+
+    // Down from a typed leg cell: the value goes into the leg it was typed for, not the one below.
+    TypeKeys(*legs, leg1, legs->GetColumn(DV_TripSheetBody::kPermitCost), "12");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    ASSERT_NE(legs->FindLeg(1), nullptr);
+    EXPECT_EQ(legs->FindLeg(1)->PermitCost, 12);
+    EXPECT_EQ(legs->FindLeg(2), nullptr);
+    // Up from the cell below: its value is checked there too (a letter is refused and the cell stays).
+    TypeKeys(*legs, leg1 + 1, legs->GetColumn(DV_TripSheetBody::kPermitCost), "3x");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_TRUE(legs->View()->IsEditing());
+    EXPECT_EQ(legs->FindLeg(2), nullptr);
+    EXPECT_EQ(legs->FindLeg(1)->PermitCost, 12);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+
+    // Shift+Tab from the driver: stored.
+    const auto [driverRow, driverCol] = NamedCell(*header, "Driver");
+    TypeKeys(*header, driverRow, driverCol, "Bob");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    std::string driver;
+    header->Record().GetString("Driver", driver);
+    EXPECT_EQ(driver, "Bob");
+    EXPECT_FALSE(header->View()->IsEditing());
+
+    // A click into the legs below: stored too, and the click lands in the legs.
+    TypeKeys(*header, driverRow, driverCol, "Cy");
+    const QRect cell = legs->View()->CellRect(leg1, legs->GetColumn(DV_TripSheetBody::kPermitNumber));
+    QTest::mouseClick(legs->View()->viewport(), Qt::LeftButton, {}, cell.center());
+    header->Record().GetString("Driver", driver);
+    EXPECT_EQ(driver, "Cy");
+    EXPECT_FALSE(header->View()->IsEditing());
+    EXPECT_EQ(QApplication::focusWidget(), legs->View());
+
+    // Closed from the keyboard: what was typed is in the database.
+    QPointer<QMdiSubWindow> child = program.windows.MDIClient()->Area()->activeSubWindow();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4, Qt::ControlModifier);
+    Settle();
+    EXPECT_TRUE(child.isNull());
+    EXPECT_EQ(StoredText("select Driver from Trips where Number = 'T3'"), "Cy");
+    EXPECT_EQ(Stored("select PermitCost from TripLegs where TripNumber = 'T3' and LegSequence = 1"), 12);
+    EXPECT_EQ(Stored("select count(*) from TripLegs where TripNumber = 'T3'"), 1);
+}
+
 // Window tests start the program on a local database file; the sheets' database work runs on both engines in
 // the shell's database tests.
 INSTANTIATE_TEST_SUITE_P(Engines, SheetWindowsTest, ::testing::Values(testsupport::Engine::SQLite),
