@@ -278,6 +278,11 @@ void TypeKeys(DV_BaseSS& pane, int row, int col, const char* text) {
     QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(text + 1));
 }
 
+// A refused entry left open by a failed test must not keep the program's later sheets from taking input.
+struct EditAcceptedAgain {
+    ~EditAcceptedAgain() { DV_BaseSS::EditAccepted = true; }
+};
+
 TEST_P(SheetWindowsTest, AValueTypedIntoACellIsKeptWhicheverWayTheCellIsLeft) {
     platform::ScriptedBoxes boxes;
     RoutedProgram program(false);
@@ -329,6 +334,62 @@ TEST_P(SheetWindowsTest, AValueTypedIntoACellIsKeptWhicheverWayTheCellIsLeft) {
     EXPECT_EQ(StoredText("select Driver from Trips where Number = 'T3'"), "Cy");
     EXPECT_EQ(Stored("select PermitCost from TripLegs where TripNumber = 'T3' and LegSequence = 1"), 12);
     EXPECT_EQ(Stored("select count(*) from TripLegs where TripNumber = 'T3'"), 1);
+}
+
+// Closing a window from the keyboard while its cell holds a wrong entry: the entry is checked, refused, and the
+// window stays open with it; after Escape it closes, and the program's sheets take input again.
+TEST_P(SheetWindowsTest, AWindowClosedOnAWrongEntryStaysOpenWithIt) {
+    EditAcceptedAgain reset;
+    platform::ScriptedBoxes boxes;
+    RoutedProgram program(false);
+    ShowActive(*program.windows.MainWindow());
+    DV_TripSheetLayout* layout = program.OpenTripSheet();
+    ASSERT_NE(layout, nullptr);
+    DV_TripSheetID* header = layout->GetHeaderPane();
+    QPointer<QMdiSubWindow> sheet = program.windows.MDIClient()->Area()->activeSubWindow();
+
+    // The stops window first: a volume with a letter.
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kFuelStops, layout));
+    Settle();
+    QPointer<DV_FuelAndStopsSheet> stops = StopsWindow(*program.windows.MDIClient());
+    ASSERT_FALSE(stops.isNull());
+    DV_StopSheet* pane = stops->StopSheet();
+    TypeKeys(*pane, pane->GetHeaderRow() + 1, pane->GetColumn(DV_StopSheet::kVolume), "5x");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4, Qt::ControlModifier);
+    Settle();
+    ASSERT_FALSE(stops.isNull());
+    EXPECT_TRUE(pane->View()->IsEditing());
+    EXPECT_EQ(pane->View()->Editor()->text(), "5x");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(DV_BaseSS::EditAccepted);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
+    Settle();
+    ASSERT_TRUE(stops.isNull());
+
+    // The trip sheet: a start odometer with a letter.
+    const auto [row, col] = NamedCell(*header, "StartOdometer");
+    TypeKeys(*header, row, col, "12a");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4, Qt::ControlModifier);
+    Settle();
+    ASSERT_FALSE(sheet.isNull());
+    EXPECT_TRUE(header->View()->IsEditing());
+    EXPECT_EQ(header->View()->Editor()->text(), "12a");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4, Qt::ControlModifier);
+    Settle();
+    EXPECT_TRUE(sheet.isNull());
+    EXPECT_TRUE(DV_BaseSS::EditAccepted);
+
+    // A sheet opened afterwards takes typing.
+    layout = program.OpenTripSheet();
+    ASSERT_NE(layout, nullptr);
+    header = layout->GetHeaderPane();
+    const auto [driverRow, driverCol] = NamedCell(*header, "Driver");
+    TypeKeys(*header, driverRow, driverCol, "Di");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    std::string driver;
+    header->Record().GetString("Driver", driver);
+    EXPECT_EQ(driver, "Di");
 }
 
 // Window tests start the program on a local database file; the sheets' database work runs on both engines in
