@@ -336,6 +336,47 @@ TEST_P(SheetWindowsTest, AValueTypedIntoACellIsKeptWhicheverWayTheCellIsLeft) {
     EXPECT_EQ(Stored("select count(*) from TripLegs where TripNumber = 'T3'"), 1);
 }
 
+// The stops window's commands that act on the active row (Alt+V's vendor pick, Insert stop) end a pending entry
+// first: it is kept in the cell it was typed into, not written into the cell the command moves to.
+TEST_P(SheetWindowsTest, TheStopsCommandsEndAPendingEntryFirst) {
+    platform::ScriptedBoxes boxes;
+    RoutedProgram program(false);
+    ShowActive(*program.windows.MainWindow());
+    DV_TripSheetLayout* layout = program.OpenTripSheet();
+    ASSERT_NE(layout, nullptr);
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kFuelStops, layout));
+    Settle();
+    QPointer<DV_FuelAndStopsSheet> stops = StopsWindow(*program.windows.MDIClient());
+    ASSERT_FALSE(stops.isNull());
+    DV_StopSheet* pane = stops->StopSheet();
+    const int stop1 = pane->GetHeaderRow() + 1;
+
+    DV_StopSheet::SetVendorPicker([](QWidget*) { return std::string("PILOT"); });
+    TypeKeys(*pane, stop1, pane->GetColumn(DV_StopSheet::kInvoice), "INV9");
+    ASSERT_TRUE(pane->View()->IsEditing());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::AltModifier);
+    Settle();
+    DV_StopSheet::SetVendorPicker({});
+    EXPECT_FALSE(pane->View()->IsEditing());
+    ASSERT_NE(pane->FindStop(1), nullptr);
+    EXPECT_EQ(pane->FindStop(1)->InvoiceNumber, "INV9");
+    EXPECT_EQ(pane->FindStop(1)->Vendor, "PILOT");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(pane->FindStop(1)->Vendor, "PILOT");
+
+    // Typed into stop 1's volume, then Insert stop on that row: the volume stays with the stop, now stop 2.
+    TypeKeys(*pane, stop1, pane->GetColumn(DV_StopSheet::kVolume), "55");
+    ASSERT_TRUE(platform::RouteCommand(stopmenu::kInsertStop, pane));
+    EXPECT_FALSE(pane->View()->IsEditing());
+    ASSERT_NE(pane->FindStop(2), nullptr);
+    EXPECT_EQ(pane->FindStop(2)->InvoiceNumber, "INV9");
+    EXPECT_EQ(pane->FindStop(2)->Volume, 55);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
+    Settle();
+    EXPECT_TRUE(stops.isNull());
+    EXPECT_EQ(Stored("select Gallons from TripStops where TripNumber = 'T3' and InvoiceNumber = 'INV9'"), 55);
+}
+
 // Closing a window from the keyboard while its cell holds a wrong entry: the entry is checked, refused, and the
 // window stays open with it; after Escape it closes, and the program's sheets take input again.
 TEST_P(SheetWindowsTest, AWindowClosedOnAWrongEntryStaysOpenWithIt) {
@@ -400,3 +441,4 @@ INSTANTIATE_TEST_SUITE_P(Engines, SheetWindowsTest, ::testing::Values(testsuppor
                          });
 
 } // namespace
+
