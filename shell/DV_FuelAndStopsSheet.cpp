@@ -6,6 +6,7 @@
 #include "foundation/ui/TipControlBar.h"
 #include "platform/os/MessageBox.h"
 #include "platform/spreadsheet/Book.h"
+#include "platform/spreadsheet/SheetView.h"
 #include "platform/window/MenuResources.h"
 #include "resources/StringTable.h"
 #include "shell/DV_RouteReports.h"
@@ -61,11 +62,27 @@ DV_FuelAndStopsSheet::DV_FuelAndStopsSheet(QMdiArea* client, MainWinMDIChild* tr
     auto& table = Commands();
     table.Add(stopmenu::kClose, [this] { CmClose(); });
     table.Add(stopmenu::kCancel, [this] { CmCancel(); });
-    table.Add(stopmenu::kInsertStop, [this] { pane_->InsertStop(); });
-    table.Add(stopmenu::kDeleteStop, [this] { pane_->DeleteStop(); });
-    table.Add(stopmenu::kPickVendor, [this] { pane_->PickVendor(); });
+    // The commands on the active row end a pending entry first, as Enter does: left open, it would be stored into
+    // the cell the command moves to. A refused entry keeps its cell, and the command waits.
+    table.Add(stopmenu::kInsertStop, [this] {
+        if (EndPendingEntry())
+            pane_->InsertStop();
+    });
+    table.Add(stopmenu::kDeleteStop, [this] {
+        if (EndPendingEntry())
+            pane_->DeleteStop();
+    });
+    table.Add(stopmenu::kPickVendor, [this] {
+        if (EndPendingEntry())
+            pane_->PickVendor();
+    });
     table.Add(stopmenu::kNextChoice, [this] { pane_->CmNextChoice(); });
     table.Add(stopmenu::kJurisdictionList, [] { ShowJurisdictionList(); });
+}
+
+bool DV_FuelAndStopsSheet::EndPendingEntry() {
+    // The entry is checked as with Enter, and the active cell stays on its row.
+    return !pane_->View() || pane_->View()->CommitEdit();
 }
 
 bool DV_FuelAndStopsSheet::SaveAndReload() {

@@ -38,6 +38,9 @@ public:
     bool CanClose() override;
 
 private:
+    // Ends a cell edit in progress, checked as with Enter, in its cell; false when its entry was refused (the edit
+    // stays open).
+    bool EndPendingEntry();
     // Saves the stops and commits, then reloads the trip; a failed save rolls the trip back, says so and
     // answers false (the window stays open with what was typed).
     bool SaveAndReload();

@@ -269,6 +269,170 @@ TEST_P(SheetWindowsTest, ANewWindowComesInFrontAndStaysThereWhenTheMainWindowIsA
     EXPECT_TRUE(list->isAncestorOf(QApplication::focusWidget()));
 }
 
+
+// Types a text into a sheet's cell from the keyboard: the first key opens the cell's editor, the others go to it.
+void TypeKeys(DV_BaseSS& pane, int row, int col, const char* text) {
+    pane.View()->setFocus();
+    pane.GetBook()->SetSelection(row, col, row, col);
+    QTest::keyClick(pane.View(), text[0]);
+    QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(text + 1));
+}
+
+// A refused entry left open by a failed test must not keep the program's later sheets from taking input.
+struct EditAcceptedAgain {
+    ~EditAcceptedAgain() { DV_BaseSS::EditAccepted = true; }
+};
+
+TEST_P(SheetWindowsTest, AValueTypedIntoACellIsKeptWhicheverWayTheCellIsLeft) {
+    platform::ScriptedBoxes boxes;
+    RoutedProgram program(false);
+    ShowActive(*program.windows.MainWindow());
+    DV_TripSheetLayout* layout = program.OpenTripSheet();
+    ASSERT_NE(layout, nullptr);
+    DV_TripSheetID* header = layout->GetHeaderPane();
+    DV_TripSheetBody* legs = header->Legs();
+    ASSERT_EQ(header->GetTripNumber(), "T3");
+    const int leg1 = legs->GetHeaderRow() + 1;
+
+    // Down from a typed leg cell: the value goes into the leg it was typed for, not the one below.
+    TypeKeys(*legs, leg1, legs->GetColumn(DV_TripSheetBody::kPermitCost), "12");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    ASSERT_NE(legs->FindLeg(1), nullptr);
+    EXPECT_EQ(legs->FindLeg(1)->PermitCost, 12);
+    EXPECT_EQ(legs->FindLeg(2), nullptr);
+    // Up from the cell below: its value is checked there too (a letter is refused and the cell stays).
+    TypeKeys(*legs, leg1 + 1, legs->GetColumn(DV_TripSheetBody::kPermitCost), "3x");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_TRUE(legs->View()->IsEditing());
+    EXPECT_EQ(legs->FindLeg(2), nullptr);
+    EXPECT_EQ(legs->FindLeg(1)->PermitCost, 12);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+
+    // Shift+Tab from the driver: stored.
+    const auto [driverRow, driverCol] = NamedCell(*header, "Driver");
+    TypeKeys(*header, driverRow, driverCol, "Bob");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    std::string driver;
+    header->Record().GetString("Driver", driver);
+    EXPECT_EQ(driver, "Bob");
+    EXPECT_FALSE(header->View()->IsEditing());
+
+    // A click into the legs below: stored too, and the click lands in the legs.
+    TypeKeys(*header, driverRow, driverCol, "Cy");
+    const QRect cell = legs->View()->CellRect(leg1, legs->GetColumn(DV_TripSheetBody::kPermitNumber));
+    QTest::mouseClick(legs->View()->viewport(), Qt::LeftButton, {}, cell.center());
+    header->Record().GetString("Driver", driver);
+    EXPECT_EQ(driver, "Cy");
+    EXPECT_FALSE(header->View()->IsEditing());
+    EXPECT_EQ(QApplication::focusWidget(), legs->View());
+
+    // Closed from the keyboard: what was typed is in the database.
+    QPointer<QMdiSubWindow> child = program.windows.MDIClient()->Area()->activeSubWindow();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4, Qt::ControlModifier);
+    Settle();
+    EXPECT_TRUE(child.isNull());
+    EXPECT_EQ(StoredText("select Driver from Trips where Number = 'T3'"), "Cy");
+    EXPECT_EQ(Stored("select PermitCost from TripLegs where TripNumber = 'T3' and LegSequence = 1"), 12);
+    EXPECT_EQ(Stored("select count(*) from TripLegs where TripNumber = 'T3'"), 1);
+}
+
+// The stops window's commands that act on the active row (Alt+V's vendor pick, Insert stop) end a pending entry
+// first: it is kept in the cell it was typed into, not written into the cell the command moves to.
+TEST_P(SheetWindowsTest, TheStopsCommandsEndAPendingEntryFirst) {
+    platform::ScriptedBoxes boxes;
+    RoutedProgram program(false);
+    ShowActive(*program.windows.MainWindow());
+    DV_TripSheetLayout* layout = program.OpenTripSheet();
+    ASSERT_NE(layout, nullptr);
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kFuelStops, layout));
+    Settle();
+    QPointer<DV_FuelAndStopsSheet> stops = StopsWindow(*program.windows.MDIClient());
+    ASSERT_FALSE(stops.isNull());
+    DV_StopSheet* pane = stops->StopSheet();
+    const int stop1 = pane->GetHeaderRow() + 1;
+
+    DV_StopSheet::SetVendorPicker([](QWidget*) { return std::string("PILOT"); });
+    TypeKeys(*pane, stop1, pane->GetColumn(DV_StopSheet::kInvoice), "INV9");
+    ASSERT_TRUE(pane->View()->IsEditing());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::AltModifier);
+    Settle();
+    DV_StopSheet::SetVendorPicker({});
+    EXPECT_FALSE(pane->View()->IsEditing());
+    ASSERT_NE(pane->FindStop(1), nullptr);
+    EXPECT_EQ(pane->FindStop(1)->InvoiceNumber, "INV9");
+    EXPECT_EQ(pane->FindStop(1)->Vendor, "PILOT");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(pane->FindStop(1)->Vendor, "PILOT");
+
+    // Typed into stop 1's volume, then Insert stop on that row: the volume stays with the stop, now stop 2.
+    TypeKeys(*pane, stop1, pane->GetColumn(DV_StopSheet::kVolume), "55");
+    ASSERT_TRUE(platform::RouteCommand(stopmenu::kInsertStop, pane));
+    EXPECT_FALSE(pane->View()->IsEditing());
+    ASSERT_NE(pane->FindStop(2), nullptr);
+    EXPECT_EQ(pane->FindStop(2)->InvoiceNumber, "INV9");
+    EXPECT_EQ(pane->FindStop(2)->Volume, 55);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
+    Settle();
+    EXPECT_TRUE(stops.isNull());
+    EXPECT_EQ(Stored("select Gallons from TripStops where TripNumber = 'T3' and InvoiceNumber = 'INV9'"), 55);
+}
+
+// Closing a window from the keyboard while its cell holds a wrong entry: the entry is checked, refused, and the
+// window stays open with it; after Escape it closes, and the program's sheets take input again.
+TEST_P(SheetWindowsTest, AWindowClosedOnAWrongEntryStaysOpenWithIt) {
+    EditAcceptedAgain reset;
+    platform::ScriptedBoxes boxes;
+    RoutedProgram program(false);
+    ShowActive(*program.windows.MainWindow());
+    DV_TripSheetLayout* layout = program.OpenTripSheet();
+    ASSERT_NE(layout, nullptr);
+    DV_TripSheetID* header = layout->GetHeaderPane();
+    QPointer<QMdiSubWindow> sheet = program.windows.MDIClient()->Area()->activeSubWindow();
+
+    // The stops window first: a volume with a letter.
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kFuelStops, layout));
+    Settle();
+    QPointer<DV_FuelAndStopsSheet> stops = StopsWindow(*program.windows.MDIClient());
+    ASSERT_FALSE(stops.isNull());
+    DV_StopSheet* pane = stops->StopSheet();
+    TypeKeys(*pane, pane->GetHeaderRow() + 1, pane->GetColumn(DV_StopSheet::kVolume), "5x");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4, Qt::ControlModifier);
+    Settle();
+    ASSERT_FALSE(stops.isNull());
+    EXPECT_TRUE(pane->View()->IsEditing());
+    EXPECT_EQ(pane->View()->Editor()->text(), "5x");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(DV_BaseSS::EditAccepted);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
+    Settle();
+    ASSERT_TRUE(stops.isNull());
+
+    // The trip sheet: a start odometer with a letter.
+    const auto [row, col] = NamedCell(*header, "StartOdometer");
+    TypeKeys(*header, row, col, "12a");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4, Qt::ControlModifier);
+    Settle();
+    ASSERT_FALSE(sheet.isNull());
+    EXPECT_TRUE(header->View()->IsEditing());
+    EXPECT_EQ(header->View()->Editor()->text(), "12a");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4, Qt::ControlModifier);
+    Settle();
+    EXPECT_TRUE(sheet.isNull());
+    EXPECT_TRUE(DV_BaseSS::EditAccepted);
+
+    // A sheet opened afterwards takes typing.
+    layout = program.OpenTripSheet();
+    ASSERT_NE(layout, nullptr);
+    header = layout->GetHeaderPane();
+    const auto [driverRow, driverCol] = NamedCell(*header, "Driver");
+    TypeKeys(*header, driverRow, driverCol, "Di");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    std::string driver;
+    header->Record().GetString("Driver", driver);
+    EXPECT_EQ(driver, "Di");
+}
+
 // Window tests start the program on a local database file; the sheets' database work runs on both engines in
 // the shell's database tests.
 INSTANTIATE_TEST_SUITE_P(Engines, SheetWindowsTest, ::testing::Values(testsupport::Engine::SQLite),
@@ -277,3 +441,4 @@ INSTANTIATE_TEST_SUITE_P(Engines, SheetWindowsTest, ::testing::Values(testsuppor
                          });
 
 } // namespace
+

@@ -207,8 +207,10 @@ bool DV_BaseSS::LoadTemplate(const std::string& archivePath) {
 bool DV_BaseSS::CanClose() {
     if (!EditAccepted)
         return false;
+    // The pending entry is checked as with Enter; one refused now keeps the window open with it, as one refused
+    // before does (closing would leave every sheet of the program refusing clicks and edits).
     CommitEdit();
-    return true;
+    return EditAccepted;
 }
 
 void DV_BaseSS::CommitEdit() {

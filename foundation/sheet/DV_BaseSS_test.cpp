@@ -60,6 +60,18 @@ TEST(DV_BaseSS, RejectedEntryKeepsEditAcceptedClearAndRefusesClose) {
     EXPECT_EQ(pane.GetBook()->GetNumberRC(2, 2), 1250);
     EXPECT_GT(pane.endRecalcs, 0);
     EXPECT_TRUE(DV_BaseSS::EditAccepted);
+
+    // A pending wrong entry is refused by the check CanClose runs: the window stays open with it.
+    pane.GetBook()->SetSelection(2, 2, 2, 2);
+    ASSERT_TRUE(view->StartEdit());
+    view->Editor()->setText("9x");
+    EXPECT_FALSE(pane.CanClose());
+    EXPECT_TRUE(view->IsEditing());
+    EXPECT_EQ(view->Editor()->text(), "9x");
+    EXPECT_EQ(pane.GetBook()->GetNumberRC(2, 2), 1250);
+    Press(view->Editor(), Qt::Key_Escape);
+    EXPECT_TRUE(DV_BaseSS::EditAccepted);
+    EXPECT_TRUE(pane.CanClose());
 }
 
 TEST(DV_BaseSS, FormatDateEntryTidiesAndRewritesDates) {

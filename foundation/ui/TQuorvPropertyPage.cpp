@@ -4,6 +4,8 @@
 #include "foundation/ui/TPropertyDialog.h"
 #include "foundation/ui/TPropertyTab.h"
 
+#include <QKeyEvent>
+
 TQuorvPropertyPage::TQuorvPropertyPage(TPropertyDialog* sheet, int resourceId)
     : Dialog(sheet, DialogResource(resourceId)), sheet_(sheet) {
     setWindowFlags(Qt::Widget);
@@ -30,6 +32,16 @@ void TQuorvPropertyPage::PrevPage() {
     if (auto* strip = dynamic_cast<TPropertyTab*>(parentWidget())) {
         strip->StepPage(-1);
     }
+}
+
+void TQuorvPropertyPage::keyPressEvent(QKeyEvent* event) {
+    // Enter on a page's control presses the sheet's default button, as in the sheet's own controls: the page, a
+    // dialog of its own, would otherwise take the key and do nothing with it.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->ignore();
+        return;
+    }
+    Dialog::keyPressEvent(event);
 }
 
 bool TQuorvPropertyPage::KillActive() {

@@ -37,6 +37,9 @@ public:
     // The own table first, then OK and Cancel, which go on to the sheet.
     const platform::CommandEntry* FindCommand(int id) override;
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     friend class TPropertyDialog;
     int index_ = -1;

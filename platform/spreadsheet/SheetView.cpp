@@ -331,18 +331,23 @@ bool SheetView::CommitEdit() {
     n.row = editCell_.row;
     n.col = editCell_.col;
     n.text = editor_->text().toStdString();
-    if (book_->Fire(n)) {
+    committing_ = true;
+    const bool refused = book_->Fire(n);
+    committing_ = false;
+    if (refused) {
         editor_->setFocus(); // refused: stay in the cell
         return false;
     }
     QLineEdit* editor = editor_;
     editor_ = nullptr;
+    const bool hadFocus = editor->hasFocus(); // not when the focus going elsewhere ended the edit
     editor->removeEventFilter(this);
     editor->hide();
     editor->deleteLater();
     if (book_->SetTextRC(editCell_.row, editCell_.col, n.text) != kSSOk)
         QApplication::beep(); // a malformed formula: the cell keeps what it had
-    setFocus();
+    if (hadFocus)
+        setFocus();
     viewport()->update();
     return true;
 }
@@ -372,11 +377,27 @@ bool SheetView::eventFilter(QObject* watched, QEvent* event) {
             CancelEdit();
             return true;
         }
-        if (key->key() == Qt::Key_Tab) {
-            if (CommitEdit())
-                MoveActive(0, 1);
-            return true;
+        // Tab, Shift+Tab and Up and Down end the edit as Enter does and move on; Left and Right move in the text.
+        static constexpr struct {
+            int key, rows, cols;
+        } kMoves[] = {{Qt::Key_Tab, 0, 1}, {Qt::Key_Backtab, 0, -1}, {Qt::Key_Up, -1, 0}, {Qt::Key_Down, 1, 0}};
+        for (const auto& move : kMoves) {
+            if (key->key() == move.key) {
+                if (CommitEdit())
+                    MoveActive(move.rows, move.cols);
+                return true;
+            }
         }
+    }
+    if (watched == editor_ && event->type() == QEvent::FocusOut && !committing_) {
+        // The focus went elsewhere (a click into another pane or window): the entry ends as with Enter, and a
+        // refused one takes the focus back. A box or a menu coming up, or the window losing the activation, keeps
+        // the edit open; a click into this view ends it there.
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        QWidget* now = QApplication::focusWidget();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && now && now != this &&
+            !isAncestorOf(now))
+            CommitEdit();
     }
     return QAbstractScrollArea::eventFilter(watched, event);
 }
@@ -392,6 +413,18 @@ void SheetView::MoveActive(int dRow, int dCol) {
 }
 
 void SheetView::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Tab:
+        // A key the editor passed on moves from the cell only once its entry is ended (and accepted).
+        if (editor_ && !CommitEdit())
+            return;
+        break;
+    default: break;
+    }
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:

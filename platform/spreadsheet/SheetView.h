@@ -65,6 +65,7 @@ private:
     Book* book_;
     bool refreshPending_ = false;
     QLineEdit* editor_ = nullptr;
+    bool committing_ = false; // the end-edit notification runs: focus moves it makes end nothing
     CellRef editCell_;
     CellRef anchor_; // where a drag selection started
 };

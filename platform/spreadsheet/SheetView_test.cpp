@@ -135,3 +135,108 @@ TEST(SheetView, DraggingSelectsABlock) {
     EXPECT_EQ(book.GetSelection(), "B2:C4");
     EXPECT_EQ(book.Active(), (CellRef{2, 2}));
 }
+
+// Typing a value and leaving the cell by any key ends the edit in the cell it was typed into, then moves: the value
+// never lands in the cell the key moves to, nor stays unended.
+TEST(SheetView, EveryKeyThatLeavesACellEndsItsEditThere) {
+    const struct {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        CellRef after;
+    } keys[] = {{"Enter", Qt::Key_Return, Qt::NoModifier, {4, 3}}, {"Tab", Qt::Key_Tab, Qt::NoModifier, {3, 4}},
+                {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, {3, 2}}, {"Up", Qt::Key_Up, Qt::NoModifier, {2, 3}},
+                {"Down", Qt::Key_Down, Qt::NoModifier, {4, 3}}};
+    for (const auto& key : keys) {
+        Book book;
+        QWidget window;
+        auto* view = new SheetView(&book, &window);
+        view->resize(600, 400);
+        Recorder rec;
+        rec.Attach(book);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        view->setFocus();
+        book.SetSelection(3, 3, 3, 3);
+        QTest::keyClick(view, '7');
+        ASSERT_TRUE(view->IsEditing()) << key.what;
+        QTest::keyClicks(QApplication::focusWidget(), "25");
+        QTest::keyClick(QApplication::focusWidget(), key.key, key.modifiers);
+        EXPECT_FALSE(view->IsEditing()) << key.what;
+        EXPECT_EQ(book.GetNumberRC(3, 3), 725) << key.what;
+        ASSERT_FALSE(rec.seen.empty()) << key.what;
+        EXPECT_EQ(rec.seen[1].event, kEventEndEdit) << key.what;
+        EXPECT_EQ(rec.seen[1].row, 3) << key.what;
+        EXPECT_EQ(rec.seen[1].col, 3) << key.what;
+        EXPECT_EQ(book.Active(), key.after) << key.what;
+        EXPECT_EQ(QApplication::focusWidget(), view) << key.what;
+    }
+}
+
+TEST(SheetView, ARefusedEntryKeepsItsCellWhicheverKeyLeavesIt) {
+    for (int key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_Tab}) {
+        Book book;
+        SheetView view(&book);
+        Recorder rec;
+        rec.Attach(book);
+        book.SetSelection(3, 3, 3, 3);
+        QString typed = "x";
+        ASSERT_TRUE(view.StartEdit(&typed));
+        rec.refuseEnd = true;
+        PressKey(view.Editor(), key);
+        EXPECT_TRUE(view.IsEditing()) << key;
+        EXPECT_EQ(book.Active(), (CellRef{3, 3})) << key;
+        view.CancelEdit();
+    }
+    // Left and Right move in the typed text.
+    Book book;
+    SheetView view(&book);
+    book.SetSelection(3, 3, 3, 3);
+    QString typed = "ab";
+    ASSERT_TRUE(view.StartEdit(&typed));
+    QTest::keyClick(view.Editor(), Qt::Key_Left);
+    QTest::keyClick(view.Editor(), 'x');
+    EXPECT_TRUE(view.IsEditing());
+    EXPECT_EQ(view.Editor()->text(), "axb");
+    EXPECT_EQ(book.Active(), (CellRef{3, 3}));
+}
+
+// A click into another control ends the edit as Enter does; a refused entry takes the focus back. A box coming up
+// in front (the window losing the activation) leaves the edit open.
+TEST(SheetView, FocusGoingElsewhereEndsTheEdit) {
+    Book book;
+    QWidget window;
+    auto* view = new SheetView(&book, &window);
+    auto* other = new QLineEdit(&window);
+    other->move(0, 420);
+    view->resize(600, 400);
+    Recorder rec;
+    rec.Attach(book);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    book.SetSelection(2, 2, 2, 2);
+    QString typed = "12";
+    ASSERT_TRUE(view->StartEdit(&typed));
+    ASSERT_EQ(QApplication::focusWidget(), view->Editor());
+
+    rec.refuseEnd = true;
+    other->setFocus(Qt::MouseFocusReason);
+    EXPECT_TRUE(view->IsEditing());
+    EXPECT_EQ(QApplication::focusWidget(), view->Editor());
+    EXPECT_EQ(rec.seen.back().event, kEventEndEdit);
+
+    rec.refuseEnd = false;
+    rec.seen.clear();
+    QApplication::setActiveWindow(nullptr);
+    EXPECT_TRUE(view->IsEditing());
+    EXPECT_TRUE(rec.seen.empty());
+    QApplication::setActiveWindow(&window);
+    ASSERT_EQ(QApplication::focusWidget(), view->Editor());
+
+    other->setFocus(Qt::MouseFocusReason);
+    EXPECT_FALSE(view->IsEditing());
+    EXPECT_EQ(book.GetNumberRC(2, 2), 12);
+    EXPECT_EQ(QApplication::focusWidget(), other);
+    ASSERT_FALSE(rec.seen.empty());
+    EXPECT_EQ(rec.seen[0].event, kEventEndEdit);
+}

@@ -3,6 +3,9 @@
 // single archive, rename a fleet in every archive, the archive log and note, and the backup reminder.
 #include "refdata/dbmaint/DbMaintWindowFixture.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+
 namespace fs = std::filesystem;
 using namespace refdata::test;
 using namespace dbmaint::test;
@@ -280,6 +283,36 @@ TEST_P(DbMaintWindowTest, BackupReminderIsStoredWhenTheSheetCloses) {
         EXPECT_EQ(days->currentText().toStdString(), "Sunday");
         EXPECT_TRUE(sheet.BackupPage()->ControlAs<QRadioButton>(DV_DbMntnnceTab4Dlg::kWeekly)->isChecked());
     });
+}
+
+// A key pressed on a control, as the keyboard delivers it (passed on to the parents while ignored).
+void PressKey(QWidget* control, int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(control, &press);
+}
+
+// Enter on a control of a page presses the sheet's default button, Close, which stores what was chosen; Escape
+// there is the sheet's Undo and leaves it open.
+TEST_P(DbMaintWindowTest, EnterOnAPageClosesTheSheetAndEscapeUndoes) {
+    bool closedByEnter = false;
+    modals_.OnDialog([&](QDialog& d) {
+        auto& sheet = dynamic_cast<DV_DbMaintenanceDlg&>(d);
+        DV_DbMntnnceTab4Dlg* page = sheet.BackupPage();
+        sheet.SelectPage(page->Index());
+        auto* daily = page->ControlAs<QRadioButton>(DV_DbMntnnceTab4Dlg::kDaily);
+        daily->click();
+        PressKey(daily, Qt::Key_Escape);
+        EXPECT_TRUE(sheet.isVisible());
+        EXPECT_TRUE(page->ControlAs<QRadioButton>(DV_DbMntnnceTab4Dlg::kNever)->isChecked());
+        daily->click();
+        PressKey(daily, Qt::Key_Return);
+        closedByEnter = !sheet.isVisible();
+        if (!closedByEnter)
+            sheet.Dispatch(DB_DialogCore::kUndo), sheet.Dispatch(DB_DialogCore::kClose);
+    });
+    ASSERT_TRUE(refdata::test::ChooseMenu(*windows_.MainWindow(), "&Tools", "&Database Maintenance..."));
+    EXPECT_TRUE(closedByEnter);
+    EXPECT_EQ(Count("select count(*) from SystemSettings where BackUpReminder = 'A'"), 1);
 }
 
 // A reminder the database refuses is told, and Close keeps the sheet open with what was chosen; once the database
