@@ -62,7 +62,7 @@ int DV_Import<R, S>::Import() {
     }
     reportPath_ = ImportReportPath(inputPath_);
     std::ofstream report;
-    OpenReport(report, std::ios::trunc, true);
+    const bool reportOpened = OpenReport(report, std::ios::trunc, true);
     if (context_ && !context_->historyFile.empty()) {
         OpenHistory();
         WriteHistoryHeader();
@@ -106,8 +106,9 @@ int DV_Import<R, S>::Import() {
     WriteSummary(report);
     statusObject_->SaveTrip();
     report.close();
-    // Opened but cut short (the disk filled): the user must not take what is there for the whole report.
-    if (report.fail()) {
+    // Opened but cut short (the disk filled): the user must not take what is there for the whole report. A report
+    // that could not be opened was told already.
+    if (reportOpened && report.fail()) {
         ShowError("The import report '%s' could not be written.", reportPath_);
     }
     if (history_.is_open()) {

@@ -181,7 +181,35 @@ TEST_P(ImportFilesUnwritableTest, AFileNamedAsItsReportIsImportedAndLeftAsItWas)
     gDatabase.CommitWork();
     EXPECT_EQ(importtest::ReadText(file), before) << "the data file is neither emptied nor appended to";
     EXPECT_EQ(DBCountRows("Trips", "Number = 'L1'"), 1);
-    EXPECT_FALSE(BoxesNaming(file.string()).empty()) << "the user is told that no report is written";
+    const auto told = BoxesNaming(file.string());
+    EXPECT_FALSE(told.empty()) << "the user is told that no report is written";
+    for (const std::string& text : told)
+        EXPECT_NE(text.find("would be written over the file being imported"), std::string::npos)
+            << "no report was opened, so none was cut short: " << text;
+}
+
+// A report that cannot be opened (its name is taken by a folder) is told once, when it is opened: the lines then
+// written to nowhere are not told again as a report cut short, and the import goes on.
+TEST_P(ImportFilesUnwritableTest, AReportThatCannotBeOpenedIsToldOnce) {
+    ImportFormat format("Default", 7);
+    for (int i = 0; i < format.FieldCount(); ++i)
+        format.Fields[static_cast<size_t>(i)].ColumnNumber = static_cast<short>(i + 1);
+    format.CommaSeparated = true;
+    const fs::path file = importtest::WriteLines(Database().Folder() / "shut.tra",
+                                                 {"S1,Acme,2019,N,S1,1,Flatbed,2020,P1,1",
+                                                  "S2,Acme,2019,N,S2,1,Flatbed,2020,P2,1"});
+    const fs::path report = Database().Folder() / "shut.log";
+    ASSERT_TRUE(fs::create_directory(report));
+    ScriptedProgress progress;
+    {
+        DV_ImportTrailer importer(progress, file.string(), false, nullptr, format);
+        EXPECT_EQ(importer.Run(), 1);
+        EXPECT_EQ(importer.GoodCount(), 2);
+    }
+    EXPECT_EQ(DBCountRows("Trailers", "Number in ('S1', 'S2')"), 2) << "saved all the same";
+    const auto told = BoxesNaming(report.string());
+    ASSERT_EQ(told.size(), 1u) << "told when it was opened, not again when it was closed";
+    EXPECT_NE(told[0].find("could not be written"), std::string::npos) << told[0];
 }
 
 DERVANE_DB_TEST_SUITE(ImportFilesUnwritableTest);

@@ -146,6 +146,43 @@ TEST_P(ImportOpenWindowsTest, DontSaveWhileTheSheetHoldsANewTripKeepsThatTrip) {
     EXPECT_EQ(Column("Trips", "UnitID", "Number = 'N9'"), "U1");
 }
 
+// What the user typed on the sheet before an import is written back with the trip once the import is done, but
+// only in the open transaction: it stays a change to save. A second import answered with Don't Save rolls it back
+// too, and the sheet must still show it and store it when closed, not load the trip as stored over it.
+TEST_P(ImportOpenWindowsTest, ATypedChangeOutlivesTwoImportsRolledBackAndIsSavedWithTheSheet) {
+    Exec("insert into Trips (Number, UnitID, Driver, StartDate, EndDate) values ('T1', 'U1', 'Sam', "
+         "'2026-03-05 08:00:00', '2026-03-05 17:00:00')");
+    Exec("insert into TripLegs (TripNumber, LegSequence, Jurisdiction, ExitOdometer, NonTollMiles, TollMiles) values "
+         "('T1', 1, 'IL', 100, 100, 0)");
+    ASSERT_TRUE(gDatabase.CommitWork());
+    DV_TripSheetID& header = OpenTripSheet();
+    ASSERT_EQ(header.GetTripNumber(), "T1");
+    DV_TripSheetBody& legs = *header.Legs();
+    ASSERT_NE(legs.FindLeg(1), nullptr);
+    ASSERT_TRUE(shelltest::TypeNamed(header, "Driver", "Bob"));
+    ASSERT_TRUE(shelltest::Type(legs, legs.GetHeaderRow() + 1, legs.GetColumn(DV_TripSheetBody::kPermitNumber), "P-77"));
+
+    const fs::path file = WriteFile("april.trp", {importtest::TrpLine("W01", "U1", "04/01/2026", "0600AM", "Chicago, IL"),
+                                                  importtest::TrpLine("W01", "U1", "04/01/2026", "0200PM", "Columbus, OH")});
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        decisions_ = Decisions{};
+        decisions_.decision = DV_ProcessingDlg::kDontSave;
+        ImportThroughTheMenu(file);
+        ASSERT_EQ(decisions_.finalMessage, "Process cancelled. Report is in april.LOG file.");
+        EXPECT_EQ(header.GetTripNumber(), "T1");
+        EXPECT_EQ(shelltest::NamedText(header, "Driver"), "Bob");
+        ASSERT_NE(legs.FindLeg(1), nullptr);
+        EXPECT_EQ(legs.FindLeg(1)->PermitNumber, "P-77");
+        EXPECT_TRUE(HeldForOthers("T1"));
+    }
+    EXPECT_EQ(Count("Trips", "Number = 'W01'"), 0);
+
+    CloseTripSheet();
+    EXPECT_EQ(Column("Trips", "Driver", "Number = 'T1'"), "Bob");
+    EXPECT_EQ(Count("TripLegs", "TripNumber = 'T1' and LegSequence = 1 and PermitNumber = 'P-77'"), 1);
+}
+
 // A fuel purchase imported into the trip whose stops window is open: the window shows it once the import is
 // done, and a stop changed there afterwards is saved beside it instead of the window's older list replacing the
 // trip's stops.

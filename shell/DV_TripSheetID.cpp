@@ -428,13 +428,22 @@ void DV_TripSheetID::ShowTripAgain() {
     }
     const std::string number = GetTripNumber();
     const bool stored = TripNumberExists(number);
-    if (stored && !record_.IsModified() && !(legs_ && legs_->IsModified()))
+    const bool rowTyped = record_.IsModified();
+    const bool legsTyped = legs_ && legs_->IsModified();
+    if (stored && !rowTyped && !legsTyped)
         return LoadTrip(number, 0);
     // A fleet the sheet had read would be written back over the one the work stored.
     Show();
     record_.SetFound(stored);
     record_.SetModified(true);
-    SaveTrip(false, false);
+    if (!SaveTrip(false, false))
+        return; // a failed write keeps everything marked as changed
+    // What was typed is written back but not committed: it stays a change to save, so that a later rollback (another
+    // import's Don't Save) neither takes it from the database unseen nor has the sheet load the trip over it.
+    if (rowTyped)
+        record_.SetModified(true);
+    if (legsTyped)
+        legs_->SetModified(true);
 }
 
 void DV_TripSheetID::ShowNoTrip() {

@@ -50,9 +50,10 @@ public:
     // Other work of the program (a dialog, an import) ended the connection's transaction, which held the shown
     // trip, and may have changed the trip as stored (its fleet, its legs) or rolled back a new trip not yet
     // committed. The sheet holds its trip again: with nothing unsaved it loads the trip as stored; otherwise it
-    // keeps what was typed, shows the trip's fleet as its unit's history names it now and writes the row back in
-    // the open transaction (inserted again when the trip is no longer stored). A scratch trip nobody typed into
-    // is only shown again, and a sheet that shows no trip stays as it is.
+    // keeps what was typed, shows the trip's fleet as its unit's history names it now and writes the trip back in
+    // the open transaction (inserted again when the trip is no longer stored), what was typed still marked as
+    // changed until a save commits it. A scratch trip nobody typed into is only shown again, and a sheet that
+    // shows no trip stays as it is.
     void ShowTripAgain();
     void RefreshStartOdometer(bool fromHistory);
     // Steps the RouteType or BordersOpen choice at the cell (step +1 next, -1 previous, 0 the same choice), marking
