@@ -33,9 +33,12 @@ std::pair<int, int> TitleRows(const Book& book) {
     return {r.r1, r.r2};
 }
 
-// Splits first..last into bands whose sizes fit `room`, starting new bands at the manual breaks.
+// Splits first..last into bands whose sizes fit `room`, starting new bands at the manual breaks. A sheet fit to
+// the page has its room worked back from the scale (page / (page / size)), which rounding can leave a hair below
+// the size itself: that hair is no reason to put the last column or row on a page of its own.
 std::vector<std::pair<int, int>> Bands(int first, int last, double room, const std::function<double(int)>& size,
                                        const std::set<int>& breaks) {
+    room *= 1 + 1e-9;
     std::vector<std::pair<int, int>> bands;
     int start = first;
     double used = 0;
