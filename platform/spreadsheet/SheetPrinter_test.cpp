@@ -173,3 +173,21 @@ TEST(SheetPrinter, AFormFitToOnePagePrintsOnOnePageWithItsLastCells) {
         EXPECT_NE(firstPage.find("4321.5"), std::string::npos) << text;
     }
 }
+
+// Fit to as many pages tall as the sheet has parts between its manual breaks: each part on a page of its own,
+// however unequal the parts, rather than a tall part running onto a further page.
+TEST(SheetPrinter, FitToThePagesOfItsPartsPutsEachPartOnOnePage) {
+    Book book;
+    for (int r = 1; r <= 56; ++r)
+        book.SetTextRC(r, 1, "Line " + std::to_string(r));
+    book.SetRowHeight(1, 49, 400); // a return of 49 tall rows, then a continuation page of 7
+    book.AddRowPageBreak(50);
+    book.SetPrintScale(100, true, 2, 1);
+    const PageLayout layout = LayoutPages(book, 10 * 1440, 7 * 1440);
+    ASSERT_EQ(layout.rowBands.size(), 2u);
+    EXPECT_EQ(layout.rowBands[0], std::make_pair(1, 49));
+    EXPECT_EQ(layout.rowBands[1], std::make_pair(50, 56));
+    // Parts that fit as they are keep the scale that fits the whole sheet.
+    book.SetRowHeight(1, 49, 100);
+    EXPECT_EQ(LayoutPages(book, 10 * 1440, 7 * 1440).scale, 1.0);
+}
