@@ -590,9 +590,11 @@ TEST_P(TaxFormsDialogTest, PrintingTaxFormsRemindsToSign) {
     client.OpenTaxFormWindow(new DV_TaxFormWindow(), "saved.tfm");  // an empty form prints nothing
     const std::filesystem::path folder = app.GetTaxFormsPath();
     std::filesystem::create_directories(folder);
+    // The reminders shown; the printer this machine lacks is told after them, in boxes titled "Print".
     const auto reminders = [&] {
         std::vector<std::string> seen;
-        for (const auto& box : boxes.Shown()) seen.push_back(box.text);
+        for (const auto& box : boxes.Shown())
+            if (box.title != "Print") seen.push_back(box.text);
         for (const std::string& asked : modals_.Asked()) {
             if (asked.find("signature") != std::string::npos) seen.push_back(asked);
         }
@@ -678,6 +680,50 @@ TEST_P(TaxFormsDialogTest, FileMenuPrintPutsEachPartOfAReturnOnItsOwnPage) {
         }
         EXPECT_THAT(text, ::testing::Not(::testing::ContainsRegex("#|SUM\\(|ROUND\\(")));
     }
+}
+
+// A form that cannot be printed (here into a folder that does not exist) is told, once; a print dialog the user
+// cancels says nothing.
+TEST_P(TaxFormsDialogTest, AFormThatCannotBePrintedIsToldAndACancelledPrintIsNot) {
+    Exec("delete from TripLegs");
+    Exec("delete from TripStops");
+    Exec("delete from Company");
+    AddReturnQuarter();
+    gDatabase.CommitWork();
+    std::ofstream(Database().Folder() / "dervapp.ini") << "[DataBase]\nName=" << (Database().Folder() / "x.db").string()
+                                                       << "\n[Tax Forms]\nPath=" << TAXFORM_DIR << "\n[Trip Sheets]\nPath=s\n";
+    DV_Application app(search_, services_);
+    app.SetUpMainWindow();
+    app.Settings().signatureWarning = false;
+    MainWinMDIClient& client = *windows_.MDIClient();
+    RunTaxForms([&](DV_TaxFormsDlg& dialog) {
+        Choose(dialog, 0, "2026");
+        dialog.Dispatch(DV_TaxFormsDlg::kGenerate);
+        auto* list = dialog.ControlAs<QListWidget>(DV_TaxFormsDlg::kJurisdictions);
+        list->findItems("NY:", Qt::MatchStartsWith).front()->setSelected(true);
+        dialog.Dispatch(DV_TaxFormsDlg::kOpen);
+    });
+    MainWinMDIChild* child = taxtest::FormWindow(client, "New York IFTA Quarterly Fuel Tax Return");
+    ASSERT_NE(child, nullptr);
+    client.Area()->setActiveSubWindow(child);
+    boxes.Clear();
+
+    const std::string nowhere = (Database().Folder() / "no such folder" / "form.pdf").string();
+    modals_.OnPrint([&nowhere](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(nowhere));
+        return true;
+    });
+    ASSERT_TRUE(platform::RouteCommand(cm::kPrint, windows_.MainWindow()));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].title, "Print");
+    EXPECT_EQ(boxes.Shown()[0].text, "The tax form could not be printed: the printer could not be used.");
+    EXPECT_EQ(boxes.Shown()[0].icon, platform::BoxIcon::Error);
+    boxes.Clear();
+
+    modals_.AnswerPrint(false);
+    ASSERT_TRUE(platform::RouteCommand(cm::kPrint, windows_.MainWindow()));
+    EXPECT_TRUE(boxes.Shown().empty());
 }
 
 DERVANE_DB_TEST_SUITE(TaxFormsDialogTest);
