@@ -2,6 +2,7 @@
 
 #include "foundation/sheet/SheetTemplates.h"
 #include "foundation/util/Messages.h"
+#include "platform/os/MessageBox.h"
 #include "platform/os/ReplacingFile.h"
 #include "platform/spreadsheet/Book.h"
 #include "platform/spreadsheet/SheetPrinter.h"
@@ -9,6 +10,7 @@
 #include "tax/DV_TaxCalcs.h"
 #include "foundation/sheet/SheetHelpers.h"
 #include "platform/spreadsheet/SheetView.h"
+#include "platform/window/ModalScript.h"
 #include "shell/DV_Application.h"
 #include "shell/MainWinMDIClient.h"
 #include "shell/SheetWindowSize.h"
@@ -271,10 +273,23 @@ bool DV_TaxFormWindow::PrintForm(bool showDialog) {
     if (!GetBook()) return false;
     PreparePrintScale(*GetBook());
     if (GetPrintNoColor()) GetBook()->SetPrintNoColor(true);
+    // A cancelled print dialog is the user's choice and says nothing; a print that could not be made is told.
+    bool accepted = true;
+    const platform::ss::PrintDialogHook previous = platform::ss::SetPrintDialogHook({});
+    platform::ss::SetPrintDialogHook([&](QPrinter& printer) {
+        accepted = previous ? previous(printer) : platform::ChoosePrinter(this, printer);
+        return accepted;
+    });
     platform::ss::PrintJob job;
     job.showDialog = showDialog;
     job.fileName = title_;
-    return platform::ss::PrintBook(*GetBook(), job) == 0;
+    const int rc = platform::ss::PrintBook(*GetBook(), job);
+    platform::ss::SetPrintDialogHook(previous);
+    if (rc == platform::ss::kSSOk) return true;
+    if (accepted)
+        platform::ShowMessageBox({"Print", "The tax form could not be printed: the printer could not be used.",
+                                  platform::BoxButtons::Ok, platform::BoxIcon::Error});
+    return false;
 }
 
 bool DV_TaxFormWindow::PrintToPdf(const std::string& pdfPath) {

@@ -33,9 +33,12 @@ std::pair<int, int> TitleRows(const Book& book) {
     return {r.r1, r.r2};
 }
 
-// Splits first..last into bands whose sizes fit `room`, starting new bands at the manual breaks.
+// Splits first..last into bands whose sizes fit `room`, starting new bands at the manual breaks. A sheet fit to
+// the page has its room worked back from the scale (page / (page / size)), which rounding can leave a hair below
+// the size itself: that hair is no reason to put the last column or row on a page of its own.
 std::vector<std::pair<int, int>> Bands(int first, int last, double room, const std::function<double(int)>& size,
                                        const std::set<int>& breaks) {
+    room *= 1 + 1e-9;
     std::vector<std::pair<int, int>> bands;
     int start = first;
     double used = 0;
@@ -74,6 +77,14 @@ PageLayout LayoutPages(const Book& book, double pageWidthTwips, double pageHeigh
     if (t1 && area.r1 <= t2 && bodyFirst > area.r2)
         bodyFirst = area.r1;
 
+    const auto colBands = [&](double scale) {
+        return Bands(area.c1, area.c2, pageWidthTwips / scale, [&](int c) { return painter.ColTwips(c); },
+                     ps.colBreaks);
+    };
+    const auto rowBands = [&](double scale) {
+        return Bands(bodyFirst, area.r2, pageHeightTwips / scale - titleHeight,
+                     [&](int r) { return painter.RowTwips(r); }, ps.rowBreaks);
+    };
     double scale = ps.scale / 100.0;
     if (ps.fitToPage) {
         double totalW = 0, totalH = 0;
@@ -85,13 +96,29 @@ PageLayout LayoutPages(const Book& book, double pageWidthTwips, double pageHeigh
         double sh = (pageHeightTwips * std::max(1, ps.pagesTall) - titleHeight * std::max(1, ps.pagesTall)) /
                     std::max(1.0, totalH);
         scale = std::min({1.0, sw, std::max(0.1, sh)});
+        // Manual breaks cut the sheet into parts of their own sizes: a scale that fits the whole height into the
+        // pages asked for can still leave a tall part running onto a further page. Shrink until the parts keep to
+        // the pages asked for (or to one page each when the breaks alone ask for more), down to 10 percent.
+        const size_t wide = std::max<size_t>(std::max(1, ps.pagesWide), 1 + std::count_if(ps.colBreaks.begin(),
+            ps.colBreaks.end(), [&](int c) { return c > area.c1 && c <= area.c2; }));
+        const size_t tall = std::max<size_t>(std::max(1, ps.pagesTall), 1 + std::count_if(ps.rowBreaks.begin(),
+            ps.rowBreaks.end(), [&](int r) { return r > bodyFirst && r <= area.r2; }));
+        const auto fits = [&](double trial) {
+            return colBands(trial).size() <= wide && rowBands(trial).size() <= tall;
+        };
+        if (!fits(scale) && fits(0.1)) {
+            double low = 0.1, high = scale;
+            for (int step = 0; step < 30; ++step) {
+                const double mid = (low + high) / 2;
+                (fits(mid) ? low : high) = mid;
+            }
+            scale = low;
+        }
     }
     PageLayout layout;
     layout.scale = scale;
-    layout.colBands = Bands(area.c1, area.c2, pageWidthTwips / scale, [&](int c) { return painter.ColTwips(c); },
-                            ps.colBreaks);
-    layout.rowBands = Bands(bodyFirst, area.r2, pageHeightTwips / scale - titleHeight,
-                            [&](int r) { return painter.RowTwips(r); }, ps.rowBreaks);
+    layout.colBands = colBands(scale);
+    layout.rowBands = rowBands(scale);
     return layout;
 }
 

@@ -8,6 +8,7 @@
 #include <QPageLayout>
 #include <QPrinter>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -121,4 +122,72 @@ TEST(SheetPrinter, ScriptedDialogCancelsOrChoosesLandscape) {
     EXPECT_TRUE(book.Print().landscape); // kept for the next print
     fs::remove(job.pdfPath);
     SetPrintDialogHook(previous);
+}
+
+// A sheet fit to one page keeps its last column and its last row on that page: the page's room, worked back from
+// the scale that fit the sheet to it, can come out a hair short of the sheet's own size, which must not push the
+// last column or row onto a page of its own.
+TEST(SheetPrinter, FitToOnePageKeepsTheLastColumnAndRowOnThePage) {
+    struct Case {
+        int cols, colWidth, rows, rowHeight;
+    } cases[] = {
+        {7, 3672, 1, 255},  // width binds: 7 columns of 2008.1 twips on a page 8 inches wide
+        {7, 3724, 1, 255},
+        {1, 2560, 31, 525}, // height binds: 31 rows of 525 twips on a page 10 inches tall
+        {1, 2560, 41, 385},
+    };
+    for (const Case& c : cases) {
+        Book book;
+        book.SetColWidth(1, c.cols, c.colWidth);
+        book.SetRowHeight(1, c.rows, c.rowHeight);
+        book.SetNumberRC(c.rows, c.cols, 1);
+        book.SetPrintScale(100, true, 1, 1);
+        const PageLayout layout = LayoutPages(book, 8 * 1440, 10 * 1440);
+        EXPECT_EQ(layout.colBands.size(), 1u) << c.cols << " columns of " << c.colWidth;
+        EXPECT_EQ(layout.rowBands.size(), 1u) << c.rows << " rows of " << c.rowHeight;
+    }
+}
+
+// The same on paper: a form five columns wide and twenty-two rows tall, fit to one letter page with the default
+// margins, prints on one page with its last column's and last row's figures.
+TEST(SheetPrinter, AFormFitToOnePagePrintsOnOnePageWithItsLastCells) {
+    for (const auto& [cols, colWidth, rows, rowHeight] :
+         {std::array{5, 4780, 3, 255}, std::array{2, 2560, 22, 715}}) {
+        Book book;
+        book.SetColWidth(1, cols, colWidth);
+        book.SetRowHeight(1, rows, rowHeight);
+        book.SetTextRC(1, 1, "Fuel tax return");
+        book.SetTextRC(rows, 1, "Total due");
+        book.SetNumberRC(rows, cols, 4321.5);
+        book.SetPrintScale(100, true, 1, 1);
+        const fs::path pdf = TempPdf("fit");
+        PrintJob job;
+        job.pdfPath = pdf.string();
+        ASSERT_EQ(PrintBook(book, job), kSSOk);
+        const std::string text = PdfText(pdf);
+        fs::remove(pdf);
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 1) << cols << "x" << rows << ":\n" << text;
+        const std::string firstPage = text.substr(0, text.find('\f'));
+        EXPECT_NE(firstPage.find("Fuel tax return"), std::string::npos) << text;
+        EXPECT_NE(firstPage.find("Total due"), std::string::npos) << text;
+        EXPECT_NE(firstPage.find("4321.5"), std::string::npos) << text;
+    }
+}
+
+// Fit to as many pages tall as the sheet has parts between its manual breaks: each part on a page of its own,
+// however unequal the parts, rather than a tall part running onto a further page.
+TEST(SheetPrinter, FitToThePagesOfItsPartsPutsEachPartOnOnePage) {
+    Book book;
+    for (int r = 1; r <= 56; ++r)
+        book.SetTextRC(r, 1, "Line " + std::to_string(r));
+    book.SetRowHeight(1, 49, 400); // a return of 49 tall rows, then a continuation page of 7
+    book.AddRowPageBreak(50);
+    book.SetPrintScale(100, true, 2, 1);
+    const PageLayout layout = LayoutPages(book, 10 * 1440, 7 * 1440);
+    ASSERT_EQ(layout.rowBands.size(), 2u);
+    EXPECT_EQ(layout.rowBands[0], std::make_pair(1, 49));
+    EXPECT_EQ(layout.rowBands[1], std::make_pair(50, 56));
+    // Parts that fit as they are keep the scale that fits the whole sheet.
+    book.SetRowHeight(1, 49, 100);
+    EXPECT_EQ(LayoutPages(book, 10 * 1440, 7 * 1440).scale, 1.0);
 }
