@@ -15,6 +15,7 @@
 #include "platform/sql/DateText.h"
 #include "platform/window/ModalScript.h"
 #include "shell/DV_PickTrip.h"
+#include "shell/DV_TripSheetText.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -319,7 +320,7 @@ bool DV_TripList::Print(bool showDialog, QPrinter& printer) {
     QPainter painter;
     Book* book = GetBook();
     if (!book || !painter.begin(&printer)) {
-        ShowError("Error printing Trip Sheet.\nEror code: %ld", 1L);
+        TripSheetPrintError();
         return false;
     }
     // The page is laid out in 1/600 inch from its printable corner.

@@ -222,6 +222,21 @@ TEST_P(TripListTest, FiltersRowsOdometersAndTheSelectedTrip) {
     EXPECT_NEAR(km->GetBook()->GetNumberRC(km->GetHeaderRow() + 1, km->Column(8)), 160.9344, 1e-9);
 }
 
+// A print of the trip list that cannot start is told as the trip sheet's is: under the program's name, stop icon.
+TEST_P(TripListTest, APrintThatCannotStartIsToldUnderTheProgramsName) {
+    Trip("T1", "2026-03-01 08:00:00");
+    auto list = Open();
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString((Database().Folder() / "no such folder" / "list.pdf").string()));
+    boxes.Clear();
+    EXPECT_FALSE(list->Print(false, printer));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].title, "TRAKVEL|Dervane");
+    EXPECT_EQ(boxes.Shown()[0].text, "Error printing Trip Sheet.\nEror code: 1");
+    EXPECT_EQ(boxes.Shown()[0].icon, platform::BoxIcon::Error);
+}
+
 TEST_P(TripListTest, AHundredTripsPrintOnThreePagesOfAtMostFortyEightRows) {
     for (int n = 1; n <= 100; ++n)
         Trip("T" + std::to_string(n), "2026-03-01 08:00:00");

@@ -583,11 +583,7 @@ bool DV_TripSheetID::PrintTripSheet(QPrinter& printer, bool ask) {
     printer.setDocName(QStringLiteral("TripSht"));
     QPainter painter;
     if (!GetBook() || !painter.begin(&printer)) {
-        platform::BoxRequest box;
-        box.title = kTripSheetCaption;
-        box.text = "Error printing Trip Sheet.\nEror code: 1";
-        box.icon = platform::BoxIcon::Error;
-        platform::ShowMessageBox(box);
+        TripSheetPrintError();
         return false;
     }
     // The page is laid out in 1/600 inch from its printable corner, as the sheets were first printed.

@@ -34,3 +34,10 @@ void TripSheetMessage(const std::string& text) {
     platform::ShowMessageBox(box);
 }
 
+void TripSheetPrintError() {
+    platform::BoxRequest box;
+    box.title = kTripSheetCaption;
+    box.text = "Error printing Trip Sheet.\nEror code: 1";
+    box.icon = platform::BoxIcon::Error;
+    platform::ShowMessageBox(box);
+}

@@ -22,3 +22,6 @@ std::string TripSheetTimeText(const std::string& time);
 
 // An information box with OK, captioned with the application's name.
 void TripSheetMessage(const std::string& text);
+
+// The error box of a trip sheet or trip list whose print could not start (string 34 with code 1, stop icon).
+void TripSheetPrintError();
