@@ -20,6 +20,7 @@
 #include "refdata/RefDataCommands.h"
 #include "refdata/dbmaint/ArchiveManager.h"
 #include "refdata/dbmaint/DbMaintTestSupport.h"
+#include "refdata/dbmaint/DbMaintWindowFixture.h"
 #include "refdata/dbmaint/YearArchive.h"
 #include "shell/DV_Application.h"
 #include "shell/DV_GeneralDatabase.h"
@@ -31,12 +32,6 @@ namespace fs = std::filesystem;
 using namespace dbmaint::test;
 
 namespace {
-
-class QuickWindows : public DV_QtAppWindows {
-public:
-    QuickWindows() : DV_QtAppWindows("16.3") {}
-    void Wait(Clock::duration) override {}
-};
 
 class BackupOfArchivesTest : public FixtureTest {
 protected:
