@@ -433,6 +433,47 @@ TEST_P(SheetWindowsTest, AWindowClosedOnAWrongEntryStaysOpenWithIt) {
     EXPECT_EQ(driver, "Di");
 }
 
+// A click into the legs while the header's entry is too long: the entry is told once, the user stays in its cell
+// and the legs keep their active cell; after Escape the click goes through.
+TEST_P(SheetWindowsTest, AClickIntoTheLegsTellsARefusedEntryOnce) {
+    EditAcceptedAgain reset;
+    platform::ScriptedBoxes boxes;
+    RoutedProgram program(false);
+    ShowActive(*program.windows.MainWindow());
+    DV_TripSheetLayout* layout = program.OpenTripSheet();
+    ASSERT_NE(layout, nullptr);
+    DV_TripSheetID* header = layout->GetHeaderPane();
+    DV_TripSheetBody* legs = header->Legs();
+    const int leg1 = legs->GetHeaderRow() + 1;
+    const int permit = legs->GetColumn(DV_TripSheetBody::kPermitNumber);
+    int legsRow = 0, legsCol = 0;
+    legs->GetBook()->GetActiveCell(legsRow, legsCol);
+    ASSERT_FALSE(legsRow == leg1 && legsCol == permit);
+
+    const auto [driverRow, driverCol] = NamedCell(*header, "Driver");
+    TypeKeys(*header, driverRow, driverCol, std::string(80, 'D').c_str());
+    boxes.Clear();
+    const QPoint cell = legs->View()->CellRect(leg1, permit).center();
+    QTest::mouseClick(legs->View()->viewport(), Qt::LeftButton, {}, cell);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].title, "Too long");
+    EXPECT_TRUE(header->View()->IsEditing());
+    EXPECT_EQ(QApplication::focusWidget(), header->View()->Editor());
+    int row = 0, col = 0;
+    legs->GetBook()->GetActiveCell(row, col);
+    EXPECT_EQ(row, legsRow);
+    EXPECT_EQ(col, legsCol);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTest::mouseClick(legs->View()->viewport(), Qt::LeftButton, {}, cell);
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_FALSE(header->View()->IsEditing());
+    EXPECT_EQ(QApplication::focusWidget(), legs->View());
+    legs->GetBook()->GetActiveCell(row, col);
+    EXPECT_EQ(row, leg1);
+    EXPECT_EQ(col, permit);
+}
+
 // Window tests start the program on a local database file; the sheets' database work runs on both engines in
 // the shell's database tests.
 INSTANTIATE_TEST_SUITE_P(Engines, SheetWindowsTest, ::testing::Values(testsupport::Engine::SQLite),

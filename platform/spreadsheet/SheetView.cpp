@@ -12,6 +12,15 @@
 
 namespace platform::ss {
 
+namespace {
+
+// The control a refused entry just took the focus back from (its editor's focus going there ended the edit): the
+// click that moved the focus there must not move it there again, which would check the entry a second time. Cleared
+// when that click has been seen and whenever an edit ends.
+QPointer<QWidget> gFocusTakenBack;
+
+} // namespace
+
 SheetView::SheetView(Book* book, QWidget* parent) : QAbstractScrollArea(parent), book_(book) {
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setBackgroundRole(QPalette::Base);
@@ -249,8 +258,21 @@ void SheetView::Notify(int event, int row, int col) {
     book_->Fire(n);
 }
 
+bool SheetView::FocusTakenBack() {
+    if (!gFocusTakenBack || (gFocusTakenBack != this && !isAncestorOf(gFocusTakenBack)))
+        return false;
+    gFocusTakenBack = nullptr;
+    return true;
+}
+
 void SheetView::mousePressEvent(QMouseEvent* event) {
+    // The click gives this view the focus (the toolkit may have done so already); another view's entry refused on
+    // losing it takes it back and keeps the user in its cell: the click does nothing here.
+    if (FocusTakenBack())
+        return;
     setFocus();
+    if (FocusTakenBack())
+        return;
     CellRef cell = CellAt(event->position().toPoint());
     if (!cell.row)
         return;
@@ -281,6 +303,8 @@ void SheetView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void SheetView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (FocusTakenBack())
+        return;
     CellRef cell = CellAt(event->position().toPoint());
     if (!cell.row)
         return;
@@ -340,6 +364,7 @@ bool SheetView::CommitEdit() {
     }
     QLineEdit* editor = editor_;
     editor_ = nullptr;
+    gFocusTakenBack = nullptr;
     const bool hadFocus = editor->hasFocus(); // not when the focus going elsewhere ended the edit
     editor->removeEventFilter(this);
     editor->hide();
@@ -357,6 +382,7 @@ void SheetView::CancelEdit() {
         return;
     QLineEdit* editor = editor_;
     editor_ = nullptr;
+    gFocusTakenBack = nullptr;
     editor->removeEventFilter(this);
     editor->hide();
     editor->deleteLater();
@@ -396,8 +422,8 @@ bool SheetView::eventFilter(QObject* watched, QEvent* event) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         QWidget* now = QApplication::focusWidget();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && now && now != this &&
-            !isAncestorOf(now))
-            CommitEdit();
+            !isAncestorOf(now) && !CommitEdit())
+            gFocusTakenBack = now;
     }
     return QAbstractScrollArea::eventFilter(watched, event);
 }

@@ -59,6 +59,9 @@ private:
     void MoveActive(int dRow, int dCol);
     void UpdateScrollBars();
     void Notify(int event, int row, int col);
+    // A click that another view's entry, refused when the click took the focus from it, keeps from this view
+    // (that view's editor took the focus back); answers once per click.
+    bool FocusTakenBack();
     void WatchBook();
     void ScheduleRefresh();
 

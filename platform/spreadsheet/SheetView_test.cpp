@@ -164,7 +164,7 @@ TEST(SheetView, EveryKeyThatLeavesACellEndsItsEditThere) {
         QTest::keyClick(QApplication::focusWidget(), key.key, key.modifiers);
         EXPECT_FALSE(view->IsEditing()) << key.what;
         EXPECT_EQ(book.GetNumberRC(3, 3), 725) << key.what;
-        ASSERT_FALSE(rec.seen.empty()) << key.what;
+        ASSERT_GE(rec.seen.size(), 2u) << key.what; // the start, then the end
         EXPECT_EQ(rec.seen[1].event, kEventEndEdit) << key.what;
         EXPECT_EQ(rec.seen[1].row, 3) << key.what;
         EXPECT_EQ(rec.seen[1].col, 3) << key.what;
@@ -239,4 +239,54 @@ TEST(SheetView, FocusGoingElsewhereEndsTheEdit) {
     EXPECT_EQ(QApplication::focusWidget(), other);
     ASSERT_FALSE(rec.seen.empty());
     EXPECT_EQ(rec.seen[0].event, kEventEndEdit);
+}
+
+// A click into another sheet while this one's entry is refused: the entry is checked once for the click (one
+// refusal, one box), the user stays in its cell, and the other sheet neither moves nor opens an editor of its own.
+TEST(SheetView, AClickIntoAnotherSheetChecksARefusedEntryOnce) {
+    Book book, otherBook;
+    QWidget window;
+    auto* view = new SheetView(&book, &window);
+    auto* other = new SheetView(&otherBook, &window);
+    view->setGeometry(0, 0, 400, 300);
+    other->setGeometry(0, 320, 400, 300);
+    Recorder rec, otherRec;
+    rec.Attach(book);
+    otherRec.Attach(otherBook);
+    window.resize(400, 640);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    book.SetSelection(2, 2, 2, 2);
+    otherBook.SetSelection(1, 1, 1, 1);
+    QString typed = "x";
+    ASSERT_TRUE(view->StartEdit(&typed));
+    rec.refuseEnd = true;
+    rec.seen.clear();
+
+    const QPoint cell = other->CellRect(3, 3).center();
+    QTest::mouseClick(other->viewport(), Qt::LeftButton, {}, cell);
+    EXPECT_EQ(rec.Events(), (std::vector<int>{kEventEndEdit}));
+    EXPECT_TRUE(view->IsEditing());
+    EXPECT_EQ(QApplication::focusWidget(), view->Editor());
+    EXPECT_EQ(otherBook.Active(), (CellRef{1, 1}));
+    EXPECT_TRUE(otherRec.seen.empty());
+
+    // A double click: its second press, then the double click itself.
+    rec.seen.clear();
+    QTest::mouseClick(other->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(other->viewport(), Qt::LeftButton, {}, cell);
+    EXPECT_FALSE(other->IsEditing());
+    EXPECT_TRUE(view->IsEditing());
+    EXPECT_EQ(QApplication::focusWidget(), view->Editor());
+    EXPECT_EQ(otherBook.Active(), (CellRef{1, 1}));
+    EXPECT_TRUE(otherRec.seen.empty());
+
+    // Once the entry is right, the click goes through: the entry is stored and the other sheet takes the click.
+    rec.refuseEnd = false;
+    view->Editor()->setText("5");
+    QTest::mouseClick(other->viewport(), Qt::LeftButton, {}, cell);
+    EXPECT_FALSE(view->IsEditing());
+    EXPECT_EQ(book.GetNumberRC(2, 2), 5);
+    EXPECT_EQ(QApplication::focusWidget(), other);
+    EXPECT_EQ(otherBook.Active(), (CellRef{3, 3}));
 }
