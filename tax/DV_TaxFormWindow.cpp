@@ -10,7 +10,6 @@
 #include "tax/DV_TaxCalcs.h"
 #include "foundation/sheet/SheetHelpers.h"
 #include "platform/spreadsheet/SheetView.h"
-#include "platform/window/ModalScript.h"
 #include "shell/DV_Application.h"
 #include "shell/MainWinMDIClient.h"
 #include "shell/SheetWindowSize.h"
@@ -274,19 +273,13 @@ bool DV_TaxFormWindow::PrintForm(bool showDialog) {
     PreparePrintScale(*GetBook());
     if (GetPrintNoColor()) GetBook()->SetPrintNoColor(true);
     // A cancelled print dialog is the user's choice and says nothing; a print that could not be made is told.
-    bool accepted = true;
-    const platform::ss::PrintDialogHook previous = platform::ss::SetPrintDialogHook({});
-    platform::ss::SetPrintDialogHook([&](QPrinter& printer) {
-        accepted = previous ? previous(printer) : platform::ChoosePrinter(this, printer);
-        return accepted;
-    });
     platform::ss::PrintJob job;
     job.showDialog = showDialog;
     job.fileName = title_;
-    const int rc = platform::ss::PrintBook(*GetBook(), job);
-    platform::ss::SetPrintDialogHook(previous);
+    bool cancelled = false;
+    const int rc = platform::ss::PrintBookAsking(*GetBook(), job, this, cancelled);
     if (rc == platform::ss::kSSOk) return true;
-    if (accepted)
+    if (!cancelled)
         platform::ShowMessageBox({"Print", "The tax form could not be printed: the printer could not be used.",
                                   platform::BoxButtons::Ok, platform::BoxIcon::Error});
     return false;

@@ -8,7 +8,6 @@
 #include "platform/spreadsheet/SheetView.h"
 #include "platform/window/Application.h"
 #include "platform/window/Clipboard.h"
-#include "platform/window/ModalScript.h"
 
 #include <QDate>
 #include <QProgressDialog>
@@ -89,22 +88,16 @@ int RPT_Win::Print(bool showDialog, bool noColor) {
     RPT_SheetFill::PreparePrint(sheet, *report_, colorFlag_ && !noColor, today.month(), today.day(), today.year());
     sheet.Print().landscape = landscape != 0;
 
-    // A cancelled print dialog is the user's choice, not a failure: watch the dialog's answer.
-    bool accepted = true;
-    platform::ss::PrintDialogHook previous = platform::ss::SetPrintDialogHook({});
-    platform::ss::SetPrintDialogHook([&](QPrinter& printer) {
-        accepted = previous ? previous(printer) : platform::ChoosePrinter(this, printer);
-        return accepted;
-    });
+    // A cancelled print dialog is the user's choice, not a failure.
     platform::ss::PrintJob job;
     job.showDialog = showDialog;
     job.pdfPath = PrintFile();
-    const int rc = platform::ss::PrintBook(sheet, job);
-    platform::ss::SetPrintDialogHook(previous);
+    bool cancelled = false;
+    const int rc = platform::ss::PrintBookAsking(sheet, job, this, cancelled);
 
     // What the user chose in the dialog holds for the next print of every report window.
     landscape = sheet.Print().landscape ? 1 : 0;
-    if (rc == platform::ss::kSSOk || !accepted) return 1;
+    if (rc == platform::ss::kSSOk || cancelled) return 1;
     Fail("Print", PrintFile().empty() ? "The report could not be printed: the printer could not be used."
                                       : "The report could not be printed to \"" + PrintFile() + "\".");
     return 0;

@@ -64,6 +64,19 @@ PrintDialogHook SetPrintDialogHook(PrintDialogHook hook) {
     return old;
 }
 
+int PrintBookAsking(Book& book, const PrintJob& job, QWidget* parent, bool& cancelled) {
+    cancelled = false;
+    const PrintDialogHook previous = SetPrintDialogHook({});
+    SetPrintDialogHook([&](QPrinter& printer) {
+        const bool accepted = previous ? previous(printer) : platform::ChoosePrinter(parent, printer);
+        cancelled = !accepted;
+        return accepted;
+    });
+    const int rc = PrintBook(book, job);
+    SetPrintDialogHook(previous);
+    return rc;
+}
+
 PageLayout LayoutPages(const Book& book, double pageWidthTwips, double pageHeightTwips) {
     const Sheet& s = book.Current();
     const PrintSettings& ps = s.print;

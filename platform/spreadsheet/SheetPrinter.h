@@ -8,6 +8,7 @@
 #include <string>
 
 class QPrinter;
+class QWidget;
 
 namespace platform::ss {
 
@@ -29,6 +30,10 @@ int PrintSetupDialog(Book& book);
 // Prints; 0 on success, kSSFailed when cancelled or when the printer cannot be used. The orientation chosen in
 // the dialog is kept in the sheet's print settings.
 int PrintBook(Book& book, const PrintJob& job);
+
+// PrintBook with its print dialog over `parent`; `cancelled` tells a print the user cancelled in the dialog (which
+// is the user's choice and says nothing) from one that could not be made.
+int PrintBookAsking(Book& book, const PrintJob& job, QWidget* parent, bool& cancelled);
 
 // How a sheet breaks into pages: the first row and column of each page, for tests and previews.
 struct PageLayout {
