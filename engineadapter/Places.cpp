@@ -1,6 +1,8 @@
 // Places, stops, place aliases and the helpers the adapter's classes share.
 #include "engineadapter/Adapter.h"
 
+#include "platform/os/ByteOrderMark.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -136,12 +138,8 @@ std::string ReadProfile(const std::string& path, const std::string& section, con
     std::ifstream in(path);
     std::string line;
     bool inSection = false;
-    bool first = true;
+    platform::os::SkipByteOrderMark(in);
     while (std::getline(in, line)) {
-        // The UTF-8 mark some editors put before the first line does not hide the first section.
-        if (first && line.rfind("\xEF\xBB\xBF", 0) == 0)
-            line.erase(0, 3);
-        first = false;
         const std::string t = Trim(line);
         if (t.empty() || t[0] == ';')
             continue;

@@ -21,7 +21,7 @@
 #include "import/DV_ImportOptPage.h"
 #include "import/DV_ImportSettingDlg.h"
 #include "import/ImportFormat.h"
-#include "import/ImportInput.h"
+#include "platform/os/ByteOrderMark.h"
 #include "import/ImportKinds.h"
 #include "platform/os/MessageBox.h"
 #include "platform/window/ModalScript.h"
@@ -237,7 +237,7 @@ void DV_ImportFmtPage::FillPreview() {
     }
     SetText(kPreviewTitle, FormatText(Message(136), path_));
     std::ifstream input(path_);
-    SkipByteOrderMark(input);
+    platform::os::SkipByteOrderMark(input);
     std::vector<std::string> lines;
     std::string line;
     while (lines.size() < 4 && std::getline(input, line)) {

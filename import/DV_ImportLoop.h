@@ -12,7 +12,7 @@
 #include "foundation/util/Messages.h"
 #include "foundation/util/TextFormat.h"
 #include "import/DV_Import.h"
-#include "import/ImportInput.h"
+#include "platform/os/ByteOrderMark.h"
 #include "resources/StringTable.h"
 
 namespace importloop {
@@ -51,7 +51,7 @@ DV_Import<R, S>::DV_Import(ImportProgress& dialog, std::string inputPath, bool r
 template <class R, class S>
 int DV_Import<R, S>::Import() {
     std::ifstream input(inputPath_);
-    SkipByteOrderMark(input);
+    platform::os::SkipByteOrderMark(input);
     long lineNumber = 0;
     double total = 0.0;
     bool firstStored = true;

@@ -10,7 +10,7 @@
 #include "import/DV_ImportRouting.h"
 #include "import/ImportDateTime.h"
 #include "import/ImportFieldReader.h"
-#include "import/ImportInput.h"
+#include "platform/os/ByteOrderMark.h"
 
 template class DV_Import<STARecord, STAStatusClass>;
 
@@ -72,7 +72,7 @@ DV_ImportSTA::DV_ImportSTA(ImportProgress& dialog, std::string inputPath, bool r
       defaultStartDate_(format.DefaultValue(stafield::kStartDate)) {
     if (std::string date = defaultStartDate_; NormalizeImportDate(date, "YYYYMMDD")) defaultStartDate_ = date;
     std::ifstream input(inputPath_);
-    SkipByteOrderMark(input);
+    platform::os::SkipByteOrderMark(input);
     std::string first;
     std::getline(input, first);
     if (first.size() > kMaxLine) first.resize(kMaxLine);

@@ -13,7 +13,7 @@
 #include "import/DV_ImportSTA.h"
 #include "import/DV_ImportTrailer.h"
 #include "import/ImportFormat.h"
-#include "import/ImportInput.h"
+#include "platform/os/ByteOrderMark.h"
 #include "import/ImportTestSupport.h"
 #include "testsupport/TestDatabase.h"
 
@@ -35,7 +35,7 @@ TEST(SkipByteOrderMark, PassesOverTheMarkAloneAndLeavesAnyOtherStart) {
     };
     for (const auto& c : cases) {
         std::istringstream input(c.text);
-        SkipByteOrderMark(input);
+        platform::os::SkipByteOrderMark(input);
         std::string rest;
         std::getline(input, rest, '\0');
         EXPECT_EQ(rest, c.rest) << c.text.size();

@@ -1,6 +1,8 @@
 // The settings-file reader: a line scan for the section, then for the key within it.
 #include "routeserver/SettingsFile.h"
 
+#include "platform/os/ByteOrderMark.h"
+
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -26,11 +28,8 @@ std::optional<std::string> FindValue(const std::string& path, const std::string&
     if (!file) return std::nullopt;
     bool inSection = false;
     std::string line;
-    bool first = true;
+    platform::os::SkipByteOrderMark(file);
     while (std::getline(file, line)) {
-        // The UTF-8 mark some editors put before the first line does not hide the first section.
-        if (first && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
-        first = false;
         std::string text = Trim(line);
         if (text.empty() || text[0] == ';') continue;
         if (text[0] == '[') {

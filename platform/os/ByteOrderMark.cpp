@@ -1,4 +1,6 @@
-#include "import/ImportInput.h"
+#include "platform/os/ByteOrderMark.h"
+
+namespace platform::os {
 
 void SkipByteOrderMark(std::istream& input) {
     static constexpr char kMark[] = {'\xEF', '\xBB', '\xBF'};
@@ -11,3 +13,5 @@ void SkipByteOrderMark(std::istream& input) {
     input.clear();
     input.seekg(start);
 }
+
+} // namespace platform::os
