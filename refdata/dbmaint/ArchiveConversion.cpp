@@ -123,7 +123,9 @@ MaintOutcome ArchiveManager::Convert() {
     const auto done = ConvertedQuarters();
     int converted = 0;
     std::vector<YearQuarter> quarters;
-    if (!(outcome.error = CheckOldArchive(oldPrefix, version)))
+    if (version.empty())
+        outcome.error = 27;  // without the main database's own version no archive can be told current
+    else if (!(outcome.error = CheckOldArchive(oldPrefix, version)))
         outcome.error = BackUpFile((fs::path(folder_) / kOldArchive).string());
     if (!outcome.error)
         quarters = QuarterTable::Get().QuartersWithTrips(oldPrefix + "Trips");
@@ -141,7 +143,8 @@ MaintOutcome ArchiveManager::Convert() {
         YearArchive archive(folder_, yq.year);
         if ((outcome.error = archive.Open(true)))
             break;
-        if (archive.Version() != version) {
+        // The yearly archive takes the quarter's columns by position: its layout must be the main database's.
+        if (archive.Version() != version || !YearArchive::TripTablesFit(archive.Prefix())) {
             outcome.error = 254;
             break;
         }

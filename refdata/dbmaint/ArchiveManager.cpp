@@ -55,6 +55,14 @@ int ReadVersion(const YearArchive& archive, std::string& version) {
     return 0;
 }
 
+// An archive the quarter may be copied into or out of: its layout version the main database's, and its trip
+// tables the main database's columns in the same order, since the copies take the columns by position (254).
+int CheckLayout(const YearArchive& archive, const std::string& version, const std::string& mainVersion) {
+    if (version != mainVersion || !YearArchive::TripTablesFit(archive.Prefix()))
+        return 254;
+    return 0;
+}
+
 // Statistics after a committed change; a failure is only a warning.
 void RunStatistics(MaintOutcome& outcome) {
     if (Exec(IsPostgres() ? "analyze" : "analyze main").IsError() || Commit().IsError()) {
@@ -208,6 +216,12 @@ MaintOutcome ArchiveManager::Archive(int year, int quarter) {
     const QuarterMover mover(low, high);
     const std::string main = YearArchive::MainPrefix();
     const std::string version = MainVersion();
+    if (version.empty()) {
+        // Without the main database's own version no archive can be told current.
+        Rollback();
+        outcome.error = 27;
+        return outcome;
+    }
     QuarterTotals inMain;
     if (mover.Totals(main, inMain).IsError()) {
         Rollback();
@@ -228,9 +242,8 @@ MaintOutcome ArchiveManager::Archive(int year, int quarter) {
         Rollback();
         return outcome;
     }
-    if (archive.Version() != version) {
+    if ((outcome.error = CheckLayout(archive, archive.Version(), version))) {
         Rollback();  // a server's new archive schema goes with it
-        outcome.error = 254;
         return outcome;
     }
     ArchivesRow row{archive.FileName(), year, quarter, Rounded(inMain, 1), "A", "Y", 0, version, "", ""};
@@ -399,6 +412,12 @@ MaintOutcome ArchiveManager::Restore(int year, int quarter) {
     }
     const QuarterMover mover(low, high);
     const std::string main = YearArchive::MainPrefix();
+    const std::string mainVersion = MainVersion();
+    if (mainVersion.empty()) {
+        Rollback();
+        outcome.error = 27;
+        return outcome;
+    }
     YearArchive archive(folder_, year);
     if (Step("restore.open") || (outcome.error = archive.Open(false))) {
         outcome.error = outcome.error ? outcome.error : 242;
@@ -407,10 +426,8 @@ MaintOutcome ArchiveManager::Restore(int year, int quarter) {
     std::string version;
     if ((outcome.error = ReadVersion(archive, version)))
         return outcome;
-    if (version != MainVersion()) {
-        outcome.error = 254;
+    if ((outcome.error = CheckLayout(archive, version, mainVersion)))
         return outcome;
-    }
     QuarterTotals inArchive;
     if (mover.Totals(archive.Prefix(), inArchive).IsError()) {
         outcome.error = 465;

@@ -26,7 +26,26 @@ protected:
         return n;
     }
 
+    // Runs the statements ("%s" standing for the archive's prefix) on the year's archive and saves it.
+    void ChangeArchive(int year, const std::vector<std::string>& statements) {
+        YearArchive archive(folder_, year);
+        ASSERT_EQ(archive.Open(false), 0);
+        for (std::string sql : statements) {
+            for (size_t at; (at = sql.find("%s")) != std::string::npos;)
+                sql.replace(at, 2, archive.Prefix());
+            Exec(sql);
+        }
+        ASSERT_FALSE(dbmaint::Commit().IsError());
+        std::int64_t bytes = 0;
+        ASSERT_EQ(archive.Save({}, bytes), 0);
+    }
 };
+
+// Renaming Driver and Trailer into each other's place and swapping their values keeps every trip as it was by
+// name, with the two columns in the other order; the same again puts them back.
+const std::vector<std::string> kSwapDriverAndTrailer = {
+    "alter table %sTrips rename column Driver to Swapped", "alter table %sTrips rename column Trailer to Driver",
+    "alter table %sTrips rename column Swapped to Trailer", "update %sTrips set Driver = Trailer, Trailer = Driver"};
 
 // A quarter without trips (2024's first, and 2023's fourth, a year without any archive) has nothing to move: the
 // archive is refused as a copy of nothing is, the log says why, and no archive file or Archives row is made.
@@ -218,6 +237,85 @@ TEST_P(ArchiveRefusalTest, AnArchiveWithoutItsVersionIsRefusedByRestoreAndDelete
         EXPECT_EQ(ArchivedTrips(folder_, 2024, 4), 3);
         EXPECT_EQ(Count("select count(*) from Archives where ArchiveRestore <> 'A'"), 0);
     }
+}
+
+// A year's archive whose trip tables differ from the main database's (made before a column existed, or by a tool
+// that put the columns in another order) is refused by an archive into it and a restore out of it (254): the copies
+// take the columns by position, so the drivers would come back as trailers and a missing column would shift or
+// refuse the rest. Nothing moves, and once the layout is the main database's again the restore brings the quarter
+// back as it was.
+TEST_P(ArchiveRefusalTest, AYearArchiveOfAnotherLayoutIsRefusedAndKeepsItsQuarter) {
+    const std::vector<std::string> original = TripRows();
+    ArchiveManager manager(folder_);
+    ASSERT_EQ(manager.Archive(2024, 4).error, 0);
+    const std::vector<std::string> withoutQuarter = TripRows();
+    struct Case {
+        const char* name;
+        std::vector<std::string> make, undo;
+    };
+    const Case cases[] = {
+        {"two columns in another order", kSwapDriverAndTrailer, kSwapDriverAndTrailer},
+        {"a column missing", {"alter table %sTrips drop column UseTrakvel"},
+         {"alter table %sTrips add column UseTrakvel varchar(1) not null default 'Y'"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChangeArchive(2024, c.make);
+        EXPECT_EQ(manager.Restore(2024, 4).error, 254);
+        EXPECT_EQ(manager.Archive(2024, 3).error, 254);
+        EXPECT_EQ(TripRows(), withoutQuarter);
+        EXPECT_EQ(ArchivedTrips(folder_, 2024, 3), 0);
+        EXPECT_EQ(ArchivedTrips(folder_, 2024, 4), 3);
+        EXPECT_EQ(LiveRows(2024, 4), 1);
+        EXPECT_EQ(Count("select count(*) from Archives"), 1);
+        ChangeArchive(2024, c.undo);
+    }
+    ASSERT_EQ(manager.Restore(2024, 4).error, 0);
+    EXPECT_EQ(TripRows(), original);
+}
+
+// The conversion copies the old archive's quarters by position into the yearly archives as well: a year's archive
+// whose columns are in another order stops it (254) before that year's quarters are copied into it.
+TEST_P(ArchiveRefusalTest, AConversionIntoAYearArchiveOfAnotherLayoutIsRefused) {
+    ArchiveManager manager(folder_);
+    ASSERT_EQ(manager.Archive(2024, 3).error, 0);
+    MakeOldArchive([this](const std::string& sql) { Exec(sql); }, folder_);
+    ChangeArchive(2024, kSwapDriverAndTrailer);
+    EXPECT_EQ(manager.Convert().error, 254);
+    EXPECT_TRUE(manager.HasOldArchive());
+    EXPECT_EQ(ArchivedTrips(folder_, 2024, 3), 1);
+    EXPECT_EQ(ArchivedTrips(folder_, 2024, 4), 0);
+    EXPECT_EQ(Count("select count(*) from Archives where Year = 2024 and Quarter = 4"), 0);
+
+    ChangeArchive(2024, kSwapDriverAndTrailer);
+    ASSERT_EQ(manager.Convert().error, 0);
+    EXPECT_EQ(ArchivedTrips(folder_, 2024, 4), 3);
+}
+
+// A main database whose own layout version cannot be read (its SystemVersion emptied) cannot tell any archive
+// current: archive and restore are refused (27) before anything moves. Without the check an archive took the
+// quarter into a new year's archive without a version, which restore and delete then refuse for good.
+TEST_P(ArchiveRefusalTest, AMainDatabaseWithoutItsVersionArchivesAndRestoresNothing) {
+    ArchiveManager manager(folder_);
+    ASSERT_EQ(manager.Archive(2024, 3).error, 0);
+    const std::string version = ArchiveManager::MainVersion();
+    ASSERT_FALSE(version.empty());
+    Exec("delete from SystemVersion");
+    ASSERT_TRUE(gDatabase.CommitWork());
+    const std::vector<std::string> before = TripRows();
+    EXPECT_EQ(manager.Archive(2025, 1).error, 27);
+    EXPECT_FALSE(YearArchive(folder_, 2025).Exists());
+    EXPECT_EQ(manager.Restore(2024, 3).error, 27);
+    EXPECT_EQ(TripRows(), before);
+    EXPECT_EQ(ArchivedTrips(folder_, 2024, 3), 1);
+    EXPECT_EQ(LiveRows(2024, 3), 1);
+    EXPECT_EQ(Count("select count(*) from Archives"), 1);
+
+    // With its version back, both go through.
+    Exec("insert into SystemVersion (Version) values ('" + version + "')");
+    ASSERT_TRUE(gDatabase.CommitWork());
+    EXPECT_EQ(manager.Archive(2025, 1).error, 0);
+    EXPECT_EQ(manager.Restore(2024, 3).error, 0);
 }
 
 // A conversion whose quarters are all in their yearly archives but whose old archive cannot be set aside (its
