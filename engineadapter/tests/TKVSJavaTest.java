@@ -8,6 +8,7 @@ import static org.junit.Assert.assertTrue;
 
 import java.io.BufferedReader;
 import java.io.InputStreamReader;
+import java.nio.charset.StandardCharsets;
 import java.util.HashMap;
 import java.util.Map;
 import org.junit.BeforeClass;
@@ -276,6 +277,53 @@ public class TKVSJavaTest {
         assertTrue(tkvs.AFSave(server) >= 0);
         assertTrue(tkvs.AFSaveForRegion(server, "NA") >= 0);
         assertTrue("a StringBuffer argument may be null", tkvs.GetStop(chicagoDallas(), 0, null) > 0);
+    }
+
+    // Texts cross the boundary as UTF-8 both ways: accented place names are found and come back whole; a character
+    // outside the 16-bit range matches nothing; a null text is the C function's null argument, never a crash.
+    @Test
+    public void accentedNamesAndNullTexts() {
+        long trip = tkvs.NewTrip(server);
+        for (String name : new String[] {"Montr\u00e9al, QC", "Trois-Rivi\u00e8res, QC", "Qu\u00e9bec, QC"}) {
+            assertEquals(name, 1, tkvs.Lookup(trip, name, 0));
+            StringBuffer match = new StringBuffer();
+            assertEquals("its bytes, not its characters", name.getBytes(StandardCharsets.UTF_8).length,
+                         tkvs.GetMatch(trip, 0, match));
+            assertEquals(name, match.toString());
+            StringBuffer position = new StringBuffer();
+            assertTrue(name, tkvs.CityToLatLong(server, name, position) > 0);
+        }
+        StringBuffer match = new StringBuffer();
+        assertEquals(1, tkvs.Lookup(trip, "Montreal, QC", 0));
+        tkvs.GetMatch(trip, 0, match);
+        assertEquals("Montr\u00e9al, QC", match.toString());
+        assertEquals(0, tkvs.Lookup(trip, "Dallas, TX\uD83D\uDE00", 0));
+        assertEquals(113, tkvs.GetError());
+        assertEquals(1, tkvs.AddStop(trip, "Montr\u00e9al, QC"));
+        assertEquals(1, tkvs.AddStop(trip, "Dallas, TX"));
+        assertTrue(tkvs.Calculate(trip) > 0);
+        StringBuffer line = new StringBuffer();
+        tkvs.GetRptLine(trip, 1, 2, line);
+        assertTrue(line.toString(), line.toString().startsWith("Montr\u00e9al, QC\t"));
+
+        String none = null;
+        StringBuffer kept = new StringBuffer("kept");
+        assertEquals(-1, tkvs.AddStop(trip, none));
+        assertEquals(-1, tkvs.Lookup(trip, none, 0));
+        assertEquals(-1, tkvs.CheckPlaceName(server, none));
+        assertEquals(-1, tkvs.CalcDistance(server, none, "Dallas, TX"));
+        assertArrayEquals(new long[] {-1, -1}, tkvs.CalcDistance3(server, "Chicago, IL", none, 0));
+        assertEquals(-1, tkvs.CalcTrip(trip, none, none));
+        assertEquals(-1, tkvs.AirDistToRte(trip, none, 0));
+        assertEquals(-1, tkvs.CalcDistToRoute(trip, none));
+        assertEquals(-1, tkvs.LocRadLookup(trip, none, 5, true, false, false, false, 0));
+        assertEquals(-1, tkvs.CityToLatLong(server, none, kept));
+        assertEquals("", kept.toString());
+        assertEquals(-1, tkvs.About(none, kept));
+        long other = tkvs.NewTripWithRegion(server, none);
+        assertTrue("no region is the default region", other > 0);
+        tkvs.DeleteTrip(other);
+        tkvs.DeleteTrip(trip);
     }
 
     @Test
