@@ -49,6 +49,10 @@ public:
     // The term that puts a date column inside the report's date range, the whole last day included (the end
     // bound "... 11:59 pm" stands for the end of that day); empty when the report has no date bound.
     std::string DateTerm(const char* column, const char* table = nullptr) const;
+    // The range's last day as the database reads it ("yyyy-mm-dd"), so that its year and quarter are those of the
+    // rows DateTerm takes: a tax year typed with two digits ("24-3-31") is the year the database reads (2024).
+    // The text as it stands when the database layer does not read it.
+    std::string LastDayAsRead() const;
 
     // The work tables of the reports (private to the connection): true when the statement ran.
     bool FillTripFuel(bool stopDate, bool qualifiedUnits);

@@ -124,8 +124,9 @@ void DV_Report::GenerateTDT() {
 
 void DV_Report::GenerateFDT() {
     DV_FuelJurisData list(distanceUnitCode, fuelUnitCode);
-    int year = YearOfDate(toDate);
-    int quarterOfEnd = QuarterOfDate(toDate);
+    const std::string lastDay = LastDayAsRead();
+    int year = YearOfDate(lastDay);
+    int quarterOfEnd = QuarterOfDate(lastDay);
     FindConversionRatePeriod(quarterOfEnd, year);
     const double rate = GetConversionRate(quarterOfEnd, year);
 

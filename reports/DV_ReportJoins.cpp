@@ -66,6 +66,11 @@ void DV_Report::BuildTrailerRestrictionJoin(std::string& table, std::string& whe
     if (detail != nullptr) table += std::string(" JOIN ") + detail + " ON " + detail + ".TripNumber=Trips.Number";
 }
 
+std::string DV_Report::LastDayAsRead() const {
+    const std::string lastDay = toDate.substr(0, toDate.find(' '));
+    return platform::sql::NormalizeDateTime(lastDay).value_or(lastDay);
+}
+
 std::string DV_Report::DateTerm(const char* column, const char* table) const {
     const std::string lastDay = toDate.substr(0, toDate.find(' '));
     if (fromDate.empty() || lastDay.empty()) return {};

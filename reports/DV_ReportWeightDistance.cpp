@@ -56,7 +56,7 @@ void DV_Report::GenerateWDT() {
         }
     } else {
         // Arizona's tax ended with 1997, Idaho's with 2001.
-        const int year = YearOfDate(toDate);
+        const int year = YearOfDate(LastDayAsRead());
         const int first = year < 1998 ? 0 : year <= 2001 ? 1 : 2;
         for (int at = first; at < 6; ++at) GenerateWDTSection(kTaxingJurisdictions[at], rule);
     }

@@ -66,6 +66,20 @@ TEST_P(DetailFiguresTest, FuelDetailCostsInCanadianDollarsAtTheEndQuartersRateOr
     }
 }
 
+// A tax year typed with two digits (26) reads the quarter's purchases of 2026, as the database reads the range's
+// days, and so takes the rate of 2026's quarter, not the latest one's.
+TEST_P(DetailFiguresTest, FuelDetailOfATwoDigitTaxYearTakesTheRateOfThatYearsQuarter) {
+    SetQuarterOptions(*this, "FDT", 2, 26, true);
+    Exec("insert into ConversionRates (Year, Quarter, Rate) values (2026, 2, 0.6), (2027, 1, 0.9)");
+    Options("FDT", "CurrencyUnitsRpt='CDN'");
+    DV_Report report("FDT", 1);
+    report.Generate();
+    ASSERT_EQ(report.GetRowCount(), 7u);  // the quarter's six purchases and the total
+    const auto total = Cells(report, report.GetRowCount() - 1);
+    EXPECT_NEAR(Number(total[7]), 187, 1e-9);
+    EXPECT_NEAR(Number(total[8]), 150, 1e-6);  // US$ 90 at 0.6
+}
+
 // Two purchases of one trip in one jurisdiction are two lines, each with its own date, vendor, city and invoice:
 // a purchase without a date or a vendor shows none rather than the line before it.
 TEST_P(DetailFiguresTest, FuelDetailsListEveryPurchaseWithItsOwnTexts) {

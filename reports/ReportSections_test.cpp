@@ -260,6 +260,24 @@ TEST_P(WDSectionTest, TheYearOfTheRangesEndPicksTheTaxingJurisdictions) {
     }
 }
 
+// A tax year typed with two digits is the year the database reads the quarter's days in (23 is 2023, 97 is
+// 1997), and that year picks the sections as it picks the rows: 2023's quarter is no Arizona or Idaho quarter.
+// No classes are kept before 2024, so each section is its error row.
+TEST_P(WDSectionTest, ATwoDigitTaxYearPicksTheSectionsOfTheYearItsRowsAreOf) {
+    struct Case {
+        int year;
+        std::size_t sections;
+    } cases[] = {{23, 4}, {97, 6}, {2023, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.year);
+        SetQuarterOptions(*this, "WDT", 1, c.year, false);
+        boxes.Clear();
+        DV_Report report("WDT", 1);
+        report.GenerateWDT();
+        EXPECT_EQ(Rows(report), std::vector<std::string>(c.sections, "Error"));
+    }
+}
+
 DERVANE_DB_TEST_SUITE(WDSectionTest);
 
 } // namespace
