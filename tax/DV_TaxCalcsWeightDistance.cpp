@@ -125,7 +125,7 @@ Choice ChooseClasses(const std::string& j, const std::string& method, const Vehi
 }
 
 bool ClassVehicles(DV_TaxCalcs& calcs, const std::string& j, const std::string& method, const std::string& start,
-                   const std::string& end, const std::string& unitsThere) {
+                   const std::string& end, const std::string& restriction) {
     std::string inJurisdiction;
     DB_Query::MakeCondition(inJurisdiction, "Jurisdiction", j, "TripLegs");
     // New Mexico does not tax the distance driven under a trip permit bought at a port of entry.
@@ -137,7 +137,7 @@ bool ClassVehicles(DV_TaxCalcs& calcs, const std::string& j, const std::string& 
                   (columns + ", SUM(CASE WHEN " + isTaxed + " THEN TripLegs.TollMiles ELSE 0.0 END), SUM(CASE WHEN " +
                    isTaxed + " THEN TripLegs.NonTollMiles ELSE 0.0 END), SUM(CASE WHEN " + isTaxed +
                    " THEN 0.0 ELSE TripLegs.TollMiles+TripLegs.NonTollMiles END)").c_str(),
-                  (PeriodCondition("TripLegs.EnterDate", start, end) + unitsThere).c_str(), nullptr,
+                  (PeriodCondition("TripLegs.EnterDate", start, end) + restriction).c_str(), nullptr,
                   columns.c_str(), "Units.ID, TripLegs.Loaded, Trips.Trailer");
     legs.UseDatabase(calcs.Database());
     if (!legs.RunSelect()) return false;
@@ -281,14 +281,23 @@ bool DV_TaxCalcs::CalcWeightDistance(std::string_view jurisdiction, bool onlyUni
     };
 
     const std::string start = PeriodStartText(), end = PeriodEndText();
-    std::string unitsThere;
+    // The units that drove in the jurisdiction (with the flag) and the computation's fleets.
+    std::string restriction;
     if (onlyUnitsThere) {
         std::string there;
         DB_Query::MakeCondition(there, "Jurisdiction", j, "TripLegs");
-        unitsThere = " AND Units.ID IN (SELECT Trips.UnitID FROM TripLegs JOIN Trips ON TripLegs.TripNumber=Trips.Number"
-                     " WHERE " + there + " AND " + PeriodCondition("TripLegs.EnterDate", start, end) + ")";
+        restriction = " AND Units.ID IN (SELECT Trips.UnitID FROM TripLegs JOIN Trips ON TripLegs.TripNumber=Trips.Number"
+                      " WHERE " + there + " AND " + PeriodCondition("TripLegs.EnterDate", start, end) + ")";
     }
-    if (ClassedPerVehicle(j)) return ClassVehicles(*this, j, method, start, end, unitsThere) || Failed();
+    // A computation for a fleet (with its sub-fleets) counts the trips of those fleets only, as its fuel-tax base
+    // does: the fleet's return must not carry another fleet's trucks.
+    if (!FleetNames.empty()) {
+        std::string fleets;
+        for (const std::string& fleet : FleetNames)
+            DB_Query::AddCondition(fleets, "FleetID", fleet, "Trips", nullptr, "=", "or");
+        restriction += " AND (" + fleets + ")";
+    }
+    if (ClassedPerVehicle(j)) return ClassVehicles(*this, j, method, start, end, restriction) || Failed();
     std::string inJurisdiction;
     DB_Query::MakeCondition(inJurisdiction, "Jurisdiction", j, "TripLegs");
     // Every class's distance (and Kentucky's fuel) in one select: all of them read one state of the database, so a
@@ -316,7 +325,7 @@ bool DV_TaxCalcs::CalcWeightDistance(std::string_view jurisdiction, bool onlyUni
             DB_Query::MakeCondition(abbreviation, "Abbreviation", entry.FuelType, "FuelTypes");
             conditions += abbreviation + ")";
         }
-        conditions += unitsThere;
+        conditions += restriction;
         const std::string taxed = entry.TollMode == 1   ? "TripLegs.TollMiles"
                                   : entry.TollMode == 2 ? "TripLegs.NonTollMiles"
                                                         : "TripLegs.TollMiles+TripLegs.NonTollMiles";
@@ -337,7 +346,7 @@ bool DV_TaxCalcs::CalcWeightDistance(std::string_view jurisdiction, bool onlyUni
             DB_Query::MakeCondition(abbreviation, "Abbreviation", entry.FuelType, "FuelTypes");
             conditions += " AND Units.FuelType IN (SELECT FuelTypes.Name FROM FuelTypes WHERE " + abbreviation + ")";
         }
-        conditions += unitsThere;
+        conditions += restriction;
         addPart(1, index, "SUM(TripStops.Gallons), 0",
                 "TripStops JOIN Trips ON TripStops.TripNumber=Trips.Number JOIN Units ON Trips.UnitID=Units.ID",
                 conditions);
