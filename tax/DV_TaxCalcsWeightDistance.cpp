@@ -81,6 +81,9 @@ struct Choice {
     long weight = 0;
     std::function<bool(const WDRateEntry&)> fits;
     bool subject = true;  // the vehicle is subject to the tax at all
+    // The weight that decides the vehicle's class, or whether it is subject at all, was never entered (0): it
+    // cannot be classed, and it is no light vehicle that owes nothing either.
+    bool missing = false;
 };
 
 Choice ChooseClasses(const std::string& j, const std::string& method, const VehicleMiles& v, bool unloadedMethod,
@@ -90,6 +93,7 @@ Choice ChooseClasses(const std::string& j, const std::string& method, const Vehi
         // A vehicle without a combined weight (a truck drawing nothing) declares its gross weight.
         c.weight = method == "GWM" || v.combined <= 0 ? v.gross : v.combined;
         c.subject = c.weight > 26000;
+        c.missing = c.weight <= 0;
         if (c.weight <= 80000) {
             c.fits = [](const WDRateEntry& e) { return e.Special.empty(); };
         } else {
@@ -99,6 +103,7 @@ Choice ChooseClasses(const std::string& j, const std::string& method, const Vehi
     } else if (j == "NM") {
         c.weight = v.gross;
         c.subject = c.weight > 26000;
+        c.missing = c.weight <= 0;
         const std::string kind = oneWayHaul ? "One-way haul" : "Full rate";
         c.fits = [kind](const WDRateEntry& e) { return e.Table == kind; };
     } else {  // New York
@@ -108,9 +113,11 @@ Choice ChooseClasses(const std::string& j, const std::string& method, const Vehi
             // Subject under this method: trucks over 8,000 lb and tractors over 4,000 lb unloaded.
             c.weight = v.unloaded;
             c.subject = c.weight > (tractor ? 4000 : 8000);
+            c.missing = c.weight <= 0;
             table = tractor ? "5" : "4";
         } else {
-            c.subject = std::max(v.gross, v.combined) > 18000;
+            const long heaviest = std::max(v.gross, v.combined);
+            c.subject = heaviest > 18000;
             if (v.loaded) {
                 c.weight = v.combined > 0 ? v.combined : v.gross;
                 table = "1";
@@ -118,6 +125,8 @@ Choice ChooseClasses(const std::string& j, const std::string& method, const Vehi
                 c.weight = v.unloaded;
                 table = tractor && !v.trailer.empty() ? "2" : "3";
             }
+            // A vehicle known to weigh 18,000 lb or less is not subject, whatever its unloaded weight.
+            c.missing = heaviest <= 0 || (c.subject && c.weight <= 0);
         }
         c.fits = [table](const WDRateEntry& e) { return e.Table == table; };
     }
@@ -169,7 +178,14 @@ bool ClassVehicles(DV_TaxCalcs& calcs, const std::string& j, const std::string& 
     for (const VehicleMiles& v : groups) {
         const bool uwm = j == "NY" && (method == "UWM" || unloadedMethod->count(v.unit) > 0);
         const Choice c = ChooseClasses(j, method, v, uwm, oneWay->count(v.unit) > 0);
-        if (!c.subject) continue;
+        const auto name = [&unclassed, &v, &c] {
+            unclassed.insert(v.unit + " (" + std::to_string(c.weight) + " lb, " + std::to_string(v.axles) + " axles)");
+        };
+        if (!c.subject) {
+            // Not subject, unless its weight was never entered: then nobody knows, and it is told.
+            if (c.missing && v.toll + v.nonToll > 0) name();
+            continue;
+        }
         calcs.WDStateDist += v.toll + v.nonToll;
         calcs.WDStateTollDist += v.toll;
         WDRateEntry* found = nullptr;
@@ -183,12 +199,10 @@ bool ClassVehicles(DV_TaxCalcs& calcs, const std::string& j, const std::string& 
             }
         }
         // Below its table's first class a vehicle owes nothing (an unladen truck of 18,000 lb or less in New York);
-        // a weight or axle count the table has no class for is told, never taxed at no rate in silence.
+        // a weight or axle count the table has no class for is told, never taxed at no rate in silence, and so is
+        // a weight never entered.
         if (!found) {
-            if (v.toll + v.nonToll > 0 && (lowest == 0 || c.weight >= lowest)) {
-                unclassed.insert(v.unit + " (" + std::to_string(c.weight) + " lb, " + std::to_string(v.axles) +
-                                 " axles)");
-            }
+            if (v.toll + v.nonToll > 0 && (c.missing || lowest == 0 || c.weight >= lowest)) name();
             continue;
         }
         found->TaxedDist += found->TollMode == 1 ? v.toll : found->TollMode == 2 ? v.nonToll : v.toll + v.nonToll;
