@@ -81,6 +81,9 @@ struct Choice {
     long weight = 0;
     std::function<bool(const WDRateEntry&)> fits;
     bool subject = true;  // the vehicle is subject to the tax at all
+    // The weight that decides the vehicle's class, or whether it is subject at all, was never entered (0): it
+    // cannot be classed, and it is no light vehicle that owes nothing either.
+    bool missing = false;
 };
 
 Choice ChooseClasses(const std::string& j, const std::string& method, const VehicleMiles& v, bool unloadedMethod,
@@ -90,6 +93,7 @@ Choice ChooseClasses(const std::string& j, const std::string& method, const Vehi
         // A vehicle without a combined weight (a truck drawing nothing) declares its gross weight.
         c.weight = method == "GWM" || v.combined <= 0 ? v.gross : v.combined;
         c.subject = c.weight > 26000;
+        c.missing = c.weight <= 0;
         if (c.weight <= 80000) {
             c.fits = [](const WDRateEntry& e) { return e.Special.empty(); };
         } else {
@@ -99,6 +103,7 @@ Choice ChooseClasses(const std::string& j, const std::string& method, const Vehi
     } else if (j == "NM") {
         c.weight = v.gross;
         c.subject = c.weight > 26000;
+        c.missing = c.weight <= 0;
         const std::string kind = oneWayHaul ? "One-way haul" : "Full rate";
         c.fits = [kind](const WDRateEntry& e) { return e.Table == kind; };
     } else {  // New York
@@ -108,9 +113,11 @@ Choice ChooseClasses(const std::string& j, const std::string& method, const Vehi
             // Subject under this method: trucks over 8,000 lb and tractors over 4,000 lb unloaded.
             c.weight = v.unloaded;
             c.subject = c.weight > (tractor ? 4000 : 8000);
+            c.missing = c.weight <= 0;
             table = tractor ? "5" : "4";
         } else {
-            c.subject = std::max(v.gross, v.combined) > 18000;
+            const long heaviest = std::max(v.gross, v.combined);
+            c.subject = heaviest > 18000;
             if (v.loaded) {
                 c.weight = v.combined > 0 ? v.combined : v.gross;
                 table = "1";
@@ -118,6 +125,8 @@ Choice ChooseClasses(const std::string& j, const std::string& method, const Vehi
                 c.weight = v.unloaded;
                 table = tractor && !v.trailer.empty() ? "2" : "3";
             }
+            // A vehicle known to weigh 18,000 lb or less is not subject, whatever its unloaded weight.
+            c.missing = heaviest <= 0 || (c.subject && c.weight <= 0);
         }
         c.fits = [table](const WDRateEntry& e) { return e.Table == table; };
     }
@@ -125,7 +134,7 @@ Choice ChooseClasses(const std::string& j, const std::string& method, const Vehi
 }
 
 bool ClassVehicles(DV_TaxCalcs& calcs, const std::string& j, const std::string& method, const std::string& start,
-                   const std::string& end, const std::string& unitsThere) {
+                   const std::string& end, const std::string& restriction) {
     std::string inJurisdiction;
     DB_Query::MakeCondition(inJurisdiction, "Jurisdiction", j, "TripLegs");
     // New Mexico does not tax the distance driven under a trip permit bought at a port of entry.
@@ -137,7 +146,7 @@ bool ClassVehicles(DV_TaxCalcs& calcs, const std::string& j, const std::string& 
                   (columns + ", SUM(CASE WHEN " + isTaxed + " THEN TripLegs.TollMiles ELSE 0.0 END), SUM(CASE WHEN " +
                    isTaxed + " THEN TripLegs.NonTollMiles ELSE 0.0 END), SUM(CASE WHEN " + isTaxed +
                    " THEN 0.0 ELSE TripLegs.TollMiles+TripLegs.NonTollMiles END)").c_str(),
-                  (PeriodCondition("TripLegs.EnterDate", start, end) + unitsThere).c_str(), nullptr,
+                  (PeriodCondition("TripLegs.EnterDate", start, end) + restriction).c_str(), nullptr,
                   columns.c_str(), "Units.ID, TripLegs.Loaded, Trips.Trailer");
     legs.UseDatabase(calcs.Database());
     if (!legs.RunSelect()) return false;
@@ -169,7 +178,14 @@ bool ClassVehicles(DV_TaxCalcs& calcs, const std::string& j, const std::string& 
     for (const VehicleMiles& v : groups) {
         const bool uwm = j == "NY" && (method == "UWM" || unloadedMethod->count(v.unit) > 0);
         const Choice c = ChooseClasses(j, method, v, uwm, oneWay->count(v.unit) > 0);
-        if (!c.subject) continue;
+        const auto name = [&unclassed, &v, &c] {
+            unclassed.insert(v.unit + " (" + std::to_string(c.weight) + " lb, " + std::to_string(v.axles) + " axles)");
+        };
+        if (!c.subject) {
+            // Not subject, unless its weight was never entered: then nobody knows, and it is told.
+            if (c.missing && v.toll + v.nonToll > 0) name();
+            continue;
+        }
         calcs.WDStateDist += v.toll + v.nonToll;
         calcs.WDStateTollDist += v.toll;
         WDRateEntry* found = nullptr;
@@ -183,12 +199,10 @@ bool ClassVehicles(DV_TaxCalcs& calcs, const std::string& j, const std::string& 
             }
         }
         // Below its table's first class a vehicle owes nothing (an unladen truck of 18,000 lb or less in New York);
-        // a weight or axle count the table has no class for is told, never taxed at no rate in silence.
+        // a weight or axle count the table has no class for is told, never taxed at no rate in silence, and so is
+        // a weight never entered.
         if (!found) {
-            if (v.toll + v.nonToll > 0 && (lowest == 0 || c.weight >= lowest)) {
-                unclassed.insert(v.unit + " (" + std::to_string(c.weight) + " lb, " + std::to_string(v.axles) +
-                                 " axles)");
-            }
+            if (v.toll + v.nonToll > 0 && (c.missing || lowest == 0 || c.weight >= lowest)) name();
             continue;
         }
         found->TaxedDist += found->TollMode == 1 ? v.toll : found->TollMode == 2 ? v.nonToll : v.toll + v.nonToll;
@@ -281,14 +295,23 @@ bool DV_TaxCalcs::CalcWeightDistance(std::string_view jurisdiction, bool onlyUni
     };
 
     const std::string start = PeriodStartText(), end = PeriodEndText();
-    std::string unitsThere;
+    // The units that drove in the jurisdiction (with the flag) and the computation's fleets.
+    std::string restriction;
     if (onlyUnitsThere) {
         std::string there;
         DB_Query::MakeCondition(there, "Jurisdiction", j, "TripLegs");
-        unitsThere = " AND Units.ID IN (SELECT Trips.UnitID FROM TripLegs JOIN Trips ON TripLegs.TripNumber=Trips.Number"
-                     " WHERE " + there + " AND " + PeriodCondition("TripLegs.EnterDate", start, end) + ")";
+        restriction = " AND Units.ID IN (SELECT Trips.UnitID FROM TripLegs JOIN Trips ON TripLegs.TripNumber=Trips.Number"
+                      " WHERE " + there + " AND " + PeriodCondition("TripLegs.EnterDate", start, end) + ")";
     }
-    if (ClassedPerVehicle(j)) return ClassVehicles(*this, j, method, start, end, unitsThere) || Failed();
+    // A computation for a fleet (with its sub-fleets) counts the trips of those fleets only, as its fuel-tax base
+    // does: the fleet's return must not carry another fleet's trucks.
+    if (!FleetNames.empty()) {
+        std::string fleets;
+        for (const std::string& fleet : FleetNames)
+            DB_Query::AddCondition(fleets, "FleetID", fleet, "Trips", nullptr, "=", "or");
+        restriction += " AND (" + fleets + ")";
+    }
+    if (ClassedPerVehicle(j)) return ClassVehicles(*this, j, method, start, end, restriction) || Failed();
     std::string inJurisdiction;
     DB_Query::MakeCondition(inJurisdiction, "Jurisdiction", j, "TripLegs");
     // Every class's distance (and Kentucky's fuel) in one select: all of them read one state of the database, so a
@@ -316,7 +339,7 @@ bool DV_TaxCalcs::CalcWeightDistance(std::string_view jurisdiction, bool onlyUni
             DB_Query::MakeCondition(abbreviation, "Abbreviation", entry.FuelType, "FuelTypes");
             conditions += abbreviation + ")";
         }
-        conditions += unitsThere;
+        conditions += restriction;
         const std::string taxed = entry.TollMode == 1   ? "TripLegs.TollMiles"
                                   : entry.TollMode == 2 ? "TripLegs.NonTollMiles"
                                                         : "TripLegs.TollMiles+TripLegs.NonTollMiles";
@@ -337,7 +360,7 @@ bool DV_TaxCalcs::CalcWeightDistance(std::string_view jurisdiction, bool onlyUni
             DB_Query::MakeCondition(abbreviation, "Abbreviation", entry.FuelType, "FuelTypes");
             conditions += " AND Units.FuelType IN (SELECT FuelTypes.Name FROM FuelTypes WHERE " + abbreviation + ")";
         }
-        conditions += unitsThere;
+        conditions += restriction;
         addPart(1, index, "SUM(TripStops.Gallons), 0",
                 "TripStops JOIN Trips ON TripStops.TripNumber=Trips.Number JOIN Units ON Trips.UnitID=Units.ID",
                 conditions);

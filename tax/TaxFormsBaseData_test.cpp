@@ -13,6 +13,7 @@
 #include "shell/DV_IniSearch.h"
 #include "shell/DV_MainMenu.h"
 #include "shell/DV_QtAppWindows.h"
+#include "tax/BookFormSheet.h"
 #include "tax/DV_TaxCalcs.h"
 #include "tax/TaxCommands.h"
 #include "tax/TaxFixture.h"
@@ -355,6 +356,41 @@ TEST_P(TaxFormsBaseDataTest, AFleetChosenBeforeARollbackStaysTheReturns) {
                     ::testing::ElementsAre("North|Y"));
         boxes.Clear();
     }
+}
+
+
+// A fleet's weight-distance return carries its own trucks only, as its fuel-tax return does: North's 300 Kentucky
+// miles at 0.0285 a mile, not South's 500 besides.
+TEST_P(TaxFormsBaseDataTest, AChosenFleetsWeightDistanceReturnCountsItsOwnTrucks) {
+    std::ofstream(Database().Folder() / "dervapp.ini") << "[DataBase]\nName=" << (Database().Folder() / "x.db").string()
+                                                       << "\n[Tax Forms]\nPath=" << TAXFORM_DIR << "\n[Trip Sheets]\nPath=s\n";
+    DV_Application app(search_, services_);
+    app.SetUpMainWindow();
+    RunTaxForms([&](DV_TaxFormsDlg& dialog) {
+        modals_.OnDialog([](QDialog& fleets) {
+            auto& dialog = dynamic_cast<platform::Dialog&>(fleets);
+            dialog.ControlAs<QAbstractButton>(214)->click();
+            auto* list = dialog.ControlAs<QListWidget>(213);
+            list->setCurrentItem(list->findItems("North", Qt::MatchExactly).front());
+            dialog.Dispatch(1);
+        });
+        dialog.Dispatch(DV_TaxFormsDlg::kFleet);
+        Choose(dialog, 0, "2026");
+        dialog.Dispatch(DV_TaxFormsDlg::kGenerate);
+        dialog.ControlAs<QListWidget>(DV_TaxFormsDlg::kJurisdictions)
+            ->findItems("KY:", Qt::MatchStartsWith)
+            .front()
+            ->setSelected(true);
+        dialog.Dispatch(DV_TaxFormsDlg::kOpen);
+    });
+    EXPECT_TRUE(boxes.Shown().empty());
+    platform::ss::Book* kyu = taxtest::FormBook(*windows_.MDIClient(), "Kentucky Weight Distance Tax Return (KYU)");
+    ASSERT_NE(kyu, nullptr);
+    BookFormSheet sheet(*kyu);
+    EXPECT_DOUBLE_EQ(sheet.Number("OWFleetDist1"), 300);
+    EXPECT_DOUBLE_EQ(sheet.Number("OWStateDist1"), 300);
+    EXPECT_DOUBLE_EQ(sheet.Number("OWFleetFuel1"), 50);
+    EXPECT_DOUBLE_EQ(sheet.Number("TotalDue"), 8.55);
 }
 
 

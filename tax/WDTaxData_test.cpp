@@ -500,6 +500,44 @@ TEST_P(WDTaxDataTest, CalcWeightDistanceOfKentuckyAndNewYorkUsesTheShippedClasse
     EXPECT_NEAR(unladen, 0.0140 * 20, 1e-9);     // tractor of 16,001 to 18,000 pounds unloaded
 }
 
+// A computation restricted to a fleet (with its sub-fleets) classes only the trips of those fleets, in every
+// jurisdiction: vehicle by vehicle (Oregon, New York's miles of the return, New Mexico) and class by class
+// (Kentucky's miles and fuel).
+TEST_P(WDTaxDataTest, CalcWeightDistanceCountsOnlyTheTripsOfTheComputedFleets) {
+    SetMethod("NY", "GWM");
+    AddUnit({.id = "N1", .fleet = "North"});
+    AddUnit({.id = "S1", .fleet = "South"});
+    AddTrip("T1", "N1");
+    AddTrip("T2", "S1");
+    AddTrip("T3", "S1", "NorthEast");  // a trip of the other fleet's unit driven for North's sub-fleet
+    for (const char* j : {"KY", "OR", "NY", "NM"}) {
+        AddLeg({.trip = "T1", .jurisdiction = j, .date = "2025-05-01", .nonToll = 100});
+        AddLeg({.trip = "T2", .jurisdiction = j, .date = "2025-05-01", .nonToll = 500});
+        AddLeg({.trip = "T3", .jurisdiction = j, .date = "2025-05-01", .nonToll = 20});
+    }
+    AddStop({.trip = "T1", .jurisdiction = "KY", .date = "2025-05-01", .gallons = 40});
+    AddStop({.trip = "T2", .jurisdiction = "KY", .date = "2025-05-01", .gallons = 70});
+    for (const bool restricted : {false, true}) {
+        SCOPED_TRACE(restricted ? "North" : "the whole company");
+        DV_TaxCalcs calcs(2, 2025, false);
+        if (restricted) calcs.FleetNames = {"North", "NorthEast"};
+        for (const char* j : {"KY", "OR", "NY", "NM"}) {
+            SCOPED_TRACE(j);
+            ASSERT_TRUE(calcs.CalcWeightDistance(j, true));
+            double taxed = 0, untaxed = 0, fuel = 0;
+            for (const WDRateEntry& e : calcs.WDRateList) {
+                taxed += e.TaxedDist;
+                untaxed += e.UntaxedDist;
+                fuel += e.TaxableFuel;
+            }
+            EXPECT_DOUBLE_EQ(taxed, restricted ? 120 : 620);
+            EXPECT_DOUBLE_EQ(untaxed, restricted ? 360 : 1860);  // their miles in the other three states
+            if (std::string(j) == "KY") EXPECT_DOUBLE_EQ(fuel, restricted ? 40 : 110);
+            if (std::string(j) == "NY") EXPECT_DOUBLE_EQ(calcs.WDStateDist, restricted ? 120 : 620);
+        }
+    }
+}
+
 // The classes of each jurisdiction, with their distance (and Kentucky's fuel), failed at each engine call in turn:
 // never an answer of success, and never classes left behind that a later call would take as the jurisdiction's.
 // Kentucky's classes are totalled by class; Oregon's, New York's and New Mexico's vehicle by vehicle.

@@ -32,6 +32,7 @@
 #include <QListWidget>
 
 #include <fstream>
+#include <map>
 
 using taxtest::Leg;
 using taxtest::Stop;
@@ -178,6 +179,42 @@ TEST_P(FleetReturnsTest, AnOregonUnitWithoutARateIsNamed) {
     OpenForms(0, "2026", {"OR"});
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_THAT(boxes.Shown().front().text, ::testing::HasSubstr("HEAVY (100000 lb, 5 axles)"));
+}
+
+// A vehicle whose deciding weight was never entered (0) is named, never left off the return in silence as if it
+// were too light to owe: Oregon's unit without a weight, and New York's tractor of 80,000 lb whose unloaded weight,
+// which its unladen miles are taxed by, is missing. A truck known to be too light stays unnamed.
+TEST_P(FleetReturnsTest, AUnitWhoseWeightIsMissingIsNamed) {
+    Company("NY");
+    AddUnit({.id = "NOWEIGHT", .gross = 0, .combined = 0, .axles = 3, .unloaded = 0});
+    AddUnit({.id = "TR", .gross = 80000, .combined = 80000, .unloaded = 0, .type = "Tractor"});
+    AddUnit({.id = "VAN", .gross = 16000, .combined = 16000, .axles = 2, .unloaded = 0, .type = "Straight Truck"});
+    AddTrip("A", "NOWEIGHT");
+    AddTrip("B", "TR");
+    Exec("update Trips set Trailer='TRL1' where Number='B'");
+    AddTrip("V", "VAN");
+    for (const char* j : {"NY", "OR"}) {
+        AddLeg({.trip = "A", .jurisdiction = j, .date = "2026-02-02", .nonToll = 100});
+        AddLeg({.trip = "B", .jurisdiction = j, .date = "2026-02-02", .nonToll = 200});
+        AddLeg({.trip = "B", .jurisdiction = j, .date = "2026-02-03", .nonToll = 50, .loaded = 'N'});
+        AddLeg({.trip = "V", .jurisdiction = j, .date = "2026-02-02", .nonToll = 30, .loaded = 'N'});
+    }
+    AddStop({.trip = "B", .jurisdiction = "NY", .date = "2026-02-02", .gallons = 60});
+    OpenForms(0, "2026", {"NY", "OR"});
+    std::map<std::string, std::string> named;  // the notice of each return
+    for (const auto& box : boxes.Shown()) {
+        for (const char* j : {"NY", "OR"})
+            if (box.text.find(std::string("No weight-distance rate of ") + j + " ") == 0) named[j] = box.text;
+    }
+    ASSERT_EQ(named.size(), 2u);
+    for (const auto& [j, text] : named) {
+        SCOPED_TRACE(j);
+        EXPECT_THAT(text, ::testing::HasSubstr("NOWEIGHT (0 lb, 3 axles)"));
+        // New York taxes the tractor's empty miles by its unloaded weight; Oregon at its declared weight.
+        if (j == "NY") EXPECT_THAT(text, ::testing::HasSubstr("TR (0 lb, 5 axles)"));
+        else EXPECT_THAT(text, ::testing::Not(::testing::HasSubstr("TR (")));
+        EXPECT_THAT(text, ::testing::Not(::testing::HasSubstr("VAN")));
+    }
 }
 
 TEST_P(FleetReturnsTest, NewYorkScheduleOneRowsPerTableAndWeightBand) {
