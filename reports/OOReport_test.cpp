@@ -403,7 +403,8 @@ TEST_P(OOReportTest, OverUnderShowsAFuelOnlyJurisdictionAsAWholePurchaseOver) {
 }
 
 // The over/under report with several units: each unit's jurisdiction rows stand under its own totals row, in the
-// order of the jurisdictions, and none of another unit's; the unit without data (U3) has no section.
+// order of the jurisdictions, and none of another unit's; the unit without data (U3) has no section. U1's legs under
+// NF and NL make one row NL, as in the owner-operator report.
 TEST_P(OOReportTest, OverUnderListsEachUnitsRowsUnderItsOwnTotals) {
     SetQuarterOptions(*this, "OVU", 2, 2027, false);
     OUReport report;
@@ -420,7 +421,7 @@ TEST_P(OOReportTest, OverUnderListsEachUnitsRowsUnderItsOwnTotals) {
             sections.back() += " " + text.substr(0, 2);
         }
     }
-    EXPECT_EQ(sections, (std::vector<std::string>{"U1: GA IN NF NL OH", "U2: OH", "U4: OH"}));
+    EXPECT_EQ(sections, (std::vector<std::string>{"U1: GA IN NL OH", "U2: OH", "U4: OH"}));
 }
 
 // The over/under report reads every unit's rows of OOTaxData in one pass. Each engine call of that read failed in

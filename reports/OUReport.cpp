@@ -58,11 +58,15 @@ const char* const kFrom = "OOTaxData JOIN Units ON OOTaxData.Unit=Units.ID JOIN 
 
 bool OUReport::ReadUnitRows(std::unordered_map<std::string, std::vector<OOStateRow>>& rows) const {
     rows.clear();
+    // A unit's legs and fuel under the old codes of Quebec and Newfoundland make one row with those under the
+    // current codes, as in every other report: apart, the distance stood on one row and the fuel on the other.
+    const std::string state = CurrentJurisdiction("OOTaxData.State");
     DB_Query query;
     query.SetTable(kFrom);
-    query.SetColumns("OOTaxData.State, OOTaxData.TotalMiles, OOTaxData.TaxableMiles, OOTaxData.LoadedMiles, "
-                     "OOTaxData.TaxPaidGallons, OOTaxData.Unit");
-    query.SetOrderBy("OOTaxData.State, OOTaxData.TollMiles");
+    query.SetColumns(state + ", SUM(OOTaxData.TotalMiles), SUM(OOTaxData.TaxableMiles), SUM(OOTaxData.LoadedMiles), "
+                     "SUM(OOTaxData.TaxPaidGallons), OOTaxData.Unit");
+    query.SetGroupBy("OOTaxData.Unit, " + state + ", OOTaxData.TollMiles");
+    query.SetOrderBy(state + ", OOTaxData.TollMiles");
     if (!query.RunSelect()) return false;
     std::string unit;
     while (query.FetchNext()) {
@@ -132,12 +136,14 @@ void OUReport::Generate() {
     auto calculated = [](double distance, double average) { return average > 0 ? distance / average : 0.0; };
 
     {
+        // The old codes of Quebec and Newfoundland count under the current ones.
+        const std::string state = CurrentJurisdiction("OOTaxData.State");
         DB_Query sums;
         sums.SetTable(kFrom);
-        sums.SetColumns("OOTaxData.State, SUM(OOTaxData.TotalMiles), SUM(OOTaxData.TaxableMiles), "
+        sums.SetColumns(state + ", SUM(OOTaxData.TotalMiles), SUM(OOTaxData.TaxableMiles), "
                         "SUM(OOTaxData.LoadedMiles), SUM(OOTaxData.TaxPaidGallons)");
-        sums.SetGroupBy("OOTaxData.State");
-        sums.SetOrderBy("OOTaxData.State");
+        sums.SetGroupBy(state);
+        sums.SetOrderBy(state);
         if (!sums.RunSelect()) return;
         while (sums.FetchNext()) {
             OOStateRow row;
