@@ -154,6 +154,8 @@ std::set<std::string> MainWinMDIClient::StoredShownTrips() {
 }
 
 void MainWinMDIClient::ShowTripsAfterMaintenance(const std::set<std::string>& storedBefore) {
+    if (!gDatabase.IsOpen())
+        return; // a rebuilt database that could not be opened again: the program is closing, and nothing is known
     // A stops window keeps its trip sheet from taking input: one whose trip has left goes first, unsaved.
     std::vector<QPointer<DV_FuelAndStopsSheet>> stopsWindows;
     for (QMdiSubWindow* sub : area_->subWindowList())
