@@ -69,7 +69,13 @@ DV_CommandModule RefDataCommandModule() {
             dialog.Execute();
         }, enabled);
         table.Add(cm::kTaxRates, [&window] { RunDialog<DV_TaxRatesDlg>(window); }, enabled);
-        table.Add(cm::kDbMaintenance, [&window] { RunDialog<DV_DbMaintenanceDlg>(window); }, enabled);
+        table.Add(cm::kDbMaintenance, [&window, &client] {
+            // Archiving takes trips out of the main database, restoring brings them back: the open trip sheets and
+            // stops windows show what is stored afterwards, and never write back a trip that is now archived.
+            const std::set<std::string> stored = client.StoredShownTrips();
+            RunDialog<DV_DbMaintenanceDlg>(window);
+            client.ShowTripsAfterMaintenance(stored);
+        }, enabled);
         return nullptr;
     };
 }

@@ -15,14 +15,16 @@ void DV_Report::GenerateARC() {
     DB_Query query("Archives",
                    "Archives.FileName, Archives.Year, Archives.Quarter, Archives.NumberOfTrips, Archives.TotalFuel, "
                    "Archives.TotalMiles, Archives.ArchiveRestore, Archives.ArchiveRestoreDate, "
-                   "Archives.DatabaseVersion, Archives.ByteCount");
+                   "Archives.DatabaseVersion, cast(Archives.ByteCount as double precision)");
     query.SetOrderBy("Archives.FileName, Archives.Year, Archives.Quarter, Archives.ArchiveRestoreDate");
     bool any = false;
     if (query.RunSelect()) {
         std::string file, operation, date, version;
         short year = 0, quarter = 0;
-        long trips = 0, bytes = 0;
-        double fuel = 0, miles = 0;
+        long trips = 0;
+        // A yearly archive file of more than 2 GiB: its size is read whole (a double holds every size exactly),
+        // never cut to 32 bits into a negative number.
+        double fuel = 0, miles = 0, bytes = 0;
         char number[64];
         while (query.FetchNext()) {
             query.GetString(0, file);
@@ -34,7 +36,7 @@ void DV_Report::GenerateARC() {
             query.GetString(6, operation);
             query.GetString(7, date);
             query.GetString(8, version);
-            query.GetLong(9, bytes);
+            query.GetDouble(9, bytes);
             std::string text = file + "\t" + std::to_string(year) + "\t" + std::to_string(quarter);
             if (operation == "D") {
                 text += "\t \t \t ";
@@ -46,7 +48,8 @@ void DV_Report::GenerateARC() {
                 text += number;
             }
             text += std::string("\t") + (operation == "A" ? "Archived" : operation == "R" ? "Restored" : "Deleted");
-            text += "\t" + date + "\t" + version + "\t" + std::to_string(bytes);
+            std::snprintf(number, sizeof number, "\t%.0f", bytes);
+            text += "\t" + date + "\t" + version + number;
             AddRow(text);
             any = true;
         }

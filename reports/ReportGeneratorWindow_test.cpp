@@ -555,6 +555,26 @@ TEST_P(ReportGeneratorWindowTest, ArchiveHistoryListsEveryOperationOnAQuarter) {
     EXPECT_EQ(Framed(windows[2])->GetRowCount(), 4u);
 }
 
+// A local yearly archive file past 2 GiB: the history shows its size whole, not cut to 32 bits into a negative
+// number. A server's column holds 32 bits (its archives are schemas, with no file size to keep): the largest size it
+// holds shows whole as well.
+TEST_P(ReportGeneratorWindowTest, ArchiveHistoryShowsAnArchiveFileOfMoreThanTwoGigabytes) {
+    const std::vector<std::string> sizes = IsPostgres() ? std::vector<std::string>{"2147483647"}
+                                                        : std::vector<std::string>{"6442450944", "2147483648"};
+    short quarter = 0;
+    for (const std::string& size : sizes)
+        Exec("insert into Archives (FileName, Year, Quarter, ArchiveRestore, ArchiveRestoreDate, DatabaseVersion, "
+             "ByteCount) values ('Arch2025.cdb', 2025, " + std::to_string(++quarter) + ", 'A', '2026-01-05 09:00:00', "
+             "'16.3', " + size + ")");
+    ASSERT_TRUE(gDatabase.CommitWork());
+    const auto windows = GenerateForNorth("Archive History", 2, "2026");
+    ASSERT_EQ(windows.size(), 1u);
+    const RPT_RptWFtrs* r = Framed(windows[0]);
+    ASSERT_EQ(r->GetRowCount(), sizes.size());
+    for (size_t row = 0; row < sizes.size(); ++row)
+        EXPECT_EQ(Cells(*r, row).at(9), sizes[row]);
+}
+
 DERVANE_DB_TEST_SUITE(ReportGeneratorWindowTest);
 
 } // namespace

@@ -3,6 +3,7 @@
 // lookups of stops read from the database, which never ask.
 #include "shell/DV_TKVLookup.h"
 
+#include <QLabel>
 #include <QListWidget>
 
 #include <gtest/gtest.h>
@@ -174,6 +175,19 @@ TEST_F(PlaceLookupTest, StopsReadFromTheDatabaseAreLookedUpWithoutEverAsking)
     EXPECT_EQ(entry->fullName, "Qqqqqq, QZ");
     EXPECT_EQ(PickListsShown(), 0u);
     EXPECT_TRUE(boxes_.Shown().empty());
+}
+
+// The pick list's count line quotes the text the user typed: a text that begins with a tag is shown as typed.
+TEST_F(PlaceLookupTest, ThePickListQuotesATypedTextThatLooksLikeMarkupAsTyped)
+{
+    const std::string typed = "<b>Erie</b>";
+    std::int32_t chosen = -1;
+    DV_SpellHelp pick(nullptr, typed, app_->GetTKVTrip(), &chosen);
+    pick.Create();
+    auto* count = pick.ControlAs<QLabel>(DV_SpellHelp::kCount);
+    ASSERT_NE(count, nullptr);
+    EXPECT_NE(count->text().toStdString().find("'" + typed + "'"), std::string::npos) << count->text().toStdString();
+    EXPECT_EQ(count->textFormat(), Qt::PlainText);
 }
 
 } // namespace

@@ -446,6 +446,31 @@ void DV_TripSheetID::ShowTripAgain() {
         legs_->SetModified(true);
 }
 
+DV_TripSheetID::AfterMaintenance DV_TripSheetID::ShowTripAfterMaintenance(bool storedBefore) {
+    if (readOnly_ || !GetBook())
+        return AfterMaintenance::Shown;
+    const std::string number = GetTripNumber();
+    const bool stored = TripNumberExists(number);
+    if (stored == storedBefore) {
+        ShowTripAgain();
+        return AfterMaintenance::Shown;
+    }
+    // Nothing of what the sheet holds is written: the trip it showed is elsewhere now, or another trip has its
+    // number.
+    record_.SetModified(false);
+    if (legs_)
+        legs_->SetModified(false);
+    untouchedScratch_ = false;
+    if (stored) {
+        LoadTrip(number, 0);
+        return AfterMaintenance::Taken;
+    }
+    // The steps back start from the trip's own date, as a delete's do.
+    record_.GetString("StartDate", LastTripStartDate());
+    LoadTrip(number, -1);
+    return AfterMaintenance::Gone;
+}
+
 void DV_TripSheetID::ShowNoTrip() {
     readOnly_ = true;
     record_.DefaultRecord();

@@ -55,6 +55,15 @@ public:
     // changed until a save commits it. A scratch trip nobody typed into is only shown again, and a sheet that
     // shows no trip stays as it is.
     void ShowTripAgain();
+    // What database maintenance left of the shown trip.
+    enum class AfterMaintenance { Shown, Gone, Taken };
+    // Database maintenance ended the connection's transaction and may have moved trips out of the main database
+    // (into an archive) or into it (a restore). storedBefore tells whether the shown trip was stored before it ran.
+    // A trip that was stored and is stored no more is never written back: what was typed on it is dropped and the
+    // sheet shows the trip before it, as after a delete (Gone). A trip not stored before (a new trip the
+    // maintenance's rollback took) whose number a trip brought in now has shows that trip instead of writing over
+    // it (Taken). Every other trip is shown again as ShowTripAgain does (Shown).
+    AfterMaintenance ShowTripAfterMaintenance(bool storedBefore);
     void RefreshStartOdometer(bool fromHistory);
     // Steps the RouteType or BordersOpen choice at the cell (step +1 next, -1 previous, 0 the same choice), marking
     // the trip changed and its route as not run; false for another cell.

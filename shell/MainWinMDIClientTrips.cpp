@@ -1,7 +1,9 @@
 // The trip sheets of the client area: opening one, raising and reloading them, and File > Save on one.
 #include "shell/MainWinMDIClient.h"
 
+#include "foundation/db/DB_General.h"
 #include "foundation/db/DB_Record.h"
+#include "foundation/util/DbLookups.h"
 #include "foundation/ui/StatusPopup.h"
 #include "foundation/ui/TipControlBar.h"
 #include "platform/window/MenuResources.h"
@@ -10,10 +12,13 @@
 #include "shell/DV_TripSheetBody.h"
 #include "shell/DV_TripSheetID.h"
 #include "shell/DV_TripSheetLayout.h"
+#include "shell/DV_TripSheetText.h"
 #include "shell/MainWinMDIChild.h"
 
 #include <QApplication>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QStyle>
 
 namespace {
@@ -134,6 +139,63 @@ void MainWinMDIClient::ShowTripsAgain() {
     for (QMdiSubWindow* sub : area_->subWindowList())
         if (auto* stops = dynamic_cast<DV_FuelAndStopsSheet*>(sub))
             stops->ShowStopsAgain();
+}
+
+std::set<std::string> MainWinMDIClient::StoredShownTrips() {
+    gDatabase.RollbackWork();
+    std::set<std::string> stored;
+    for (MainWinMDIChild* child : TripSheetChildren()) {
+        DV_TripSheetID* header = child->GetTripSheetLayout()->GetHeaderPane();
+        if (header && !header->IsReadOnly() && TripNumberExists(header->GetTripNumber()))
+            stored.insert(header->GetTripNumber());
+    }
+    gDatabase.RollbackWork();
+    return stored;
+}
+
+void MainWinMDIClient::ShowTripsAfterMaintenance(const std::set<std::string>& storedBefore) {
+    if (!gDatabase.IsOpen())
+        return; // a rebuilt database that could not be opened again: the program is closing, and nothing is known
+    // A stops window keeps its trip sheet from taking input: one whose trip has left goes first, unsaved.
+    std::vector<QPointer<DV_FuelAndStopsSheet>> stopsWindows;
+    for (QMdiSubWindow* sub : area_->subWindowList())
+        if (auto* stops = dynamic_cast<DV_FuelAndStopsSheet*>(sub))
+            stopsWindows.emplace_back(stops);
+    for (const auto& stops : stopsWindows)
+        if (storedBefore.count(stops->TripNumber()) && !TripNumberExists(stops->TripNumber()))
+            stops->CmCancel();
+    std::vector<std::string> gone, taken;
+    for (MainWinMDIChild* child : TripSheetChildren()) {
+        DV_TripSheetID* header = child->GetTripSheetLayout()->GetHeaderPane();
+        if (!header)
+            continue;
+        const std::string number = header->GetTripNumber();
+        switch (header->ShowTripAfterMaintenance(storedBefore.count(number) > 0)) {
+        case DV_TripSheetID::AfterMaintenance::Gone: gone.push_back(number); break;
+        case DV_TripSheetID::AfterMaintenance::Taken: taken.push_back(number); break;
+        case DV_TripSheetID::AfterMaintenance::Shown: break;
+        }
+    }
+    for (const auto& stops : stopsWindows)
+        if (stops && !stops->isHidden())
+            stops->ShowStopsAgain();
+    const auto names = [](const std::vector<std::string>& numbers) {
+        std::string text = numbers.size() == 1 ? "trip " : "trips ";
+        for (size_t i = 0; i < numbers.size(); ++i)
+            text += (i ? ", " : "") + numbers[i];
+        return text;
+    };
+    std::string message;
+    if (!gone.empty())
+        message = "Database maintenance moved " + names(gone) +
+                  " out of the main database. The trip sheet shows the trip before it; what was typed on it and not "
+                  "saved is not kept.";
+    if (!taken.empty())
+        message += std::string(message.empty() ? "" : "\n\n") + "Database maintenance restored " + names(taken) +
+                   ", which the trip sheet showed as a new trip not saved yet. The trip sheet shows the restored trip; "
+                   "what was typed on the new trip is not kept.";
+    if (!message.empty())
+        TripSheetMessage(message);
 }
 
 void MainWinMDIClient::SaveTripSheet(MainWinMDIChild& child) {

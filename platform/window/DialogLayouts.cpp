@@ -1,6 +1,7 @@
 #include "platform/window/DialogLayouts.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <QWidget>
 #include <charconv>
 #include <map>
@@ -25,6 +26,10 @@ bool ApplyDialogLayout(int resourceId, QDialog* dialog) {
         return false;
     }
     it->second(dialog);
+    // The dialogs' labels show names the user typed and file names: such a text that begins with a tag is shown as
+    // it stands, never taken for markup (the layouts hold no rich text of their own).
+    for (QLabel* label : dialog->findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
     return true;
 }
 

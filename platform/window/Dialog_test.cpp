@@ -6,9 +6,11 @@
 #include "platform/window/Edit.h"
 #include "platform/window/ModalScript.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -33,6 +35,9 @@ void BuildLayout(QDialog* d) {
         button->setObjectName(QString::fromStdString(ControlName(id)));
         box->addWidget(button);
     }
+    auto* label = new QLabel("Name:", d);
+    label->setObjectName("id101");
+    box->addWidget(label);
     auto* page = new QDialog(d);
     page->setWindowFlags(Qt::Widget);
     auto* inner = new QPushButton("inner", page);
@@ -75,6 +80,17 @@ TEST_F(DialogBase, ControlsAreFoundByIdButNotInsideNestedDialogs) {
     EXPECT_FALSE(missing.IsValid());
     missing.SetText("x");
     EXPECT_EQ(missing.Text(), "");
+}
+
+// A label given a name that begins with a tag shows the name as typed, not as markup.
+TEST_F(DialogBase, LabelsShowTextThatLooksLikeMarkupAsItStands) {
+    TestDialog dialog;
+    auto* label = qobject_cast<QLabel*>(dialog.Control(101));
+    ASSERT_NE(label, nullptr);
+    label->setText("<b>Fleet</b> & Co");
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    // A label taken for rich text has a text document of its own; plain text has none.
+    EXPECT_EQ(label->findChild<QTextDocument*>(), nullptr);
 }
 
 TEST_F(DialogBase, ButtonsEscapeAndCloseBoxEndTheRunWithTheirValues) {

@@ -40,6 +40,7 @@
 #include "shell/DV_GeneralDatabase.h"
 #include "shell/DV_MainWindow.h"
 #include "shell/DV_QtAppWindows.h"
+#include "shell/DV_TripSheetCommands.h"
 #include "tax/DV_TaxCalcs.h"
 
 namespace dbmaint::test {
@@ -64,7 +65,7 @@ protected:
         {
             std::ofstream ini(Database().Folder() / "dervapp.ini");
             ini << "[DataBase]\nName=" << (databaseFile.empty() ? file : databaseFile)
-                << "\n[Tax Forms]\nPath=f\n[Trip Sheets]\nPath=s\n";
+                << "\n[Tax Forms]\nPath=f\n[Trip Sheets]\nPath=" << tripSheets_ << "\n";
         }
         if (databaseFile.empty())
             std::ofstream(file) << "";
@@ -74,6 +75,8 @@ protected:
         services_.programVersion = "16.3";
         search_.currentFolder = Database().Folder().string();
         windows_.AddCommandModule(RefDataCommandModule());
+        if (tripSheets_ != "s")
+            windows_.AddCommandModule(DV_TripSheetCommands());
         app_ = std::make_unique<DV_Application>(search_, services_);
         app_->SetUpMainWindow();
         folder_ = ArchiveManager::DatabaseFolder();
@@ -138,6 +141,7 @@ protected:
         return dropped;
     }
 
+    std::string tripSheets_ = "s";  // the trip sheets' templates folder: a test that opens them sets it
     platform::ScriptedModals modals_;
     DV_GeneralDatabase database_;
     QuickWindows windows_;
