@@ -81,11 +81,12 @@ TEST_P(RunRouteWindowTest, RunRouteFillsANewTripsLegsFromTheRealRoutingLibrary) 
         EXPECT_NEAR(LegNumber(*legs, n, DV_TripSheetBody::kExitOdometer), leg->ExitOdometer, 0.001);
     }
     EXPECT_EQ(states, (std::vector<std::string>{"IL", "MO", "OK", "TX"}));
-    // The legs add up to the route's total, and the odometer runs on from the start.
+    // The legs add up to the route's total to the tenth (the state report's lines are cut from the total, not
+    // rounded each on its own), and the odometer runs on from the start.
     const std::int32_t trip = app.GetTKVTrip();
     const double total = app.TKVServer()->TKVSCalculate(trip) / 10.0;
     EXPECT_GT(total, 880);
-    EXPECT_NEAR(miles, total, 0.05 * states.size());
+    EXPECT_NEAR(miles, total, 1e-6);
     EXPECT_NEAR(legs->FindLeg(4)->ExitOdometer, 5000 + miles, 0.001);
 
     // A second Run Route on the routed trip keeps the legs it has and does not route again.
@@ -197,6 +198,42 @@ TEST_P(RunRouteWindowTest, RunRouteFillsANewTripsLegsFromTheRealRoutingLibrary) 
     entry = stops.SetStopText(1, "Qqqqqq, QZ");
     EXPECT_EQ(entry->found, 0);
     EXPECT_EQ(entry->fullName, "Qqqqqq, QZ");
+}
+
+// The legs Run Route fills add up, to the tenth, to the distance the routing library gives the route, and the last
+// leg's odometer is the start's plus that distance: Chicago to Indianapolis, whose two states' distances rounded
+// each on its own would come to a tenth more than the route.
+TEST_P(RunRouteWindowTest, RunRouteLegsAddUpToTheRoutesDistance) {
+    if (IsPostgres())
+        GTEST_SKIP() << "routing is the same on both engines";
+    Exec("insert into Units (ID, OdometerRecords) values ('M1', 'M')");
+    gDatabase.CommitWork();
+    platform::ScriptedBoxes boxes;
+    RoutedProgram program;
+    DV_Application& app = *program.app;
+    DV_TripSheetLayout* layout = program.OpenTripSheet();
+    ASSERT_NE(layout, nullptr);
+    DV_TripSheetID* header = layout->GetHeaderPane();
+    DV_TripSheetBody* legs = header->Legs();
+    ASSERT_TRUE(TypeNamed(*header, "StartOdometer", "1000"));
+    ASSERT_TRUE(TypeNamed(*header, "Origin", "Chicago, IL"));
+    ASSERT_TRUE(TypeNamed(*header, "Destination", "Indianapolis, IN"));
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kRunRoute, layout));
+    Settle();
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown()[0].text;
+    ASSERT_TRUE(header->IsRouteRun());
+    std::vector<std::string> states;
+    double miles = 0;
+    for (short n = 1; n <= legs->LargestSequence(); ++n) {
+        const TripLeg* leg = legs->FindLeg(n);
+        ASSERT_NE(leg, nullptr) << n;
+        states.push_back(leg->Jurisdiction);
+        miles += leg->TollMiles + leg->NonTollMiles;
+    }
+    EXPECT_EQ(states, (std::vector<std::string>{"IL", "IN"}));
+    const double total = app.TKVServer()->TKVSCalculate(app.GetTKVTrip()) / 10.0;
+    EXPECT_NEAR(miles, total, 1e-6);
+    EXPECT_NEAR(legs->FindLeg(legs->LargestSequence())->ExitOdometer, 1000 + total, 1e-6);
 }
 
 // The routing trip sheet Run Route opened beside the trip sheet, or null.

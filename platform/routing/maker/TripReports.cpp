@@ -42,6 +42,33 @@ std::string Row(char kind, std::initializer_list<std::string> cells) {
     return line;
 }
 
+// The trip's distance in tenths of its unit as the routing server reports it: the distance the adapter's route
+// reads (Trip_GetDistance in thousandths of a mile, in kilometres the product with 1.609344 truncated; without
+// library option 14 the last leg's running total), made tenths as the server makes them, (d + 0.05) x 10 through a
+// 4-byte float, truncated.
+long ReportedTenths(const Trip& t) {
+    const bool km = t.Option(6) == 1;
+    double thousandths = 0;
+    if (t.Option(14)) {
+        thousandths = Thousandths(t.result.distance / (km ? routing::kKmPerMile : 1.0)).value_or(0);
+        if (km)
+            thousandths = std::trunc(thousandths * 1.609344);
+    } else {
+        double total = 0;
+        for (const LegFigures& f : t.legs)
+            total += f.distance;
+        thousandths = Thousandths(total).value_or(0);
+    }
+    const float d = static_cast<float>(thousandths / 1000.0);
+    if (!(d > 0))
+        return 0;
+    return static_cast<long>(static_cast<float>((static_cast<double>(d) + 0.05) * 10.0));
+}
+
+std::string TenthsText(long tenths) {
+    return Format("%ld.%ld", tenths / 10, tenths % 10);
+}
+
 // The 13 columns: state, toll, direction, route, distance, hours, break, interchange, leg distance, leg hours,
 // total distance, total hours, tolls.
 std::vector<std::string> Detailed(const Trip& t) {
@@ -67,14 +94,47 @@ std::vector<std::string> Detailed(const Trip& t) {
         totalDist += f.distance;
         totalMin += f.minutes;
         toll += f.toll;
+        // The distance after the last leg is the trip's, as the routing server reports it.
+        const std::string totalText =
+            l + 1 == r.legs.size() ? TenthsText(ReportedTenths(t)) : Format("%.1f", totalDist);
         const std::string toState = Narrow(t.stops[l + 1].info.state, 4);
-        out.push_back(Row('6', {toState, "", "", "Arrive: " + r.legs[l].to, "", "", waits > 0.5 ? HoursText(waits) : "",
-                                "", Format("%.1f", f.distance), HoursText(f.minutes), Format("%.1f", totalDist),
-                                HoursText(totalMin), Money(toll)}));
+        out.push_back(
+            Row('6', {toState, "", "", "Arrive: " + r.legs[l].to, "", "", waits > 0.5 ? HoursText(waits) : "", "",
+                      Format("%.1f", f.distance), HoursText(f.minutes), totalText, HoursText(totalMin), Money(toll)}));
     }
-    out.push_back(Row('6', {"", "", "", "Total", Format("%.1f", totalDist), HoursText(totalMin), "", "", "", "",
-                            Format("%.1f", totalDist), HoursText(totalMin), Money(toll)}));
+    const std::string totalText = TenthsText(ReportedTenths(t));
+    out.push_back(Row('6', {"", "", "", "Total", totalText, HoursText(totalMin), "", "", "", "", totalText,
+                            HoursText(totalMin), Money(toll)}));
     return out;
+}
+
+// Whole tenths for `exact` figures that add up to `target` tenths: each figure's tenths rounded down, then the
+// tenths left over go one each to the figures with the largest remainders (taken back from the smallest when the
+// figures hold more than the target), so the parts always add up to the whole they were cut from.
+std::vector<long> Apportion(const std::vector<double>& exact, long target) {
+    std::vector<long> tenths(exact.size());
+    std::vector<double> rest(exact.size());
+    long sum = 0;
+    for (size_t i = 0; i < exact.size(); ++i) {
+        const double scaled = std::max(0.0, exact[i] * 10.0);
+        tenths[i] = static_cast<long>(std::floor(scaled + 1e-9));
+        rest[i] = scaled - static_cast<double>(tenths[i]);
+        sum += tenths[i];
+    }
+    std::vector<size_t> order(exact.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return rest[a] > rest[b]; });
+    while (sum < target && !order.empty())
+        for (size_t k = 0; k < order.size() && sum < target; ++k, ++sum)
+            ++tenths[order[k]];
+    while (sum > target && sum > 0)
+        for (size_t k = order.size(); k > 0 && sum > target; --k)
+            if (tenths[order[k - 1]] > 0) {
+                --tenths[order[k - 1]];
+                --sum;
+            }
+    return tenths;
 }
 
 struct StateFigures {
@@ -82,9 +142,46 @@ struct StateFigures {
     double total = 0, toll = 0, free = 0, minutes = 0, loaded = 0, empty = 0;
 };
 
-std::string StateLine(const char* mark, const StateFigures& s) {
-    return Format("%s%s %.1f %.1f %.1f %.2f %.1f %.1f", mark, s.code.c_str(), s.total, s.toll, s.free, s.minutes / 60.0,
-                  s.loaded, s.empty);
+// A line of the state report; its distances in whole tenths, which add up as the report's reader adds them.
+struct StateTenths {
+    long total = 0, toll = 0, free = 0, loaded = 0, empty = 0;
+    double minutes = 0;
+};
+
+std::string StateLine(const char* mark, const std::string& code, const StateTenths& s) {
+    return Format("%s%s %s %s %s %.2f %s %s", mark, code.c_str(), TenthsText(s.total).c_str(),
+                  TenthsText(s.toll).c_str(), TenthsText(s.free).c_str(), s.minutes / 60.0,
+                  TenthsText(s.loaded).c_str(), TenthsText(s.empty).c_str());
+}
+
+// The jurisdictions' distances in tenths: their totals add up to the trip's distance as the routing server reports
+// it, and each one's toll and non-toll distance, and its loaded and empty distance, to its total.
+std::vector<StateTenths> StatesInTenths(const Trip& t, const std::vector<StateFigures>& states) {
+    std::vector<double> totals;
+    double exactSum = 0;
+    for (const StateFigures& s : states) {
+        totals.push_back(s.total);
+        exactSum += s.total;
+    }
+    // The route's distance when the jurisdictions hold all of it; else (a stretch in none of them) their own sum.
+    const long reported = ReportedTenths(t);
+    const long target =
+        std::abs(static_cast<double>(reported) - exactSum * 10.0) < 1.0 ? reported : std::lround(exactSum * 10.0);
+    const std::vector<long> whole = Apportion(totals, target);
+    std::vector<StateTenths> out(states.size());
+    for (size_t i = 0; i < states.size(); ++i) {
+        const StateFigures& s = states[i];
+        StateTenths& o = out[i];
+        o.total = whole[i];
+        const std::vector<long> split = Apportion({s.toll, s.free}, o.total);
+        o.toll = split[0];
+        o.free = split[1];
+        const std::vector<long> load = Apportion({s.loaded, s.empty}, o.total);
+        o.loaded = load[0];
+        o.empty = load[1];
+        o.minutes = s.minutes;
+    }
+    return out;
 }
 
 // One line per jurisdiction (order of entry, or alphabetical with option 13), marked ' ', then "US" and "CAN"
@@ -108,23 +205,26 @@ std::vector<std::string> State(const Trip& t) {
     if (t.Option(13) == 1)
         std::stable_sort(states.begin(), states.end(), [](const auto& a, const auto& b) { return a.code < b.code; });
     std::vector<std::string> out;
-    StateFigures us{"US", ""}, ca{"CAN", ""}, all{"TOTAL", ""};
-    for (const StateFigures& s : states) {
-        out.push_back(StateLine(" ", s));
-        for (StateFigures* sum : {&all, s.country == "US" ? &us : s.country == "CA" ? &ca : nullptr}) {
+    const std::vector<StateTenths> tenths = StatesInTenths(t, states);
+    StateTenths us, ca, all;
+    for (size_t i = 0; i < states.size(); ++i) {
+        const StateFigures& s = states[i];
+        const StateTenths& line = tenths[i];
+        out.push_back(StateLine(" ", s.code, line));
+        for (StateTenths* sum : {&all, s.country == "US" ? &us : s.country == "CA" ? &ca : nullptr}) {
             if (!sum)
                 continue;
-            sum->total += s.total;
-            sum->toll += s.toll;
-            sum->free += s.free;
-            sum->minutes += s.minutes;
-            sum->loaded += s.loaded;
-            sum->empty += s.empty;
+            sum->total += line.total;
+            sum->toll += line.toll;
+            sum->free += line.free;
+            sum->minutes += line.minutes;
+            sum->loaded += line.loaded;
+            sum->empty += line.empty;
         }
     }
-    out.push_back(StateLine("U", us));
-    out.push_back(StateLine("U", ca));
-    out.push_back(StateLine("T", all));
+    out.push_back(StateLine("U", "US", us));
+    out.push_back(StateLine("U", "CAN", ca));
+    out.push_back(StateLine("T", "TOTAL", all));
     return out;
 }
 
@@ -148,16 +248,22 @@ std::vector<std::string> XmlLines(const Trip& t) {
     double toll = 0;
     for (const LegFigures& f : t.legs)
         toll += f.toll;
+    const long distance = ReportedTenths(t);
     std::vector<std::string> out{"<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
-                                 Format("<Trip unit=\"%s\" distance=\"%.1f\" minutes=\"%.0f\" toll=\"%.2f\">",
-                                        UnitWord(t).c_str(), r.distance, r.minutes, toll / 100.0)};
+                                 Format("<Trip unit=\"%s\" distance=\"%s\" minutes=\"%.0f\" toll=\"%.2f\">",
+                                        UnitWord(t).c_str(), TenthsText(distance).c_str(), r.minutes, toll / 100.0)};
     for (size_t l = 0; l < r.legs.size(); ++l)
         out.push_back(Format("<Leg from=\"%s\" to=\"%s\" distance=\"%.1f\" minutes=\"%.0f\" toll=\"%.2f\"/>",
                              XmlEscaped(r.legs[l].from).c_str(), XmlEscaped(r.legs[l].to).c_str(), t.legs[l].distance,
                              t.legs[l].minutes, t.legs[l].toll / 100.0));
+    std::vector<StateFigures> states;
     for (const auto& j : r.jurisdictions)
-        out.push_back(Format("<State code=\"%s\" total=\"%.1f\" toll=\"%.1f\" free=\"%.1f\"/>", j.code.c_str(), j.total,
-                             j.toll, j.free));
+        states.push_back({j.code, j.country, j.total, j.toll, j.free});
+    const std::vector<StateTenths> tenths = StatesInTenths(t, states);
+    for (size_t i = 0; i < states.size(); ++i)
+        out.push_back(Format("<State code=\"%s\" total=\"%s\" toll=\"%s\" free=\"%s\"/>", states[i].code.c_str(),
+                             TenthsText(tenths[i].total).c_str(), TenthsText(tenths[i].toll).c_str(),
+                             TenthsText(tenths[i].free).c_str()));
     out.push_back("</Trip>");
     return out;
 }
