@@ -1,6 +1,6 @@
 // The routing server library's version block, read back by TKVSAbout and by the version check against the
 // maker's trip library.
-#include "routeserver/VersionBlock.h"
+#include "platform/os/VersionBlock.h"
 
 #define TKVS_TEXT2(x) #x
 #define TKVS_TEXT(x) TKVS_TEXT2(x)

@@ -1,5 +1,5 @@
 // Reader of a module's version resource. On Linux a module carries it as the ELF section ".quorv_version": pairs
-// of zero-terminated texts (entry name, value), closed by an empty name. See VersionBlock.h for writing one.
+// of zero-terminated texts (entry name, value), closed by an empty name. See platform/os/VersionBlock.h for writing one.
 #pragma once
 
 #include <optional>

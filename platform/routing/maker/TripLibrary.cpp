@@ -1,11 +1,11 @@
 // quorv_trip: trips, their stops and options, runs over the route engine, legs, times, tolls and costs.
+#include "platform/os/VersionBlock.h"
 #include "platform/routing/PingReducer.h"
 #include "platform/routing/RouteGeometry.h"
 #include "platform/routing/maker/Handles.h"
 #include "platform/routing/maker/MakerCore.h"
 #include "platform/routing/maker/TripInternal.h"
 #include "platform/routing/maker/quorv_dquorvutil.h"
-#include "routeserver/VersionBlock.h"
 
 #include <algorithm>
 #include <cmath>
