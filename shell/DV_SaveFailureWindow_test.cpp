@@ -454,8 +454,9 @@ TEST_P(SaveFailureWindowTest, ATripSheetThatCannotBeSavedAsksOnceBeforeItCloses)
     for (const int command : {cm::kClose, cm::kCloseAll}) {
         for (const auto given : {platform::BoxAnswer::No, platform::BoxAnswer::Yes}) {
             SCOPED_TRACE(std::to_string(command) + (given == platform::BoxAnswer::Yes ? " Yes" : " No"));
-            if (program->Client().TripSheetChildren().empty())
+            if (program->Client().TripSheetChildren().empty()) {
                 ASSERT_NE(program->OpenTripSheet(), nullptr);
+            }
             QPointer<MainWinMDIChild> sheet = program->Client().TripSheetChildren().front();
             DV_TripSheetBody* legs = sheet->GetTripSheetLayout()->GetHeaderPane()->Legs();
             ASSERT_TRUE(Type(*legs, legs->GetHeaderRow() + 1, legs->GetColumn(DV_TripSheetBody::kDistNonToll), "44"));
@@ -465,8 +466,9 @@ TEST_P(SaveFailureWindowTest, ATripSheetThatCannotBeSavedAsksOnceBeforeItCloses)
             Settle();
             EXPECT_EQ(questions, 1);
             EXPECT_EQ(sheet.isNull(), given == platform::BoxAnswer::Yes);
-            if (!sheet.isNull())
+            if (!sheet.isNull()) {
                 EXPECT_DOUBLE_EQ(legs->FindLeg(1)->NonTollMiles, 44);
+            }
             EXPECT_EQ(Committed("TripLegs", "TripNumber = 'T1' and NonTollMiles = 44"), 0);
         }
     }
