@@ -109,8 +109,12 @@ bool DV_DumpServerDatabase(const DV_BackupSource& source, const std::string& out
     if (!source.user.empty())
         argv.insert(argv.end(), {"--username", source.user});
     argv.push_back(DumpDatabaseArgument(source.database));
-    // The dump connects as protected as the program's own connection.
-    EnvironmentEntries environment = {{"PGPASSWORD", source.password}};
+    // The dump connects as protected as the program's own connection, and with the same password: the settings'
+    // one, or without it what libpq finds for the program (the environment's PGPASSWORD, then the password file),
+    // which an empty PGPASSWORD given to pg_dump would hide.
+    EnvironmentEntries environment;
+    if (!source.password.empty())
+        environment.emplace_back("PGPASSWORD", source.password);
     if (!source.sslMode.empty())
         environment.emplace_back("PGSSLMODE", source.sslMode);
     if (!source.sslRootCert.empty())

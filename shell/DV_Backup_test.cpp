@@ -367,6 +367,35 @@ TEST_P(BackupTest, TheServerDumpTakesTheDatabaseNameAsANameOnly) {
     }
 }
 
+// Settings without a password: the program connects with the one libpq finds in the environment, and so does the
+// dump.
+TEST_P(BackupTest, TheServerDumpWithoutASettingsPasswordUsesTheOneTheProgramConnectsWith) {
+    if (!IsPostgres())
+        GTEST_SKIP() << "a local database is copied, not dumped";
+    ASSERT_FALSE(source_.password.empty()) << "the test server asks for a password";
+    const char* const saved = std::getenv("PGPASSWORD");
+    const std::string before = saved ? saved : "";
+    ::setenv("PGPASSWORD", source_.password.c_str(), 1);
+    DV_BackupSource source = source_;
+    source.password.clear();
+    {
+        DB_General program;
+        program.SetServerMode(1);
+        program.SetHost(source.host);
+        program.SetServerName(source.database);
+        program.SetUser(source.user);
+        EXPECT_TRUE(program.OpenDB());
+        program.CloseDB();
+    }
+    const std::string dump = (folder_ / "from-environment.dump").string();
+    EXPECT_TRUE(DV_DumpServerDatabase(source, dump));
+    EXPECT_EQ(ReadAll(dump).substr(0, 5), "PGDMP");
+    if (saved)
+        ::setenv("PGPASSWORD", before.c_str(), 1);
+    else
+        ::unsetenv("PGPASSWORD");
+}
+
 // With any read of the archived quarters failing in turn, Default Databases either packs every quarter's database
 // or says the backup failed: a failed read never passes for "no archived quarters".
 TEST_P(BackupTest, DefaultDatabasesNeverReportsABackupMissingAQuarter) {
