@@ -49,6 +49,22 @@ bool WrittenToday(const std::string& path) {
     return then.tm_year == today.tm_year && then.tm_yday == today.tm_yday;
 }
 
+// pg_dump reads a --dbname holding "=", or beginning "postgresql://" or "postgres://", as a connection string
+// whose keywords replace the host, port and user given beside it. The name goes in as the one keyword of such a
+// string, quoted, so that it only ever names the database the program itself is connected to.
+// An empty name stays empty, for pg_dump's default as for the program's connection.
+std::string DumpDatabaseArgument(const std::string& database) {
+    if (database.empty())
+        return "--dbname=";
+    std::string argument = "--dbname=dbname='";
+    for (const char c : database) {
+        if (c == '\'' || c == '\\')
+            argument += '\\';
+        argument += c;
+    }
+    return argument + "'";
+}
+
 } // namespace
 
 std::string DV_MakePrivateFolder(const std::string& parent, const std::string& prefix) {
@@ -92,9 +108,13 @@ bool DV_DumpServerDatabase(const DV_BackupSource& source, const std::string& out
         argv.insert(argv.end(), {"--port", port});
     if (!source.user.empty())
         argv.insert(argv.end(), {"--username", source.user});
-    argv.push_back("--dbname=" + source.database);
-    // The dump connects as protected as the program's own connection.
-    EnvironmentEntries environment = {{"PGPASSWORD", source.password}};
+    argv.push_back(DumpDatabaseArgument(source.database));
+    // The dump connects as protected as the program's own connection, and with the same password: the settings'
+    // one, or without it what libpq finds for the program (the environment's PGPASSWORD, then the password file),
+    // which an empty PGPASSWORD given to pg_dump would hide.
+    EnvironmentEntries environment;
+    if (!source.password.empty())
+        environment.emplace_back("PGPASSWORD", source.password);
     if (!source.sslMode.empty())
         environment.emplace_back("PGSSLMODE", source.sslMode);
     if (!source.sslRootCert.empty())

@@ -323,6 +323,79 @@ TEST_P(BackupTest, TheServerDumpConnectsWithTheProgramsTlsSettings) {
     }
 }
 
+// The database's name from the settings is only ever a name to pg_dump: one holding "=", a quote, a backslash or a
+// blank is dumped as it stands, and one that reads as a connection string ("dbname=" and another database) dumps
+// the database of that name, never the other.
+TEST_P(BackupTest, TheServerDumpTakesTheDatabaseNameAsANameOnly) {
+    if (!IsPostgres())
+        GTEST_SKIP() << "a local database is copied, not dumped";
+    const std::string host = std::getenv("DERVANE_PG_HOST"), port = std::getenv("DERVANE_PG_PORT");
+    const EnvironmentEntries password = {{"PGPASSWORD", source_.password}};
+    auto onCluster = [&](const char* program, const std::string& name) {
+        int code = -1;
+        return RunProcessAndWait({program, "--no-password", "--host", host, "--port", port, "--username", source_.user,
+                                  name},
+                                 &code, password) &&
+               code == 0;
+    };
+    const std::string names[] = {"dv o'k\\a=b " + std::to_string(getpid()), "dbname=" + database_};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(onCluster("createdb", name));
+        {
+            DB_General odd; // a table only that database holds
+            odd.SetServerMode(1);
+            odd.SetHost(source_.host);
+            odd.SetServerName(name);
+            odd.SetUser(source_.user);
+            odd.SetPassword(source_.password);
+            ASSERT_TRUE(odd.OpenDB());
+            DB_Query create;
+            create.UseDatabase(odd);
+            create.SetStatement("create table dump_marker_table (x integer)");
+            EXPECT_TRUE(create.RunStatement() && odd.CommitWork());
+            odd.CloseDB();
+        }
+        DV_BackupSource source = source_;
+        source.database = name;
+        const std::string dump = (folder_ / ("odd" + std::to_string(&name - names) + ".dump")).string();
+        EXPECT_TRUE(DV_DumpServerDatabase(source, dump));
+        const std::string bytes = ReadAll(dump);
+        EXPECT_EQ(bytes.substr(0, 5), "PGDMP");
+        EXPECT_NE(bytes.find("dump_marker_table"), std::string::npos) << "the dump is not of the named database";
+        EXPECT_TRUE(onCluster("dropdb", name));
+    }
+}
+
+// Settings without a password: the program connects with the one libpq finds in the environment, and so does the
+// dump.
+TEST_P(BackupTest, TheServerDumpWithoutASettingsPasswordUsesTheOneTheProgramConnectsWith) {
+    if (!IsPostgres())
+        GTEST_SKIP() << "a local database is copied, not dumped";
+    ASSERT_FALSE(source_.password.empty()) << "the test server asks for a password";
+    const char* const saved = std::getenv("PGPASSWORD");
+    const std::string before = saved ? saved : "";
+    ::setenv("PGPASSWORD", source_.password.c_str(), 1);
+    DV_BackupSource source = source_;
+    source.password.clear();
+    {
+        DB_General program;
+        program.SetServerMode(1);
+        program.SetHost(source.host);
+        program.SetServerName(source.database);
+        program.SetUser(source.user);
+        EXPECT_TRUE(program.OpenDB());
+        program.CloseDB();
+    }
+    const std::string dump = (folder_ / "from-environment.dump").string();
+    EXPECT_TRUE(DV_DumpServerDatabase(source, dump));
+    EXPECT_EQ(ReadAll(dump).substr(0, 5), "PGDMP");
+    if (saved)
+        ::setenv("PGPASSWORD", before.c_str(), 1);
+    else
+        ::unsetenv("PGPASSWORD");
+}
+
 // With any read of the archived quarters failing in turn, Default Databases either packs every quarter's database
 // or says the backup failed: a failed read never passes for "no archived quarters".
 TEST_P(BackupTest, DefaultDatabasesNeverReportsABackupMissingAQuarter) {
