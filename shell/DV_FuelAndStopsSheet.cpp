@@ -60,7 +60,9 @@ DV_FuelAndStopsSheet::DV_FuelAndStopsSheet(QMdiArea* client, MainWinMDIChild* tr
     : TripSheetMDIChild(client, title, pane, tripSheet), pane_(pane), tripNumber_(tripNumber), header_(header) {
     setObjectName(QStringLiteral("DV_FuelAndStopsSheet"));
     auto& table = Commands();
-    table.Add(stopmenu::kClose, [this] { CmClose(); });
+    // Close waits, like every command of the program, while a sheet cell is being edited (Alt+O and its button).
+    table.Add(stopmenu::kClose, [this] { CmClose(); },
+              [this](platform::CommandState& s) { s.enabled = CommandsEnabled(); });
     table.Add(stopmenu::kCancel, [this] { CmCancel(); });
     // The commands on the active row end a pending entry first, as Enter does: left open, it would be stored into
     // the cell the command moves to. A refused entry keeps its cell, and the command waits.

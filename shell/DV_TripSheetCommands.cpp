@@ -12,6 +12,7 @@
 #include "shell/MainWinMDIClient.h"
 
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -20,7 +21,8 @@
 
 namespace {
 
-// What the module keeps for one main window: the "&Trip" menu and the timer that refreshes the trip tool bars.
+// What the module keeps for one main window: the "&Trip" menu and the timer that refreshes the child windows' tool
+// bars.
 class TripSheetMenus : public QObject {
 public:
     TripSheetMenus(DV_MainWindow& window, MainWinMDIClient& client) : window_(&window), client_(client) {
@@ -58,14 +60,18 @@ public:
         bar->insertMenu(before, menu_);
     }
 
+    // Every child window's tool bar (the trip sheet's, its stops window's and routing trip sheet's, the trip list's)
+    // follows its commands' enablers, asked from the child's own window.
     void RefreshToolBars() {
-        for (MainWinMDIChild* child : client_.TripSheetChildren()) {
-            QToolBar* bar = child->ToolBar();
+        for (QMdiSubWindow* sub : client_.Area()->subWindowList()) {
+            auto* child = dynamic_cast<TDecoratedMDIChild*>(sub);
+            QToolBar* bar = child ? child->ToolBar() : nullptr;
             if (!bar || !bar->isEnabled())
                 continue;
+            QWidget* from = child->ClientWindow() ? child->ClientWindow() : child;
             for (QAction* action : bar->actions())
                 if (!action->isSeparator())
-                    action->setEnabled(platform::QueryCommand(action->data().toInt(), child->GetTripSheetLayout()).enabled);
+                    action->setEnabled(platform::QueryCommand(action->data().toInt(), from).enabled);
         }
     }
 

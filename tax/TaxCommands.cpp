@@ -91,7 +91,7 @@ DV_CommandModule TaxCommandModule() {
             dialog.Execute();
             client.CloseEmptyTaxForms();
             client.FitChildren();
-        });
+        }, [&app](platform::CommandState& s) { s.enabled = app.CommandsEnabled(); }); // off while a cell is edited
         client.SetTaxFormFileOpener([&client](const std::string& path) { OpenSavedTaxForm(client, path); });
         client.SetSignatureReminder([&app, &window] { RemindToSign(app, window); });
         return nullptr;

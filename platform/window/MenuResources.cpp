@@ -217,6 +217,11 @@ protected:
         for (QWidget* w = widget; w; w = w->parentWidget()) {
             auto it = tables_.find(w);
             if (it == tables_.end()) {
+                // A window of its own on the way (a dialog or pop-up opened over the child, its parent inside it)
+                // has the keyboard: the child behind it takes no keys meanwhile.
+                if (w->isWindow()) {
+                    return false;
+                }
                 continue;
             }
             for (const auto& [sequence, command] : it->second) {

@@ -41,7 +41,7 @@ struct Accelerator {
 void RegisterAccelerators(int resourceId, std::vector<Accelerator> keys);
 // Makes the table's keys work in `window` and its children; false for an unknown id. In a child window of a
 // multiple-document area the keys act while the focus is inside it, before the frame's keys and its menu bar's
-// mnemonics (F10 and the mouse still reach the menus).
+// mnemonics (F10 and the mouse still reach the menus); not while the focus is in a dialog or pop-up opened over it.
 bool InstallAccelerators(int resourceId, QWidget* window);
 
 } // namespace platform

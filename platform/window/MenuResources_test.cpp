@@ -4,6 +4,7 @@
 #include "platform/window/CommandTable.h"
 #include "platform/window/MenuResources.h"
 
+#include <QDialog>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -128,4 +129,36 @@ TEST(MenuResources, AChildWindowsKeysWinOverTheFramesMnemonicsWhileItHasTheFocus
     QApplication::processEvents();
     QTest::keyClick(outside, Qt::Key_F, Qt::AltModifier);
     EXPECT_EQ(ran, std::vector<int>{121});
+}
+
+// A modal dialog opened over a child window, with a widget of that child as its parent, has the keyboard: the
+// child's keys typed in the dialog neither run the child's commands behind it nor take the dialog's own keys.
+TEST(MenuResources, AChildWindowsKeysStayOutOfADialogOpenedOverIt) {
+    Application::Ensure();
+    RegisterAccelerators(15102, {{"Alt+P", 131}});
+    QMainWindow frame;
+    auto* area = new QMdiArea;
+    frame.setCentralWidget(area);
+    auto* child = new Child;
+    auto* pane = new QLineEdit(child);
+    QMdiSubWindow* sub = area->addSubWindow(child);
+    int ran = 0;
+    child->Commands().Add(131, [&] { ++ran; });
+    ASSERT_TRUE(InstallAccelerators(15102, sub));
+    frame.show();
+    QApplication::setActiveWindow(&frame);
+    pane->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(pane, Qt::Key_P, Qt::AltModifier);
+    ASSERT_EQ(ran, 1);
+
+    QDialog dialog(pane);
+    auto* field = new QLineEdit(&dialog);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    field->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    QTest::keyClick(field, Qt::Key_P, Qt::AltModifier);
+    EXPECT_EQ(ran, 1);
 }
