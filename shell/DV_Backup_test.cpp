@@ -415,8 +415,9 @@ TEST_P(BackupTest, DefaultDatabasesNeverReportsABackupMissingAQuarter) {
         backup.BackupDatabases();
         const int left = DBEngineFaultsLeft();
         DBFailEngineCalls(0);
-        if (!gDatabase.IsOpen())
+        if (!gDatabase.IsOpen()) {
             ASSERT_TRUE(gDatabase.OpenDB());
+        }
         const auto texts = ErrorTexts();
         const bool packed = !texts.empty() && texts.back().rfind("The files have been successfully zipped", 0) == 0;
         if (packed) {
