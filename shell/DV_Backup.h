@@ -36,7 +36,7 @@ public:
 struct DV_BackupSource {
     std::string databaseFile;
     bool serverMode = false;
-    std::string host;     // "host" or "host:port"
+    std::string host;     // "host", "host:port" or "[v6 address]:port"
     std::string database; // the server's database name
     std::string user;
     std::string password;

@@ -396,6 +396,28 @@ TEST_P(BackupTest, TheServerDumpWithoutASettingsPasswordUsesTheOneTheProgramConn
         ::unsetenv("PGPASSWORD");
 }
 
+// A host written with its address in brackets and the port after them ("[address]:port", the form an IPv6 address
+// takes): the program connects to that address and port, and so does the dump.
+TEST_P(BackupTest, TheServerDumpReadsABracketedHostAsTheProgramDoes) {
+    if (!IsPostgres())
+        GTEST_SKIP() << "a local database is copied, not dumped";
+    DV_BackupSource source = source_;
+    source.host = "[" + std::string(std::getenv("DERVANE_PG_HOST")) + "]:" + std::getenv("DERVANE_PG_PORT");
+    {
+        DB_General program;
+        program.SetServerMode(1);
+        program.SetHost(source.host);
+        program.SetServerName(source.database);
+        program.SetUser(source.user);
+        program.SetPassword(source.password);
+        ASSERT_TRUE(program.OpenDB()) << "the program connects to " << source.host;
+        program.CloseDB();
+    }
+    const std::string dump = (folder_ / "bracketed-host.dump").string();
+    EXPECT_TRUE(DV_DumpServerDatabase(source, dump));
+    EXPECT_EQ(ReadAll(dump).substr(0, 5), "PGDMP");
+}
+
 // With any read of the archived quarters failing in turn, Default Databases either packs every quarter's database
 // or says the backup failed: a failed read never passes for "no archived quarters".
 TEST_P(BackupTest, DefaultDatabasesNeverReportsABackupMissingAQuarter) {
