@@ -330,5 +330,58 @@ TEST(HierarchyFile, EngineBuildsItsHierarchyWhenTheFileIsNotThisNetworks) {
     EXPECT_NEAR(own.Run({from, to}, {}).distance, RouteEngine(*bent).Run({from, to}, {}).distance, 1e-6);
 }
 
+// A grid of streets over AA and BB, each row and each column a street of its own, every block the same three miles:
+// between two corners every way that never turns back costs the same.
+std::unique_ptr<RoadNetwork> EqualStreets(const JurisdictionMap& map, int side) {
+    auto n = std::make_unique<RoadNetwork>(map);
+    std::vector<std::uint32_t> rows, columns;
+    for (int i = 0; i < side; ++i) {
+        rows.push_back(n->AddRoad({"E-" + std::to_string(i), RoadClass::Highway, {}}));
+        columns.push_back(n->AddRoad({"N-" + std::to_string(i), RoadClass::Highway, {}}));
+    }
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const LatLon p{39.1 + y * 1.2 / side, -99.9 + x * 1.8 / side};
+            n->AddNode(p, "S" + std::to_string(y * side + x), map.Locate(p));
+        }
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const int v = y * side + x;
+            if (x + 1 < side) n->AddStretch(v, v + 1, rows[static_cast<size_t>(y)], 3.0, false);
+            if (y + 1 < side) n->AddStretch(v, v + side, columns[static_cast<size_t>(x)], 3.0, false);
+        }
+    n->Build();
+    return n;
+}
+
+// Where ways cost the same, A* and the hierarchy may take different ones. An engine whose hierarchy file cannot be
+// used builds the hierarchy on its thread; a trip routed meanwhile is the trip routed once it is ready (the same
+// segments, states and miles), and so are the distances from one stop to many.
+TEST(HierarchyFile, ARouteWhileTheHierarchyIsBuiltIsTheRouteAfter) {
+    const Folder dir("engine-waits");
+    JurisdictionMap map;
+    test::BuildTestMap(map);
+    const auto streets = EqualStreets(map, 16);
+    const RouteStop from{{39.1, -99.9}, -1, "From"}, to{{40.28, -98.13}, -1, "To"};
+    const std::vector<RouteStop> many{to, {{39.9, -98.5}, -1, "P"}, {{40.2, -99.6}, -1, "Q"}};
+    {
+        // The grid's ties: A* and the hierarchy take different ways between these corners.
+        const RouteEngine plain(*streets);
+        RouteEngine fast(*streets);
+        fast.PrepareHierarchy();
+        ASSERT_NE(Describe(plain.Run({from, to}, {})), Describe(fast.Run({from, to}, {})));
+    }
+    RouteEngine engine(*streets);
+    std::string why;
+    EXPECT_FALSE(engine.StartHierarchy(dir / "missing.ch", &why));
+    const RouteResult first = engine.Run({from, to}, {});
+    const auto firstMany = engine.DistancesFrom(from, many, {});
+    ASSERT_TRUE(WaitForHierarchy(engine));
+    EXPECT_EQ(Describe(first), Describe(engine.Run({from, to}, {})));
+    const auto later = engine.DistancesFrom(from, many, {});
+    ASSERT_EQ(firstMany.size(), later.size());
+    for (size_t i = 0; i < later.size(); ++i) EXPECT_EQ(firstMany[i].distance, later[i].distance) << i;
+}
+
 }  // namespace
 }  // namespace routing

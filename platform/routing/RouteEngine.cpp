@@ -64,13 +64,29 @@ void RouteEngine::PrepareHierarchy() {
 
 void RouteEngine::StartHierarchy() {
     if (builder_.joinable() || owned_) return;
+    {
+        const std::lock_guard<std::mutex> hold(buildLock_);
+        building_ = true;
+    }
     builder_ = std::thread([this] {
         if (data_.HoldsEveryHighway()) Pieces();  // found here rather than at the first route
         auto h = MakeHierarchy(&stop_);
-        if (!h) return;
-        owned_ = std::move(h);
-        hierarchy_.store(owned_.get(), std::memory_order_release);
+        if (h) {
+            owned_ = std::move(h);
+            hierarchy_.store(owned_.get(), std::memory_order_release);
+        }
+        const std::lock_guard<std::mutex> hold(buildLock_);
+        building_ = false;
+        built_.notify_all();
     });
+}
+
+const RouteEngine::Hierarchy* RouteEngine::HierarchyFor(const RouteOptions& o) const {
+    if (!UsesHierarchy(o)) return nullptr;
+    if (const Hierarchy* h = hierarchy_.load(std::memory_order_acquire)) return h;
+    std::unique_lock<std::mutex> hold(buildLock_);
+    built_.wait(hold, [this] { return !building_; });
+    return hierarchy_.load(std::memory_order_acquire);
 }
 
 bool RouteEngine::StartHierarchy(const std::string& file, std::string* why) {
@@ -295,8 +311,8 @@ bool RouteEngine::FindLeg(const RouteStop& a, const RouteStop& b, const std::vec
             }
     };
     // The usual route: the hierarchy's search between the same entries and exits at the same costs.
-    const Hierarchy* hierarchy = hierarchy_.load(std::memory_order_acquire);
-    if (hierarchy && UsesHierarchy(o) && countryOk == hierarchy->countryOk) {
+    const Hierarchy* hierarchy = HierarchyFor(o);
+    if (hierarchy && countryOk == hierarchy->countryOk) {
         std::vector<ContractionHierarchy::Seed> from, to;
         for (const auto& w : starts) from.push_back({w.node, w.cost});
         for (const auto& w : ends) to.push_back({w.node, w.cost});

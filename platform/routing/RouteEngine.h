@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -28,9 +29,10 @@ public:
     /// avoided or favoured links, open borders, Mexico not entered); the legs of such routes are then found by the
     /// hierarchy's search at the same costs, the others still by A*. Call once.
     void PrepareHierarchy();
-    /// The same on a thread of its own: routes go by A* until the hierarchy is ready (a few seconds on the whole
-    /// network), then by it. The engine's end stops the work. On a network that holds every highway the thread
-    /// first finds the network's pieces, which the stops' joins ask for.
+    /// The same on a thread of its own: the usual route waits for the hierarchy (a few seconds on the whole
+    /// network) rather than go by A*, which may take another way of the same cost, so that a trip gets the same
+    /// miles, states and segments in a process's first seconds as later. The engine's end stops the work. On a
+    /// network that holds every highway the thread first finds the network's pieces, which the stops' joins ask for.
     void StartHierarchy();
     /// Takes the hierarchy from a file SaveHierarchy wrote for this network when there is one (with the network's
     /// pieces then found on the thread); else, with the reason in `why` (the file missing, short, damaged, or of
@@ -118,12 +120,18 @@ private:
     /// The graph of the usual route's weights (its countries, each node's first arc, the arcs) a hierarchy is of.
     void HierarchyGraph(Hierarchy& h, std::vector<ContractionHierarchy::Arc>& arcs) const;
     std::unique_ptr<Hierarchy> MakeHierarchy(const std::atomic<bool>* stop) const;
+    /// The hierarchy for a route of these options: none for the other kinds of route; for the usual one, while
+    /// the thread builds it, the one it builds (waiting for it); none when there is none and none is coming.
+    const Hierarchy* HierarchyFor(const RouteOptions& o) const;
     std::unique_ptr<const Hierarchy> owned_;
     std::atomic<const Hierarchy*> hierarchy_{nullptr};
     std::atomic<bool> stop_{false};
     mutable std::once_flag piecesOnce_;
     mutable std::vector<int> pieces_;  // the piece of the network of each node, 0 the largest
     std::thread builder_;
+    mutable std::mutex buildLock_;
+    mutable std::condition_variable built_;
+    bool building_ = false;  // the thread is building the hierarchy (under buildLock_)
 };
 
 }  // namespace routing

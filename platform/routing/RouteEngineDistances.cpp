@@ -42,8 +42,8 @@ std::vector<RouteEngine::Reach> RouteEngine::DistancesFrom(const RouteStop& from
     std::function<double(int)> cost, miles;
     ContractionHierarchy::Reach reach;
     std::vector<double> dist, length;
-    const Hierarchy* hierarchy = hierarchy_.load(std::memory_order_acquire);
-    if (hierarchy && UsesHierarchy(o) && countryOk == hierarchy->countryOk) {
+    const Hierarchy* hierarchy = HierarchyFor(o);
+    if (hierarchy && countryOk == hierarchy->countryOk) {
         hierarchy->ch.ReachFrom(seeds, reach);
         cost = [&reach](int n) { return reach.Cost(n); };
         miles = [&reach](int n) { return reach.Length(n); };

@@ -154,8 +154,8 @@ std::vector<RouteEngine::StateWay> RouteEngine::LegCosts(const std::vector<StopS
         out[j] = {c, s.state, *s.pieces, std::move(off), std::move(stretches)};
     };
     // The usual route: one search of the hierarchy to each state.
-    const Hierarchy* hierarchy = hierarchy_.load(std::memory_order_acquire);
-    if (hierarchy && UsesHierarchy(o) && countryOk == hierarchy->countryOk) {
+    const Hierarchy* hierarchy = HierarchyFor(o);
+    if (hierarchy && countryOk == hierarchy->countryOk) {
         std::vector<ContractionHierarchy::Seed> sources;
         for (const auto& [node, s] : seeds) sources.push_back({node, s.cost});
         for (size_t j = 0; j < to.size(); ++j) {

@@ -32,7 +32,7 @@ const RoutingData* RoutingData::Shared(std::string* error) {
 #endif
         data = Load(folder, failure);
         // The process's routes go by the network's contraction hierarchy: the one the build made, when it is this
-        // network's, else one built on a thread (routes go by A* until it is ready).
+        // network's, else one built on a thread (the usual route waits for it).
         if (data) data->engine_.StartHierarchy(HierarchyFile(folder));
     });
     if (!data && error) *error = failure;
