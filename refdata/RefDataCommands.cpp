@@ -72,7 +72,7 @@ DV_CommandModule RefDataCommandModule() {
         table.Add(cm::kDbMaintenance, [&window, &client] {
             // Archiving takes trips out of the main database, restoring brings them back: the open trip sheets and
             // stops windows show what is stored afterwards, and never write back a trip that is now archived.
-            const std::set<std::string> stored = client.StoredShownTrips();
+            const std::map<std::string, bool> stored = client.StoredShownTrips();
             RunDialog<DV_DbMaintenanceDlg>(window);
             client.ShowTripsAfterMaintenance(stored);
         }, enabled);

@@ -450,7 +450,10 @@ DV_TripSheetID::AfterMaintenance DV_TripSheetID::ShowTripAfterMaintenance(bool s
     if (readOnly_ || !GetBook())
         return AfterMaintenance::Shown;
     const std::string number = GetTripNumber();
-    const bool stored = TripNumberExists(number);
+    const std::optional<bool> found = TripStored(number);
+    if (!found)
+        return AfterMaintenance::Shown; // a failed read is no trip gone, nor one brought in: nothing is dropped
+    const bool stored = *found;
     if (stored == storedBefore) {
         ShowTripAgain();
         return AfterMaintenance::Shown;
@@ -469,6 +472,19 @@ DV_TripSheetID::AfterMaintenance DV_TripSheetID::ShowTripAfterMaintenance(bool s
     record_.GetString("StartDate", LastTripStartDate());
     LoadTrip(number, -1);
     return AfterMaintenance::Gone;
+}
+
+std::optional<bool> DV_TripSheetID::TripStored(std::string_view number) {
+    std::string where;
+    DB_Query::MakeCondition(where, "Number", number);
+    DB_Query query("Trips", "Number", where.c_str());
+    if (!query.RunSelect())
+        return std::nullopt;
+    if (query.FetchNext())
+        return true;
+    if (query.FetchFailed())
+        return std::nullopt;
+    return false;
 }
 
 void DV_TripSheetID::ShowNoTrip() {

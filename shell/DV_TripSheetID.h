@@ -10,7 +10,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 class DV_TKVTripSheet;
 class DV_TripSheetBody;
@@ -62,8 +64,12 @@ public:
     // A trip that was stored and is stored no more is never written back: what was typed on it is dropped and the
     // sheet shows the trip before it, as after a delete (Gone). A trip not stored before (a new trip the
     // maintenance's rollback took) whose number a trip brought in now has shows that trip instead of writing over
-    // it (Taken). Every other trip is shown again as ShowTripAgain does (Shown).
+    // it (Taken). Every other trip is shown again as ShowTripAgain does (Shown). When the trip cannot be looked up
+    // (the failed read is told) nothing is known of where it is: the sheet keeps what it holds, and what was typed
+    // stays a change to save (Shown).
     AfterMaintenance ShowTripAfterMaintenance(bool storedBefore);
+    // Whether Trips holds the number; nothing when the read failed (told), which is no answer either way.
+    static std::optional<bool> TripStored(std::string_view number);
     void RefreshStartOdometer(bool fromHistory);
     // Steps the RouteType or BordersOpen choice at the cell (step +1 next, -1 previous, 0 the same choice), marking
     // the trip changed and its route as not run; false for another cell.

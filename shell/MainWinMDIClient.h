@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -65,13 +66,14 @@ public:
     // (DV_TripSheetID::ShowTripAgain), and every stops window without unsaved changes loads its stops again.
     void ShowTripsAgain();
     // Database maintenance moves trips between the main database and the archives. Before it runs, the trips the
-    // trip sheets show that are stored (the connection's open work rolled back first, as the maintenance sheet
-    // does when it opens); after it, ShowTripsAfterMaintenance with them: a stops window whose trip has left the
-    // main database closes without saving, every trip sheet shows what is stored now
-    // (DV_TripSheetID::ShowTripAfterMaintenance), the other stops windows load their stops again, and one message
-    // names the trips that were left.
-    std::set<std::string> StoredShownTrips();
-    void ShowTripsAfterMaintenance(const std::set<std::string>& storedBefore);
+    // trip sheets show, each with whether it is stored (the connection's open work rolled back first, as the
+    // maintenance sheet does when it opens; a trip whose read failed is left out); after it,
+    // ShowTripsAfterMaintenance with them: a stops window whose trip has left the main database closes without
+    // saving, every trip sheet shows what is stored now (DV_TripSheetID::ShowTripAfterMaintenance), the other
+    // stops windows load their stops again, and one message names the trips that were left. A window whose trip
+    // could not be looked up, before or after, keeps what it holds: a failed read is no trip gone.
+    std::map<std::string, bool> StoredShownTrips();
+    void ShowTripsAfterMaintenance(const std::map<std::string, bool>& storedBefore);
     std::vector<MainWinMDIChild*> TripSheetChildren() const;
     // The trip details list of a trip sheet (owner: its layout) with the trips under the options, sorted by trip
     // ID; null when the template cannot be loaded. tripCount sizes the list's sheet.

@@ -3,7 +3,6 @@
 
 #include "foundation/db/DB_General.h"
 #include "foundation/db/DB_Record.h"
-#include "foundation/util/DbLookups.h"
 #include "foundation/ui/StatusPopup.h"
 #include "foundation/ui/TipControlBar.h"
 #include "platform/window/MenuResources.h"
@@ -141,28 +140,35 @@ void MainWinMDIClient::ShowTripsAgain() {
             stops->ShowStopsAgain();
 }
 
-std::set<std::string> MainWinMDIClient::StoredShownTrips() {
+std::map<std::string, bool> MainWinMDIClient::StoredShownTrips() {
     gDatabase.RollbackWork();
-    std::set<std::string> stored;
+    std::map<std::string, bool> stored;
     for (MainWinMDIChild* child : TripSheetChildren()) {
         DV_TripSheetID* header = child->GetTripSheetLayout()->GetHeaderPane();
-        if (header && !header->IsReadOnly() && TripNumberExists(header->GetTripNumber()))
-            stored.insert(header->GetTripNumber());
+        if (!header || header->IsReadOnly())
+            continue;
+        if (const std::optional<bool> found = DV_TripSheetID::TripStored(header->GetTripNumber()))
+            stored[header->GetTripNumber()] = *found;
     }
     gDatabase.RollbackWork();
     return stored;
 }
 
-void MainWinMDIClient::ShowTripsAfterMaintenance(const std::set<std::string>& storedBefore) {
+void MainWinMDIClient::ShowTripsAfterMaintenance(const std::map<std::string, bool>& storedBefore) {
     if (!gDatabase.IsOpen())
         return; // a rebuilt database that could not be opened again: the program is closing, and nothing is known
-    // A stops window keeps its trip sheet from taking input: one whose trip has left goes first, unsaved.
+    const auto wasStored = [&storedBefore](const std::string& number) {
+        const auto found = storedBefore.find(number);
+        return found != storedBefore.end() && found->second;
+    };
+    // A stops window keeps its trip sheet from taking input: one whose trip has left goes first, unsaved. A trip
+    // whose read fails now is not taken for one that left.
     std::vector<QPointer<DV_FuelAndStopsSheet>> stopsWindows;
     for (QMdiSubWindow* sub : area_->subWindowList())
         if (auto* stops = dynamic_cast<DV_FuelAndStopsSheet*>(sub))
             stopsWindows.emplace_back(stops);
     for (const auto& stops : stopsWindows)
-        if (storedBefore.count(stops->TripNumber()) && !TripNumberExists(stops->TripNumber()))
+        if (wasStored(stops->TripNumber()) && DV_TripSheetID::TripStored(stops->TripNumber()) == false)
             stops->CmCancel();
     std::vector<std::string> gone, taken;
     for (MainWinMDIChild* child : TripSheetChildren()) {
@@ -170,7 +176,11 @@ void MainWinMDIClient::ShowTripsAfterMaintenance(const std::set<std::string>& st
         if (!header)
             continue;
         const std::string number = header->GetTripNumber();
-        switch (header->ShowTripAfterMaintenance(storedBefore.count(number) > 0)) {
+        // A trip whose read failed before the maintenance may or may not have been stored: its sheet keeps what it
+        // holds, what was typed a change to save.
+        if (!header->IsReadOnly() && !storedBefore.count(number))
+            continue;
+        switch (header->ShowTripAfterMaintenance(wasStored(number))) {
         case DV_TripSheetID::AfterMaintenance::Gone: gone.push_back(number); break;
         case DV_TripSheetID::AfterMaintenance::Taken: taken.push_back(number); break;
         case DV_TripSheetID::AfterMaintenance::Shown: break;

@@ -4,10 +4,15 @@
 // written over by a new trip of the same number that was never saved. Both engines.
 #include "refdata/dbmaint/DbMaintWindowFixture.h"
 
+#include <functional>
+#include <string>
+
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 
 #include "foundation/util/DbLookups.h"
+#include "platform/sql/FaultInjection.h"
 #include "platform/window/CommandTable.h"
 #include "shell/DV_FuelAndStopsSheet.h"
 #include "shell/DV_StopSheet.h"
@@ -66,6 +71,43 @@ protected:
         return std::count_if(boxes.Shown().begin(), boxes.Shown().end(), [&](const platform::BoxRequest& box) {
             return box.text.rfind("Database maintenance moved trip " + number + " ", 0) == 0;
         });
+    }
+
+    // What the windows do around database maintenance (StoredShownTrips before, ShowTripsAfterMaintenance after)
+    // when one engine call of either fails, each call in turn; `kept` checks the windows after each run. No message
+    // may say that a trip was moved or restored.
+    void FailEachLookAround(const std::function<void(const std::string&)>& kept) {
+        const size_t shownBefore = boxes.Shown().size();
+        long start = platform::sql::EngineCalls();
+        auto stored = Client().StoredShownTrips();
+        const long lookBefore = platform::sql::EngineCalls() - start;
+        start = platform::sql::EngineCalls();
+        Client().ShowTripsAfterMaintenance(stored);
+        const long lookAfter = platform::sql::EngineCalls() - start;
+        kept("a run without a failure");
+        ASSERT_GT(lookBefore, 0);
+        ASSERT_GT(lookAfter, 0);
+        for (long step = 1; step <= lookBefore; ++step) {
+            platform::sql::InjectFault(step);
+            stored = Client().StoredShownTrips();
+            const bool delivered = platform::sql::FaultDelivered();
+            platform::sql::InjectFault(0);
+            ASSERT_TRUE(delivered) << "step " << step;
+            Client().ShowTripsAfterMaintenance(stored);
+            kept("the look before failed at step " + std::to_string(step));
+        }
+        for (long step = 1; step <= lookAfter; ++step) {
+            stored = Client().StoredShownTrips();
+            platform::sql::InjectFault(step);
+            Client().ShowTripsAfterMaintenance(stored);
+            platform::sql::InjectFault(0);
+            kept("the look after failed at step " + std::to_string(step));
+        }
+        const long told = std::count_if(boxes.Shown().begin() + static_cast<long>(shownBefore), boxes.Shown().end(),
+                                        [](const platform::BoxRequest& box) {
+                                            return box.text.rfind("Database maintenance ", 0) == 0;
+                                        });
+        EXPECT_EQ(told, 0);
     }
 
     static std::string Column(const char* table, const char* column, const std::string& where) {
@@ -154,6 +196,41 @@ TEST_P(DbMaintOpenWindowsTest, ANewTripNotYetSavedOutlivesTheSheetOrGivesWayToAR
     EXPECT_EQ(Column("Trips", "Driver", "Number = 'T201'"), "Pat O'Neil");
     EXPECT_EQ(Column("Trips", "UnitID", "Number = 'T201'"), "U2");
     EXPECT_EQ(TotalsEverywhere(folder_).trips, 6);
+}
+
+// Where a shown trip is cannot always be read. A read that fails before the maintenance or after it (told by its own
+// box) is no trip that left the main database and none that a restore brought in: whichever engine call of those
+// looks fails, the trip sheet keeps its trip and the driver typed on it, and a save stores that driver.
+TEST_P(DbMaintOpenWindowsTest, AFailedReadOfWhereTheTripIsKeepsWhatTheTripSheetHolds) {
+    DV_TripSheetID& header = OpenTrip("T202");
+    ASSERT_TRUE(shelltest::TypeNamed(header, "Driver", "Bob"));
+    FailEachLookAround([&](const std::string& when) {
+        shelltest::Settle();
+        EXPECT_EQ(header.GetTripNumber(), "T202") << when;
+        EXPECT_EQ(shelltest::NamedText(header, "Driver"), "Bob") << when;
+    });
+    CloseTripSheet();
+    EXPECT_EQ(Column("Trips", "Driver", "Number = 'T202'"), "Bob");
+}
+
+// The same with the stops window of the trip open and a stop's cost changed in it: the window stays open with the
+// change, which is not taken for the stops of a trip that left.
+TEST_P(DbMaintOpenWindowsTest, AFailedReadOfWhereTheTripKeepsItsStopsWindowOpen) {
+    DV_TripSheetID& header = OpenTrip("T202");
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kFuelStops, Client().TripSheetChildren().front()->GetTripSheetLayout()));
+    shelltest::Settle();
+    const QPointer<DV_FuelAndStopsSheet> window = StopsWindow();
+    ASSERT_NE(window, nullptr);
+    DV_StopSheet& pane = *window->StopSheet();
+    ASSERT_TRUE(shelltest::Type(pane, pane.GetHeaderRow() + 1, pane.GetColumn(DV_StopSheet::kCost), "12.50"));
+    FailEachLookAround([&](const std::string& when) {
+        shelltest::Settle();
+        ASSERT_TRUE(window && StopsWindow() == window.data()) << when;
+        EXPECT_TRUE(window->StopSheet()->IsModified()) << when;
+        ASSERT_NE(window->StopSheet()->FindStop(1), nullptr) << when;
+        EXPECT_EQ(window->StopSheet()->FindStop(1)->Cost, 12.5) << when;
+        EXPECT_EQ(header.GetTripNumber(), "T202") << when;
+    });
 }
 
 DERVANE_DB_TEST_SUITE(DbMaintOpenWindowsTest);
