@@ -386,14 +386,7 @@ TEST_P(TaxFormsDialogTest, OpenStoresAndCommitsTheDialogsChoices) {
     app.SetUpMainWindow();
     modals_.OnDialog([&](QDialog& window) {
         auto& dialog = dynamic_cast<DV_TaxFormsDlg&>(window);
-        modals_.OnDialog([](QDialog& fleets) {
-            auto& dialog = dynamic_cast<platform::Dialog&>(fleets);
-            dialog.ControlAs<QAbstractButton>(214)->click();
-            auto* list = dialog.ControlAs<QListWidget>(213);
-            list->setCurrentItem(list->findItems("North", Qt::MatchExactly).front());
-            dialog.Dispatch(1);
-        });
-        dialog.Dispatch(DV_TaxFormsDlg::kFleet);
+        ChooseOneFleet(dialog, "North");
         Choose(dialog, 0, "2026");
         dialog.ControlAs<QLineEdit>(DV_TaxFormsDlg::kYear)->setModified(true);  // as typed
         dialog.Dispatch(DV_TaxFormsDlg::kGenerate);

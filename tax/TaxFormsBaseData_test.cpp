@@ -123,14 +123,7 @@ TEST_P(TaxFormsBaseDataTest, AChosenFleetRestrictsTheBaseData) {
     DV_Application app(search_, services_);
     app.SetUpMainWindow();
     RunTaxForms([&](DV_TaxFormsDlg& dialog) {
-        modals_.OnDialog([](QDialog& fleets) {
-            auto& dialog = dynamic_cast<platform::Dialog&>(fleets);
-            dialog.ControlAs<QAbstractButton>(214)->click();
-            auto* list = dialog.ControlAs<QListWidget>(213);
-            list->setCurrentItem(list->findItems("North", Qt::MatchExactly).front());
-            dialog.Dispatch(1);
-        });
-        dialog.Dispatch(DV_TaxFormsDlg::kFleet);
+        ChooseOneFleet(dialog, "North");
         Choose(dialog, 0, "2026");
         dialog.Dispatch(DV_TaxFormsDlg::kGenerate);
         EXPECT_EQ(State(dialog), "Base data generated for 1st Quarter, 2026\nFleet: North");
@@ -367,14 +360,7 @@ TEST_P(TaxFormsBaseDataTest, AChosenFleetsWeightDistanceReturnCountsItsOwnTrucks
     DV_Application app(search_, services_);
     app.SetUpMainWindow();
     RunTaxForms([&](DV_TaxFormsDlg& dialog) {
-        modals_.OnDialog([](QDialog& fleets) {
-            auto& dialog = dynamic_cast<platform::Dialog&>(fleets);
-            dialog.ControlAs<QAbstractButton>(214)->click();
-            auto* list = dialog.ControlAs<QListWidget>(213);
-            list->setCurrentItem(list->findItems("North", Qt::MatchExactly).front());
-            dialog.Dispatch(1);
-        });
-        dialog.Dispatch(DV_TaxFormsDlg::kFleet);
+        ChooseOneFleet(dialog, "North");
         Choose(dialog, 0, "2026");
         dialog.Dispatch(DV_TaxFormsDlg::kGenerate);
         dialog.ControlAs<QListWidget>(DV_TaxFormsDlg::kJurisdictions)

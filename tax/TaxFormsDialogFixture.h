@@ -18,9 +18,11 @@
 #include "tax/TaxCommands.h"
 #include "tax/TaxFixture.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 
 #include <fstream>
 #include <functional>
@@ -96,6 +98,18 @@ protected:
             dialog.Dispatch(1);  // Cancel stores the quarter and year
         });
         ASSERT_TRUE(platform::RouteCommand(cm::kTaxForms, windows_.MainWindow()));
+    }
+    // Fleet... in the dialog: the fleets box answered with the one fleet chosen (its "One fleet" button, the name,
+    // OK).
+    void ChooseOneFleet(DV_TaxFormsDlg& dialog, const char* fleet) {
+        modals_.OnDialog([fleet](QDialog& fleets) {
+            auto& box = dynamic_cast<platform::Dialog&>(fleets);
+            box.ControlAs<QAbstractButton>(214)->click();
+            auto* list = box.ControlAs<QListWidget>(213);
+            list->setCurrentItem(list->findItems(fleet, Qt::MatchExactly).front());
+            box.Dispatch(1);
+        });
+        dialog.Dispatch(DV_TaxFormsDlg::kFleet);
     }
     static void Choose(DV_TaxFormsDlg& dialog, int quarterIndex, const char* year) {
         dialog.ControlAs<QComboBox>(DV_TaxFormsDlg::kQuarter)->setCurrentIndex(quarterIndex);
