@@ -96,19 +96,9 @@ bool DV_DumpServerDatabase(const DV_BackupSource& source, const std::string& out
         return false;
     ::close(fd);
     std::vector<std::string> argv = {"pg_dump", "--format=custom", "--no-password", "--file", outPath};
-    // The host is read as the program's connection reads it: "host", "host:port" or "[v6 address]:port".
-    std::string host = source.host;
-    std::string port;
-    if (!host.empty() && host.front() == '[') {
-        if (const auto close = host.find(']'); close != std::string::npos) {
-            if (close + 1 < host.size() && host[close + 1] == ':')
-                port = host.substr(close + 2);
-            host = host.substr(1, close - 1);
-        }
-    } else if (const auto colon = host.rfind(':'); colon != std::string::npos && host.find(':') == colon) {
-        port = host.substr(colon + 1);
-        host.resize(colon);
-    }
+    // The host is read as the program's connection reads it.
+    std::string host, port;
+    SplitServerHost(source.host, host, port);
     if (!host.empty())
         argv.insert(argv.end(), {"--host", host});
     if (!port.empty())

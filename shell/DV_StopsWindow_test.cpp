@@ -232,8 +232,9 @@ TEST_P(StopsWindowTest, FuelPurchasesAreEnteredInTheirWindowAndStoredInUSGallons
         EXPECT_TRUE(window.isNull());
         ASSERT_EQ(boxes.Shown().size(), 1u);
         EXPECT_EQ(boxes.Shown()[0].text, "Do you wish to save changes?");
-        if (yes)
+        if (yes) {
             EXPECT_EQ(NamedText(*layout->GetHeaderPane(), "Driver"), "Zoe");
+        }
         gDatabase.RollbackWork(); // what was committed stays
         EXPECT_EQ(DBCountRows("TripStops"), yes ? 2 : 1);
     }

@@ -450,7 +450,7 @@ DV_TripSheetID::AfterMaintenance DV_TripSheetID::ShowTripAfterMaintenance(bool s
     if (readOnly_ || !GetBook())
         return AfterMaintenance::Shown;
     const std::string number = GetTripNumber();
-    const std::optional<bool> found = TripStored(number);
+    const std::optional<bool> found = TripNumberStored(number);
     if (!found)
         return AfterMaintenance::Shown; // a failed read is no trip gone, nor one brought in: nothing is dropped
     const bool stored = *found;
@@ -474,18 +474,6 @@ DV_TripSheetID::AfterMaintenance DV_TripSheetID::ShowTripAfterMaintenance(bool s
     return AfterMaintenance::Gone;
 }
 
-std::optional<bool> DV_TripSheetID::TripStored(std::string_view number) {
-    std::string where;
-    DB_Query::MakeCondition(where, "Number", number);
-    DB_Query query("Trips", "Number", where.c_str());
-    if (!query.RunSelect())
-        return std::nullopt;
-    if (query.FetchNext())
-        return true;
-    if (query.FetchFailed())
-        return std::nullopt;
-    return false;
-}
 
 void DV_TripSheetID::ShowNoTrip() {
     readOnly_ = true;

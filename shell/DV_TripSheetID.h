@@ -10,7 +10,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -68,8 +67,6 @@ public:
     // (the failed read is told) nothing is known of where it is: the sheet keeps what it holds, and what was typed
     // stays a change to save (Shown).
     AfterMaintenance ShowTripAfterMaintenance(bool storedBefore);
-    // Whether Trips holds the number; nothing when the read failed (told), which is no answer either way.
-    static std::optional<bool> TripStored(std::string_view number);
     void RefreshStartOdometer(bool fromHistory);
     // Steps the RouteType or BordersOpen choice at the cell (step +1 next, -1 previous, 0 the same choice), marking
     // the trip changed and its route as not run; false for another cell.

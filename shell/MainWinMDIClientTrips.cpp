@@ -3,6 +3,7 @@
 
 #include "foundation/db/DB_General.h"
 #include "foundation/db/DB_Record.h"
+#include "foundation/util/DbLookups.h"
 #include "foundation/ui/StatusPopup.h"
 #include "foundation/ui/TipControlBar.h"
 #include "platform/window/MenuResources.h"
@@ -147,7 +148,7 @@ std::map<std::string, bool> MainWinMDIClient::StoredShownTrips() {
         DV_TripSheetID* header = child->GetTripSheetLayout()->GetHeaderPane();
         if (!header || header->IsReadOnly())
             continue;
-        if (const std::optional<bool> found = DV_TripSheetID::TripStored(header->GetTripNumber()))
+        if (const std::optional<bool> found = TripNumberStored(header->GetTripNumber()))
             stored[header->GetTripNumber()] = *found;
     }
     gDatabase.RollbackWork();
@@ -168,7 +169,7 @@ void MainWinMDIClient::ShowTripsAfterMaintenance(const std::map<std::string, boo
         if (auto* stops = dynamic_cast<DV_FuelAndStopsSheet*>(sub))
             stopsWindows.emplace_back(stops);
     for (const auto& stops : stopsWindows)
-        if (wasStored(stops->TripNumber()) && DV_TripSheetID::TripStored(stops->TripNumber()) == false)
+        if (wasStored(stops->TripNumber()) && TripNumberStored(stops->TripNumber()) == false)
             stops->CmCancel();
     std::vector<std::string> gone, taken;
     for (MainWinMDIChild* child : TripSheetChildren()) {

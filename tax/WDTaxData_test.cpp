@@ -532,8 +532,12 @@ TEST_P(WDTaxDataTest, CalcWeightDistanceCountsOnlyTheTripsOfTheComputedFleets) {
             }
             EXPECT_DOUBLE_EQ(taxed, restricted ? 120 : 620);
             EXPECT_DOUBLE_EQ(untaxed, restricted ? 360 : 1860);  // their miles in the other three states
-            if (std::string(j) == "KY") EXPECT_DOUBLE_EQ(fuel, restricted ? 40 : 110);
-            if (std::string(j) == "NY") EXPECT_DOUBLE_EQ(calcs.WDStateDist, restricted ? 120 : 620);
+            if (std::string(j) == "KY") {
+                EXPECT_DOUBLE_EQ(fuel, restricted ? 40 : 110);
+            }
+            if (std::string(j) == "NY") {
+                EXPECT_DOUBLE_EQ(calcs.WDStateDist, restricted ? 120 : 620);
+            }
         }
     }
 }

@@ -155,7 +155,9 @@ TEST_P(DbFileCopyTest, TheCopyIsFlushedBeforeItReplacesTheEarlierOne) {
         // A copy that could not take its name is kept under the extension "tmp"; a failed write leaves nothing.
         const fs::path kept = copy.string() + ".tmp";
         EXPECT_EQ(fs::exists(kept), c.result == kBackupNotRenamed) << c.step;
-        if (fs::exists(kept)) EXPECT_EQ(ReadAll(kept), "tuesday") << c.step;
+        if (fs::exists(kept)) {
+            EXPECT_EQ(ReadAll(kept), "tuesday") << c.step;
+        }
         EXPECT_EQ(std::distance(fs::directory_iterator(copy.parent_path()), fs::directory_iterator()),
                   c.result == kBackupNotRenamed ? 2 : 1)
             << c.step;

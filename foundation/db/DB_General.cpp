@@ -47,6 +47,20 @@ bool DB_General::Reconnect() {
     return !lost_;
 }
 
+void SplitServerHost(const std::string& setting, std::string& host, std::string& port) {
+    host = setting;
+    port.clear();
+    if (!host.empty() && host.front() == '[') {
+        if (const size_t close = host.find(']'); close != std::string::npos) {
+            if (close + 1 < host.size() && host[close + 1] == ':') port = host.substr(close + 2);
+            host = host.substr(1, close - 1);
+        }
+    } else if (const size_t colon = host.rfind(':'); colon != std::string::npos && host.find(':') == colon) {
+        port = host.substr(colon + 1);
+        host.resize(colon);
+    }
+}
+
 bool DB_General::Connect(bool report) {
     using namespace platform::sql;
     if (connection_) CloseDB();
@@ -56,19 +70,7 @@ bool DB_General::Connect(bool report) {
     if (IsServerMode()) {
         params.engine = EngineKind::PostgreSQL;
         params.database = serverName_;
-        // "host", "host:port" or "[v6 address]:port".
-        std::string host = host_;
-        if (!host.empty() && host.front() == '[') {
-            size_t close = host.find(']');
-            if (close != std::string::npos) {
-                if (close + 1 < host.size() && host[close + 1] == ':') params.port = host.substr(close + 2);
-                host = host.substr(1, close - 1);
-            }
-        } else if (size_t colon = host.rfind(':'); colon != std::string::npos && host.find(':') == colon) {
-            params.port = host.substr(colon + 1);
-            host.resize(colon);
-        }
-        params.host = host;
+        SplitServerHost(host_, params.host, params.port);
         params.sslMode = sslMode_;
         params.sslRootCert = sslRootCert_;
         engineFound_ = true;

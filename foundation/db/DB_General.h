@@ -10,6 +10,10 @@
 #include <string>
 #include <string_view>
 
+// The host setting of server mode read into its parts: "host", "host:port" or "[v6 address]:port" (port empty
+// when none is given). Every program that connects by the settings (the dump of a backup as well) reads it so.
+void SplitServerHost(const std::string& setting, std::string& host, std::string& port);
+
 class DB_General {
 public:
     DB_General();

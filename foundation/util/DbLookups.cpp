@@ -11,12 +11,22 @@
 
 namespace {
 
-// Whether a select of the key column by the value fetches a row.
-bool KeyExists(const char* table, const char* column, std::string_view value) {
+// Whether a select of the key column by the value fetches a row; nothing when the select or its fetch fails.
+std::optional<bool> KeyStored(const char* table, const char* column, std::string_view value) {
     std::string where;
     DB_Query::MakeCondition(where, column, value);
     DB_Query query(table, column, where.c_str());
-    return query.RunSelect() && query.FetchNext();
+    if (!query.RunSelect())
+        return std::nullopt;
+    if (query.FetchNext())
+        return true;
+    if (query.FetchFailed())
+        return std::nullopt;
+    return false;
+}
+
+bool KeyExists(const char* table, const char* column, std::string_view value) {
+    return KeyStored(table, column, value).value_or(false);
 }
 
 // A date as the engines store it, so that equal and ordered comparisons go by date.
@@ -58,6 +68,8 @@ std::optional<double> EndOdometer(const DB_Query& trip) {
 } // namespace
 
 bool TripNumberExists(std::string_view number) { return KeyExists("Trips", "Number", number); }
+
+std::optional<bool> TripNumberStored(std::string_view number) { return KeyStored("Trips", "Number", number); }
 
 bool TrailerExists(std::string_view number) { return KeyExists("Trailers", "Number", number); }
 

@@ -3,11 +3,14 @@
 // bulk-fuel default and the emptying of a work table. Nothing here commits: the caller's transaction takes it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 // Whether Trips holds a row with this Number; false also when the statement fails.
 bool TripNumberExists(std::string_view number);
+// The same, telling a failed read (nothing, after its error box) from a trip that is not stored.
+std::optional<bool> TripNumberStored(std::string_view number);
 // Whether Trailers holds a row with this Number.
 bool TrailerExists(std::string_view number);
 // Whether Vendors holds a row with this ID.

@@ -75,6 +75,8 @@ std::vector<std::string> Detailed(const Trip& t) {
     std::vector<std::string> out;
     const auto& r = t.result;
     double totalDist = 0, totalMin = 0, toll = 0;
+    // The distance after the last leg is the trip's, as the routing server reports it.
+    const std::string reported = TenthsText(ReportedTenths(t));
     size_t seg = 0;
     for (size_t l = 0; l < r.legs.size(); ++l) {
         const LegFigures& f = t.legs[l];
@@ -94,16 +96,13 @@ std::vector<std::string> Detailed(const Trip& t) {
         totalDist += f.distance;
         totalMin += f.minutes;
         toll += f.toll;
-        // The distance after the last leg is the trip's, as the routing server reports it.
-        const std::string totalText =
-            l + 1 == r.legs.size() ? TenthsText(ReportedTenths(t)) : Format("%.1f", totalDist);
+        const std::string totalText = l + 1 == r.legs.size() ? reported : Format("%.1f", totalDist);
         const std::string toState = Narrow(t.stops[l + 1].info.state, 4);
         out.push_back(
             Row('6', {toState, "", "", "Arrive: " + r.legs[l].to, "", "", waits > 0.5 ? HoursText(waits) : "", "",
                       Format("%.1f", f.distance), HoursText(f.minutes), totalText, HoursText(totalMin), Money(toll)}));
     }
-    const std::string totalText = TenthsText(ReportedTenths(t));
-    out.push_back(Row('6', {"", "", "", "Total", totalText, HoursText(totalMin), "", "", "", "", totalText,
+    out.push_back(Row('6', {"", "", "", "Total", reported, HoursText(totalMin), "", "", "", "", reported,
                             HoursText(totalMin), Money(toll)}));
     return out;
 }
