@@ -17,8 +17,9 @@ HERE = pathlib.Path(__file__).resolve().parent
 DATA = HERE / "data"
 ROWS = HERE.parent.parent / "schema" / "rows"
 
-# The quarters of the IFTA rate matrix in data/ (file name, year, quarter). A quarter whose matrix is not published
-# yet has no rows: the tax-rates grid lays it out for the rates to be typed.
+# The quarters of the IFTA rate matrix in data/ (file name, year, quarter). A quarter whose full matrix is not at hand
+# (the 2nd and 3rd quarters of 2025, the 4th of 2026; data/README.md says why) has no rows: the tax-rates grid lays
+# it out for the rates to be typed.
 IFTA_QUARTERS = [("ifta_1Q2025.json", 2025, 1), ("ifta_4Q2025.json", 2025, 4), ("ifta_1Q2026.json", 2026, 1),
                  ("ifta_2Q2026.json", 2026, 2), ("ifta_3Q2026.json", 2026, 3)]
 
