@@ -345,14 +345,15 @@ TEST_P(ImportEngineRulesTest, RoutingLooksUpEachStopByItsCityOrVendorAndPassesOv
 }
 
 // The legs of a routed trip from its state report: Massachusetts' toll miles alone make one leg that is not
-// taxable, another state's toll miles stay in its one taxable leg beside its free miles, a line of no distance
-// makes no leg, and the total line ends the legs.
-const char* const kTollReport[] = {"MA 7.0 7.0 0.0", "NH 30.0 12.0 18.0", "VT 0.0 0.0 0.0", "TOTAL 37.0 19.0 18.0",
-                                   "ME 5.0 0.0 5.0"};
+// taxable, Massachusetts' free and toll miles make a taxable free leg followed by a toll leg that is not, another
+// state's toll miles stay in its one taxable leg beside its free miles, a line of no distance makes no leg, and the
+// total line ends the legs.
+const char* const kTollReport[] = {"MA 7.0 7.0 0.0", "NH 30.0 12.0 18.0",    "MA 50.0 40.0 10.0",
+                                   "VT 0.0 0.0 0.0", "TOTAL 87.0 59.0 28.0", "ME 5.0 0.0 5.0"};
 TEST_P(ImportEngineRulesTest, RoutedLegsSplitOnlyMassachusettsTollMiles) {
     DV_TKVServer server(0, "");
     fakeroute::Install(server);
-    server.TKVSNumRptLines = [](std::int32_t trip, std::int32_t) { return fakeroute::NumLegs(trip) + 6 + 5; };
+    server.TKVSNumRptLines = [](std::int32_t trip, std::int32_t) { return fakeroute::NumLegs(trip) + 6 + 6; };
     server.TKVSGetRptLine = [](std::int32_t trip, std::int32_t, std::int32_t line, char* buffer, std::int32_t length) {
         const int first = fakeroute::NumLegs(trip) + 6;
         const std::string text = line < first ? std::string("Header line") : std::string(kTollReport[line - first]);
@@ -388,7 +389,8 @@ TEST_P(ImportEngineRulesTest, RoutedLegsSplitOnlyMassachusettsTollMiles) {
         legs.GetString(4, taxable);
         rows.push_back(FormatText("%d %s %.1f %.1f %s", sequence, code, free, toll, taxable));
     }
-    EXPECT_EQ(rows, (std::vector<std::string>{"1 MA 0.0 7.0 N", "2 NH 18.0 12.0 Y"}))
+    EXPECT_EQ(rows,
+              (std::vector<std::string>{"1 MA 0.0 7.0 N", "2 NH 18.0 12.0 Y", "3 MA 10.0 0.0 Y", "4 MA 0.0 40.0 N"}))
         << Read(Database().Folder() / "tolls.log");
 }
 

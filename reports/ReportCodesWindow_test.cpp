@@ -394,6 +394,52 @@ TEST_P(OdometerWindowTest, OwnerOperatorReportPerOwnerUnitAndJurisdiction) {
               canadian[0].end());
 }
 
+// Manual MPG replaces an average outside its bounds (both included) and stands for the average of a unit without
+// taxable fuel; without manual MPG such a unit averages 0 and uses no fuel. A1 averages 5.0, B1 9.0, and A2's 300
+// Kentucky miles come without taxable fuel (its 60 gallons tax-paid only).
+TEST_P(OdometerWindowTest, OwnerOperatorAveragesOutsideTheManualBoundsOrWithoutFuelTakeTheManualValue) {
+    AddOwnerOperatorQuarter();
+    Exec("update TripStops set Taxable='N' where TripNumber='A2T'");
+    SetQuarterOptions(*this, "OOR", 2, 2027, false);
+    gDatabase.CommitWork();
+    struct Case {
+        ManualMPGSettings mpg;
+        const char *a1, *a2, *b1; // the unit headings' averages
+        const char* kentucky;     // A2's Kentucky row up to the fuel it used
+    } cases[] = {
+        {{true, 4.0, 8.0, 6.0}, "5.0000", "6.0000", "6.0000", "KY\t300.000000\t300.000000\t0.000000\t50.000000"},
+        {{true, 5.5, 9.0, 7.5}, "7.5000", "7.5000", "9.0000", "KY\t300.000000\t300.000000\t0.000000\t40.000000"},
+        {{false, 4.0, 8.0, 6.0}, "5.0000", "0.0000", "9.0000", "KY\t300.000000\t300.000000\t0.000000\t0.000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mpg.useManual ? c.mpg.lower : 0.0);
+        for (MainWinMDIChild* child : app_->GetMDIClient()->ReportChildren())
+            child->close();
+        QApplication::processEvents();
+        app_->Settings().manualMPG = c.mpg;
+        boxes.Clear();
+        boxes.Answer(platform::BoxAnswer::Yes); // details
+        boxes.Answer(platform::BoxAnswer::No);  // no page per owner
+        Run("Owner-Operator Report");
+        const auto shown = Shown("Owner-Operator Report");
+        ASSERT_EQ(shown.size(), 1u);
+        const auto& rows = shown[0];
+        auto has = [&](const std::string& row) { return std::find(rows.begin(), rows.end(), row) != rows.end(); };
+        EXPECT_TRUE(has(std::string("Owner: Adams \tUnit: A1 \tTotal Miles\t550.000000\tTotal Gallons\t110.000000"
+                                    "\tAverage MPG\t= ") +
+                        c.a1));
+        EXPECT_TRUE(has(std::string("Owner: Adams \tUnit: A2 \tTotal Miles\t300.000000\tTotal Gallons\t0.000000"
+                                    "\tAverage MPG\t= ") +
+                        c.a2));
+        EXPECT_TRUE(has(std::string("Owner: Baker \tUnit: B1 \tTotal Miles\t900.000000\tTotal Gallons\t100.000000"
+                                    "\tAverage MPG\t= ") +
+                        c.b1));
+        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const std::string& row) {
+            return row.rfind(c.kentucky, 0) == 0;
+        })) << c.kentucky;
+    }
+}
+
 TEST_P(OdometerWindowTest, OverUnderComparesBoughtFuelWithTheSelectionsAndTheUnitsAverage) {
     AddOwnerOperatorQuarter();
     SetQuarterOptions(*this, "OVU", 2, 2027, false);
