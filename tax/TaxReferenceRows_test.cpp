@@ -3,6 +3,7 @@
 #include "foundation/db/DB_General.h"
 #include "foundation/db/DB_Record.h"
 #include "tax/DV_TaxCalcs.h"
+#include "tax/IftaReturn.h"
 #include "tax/TaxFixture.h"
 
 #include <gmock/gmock.h>
@@ -83,6 +84,62 @@ TEST_P(TaxReferenceRowsTest, AQuarterComputedOnTheShippedRates) {
                      "State, Surcharge"),
                 ElementsAre("KY|0.22|N|300|60", "KY|0.105|Y|300|60", "OR|0|N|150|NULL"));
     EXPECT_EQ(Rows("TaxData", "State").size(), Rows("TaxRates", "Jurisdiction", "Year=2026 and Quarter=1 and Jurisdiction<>'OA'").size());
+}
+
+// Cells of the shipped matrix that the copy it was taken from had wrong, each checked against the state's own
+// rates (tools/taxrows/data says which source): a 3rd quarter 2026 Indiana gasoline left blank, Indiana's July 2026
+// rates carried into the 2nd quarter, and Georgia's and Florida's 2025 rates carried into January 2026. Each case
+// is a fleet that bought its fuel there tax-unpaid, 1,000 miles on 200 gallons (5.00 miles per gallon), so its
+// return owes the rate on 200 gallons.
+TEST_P(TaxReferenceRowsTest, ReturnsOfTheQuartersWhoseCopiedRatesWereMended) {
+    struct Case {
+        int year, quarter;
+        const char *jurisdiction, *fuel, *abbrev, *date;
+        double rate;
+        const char* tax;
+    };
+    const Case cases[] = {
+        {2026, 3, "IN", "Gasoline", "G", "2026-08-03", 0.37, "74.00"},
+        {2026, 3, "IN", "Gasohol", "GH", "2026-08-04", 0.37, "74.00"},
+        {2026, 2, "IN", "Diesel", "D", "2026-05-04", 0.61, "122.00"},
+        {2026, 2, "IN", "Gasoline", "G", "2026-05-05", 0.36, "72.00"},
+        {2026, 1, "GA", "Diesel", "D", "2026-02-02", 0.373, "74.60"},
+        {2026, 1, "GA", "Gasoline", "G", "2026-02-03", 0.333, "66.60"},
+        {2026, 1, "FL", "Diesel", "D", "2026-02-04", 0.4097, "81.94"},
+        {2026, 1, "FL", "Gasoline", "G", "2026-02-05", 0.411, "82.20"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string id = "M" + std::to_string(++n);
+        AddUnit({.id = id, .fuel = c.fuel});
+        AddTrip(id, id);
+        AddLeg({.trip = id, .jurisdiction = c.jurisdiction, .date = c.date, .nonToll = 1000});
+        AddStop({.trip = id, .jurisdiction = c.jurisdiction, .date = c.date, .gallons = 200, .taxPaid = 'N'});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.quarter) + "Q" + std::to_string(c.year) + " " + c.jurisdiction + " " + c.abbrev);
+        DV_TaxCalcs calcs(c.quarter, c.year, true);
+        std::vector<IftaFuelSummary> fuels;
+        std::vector<IftaLineInput> inputs;
+        CollectIftaInputs(calcs, fuels, inputs);
+        const IftaReturnFigures figures = ComputeIftaReturn(fuels, inputs, 0, 0);
+        const IftaLine* line = nullptr;
+        for (const IftaLine& l : figures.lines)
+            if (l.input.jurisdiction == c.jurisdiction && l.input.fuelType == c.abbrev) line = &l;
+        if (line == nullptr) {
+            ADD_FAILURE() << "no line on the return";
+            continue;
+        }
+        EXPECT_DOUBLE_EQ(line->input.rate, c.rate);
+        EXPECT_EQ(line->taxableGallons, 200);
+        EXPECT_EQ(CentsText(line->taxCents), c.tax);
+    }
+    // The Canadian row of the mended Indiana cells, at each quarter's exchange rate.
+    EXPECT_THAT(Rows("CanadianTaxRates", "Quarter, FuelAbbrev, TaxRate",
+                     "Year=2026 and Jurisdiction='IN' and Surcharge='N' and ((Quarter=3 and FuelAbbrev in ('G', 'GH')) "
+                     "or (Quarter=2 and FuelAbbrev in ('D', 'G')))",
+                     "Quarter, FuelAbbrev"),
+                ElementsAre("2|D|0.2206", "2|G|0.1301", "3|G|0.1368", "3|GH|0.1368"));
 }
 
 DERVANE_DB_TEST_SUITE(TaxReferenceRowsTest);
