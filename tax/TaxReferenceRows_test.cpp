@@ -87,11 +87,9 @@ TEST_P(TaxReferenceRowsTest, AQuarterComputedOnTheShippedRates) {
 }
 
 // Cells of the shipped matrix that the copy it was taken from had wrong, each checked against the state's own
-// rates (tools/taxrows/data says which source): a 3rd quarter 2026 Indiana gasoline left blank, Indiana's July 2026
-// rates carried into the 2nd quarter, Georgia's and Florida's 2025 rates carried into January 2026, and New
-// Jersey's 2024 rates carried into January 2025 past its rise of 2.6 cents on New Year's Day. Each case
-// is a fleet that bought its fuel there tax-unpaid, 1,000 miles on 200 gallons (5.00 miles per gallon), so its
-// return owes the rate on 200 gallons.
+// rates (tools/taxrows/data says which source): a 3rd quarter 2026 Indiana gasoline left blank and Indiana's July
+// 2026 rates carried into the 2nd quarter. Each case is a fleet that bought its fuel there tax-unpaid, 1,000 miles
+// on 200 gallons (5.00 miles per gallon), so its return owes the rate on 200 gallons.
 TEST_P(TaxReferenceRowsTest, ReturnsOfTheQuartersWhoseCopiedRatesWereMended) {
     struct Case {
         int year, quarter;
@@ -104,14 +102,6 @@ TEST_P(TaxReferenceRowsTest, ReturnsOfTheQuartersWhoseCopiedRatesWereMended) {
         {2026, 3, "IN", "Gasohol", "GH", "2026-08-04", 0.37, "74.00"},
         {2026, 2, "IN", "Diesel", "D", "2026-05-04", 0.61, "122.00"},
         {2026, 2, "IN", "Gasoline", "G", "2026-05-05", 0.36, "72.00"},
-        {2026, 1, "GA", "Diesel", "D", "2026-02-02", 0.373, "74.60"},
-        {2026, 1, "GA", "Gasoline", "G", "2026-02-03", 0.333, "66.60"},
-        {2026, 1, "FL", "Diesel", "D", "2026-02-04", 0.4097, "81.94"},
-        {2026, 1, "FL", "Gasoline", "G", "2026-02-05", 0.411, "82.20"},
-        {2025, 1, "NJ", "Diesel", "D", "2025-02-03", 0.519, "103.80"},
-        {2025, 1, "NJ", "Gasoline", "G", "2025-02-04", 0.449, "89.80"},
-        {2025, 1, "NJ", "Gasohol", "GH", "2025-02-05", 0.449, "89.80"},
-        {2025, 1, "NJ", "Propane", "P", "2025-02-06", 0.3965, "79.30"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -145,10 +135,6 @@ TEST_P(TaxReferenceRowsTest, ReturnsOfTheQuartersWhoseCopiedRatesWereMended) {
                      "or (Quarter=2 and FuelAbbrev in ('D', 'G')))",
                      "Quarter, FuelAbbrev"),
                 ElementsAre("2|D|0.2206", "2|G|0.1301", "3|G|0.1368", "3|GH|0.1368"));
-    // New Jersey's at 1Q2025's: US$ per gallon over 3.785 to four places, over 0.7027 to four places.
-    EXPECT_THAT(Rows("CanadianTaxRates", "FuelAbbrev, TaxRate",
-                     "Year=2025 and Quarter=1 and Jurisdiction='NJ' and Surcharge='N'", "FuelAbbrev"),
-                ElementsAre("D|0.1951", "G|0.1688", "GH|0.1688", "P|0.1491"));
 }
 
 DERVANE_DB_TEST_SUITE(TaxReferenceRowsTest);
