@@ -120,6 +120,55 @@ TEST_F(SqliteEngine, UpdatesThatTouchNoRowReportNotFound) {
 
 // The same text prepared again reuses the engine's statement: it must come back as a fresh one, and never be
 // handed to two users at once, nor outlive a schema change (this connection's own or another's).
+// A full disk makes the engine undo the whole transaction, not the one statement: what the caller writes after it
+// must not start a transaction of its own that a commit would store without the work before the failure.
+TEST_F(SqliteEngine, AfterTheEngineUndidTheTransactionNothingIsStoredUntilItIsEnded) {
+    auto c = Open();
+    ASSERT_FALSE(c->ExecuteScript("create table B (X blob)").IsError());
+    ASSERT_FALSE(c->Commit().IsError());
+
+    // A refused statement leaves the transaction as it was.
+    ASSERT_EQ(Run(*c, "insert into T (K) values ('a')").code, 0);
+    EXPECT_EQ(Run(*c, "insert into T (K) values ('a')").code, code::kDuplicateKey);
+    ASSERT_EQ(Run(*c, "insert into T (K) values ('b')").code, 0);
+
+    // The file may grow no more: a large value fills it.
+    ASSERT_FALSE(c->ExecuteScript("pragma max_page_count = 1").IsError());
+    Result full;
+    for (int i = 0; i < 10 && !full.IsError(); ++i) full = Run(*c, "insert into B values (randomblob(3000))");
+    ASSERT_EQ(full.code, code::kDiskFull) << full.message;
+
+    // The small row would fit again; it fails, and so do reads and the commit, until the transaction is ended.
+    EXPECT_EQ(Run(*c, "insert into T (K) values ('c')").code, code::kDiskFull);
+    std::unique_ptr<Statement> read;
+    ASSERT_FALSE(c->Prepare("select count(*) from T", read).IsError());
+    ASSERT_FALSE(read->Open(false).IsError());
+    EXPECT_EQ(read->Fetch().code, code::kDiskFull);
+    read.reset();
+    EXPECT_EQ(c->Commit().code, code::kDiskFull);
+    auto other = Open();
+    ASSERT_FALSE(other->Prepare("select count(*) from T", read).IsError());
+    ASSERT_FALSE(read->Open(false).IsError());
+    ASSERT_EQ(read->Fetch().code, 0);
+    EXPECT_EQ(read->GetInt(0), 0) << "nothing of the transaction, and nothing written after its failure";
+    read.reset();
+
+    // The failed commit ended it: the connection writes again, and a rollback ends it as well.
+    ASSERT_EQ(Run(*c, "insert into T (K) values ('d')").code, 0);
+    ASSERT_FALSE(c->Commit().IsError());
+    ASSERT_EQ(Run(*c, "insert into T (K) values ('e')").code, 0);
+    full = {};
+    for (int i = 0; i < 10 && !full.IsError(); ++i) full = Run(*c, "insert into B values (randomblob(3000))");
+    ASSERT_EQ(full.code, code::kDiskFull) << full.message;
+    ASSERT_FALSE(c->Rollback().IsError());
+    ASSERT_EQ(Run(*c, "insert into T (K) values ('f')").code, 0);
+    ASSERT_FALSE(c->Commit().IsError());
+    ASSERT_FALSE(other->Prepare("select group_concat(K, '') from (select K from T order by K)", read).IsError());
+    ASSERT_FALSE(read->Open(false).IsError());
+    ASSERT_EQ(read->Fetch().code, 0);
+    EXPECT_EQ(read->GetText(0), "df");
+}
+
 TEST_F(SqliteEngine, AStatementPreparedAgainBehavesAsANewOne) {
     auto c = Open();
     ASSERT_EQ(Run(*c, "insert into T (K, N) values ('a', 1)").code, 0);

@@ -309,6 +309,7 @@ public:
         int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &message);
         Result result = rc == SQLITE_OK ? Result{} : SqliteResult(sqlite3_extended_errcode(db_), message);
         sqlite3_free(message);
+        if (result.IsError()) NoteFailure(true, result);
         return result;
     }
 
@@ -316,13 +317,23 @@ public:
         // A commit that fails ends the transaction as the engines do on a full disk: its work is undone.
         if (auto fault = FaultAtThisCall()) {
             End("ROLLBACK");
+            undone_ = {};
             return *fault;
+        }
+        // The engine undid the transaction already: nothing of it is there to be stored.
+        if (undone_.IsError()) {
+            Result undone = std::move(undone_);
+            undone_ = {};
+            return undone;
         }
         // Another process's reader keeps the file from being written out; its statement ends soon.
         MomentaryLockWait wait(db_);
         return End("COMMIT");
     }
-    Result Rollback() override { return End("ROLLBACK"); }
+    Result Rollback() override {
+        undone_ = {};
+        return End("ROLLBACK");
+    }
 
     Result ColumnDefaults(std::string_view table, std::vector<ColumnDefault>& out) override {
         out.clear();
@@ -353,6 +364,7 @@ public:
 
     // Opens the transaction and takes the database's write lock, unless this connection holds it already.
     Result BeginWrite() {
+        if (undone_.IsError()) return undone_;
         if (!sqlite3_get_autocommit(db_)) return {};
         int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         return rc == SQLITE_OK ? Result{} : Error(rc);
@@ -360,6 +372,18 @@ public:
 
     Result Error(int rc) const { return SqliteResult(sqlite3_extended_errcode(db_) ? sqlite3_extended_errcode(db_) : rc, sqlite3_errmsg(db_)); }
     sqlite3* Handle() const { return db_; }
+
+    // After some failures (a full disk, an I/O error, memory running out) the engine undoes the whole open
+    // transaction on its own, not the one statement. The statements after it would start a transaction of their
+    // own, and a commit would store them as if the work before the failure were there: an import's later lines
+    // without its earlier ones. So from then until the caller ends the transaction every statement and the commit
+    // fail with that failure, as on a server whose link was lost.
+    void NoteFailure(bool wasInTransaction, const Result& failure) {
+        if (wasInTransaction && sqlite3_get_autocommit(db_) && !undone_.IsError()) {
+            undone_ = {failure.code, failure.message + " (every change since the last save was undone)"};
+        }
+    }
+    const Result& Undone() const { return undone_; }
 
 private:
     ColumnKindOf DateKinds() {
@@ -416,6 +440,7 @@ private:
     unsigned long epoch_ = 0;
     int schemaVersion_ = -1;
     std::map<std::string, ColumnKind> dateColumns_;
+    Result undone_;  // the failure after which the engine undid the open transaction, until it is ended
 };
 
 SqliteStatement::SqliteStatement(SqliteConnection& connection, PreparedCache::node_type node)
@@ -442,12 +467,14 @@ void SqliteStatement::CheckReprepared() {
 Result SqliteStatement::Execute() {
     if (auto fault = FaultAtThisCall()) return *fault;
     if (alive_.expired()) return {code::kNotConnected, "Not connected to a database"};
+    if (connection_.Undone().IsError()) return connection_.Undone();
     sqlite3_reset(stmt_);
     if (!sqlite3_stmt_readonly(stmt_)) {
         Result r = connection_.BeginWrite();
         if (r.IsError()) return r;
     }
     sqlite3* db = connection_.Handle();
+    const bool inTransaction = !sqlite3_get_autocommit(db);
     sqlite3_int64 before = sqlite3_total_changes64(db);
     int rc;
     {
@@ -459,6 +486,7 @@ Result SqliteStatement::Execute() {
     }
     Result result = rc == SQLITE_DONE ? Result{} : connection_.Error(rc);
     sqlite3_reset(stmt_);
+    if (result.IsError()) connection_.NoteFailure(inTransaction, result);
     CheckReprepared();
     if (!result.IsError() && changesRows_ && sqlite3_total_changes64(db) == before) {
         result = {code::kNotFound, "Row not found"};
@@ -478,6 +506,7 @@ Result SqliteStatement::Open(bool lockRows) {
 Result SqliteStatement::Fetch() {
     if (auto fault = FaultAtThisCall()) return *fault;
     if (alive_.expired()) return {code::kNotConnected, "Not connected to a database"};
+    if (connection_.Undone().IsError()) return connection_.Undone();
     if (!started_) {
         started_ = true;
         if (lockRows_) {
@@ -485,6 +514,7 @@ Result SqliteStatement::Fetch() {
             if (r.IsError()) return r;
         }
     }
+    const bool inTransaction = !sqlite3_get_autocommit(connection_.Handle());
     int rc;
     if (!stepped_) {
         MomentaryLockWait wait(connection_.Handle());  // the first step takes the read lock
@@ -498,6 +528,7 @@ Result SqliteStatement::Fetch() {
     } else if (rc != SQLITE_ROW) {
         r = connection_.Error(rc);
         sqlite3_reset(stmt_);
+        connection_.NoteFailure(inTransaction, r);
     }
     if (!stepped_) {
         stepped_ = true;
