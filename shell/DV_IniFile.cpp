@@ -75,6 +75,41 @@ bool WriteAll(int fd, const std::string& text)
     return true;
 }
 
+// Replaces the contents of the existing file at path with text through the file itself. When a step fails, what
+// the file held before is put back, so the file is left as it was unless the disk fails twice.
+bool RewriteInPlace(const std::string& path, const std::string& text)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    std::string before;
+    char buffer[8192];
+    for (;;) {
+        const auto n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) {
+            break;
+        }
+        before.append(buffer, std::size_t(n));
+    }
+    const auto replace = [fd](const std::string& contents) {
+        return ::lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, contents) &&
+               ::ftruncate(fd, off_t(contents.size())) == 0 && ::fsync(fd) == 0;
+    };
+    const bool written = replace(text);
+    if (!written) {
+        replace(before);
+    }
+    return ::close(fd) == 0 && written;
+}
+
 } // namespace
 
 DV_IniFile DV_IniFile::Load(const std::string& path)
@@ -243,7 +278,9 @@ bool DV_IniFile::Save() const
     std::string temp = target + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
-        return false;
+        // A writable file in a folder this user may not add files to (a shared settings file in the program's
+        // folder) is rewritten where it stands, as the profile functions always did.
+        return exists && (errno == EACCES || errno == EPERM) && RewriteInPlace(target, Text());
     }
     ::fchmod(fd, exists ? (st.st_mode & 07777) : 0644);
     const bool written = WriteAll(fd, Text()) && ::fsync(fd) == 0;

@@ -158,6 +158,49 @@ TEST(DV_IniFile, AFileThatCannotBeReadIsNeverRewritten)
     EXPECT_EQ(shelltest::ReadFile(path), kSample);
 }
 
+// A settings file the user may write in a folder the user may not add files to (a shared file in the program's
+// folder): the close writes it all the same, in place, keeping every other line. Without that the program could
+// never be closed. Run as an ordinary user, as above.
+TEST(DV_IniFile, AWritableFileInAFolderClosedToNewFilesIsStillSaved)
+{
+    shelltest::TempFolder folder;
+    const auto path = folder.Write("program/dervapp.ini", kSample);
+    const std::string programFolder = folder.File("program");
+    ::chmod(folder.File("").c_str(), 0755);
+    ::chmod(programFolder.c_str(), 0755);
+    ::chmod(path.c_str(), 0644);
+    const uid_t user = ::geteuid() == 0 ? 65534 : ::geteuid();
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(path.c_str(), user, user), 0);
+    } else {
+        ::chmod(programFolder.c_str(), 0555);
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(user) != 0 || ::setuid(user) != 0)) {
+            ::_exit(3);
+        }
+        if (::access(path.c_str(), R_OK | W_OK) != 0 || ::access(programFolder.c_str(), W_OK) == 0) {
+            ::_exit(4); // out of this user's reach, or the folder takes new files after all
+        }
+        auto ini = DV_IniFile::Load(path);
+        ini.Set("States", "checkStates", "N");
+        ::_exit(ini.Save() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::chmod(programFolder.c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 4) {
+        GTEST_SKIP() << "an ordinary user cannot reach " << path;
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save was refused; 3: the child could not become an ordinary user";
+    EXPECT_EQ(shelltest::ReadFile(path), std::string(kSample) + "\n[States]\ncheckStates=N\n");
+    const std::filesystem::directory_iterator files(programFolder);
+    EXPECT_EQ(std::distance(begin(files), end(files)), 1); // no temporary file left beside it
+}
+
 TEST(DV_IniFile, SaveThroughLinkRewritesTheLinkedFile)
 {
     shelltest::TempFolder folder;
