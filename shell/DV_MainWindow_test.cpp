@@ -436,6 +436,30 @@ TEST_F(DV_MainWindowTest, MenuHintsReachTheStatusBar)
     }
 }
 
+// Moves the pointer onto the tool bar button of a command and lets its tip come up; answers whether the button is
+// enabled and whether a tip of Qt's own showed.
+std::pair<bool, bool> HoverToolButton(DV_MainWindow& window, int command)
+{
+    for (QAction* action : window.ToolBar()->actions()) {
+        if (action->data().toInt() == command) {
+            QWidget* button = window.ToolBar()->widgetForAction(action);
+            QEnterEvent enter(QPointF(2, 2), button->mapToGlobal(QPointF(2, 2)), button->mapToGlobal(QPointF(2, 2)));
+            QCoreApplication::sendEvent(button, &enter);
+            QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), button->mapToGlobal(QPointF(3, 3)), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(button, &move); // as the pointer moves on over the button
+            QToolTip::hideText();
+            QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
+            QCoreApplication::sendEvent(button, &tip);
+            QCoreApplication::processEvents();
+            const bool tooltipShown = !QToolTip::text().isEmpty();
+            return std::pair(button->isEnabled(), tooltipShown);
+        }
+    }
+    ADD_FAILURE() << "no button " << command;
+    return std::pair(false, false);
+}
+
 TEST_F(DV_MainWindowTest, ToolBarHintsShowOnceAndBalloonHelpOffSilencesThem)
 {
     DV_Application app(search_, services_);
@@ -443,26 +467,7 @@ TEST_F(DV_MainWindowTest, ToolBarHintsShowOnceAndBalloonHelpOffSilencesThem)
     DV_MainWindow& window = *windows_.MainWindow();
     window.RefreshToolBar();
     QCoreApplication::processEvents();
-    const auto hover = [&](int command) {
-        for (QAction* action : window.ToolBar()->actions()) {
-            if (action->data().toInt() == command) {
-                QWidget* button = window.ToolBar()->widgetForAction(action);
-                QEnterEvent enter(QPointF(2, 2), button->mapToGlobal(QPointF(2, 2)), button->mapToGlobal(QPointF(2, 2)));
-                QCoreApplication::sendEvent(button, &enter);
-                QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), button->mapToGlobal(QPointF(3, 3)), Qt::NoButton,
-                                 Qt::NoButton, Qt::NoModifier);
-                QCoreApplication::sendEvent(button, &move); // as the pointer moves on over the button
-                QToolTip::hideText();
-                QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
-                QCoreApplication::sendEvent(button, &tip);
-                QCoreApplication::processEvents();
-                const bool tooltipShown = !QToolTip::text().isEmpty();
-                return std::pair(button->isEnabled(), tooltipShown);
-            }
-        }
-        ADD_FAILURE() << "no button " << command;
-        return std::pair(false, false);
-    };
+    const auto hover = [&](int command) { return HoverToolButton(window, command); };
     for (int command : {cm::kExit, cm::kHelpContents, cm::kTripSheets}) { // enabled, enabled, disabled
         SCOPED_TRACE(command);
         const auto [enabled, tooltipShown] = hover(command);
@@ -477,6 +482,60 @@ TEST_F(DV_MainWindowTest, ToolBarHintsShowOnceAndBalloonHelpOffSilencesThem)
     EXPECT_EQ(StatusText(window), HintParts(cm::kExit).first); // the status bar keeps its hint
     EXPECT_TRUE(BalloonWindow::Shared()->Text().empty());
     EXPECT_FALSE(BalloonWindow::Shared()->isVisible());
+}
+
+// The hints of the equipment and fleet commands read as the program words them: the status-bar part when the
+// pointer rests on the menu entry or the tool bar button, the balloon part over the button.
+TEST_F(DV_MainWindowTest, EquipmentAndFleetHintsReadAsWorded)
+{
+    DV_Application app(search_, services_);
+    app.SetUpMainWindow();
+    DV_MainWindow& window = *windows_.MainWindow();
+    window.RefreshToolBar();
+    QCoreApplication::processEvents();
+    struct Case {
+        int command;
+        const char* entry;
+        const char* status;
+        const char* balloon;
+    } cases[] = {
+        {cm::kEquipment, "&Equipment Information...", "Add new vehicles and modify existing equipment profiles",
+         "Edit equipment list"},
+        {cm::kFleets, "&Fleet Information...", "Update vehicle fleet information", "Edit fleet information"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        HoverToolButton(window, c.command);
+        EXPECT_EQ(StatusText(window), c.status);
+        ASSERT_NE(BalloonWindow::Shared(), nullptr);
+        EXPECT_EQ(BalloonWindow::Shared()->Text(), c.balloon);
+
+        QAction* edit = nullptr;
+        for (QAction* top : window.menuBar()->actions()) {
+            if (top->text() == "&Edit") {
+                edit = top;
+            }
+        }
+        ASSERT_NE(edit, nullptr);
+        QMenu* menu = edit->menu();
+        window.menuBar()->setActiveAction(edit);
+        QCoreApplication::processEvents();
+        QAction* item = nullptr;
+        for (QAction* each : menu->actions()) {
+            if (each->text() == c.entry) {
+                item = each;
+            }
+        }
+        ASSERT_NE(item, nullptr);
+        // Enabled or grayed (no unit yet), the pointer on the entry shows its hint.
+        const QPointF at = menu->actionGeometry(item).center();
+        QMouseEvent move(QEvent::MouseMove, at, menu->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(menu, &move);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(StatusText(window), c.status);
+        menu->hide();
+        QCoreApplication::processEvents();
+    }
 }
 
 TEST_F(DV_MainWindowTest, FileAndBackupCommandsFollowTheClientAndTheProgramWideSwitch)

@@ -115,6 +115,51 @@ TEST_P(ArchiveRefusalTest, RestoreLogOfAFailedComparisonHoldsTheSummaryTwiceAndN
     EXPECT_EQ(LiveRows(2024, 4), 1);
 }
 
+// A restore whose merge the main database refuses at the stops or at the legs names the refused table in the log,
+// just before "\nRestore failed", whether the trips went straight in or through the staging tables (a trip number
+// the main database holds already); nothing of the quarter is restored.
+TEST_P(ArchiveRefusalTest, RestoreLogNamesTheRefusedStopsOrLegs) {
+    ArchiveManager manager(folder_);
+    ASSERT_EQ(manager.Archive(2024, 4).error, 0);
+    struct Case {
+        const char* table;
+        const char* line;
+        bool clash;
+    } cases[] = {{"TripStops", "\nfale insert stops", false},
+                 {"TripLegs", "\nfale insert legs", false},
+                 {"TripStops", "\nfale insert stops", true},
+                 {"TripLegs", "\nfale insert legs", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + (c.clash ? " staged" : " straight"));
+        const std::string table = c.table;
+        if (c.clash) {
+            Exec("insert into Trips (Number, UnitID, EndDate) values ('T201', 'U1', '2025-01-05 10:00:00')");
+        }
+        if (IsPostgres()) {
+            Exec("create or replace function refuse_rows() returns trigger language plpgsql as "
+                 "$$ begin raise exception 'refused'; end $$");
+            Exec("create trigger refuse_rows before insert on " + table + " for each row execute procedure refuse_rows()");
+        } else {
+            Exec("create trigger refuse_rows before insert on " + table + " begin select raise(abort, 'refused'); end");
+        }
+        ASSERT_TRUE(gDatabase.CommitWork());
+        MaintOutcome failed = manager.Restore(2024, 4);
+        EXPECT_EQ(failed.error, 467);
+        EXPECT_TRUE(failed.showLog);
+        const std::string end = std::string(c.line) + "\nRestore failed";
+        ASSERT_GE(failed.log.size(), end.size()) << failed.log;
+        EXPECT_EQ(failed.log.substr(failed.log.size() - end.size()), end) << failed.log;
+        EXPECT_EQ(failed.log.find("\nfale insert"), failed.log.size() - end.size()) << "one table named";
+        EXPECT_EQ(ArchivedTrips(folder_, 2024, 4), 3);
+        EXPECT_EQ(Count("select count(*) from Trips where EndDate between '2024-10-01' and '2024-12-31 23:59:59'"), 0);
+        Exec("drop trigger refuse_rows" + (IsPostgres() ? " on " + table : std::string()));
+        if (c.clash) {
+            Exec("delete from Trips where Number = 'T201'");
+        }
+        ASSERT_TRUE(gDatabase.CommitWork());
+    }
+}
+
 // The units and fleets of the quarter are checked fleets first: a missing fleet fails the restore before any unit
 // is looked at, so the log names the fleet alone; with every fleet there, the missing units are named. Nothing is
 // restored either way.

@@ -102,13 +102,15 @@ sql::Result QuarterMover::Copy(const std::string& from, const std::string& to, c
             log += "Trip Number " + number + " is in the Trips1 table\n";
         r = Exec("insert into " + to + "Trips select t.* from " + from + "Trips t" + range, {low_, high_});
         if (!r.IsError())
-            r = Exec("insert into " + to + "TripStops select s.* from " + from + "TripStops s join " + from +
-                         "Trips t on t.Number = s.TripNumber" + range,
-                     {low_, high_});
+            r = Logged(Exec("insert into " + to + "TripStops select s.* from " + from + "TripStops s join " + from +
+                                "Trips t on t.Number = s.TripNumber" + range,
+                            {low_, high_}),
+                       "\nfale insert stops", log);
         if (!r.IsError())
-            r = Exec("insert into " + to + "TripLegs select l.* from " + from + "TripLegs l join " + from +
-                         "Trips t on t.Number = l.TripNumber" + range,
-                     {low_, high_});
+            r = Logged(Exec("insert into " + to + "TripLegs select l.* from " + from + "TripLegs l join " + from +
+                                "Trips t on t.Number = l.TripNumber" + range,
+                            {low_, high_}),
+                       "\nfale insert legs", log);
         if (!r.IsError())
             r = TotalsWhere(to + "Trips", to + "TripLegs", to + "TripStops",
                             "t.Number in (select m.Number from " + from + "Trips m where m.EndDate between ? and ?)",
@@ -165,11 +167,18 @@ sql::Result QuarterMover::Copy(const std::string& from, const std::string& to, c
         return r;
     r = Exec("insert into " + to + "Trips select * from " + to + "Trips1");
     if (!r.IsError())
-        r = Exec("insert into " + to + "TripStops select * from " + to + "TripStops1");
+        r = Logged(Exec("insert into " + to + "TripStops select * from " + to + "TripStops1"), "\nfale insert stops",
+                   log);
     if (!r.IsError())
-        r = Exec("insert into " + to + "TripLegs select * from " + to + "TripLegs1");
+        r = Logged(Exec("insert into " + to + "TripLegs select * from " + to + "TripLegs1"), "\nfale insert legs", log);
     if (!r.IsError())
         r = EmptyStaging(to);
+    return r;
+}
+
+sql::Result QuarterMover::Logged(sql::Result r, const char* line, std::string& log) {
+    if (r.IsError())
+        log += line;
     return r;
 }
 

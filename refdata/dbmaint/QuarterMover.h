@@ -28,7 +28,8 @@ public:
     // the trip tables (`log` lists each trip copied); otherwise they are staged in `to`'s staging tables, clashing
     // trips renumbered (a number above the highest numeric trip number of both; each change is written to `log`)
     // and the staging rows copied. Either way the count and totals of what arrived must equal `expected` (to one
-    // decimal), else the copy fails; a quarter without trips is refused as well. Nothing is committed.
+    // decimal), else the copy fails; a quarter without trips is refused as well. A stops or legs insert that the
+    // target refuses is named in `log`. Nothing is committed.
     // `mismatch` tells a failed comparison from an engine error; `arrived`, when given, receives what arrived.
     platform::sql::Result Copy(const std::string& from, const std::string& to, const QuarterTotals& expected,
                                std::string& log, bool& renumbered, bool& mismatch,
@@ -46,6 +47,8 @@ public:
     static long HighestNumber(const std::vector<std::string>& numbers);
 
 private:
+    // `r`, with `line` added to `log` when it failed.
+    static platform::sql::Result Logged(platform::sql::Result r, const char* line, std::string& log);
     static platform::sql::Result Compared(const QuarterTotals& expected, const QuarterTotals& copied,
                                           std::string& log, bool& mismatch);
 
