@@ -6,6 +6,7 @@
 #include "platform/window/ModalScript.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -123,6 +124,29 @@ TEST_F(PropertySheet, TabCrossesBetweenSheetAndPageAtTheEdgesOnly) {
 
     Key(Qt::Key_Tab, Qt::ShiftModifier); // from the sheet's first control back to the page's last
     EXPECT_EQ(QApplication::focusWidget(), sheet.pages[0]->Control(103));
+}
+
+// Enter on a page's button that has the focus presses that button; on a page's edit it presses the sheet's
+// default button.
+TEST_F(PropertySheet, EnterOnAPageButtonPressesItAndOnAnEditTheSheetsDefault) {
+    LogSheet sheet(1572, SixCaptions());
+    auto* close = qobject_cast<QPushButton*>(sheet.Control(1));
+    ASSERT_NE(close, nullptr);
+    close->setDefault(true);
+    auto* button = new QPushButton("&Validate", sheet.pages[0]);
+    button->setAutoDefault(false); // as every button of a layout is
+    int pressed = 0;
+    QObject::connect(button, &QPushButton::clicked, [&pressed] { ++pressed; });
+    ShowSheet(sheet);
+    button->setFocus();
+    Key(Qt::Key_Return);
+    EXPECT_EQ(pressed, 1);
+    EXPECT_TRUE(sheet.isVisible());
+
+    sheet.pages[0]->Control(101)->setFocus();
+    Key(Qt::Key_Return);
+    EXPECT_EQ(pressed, 1);
+    EXPECT_FALSE(sheet.isVisible()); // Close ended the sheet
 }
 
 TEST_F(PropertySheet, AltMnemonicSelectsTheTabBeforeAnyLabelOfThePage) {

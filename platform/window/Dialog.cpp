@@ -3,7 +3,9 @@
 #include "platform/window/DialogLayouts.h"
 #include "platform/window/ModalScript.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QPushButton>
 
 namespace platform {
@@ -70,6 +72,24 @@ void Dialog::EnableControl(int controlId, bool enable) {
     if (QWidget* control = Control(controlId)) {
         control->setEnabled(enable);
     }
+}
+
+void Dialog::keyPressEvent(QKeyEvent* event) {
+    // The buttons take no part in Qt's moving default (they are not auto-default), so Enter reaches the dialog
+    // from a focused button too. A clerk who tabs to Cancel and presses Enter means Cancel, not the default
+    // button: the focused button is pressed, as the dialog manager always did. A page's button counts as well,
+    // since a page passes Enter on to its sheet.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        if (button && isAncestorOf(button) && button->isVisible()) {
+            if (button->isEnabled()) {
+                button->click();
+            }
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void Dialog::closeEvent(QCloseEvent* event) {

@@ -55,6 +55,8 @@ protected:
     virtual void EvClose() { Dispatch(IDCANCEL); }
 
     void reject() override { Dispatch(IDCANCEL); }
+    // Enter on a push button that has the focus presses that button; elsewhere the default button (QDialog's).
+    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 

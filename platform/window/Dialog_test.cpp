@@ -6,6 +6,7 @@
 #include "platform/window/Edit.h"
 #include "platform/window/ModalScript.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -44,6 +45,22 @@ void BuildLayout(QDialog* d) {
     inner->setObjectName("id1");
     inner->setProperty("inner", true);
     box->addWidget(page);
+}
+
+constexpr int kDefaultLayout = 64002;
+
+// An edit (100), OK (1) as the default button, Cancel (2) and Apply (3).
+void BuildDefaultLayout(QDialog* d) {
+    auto* box = new QVBoxLayout(d);
+    auto* edit = new QLineEdit(d);
+    edit->setObjectName("id100");
+    box->addWidget(edit);
+    for (int id : {1, 2, 3}) {
+        auto* button = new QPushButton(QString::number(id), d);
+        button->setObjectName(QString::fromStdString(ControlName(id)));
+        button->setDefault(id == 1);
+        box->addWidget(button);
+    }
 }
 
 class TestDialog : public Dialog {
@@ -113,6 +130,34 @@ TEST_F(DialogBase, ButtonsEscapeAndCloseBoxEndTheRunWithTheirValues) {
         script.OnDialog([&](QDialog&) { c.act(dialog); });
         EXPECT_EQ(dialog.Execute(), c.result) << c.what;
         EXPECT_EQ(dialog.closes, std::string(c.what) == "close box" ? 1 : 0) << c.what;
+    }
+}
+
+// Enter presses the button that has the focus; from any other control it presses the default button.
+TEST_F(DialogBase, EnterPressesTheFocusedButtonElseTheDefaultOne) {
+    RegisterDialogLayout(kDefaultLayout, BuildDefaultLayout);
+    struct Case {
+        int focus; // control id
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int result;
+    };
+    const Case cases[] = {
+        {100, Qt::Key_Return, Qt::NoModifier, IDOK},       {2, Qt::Key_Return, Qt::NoModifier, IDCANCEL},
+        {2, Qt::Key_Enter, Qt::KeypadModifier, IDCANCEL}, {3, Qt::Key_Return, Qt::NoModifier, 3},
+        {1, Qt::Key_Return, Qt::NoModifier, IDOK},
+    };
+    for (const Case& c : cases) {
+        Dialog dialog(nullptr, kDefaultLayout);
+        dialog.Commands().Add(3, [&dialog] { dialog.CloseWindow(3); });
+        ScriptedModals script;
+        script.OnDialog([&](QDialog&) {
+            QApplication::setActiveWindow(&dialog);
+            dialog.Control(c.focus)->setFocus();
+            ASSERT_EQ(QApplication::focusWidget(), dialog.Control(c.focus));
+            QTest::keyClick(QApplication::focusWidget(), c.key, c.mods);
+        });
+        EXPECT_EQ(dialog.Execute(), c.result) << "focus on " << c.focus << " key " << c.key;
     }
 }
 
