@@ -161,8 +161,9 @@ std::string YearArchive::Version() const {
 
 namespace {
 
-// The names of a table's columns in their order, in lower case (none when the table cannot be read).
-std::vector<std::string> ColumnsOf(const std::string& prefix, const std::string& table) {
+// The names of a table's columns in their order, in lower case (none for a table that is not there); nothing when
+// they cannot be read.
+std::optional<std::vector<std::string>> ColumnsOf(const std::string& prefix, const std::string& table) {
     const std::string schema = prefix.substr(0, prefix.size() - 1);
     std::vector<std::string> names;
     const sql::Result r =
@@ -173,17 +174,22 @@ std::vector<std::string> ColumnsOf(const std::string& prefix, const std::string&
                                    {table, schema});
     if (r.IsError()) {
         dbmaint::Rollback();
-        names.clear();
+        return std::nullopt;
     }
     return names;
 }
 
 } // namespace
 
-bool YearArchive::TripTablesFit(const std::string& prefix) {
+std::optional<bool> YearArchive::TripTablesFit(const std::string& prefix) {
     for (const char* table : {"Trips", "TripLegs", "TripStops"}) {
-        const std::vector<std::string> theirs = ColumnsOf(prefix, table);
-        if (theirs.empty() || theirs != ColumnsOf(MainPrefix(), table))
+        const auto theirs = ColumnsOf(prefix, table);
+        if (!theirs)
+            return std::nullopt;
+        const auto ours = ColumnsOf(MainPrefix(), table);
+        if (!ours)
+            return std::nullopt;
+        if (theirs->empty() || *theirs != *ours)
             return false;
     }
     return true;

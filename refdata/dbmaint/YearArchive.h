@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <string>
 
@@ -62,8 +63,9 @@ public:
     // "create table arch.Trips (").
     static std::string UnderAlias(const std::string& statement, const std::string& name, const std::string& alias);
     // Whether the trip tables under the prefix have the main database's columns, by name and in the same order
-    // (the copies take the columns by position).
-    static bool TripTablesFit(const std::string& prefix);
+    // (the copies take the columns by position); nothing when their columns cannot be read, which tells nothing of
+    // their layout.
+    static std::optional<bool> TripTablesFit(const std::string& prefix);
     // Whether the archive (already open) holds the marker of an operation.
     bool HasMarker(const std::string& operationId) const;
 
