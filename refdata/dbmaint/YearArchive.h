@@ -54,7 +54,8 @@ public:
     // Detaches (local) and deletes the working files and a packed copy not put in place; always safe to call.
     void Close();
 
-    // The main database's tables under a prefix ("main." or the current schema's name and a dot).
+    // The main database's tables under a prefix ("main." or the current schema's name, quoted where the server
+    // needs it, and a dot).
     static std::string MainPrefix();
     // Creates the archive layout under the prefix's database or schema (the main database's own table
     // statements; foreign keys cascade as in the main database) with the main database's SystemVersion.
