@@ -7,6 +7,7 @@
 #include "foundation/db/DB_General.h"
 #include "foundation/db/DB_Record.h"
 #include "foundation/ui/DB_DialogCore.h"
+#include "platform/sql/FaultInjection.h"
 #include "platform/window/ModalScript.h"
 #include "refdata/DV_FleetDlg.h"
 #include "refdata/DV_OneRowDlg.h"
@@ -99,6 +100,56 @@ TEST_P(RefDataTripSheetTest, AFleetRenamedWhileATripSheetShowsItsTripKeepsTheNew
     EXPECT_EQ(Column("Trips", "Driver", "Number = 'T1'"), "Bob");
     EXPECT_EQ(Column("Trips", "FleetID", "Number = 'T1'"), "Beta");
     EXPECT_EQ(DBCountRows("Trips", "FleetID = 'Alpha'"), 0);
+}
+
+// After the fleet dialog (or an import) the open trip sheets show their trips again, which starts with reading
+// whether the trip is stored. When that read fails, nothing is known of the trip: the sheet writes nothing on a
+// guess (a stored trip taken for a new one was inserted a second time, refused on its key with a box of its own and
+// the connection's work rolled back), keeps what it holds marked as a change to save, and the only box is the read's
+// own. Each engine call of the look fails in turn; a trip typed on and one nobody typed on.
+TEST_P(RefDataTripSheetTest, AFailedReadWhenTheTripSheetShowsItsTripAgainWritesNothingOnAGuess)
+{
+    Exec("insert into Units (ID) values ('U1')");
+    Exec("insert into Trips (Number, UnitID, Driver, StartDate, EndDate) values ('T1', 'U1', 'Ann', "
+         "'2026-01-05 08:00:00', '2026-01-05 17:00:00')");
+    ASSERT_TRUE(gDatabase.CommitWork());
+    ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "&Trip Sheets..."));
+    Settle();
+    MainWinMDIClient& client = *windows_.MDIClient();
+    ASSERT_EQ(client.TripSheetChildren().size(), 1u);
+    DV_TripSheetID& header = *client.TripSheetChildren().front()->GetTripSheetLayout()->GetHeaderPane();
+    ASSERT_EQ(header.GetTripNumber(), "T1");
+
+    for (const char* typed : {"", "Bob"}) {
+        SCOPED_TRACE(*typed ? "a driver typed" : "nothing typed");
+        if (*typed)
+            ASSERT_TRUE(shelltest::TypeNamed(header, "Driver", typed));
+        const std::string driver = *typed ? typed : "Ann";
+        // The read is the look's first statement: it fails at its first engine calls.
+        for (long step = 1; step <= 2; ++step) {
+            const size_t shownBefore = boxes.Shown().size();
+            platform::sql::InjectFault(step);
+            client.ShowTripsAgain();
+            const bool delivered = platform::sql::FaultDelivered();
+            platform::sql::InjectFault(0);
+            Settle();
+            if (!delivered)
+                continue;
+            SCOPED_TRACE("step " + std::to_string(step));
+            ASSERT_EQ(boxes.Shown().size(), shownBefore + 1);
+            EXPECT_NE(boxes.Shown().back().text.find("Injected failure"), std::string::npos)
+                << boxes.Shown().back().text;
+            EXPECT_EQ(header.GetTripNumber(), "T1");
+            EXPECT_EQ(shelltest::NamedText(header, "Driver"), driver);
+            EXPECT_FALSE(header.SaveFailed());
+            EXPECT_TRUE(header.Record().IsModified());
+        }
+    }
+    ASSERT_TRUE(ChooseMenu(Window(), "&File", "&Close"));
+    Settle();
+    EXPECT_TRUE(client.TripSheetChildren().empty());
+    EXPECT_EQ(Column("Trips", "Driver", "Number = 'T1'"), "Bob");
+    EXPECT_EQ(DBCountRows("Trips", nullptr), 1);
 }
 
 DERVANE_DB_TEST_SUITE(RefDataTripSheetTest);

@@ -94,6 +94,8 @@ void DV_TripList::ShowSortSettings() {
 
 bool DV_TripList::Fill(const Filter* filter) {
     entries_.clear();
+    filled_ = true;
+    filter_ = filter ? std::optional<Filter>(*filter) : std::nullopt;
     std::string where;
     if (filter) {
         const Filter& f = *filter;
@@ -144,6 +146,18 @@ bool DV_TripList::Fill(const Filter* filter) {
     sorted_ = false;
     Sort();
     return true;
+}
+
+bool DV_TripList::FillAgain() {
+    if (!filled_)
+        return false;
+    const std::optional<Filter> filter = filter_;
+    if (Fill(filter ? &*filter : nullptr))
+        return true;
+    // No row may still offer a trip of the list read before.
+    ShrinkRows();
+    ShowEntries();
+    return false;
 }
 
 bool DV_TripList::HasStartDateRange(const Filter& filter) {

@@ -427,7 +427,15 @@ void DV_TripSheetID::ShowTripAgain() {
         return;
     }
     const std::string number = GetTripNumber();
-    const bool stored = TripNumberExists(number);
+    const std::optional<bool> found = TripNumberStored(number);
+    // A failed read (told by its own box) says nothing of whether the trip is stored: nothing is written on a guess
+    // (a stored trip taken for a new one would be inserted again). The sheet keeps what it holds, marked as a change
+    // to save, so that it is neither loaded over nor left unsaved.
+    if (!found) {
+        record_.SetModified(true);
+        return;
+    }
+    const bool stored = *found;
     const bool rowTyped = record_.IsModified();
     const bool legsTyped = legs_ && legs_->IsModified();
     if (stored && !rowTyped && !legsTyped)

@@ -70,8 +70,9 @@ public:
     // maintenance sheet does when it opens; a trip whose read failed is left out); after it,
     // ShowTripsAfterMaintenance with them: a stops window whose trip has left the main database closes without
     // saving, every trip sheet shows what is stored now (DV_TripSheetID::ShowTripAfterMaintenance), the other
-    // stops windows load their stops again, and one message names the trips that were left. A window whose trip
-    // could not be looked up, before or after, keeps what it holds: a failed read is no trip gone.
+    // stops windows load their stops again, every open trip list reads its trips again, and one message names the
+    // trips that were left. A window whose trip could not be looked up, before or after, keeps what it holds: a
+    // failed read is no trip gone.
     std::map<std::string, bool> StoredShownTrips();
     void ShowTripsAfterMaintenance(const std::map<std::string, bool>& storedBefore);
     std::vector<MainWinMDIChild*> TripSheetChildren() const;

@@ -9,6 +9,7 @@
 #include "platform/window/MenuResources.h"
 #include "resources/StringTable.h"
 #include "shell/DV_FuelAndStopsSheet.h"
+#include "shell/DV_TripList.h"
 #include "shell/DV_TripSheetBody.h"
 #include "shell/DV_TripSheetID.h"
 #include "shell/DV_TripSheetLayout.h"
@@ -190,6 +191,11 @@ void MainWinMDIClient::ShowTripsAfterMaintenance(const std::map<std::string, boo
     for (const auto& stops : stopsWindows)
         if (stops && !stops->isHidden())
             stops->ShowStopsAgain();
+    // An open trip list read before still offers the trips that left, and picking one would start a new trip of its
+    // number; it lacks the trips a restore brought back. Each list reads its trips again.
+    for (MainWinMDIChild* child : Children())
+        if (DV_TripList* list = child->GetTripList())
+            list->FillAgain();
     const auto names = [](const std::vector<std::string>& numbers) {
         std::string text = numbers.size() == 1 ? "trip " : "trips ";
         for (size_t i = 0; i < numbers.size(); ++i)

@@ -37,20 +37,21 @@ const char* const kOldArchiveWrite = "ARCHIVE.WRT";
 const char* const kOldArchiveWork = "ARCHIVE.DB";
 
 // The old archive must be one this program can read: its layout version the current one or one of the older ones
-// whose trip tables it knows (253 no version, 254 another one), and its trip tables' columns those of the main
-// database in the same order (254).
+// whose trip tables it knows (253 no version, 254 another one or no version table), and its trip tables' columns
+// those of the main database in the same order (254). A read that fails is no other layout (465).
 int CheckOldArchive(const std::string& oldPrefix, const std::string& current) {
     std::vector<std::string> found;
-    if (QueryColumn("select Version from " + oldPrefix + "SystemVersion", found).IsError()) {
+    if (const sql::Result r = QueryColumn("select Version from " + oldPrefix + "SystemVersion", found); r.IsError()) {
         Rollback();
-        return 254;
+        return r.code == sql::code::kNoTable ? 254 : 465;
     }
     if (found.empty())
         return 253;
     static const std::set<std::string> older = {"9", "10", "11", "12", "13", "14", "15"};
     if (found[0] != current && !older.count(found[0]))
         return 254;
-    return YearArchive::TripTablesFit(oldPrefix) ? 0 : 254;
+    const std::optional<bool> fit = YearArchive::TripTablesFit(oldPrefix);
+    return !fit ? 465 : *fit ? 0 : 254;
 }
 
 // The quarters that an earlier conversion run finished.
@@ -144,8 +145,10 @@ MaintOutcome ArchiveManager::Convert() {
         if ((outcome.error = archive.Open(true)))
             break;
         // The yearly archive takes the quarter's columns by position: its layout must be the main database's.
-        if (archive.Version() != version || !YearArchive::TripTablesFit(archive.Prefix())) {
-            outcome.error = 254;
+        const std::optional<bool> fit =
+            archive.Version() != version ? std::optional<bool>(false) : YearArchive::TripTablesFit(archive.Prefix());
+        if (!fit || !*fit) {
+            outcome.error = fit ? 254 : 465;
             break;
         }
         // A converted quarter's row carries its sums as they are, not rounded.

@@ -41,13 +41,14 @@ void WriteRestoreSummary(std::string& log, const QuarterTotals& archive, const Q
     log += FormatText("Miles in archive %.0f\nMiles transferred to main %.0f\n", archive.miles, staged.miles);
 }
 
-// The layout version of an open archive: 0, 254 when the archive has no version table to read, 253 when it
-// has one without a row.
+// The layout version of an open archive: 0, 254 when the archive has no version table, 253 when it has one
+// without a row, and 465 (as the other failed reads of the archive) when the table is there but cannot be read.
 int ReadVersion(const YearArchive& archive, std::string& version) {
     std::vector<std::string> found;
-    if (QueryColumn("select Version from " + archive.Prefix() + "SystemVersion", found).IsError()) {
+    if (const sql::Result r = QueryColumn("select Version from " + archive.Prefix() + "SystemVersion", found);
+        r.IsError()) {
         Rollback();
-        return 254;
+        return r.code == sql::code::kNoTable ? 254 : 465;
     }
     if (found.empty())
         return 253;
@@ -56,11 +57,15 @@ int ReadVersion(const YearArchive& archive, std::string& version) {
 }
 
 // An archive the quarter may be copied into or out of: its layout version the main database's, and its trip
-// tables the main database's columns in the same order, since the copies take the columns by position (254).
+// tables the main database's columns in the same order, since the copies take the columns by position (254). A
+// failed read of the columns is no other layout (465).
 int CheckLayout(const YearArchive& archive, const std::string& version, const std::string& mainVersion) {
-    if (version != mainVersion || !YearArchive::TripTablesFit(archive.Prefix()))
+    if (version != mainVersion)
         return 254;
-    return 0;
+    const std::optional<bool> fit = YearArchive::TripTablesFit(archive.Prefix());
+    if (!fit)
+        return 465;
+    return *fit ? 0 : 254;
 }
 
 // Statistics after a committed change; a failure is only a warning.
@@ -242,7 +247,9 @@ MaintOutcome ArchiveManager::Archive(int year, int quarter) {
         Rollback();
         return outcome;
     }
-    if ((outcome.error = CheckLayout(archive, archive.Version(), version))) {
+    std::string archiveVersion;
+    if ((outcome.error = ReadVersion(archive, archiveVersion)) ||
+        (outcome.error = CheckLayout(archive, archiveVersion, version))) {
         Rollback();  // a server's new archive schema goes with it
         return outcome;
     }

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include "foundation/db/DB_General.h"
 #include "refdata/dbmaint/ArchiveManager.h"
 #include "refdata/dbmaint/DbMaintTestSupport.h"
 #include "refdata/dbmaint/MaintSql.h"
 #include "refdata/dbmaint/YearArchive.h"
+#include "platform/sql/FaultInjection.h"
 
 namespace fs = std::filesystem;
 using namespace dbmaint::test;
@@ -282,6 +284,62 @@ TEST_P(ArchiveRefusalTest, AnArchiveWithoutItsVersionIsRefusedByRestoreAndDelete
         EXPECT_EQ(ArchivedTrips(folder_, 2024, 4), 3);
         EXPECT_EQ(Count("select count(*) from Archives where ArchiveRestore <> 'A'"), 0);
     }
+}
+
+// Before a quarter is copied into or out of a year's archive, its version and its trip tables' columns are read
+// and compared with the main database's. A read that fails there tells nothing of the layout: each engine call from
+// the archive's opening up to the copy fails in turn (the copy itself refused, so that nothing moves), and none is
+// told as an archive of another layout (254) or one without version (253); the failed reads of the version and of
+// the columns are told as the other failed reads of an archive are (465).
+TEST_P(ArchiveRefusalTest, AFailedReadOfAnArchivesLayoutIsToldAsAFailedRead) {
+    ArchiveManager manager(folder_);
+    ASSERT_EQ(manager.Archive(2024, 3).error, 0);
+    const std::vector<std::string> before = TripRows();
+    struct Case {
+        const char* name;
+        const char* open;
+        const char* copy;
+    };
+    const Case cases[] = {{"archive", "archive.open", IsPostgres() ? "archive.copy" : "archive.note"},
+                          {"restore", "restore.open", "restore.copy"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto run = [&] {
+            return std::string(c.name) == "archive" ? manager.Archive(2024, 4) : manager.Restore(2024, 3);
+        };
+        long opened = 0, calls = 0, failAt = 0;
+        ArchiveManager::SetStepHook([&](std::string_view step) {
+            if (step == c.open) {
+                opened = platform::sql::EngineCalls();
+                if (failAt)
+                    platform::sql::InjectFault(failAt);
+            }
+            if (step == c.copy) {
+                calls = platform::sql::EngineCalls() - opened;
+                return true;
+            }
+            return false;
+        });
+        ASSERT_NE(run().error, 0);
+        ASSERT_GT(calls, 0);
+        const long window = calls;
+        std::set<int> errors;
+        for (failAt = 1; failAt <= window; ++failAt) {
+            const int error = run().error;
+            const bool delivered = platform::sql::FaultDelivered();
+            platform::sql::InjectFault(0);
+            ASSERT_TRUE(delivered) << "call " << failAt;
+            EXPECT_NE(error, 0) << "call " << failAt;
+            EXPECT_NE(error, 253) << "call " << failAt;
+            EXPECT_NE(error, 254) << "call " << failAt;
+            errors.insert(error);
+        }
+        ArchiveManager::SetStepHook({});
+        EXPECT_TRUE(errors.count(465));
+        EXPECT_EQ(TripRows(), before);
+        EXPECT_EQ(ArchivedTrips(folder_, 2024, 3), 1);
+    }
+    ASSERT_EQ(manager.Restore(2024, 3).error, 0);
 }
 
 // A year's archive whose trip tables differ from the main database's (made before a column existed, or by a tool

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -16,6 +17,8 @@
 #include "platform/window/CommandTable.h"
 #include "shell/DV_FuelAndStopsSheet.h"
 #include "shell/DV_StopSheet.h"
+#include "shell/DV_TripList.h"
+#include "shell/DV_TripListSheet.h"
 #include "shell/DV_TripSheetID.h"
 #include "shell/DV_TripSheetLayout.h"
 #include "shell/MainWinMDIChild.h"
@@ -231,6 +234,59 @@ TEST_P(DbMaintOpenWindowsTest, AFailedReadOfWhereTheTripKeepsItsStopsWindowOpen)
         EXPECT_EQ(window->StopSheet()->FindStop(1)->Cost, 12.5) << when;
         EXPECT_EQ(header.GetTripNumber(), "T202") << when;
     });
+}
+
+// The trip list beside the trip sheet (Trip Details, every trip) was read before the maintenance. Once the quarter
+// is archived it offers only the trips still stored, in its rows as in what Pick trip takes (a trip that left,
+// picked, would start a new trip of its number in the main database); once the quarter is restored it offers the
+// restored trips again.
+TEST_P(DbMaintOpenWindowsTest, AnOpenTripListOffersTheTripsStoredAfterAnArchiveAndARestore) {
+    DV_TripSheetID& header = OpenTrip("T100");
+    shelltest::AnswerTripListOptionsWithEveryTrip(modals_);
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kTripDetails, Client().TripSheetChildren().front()->GetTripSheetLayout()));
+    shelltest::Settle();
+    MainWinMDIChild* child = shelltest::TripListChild(Client());
+    ASSERT_NE(child, nullptr);
+    DV_TripList& list = *child->GetTripList();
+    const auto offered = [&list] {
+        std::vector<std::string> numbers;
+        for (const DV_TripList::Entry& entry : list.Entries())
+            numbers.push_back(entry.Number);
+        return numbers;
+    };
+    const auto shown = [&list] {
+        std::vector<std::string> numbers;
+        for (int row = list.GetHeaderRow() + 1; row <= list.GetBook()->GetMaxRow(); ++row)
+            if (const std::string text = list.GetBook()->GetTextRC(row, list.Column(1)); !text.empty())
+                numbers.push_back(text);
+        return numbers;
+    };
+    const std::vector<std::string> everyTrip = {"T100", "T200", "T201", "T202", "T300"};
+    ASSERT_EQ(offered(), everyTrip);
+
+    ArchiveQuarter4();
+    ASSERT_EQ(ArchivedTrips(folder_, 2024, 4), 3);
+    EXPECT_EQ(offered(), (std::vector<std::string>{"T100", "T300"}));
+    EXPECT_EQ(shown(), (std::vector<std::string>{"T100", "T300"}));
+    // The rows below the trips pick nothing: the sheet keeps T100, and no trip T202 is started.
+    const auto pick = [&](int row) {
+        list.GetBook()->SetActiveCell(row, list.Column(1));
+        return platform::RouteCommand(triplistmenu::kPickTrip, child);
+    };
+    for (int row = list.GetHeaderRow() + 3; row <= list.GetHeaderRow() + 5; ++row) {
+        ASSERT_TRUE(pick(row));
+        EXPECT_EQ(header.GetTripNumber(), "T100") << "row " << row;
+    }
+    ASSERT_TRUE(pick(list.GetHeaderRow() + 2));
+    EXPECT_EQ(header.GetTripNumber(), "T300");
+
+    WithSheet([&](DV_DbMaintenanceDlg& sheet) { sheet.ArchivesPage()->Dispatch(DV_DbMntnnceTab3Dlg::kRestore); });
+    shelltest::Settle();
+    EXPECT_EQ(offered(), everyTrip);
+    EXPECT_EQ(shown(), everyTrip);
+    ASSERT_TRUE(pick(list.GetHeaderRow() + 4));
+    EXPECT_EQ(header.GetTripNumber(), "T202");
+    EXPECT_EQ(shelltest::NamedText(header, "Driver"), "Pat O'Neil") << "the restored trip, not a new one";
 }
 
 DERVANE_DB_TEST_SUITE(DbMaintOpenWindowsTest);

@@ -47,7 +47,7 @@ bool DbValidator::Validate(std::vector<std::string>& problems) {
         "select c.conrelid::regclass::text, a.attname, c.confrelid::regclass::text, af.attname "
         "from pg_constraint c join pg_attribute a on a.attrelid = c.conrelid and a.attnum = c.conkey[1] "
         "join pg_attribute af on af.attrelid = c.confrelid and af.attnum = c.confkey[1] "
-        "where c.contype = 'f' and c.connamespace = current_schema()::regnamespace order by 1",
+        "where c.contype = 'f' and c.connamespace = (select oid from pg_namespace where nspname = current_schema()) order by 1",
         keys);
     if (r.IsError())
         Add(problems, "The links between the tables cannot be checked: " + r.message);

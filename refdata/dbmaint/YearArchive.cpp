@@ -69,13 +69,21 @@ bool YearArchive::Exists() const {
     return n > 0;
 }
 
-std::string YearArchive::MainPrefix() {
+namespace {
+
+// The main database's schema, by name ("main" for SQLite's main database); as the server writes it in a statement
+// with `quoted` (a name a database administrator gave in mixed case or with blanks is quoted there).
+std::string MainSchema(bool quoted) {
     if (!IsPostgres())
-        return "main.";
+        return "main";
     std::vector<std::string> schema;
-    QueryColumn("select current_schema()", schema);
-    return (schema.empty() || schema[0].empty() ? std::string("public") : schema[0]) + ".";
+    QueryColumn(quoted ? "select quote_ident(current_schema())" : "select current_schema()", schema);
+    return schema.empty() || schema[0].empty() ? std::string("public") : schema[0];
 }
+
+} // namespace
+
+std::string YearArchive::MainPrefix() { return MainSchema(true) + "."; }
 
 sql::Result YearArchive::CreateLayout(const std::string& alias, bool schema) {
     const std::string main = MainPrefix();
@@ -161,9 +169,9 @@ std::string YearArchive::Version() const {
 
 namespace {
 
-// The names of a table's columns in their order, in lower case (none when the table cannot be read).
-std::vector<std::string> ColumnsOf(const std::string& prefix, const std::string& table) {
-    const std::string schema = prefix.substr(0, prefix.size() - 1);
+// The names of a table of the schema (or attached database) by name, in their order and in lower case (none for a
+// table that is not there); nothing when they cannot be read.
+std::optional<std::vector<std::string>> ColumnsOf(const std::string& schema, const std::string& table) {
     std::vector<std::string> names;
     const sql::Result r =
         IsPostgres() ? QueryColumn("select lower(column_name) from information_schema.columns where table_schema = ? "
@@ -173,17 +181,23 @@ std::vector<std::string> ColumnsOf(const std::string& prefix, const std::string&
                                    {table, schema});
     if (r.IsError()) {
         dbmaint::Rollback();
-        names.clear();
+        return std::nullopt;
     }
     return names;
 }
 
 } // namespace
 
-bool YearArchive::TripTablesFit(const std::string& prefix) {
+std::optional<bool> YearArchive::TripTablesFit(const std::string& prefix) {
+    const std::string archive = prefix.substr(0, prefix.size() - 1);
     for (const char* table : {"Trips", "TripLegs", "TripStops"}) {
-        const std::vector<std::string> theirs = ColumnsOf(prefix, table);
-        if (theirs.empty() || theirs != ColumnsOf(MainPrefix(), table))
+        const auto theirs = ColumnsOf(archive, table);
+        if (!theirs)
+            return std::nullopt;
+        const auto ours = ColumnsOf(MainSchema(false), table);
+        if (!ours)
+            return std::nullopt;
+        if (theirs->empty() || *theirs != *ours)
             return false;
     }
     return true;

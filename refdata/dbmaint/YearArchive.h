@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <string>
 
@@ -53,7 +54,8 @@ public:
     // Detaches (local) and deletes the working files and a packed copy not put in place; always safe to call.
     void Close();
 
-    // The main database's tables under a prefix ("main." or the current schema's name and a dot).
+    // The main database's tables under a prefix ("main." or the current schema's name, quoted where the server
+    // needs it, and a dot).
     static std::string MainPrefix();
     // Creates the archive layout under the prefix's database or schema (the main database's own table
     // statements; foreign keys cascade as in the main database) with the main database's SystemVersion.
@@ -62,8 +64,9 @@ public:
     // "create table arch.Trips (").
     static std::string UnderAlias(const std::string& statement, const std::string& name, const std::string& alias);
     // Whether the trip tables under the prefix have the main database's columns, by name and in the same order
-    // (the copies take the columns by position).
-    static bool TripTablesFit(const std::string& prefix);
+    // (the copies take the columns by position); nothing when their columns cannot be read, which tells nothing of
+    // their layout.
+    static std::optional<bool> TripTablesFit(const std::string& prefix);
     // Whether the archive (already open) holds the marker of an operation.
     bool HasMarker(const std::string& operationId) const;
 
