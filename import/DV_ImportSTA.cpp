@@ -259,7 +259,8 @@ std::string DV_ImportSTA::PositionPlace(const std::string& line, int field, cons
     std::string longitude = line.substr(static_cast<size_t>(start), static_cast<size_t>(end - start + 1));
     const auto first = longitude.find_first_not_of(' ');
     longitude = first == std::string::npos ? std::string() : TrimRight(longitude.substr(first));
-    return text + "," + longitude;
+    // Taken from the line itself, past the field reader: its bytes read as every field's do.
+    return text + "," + ImportText(longitude);
 }
 
 std::string DV_ImportSTA::PlaceText(const std::string& text) const {

@@ -335,6 +335,32 @@ TEST_P(StateMileageTest, CommaSeparatedFilesTellHeadersByTheirValues) {
     EXPECT_EQ(Legs(numbers[1]).size(), 2u);
 }
 
+// The longitude of a place written as a position is read from the line past the field reader; its bytes are read
+// as every field's are (a degree sign of Windows-1252 is UTF-8's), not stored as they stand, which PostgreSQL
+// refused with a database error and SQLite kept as a text that is no UTF-8.
+TEST_P(StateMileageTest, APositionsLongitudeIsReadAsTheOtherFieldsAre) {
+    const fs::path file = WriteFile("pings.sta", {
+        "U1      , 41.59340N,87.34640W IN, 41.66390N,83.55520\xB0W OH, 04/01/2026 06:00:00, 04/01/2026 11:30:00",
+        "IN,0.000000,120.250000,L",
+    });
+    ImportFormat format("Reduced GPS", 2);
+    format.CommaSeparated = true;
+    format.CityStateComma = false;
+    ScriptedProgress progress;
+    boxes.Clear();
+    DV_ImportSTA importer(progress, file.string(), false, nullptr, format);
+    importer.Run();
+    ASSERT_TRUE(gDatabase.CommitWork());
+    for (const auto& box : boxes.Shown()) ADD_FAILURE() << box.title << ": " << box.text;
+    EXPECT_EQ(importer.GoodCount(), 2) << Read(Database().Folder() / "pings.log");
+    DB_Query trips("Trips", "Destination", "Number <> 'TAKEN'");
+    ASSERT_TRUE(trips.RunSelect());
+    ASSERT_TRUE(trips.FetchNext());
+    std::string destination;
+    trips.GetString(0, destination);
+    EXPECT_EQ(destination, "41.66390N,83.55520\xC2\xB0W OH");
+}
+
 // A reduced GPS file (its trips without numbers) imported again, by mistake or after the program was stopped once
 // the import was saved, adds no trip twice: a trip of the unit that starts and ends at the same moments is refused
 // with its legs; a trip of the unit at other moments, or of another unit at the same ones, is new.

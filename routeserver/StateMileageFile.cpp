@@ -232,9 +232,10 @@ enum class Read { Done, NotPlain, Long };
         return Read::NotPlain;
     if (whole + fraction > 15 || fraction > 6)
         return Read::Long;
-    const auto m = static_cast<std::int64_t>(digits) * kScale[fraction];
-    if (m > limit * 1000000)
+    // Compared before it is scaled: fifteen digits times a million would not fit the product.
+    if (digits > static_cast<std::uint64_t>(limit * 1000000 / kScale[fraction]))
         return Read::NotPlain;
+    const auto m = static_cast<std::int64_t>(digits) * kScale[fraction];
     out = static_cast<std::int32_t>(negative ? -m : m);
     while (p < end && *p == ' ')
         ++p;

@@ -217,6 +217,11 @@ TEST(StateMileageFile, PlainDecimalPositionsAreReadAsTheGeocoderReadsThem) {
         {"000000041.87810000,-0000087.629800", true, 41878100, -87629800},
         {"41.878100000000000000001,-87.62980000000000000009", true, 41878100, -87629800},
         {"12345678.9,1.0", false, 0, 0},
+        // Thirteen to fifteen digits before the point: far off the globe, however a million times them is kept.
+        {"9999999999999.,1.0", false, 0, 0},
+        {"1.0,-999999999999999.", false, 0, 0},
+        {"0000000000090.,180.", true, 90000000, 180000000},
+        {"90.000001,0.0", false, 0, 0},
         // A text longer than the reader's own room, blanks in it.
         {"41.8781                                                            ,   -87.6298    ", true, 41878100,
          -87629800},
