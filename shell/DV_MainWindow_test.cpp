@@ -527,7 +527,9 @@ TEST_F(DV_MainWindowTest, EquipmentAndFleetHintsReadAsWorded)
             }
         }
         ASSERT_NE(item, nullptr);
-        // Enabled or grayed (no unit yet), the pointer on the entry shows its hint.
+        // Enabled or grayed (no unit yet), the pointer on the entry shows its hint (not the one the button left).
+        window.StatusBar()->clearMessage();
+        ASSERT_EQ(StatusText(window), "");
         const QPointF at = menu->actionGeometry(item).center();
         QMouseEvent move(QEvent::MouseMove, at, menu->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(menu, &move);

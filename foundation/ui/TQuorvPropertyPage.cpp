@@ -35,8 +35,9 @@ void TQuorvPropertyPage::PrevPage() {
 }
 
 void TQuorvPropertyPage::keyPressEvent(QKeyEvent* event) {
-    // Enter on a page's control presses the sheet's default button, as in the sheet's own controls: the page, a
-    // dialog of its own, would otherwise take the key and do nothing with it.
+    // Enter on a page's control goes on to the sheet, as from the sheet's own controls: the sheet presses the
+    // page's push button that has the focus, else its default button. The page, a dialog of its own, would
+    // otherwise take the key and do nothing with it.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->ignore();
         return;

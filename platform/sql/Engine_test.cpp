@@ -118,8 +118,6 @@ TEST_F(SqliteEngine, UpdatesThatTouchNoRowReportNotFound) {
     EXPECT_TRUE(defaults.empty()) << "a list of tables has no catalogue rows";
 }
 
-// The same text prepared again reuses the engine's statement: it must come back as a fresh one, and never be
-// handed to two users at once, nor outlive a schema change (this connection's own or another's).
 // A full disk makes the engine undo the whole transaction, not the one statement: what the caller writes after it
 // must not start a transaction of its own that a commit would store without the work before the failure.
 TEST_F(SqliteEngine, AfterTheEngineUndidTheTransactionNothingIsStoredUntilItIsEnded) {
@@ -138,8 +136,10 @@ TEST_F(SqliteEngine, AfterTheEngineUndidTheTransactionNothingIsStoredUntilItIsEn
     for (int i = 0; i < 10 && !full.IsError(); ++i) full = Run(*c, "insert into B values (randomblob(3000))");
     ASSERT_EQ(full.code, code::kDiskFull) << full.message;
 
-    // The small row would fit again; it fails, and so do reads and the commit, until the transaction is ended.
+    // The small row would fit again; it fails, and so do scripts, reads and the commit, until the transaction is
+    // ended.
     EXPECT_EQ(Run(*c, "insert into T (K) values ('c')").code, code::kDiskFull);
+    EXPECT_EQ(c->ExecuteScript("insert into T (K) values ('c')").code, code::kDiskFull);
     std::unique_ptr<Statement> read;
     ASSERT_FALSE(c->Prepare("select count(*) from T", read).IsError());
     ASSERT_FALSE(read->Open(false).IsError());
@@ -163,12 +163,22 @@ TEST_F(SqliteEngine, AfterTheEngineUndidTheTransactionNothingIsStoredUntilItIsEn
     ASSERT_FALSE(c->Rollback().IsError());
     ASSERT_EQ(Run(*c, "insert into T (K) values ('f')").code, 0);
     ASSERT_FALSE(c->Commit().IsError());
+
+    // A script that fills the disk ends the transaction the same way: the statement after it is refused.
+    ASSERT_EQ(Run(*c, "insert into T (K) values ('g')").code, 0);
+    full = {};
+    for (int i = 0; i < 10 && !full.IsError(); ++i) full = c->ExecuteScript("insert into B values (randomblob(3000))");
+    ASSERT_EQ(full.code, code::kDiskFull) << full.message;
+    EXPECT_EQ(Run(*c, "insert into T (K) values ('h')").code, code::kDiskFull);
+    EXPECT_EQ(c->Commit().code, code::kDiskFull);
     ASSERT_FALSE(other->Prepare("select group_concat(K, '') from (select K from T order by K)", read).IsError());
     ASSERT_FALSE(read->Open(false).IsError());
     ASSERT_EQ(read->Fetch().code, 0);
     EXPECT_EQ(read->GetText(0), "df");
 }
 
+// The same text prepared again reuses the engine's statement: it must come back as a fresh one, and never be
+// handed to two users at once, nor outlive a schema change (this connection's own or another's).
 TEST_F(SqliteEngine, AStatementPreparedAgainBehavesAsANewOne) {
     auto c = Open();
     ASSERT_EQ(Run(*c, "insert into T (K, N) values ('a', 1)").code, 0);
