@@ -6,12 +6,29 @@
 #include "shell/DV_Application.h"
 #include "shell/DV_MainMenu.h"
 #include "shell/DV_MainWindow.h"
+#include "shell/DV_TextViewer.h"
 #include "shell/MainWinMDIChild.h"
 #include "shell/MainWinMDIClient.h"
 
+#include <filesystem>
+
+namespace {
+
+// Before the report selection sheet: "readme.txt" of the program's working folder, when there is one, in the text
+// viewer, waited for.
+void ShowReportsReadme(DV_Application& app, QWidget& owner) {
+    std::error_code ec;
+    const std::filesystem::path file = std::filesystem::current_path(ec) / "readme.txt";
+    if (ec || !std::filesystem::is_regular_file(file, ec)) return;
+    DV_TextViewer(app.Settings().editorCommand, DV_TextViewer::ReadOnlyWindow(&owner)).ShowAndWait(file.string());
+}
+
+} // namespace
+
 DV_CommandModule ReportCommandModule() {
     return [](DV_Application& app, DV_MainWindow& window, MainWinMDIClient&) -> std::shared_ptr<void> {
-        window.Commands().Add(cm::kReports, [&window] {
+        window.Commands().Add(cm::kReports, [&app, &window] {
+            ShowReportsReadme(app, window);
             DV_ReportDialog dialog(&window, DV_ReportDialog::kResourceId, DV_ReportDialog::kResourceId);
             dialog.Execute();
         }, [&app](platform::CommandState& s) { s.enabled = app.CommandsEnabled(); });

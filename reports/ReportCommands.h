@@ -1,5 +1,6 @@
-// The main window's report commands: "&Reports..." (menu and tool bar) opens the report selection sheet modally
-// over the main window; the report font, which every report is built in, can be changed for all reports at once.
+// The main window's report commands: "&Reports..." (menu and tool bar) shows "readme.txt" of the working folder
+// when there is one and waits until it is closed, then opens the report selection sheet modally over the main
+// window; the report font, which every report is built in, can be changed for all reports at once.
 #pragma once
 
 #include "shell/DV_CommandModule.h"

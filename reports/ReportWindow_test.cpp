@@ -3,6 +3,10 @@
 // windows of their own; stored options per report; Close Month; the report font.
 #include "reports/ReportWindowFixture.h"
 
+#include <QPlainTextEdit>
+
+#include <filesystem>
+
 using namespace reports::test;
 
 namespace {
@@ -95,6 +99,46 @@ TEST_P(ReportWindowTest, TheToolBarButtonOpensTheSheetAndCancelStoresNothing) {
     EXPECT_TRUE(opened);
     EXPECT_EQ(Option("TXD", "TaxQuarter"), "1");
     EXPECT_EQ(Option("TXD", "RestrictByFleets"), "N");
+}
+
+// Reports... first shows "readme.txt" of the working folder, when there is one, and opens the selection sheet only
+// after it has been closed; without one the sheet opens at once.
+TEST_P(ReportWindowTest, ReportsShowsTheWorkingFoldersReadmeBeforeTheSheet) {
+    const std::filesystem::path before = std::filesystem::current_path();
+    const std::filesystem::path folder = Database().Folder() / "working";
+    std::filesystem::create_directories(folder);
+    std::filesystem::current_path(folder);
+    struct Back {
+        std::filesystem::path to;
+        ~Back() { std::filesystem::current_path(to); }
+    } back{before};
+
+    for (const bool readme : {true, false}) {
+        SCOPED_TRACE(readme ? "with readme.txt" : "without readme.txt");
+        if (readme) std::ofstream(folder / "readme.txt") << "Reports need the quarter's rates.\n";
+        else std::filesystem::remove(folder / "readme.txt");
+        platform::ScriptedModals modals;
+        std::vector<std::string> seen;
+        auto step = [&](QDialog& d) {
+            if (auto* sheet = dynamic_cast<DV_ReportDialog*>(&d)) {
+                seen.push_back("sheet");
+                sheet->Dispatch(platform::IDCANCEL);
+                return;
+            }
+            auto texts = d.findChildren<QPlainTextEdit*>();
+            seen.push_back(d.windowTitle().toStdString() + ": " +
+                           (texts.size() == 1 ? texts.front()->toPlainText().toStdString() : std::string("?")));
+            d.reject();
+        };
+        modals.OnDialog(step);
+        modals.OnDialog(step);
+        ASSERT_TRUE(ChooseReports());
+        if (readme) {
+            EXPECT_EQ(seen, (std::vector<std::string>{"readme.txt: Reports need the quarter's rates.\n", "sheet"}));
+        } else {
+            EXPECT_EQ(seen, (std::vector<std::string>{"sheet"}));
+        }
+    }
 }
 
 TEST_P(ReportWindowTest, OptionsAreStoredPerReportAndShownAgain) {
