@@ -133,8 +133,11 @@ TEST_P(QuarterKillTest, AStageKilledAtARandomMomentValidatesAndGivesTheSameRetur
     std::mt19937 random(GetParam() == Engine::SQLite ? 44 : 4444);
     int killed = 0;
     for (Stage stage : kStages) {
-        for (int n = 0; n < kills.at(stage); ++n) {
-            SCOPED_TRACE(std::string("stage ") + StageName(stage) + ", kill " + std::to_string(n + 1));
+        // A run that ended before its kill is tried once more within a shorter time, so that a machine whose load
+        // changed since the reference run still stops most stages in their middle.
+        const int wanted = kills.at(stage);
+        for (int n = 0, tries = 0; n < wanted && tries <= wanted; ++tries) {
+            SCOPED_TRACE(std::string("stage ") + StageName(stage) + ", run " + std::to_string(tries + 1));
             fs::remove(run.folder / "started");
             const pid_t child = StartStage(run.folder, stage);
             ASSERT_GT(child, 0);
@@ -154,6 +157,7 @@ TEST_P(QuarterKillTest, AStageKilledAtARandomMomentValidatesAndGivesTheSameRetur
             waitpid(child, &status, 0);
             if (WIFSIGNALED(status)) {
                 ++killed;
+                ++n;
             } else {
                 // The stage ran faster than in the reference run (the machine's load changed): the next kills of
                 // this stage come within a shorter time, so that most still stop it in its middle.
