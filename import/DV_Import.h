@@ -94,6 +94,7 @@ protected:
     void WriteHistoryGallons(double amount);
     void WriteHistoryMiles(double amount);
     void WriteHistoryNotSaved();
+    void WriteHistoryNotStored();
 
     const ImportFormat& format_;
     bool runAllowed_;

@@ -122,6 +122,11 @@ int DV_Import<R, S>::Import() {
     switch (dialog_.WaitForDecision()) {
     case 0: result = 1; break;
     case 1: result = 2; break;
+    case -2:
+        // The user chose to save and the database refused: the history says so, not that the user declined.
+        result = 0;
+        if (history_.is_open()) WriteHistoryNotStored();
+        break;
     default:
         result = 0;
         if (history_.is_open()) WriteHistoryNotSaved();
@@ -333,4 +338,9 @@ void DV_Import<R, S>::WriteHistoryMiles(double amount) {
 template <class R, class S>
 void DV_Import<R, S>::WriteHistoryNotSaved() {
     WriteHistoryLine("You chose NOT to save the results to the database. ");
+}
+
+template <class R, class S>
+void DV_Import<R, S>::WriteHistoryNotStored() {
+    WriteHistoryLine("The imported data could not be saved to the database. ");
 }

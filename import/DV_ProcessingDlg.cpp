@@ -213,7 +213,7 @@ int DV_ProcessingDlg::WaitForDecision() {
     if (!CommitImported()) {
         // Nothing is reported saved that is not: the import is rolled back at the end.
         cancel_ = true;
-        return -1;
+        return -2;
     }
     if (!run_) {
         cancel_ = false;

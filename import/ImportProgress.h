@@ -11,7 +11,7 @@ public:
     // The total counts fuel (true) rather than distance.
     virtual void ShowFuelLabel(bool fuel) = 0;
     // Asks the user: -1 don't save, 0 saved, 1 saved and run the trips. Saving commits first; a commit that fails
-    // is reported and answers -1.
+    // is reported and answers -2 (nothing was saved).
     virtual int WaitForDecision() = 0;
     // Restarts the gauge over a new maximum.
     virtual void SetGauge(long step, long maximum) = 0;

@@ -1,7 +1,7 @@
 // An import from the main window whose database goes away in the middle of the file, on both engines: the local
 // file's disk fills (the engine then undoes the whole transaction), or the server cuts the connection. "Save Data"
-// then says the data could not be saved and stores none of the file, not the lines read after the failure either;
-// once the database is back the same file is imported in full.
+// then says the data could not be saved and stores none of the file, not the lines read after the failure either,
+// and the import history says the same; once the database is back the same file is imported in full.
 #include "import/ImportWindowFixture.h"
 
 #include "foundation/util/TextFormat.h"
@@ -60,6 +60,14 @@ TEST_P(ImportStorageLostTest, SaveDataAfterTheDatabaseWentAwayStoresNothingAndSa
     EXPECT_TRUE(said("The imported data could not be saved to the database."));
     EXPECT_EQ(Count("Trips"), 0) << "no trip of the file, not even those read after the failure";
     EXPECT_EQ(Count("TripStops"), 0);
+    // The history says the data could not be saved, not that the clerk chose not to save it.
+    const std::string history = ReadFile(HistoryFile());
+    const auto at = history.rfind(file.string() + " was imported on ");
+    ASSERT_NE(at, std::string::npos) << history;
+    const std::string last = "The imported data could not be saved to the database. \n";
+    ASSERT_GE(history.size(), at + last.size()) << history;
+    EXPECT_EQ(history.substr(history.size() - last.size()), last) << history.substr(at);
+    EXPECT_EQ(history.find("You chose NOT to save", at), std::string::npos) << history.substr(at);
     boxes.Clear(); // the failure's own database error, which the fixture counts against an import
 
     // The database is back: the same file goes in whole.

@@ -110,6 +110,20 @@ bool RewriteInPlace(const std::string& path, const std::string& text)
     return ::close(fd) == 0 && written;
 }
 
+// Flushes the folder that holds `path` to disk. A file system that has nothing to flush for a folder (EINVAL)
+// counts as flushed.
+bool FlushFolderOf(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool flushed = ::fsync(fd) == 0 || errno == EINVAL;
+    return ::close(fd) == 0 && flushed;
+}
+
 } // namespace
 
 DV_IniFile DV_IniFile::Load(const std::string& path)
@@ -289,5 +303,7 @@ bool DV_IniFile::Save() const
         std::remove(temp.c_str());
         return false;
     }
-    return true;
+    // The new file replaces the old one for good only once the folder's entry is on disk too: until then a power
+    // cut can bring the old file back.
+    return FlushFolderOf(target);
 }

@@ -33,7 +33,8 @@ public:
     void Set(std::string_view section, std::string_view key, std::string_view value);
 
     // Writes the lines back to Path(). Answers false, leaving the file as it was, when the file is read-only,
-    // could not be read when it was loaded, or cannot be written completely.
+    // could not be read when it was loaded, or cannot be written completely; false as well when the new file is
+    // in place but its folder cannot be flushed to disk, so that a power cut could still bring the old one back.
     bool Save() const;
 
     // The file's text as Save would write it.

@@ -201,6 +201,47 @@ TEST(DV_IniFile, AWritableFileInAFolderClosedToNewFilesIsStillSaved)
     EXPECT_EQ(std::distance(begin(files), end(files)), 1); // no temporary file left beside it
 }
 
+// The new file replaces the old one through its folder, which is flushed to disk after the rename. A folder that
+// takes new files but cannot be opened to flush (write and search permission, no read) makes the save fail: it is
+// not told saved for good. Run as an ordinary user, as above.
+TEST(DV_IniFile, ASaveWhoseFolderCannotBeFlushedIsAFailedSave)
+{
+    shelltest::TempFolder folder;
+    const auto path = folder.Write("program/dervapp.ini", kSample);
+    const std::string programFolder = folder.File("program");
+    ::chmod(folder.File("").c_str(), 0755);
+    ::chmod(path.c_str(), 0644);
+    const uid_t user = ::geteuid() == 0 ? 65534 : ::geteuid();
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(programFolder.c_str(), user, user), 0);
+        ASSERT_EQ(::chown(path.c_str(), user, user), 0);
+    }
+    ::chmod(programFolder.c_str(), 0300);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(user) != 0 || ::setuid(user) != 0)) {
+            ::_exit(3);
+        }
+        if (::access(path.c_str(), R_OK | W_OK) != 0 || ::access(programFolder.c_str(), R_OK) == 0) {
+            ::_exit(4); // out of this user's reach, or the folder can be read after all
+        }
+        auto ini = DV_IniFile::Load(path);
+        ini.Set("States", "checkStates", "N");
+        ::_exit(ini.Save() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::chmod(programFolder.c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 4) {
+        GTEST_SKIP() << "an ordinary user cannot reach " << path;
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save was told done; 3: the child could not become an ordinary user";
+    const std::filesystem::directory_iterator files(programFolder);
+    EXPECT_EQ(std::distance(begin(files), end(files)), 1); // no temporary file left beside it
+}
+
 TEST(DV_IniFile, SaveThroughLinkRewritesTheLinkedFile)
 {
     shelltest::TempFolder folder;

@@ -154,15 +154,19 @@ MaintOutcome ArchiveManager::Convert() {
         // A converted quarter's row carries its sums as they are, not rounded.
         ArchivesRow row{archive.FileName(), yq.year, yq.quarter, inOld, "A", "Y", 0, version, "",
                         NewOperationId('C')};
-        bool mismatch = false;
+        CopyFailure failure = CopyFailure::None;
         std::string log;
+        // A comparison or a merge that failed is told in the log.
+        const auto refused = [&failure] {
+            return failure == CopyFailure::Comparison || failure == CopyFailure::Merge;
+        };
         if (server) {
             if (Step("convert.copy") ||
-                mover.Copy(oldPrefix, archive.Prefix(), inOld, log, outcome.renumbered, mismatch).IsError() ||
+                mover.Copy(oldPrefix, archive.Prefix(), inOld, log, outcome.renumbered, failure).IsError() ||
                 RetireLiveRows(yq.year, yq.quarter).IsError() || InsertArchivesRow(row).IsError() ||
                 Commit().IsError()) {
                 Rollback();
-                outcome.error = mismatch ? 467 : 244;
+                outcome.error = refused() ? 467 : 244;
             }
         } else {
             row.active = "N";
@@ -172,13 +176,13 @@ MaintOutcome ArchiveManager::Convert() {
                 Rollback();
                 outcome.error = 651;
             } else if (Step("convert.copy") ||
-                       mover.Copy(oldPrefix, archive.Prefix(), inOld, log, outcome.renumbered, mismatch).IsError() ||
+                       mover.Copy(oldPrefix, archive.Prefix(), inOld, log, outcome.renumbered, failure).IsError() ||
                        Exec("insert into " + archive.Prefix() + "ArchiveMoves (OperationID, Year, Quarter) values (?, ?, ?)",
                             {row.operationId, std::int64_t{yq.year}, std::int64_t{yq.quarter}})
                            .IsError() ||
                        Commit().IsError()) {
                 Rollback();
-                outcome.error = mismatch ? 467 : 244;
+                outcome.error = refused() ? 467 : 244;
             } else if (Step("convert.pack") || (outcome.error = archive.Save(row.operationId, bytes, [this](std::string_view s) { return Step(s); }))) {
                 outcome.error = outcome.error ? outcome.error : 466;
             } else if (Step("convert.finish") || RetireLiveRows(yq.year, yq.quarter, row.operationId).IsError() ||
@@ -191,7 +195,7 @@ MaintOutcome ArchiveManager::Convert() {
             }
         }
         outcome.log = log;  // one log per quarter; the last one's remains
-        outcome.showLog = outcome.showLog || mismatch;
+        outcome.showLog = outcome.showLog || refused();
         if (outcome.error)
             break;
         ++converted;

@@ -254,18 +254,21 @@ MaintOutcome ArchiveManager::Archive(int year, int quarter) {
         return outcome;
     }
     ArchivesRow row{archive.FileName(), year, quarter, Rounded(inMain, 1), "A", "Y", 0, version, "", ""};
-    bool mismatch = false;
+    CopyFailure failure = CopyFailure::None;
     auto copyFailed = [&](int error) {
         Rollback();
-        outcome.error = mismatch ? 467 : error;
-        outcome.showLog = mismatch;
+        // What arrived not being what left, or a merge the archive refused, is told in the log; a load that
+        // failed is the error alone.
+        const bool refused = failure == CopyFailure::Comparison || failure == CopyFailure::Merge;
+        outcome.error = refused ? 467 : error;
+        outcome.showLog = refused;
         return outcome;
     };
 
     if (IsPostgres()) {
         // One transaction: the archive's new rows, the main database's deletion and the Archives rows.
         if (Step("archive.copy") ||
-            mover.Copy(main, archive.Prefix(), inMain, outcome.log, outcome.renumbered, mismatch).IsError())
+            mover.Copy(main, archive.Prefix(), inMain, outcome.log, outcome.renumbered, failure).IsError())
             return copyFailed(244);
         if (Step("archive.finish") || mover.DeleteQuarter(main).IsError() ||
             RetireLiveRows(year, quarter).IsError() || InsertArchivesRow(row).IsError() || Commit().IsError())
@@ -280,7 +283,7 @@ MaintOutcome ArchiveManager::Archive(int year, int quarter) {
             return copyFailed(651);
         const bool copied =
             !Step("archive.copy") &&
-            !mover.Copy(main, archive.Prefix(), inMain, outcome.log, outcome.renumbered, mismatch).IsError() &&
+            !mover.Copy(main, archive.Prefix(), inMain, outcome.log, outcome.renumbered, failure).IsError() &&
             !Exec("insert into " + archive.Prefix() + "ArchiveMoves (OperationID, Year, Quarter) values (?, ?, ?)",
                   {row.operationId, std::int64_t{year}, std::int64_t{quarter}})
                  .IsError() &&
@@ -443,13 +446,13 @@ MaintOutcome ArchiveManager::Restore(int year, int quarter) {
     if ((outcome.error = CheckUnitsAndFleets(archive.Prefix(), low, high, outcome)))
         return outcome;
 
-    bool mismatch = false;
+    CopyFailure failure = CopyFailure::None;
     std::string copyLog;
     QuarterTotals arrived;
     ArchivesRow row{archive.FileName(), year, quarter, Rounded(inArchive, 0), "R", "N", 0, version, "", ""};
     const bool copied =
         !Step("restore.copy") &&
-        !mover.Copy(archive.Prefix(), main, inArchive, copyLog, outcome.renumbered, mismatch, &arrived).IsError();
+        !mover.Copy(archive.Prefix(), main, inArchive, copyLog, outcome.renumbered, failure, &arrived).IsError();
     // What the archive holds against what reached the main database, in whole gallons and miles.
     const std::string logBefore = outcome.log;
     WriteRestoreSummary(outcome.log, Rounded(inArchive, 0), Rounded(arrived, 0));
@@ -458,7 +461,13 @@ MaintOutcome ArchiveManager::Restore(int year, int quarter) {
     if (!copied) {
         Rollback();
         outcome.showLog = true;
-        if (mismatch) {
+        if (failure == CopyFailure::Load) {
+            // The quarter never reached the staging tables: nothing to sum up, and no merge ran.
+            outcome.log = logBefore;
+            outcome.error = 244;
+            return outcome;
+        }
+        if (failure == CopyFailure::Comparison) {
             // The comparison failed before anything was merged: the summary again, and no merge lines.
             outcome.log = logBefore;
             WriteRestoreSummary(outcome.log, Rounded(inArchive, 0), Rounded(arrived, 0));

@@ -429,9 +429,10 @@ TEST_P(ArchiveManagerTest, RefusedMovesChangeNothing) {
         YearArchive archive(folder_, 2024);
         ASSERT_EQ(archive.Open(true), 0);
         std::string log;
-        bool renumbered = false, mismatch = false;
-        EXPECT_TRUE(mover.Copy(YearArchive::MainPrefix(), archive.Prefix(), wrong, log, renumbered, mismatch).IsError());
-        EXPECT_TRUE(mismatch);
+        bool renumbered = false;
+        CopyFailure failure = CopyFailure::None;
+        EXPECT_TRUE(mover.Copy(YearArchive::MainPrefix(), archive.Prefix(), wrong, log, renumbered, failure).IsError());
+        EXPECT_EQ(failure, CopyFailure::Comparison);
         EXPECT_NE(log.find("Trips to copy 2, copied 3"), std::string::npos) << log;
         dbmaint::Rollback();
         double archived = -1;

@@ -162,6 +162,101 @@ TEST_P(ArchiveRefusalTest, RestoreLogNamesTheRefusedStopsOrLegs) {
     }
 }
 
+// An archive into a year's archive that refuses the quarter's rows. A merge the archive refuses (its trips, stops
+// or legs, whether the trips went straight in or through the staging tables because the archive holds one of their
+// numbers) is 467 with the log shown, the refused stops or legs named at its end; staging tables that refuse the
+// quarter stop it before any merge, with 244 and no log. Nothing moves either way, and without the refusal the
+// same quarter is archived.
+TEST_P(ArchiveRefusalTest, AnArchiveThatRefusesTheQuarterTellsALoadFromAMergeAndMovesNothing) {
+    ArchiveManager manager(folder_);
+    ASSERT_EQ(manager.Archive(2024, 3).error, 0);  // the year's archive exists already
+    if (IsPostgres()) {
+        Exec("create or replace function refuse_rows() returns trigger language plpgsql as "
+             "$$ begin raise exception 'refused'; end $$");
+        ASSERT_TRUE(gDatabase.CommitWork());
+    }
+    const std::vector<std::string> before = TripRows();
+    struct Case {
+        const char* table;
+        bool clash;  // the archive holds a trip numbered as one of the quarter's
+        int error;
+        const char* named;  // the log's last line naming the refused table, if any
+    };
+    const Case cases[] = {{"Trips", false, 467, ""},
+                          {"TripStops", false, 467, "\nfale insert stops"},
+                          {"TripLegs", false, 467, "\nfale insert legs"},
+                          {"TripStops", true, 467, "\nfale insert stops"},
+                          {"TripLegs", true, 467, "\nfale insert legs"},
+                          {"TripLegs1", true, 244, ""},
+                          {"TripStops1", true, 244, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + (c.clash ? " staged" : " straight"));
+        const std::string table = c.table;
+        std::vector<std::string> make, undo;
+        if (c.clash) {
+            make.push_back("insert into %sTrips (Number, UnitID, EndDate) "
+                           "values ('T201', 'U1', '2024-08-20 10:00:00')");
+            undo.push_back("delete from %sTrips where Number = 'T201'");
+        }
+        if (IsPostgres()) {
+            make.push_back("create trigger refuse_rows before insert on %s" + table +
+                           " for each row execute procedure refuse_rows()");
+            undo.push_back("drop trigger refuse_rows on %s" + table);
+        } else {
+            make.push_back("create trigger %srefuse_rows before insert on " + table +
+                           " begin select raise(abort, 'refused'); end");
+            undo.push_back("drop trigger %srefuse_rows");
+        }
+        ChangeArchive(2024, make);
+        MaintOutcome failed = manager.Archive(2024, 4);
+        EXPECT_EQ(failed.error, c.error);
+        EXPECT_EQ(failed.showLog, c.error == 467);
+        const std::string end = c.named;
+        const size_t named = failed.log.find("\nfale insert");
+        if (end.empty()) {
+            EXPECT_EQ(named, std::string::npos) << failed.log;
+        } else {
+            ASSERT_GE(failed.log.size(), end.size()) << failed.log;
+            EXPECT_EQ(failed.log.substr(failed.log.size() - end.size()), end) << failed.log;
+            EXPECT_EQ(named, failed.log.size() - end.size()) << "one table named";
+        }
+        EXPECT_EQ(TripRows(), before);
+        EXPECT_EQ(LiveRows(2024, 4), 0);
+        EXPECT_EQ(Count("select count(*) from Archives"), 1);
+        EXPECT_EQ(ArchivedTrips(folder_, 2024, 4), 0);
+        EXPECT_EQ(ArchivedTrips(folder_, 2024, 3), c.clash ? 2 : 1);
+        ChangeArchive(2024, undo);
+    }
+    ASSERT_EQ(manager.Archive(2024, 4).error, 0);
+    EXPECT_EQ(ArchivedTrips(folder_, 2024, 4), 3);
+}
+
+// A restore whose staging tables refuse the quarter (a trip number the main database holds sends the trips through
+// them) stops before the comparison and the merge: 244, the log without a summary or "Restore failed", and
+// nothing restored.
+TEST_P(ArchiveRefusalTest, ARestoreWhoseStagingTablesRefuseTheQuarterIsAFailedLoad) {
+    ArchiveManager manager(folder_);
+    ASSERT_EQ(manager.Archive(2024, 4).error, 0);
+    Exec("insert into Trips (Number, UnitID, EndDate) values ('T201', 'U1', '2025-01-05 10:00:00')");
+    if (IsPostgres()) {
+        Exec("create or replace function refuse_rows() returns trigger language plpgsql as "
+             "$$ begin raise exception 'refused'; end $$");
+        Exec("create trigger refuse_rows before insert on TripLegs1 for each row execute procedure refuse_rows()");
+    } else {
+        Exec("create trigger refuse_rows before insert on TripLegs1 begin select raise(abort, 'refused'); end");
+    }
+    ASSERT_TRUE(gDatabase.CommitWork());
+    const std::vector<std::string> before = TripRows();
+    MaintOutcome failed = manager.Restore(2024, 4);
+    EXPECT_EQ(failed.error, 244);
+    EXPECT_TRUE(failed.showLog);
+    EXPECT_EQ(failed.log, "");
+    EXPECT_EQ(TripRows(), before);
+    EXPECT_EQ(ArchivedTrips(folder_, 2024, 4), 3);
+    EXPECT_EQ(LiveRows(2024, 4), 1);
+    EXPECT_EQ(Count("select count(*) from TripLegs1"), 0);
+}
+
 // The units and fleets of the quarter are checked fleets first: a missing fleet fails the restore before any unit
 // is looked at, so the log names the fleet alone; with every fleet there, the missing units are named. Nothing is
 // restored either way.

@@ -72,30 +72,41 @@ long QuarterMover::HighestNumber(const std::vector<std::string>& numbers) {
 }
 
 sql::Result QuarterMover::Copy(const std::string& from, const std::string& to, const QuarterTotals& expected,
-                               std::string& log, bool& renumbered, bool& mismatch, QuarterTotals* arrivedOut) const {
+                               std::string& log, bool& renumbered, CopyFailure& failure,
+                               QuarterTotals* arrivedOut) const {
     renumbered = false;
-    mismatch = false;
+    failure = CopyFailure::None;
     QuarterTotals unused;
     QuarterTotals& arrived = arrivedOut ? *arrivedOut : unused;
     arrived = {};
+    // `r` when it succeeded; otherwise `r`, with `step` remembered as the one that failed.
+    const auto failedAt = [&failure](CopyFailure step, sql::Result r) {
+        if (r.IsError())
+            failure = step;
+        return r;
+    };
     if (expected.trips == 0) {
-        // Nothing to copy is no copy: the quarter's trips are not where they were looked for.
+        // Nothing to copy is no copy: the quarter's trips are not where they were looked for, and the merge finds
+        // nothing to merge.
         log += "No data was found in the temporary tables\nNumber of trips in Trips1 0";
+        failure = CopyFailure::Merge;
         return {sql::code::kCheckFailed, "The quarter to copy holds no trips"};
     }
     const std::string range = " where t.EndDate between ? and ?";
     double clashing = 0;
-    sql::Result r = QueryDouble("select count(*) from " + to + "Trips where Number in (select t.Number from " + from +
-                                    "Trips t" + range + ")",
-                                clashing, {low_, high_});
+    sql::Result r = failedAt(CopyFailure::Load,
+                             QueryDouble("select count(*) from " + to + "Trips where Number in (select t.Number from " +
+                                             from + "Trips t" + range + ")",
+                                         clashing, {low_, high_}));
     if (r.IsError())
         return r;
     if (clashing == 0) {
-        // No number to change: the rows go straight into the trip tables, and what arrived (the trips of those
-        // numbers) is compared with what was to be copied. The log names every trip copied.
+        // No number to change: the rows go straight into the trip tables (the merge), and what arrived (the trips
+        // of those numbers) is compared with what was to be copied. The log names every trip copied.
         std::vector<std::string> numbers;
-        r = QueryColumn("select t.Number from " + from + "Trips t" + range + " order by t.Number", numbers,
-                        {low_, high_});
+        r = failedAt(CopyFailure::Load, QueryColumn("select t.Number from " + from + "Trips t" + range +
+                                                        " order by t.Number",
+                                                    numbers, {low_, high_}));
         if (r.IsError())
             return r;
         for (const auto& number : numbers)
@@ -111,13 +122,16 @@ sql::Result QuarterMover::Copy(const std::string& from, const std::string& to, c
                                 "Trips t on t.Number = l.TripNumber" + range,
                             {low_, high_}),
                        "\nfale insert legs", log);
-        if (!r.IsError())
-            r = TotalsWhere(to + "Trips", to + "TripLegs", to + "TripStops",
-                            "t.Number in (select m.Number from " + from + "Trips m where m.EndDate between ? and ?)",
-                            {low_, high_}, arrived);
+        if (failedAt(CopyFailure::Merge, r).IsError())
+            return r;
+        r = failedAt(CopyFailure::Load,
+                     TotalsWhere(to + "Trips", to + "TripLegs", to + "TripStops",
+                                 "t.Number in (select m.Number from " + from +
+                                     "Trips m where m.EndDate between ? and ?)",
+                                 {low_, high_}, arrived));
         if (r.IsError())
             return r;
-        return Compared(expected, arrived, log, mismatch);
+        return Compared(expected, arrived, log, failure);
     }
     r = EmptyStaging(to);
     if (!r.IsError())
@@ -130,14 +144,14 @@ sql::Result QuarterMover::Copy(const std::string& from, const std::string& to, c
         r = Exec("insert into " + to + "TripStops1 select s.* from " + from + "TripStops s join " + from +
                      "Trips t on t.Number = s.TripNumber" + range,
                  {low_, high_});
-    if (r.IsError())
+    if (failedAt(CopyFailure::Load, r).IsError())
         return r;
 
     // Trips whose number the target holds get numbers above the highest of both tables, in the staged order.
     std::vector<std::string> clashes;
-    r = QueryColumn("select Number from " + to + "Trips1 where Number in (select Number from " + to +
-                        "Trips) order by Number",
-                    clashes);
+    r = failedAt(CopyFailure::Merge, QueryColumn("select Number from " + to + "Trips1 where Number in (select "
+                                                 "Number from " + to + "Trips) order by Number",
+                                                 clashes));
     if (r.IsError())
         return r;
     if (!clashes.empty()) {
@@ -145,13 +159,14 @@ sql::Result QuarterMover::Copy(const std::string& from, const std::string& to, c
         r = QueryColumn("select Number from " + to + "Trips", numbers);
         if (!r.IsError())
             r = QueryColumn("select Number from " + to + "Trips1", staged);
-        if (r.IsError())
+        if (failedAt(CopyFailure::Merge, r).IsError())
             return r;
         numbers.insert(numbers.end(), staged.begin(), staged.end());
         long highest = HighestNumber(numbers);
         for (const auto& old : clashes) {
             const std::string number = std::to_string(++highest);
-            r = Exec("update " + to + "Trips1 set Number = ? where Number = ?", {number, old});
+            r = failedAt(CopyFailure::Merge,
+                         Exec("update " + to + "Trips1 set Number = ? where Number = ?", {number, old}));
             if (r.IsError())
                 return r;
             log += FormatText("Trip name %s \tchanged to %s\n", old, number);
@@ -159,10 +174,10 @@ sql::Result QuarterMover::Copy(const std::string& from, const std::string& to, c
         renumbered = true;
     }
 
-    r = TotalsOf(to + "Trips1", to + "TripLegs1", to + "TripStops1", low_, high_, arrived);
+    r = failedAt(CopyFailure::Load, TotalsOf(to + "Trips1", to + "TripLegs1", to + "TripStops1", low_, high_, arrived));
     if (r.IsError())
         return r;
-    r = Compared(expected, arrived, log, mismatch);
+    r = Compared(expected, arrived, log, failure);
     if (r.IsError())
         return r;
     r = Exec("insert into " + to + "Trips select * from " + to + "Trips1");
@@ -173,7 +188,7 @@ sql::Result QuarterMover::Copy(const std::string& from, const std::string& to, c
         r = Logged(Exec("insert into " + to + "TripLegs select * from " + to + "TripLegs1"), "\nfale insert legs", log);
     if (!r.IsError())
         r = EmptyStaging(to);
-    return r;
+    return failedAt(CopyFailure::Merge, r);
 }
 
 sql::Result QuarterMover::Logged(sql::Result r, const char* line, std::string& log) {
@@ -183,9 +198,9 @@ sql::Result QuarterMover::Logged(sql::Result r, const char* line, std::string& l
 }
 
 sql::Result QuarterMover::Compared(const QuarterTotals& expected, const QuarterTotals& copied, std::string& log,
-                                   bool& mismatch) {
+                                   CopyFailure& failure) {
     if (!copied.Matches(expected, 1)) {
-        mismatch = true;
+        failure = CopyFailure::Comparison;
         log += FormatText("Trips to copy %ld, copied %ld\nGallons to copy %.1f, copied %.1f\n"
                           "Miles to copy %.1f, copied %.1f\n",
                           expected.trips, copied.trips, expected.gallons, copied.gallons, expected.miles,

@@ -16,6 +16,11 @@ struct QuarterTotals {
     bool Matches(const QuarterTotals& other, int decimals) const;
 };
 
+// The step of a copy that failed: loading the staging tables (or reading what to copy), the comparison of what
+// arrived with what was to be copied, or the merge into the target's trip tables (an insert or a renumbering the
+// target refuses).
+enum class CopyFailure { None, Load, Comparison, Merge };
+
 class QuarterMover {
 public:
     // `low` and `high` bound the trips' EndDate (QuarterTable::Range). Table names are written after a prefix such
@@ -28,11 +33,11 @@ public:
     // the trip tables (`log` lists each trip copied); otherwise they are staged in `to`'s staging tables, clashing
     // trips renumbered (a number above the highest numeric trip number of both; each change is written to `log`)
     // and the staging rows copied. Either way the count and totals of what arrived must equal `expected` (to one
-    // decimal), else the copy fails; a quarter without trips is refused as well. A stops or legs insert that the
-    // target refuses is named in `log`. Nothing is committed.
-    // `mismatch` tells a failed comparison from an engine error; `arrived`, when given, receives what arrived.
+    // decimal), else the copy fails; a quarter without trips is refused by the merge. A stops or
+    // legs insert that the target refuses is named in `log`. Nothing is committed.
+    // `failure` tells which step failed; `arrived`, when given, receives what arrived.
     platform::sql::Result Copy(const std::string& from, const std::string& to, const QuarterTotals& expected,
-                               std::string& log, bool& renumbered, bool& mismatch,
+                               std::string& log, bool& renumbered, CopyFailure& failure,
                                QuarterTotals* arrived = nullptr) const;
 
     // Empties the staging tables.
@@ -50,7 +55,7 @@ private:
     // `r`, with `line` added to `log` when it failed.
     static platform::sql::Result Logged(platform::sql::Result r, const char* line, std::string& log);
     static platform::sql::Result Compared(const QuarterTotals& expected, const QuarterTotals& copied,
-                                          std::string& log, bool& mismatch);
+                                          std::string& log, CopyFailure& failure);
 
     std::string low_;
     std::string high_;
