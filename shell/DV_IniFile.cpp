@@ -111,14 +111,16 @@ bool RewriteInPlace(const std::string& path, const std::string& text)
 }
 
 // Flushes the folder that holds `path` to disk. A file system that has nothing to flush for a folder (EINVAL)
-// counts as flushed.
+// counts as flushed, and so does a folder this user may not open (write and search permission without read): the
+// new file is in place, and refusing every close of the program for a folder's permission would leave no way out.
+// A flush the disk refuses is a failed save.
 bool FlushFolderOf(const std::string& path)
 {
     const auto slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        return false;
+        return errno == EACCES || errno == EPERM;
     }
     const bool flushed = ::fsync(fd) == 0 || errno == EINVAL;
     return ::close(fd) == 0 && flushed;

@@ -202,9 +202,10 @@ TEST(DV_IniFile, AWritableFileInAFolderClosedToNewFilesIsStillSaved)
 }
 
 // The new file replaces the old one through its folder, which is flushed to disk after the rename. A folder that
-// takes new files but cannot be opened to flush (write and search permission, no read) makes the save fail: it is
-// not told saved for good. Run as an ordinary user, as above.
-TEST(DV_IniFile, ASaveWhoseFolderCannotBeFlushedIsAFailedSave)
+// takes new files but that this user may not open to flush (write and search permission, no read) still saves:
+// the new file is in place, and a failed save there would refuse every close of the program. Run as an ordinary
+// user, as above.
+TEST(DV_IniFile, ASaveIntoAFolderThisUserMayNotOpenIsStillSaved)
 {
     shelltest::TempFolder folder;
     const auto path = folder.Write("program/dervapp.ini", kSample);
@@ -228,7 +229,7 @@ TEST(DV_IniFile, ASaveWhoseFolderCannotBeFlushedIsAFailedSave)
         }
         auto ini = DV_IniFile::Load(path);
         ini.Set("States", "checkStates", "N");
-        ::_exit(ini.Save() ? 1 : 0);
+        ::_exit(ini.Save() ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -237,7 +238,8 @@ TEST(DV_IniFile, ASaveWhoseFolderCannotBeFlushedIsAFailedSave)
     if (WEXITSTATUS(status) == 4) {
         GTEST_SKIP() << "an ordinary user cannot reach " << path;
     }
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save was told done; 3: the child could not become an ordinary user";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save was refused; 3: the child could not become an ordinary user";
+    EXPECT_EQ(DV_IniFile::Load(path).Get("States", "checkStates"), "N");
     const std::filesystem::directory_iterator files(programFolder);
     EXPECT_EQ(std::distance(begin(files), end(files)), 1); // no temporary file left beside it
 }
