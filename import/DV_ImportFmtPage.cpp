@@ -375,6 +375,10 @@ bool DV_ImportFmtPage::LengthLeft() {
         SetText(kLength, std::to_string(value));
         if (isVisible()) {
             if (QWidget* w = Control(kLength)) w->setFocus();
+        } else {
+            // The page was left for the Options page: the sheet comes back to it, once the switch under way is
+            // done (a page switch is not started from inside another).
+            QMetaObject::invokeMethod(this, [this] { SelectPage(-1); }, Qt::QueuedConnection);
         }
         return false;
     }

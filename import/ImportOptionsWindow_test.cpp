@@ -2,6 +2,7 @@
 // keeps is the whole unit ID, and an import whose file gives no units stores its trips under that unit.
 #include "import/ImportWindowFixture.h"
 
+#include "import/DV_ImportFmtPage.h"
 #include "import/DV_ImportMIL.h"
 #include "import/ImportKinds.h"
 
@@ -47,6 +48,49 @@ TEST_P(ImportOptionsWindowTest, ADefaultUnitOfTwentyCharactersNamesItsTripsUnitW
     EXPECT_EQ(Count("Trips", "Number = 'L1' and UnitID = 'TRACTOR-NORTH-000042' and Driver = 'Kim'"), 1);
     EXPECT_EQ(Count("TripLegs", "TripNumber = 'L1'"), 2);
     EXPECT_EQ(Count("Trips", "UnitID <> 'TRACTOR-NORTH-000042'"), 0) << "no trip of a unit that does not exist";
+}
+
+// A field length above what the field holds, left by switching to the Options page: the length is refused with its
+// message, falls back to the pending length, and the sheet comes back to the Formats page to correct it.
+TEST_P(ImportOptionsWindowTest, AFieldLengthRefusedOnLeavingForTheOptionsPageBringsBackTheFormatsPage) {
+    platform::ScriptedModals modals;
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_ImportDlg&>(d);
+        dialog.ControlAs<QComboBox>(DV_ImportDlg::kKinds)->setCurrentIndex(importkind::kCustomMileage);
+        modals.OnDialog([&](QDialog& s) {
+            auto& sheet = dynamic_cast<DV_ImportSettingDlg&>(s);
+            DV_ImportFmtPage* formats = sheet.FormatsPage();
+            ASSERT_EQ(sheet.Page(-1), formats);
+            const ImpField* field = sheet.Format()->Field(formats->CurrentField());
+            ASSERT_NE(field, nullptr);
+            const int stored = field->FieldLength;
+            auto* length = formats->ControlAs<QLineEdit>(DV_ImportFmtPage::kLength);
+            length->setText(QString::number(field->MaxLength + 1));
+            boxes.Clear();
+            sheet.SelectPage(1);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(boxes.Shown().size(), 1u);
+            EXPECT_EQ(boxes.Shown()[0].text.rfind("Invalid format.\nField Length of " + field->ColumnName, 0), 0u)
+                << boxes.Shown()[0].text;
+            EXPECT_EQ(sheet.Page(-1), formats) << "the sheet is back on the Formats page";
+            EXPECT_TRUE(formats->isVisible());
+            EXPECT_FALSE(sheet.OptionsPage()->isVisible());
+            EXPECT_EQ(length->text().toInt(), stored);
+            EXPECT_EQ(field->FieldLength, stored);
+            // A length within bounds leaves for the Options page as before.
+            length->setText(QString::number(field->MaxLength));
+            sheet.SelectPage(1);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(sheet.Page(-1), sheet.OptionsPage());
+            EXPECT_EQ(field->FieldLength, field->MaxLength);
+            EXPECT_EQ(boxes.Shown().size(), 1u);
+            sheet.Dispatch(DB_DialogCore::kClose);
+        });
+        dialog.Dispatch(DV_ImportDlg::kAdvanced);
+        dialog.Format()->Modified = false;
+        dialog.Dispatch(DB_DialogCore::kClose);
+    });
+    ASSERT_TRUE(ChooseMenu(Window(), "&Tools", "&Import Data..."));
 }
 
 DERVANE_DB_TEST_SUITE(ImportOptionsWindowTest);

@@ -62,13 +62,27 @@ bool DV_TripSheetID::ChangeTripID(const std::string& typed, bool overwrite) {
     if (RefuseTripID(newId) || RefuseTooLong("Number", newId, "trip ID", false))
         return false;
     const std::string oldId = GetTripNumber();
-    const bool replacing = TripNumberExists(newId);
-    if (newId == oldId || (replacing && !overwrite))
+    if (newId == oldId)
+        return false;
+    // Not knowing whether a trip has the new ID (the failed read told), nothing is renamed.
+    const std::optional<bool> newStored = TripNumberStored(newId);
+    if (!newStored)
+        return false;
+    const bool replacing = *newStored;
+    if (replacing && !overwrite)
         return false;
     // What the user typed is kept first, whatever becomes of the rename.
     if (!SaveTrip(true, true) && saveFailed_)
         return false;
     DBErrorScope oneBox;
+    // Not knowing whether the shown trip is stored, nothing is renamed, and no copy of it is stored under the new
+    // ID beside it; the shown trip is held again.
+    const std::optional<bool> oldStored = TripNumberStored(oldId);
+    if (!oldStored) {
+        gDatabase.RollbackWork();
+        LoadTrip(oldId, 0);
+        return false;
+    }
     std::string newWhere, oldWhere;
     DB_Query::MakeCondition(newWhere, "Number", newId);
     DB_Query::MakeCondition(oldWhere, "Number", oldId);
@@ -78,7 +92,7 @@ bool DV_TripSheetID::ChangeTripID(const std::string& typed, bool overwrite) {
         remove.BuildDelete();
         ok = remove.RunStatement();
     }
-    if (!TripNumberExists(oldId)) {
+    if (!*oldStored) {
         // A trip not stored yet takes the new ID and is inserted under it with the delete.
         record_.SetString("Number", newId);
         record_.SetWhere(newWhere);
@@ -250,8 +264,12 @@ void DV_TripSheetID::CmChangeTripID() {
     if (newId.empty() || RefuseTripID(newId) || newId == GetTripNumber() ||
         RefuseTooLong("Number", newId, "trip ID", false))
         return;
+    // Not knowing whether a trip has the new ID, nothing is asked and nothing renamed: the failed read told it.
+    const std::optional<bool> stored = TripNumberStored(newId);
+    if (!stored)
+        return;
     bool overwrite = false;
-    if (TripNumberExists(newId)) {
+    if (*stored) {
         platform::BoxRequest box;
         box.title = "WARNING";
         std::string format(resources::LoadStringText(46).value_or("Trip %s already exists!"));

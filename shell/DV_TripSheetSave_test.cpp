@@ -4,8 +4,10 @@
 #include "foundation/db/DBTrace.h"
 #include "foundation/db/DB_General.h"
 #include "foundation/db/DB_Record.h"
+#include "foundation/ui/TInputDialog.h"
 #include "platform/window/Application.h"
 #include "platform/window/CommandTable.h"
+#include "platform/window/Dialog.h"
 #include "platform/window/ModalScript.h"
 #include "shell/DV_NewTripDlg.h"
 #include "shell/DV_TripSheetBody.h"
@@ -298,6 +300,60 @@ TEST_P(TripSheetSaveTest, NewAndDuplicateTripWithAFailedReadOrWriteAtAnyStepChan
             EXPECT_EQ(CommittedTrips(), before); // T2 keeps its unit, route type and borders; T1 is untouched
             if (left == 1)
                 break; // the command ran without a failure
+        }
+        EXPECT_GT(step, 3);
+    }
+}
+
+// Change Trip ID onto a new ID and onto another trip (answered Yes), each with every read and write in turn
+// answering an error: the trip is renamed whole or not at all, never stored under both IDs, and the failure is the
+// one thing told (no rename refused by the database after a lookup that could not tell).
+TEST_P(TripSheetSaveTest, ChangeTripIDWithAFailedReadOrWriteAtAnyStepRenamesWholeOrNotAtAll) {
+    const struct {
+        const char* typed;
+        bool onAnotherTrip;
+    } cases[] = {{"T5", false}, {"T2", true}};
+    for (const auto& c : cases) {
+        int step = 0;
+        for (;; ++step) {
+            ASSERT_LT(step, 300);
+            SCOPED_TRACE(std::string(c.typed) + ", engine call " + std::to_string(step));
+            // T1 as it was: renamed back when a step before left it renamed.
+            Exec("update Trips set Number = 'T1' where Driver = 'Pat' and Number <> 'T1'");
+            Exec("delete from Trips where Number <> 'T1'");
+            if (c.onAnotherTrip)
+                Exec("insert into Trips (Number, UnitID, StartDate, EndDate, Driver) values "
+                     "('T2', 'K1', '2026-03-02 08:00:00', '2026-03-02 17:00:00', 'Kim')");
+            gDatabase.CommitWork();
+            const std::string before = CommittedTrips();
+            auto sheet = Open("T1");
+            ASSERT_EQ(sheet->header->GetTripNumber(), "T1");
+            platform::ScriptedModals modals;
+            modals.OnDialog([&](QDialog& shown) {
+                auto& input = dynamic_cast<platform::Dialog&>(shown);
+                input.ControlAs<QLineEdit>(TInputDialog::kEdit)->setText(c.typed);
+                DBFailEngineCalls(1, step); // after the proposal's own reads
+                input.Dispatch(platform::IDOK);
+            });
+            boxes.Clear();
+            ASSERT_TRUE(platform::RouteCommand(tripmenu::kChangeTripID, sheet->layout.get()));
+            const int left = DBEngineFaultsLeft();
+            DBFailEngineCalls(0);
+            long errors = 0;
+            for (const auto& box : boxes.Shown())
+                errors += box.title != "WARNING";
+            EXPECT_EQ(errors, left == 0 ? 1 : 0) << "the failure, and nothing else, is told";
+            const long renamed = Committed("Trips", std::string("Number = '") + c.typed + "' and Driver = 'Pat'");
+            EXPECT_EQ(Committed("Trips", "Number = 'T1'"), 1 - renamed) << "not under both IDs";
+            EXPECT_EQ(Committed("TripLegs", std::string("TripNumber = '") + c.typed + "'"), 2 * renamed);
+            if (!renamed)
+                EXPECT_EQ(CommittedTrips(), before);
+            sheet->layout->CanClose();
+            sheet.reset();
+            if (left == 1) {
+                EXPECT_EQ(renamed, 1);
+                break; // the command ran without a failure
+            }
         }
         EXPECT_GT(step, 3);
     }
