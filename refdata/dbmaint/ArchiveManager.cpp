@@ -462,7 +462,8 @@ MaintOutcome ArchiveManager::Restore(int year, int quarter) {
         Rollback();
         outcome.showLog = true;
         if (failure == CopyFailure::Load) {
-            // The quarter never reached the staging tables: nothing to sum up, and no merge ran.
+            // The quarter could not be staged, or what was to be copied or what arrived could not be read: nothing to
+            // sum up, and what a straight copy had put in is rolled back with the rest.
             outcome.log = logBefore;
             outcome.error = 244;
             return outcome;

@@ -490,6 +490,68 @@ TEST_P(ArchiveRefusalTest, AConversionIntoAYearArchiveOfAnotherLayoutIsRefused) 
     EXPECT_EQ(ArchivedTrips(folder_, 2024, 4), 3);
 }
 
+// A conversion into a year's archive that refuses the old archive's quarter. A merge the archive refuses is 467 with
+// the log shown, the refused legs named at its end; staging tables that refuse the quarter (the archive holds one of
+// its trip numbers) stop it before any merge, with 244 and no log. The old archive stays and the quarter is in no
+// year's archive either way; without the refusal the same conversion goes through.
+TEST_P(ArchiveRefusalTest, AConversionThatTheYearArchiveRefusesTellsALoadFromAMerge) {
+    ArchiveManager manager(folder_);
+    ASSERT_EQ(manager.Archive(2024, 3).error, 0);  // the year's archive exists already
+    MakeOldArchive([this](const std::string& sql) { Exec(sql); }, folder_);
+    if (IsPostgres()) {
+        Exec("create or replace function refuse_rows() returns trigger language plpgsql as "
+             "$$ begin raise exception 'refused'; end $$");
+        ASSERT_TRUE(gDatabase.CommitWork());
+    }
+    struct Case {
+        const char* table;
+        bool clash;  // the archive holds a trip numbered as one of the quarter's
+        int error;
+        const char* named;  // the log's last line naming the refused table, if any
+    };
+    const Case cases[] = {{"TripLegs", false, 467, "\nfale insert legs"}, {"TripLegs1", true, 244, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        const std::string table = c.table;
+        std::vector<std::string> make, undo;
+        if (c.clash) {
+            make.push_back("insert into %sTrips (Number, UnitID, EndDate) "
+                           "values ('T201', 'U1', '2024-08-20 10:00:00')");
+            undo.push_back("delete from %sTrips where Number = 'T201'");
+        }
+        if (IsPostgres()) {
+            make.push_back("create trigger refuse_rows before insert on %s" + table +
+                           " for each row execute procedure refuse_rows()");
+            undo.push_back("drop trigger refuse_rows on %s" + table);
+        } else {
+            make.push_back("create trigger %srefuse_rows before insert on " + table +
+                           " begin select raise(abort, 'refused'); end");
+            undo.push_back("drop trigger %srefuse_rows");
+        }
+        ChangeArchive(2024, make);
+        const MaintOutcome failed = manager.Convert();
+        EXPECT_EQ(failed.error, c.error);
+        EXPECT_EQ(failed.showLog, c.error == 467);
+        const std::string end = c.named;
+        const size_t named = failed.log.find("\nfale insert");
+        if (end.empty()) {
+            EXPECT_EQ(named, std::string::npos) << failed.log;
+        } else {
+            ASSERT_GE(failed.log.size(), end.size()) << failed.log;
+            EXPECT_EQ(failed.log.substr(failed.log.size() - end.size()), end) << failed.log;
+            EXPECT_EQ(named, failed.log.size() - end.size()) << "one table named";
+        }
+        EXPECT_TRUE(manager.HasOldArchive());
+        EXPECT_EQ(ArchivedTrips(folder_, 2024, 4), 0);
+        EXPECT_EQ(ArchivedTrips(folder_, 2024, 3), c.clash ? 2 : 1);
+        EXPECT_EQ(Count("select count(*) from Archives where Year = 2024 and Quarter = 4"), 0);
+        ChangeArchive(2024, undo);
+    }
+    ASSERT_EQ(manager.Convert().error, 0);
+    EXPECT_FALSE(manager.HasOldArchive());
+    EXPECT_EQ(ArchivedTrips(folder_, 2024, 4), 3);
+}
+
 // A main database whose own layout version cannot be read (its SystemVersion emptied) cannot tell any archive
 // current: archive and restore are refused (27) before anything moves. Without the check an archive took the
 // quarter into a new year's archive without a version, which restore and delete then refuse for good.

@@ -16,9 +16,9 @@ struct QuarterTotals {
     bool Matches(const QuarterTotals& other, int decimals) const;
 };
 
-// The step of a copy that failed: loading the staging tables (or reading what to copy), the comparison of what
-// arrived with what was to be copied, or the merge into the target's trip tables (an insert or a renumbering the
-// target refuses).
+// The step of a copy that failed: loading the staging tables (or reading what to copy, or summing what arrived),
+// the comparison of what arrived with what was to be copied, or the merge into the target's trip tables (an insert
+// or a renumbering the target refuses).
 enum class CopyFailure { None, Load, Comparison, Merge };
 
 class QuarterMover {
