@@ -122,8 +122,9 @@ TEST_P(RefDataTripSheetTest, AFailedReadWhenTheTripSheetShowsItsTripAgainWritesN
 
     for (const char* typed : {"", "Bob"}) {
         SCOPED_TRACE(*typed ? "a driver typed" : "nothing typed");
-        if (*typed)
+        if (*typed) {
             ASSERT_TRUE(shelltest::TypeNamed(header, "Driver", typed));
+        }
         const std::string driver = *typed ? typed : "Ann";
         // The read is the look's first statement: it fails at its first engine calls.
         for (long step = 1; step <= 2; ++step) {
@@ -142,7 +143,7 @@ TEST_P(RefDataTripSheetTest, AFailedReadWhenTheTripSheetShowsItsTripAgainWritesN
             EXPECT_EQ(header.GetTripNumber(), "T1");
             EXPECT_EQ(shelltest::NamedText(header, "Driver"), driver);
             EXPECT_FALSE(header.SaveFailed());
-            EXPECT_TRUE(header.Record().IsModified());
+            EXPECT_EQ(header.Record().IsModified(), *typed != '\0');
         }
     }
     ASSERT_TRUE(ChooseMenu(Window(), "&File", "&Close"));
@@ -150,6 +151,51 @@ TEST_P(RefDataTripSheetTest, AFailedReadWhenTheTripSheetShowsItsTripAgainWritesN
     EXPECT_TRUE(client.TripSheetChildren().empty());
     EXPECT_EQ(Column("Trips", "Driver", "Number = 'T1'"), "Bob");
     EXPECT_EQ(DBCountRows("Trips", nullptr), 1);
+}
+
+// A fleet renamed (its trips with it) while a trip sheet nobody typed on shows one of its trips, and the read of
+// whether the trip is stored fails when the sheet is shown again: the sheet, which read the old name, is not made a
+// change to save, so leaving it writes nothing and the trip keeps the new name.
+TEST_P(RefDataTripSheetTest, AFailedReadAfterAFleetRenameWritesNoOldNameOverTheNewOne)
+{
+    Exec("insert into Fleets (FleetName) values ('Alpha')");
+    Exec("insert into Units (ID, FleetID) values ('U1', 'Alpha')");
+    Exec("insert into UnitHistory (RecordNumber, UnitID, AssignmentDate, FleetName) values (1, 'U1', '2026-01-01', "
+         "'Alpha')");
+    Exec("insert into Trips (Number, UnitID, FleetID, Driver, StartDate, EndDate) values ('T1', 'U1', 'Alpha', "
+         "'Ann', '2026-01-05 08:00:00', '2026-01-05 17:00:00')");
+    ASSERT_TRUE(gDatabase.CommitWork());
+    ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "&Trip Sheets..."));
+    Settle();
+    MainWinMDIClient& client = *windows_.MDIClient();
+    ASSERT_EQ(client.TripSheetChildren().size(), 1u);
+    DV_TripSheetID& header = *client.TripSheetChildren().front()->GetTripSheetLayout()->GetHeaderPane();
+    ASSERT_EQ(header.GetTripNumber(), "T1");
+    ASSERT_EQ(shelltest::NamedText(header, "Fleet"), "Alpha");
+
+    // The rename as the fleet dialog stores it.
+    Exec("insert into Fleets (FleetName) values ('Beta')");
+    for (const char* table : {"Units", "Trips"})
+        Exec(std::string("update ") + table + " set FleetID = 'Beta' where FleetID = 'Alpha'");
+    Exec("update UnitHistory set FleetName = 'Beta' where FleetName = 'Alpha'");
+    Exec("delete from Fleets where FleetName = 'Alpha'");
+    ASSERT_TRUE(gDatabase.CommitWork());
+    bool failed = false;
+    for (long step = 1; step <= 2; ++step) {
+        platform::sql::InjectFault(step);
+        client.ShowTripsAgain();
+        failed = platform::sql::FaultDelivered() || failed;
+        platform::sql::InjectFault(0);
+        Settle();
+        EXPECT_FALSE(header.Record().IsModified()) << "step " << step;
+        EXPECT_EQ(header.GetTripNumber(), "T1") << "step " << step;
+    }
+    ASSERT_TRUE(failed);
+    ASSERT_TRUE(ChooseMenu(Window(), "&File", "&Close"));
+    Settle();
+    EXPECT_TRUE(client.TripSheetChildren().empty());
+    EXPECT_EQ(Column("Trips", "FleetID", "Number = 'T1'"), "Beta");
+    EXPECT_EQ(Column("Trips", "Driver", "Number = 'T1'"), "Ann");
 }
 
 DERVANE_DB_TEST_SUITE(RefDataTripSheetTest);

@@ -429,12 +429,11 @@ void DV_TripSheetID::ShowTripAgain() {
     const std::string number = GetTripNumber();
     const std::optional<bool> found = TripNumberStored(number);
     // A failed read (told by its own box) says nothing of whether the trip is stored: nothing is written on a guess
-    // (a stored trip taken for a new one would be inserted again). The sheet keeps what it holds, marked as a change
-    // to save, so that it is neither loaded over nor left unsaved.
-    if (!found) {
-        record_.SetModified(true);
+    // (a stored trip taken for a new one would be inserted again). The sheet keeps what it holds: what was typed
+    // stays marked as a change to save, and a trip nobody typed on is not made one, since its row as the sheet read
+    // it (a fleet's old name) would be written back over what the other work stored.
+    if (!found)
         return;
-    }
     const bool stored = *found;
     const bool rowTyped = record_.IsModified();
     const bool legsTyped = legs_ && legs_->IsModified();

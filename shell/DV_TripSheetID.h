@@ -54,8 +54,8 @@ public:
     // keeps what was typed, shows the trip's fleet as its unit's history names it now and writes the trip back in
     // the open transaction (inserted again when the trip is no longer stored), what was typed still marked as
     // changed until a save commits it. A scratch trip nobody typed into is only shown again, and a sheet that
-    // shows no trip stays as it is. When whether the trip is stored cannot be read, the sheet keeps what it holds,
-    // writes nothing and marks it a change to save.
+    // shows no trip stays as it is. When whether the trip is stored cannot be read, the sheet keeps what it holds
+    // and writes nothing; what was typed stays a change to save, and nothing else is made one.
     void ShowTripAgain();
     // What database maintenance left of the shown trip.
     enum class AfterMaintenance { Shown, Gone, Taken };

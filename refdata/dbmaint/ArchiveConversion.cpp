@@ -142,15 +142,16 @@ MaintOutcome ArchiveManager::Convert() {
             break;
         }
         YearArchive archive(folder_, yq.year);
-        if ((outcome.error = archive.Open(true)))
-            break;
-        // The yearly archive takes the quarter's columns by position: its layout must be the main database's.
-        const std::optional<bool> fit =
-            archive.Version() != version ? std::optional<bool>(false) : YearArchive::TripTablesFit(archive.Prefix());
-        if (!fit || !*fit) {
-            outcome.error = fit ? 254 : 465;
+        if (Step("convert.open") || (outcome.error = archive.Open(true))) {
+            outcome.error = outcome.error ? outcome.error : 242;
             break;
         }
+        // The yearly archive takes the quarter's columns by position: its layout must be the main database's. A
+        // failed read of its version or columns is told as one (465), not as another layout.
+        std::string archiveVersion;
+        if ((outcome.error = archive.ReadVersion(archiveVersion)) ||
+            (outcome.error = archive.CheckLayout(archiveVersion, version)))
+            break;
         // A converted quarter's row carries its sums as they are, not rounded.
         ArchivesRow row{archive.FileName(), yq.year, yq.quarter, inOld, "A", "Y", 0, version, "",
                         NewOperationId('C')};

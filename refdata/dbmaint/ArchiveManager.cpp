@@ -41,33 +41,6 @@ void WriteRestoreSummary(std::string& log, const QuarterTotals& archive, const Q
     log += FormatText("Miles in archive %.0f\nMiles transferred to main %.0f\n", archive.miles, staged.miles);
 }
 
-// The layout version of an open archive: 0, 254 when the archive has no version table, 253 when it has one
-// without a row, and 465 (as the other failed reads of the archive) when the table is there but cannot be read.
-int ReadVersion(const YearArchive& archive, std::string& version) {
-    std::vector<std::string> found;
-    if (const sql::Result r = QueryColumn("select Version from " + archive.Prefix() + "SystemVersion", found);
-        r.IsError()) {
-        Rollback();
-        return r.code == sql::code::kNoTable ? 254 : 465;
-    }
-    if (found.empty())
-        return 253;
-    version = found[0];
-    return 0;
-}
-
-// An archive the quarter may be copied into or out of: its layout version the main database's, and its trip
-// tables the main database's columns in the same order, since the copies take the columns by position (254). A
-// failed read of the columns is no other layout (465).
-int CheckLayout(const YearArchive& archive, const std::string& version, const std::string& mainVersion) {
-    if (version != mainVersion)
-        return 254;
-    const std::optional<bool> fit = YearArchive::TripTablesFit(archive.Prefix());
-    if (!fit)
-        return 465;
-    return *fit ? 0 : 254;
-}
-
 // Statistics after a committed change; a failure is only a warning.
 void RunStatistics(MaintOutcome& outcome) {
     if (Exec(IsPostgres() ? "analyze" : "analyze main").IsError() || Commit().IsError()) {
@@ -248,8 +221,8 @@ MaintOutcome ArchiveManager::Archive(int year, int quarter) {
         return outcome;
     }
     std::string archiveVersion;
-    if ((outcome.error = ReadVersion(archive, archiveVersion)) ||
-        (outcome.error = CheckLayout(archive, archiveVersion, version))) {
+    if ((outcome.error = archive.ReadVersion(archiveVersion)) ||
+        (outcome.error = archive.CheckLayout(archiveVersion, version))) {
         Rollback();  // a server's new archive schema goes with it
         return outcome;
     }
@@ -434,9 +407,9 @@ MaintOutcome ArchiveManager::Restore(int year, int quarter) {
         return outcome;
     }
     std::string version;
-    if ((outcome.error = ReadVersion(archive, version)))
+    if ((outcome.error = archive.ReadVersion(version)))
         return outcome;
-    if ((outcome.error = CheckLayout(archive, version, mainVersion)))
+    if ((outcome.error = archive.CheckLayout(version, mainVersion)))
         return outcome;
     QuarterTotals inArchive;
     if (mover.Totals(archive.Prefix(), inArchive).IsError()) {
@@ -529,7 +502,7 @@ MaintOutcome ArchiveManager::Delete(int year, int quarter) {
         return outcome;
     }
     std::string version;
-    if ((outcome.error = ReadVersion(archive, version)))
+    if ((outcome.error = archive.ReadVersion(version)))
         return outcome;
     ArchivesRow row{archive.FileName(), year, quarter, {}, "D", "N", 0, version, "", ""};
     if (IsPostgres()) {

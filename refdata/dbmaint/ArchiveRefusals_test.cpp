@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <set>
+#include <string_view>
 
 #include "foundation/db/DB_General.h"
 #include "refdata/dbmaint/ArchiveManager.h"
@@ -40,6 +42,42 @@ protected:
         ASSERT_FALSE(dbmaint::Commit().IsError());
         std::int64_t bytes = 0;
         ASSERT_EQ(archive.Save({}, bytes), 0);
+    }
+
+    // Runs the operation once to count the engine calls from the step `from` up to the step `to` (refused there, so
+    // that nothing moves), then once for each of those calls with that call failing. Each run fails, none as an
+    // archive of another layout (254) or without version (253); returns the errors told.
+    std::set<int> FailEachCallBetween(std::string_view from, std::string_view to,
+                                      const std::function<MaintOutcome()>& run) {
+        long opened = 0, calls = 0, failAt = 0;
+        ArchiveManager::SetStepHook([&](std::string_view step) {
+            if (step == from) {
+                opened = platform::sql::EngineCalls();
+                if (failAt)
+                    platform::sql::InjectFault(failAt);
+            }
+            if (step == to) {
+                calls = platform::sql::EngineCalls() - opened;
+                return true;
+            }
+            return false;
+        });
+        std::set<int> errors;
+        EXPECT_NE(run().error, 0);
+        EXPECT_GT(calls, 0);
+        const long window = calls;
+        for (failAt = 1; failAt <= window; ++failAt) {
+            const int error = run().error;
+            const bool delivered = platform::sql::FaultDelivered();
+            platform::sql::InjectFault(0);
+            EXPECT_TRUE(delivered) << "call " << failAt;
+            EXPECT_NE(error, 0) << "call " << failAt;
+            EXPECT_NE(error, 253) << "call " << failAt;
+            EXPECT_NE(error, 254) << "call " << failAt;
+            errors.insert(error);
+        }
+        ArchiveManager::SetStepHook({});
+        return errors;
     }
 };
 
@@ -399,42 +437,32 @@ TEST_P(ArchiveRefusalTest, AFailedReadOfAnArchivesLayoutIsToldAsAFailedRead) {
                           {"restore", "restore.open", "restore.copy"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto run = [&] {
+        const std::set<int> errors = FailEachCallBetween(c.open, c.copy, [&] {
             return std::string(c.name) == "archive" ? manager.Archive(2024, 4) : manager.Restore(2024, 3);
-        };
-        long opened = 0, calls = 0, failAt = 0;
-        ArchiveManager::SetStepHook([&](std::string_view step) {
-            if (step == c.open) {
-                opened = platform::sql::EngineCalls();
-                if (failAt)
-                    platform::sql::InjectFault(failAt);
-            }
-            if (step == c.copy) {
-                calls = platform::sql::EngineCalls() - opened;
-                return true;
-            }
-            return false;
         });
-        ASSERT_NE(run().error, 0);
-        ASSERT_GT(calls, 0);
-        const long window = calls;
-        std::set<int> errors;
-        for (failAt = 1; failAt <= window; ++failAt) {
-            const int error = run().error;
-            const bool delivered = platform::sql::FaultDelivered();
-            platform::sql::InjectFault(0);
-            ASSERT_TRUE(delivered) << "call " << failAt;
-            EXPECT_NE(error, 0) << "call " << failAt;
-            EXPECT_NE(error, 253) << "call " << failAt;
-            EXPECT_NE(error, 254) << "call " << failAt;
-            errors.insert(error);
-        }
-        ArchiveManager::SetStepHook({});
         EXPECT_TRUE(errors.count(465));
         EXPECT_EQ(TripRows(), before);
         EXPECT_EQ(ArchivedTrips(folder_, 2024, 3), 1);
     }
     ASSERT_EQ(manager.Restore(2024, 3).error, 0);
+}
+
+// The conversion reads the year's archive's version and columns as well before it copies an old quarter into it:
+// a read that fails there is told as a failed read (465), not as an archive of another layout (254), and the old
+// archive keeps the quarter for the next run.
+TEST_P(ArchiveRefusalTest, AFailedReadOfAYearArchivesLayoutInAConversionIsToldAsAFailedRead) {
+    ArchiveManager manager(folder_);
+    ASSERT_EQ(manager.Archive(2024, 3).error, 0);
+    MakeOldArchive([this](const std::string& sql) { Exec(sql); }, folder_);
+    const std::set<int> errors = FailEachCallBetween("convert.open", IsPostgres() ? "convert.copy" : "convert.note",
+                                                     [&] { return manager.Convert(); });
+    EXPECT_TRUE(errors.count(465));
+    EXPECT_TRUE(manager.HasOldArchive());
+    EXPECT_EQ(ArchivedTrips(folder_, 2024, 3), 1);
+    EXPECT_EQ(ArchivedTrips(folder_, 2024, 4), 0);
+    ASSERT_EQ(manager.Recover().error, 0);
+    ASSERT_EQ(manager.Convert().error, 0);
+    EXPECT_EQ(ArchivedTrips(folder_, 2024, 4), 3);
 }
 
 // A year's archive whose trip tables differ from the main database's (made before a column existed, or by a tool

@@ -217,7 +217,9 @@ TEST_P(DbMaintOpenWindowsTest, AFailedReadOfWhereTheTripIsKeepsWhatTheTripSheetH
 }
 
 // The same with the stops window of the trip open and a stop's cost changed in it: the window stays open with the
-// change, which is not taken for the stops of a trip that left.
+// change, which is not taken for the stops of a trip that left. The trip sheet, nobody having typed on it, loads its
+// trip again once the look has answered; a failed read of that load shows no trip, as every failed load does, and
+// writes nothing: the trip stays stored, and the sheet is opened on it again for the next step.
 TEST_P(DbMaintOpenWindowsTest, AFailedReadOfWhereTheTripKeepsItsStopsWindowOpen) {
     DV_TripSheetID& header = OpenTrip("T202");
     ASSERT_TRUE(platform::RouteCommand(tripmenu::kFuelStops, Client().TripSheetChildren().front()->GetTripSheetLayout()));
@@ -232,6 +234,12 @@ TEST_P(DbMaintOpenWindowsTest, AFailedReadOfWhereTheTripKeepsItsStopsWindowOpen)
         EXPECT_TRUE(window->StopSheet()->IsModified()) << when;
         ASSERT_NE(window->StopSheet()->FindStop(1), nullptr) << when;
         EXPECT_EQ(window->StopSheet()->FindStop(1)->Cost, 12.5) << when;
+        if (header.GetTripNumber().empty()) {
+            EXPECT_TRUE(header.IsReadOnly()) << when;
+            EXPECT_EQ(Count("select count(*) from Trips where Number = 'T202'"), 1) << when;
+            header.OpenTrip("T202");
+            shelltest::Settle();
+        }
         EXPECT_EQ(header.GetTripNumber(), "T202") << when;
     });
 }

@@ -160,11 +160,25 @@ int YearArchive::Open(bool create) {
     return 0;
 }
 
-std::string YearArchive::Version() const {
-    std::vector<std::string> version;
-    if (QueryColumn("select Version from " + Prefix() + "SystemVersion", version).IsError() || version.empty())
-        return {};
-    return version[0];
+int YearArchive::ReadVersion(std::string& version) const {
+    std::vector<std::string> found;
+    if (const sql::Result r = QueryColumn("select Version from " + Prefix() + "SystemVersion", found); r.IsError()) {
+        dbmaint::Rollback();
+        return r.code == sql::code::kNoTable ? 254 : 465;
+    }
+    if (found.empty())
+        return 253;
+    version = found[0];
+    return 0;
+}
+
+int YearArchive::CheckLayout(const std::string& version, const std::string& mainVersion) const {
+    if (version != mainVersion)
+        return 254;
+    const std::optional<bool> fit = TripTablesFit(Prefix());
+    if (!fit)
+        return 465;
+    return *fit ? 0 : 254;
 }
 
 namespace {

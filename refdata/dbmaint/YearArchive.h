@@ -33,8 +33,14 @@ public:
     // or the number of the error text (242 cannot unpack or create, 243 cannot attach, 656 no archive).
     int Open(bool create);
     std::string Prefix() const;
-    // The archive's SystemVersion.Version ("" when it cannot be read).
-    std::string Version() const;
+    // The archive's layout version (SystemVersion.Version): 0, 254 when the archive has no version table, 253 when
+    // it has one without a row, and 465 (as the other failed reads of an archive) when the table is there but
+    // cannot be read.
+    int ReadVersion(std::string& version) const;
+    // An archive of layout version `version` that a quarter may be copied into or out of: 0 when the version is
+    // the main database's and its trip tables have the main database's columns in the same order, since the copies
+    // take the columns by position; else 254. A failed read of the columns is no other layout (465).
+    int CheckLayout(const std::string& version, const std::string& mainVersion) const;
 
     // Local: detaches, packs the working file beside the archive, unpacks that copy once more and checks it (the
     // engine's integrity check, the marker of the operation when one is given, the trip count), then renames it
