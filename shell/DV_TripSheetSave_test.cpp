@@ -346,8 +346,9 @@ TEST_P(TripSheetSaveTest, ChangeTripIDWithAFailedReadOrWriteAtAnyStepRenamesWhol
             const long renamed = Committed("Trips", std::string("Number = '") + c.typed + "' and Driver = 'Pat'");
             EXPECT_EQ(Committed("Trips", "Number = 'T1'"), 1 - renamed) << "not under both IDs";
             EXPECT_EQ(Committed("TripLegs", std::string("TripNumber = '") + c.typed + "'"), 2 * renamed);
-            if (!renamed)
+            if (!renamed) {
                 EXPECT_EQ(CommittedTrips(), before);
+            }
             sheet->layout->CanClose();
             sheet.reset();
             if (left == 1) {
