@@ -458,7 +458,7 @@ public:
 private:
     ListMgr<GeoCodeImpl> geocoders_{1};
     std::mutex mutex_;
-    std::map<std::int32_t, IRoute*> trips_;
+    std::map<std::int32_t, IRoute*> tripMap_;
     std::int32_t next_ = 0;
 };
 

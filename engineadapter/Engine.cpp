@@ -42,7 +42,7 @@ RtEngineImpl::RtEngineImpl() {
 
 // Routes still registered go with the engine: nothing can reach them afterwards.
 RtEngineImpl::~RtEngineImpl() {
-    for (auto& [id, route] : trips_)
+    for (auto& [id, route] : tripMap_)
         delete route;
 }
 
@@ -71,24 +71,24 @@ std::int32_t RtEngineImpl::CreateRoute(const char* region) {
     do {
         if (++next_ <= 0)
             next_ = 1;
-    } while (trips_.count(next_));
-    trips_[next_] = route;
+    } while (tripMap_.count(next_));
+    tripMap_[next_] = route;
     return next_;
 }
 
 IRoute* RtEngineImpl::GetRoute(std::int32_t tripId) {
     std::lock_guard hold(mutex_);
-    auto found = trips_.find(tripId);
-    return found == trips_.end() ? nullptr : found->second;
+    auto found = tripMap_.find(tripId);
+    return found == tripMap_.end() ? nullptr : found->second;
 }
 
 bool RtEngineImpl::DeleteRoute(std::int32_t tripId) {
     std::lock_guard hold(mutex_);
-    auto found = trips_.find(tripId);
-    if (found == trips_.end())
+    auto found = tripMap_.find(tripId);
+    if (found == tripMap_.end())
         return false;
     delete found->second;
-    trips_.erase(found);
+    tripMap_.erase(found);
     return true;
 }
 

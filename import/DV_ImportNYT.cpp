@@ -52,8 +52,8 @@ bool RunSql(const std::string& statement) {
 DV_ImportNYT::DV_ImportNYT(ImportProgress& dialog, std::string inputPath, bool runAllowed,
                            const ImportContext* context, const ImportFormat& format, int month, int year)
     : DV_Import(dialog, std::move(inputPath), runAllowed, context, format),
-      monthStart_(FormatText("%d/1/%d", month, year)),
-      monthEnd_(FormatText("%d/%d/%d", month, LastDay(month, year), year)) {}
+      tollMonthStart_(FormatText("%d/1/%d", month, year)),
+      tollMonthEnd_(FormatText("%d/%d/%d", month, LastDay(month, year), year)) {}
 
 bool DV_ImportNYT::Prepare() { return UpdateNYTollMiles(); }
 
@@ -66,7 +66,7 @@ bool DV_ImportNYT::UpdateNYTollMiles() {
     std::string between;
     // To the last second of the month: a leg entered in its last minute (a routed leg carries seconds) belongs to it,
     // and left out its toll miles would be counted again by the month's next import.
-    DB_Query::MakeBetween(between, "EnterDate", monthStart_, monthEnd_ + " 11:59:59 pm");
+    DB_Query::MakeBetween(between, "EnterDate", tollMonthStart_, tollMonthEnd_ + " 11:59:59 pm");
     where += " AND " + between + " AND Loaded IN ('Y', 'N') AND " + kNotFiled;
     return RunSql("UPDATE TripLegs SET NonTollMiles = NonTollMiles + TollMiles, TollMiles = 0 WHERE " + where);
 }
@@ -130,7 +130,7 @@ bool DV_ImportNYT::IsDateInMonth(const NYTollRecord& record) const {
     std::string date = record.TollDate;
     if (!NormalizeImportDate(date, "MMDDYY")) return false;
     const int day = ParseDate(date);
-    return day >= ParseDate(monthStart_) && day <= ParseDate(monthEnd_);
+    return day >= ParseDate(tollMonthStart_) && day <= ParseDate(tollMonthEnd_);
 }
 
 bool DV_ImportNYT::StoreRecord(NYTollRecord& record) {

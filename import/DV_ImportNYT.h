@@ -23,8 +23,8 @@ public:
 
     bool ParseLine(const std::string& line, NYTollRecord& record) override;
     std::uint32_t StatusWord(int word) const { return status_[static_cast<size_t>(word)]; }
-    const std::string& MonthStart() const { return monthStart_; }
-    const std::string& MonthEnd() const { return monthEnd_; }
+    const std::string& TollMonthStart() const { return tollMonthStart_; }
+    const std::string& TollMonthEnd() const { return tollMonthEnd_; }
 
 protected:
     bool StoreRecord(NYTollRecord& record) override;
@@ -45,5 +45,5 @@ private:
     bool ApplyTollMiles(const NYTollRecord& record, const std::string& tripNumber);
     bool RecomputeExitOdometers(const std::string& tripNumber);
 
-    std::string monthStart_, monthEnd_;
+    std::string tollMonthStart_, tollMonthEnd_;
 };

@@ -124,7 +124,7 @@ TEST_P(NewYorkTollTest, DontSaveKeepsTheLegsAndTheMonthDecidesWhatIsReset) {
         ScriptedProgress progress;
         progress.decision = -1;
         DV_ImportNYT importer(progress, file.string(), false, nullptr, format, 2, 2026);
-        EXPECT_EQ(importer.MonthEnd(), "2/28/2026");
+        EXPECT_EQ(importer.TollMonthEnd(), "2/28/2026");
         importer.Run();
         gDatabase.RollbackWork();
     }
@@ -260,7 +260,7 @@ TEST_P(NewYorkTollTest, TheMonthRunsFromItsFirstToItsLastDay) {
     for (const auto& m : months) {
         ScriptedProgress progress;
         DV_ImportNYT importer(progress, none.string(), false, nullptr, format, m.month, m.year);
-        EXPECT_EQ(importer.MonthEnd(), m.end) << m.month << "/" << m.year;
+        EXPECT_EQ(importer.TollMonthEnd(), m.end) << m.month << "/" << m.year;
     }
     Exec("insert into Trips (Number, UnitID, StartDate, EndDate) values "
          "('F1', 'U1', '2028-01-31 00:00:00', '2028-03-01 23:59:59')");

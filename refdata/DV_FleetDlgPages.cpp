@@ -409,7 +409,7 @@ void DV_FleetDlgPage1::CmChangeName() {
         QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
         ArchiveManager archives(ArchiveManager::DatabaseFolder());
         archives.SetBackUp(dbmaint::BackUpFirst);
-        archiveError = archives.RenameFleet(current, name);
+        archiveError = archives.RenameFleetInArchives(current, name);
         QApplication::restoreOverrideCursor();
     }
     if (archiveError) {

@@ -234,7 +234,7 @@ MaintOutcome ArchiveManager::Convert() {
     return outcome;
 }
 
-int ArchiveManager::RenameFleet(const std::string& oldName, const std::string& newName) {
+int ArchiveManager::RenameFleetInArchives(const std::string& oldName, const std::string& newName) {
     // The years with a live quarter, and those of an operation cut short: its archive may hold the quarter, which
     // the next opening of the archives keeps there or brings back, under the name the fleet has by then.
     std::vector<std::string> years;

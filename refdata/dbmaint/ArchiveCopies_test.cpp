@@ -51,7 +51,7 @@ TEST_P(ArchiveCopiesTest, ARenameCopiesEachArchiveFirstAndStopsWhenTheCopyIsRefu
             asked.push_back(path);
             return c.answer;
         });
-        const int error = manager.RenameFleet("Main", "North");
+        const int error = manager.RenameFleetInArchives("Main", "North");
         ASSERT_TRUE(gDatabase.CommitWork());
         if (IsPostgres()) {
             EXPECT_TRUE(asked.empty());
@@ -77,7 +77,7 @@ TEST_P(ArchiveCopiesTest, TheCopyInBackupHoldsTheArchiveBeforeTheRename) {
     const std::string path = YearArchive(folder_, 2024).Path();
     ArchiveManager manager(folder_);
     manager.SetBackUp([](const std::string& file) { return BackupDatabase(file, false) == kBackupDone ? 0 : 248; });
-    ASSERT_EQ(manager.RenameFleet("Main", "North"), 0);
+    ASSERT_EQ(manager.RenameFleetInArchives("Main", "North"), 0);
     ASSERT_TRUE(fs::exists(BackupCopyOf(path)));
     const std::string copy = (fs::path(folder_) / "copy.db").string();
     ASSERT_TRUE(platform::zip::UnpackFile(BackupCopyOf(path), "Arch2024.db", copy));
@@ -101,7 +101,7 @@ TEST_P(ArchiveCopiesTest, ARenameReachesAnArchiveWhoseOperationWasCutShort) {
         Exec("update Archives set Active = 'N', PendingStep = 'A' where Year = 2024 and Quarter = 4");
     ASSERT_TRUE(gDatabase.CommitWork());
     ArchiveManager manager(folder_);
-    ASSERT_EQ(manager.RenameFleet("Main", "North"), 0);
+    ASSERT_EQ(manager.RenameFleetInArchives("Main", "North"), 0);
     ASSERT_TRUE(gDatabase.CommitWork());
     ASSERT_EQ(manager.Recover().error, 0);
     EXPECT_EQ(LiveRows(2024, 4), 1);

@@ -157,7 +157,7 @@ MaintOutcome ArchiveManager::FinishRemoval(int year, int quarter, const std::str
             return outcome;
         }
         bool empty = false;
-        if (Step("remove.delete") || QuarterMover(low, high).DeleteQuarter(archive.Prefix()).IsError() ||
+        if (Step("remove.delete") || QuarterMover(low, high).DeleteQuarterTrips(archive.Prefix()).IsError() ||
             Commit().IsError() || QuarterMover::HasNoTrips(archive.Prefix(), empty).IsError()) {
             outcome.error = 466;
             return outcome;
@@ -243,7 +243,7 @@ MaintOutcome ArchiveManager::Archive(int year, int quarter) {
         if (Step("archive.copy") ||
             mover.Copy(main, archive.Prefix(), inMain, outcome.log, outcome.renumbered, failure).IsError())
             return copyFailed(244);
-        if (Step("archive.finish") || mover.DeleteQuarter(main).IsError() ||
+        if (Step("archive.finish") || mover.DeleteQuarterTrips(main).IsError() ||
             RetireLiveRows(year, quarter).IsError() || InsertArchivesRow(row).IsError() || Commit().IsError())
             return copyFailed(651);
     } else {
@@ -278,7 +278,7 @@ MaintOutcome ArchiveManager::Archive(int year, int quarter) {
             auto packed = std::async(std::launch::async, [&] {
                 return archive.PackAndCheck(row.operationId, archivedTrips, step);
             });
-            const bool deleted = !mover.DeleteQuarter(main).IsError();
+            const bool deleted = !mover.DeleteQuarterTrips(main).IsError();
             outcome.error = packed.get();
             if (!outcome.error && !deleted)
                 outcome.error = 651;
@@ -455,7 +455,7 @@ MaintOutcome ArchiveManager::Restore(int year, int quarter) {
     }
     if (IsPostgres()) {
         bool empty = false;
-        sql::Result r = mover.DeleteQuarter(archive.Prefix());
+        sql::Result r = mover.DeleteQuarterTrips(archive.Prefix());
         if (!r.IsError())
             r = QuarterMover::HasNoTrips(archive.Prefix(), empty);
         if (!r.IsError() && empty && archive.Remove())
@@ -507,7 +507,7 @@ MaintOutcome ArchiveManager::Delete(int year, int quarter) {
     ArchivesRow row{archive.FileName(), year, quarter, {}, "D", "N", 0, version, "", ""};
     if (IsPostgres()) {
         bool empty = false;
-        sql::Result r = QuarterMover(low, high).DeleteQuarter(archive.Prefix());
+        sql::Result r = QuarterMover(low, high).DeleteQuarterTrips(archive.Prefix());
         if (!r.IsError())
             r = QuarterMover::HasNoTrips(archive.Prefix(), empty);
         if (!r.IsError() && empty && archive.Remove())

@@ -61,7 +61,7 @@ public:
     std::vector<YearQuarter> OldArchiveQuarters();
     // Renames a fleet in the trips of every archive (each archive in its own transaction, copied first through
     // the backup; a rerun after a failure finishes the rest, since the rename of a done archive changes nothing).
-    int RenameFleet(const std::string& oldName, const std::string& newName);
+    int RenameFleetInArchives(const std::string& oldName, const std::string& newName);
 
     // The main database's layout version (SystemVersion.Version).
     static std::string MainVersion();

@@ -161,7 +161,7 @@ TEST_P(ArchiveManagerTest, FleetRenameReachesEveryArchive) {
     ArchiveManager manager(folder_);
     ASSERT_EQ(manager.Archive(2024, 4).error, 0);
     ASSERT_EQ(manager.Archive(2025, 1).error, 0);
-    ASSERT_EQ(manager.RenameFleet("Main", "North"), 0);
+    ASSERT_EQ(manager.RenameFleetInArchives("Main", "North"), 0);
     ASSERT_TRUE(gDatabase.CommitWork());
     for (int year : {2024, 2025}) {
         YearArchive archive(folder_, year);
@@ -627,7 +627,7 @@ TEST_P(ArchiveManagerTest, RestoreOfAQuarterTheArchiveNoLongerHoldsFails) {
         ASSERT_EQ(archive.Open(false), 0);
         std::string low, high;
         ASSERT_TRUE(QuarterTable::Get().Range(2024, 4, low, high));
-        ASSERT_FALSE(QuarterMover(low, high).DeleteQuarter(archive.Prefix()).IsError());
+        ASSERT_FALSE(QuarterMover(low, high).DeleteQuarterTrips(archive.Prefix()).IsError());
         ASSERT_FALSE(dbmaint::Commit().IsError());
         std::int64_t bytes = 0;
         ASSERT_EQ(archive.Save({}, bytes), 0);

@@ -133,7 +133,7 @@ sql::Result QuarterMover::Copy(const std::string& from, const std::string& to, c
             return r;
         return Compared(expected, arrived, log, failure);
     }
-    r = EmptyStaging(to);
+    r = EmptyStagingTrips(to);
     if (!r.IsError())
         r = Exec("insert into " + to + "Trips1 select t.* from " + from + "Trips t" + range, {low_, high_});
     if (!r.IsError())
@@ -187,7 +187,7 @@ sql::Result QuarterMover::Copy(const std::string& from, const std::string& to, c
     if (!r.IsError())
         r = Logged(Exec("insert into " + to + "TripLegs select * from " + to + "TripLegs1"), "\nfale insert legs", log);
     if (!r.IsError())
-        r = EmptyStaging(to);
+        r = EmptyStagingTrips(to);
     return failedAt(CopyFailure::Merge, r);
 }
 
@@ -211,7 +211,7 @@ sql::Result QuarterMover::Compared(const QuarterTotals& expected, const QuarterT
     return {};
 }
 
-sql::Result QuarterMover::EmptyStaging(const std::string& prefix) {
+sql::Result QuarterMover::EmptyStagingTrips(const std::string& prefix) {
     // The legs and stops first, as whole sets: what the cascade would do row by row.
     sql::Result r = Exec("delete from " + prefix + "TripLegs1");
     if (!r.IsError())
@@ -221,7 +221,7 @@ sql::Result QuarterMover::EmptyStaging(const std::string& prefix) {
     return r;
 }
 
-sql::Result QuarterMover::DeleteQuarter(const std::string& prefix) const {
+sql::Result QuarterMover::DeleteQuarterTrips(const std::string& prefix) const {
     // The legs and stops as sets first; the trips' own deletion then finds no rows to cascade to.
     const std::string trips = "(select Number from " + prefix + "Trips where EndDate between ? and ?)";
     sql::Result r = Exec("delete from " + prefix + "TripLegs where TripNumber in " + trips, {low_, high_});

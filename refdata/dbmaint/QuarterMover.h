@@ -41,9 +41,9 @@ public:
                                QuarterTotals* arrived = nullptr) const;
 
     // Empties the staging tables.
-    static platform::sql::Result EmptyStaging(const std::string& prefix);
+    static platform::sql::Result EmptyStagingTrips(const std::string& prefix);
     // Deletes the quarter's trips with their legs and stops.
-    platform::sql::Result DeleteQuarter(const std::string& prefix) const;
+    platform::sql::Result DeleteQuarterTrips(const std::string& prefix) const;
 
     // Whether the database holds no trip at all.
     static platform::sql::Result HasNoTrips(const std::string& prefix, bool& empty);
