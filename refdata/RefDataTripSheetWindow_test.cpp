@@ -24,6 +24,14 @@ using namespace refdata::test;
 
 namespace {
 
+// Fleet Alpha, its unit U1 and the unit's trip T1 (driver Ann).
+const char* const kAlphaTrip[] = {
+    "insert into Fleets (FleetName) values ('Alpha')",
+    "insert into Units (ID, FleetID) values ('U1', 'Alpha')",
+    "insert into UnitHistory (RecordNumber, UnitID, AssignmentDate, FleetName) values (1, 'U1', '2026-01-01', 'Alpha')",
+    "insert into Trips (Number, UnitID, FleetID, Driver, StartDate, EndDate) values ('T1', 'U1', 'Alpha', 'Ann', "
+    "'2026-01-05 08:00:00', '2026-01-05 17:00:00')"};
+
 // Switching the trip sheets between distances and odometers in the system settings reloads the open sheets once
 // the dialog closes; a change of the fuel unit alone leaves them as they were.
 TEST_P(RefDataTripSheetTest, OdometerEntryChosenInTheSystemSettingsReloadsTheOpenTripSheets)
@@ -65,12 +73,8 @@ TEST_P(RefDataTripSheetTest, OdometerEntryChosenInTheSystemSettingsReloadsTheOpe
 // one back (which would name a fleet that no longer exists).
 TEST_P(RefDataTripSheetTest, AFleetRenamedWhileATripSheetShowsItsTripKeepsTheNewNameThroughTheSheetsSave)
 {
-    Exec("insert into Fleets (FleetName) values ('Alpha')");
-    Exec("insert into Units (ID, FleetID) values ('U1', 'Alpha')");
-    Exec("insert into UnitHistory (RecordNumber, UnitID, AssignmentDate, FleetName) values (1, 'U1', '2026-01-01', "
-         "'Alpha')");
-    Exec("insert into Trips (Number, UnitID, FleetID, Driver, StartDate, EndDate) values ('T1', 'U1', 'Alpha', "
-         "'Ann', '2026-01-05 08:00:00', '2026-01-05 17:00:00')");
+    for (const char* sql : kAlphaTrip)
+        Exec(sql);
     ASSERT_TRUE(gDatabase.CommitWork());
     ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "&Trip Sheets..."));
     Settle();
@@ -158,12 +162,8 @@ TEST_P(RefDataTripSheetTest, AFailedReadWhenTheTripSheetShowsItsTripAgainWritesN
 // change to save, so leaving it writes nothing and the trip keeps the new name.
 TEST_P(RefDataTripSheetTest, AFailedReadAfterAFleetRenameWritesNoOldNameOverTheNewOne)
 {
-    Exec("insert into Fleets (FleetName) values ('Alpha')");
-    Exec("insert into Units (ID, FleetID) values ('U1', 'Alpha')");
-    Exec("insert into UnitHistory (RecordNumber, UnitID, AssignmentDate, FleetName) values (1, 'U1', '2026-01-01', "
-         "'Alpha')");
-    Exec("insert into Trips (Number, UnitID, FleetID, Driver, StartDate, EndDate) values ('T1', 'U1', 'Alpha', "
-         "'Ann', '2026-01-05 08:00:00', '2026-01-05 17:00:00')");
+    for (const char* sql : kAlphaTrip)
+        Exec(sql);
     ASSERT_TRUE(gDatabase.CommitWork());
     ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "&Trip Sheets..."));
     Settle();

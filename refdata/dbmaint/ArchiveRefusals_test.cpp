@@ -44,6 +44,28 @@ protected:
         ASSERT_EQ(archive.Save({}, bytes), 0);
     }
 
+    // The statements that make the year's archive (prefix "%s", as ChangeArchive takes them) refuse every row
+    // inserted into `table`, with a trip numbered as one of the quarter's when `clash` (so that the quarter goes
+    // through the staging tables), and those that undo it. On PostgreSQL the trigger calls refuse_rows(), which
+    // the test makes first.
+    void RefusingArchive(const std::string& table, bool clash, std::vector<std::string>& make,
+                         std::vector<std::string>& undo) {
+        if (clash) {
+            make.push_back("insert into %sTrips (Number, UnitID, EndDate) "
+                           "values ('T201', 'U1', '2024-08-20 10:00:00')");
+            undo.push_back("delete from %sTrips where Number = 'T201'");
+        }
+        if (IsPostgres()) {
+            make.push_back("create trigger refuse_rows before insert on %s" + table +
+                           " for each row execute procedure refuse_rows()");
+            undo.push_back("drop trigger refuse_rows on %s" + table);
+        } else {
+            make.push_back("create trigger %srefuse_rows before insert on " + table +
+                           " begin select raise(abort, 'refused'); end");
+            undo.push_back("drop trigger %srefuse_rows");
+        }
+    }
+
     // Runs the operation once to count the engine calls from the step `from` up to the step `to` (refused there, so
     // that nothing moves), then once for each of those calls with that call failing. Each run fails, none as an
     // archive of another layout (254) or without version (253); returns the errors told.
@@ -229,22 +251,8 @@ TEST_P(ArchiveRefusalTest, AnArchiveThatRefusesTheQuarterTellsALoadFromAMergeAnd
                           {"TripStops1", true, 244, ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.table) + (c.clash ? " staged" : " straight"));
-        const std::string table = c.table;
         std::vector<std::string> make, undo;
-        if (c.clash) {
-            make.push_back("insert into %sTrips (Number, UnitID, EndDate) "
-                           "values ('T201', 'U1', '2024-08-20 10:00:00')");
-            undo.push_back("delete from %sTrips where Number = 'T201'");
-        }
-        if (IsPostgres()) {
-            make.push_back("create trigger refuse_rows before insert on %s" + table +
-                           " for each row execute procedure refuse_rows()");
-            undo.push_back("drop trigger refuse_rows on %s" + table);
-        } else {
-            make.push_back("create trigger %srefuse_rows before insert on " + table +
-                           " begin select raise(abort, 'refused'); end");
-            undo.push_back("drop trigger %srefuse_rows");
-        }
+        RefusingArchive(c.table, c.clash, make, undo);
         ChangeArchive(2024, make);
         MaintOutcome failed = manager.Archive(2024, 4);
         EXPECT_EQ(failed.error, c.error);
@@ -540,22 +548,8 @@ TEST_P(ArchiveRefusalTest, AConversionThatTheYearArchiveRefusesTellsALoadFromAMe
     const Case cases[] = {{"TripLegs", false, 467, "\nfale insert legs"}, {"TripLegs1", true, 244, ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table);
-        const std::string table = c.table;
         std::vector<std::string> make, undo;
-        if (c.clash) {
-            make.push_back("insert into %sTrips (Number, UnitID, EndDate) "
-                           "values ('T201', 'U1', '2024-08-20 10:00:00')");
-            undo.push_back("delete from %sTrips where Number = 'T201'");
-        }
-        if (IsPostgres()) {
-            make.push_back("create trigger refuse_rows before insert on %s" + table +
-                           " for each row execute procedure refuse_rows()");
-            undo.push_back("drop trigger refuse_rows on %s" + table);
-        } else {
-            make.push_back("create trigger %srefuse_rows before insert on " + table +
-                           " begin select raise(abort, 'refused'); end");
-            undo.push_back("drop trigger %srefuse_rows");
-        }
+        RefusingArchive(c.table, c.clash, make, undo);
         ChangeArchive(2024, make);
         const MaintOutcome failed = manager.Convert();
         EXPECT_EQ(failed.error, c.error);
