@@ -24,6 +24,39 @@ const char* kSample =
     "[database]\n"
     "Name=/second/section/loses\n";
 
+// Saves [States] checkStates=N into the file at `path` in a child process running as `user` (an administrator
+// reaches every file and folder, so permission cases run as an ordinary user). Answers 0 when the save was done,
+// 1 when it was refused, 3 when the child could not become that user, 4 when `reachable` says the files are not set
+// up as the case needs for that user, -1 when the child could not run.
+int SaveAsUser(uid_t user, const std::string& path, bool (*reachable)(const std::string& path))
+{
+    const pid_t child = ::fork();
+    if (child < 0) {
+        return -1;
+    }
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(user) != 0 || ::setuid(user) != 0)) {
+            ::_exit(3);
+        }
+        if (!reachable(path)) {
+            ::_exit(4);
+        }
+        auto ini = DV_IniFile::Load(path);
+        ini.Set("States", "checkStates", "N");
+        ::_exit(ini.Save() ? 0 : 1);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
+std::string FolderOf(const std::string& path)
+{
+    return std::filesystem::path(path).parent_path().string();
+}
+
 TEST(DV_IniFile, NamesCompareWithoutCaseAndFirstMatchWins)
 {
     const auto ini = DV_IniFile::FromText(kSample);
@@ -134,26 +167,14 @@ TEST(DV_IniFile, AFileThatCannotBeReadIsNeverRewritten)
     if (::geteuid() == 0) {
         ASSERT_EQ(::chown(path.c_str(), user, user), 0);
     }
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::geteuid() == 0 && (::setgid(user) != 0 || ::setuid(user) != 0)) {
-            ::_exit(3);
-        }
-        if (::access(path.c_str(), W_OK) != 0 || ::access(path.c_str(), R_OK) == 0) {
-            ::_exit(4); // the temporary folder is out of this user's reach, or the file is readable after all
-        }
-        auto ini = DV_IniFile::Load(path);
-        ini.Set("States", "checkStates", "N");
-        ::_exit(ini.Save() ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 4) {
+    // The setup this case needs: writable, not readable.
+    const int saved = SaveAsUser(user, path, [](const std::string& path) {
+        return ::access(path.c_str(), W_OK) == 0 && ::access(path.c_str(), R_OK) != 0;
+    });
+    if (saved == 4) {
         GTEST_SKIP() << "an ordinary user cannot reach " << path;
     }
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save was taken; 3: the child could not become an ordinary user";
+    EXPECT_EQ(saved, 1) << "0: the save was taken; 3: the child could not become an ordinary user";
     ::chmod(path.c_str(), 0600);
     EXPECT_EQ(shelltest::ReadFile(path), kSample);
 }
@@ -175,27 +196,16 @@ TEST(DV_IniFile, AWritableFileInAFolderClosedToNewFilesIsStillSaved)
     } else {
         ::chmod(programFolder.c_str(), 0555);
     }
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::geteuid() == 0 && (::setgid(user) != 0 || ::setuid(user) != 0)) {
-            ::_exit(3);
-        }
-        if (::access(path.c_str(), R_OK | W_OK) != 0 || ::access(programFolder.c_str(), W_OK) == 0) {
-            ::_exit(4); // out of this user's reach, or the folder takes new files after all
-        }
-        auto ini = DV_IniFile::Load(path);
-        ini.Set("States", "checkStates", "N");
-        ::_exit(ini.Save() ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    // The setup this case needs: the folder takes no new files.
+    const int saved = SaveAsUser(user, path, [](const std::string& path) {
+        return ::access(path.c_str(), R_OK | W_OK) == 0 &&
+               ::access(FolderOf(path).c_str(), W_OK) != 0;
+    });
     ::chmod(programFolder.c_str(), 0755);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 4) {
+    if (saved == 4) {
         GTEST_SKIP() << "an ordinary user cannot reach " << path;
     }
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save was refused; 3: the child could not become an ordinary user";
+    EXPECT_EQ(saved, 0) << "1: the save was refused; 3: the child could not become an ordinary user";
     EXPECT_EQ(shelltest::ReadFile(path), std::string(kSample) + "\n[States]\ncheckStates=N\n");
     const std::filesystem::directory_iterator files(programFolder);
     EXPECT_EQ(std::distance(begin(files), end(files)), 1); // no temporary file left beside it
@@ -218,27 +228,16 @@ TEST(DV_IniFile, ASaveIntoAFolderThisUserMayNotOpenIsStillSaved)
         ASSERT_EQ(::chown(path.c_str(), user, user), 0);
     }
     ::chmod(programFolder.c_str(), 0300);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::geteuid() == 0 && (::setgid(user) != 0 || ::setuid(user) != 0)) {
-            ::_exit(3);
-        }
-        if (::access(path.c_str(), R_OK | W_OK) != 0 || ::access(programFolder.c_str(), R_OK) == 0) {
-            ::_exit(4); // out of this user's reach, or the folder can be read after all
-        }
-        auto ini = DV_IniFile::Load(path);
-        ini.Set("States", "checkStates", "N");
-        ::_exit(ini.Save() ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    // The setup this case needs: the folder cannot be read.
+    const int saved = SaveAsUser(user, path, [](const std::string& path) {
+        return ::access(path.c_str(), R_OK | W_OK) == 0 &&
+               ::access(FolderOf(path).c_str(), R_OK) != 0;
+    });
     ::chmod(programFolder.c_str(), 0755);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 4) {
+    if (saved == 4) {
         GTEST_SKIP() << "an ordinary user cannot reach " << path;
     }
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save was refused; 3: the child could not become an ordinary user";
+    EXPECT_EQ(saved, 0) << "1: the save was refused; 3: the child could not become an ordinary user";
     EXPECT_EQ(DV_IniFile::Load(path).Get("States", "checkStates"), "N");
     const std::filesystem::directory_iterator files(programFolder);
     EXPECT_EQ(std::distance(begin(files), end(files)), 1); // no temporary file left beside it
