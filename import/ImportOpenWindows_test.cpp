@@ -8,8 +8,10 @@
 #include <QMdiSubWindow>
 
 #include "foundation/db/DBTrace.h"
+#include "platform/window/CommandTable.h"
 #include "shell/DV_FuelAndStopsSheet.h"
 #include "shell/DV_StopSheet.h"
+#include "shell/DV_TripList.h"
 #include "shell/DV_TripSheetBody.h"
 #include "shell/DV_TripSheetID.h"
 #include "shell/DV_TripSheetLayout.h"
@@ -282,6 +284,67 @@ TEST_P(ImportOpenWindowsTest, ATollImportMergesTheLegsOfTheShownTripAndTheSheets
     CloseTripSheet();
     EXPECT_EQ(legs(), merged);
     EXPECT_EQ(Count("TripLegs", "TripNumber = '3001' and LegSequence = 1 and PermitNumber = 'P-77'"), 1);
+}
+
+// The trip list (Trip Details, every trip) is open beside the trip sheet. A trip deleted from the sheet leaves the
+// list (picking it would start a new, empty trip of its number), and a trip an import adds joins it; the trip the
+// clerk had chosen in the list stays chosen through both.
+TEST_P(ImportOpenWindowsTest, AnOpenTripListFollowsADeleteFromTheSheetAndAnImport) {
+    for (const char* number : {"T1", "T2", "T3"})
+        Exec(std::string("insert into Trips (Number, UnitID, Driver, StartDate, EndDate) values ('") + number +
+             "', 'U1', 'Sam', '2026-03-05 08:00:00', '2026-03-05 17:00:00')");
+    ASSERT_TRUE(gDatabase.CommitWork());
+    DV_TripSheetID& header = OpenTripSheet();
+    DV_TripSheetLayout& layout = *Client().TripSheetChildren().front()->GetTripSheetLayout();
+    header.OpenTrip("T2");
+    shelltest::Settle();
+    ASSERT_EQ(header.GetTripNumber(), "T2");
+    {
+        platform::ScriptedModals modals;
+        shelltest::AnswerTripListOptionsWithEveryTrip(modals);
+        ASSERT_TRUE(platform::RouteCommand(tripmenu::kTripDetails, &layout));
+        shelltest::Settle();
+    }
+    MainWinMDIChild* child = shelltest::TripListChild(Client());
+    ASSERT_NE(child, nullptr);
+    DV_TripList& list = *child->GetTripList();
+    const auto offered = [&list] {
+        std::vector<std::string> numbers;
+        for (const DV_TripList::Entry& entry : list.Entries()) numbers.push_back(entry.Number);
+        return numbers;
+    };
+    const auto shown = [&list] {
+        std::vector<std::string> numbers;
+        for (int row = list.GetHeaderRow() + 1; row <= list.GetBook()->GetMaxRow(); ++row)
+            if (const std::string text = list.GetBook()->GetTextRC(row, list.Column(1)); !text.empty())
+                numbers.push_back(text);
+        return numbers;
+    };
+    const auto chosen = [&list] {
+        std::string number;
+        list.GetSelectedTrip(number);
+        return number;
+    };
+    ASSERT_EQ(offered(), (std::vector<std::string>{"T1", "T2", "T3"}));
+    list.GetBook()->SetActiveCell(list.GetHeaderRow() + 3, list.Column(1));
+    ASSERT_EQ(chosen(), "T3");
+
+    boxes.Answer(platform::BoxAnswer::Yes);
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kDeleteTrip, &layout));
+    shelltest::Settle();
+    ASSERT_EQ(Count("Trips", "Number = 'T2'"), 0);
+    EXPECT_EQ(offered(), (std::vector<std::string>{"T1", "T3"}));
+    EXPECT_EQ(shown(), (std::vector<std::string>{"T1", "T3"}));
+    EXPECT_EQ(chosen(), "T3");
+
+    decisions_.decision = DV_ProcessingDlg::kSaveData;
+    ImportThroughTheMenu(WriteFile("april.trp", {importtest::TrpLine("W01", "U1", "04/01/2026", "0600AM", "Chicago, IL"),
+                                                 importtest::TrpLine("W01", "U1", "04/01/2026", "0200PM", "Columbus, OH")}));
+    ASSERT_EQ(decisions_.finalMessage, "Process finished. Report is in april.LOG file.");
+    ASSERT_EQ(Count("Trips", "Number = 'W01'"), 1);
+    EXPECT_EQ(offered(), (std::vector<std::string>{"T1", "T3", "W01"}));
+    EXPECT_EQ(shown(), (std::vector<std::string>{"T1", "T3", "W01"}));
+    EXPECT_EQ(chosen(), "T3");
 }
 
 DERVANE_DB_TEST_SUITE(ImportOpenWindowsTest);

@@ -152,8 +152,22 @@ bool DV_TripList::FillAgain() {
     if (!filled_)
         return false;
     const std::optional<Filter> filter = filter_;
-    if (Fill(filter ? &*filter : nullptr))
+    std::string chosen;
+    GetSelectedTrip(chosen);
+    int chosenRow = 0, chosenCol = 0;
+    if (GetBook())
+        GetBook()->GetActiveCell(chosenRow, chosenCol);
+    if (Fill(filter ? &*filter : nullptr)) {
+        // The trip the clerk had chosen stays chosen where it is still listed.
+        for (size_t i = 0; !chosen.empty() && i < entries_.size(); ++i)
+            if (entries_[i].Number == chosen) {
+                const int row = headerRow_ + 1 + static_cast<int>(i);
+                GetBook()->SetSelection(row, chosenCol, row, chosenCol);
+                GetBook()->SetActiveCell(row, chosenCol);
+                break;
+            }
         return true;
+    }
     // No row may still offer a trip of the list read before.
     ShrinkRows();
     ShowEntries();

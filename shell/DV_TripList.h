@@ -50,10 +50,11 @@ public:
     // Reads the trips under the filter (all without one), fits the rows and sorts them; false, with no entries,
     // when the select fails or a column is missing.
     bool Fill(const Filter* filter);
-    // Reads the trips again under the filter of the last Fill, after work elsewhere (database maintenance) moved
-    // trips in or out of the main database: a list that shows trips no longer stored would start a new trip of
-    // such a number when it is picked. A read that fails leaves the list without rows (the failure is told by its
-    // own box); a list never filled stays as it is.
+    // Reads the trips again under the filter of the last Fill, after work elsewhere (a trip deleted from its sheet,
+    // an import, the fleet dialog, database maintenance) added or removed trips: a list that shows trips no longer
+    // stored would start a new trip of such a number when it is picked. A read that fails leaves the list without
+    // rows (the failure is told by its own box); a list never filled stays as it is. The chosen trip stays chosen
+    // where it is still listed.
     bool FillAgain();
     // The trip of the active row; `number` stays as it is on or above the heading row or below the last entry.
     void GetSelectedTrip(std::string& number) const;

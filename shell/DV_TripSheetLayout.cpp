@@ -11,6 +11,7 @@
 #include "shell/DV_TripListSheet.h"
 #include "shell/DV_TripSheetBody.h"
 #include "shell/DV_TripSheetID.h"
+#include "shell/MainWinMDIClient.h"
 #include "shell/SheetWindowSize.h"
 
 #include <QApplication>
@@ -253,8 +254,12 @@ void DV_TripSheetLayout::AddCommands() {
             box.text = std::string(resources::LoadStringText(51).value_or("Are you sure you want to delete this trip?"));
             box.buttons = platform::BoxButtons::YesNo;
             box.icon = platform::BoxIcon::Question;
-            if (platform::ShowMessageBox(box) == platform::BoxAnswer::Yes)
-                header_->DeleteTrip();
+            if (platform::ShowMessageBox(box) != platform::BoxAnswer::Yes)
+                return;
+            header_->DeleteTrip();
+            // An open trip list would still offer the deleted trip, and picking it would start a new one.
+            if (DV_Application* app = DV_Application::Instance(); app && app->GetMDIClient())
+                app->GetMDIClient()->FillTripListsAgain();
         },
         enabler(tripmenu::kDeleteTrip));
 }

@@ -63,8 +63,11 @@ public:
     void ReloadTripSheets();
     // After work outside the trip sheets (a dialog, an import) that committed or rolled back the connection's
     // transaction and may have changed stored trips: every open trip sheet shows its trip again and holds it
-    // (DV_TripSheetID::ShowTripAgain), and every stops window without unsaved changes loads its stops again.
+    // (DV_TripSheetID::ShowTripAgain), every stops window without unsaved changes loads its stops again, and every
+    // open trip list reads its trips again.
     void ShowTripsAgain();
+    // Every open trip list reads its trips again (DV_TripList::FillAgain), after trips were added or removed.
+    void FillTripListsAgain();
     // Database maintenance moves trips between the main database and the archives. Before it runs, the trips the
     // trip sheets show, each with whether it is stored (the connection's open work rolled back first, as the
     // maintenance sheet does when it opens; a trip whose read failed is left out); after it,

@@ -140,6 +140,13 @@ void MainWinMDIClient::ShowTripsAgain() {
     for (QMdiSubWindow* sub : area_->subWindowList())
         if (auto* stops = dynamic_cast<DV_FuelAndStopsSheet*>(sub))
             stops->ShowStopsAgain();
+    FillTripListsAgain();
+}
+
+void MainWinMDIClient::FillTripListsAgain() {
+    for (MainWinMDIChild* child : Children())
+        if (DV_TripList* list = child->GetTripList())
+            list->FillAgain();
 }
 
 std::map<std::string, bool> MainWinMDIClient::StoredShownTrips() {
@@ -193,9 +200,7 @@ void MainWinMDIClient::ShowTripsAfterMaintenance(const std::map<std::string, boo
             stops->ShowStopsAgain();
     // An open trip list read before still offers the trips that left, and picking one would start a new trip of its
     // number; it lacks the trips a restore brought back. Each list reads its trips again.
-    for (MainWinMDIChild* child : Children())
-        if (DV_TripList* list = child->GetTripList())
-            list->FillAgain();
+    FillTripListsAgain();
     const auto names = [](const std::vector<std::string>& numbers) {
         std::string text = numbers.size() == 1 ? "trip " : "trips ";
         for (size_t i = 0; i < numbers.size(); ++i)
