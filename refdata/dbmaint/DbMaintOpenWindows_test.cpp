@@ -256,19 +256,8 @@ TEST_P(DbMaintOpenWindowsTest, AnOpenTripListOffersTheTripsStoredAfterAnArchiveA
     MainWinMDIChild* child = shelltest::TripListChild(Client());
     ASSERT_NE(child, nullptr);
     DV_TripList& list = *child->GetTripList();
-    const auto offered = [&list] {
-        std::vector<std::string> numbers;
-        for (const DV_TripList::Entry& entry : list.Entries())
-            numbers.push_back(entry.Number);
-        return numbers;
-    };
-    const auto shown = [&list] {
-        std::vector<std::string> numbers;
-        for (int row = list.GetHeaderRow() + 1; row <= list.GetBook()->GetMaxRow(); ++row)
-            if (const std::string text = list.GetBook()->GetTextRC(row, list.Column(1)); !text.empty())
-                numbers.push_back(text);
-        return numbers;
-    };
+    const auto offered = [&list] { return shelltest::OfferedTrips(list); };
+    const auto shown = [&list] { return shelltest::ShownTrips(list); };
     const std::vector<std::string> everyTrip = {"T100", "T200", "T201", "T202", "T300"};
     ASSERT_EQ(offered(), everyTrip);
 

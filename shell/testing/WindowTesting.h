@@ -17,6 +17,7 @@
 #include "shell/DV_PickTrip.h"
 #include "shell/DV_QtAppWindows.h"
 #include "shell/DV_StopSheet.h"
+#include "shell/DV_TripList.h"
 #include "shell/DV_TripSheetBody.h"
 #include "shell/DV_TripSheetID.h"
 #include "shell/MainWinMDIChild.h"
@@ -186,6 +187,21 @@ inline MainWinMDIChild* TripListChild(MainWinMDIClient& client) {
         if (child->GetTripList())
             found = child;
     return found;
+}
+
+// The trip numbers a trip list holds, and those its rows show, in their order.
+inline std::vector<std::string> OfferedTrips(const DV_TripList& list) {
+    std::vector<std::string> numbers;
+    for (const DV_TripList::Entry& entry : list.Entries())
+        numbers.push_back(entry.Number);
+    return numbers;
+}
+inline std::vector<std::string> ShownTrips(DV_TripList& list) {
+    std::vector<std::string> numbers;
+    for (int row = list.GetHeaderRow() + 1; row <= list.GetBook()->GetMaxRow(); ++row)
+        if (const std::string text = list.GetBook()->GetTextRC(row, list.Column(1)); !text.empty())
+            numbers.push_back(text);
+    return numbers;
 }
 
 // A window test on the test's database: the application object made once, the last trip's start date forgotten,
