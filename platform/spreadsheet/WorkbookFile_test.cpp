@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
+
 using namespace platform::ss;
 
 TEST(WorkbookFile, RoundTripKeepsCellsFormatsNamesAndSettings) {
@@ -168,4 +171,41 @@ TEST(WorkbookFile, ATextThatOutgrowsTheLimitIsCutAndItsFormIsRefused) {
     EXPECT_EQ(book.GetValue(0, 1, 4).number(), 32767);
     ASSERT_TRUE(book.OverlongTextCell().has_value());
     EXPECT_EQ(*book.OverlongTextCell(), (std::array<int, 3>{0, 1, 3}));
+}
+
+// Saved forms and templates go out and come back through this text: every number at full precision (the sign of a
+// zero, the smallest and largest doubles), texts with control characters, blanks at either end, leading quotes or
+// equals signs and long runs, and a sheet whose name needs quoting in a defined name and in a formula.
+TEST(WorkbookFile, AwkwardValuesComeBackExactly) {
+    Workbook book;
+    const double numbers[] = {-0.0, 5e-324, 1e-310, 1.7976931348623157e308, 0.1 + 0.2, -123456789.123456789};
+    const std::string texts[] = {"\x01\x02", " blanks around ", "#hash", "\v\f", "'quoted", "=1+2",
+                                 "tab\there", "cr\rx", "\xC3\xA9t\xC3\xA9", std::string(1000, 'x')};
+    for (int i = 0; i < int(std::size(numbers)); ++i)
+        book.SetNumber(0, i + 1, 1, numbers[i]);
+    for (int i = 0; i < int(std::size(texts)); ++i)
+        book.SetText(0, i + 1, 2, texts[i]);
+    const int other = book.AddSheet("O'Brien's \"sheet\"");
+    book.SetNumber(other, 1, 1, 7);
+    ASSERT_TRUE(book.DefineName("Other", "'O''Brien''s \"sheet\"'!$A$1"));
+    ASSERT_TRUE(book.SetFormula(0, 1, 3, "=Other*0.30000000000000004&\"a\"\"b\""));
+    ASSERT_TRUE(book.SetFormula(0, 2, 3, "='O''Brien''s \"sheet\"'!A1+1e-300"));
+    book.RecalcAll();
+
+    const std::string text = WriteWorkbookText(book);
+    std::string error;
+    auto back = ReadWorkbookText(text, error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(WriteWorkbookText(*back), text);
+    for (int i = 0; i < int(std::size(numbers)); ++i) {
+        const Value v = back->GetValue(0, i + 1, 1);
+        EXPECT_EQ(v.number(), numbers[i]) << i;
+        EXPECT_EQ(std::signbit(v.number()), std::signbit(numbers[i])) << i;
+    }
+    for (int i = 0; i < int(std::size(texts)); ++i)
+        EXPECT_EQ(back->GetValue(0, i + 1, 2), Value::Text(texts[i])) << i;
+    EXPECT_EQ(back->GetValue(0, 1, 3).type(), Value::Type::Text) << "the name reaches the quoted sheet";
+    EXPECT_EQ(back->GetValue(0, 1, 3), book.GetValue(0, 1, 3));
+    EXPECT_EQ(back->GetValue(0, 2, 3), Value::Number(7 + 1e-300));
+    EXPECT_EQ(back->GetSheet(other).Name(), "O'Brien's \"sheet\"");
 }
