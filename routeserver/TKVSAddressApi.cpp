@@ -231,7 +231,7 @@ TKVS_API std::int32_t TKVSGetLocRadItem(std::int32_t tripId, std::int32_t index,
             text += ' ';
             text += display;
             text += ' ';
-            text.resize(std::min(text.size(), sizeof item - 1));
+            text.resize(WholeCharacters(text, sizeof item - 1));
             std::memcpy(item, text.c_str(), text.size() + 1);
         } catch (const std::runtime_error&) {
             return leave(0);

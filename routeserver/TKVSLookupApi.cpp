@@ -88,9 +88,9 @@ struct KeptLookup {
     }
 };
 
-// A text field cut to `width` characters and padded with blanks to it.
+// A text field cut to `width` characters (before a character, never inside one) and padded with blanks to it.
 std::string Field(const std::string& text, std::int32_t width) {
-    std::string field = text.substr(0, static_cast<std::size_t>(width));
+    std::string field = text.substr(0, WholeCharacters(text, static_cast<std::size_t>(width)));
     field.resize(static_cast<std::size_t>(width), ' ');
     return field;
 }
@@ -99,7 +99,7 @@ std::string Field(const std::string& text, std::int32_t width) {
 std::int64_t MatchLineWidth(std::int32_t zipWidth, std::int32_t cityWidth, std::int32_t countyWidth) {
     std::int64_t width = zipWidth > 0 ? zipWidth : 0;
     if (cityWidth > 0)
-        width += cityWidth + (width > 0 ? 1 : 0);
+        width += static_cast<std::int64_t>(cityWidth) + (width > 0 ? 1 : 0);
     if (width > 0)
         width += 1;
     width += 2;
@@ -122,7 +122,7 @@ std::string MatchLine(IBasePlace& place, std::int32_t zipWidth, std::int32_t cit
     line += Narrow(place.GetState(), 255);
     std::string county = Narrow(place.GetCounty(), 255);
     if (countyWidth > 0 && !county.empty())
-        line += ", " + county.substr(0, static_cast<std::size_t>(countyWidth));
+        line += ", " + county.substr(0, WholeCharacters(county, static_cast<std::size_t>(countyWidth)));
     return line;
 }
 
@@ -310,7 +310,7 @@ TKVS_API std::int32_t TKVSGetFmtMatch(std::int32_t tripId, std::int32_t index, c
         }
         std::string line = MatchLine(*chosen, zipWidth, cityWidth, countyWidth);
         std::memset(buffer, ' ', static_cast<std::size_t>(length));
-        std::size_t written = std::min(line.size(), static_cast<std::size_t>(length - 1));
+        std::size_t written = WholeCharacters(line, static_cast<std::size_t>(length - 1));
         std::memcpy(buffer, line.data(), written);
         buffer[written] = '\0';
         return leave(length);

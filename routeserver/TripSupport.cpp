@@ -3,6 +3,7 @@
 
 #include "routeserver/DynDll.h"
 #include "routeserver/ErrorSlot.h"
+#include "routeserver/OutputString.h"
 #include "routeserver/ServerErrorCode.h"
 
 #include <algorithm>
@@ -46,8 +47,21 @@ std::string Narrow(const char16_t* text, std::size_t limit) {
     std::string narrow;
     if (!text)
         return narrow;
-    for (std::size_t at = 0; at < limit && text[at] != 0; ++at)
-        narrow.push_back(text[at] < 256 ? static_cast<char>(text[at]) : '?');
+    // UTF-8, as the adapter writes its texts and reads the ones it is given: a place name this library hands out
+    // must be found again when a host passes it back.
+    for (std::size_t at = 0; at < limit && text[at] != 0; ++at) {
+        const std::uint32_t c = text[at];
+        if (c < 0x80) {
+            narrow += static_cast<char>(c);
+        } else if (c < 0x800) {
+            narrow += static_cast<char>(0xC0 | (c >> 6));
+            narrow += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            narrow += static_cast<char>(0xE0 | (c >> 12));
+            narrow += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            narrow += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
     return narrow;
 }
 
@@ -60,7 +74,7 @@ std::int32_t AppendPlaceAddress(IBasePlace* place, char* buffer, std::int32_t le
         return used;
     for (const std::string& part : {std::string("; "), address}) {
         std::int32_t room = std::max(length - 1 - used, 0);
-        auto copied = static_cast<std::int32_t>(std::min<std::size_t>(part.size(), static_cast<std::size_t>(room)));
+        auto copied = static_cast<std::int32_t>(WholeCharacters(part, static_cast<std::size_t>(room)));
         std::memcpy(buffer + used, part.data(), static_cast<std::size_t>(copied));
         used += copied;
         buffer[used] = '\0';

@@ -89,7 +89,7 @@ std::int32_t HoursToMinutes(float hours);
 // The report name of a report type number, or null.
 const char* ReportTypeName(std::int32_t type);
 
-// UTF-16 text as 8-bit text (characters above 255 become '?'), at most `limit` characters.
+// UTF-16 text as UTF-8, at most `limit` characters.
 std::string Narrow(const char16_t* text, std::size_t limit);
 // Appends "; " and the place's street address (at most 63 characters) to a non-empty text in the buffer, within
 // the room left; answers the length of the buffer's text.

@@ -50,6 +50,38 @@ TEST(OutputString, CopiesCutsAndZeroFills) {
     EXPECT_EQ(std::string(buffer, 4), std::string("\0\0\0x", 4)) << "nothing past the length is written";
 }
 
+// A text cut short ends before a character: the bytes of an accented letter that do not all fit are left out and
+// zero-filled. Bytes that are not UTF-8 (Latin-1 letters, a stray continuation byte at the start) are cut where
+// they fall.
+TEST(OutputString, CutsBeforeACharacterNeverInsideOne) {
+    struct Case {
+        const char* source;
+        std::int32_t length;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"Montr\xC3\xA9" "al", 6, "Montr"},            // room for 5: the letter's 2 bytes start at 5
+        {"Montr\xC3\xA9" "al", 7, "Montr"},            // room for 6: only its first byte would fit
+        {"Montr\xC3\xA9" "al", 8, "Montr\xC3\xA9"},  // room for 7: the whole letter
+        {"ab\xE2\x82\xAC", 5, "ab"},                 // a 3-byte character with room for 2 of its bytes
+        {"ab\xF0\x9F\x9A\x9A", 6, "ab"},            // a 4-byte character with room for 3 of its bytes
+        {"\xC3\xA9", 2, ""},                          // nothing left of the only character
+        {"Montr\xE9" "al", 7, "Montr\xE9"},           // Latin-1: one byte a letter
+        {"\x80\x80\x80\x80\x80", 4, "\x80\x80\x80"},   // no character start within reach: cut as it falls
+    };
+    for (const Case& c : cases) {
+        char buffer[16];
+        std::memset(buffer, 'x', sizeof buffer);
+        EXPECT_EQ(CopyOutputString(c.source, buffer, c.length), static_cast<std::int32_t>(std::strlen(c.text)))
+            << c.source << " in " << c.length;
+        EXPECT_STREQ(buffer, c.text) << c.length;
+        EXPECT_EQ(std::string(buffer + std::strlen(c.text), static_cast<std::size_t>(c.length) - std::strlen(c.text)),
+                  std::string(static_cast<std::size_t>(c.length) - std::strlen(c.text), '\0'))
+            << "zero-filled to the buffer's end";
+        EXPECT_EQ(buffer[c.length], 'x') << "nothing past the length is written";
+    }
+}
+
 TEST(ApiTraceLog, ValueFormats) {
     ApiTraceLog& trace = ApiTraceLog::Get();
     EXPECT_EQ(trace.Text(nullptr), "<null>");
