@@ -205,6 +205,59 @@ TEST_P(RefDataWindowTest, TaxRateEditedInTheGridIsStoredAndDropsTheTaxBase)
     DB_DialogCore::SetTaxCalcsInvalidator({});
 }
 
+// Rates shown in Canadian dollars per liter: a cell left without a change keeps its stored rate, and a typed rate
+// is converted once. Texas's 0.20 U.S. $/gallon shows as 0.0528 per liter over 0.75 = 0.0704 CDN $; converted back
+// it would be 0.0704 x 3.785 = 0.2665 x 0.75 = 0.199875. Typed 0.08 is 0.3028 x 0.75 = 0.2271.
+TEST_P(RefDataWindowTest, TaxRateCellsLeftUnchangedInCanadianDollarsPerLiterKeepTheirRates)
+{
+    Exec("delete from TaxRates; delete from ConversionRates");
+    Exec("insert into ConversionRates (Year, Quarter, Rate) values (2026, 1, 0.75)");
+    Exec("insert into TaxRates (Year, Quarter, Jurisdiction, FuelAbbrev, Surcharge, TaxRate) values "
+         "(2026, 1, 'TX', 'D', 'N', 0.20), (2026, 1, 'ON', 'D', 'N', 0.541), (2026, 1, 'IN', 'D', 'N', 0.58)");
+    const auto stored = [](const char* jurisdiction) {
+        DB_Record rate("TaxRates", "TaxRate",
+                       (std::string("Jurisdiction = '") + jurisdiction + "' and FuelAbbrev = 'D'").c_str());
+        double value = -1;
+        if (rate.Read()) {
+            rate.GetDouble("TaxRate", value);
+        }
+        return value;
+    };
+    platform::ScriptedModals modals;
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_TaxRatesDlg&>(d);
+        dialog.ControlAs<QRadioButton>(DV_TaxRatesDlg::kCdnLiter)->click();
+        SS_TaxRates* grid = dialog.Grid();
+        CSS& css = grid->Sheet();
+        platform::ss::SheetView* view = grid->View();
+        // Through the cell editor, as a double click or F2 opens it and Enter or a click elsewhere closes it.
+        const auto edit = [&](const char* jurisdiction, const char* typed) {
+            css->SetActiveCell(grid->RowOf(jurisdiction, false), 2);
+            ASSERT_TRUE(view->StartEdit());
+            if (typed) {
+                view->Editor()->setText(typed);
+            }
+            ASSERT_TRUE(view->CommitEdit());
+        };
+        EXPECT_NEAR(css->GetNumberRC(grid->RowOf("TX", false), 2), 0.0704, 1e-12);
+        edit("TX", nullptr);
+        EXPECT_DOUBLE_EQ(stored("TX"), 0.20);
+        edit("TX", "$0.0704"); // the value shown, typed again
+        EXPECT_DOUBLE_EQ(stored("TX"), 0.20);
+        edit("ON", nullptr);
+        EXPECT_DOUBLE_EQ(stored("ON"), 0.541);
+        edit("IN", "0.08");
+        EXPECT_DOUBLE_EQ(stored("IN"), 0.2271);
+        edit("IN", nullptr);
+        EXPECT_DOUBLE_EQ(stored("IN"), 0.2271);
+        dialog.Dispatch(DB_DialogCore::kClose);
+    });
+    ASSERT_TRUE(ChooseMenu(Window(), "&View", "Tax &Rates"));
+    EXPECT_DOUBLE_EQ(stored("TX"), 0.20);
+    EXPECT_DOUBLE_EQ(stored("ON"), 0.541);
+    EXPECT_DOUBLE_EQ(stored("IN"), 0.2271);
+}
+
 // Counts the paint events of a widget.
 class PaintCounter : public QObject {
 public:

@@ -7,6 +7,7 @@
 #include "foundation/db/DB_Record.h"
 #include "foundation/util/Conversions.h"
 #include "foundation/util/NumberText.h"
+#include "foundation/util/TextFormat.h"
 #include "platform/os/MessageBox.h"
 #include "platform/spreadsheet/Book.h"
 #include "platform/spreadsheet/Workbook.h"
@@ -230,6 +231,7 @@ std::optional<std::string> SS_TaxRates::CountryOf(const std::string& jurisdictio
 
 void SS_TaxRates::FillRates() {
     CSS& css = Sheet();
+    shown_.clear();
     DB_Query rates("TaxRates", "*", RatesWhere().c_str(), nullptr, nullptr, "Jurisdiction, Surcharge, FuelAbbrev");
     if (rates.RunSelect()) {
         std::string jurisdiction, surcharge, fuel;
@@ -254,7 +256,9 @@ void SS_TaxRates::FillRates() {
                 }
                 value = ConvertFuelPrice(rate, 'U', units_, conversionRate_, *country);
             }
-            css->SetNumberRC(row, static_cast<int>(column - fuels_.begin()) + 2, value);
+            const int col = static_cast<int>(column - fuels_.begin()) + 2;
+            css->SetNumberRC(row, col, value);
+            shown_[{row, col}] = {value, rate};
         }
     }
     rates.CloseTable();
@@ -293,8 +297,15 @@ void SS_TaxRates::OnEndEdit(std::string& text, int* cancel) {
         refuse("\"" + text + "\" is not a rate. Type the rate in dollars, such as 0.2850.");
         return;
     }
-    double rate = ParseDecimal(amount);
-    if (units_ == 'C') {
+    const double typed = ParseDecimal(amount);
+    double rate = typed;
+    const auto shown = shown_.find({row, col});
+    if (shown != shown_.end() && typed == ParseDecimal(FormatText("%.15g", shown->second.first))) {
+        // The value the cell showed, as its editor gave it: the stored rate stays. Converted back from Canadian
+        // dollars per liter it would not come back (a U.S. rate is brought to four places per liter on the way
+        // there and per gallon on the way back), so merely leaving a cell would change the rate.
+        rate = shown->second.second;
+    } else if (units_ == 'C') {
         const std::optional<std::string> country = CountryOf(jurisdiction);
         if (!country) {
             refuse("The country of " + jurisdiction + " could not be read, so the rate cannot be converted to U.S. "
@@ -305,7 +316,10 @@ void SS_TaxRates::OnEndEdit(std::string& text, int* cancel) {
     }
     if (!SaveRate(jurisdiction, fuel, rate, surcharge)) {
         refuse("The rate of " + jurisdiction + " could not be stored in the database; it is still shown as typed.");
-    } else if (rateSaved) {
+        return;
+    }
+    shown_[{row, col}] = {typed, rate};
+    if (rateSaved) {
         rateSaved();
     }
 }

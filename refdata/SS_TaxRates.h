@@ -63,6 +63,9 @@ private:
     std::map<std::pair<std::string, bool>, int> rows_;          // (jurisdiction, surcharge) -> row
     std::vector<std::pair<std::string, bool>> rowKeys_;         // row - 1 -> (jurisdiction, surcharge)
     std::map<std::string, std::string> countries_;
+    // (row, col) -> (the value the cell shows, the stored rate it was converted from): an edit that ends on the
+    // value shown keeps the stored rate, which a conversion back from Canadian dollars per liter would not give.
+    std::map<std::pair<int, int>, std::pair<double, double>> shown_;
     // (year, quarter, jurisdiction, fuel, surcharge) -> rate stored and not yet committed
     std::map<std::tuple<int, int, std::string, std::string, bool>, double> pending_;
 };
