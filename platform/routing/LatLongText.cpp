@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <iomanip>
+#include <locale>
 #include <sstream>
 #include <vector>
 
@@ -101,6 +102,7 @@ std::optional<LatLon> ParseLatLongText(std::string_view text) {
 
 std::string FormatLatLong(LatLon p) {
     std::ostringstream out;
+    out.imbue(std::locale::classic());  // the comma parts latitude from longitude: the numbers keep their point
     out << std::fixed << std::setprecision(6) << std::fabs(p.lat) << (p.lat >= 0 ? 'N' : 'S') << ','
         << std::fabs(p.lon) << (p.lon >= 0 ? 'E' : 'W');
     return out.str();

@@ -15,6 +15,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <locale>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,6 +38,7 @@ struct Prices {
             if (line.empty() || line[0] == '#')
                 continue;
             std::istringstream fields(line);
+            fields.imbue(std::locale::classic());
             std::string state;
             double rate = 0, value = 0;
             if (fields >> state >> rate >> value)
@@ -114,12 +116,14 @@ bool Number(const std::map<std::string, std::string>& form, const std::string& k
     if (it == form.end() || it->second.empty())
         return false;
     char* end = nullptr;
+    const quorv::CNumbers numbers;  // the request's positions are written with a decimal point
     value = std::strtod(it->second.c_str(), &end);
     return end && *end == 0 && std::isfinite(value);
 }
 
 std::string Fixed(double value, int decimals) {
     char text[64];
+    const quorv::CNumbers numbers;  // the plan's figures with a decimal point, as its readers take them
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
     return text;
 }
@@ -412,6 +416,7 @@ int Answer(const std::string& request, std::string& xml) {
     }
 
     std::ostringstream out;
+    out.imbue(std::locale::classic());
     out << "<FuelPlan>\n";
     for (std::size_t i : kept) {
         const Place& p = places[i];
@@ -433,6 +438,7 @@ int Answer(const std::string& request, std::string& xml) {
             << "</Fill></location>\n";
     }
     std::ostringstream status;
+    status.imbue(std::locale::classic());
     status << "Fuel plan: " << purchases.size() << " fuel stop" << (purchases.size() == 1 ? "" : "s") << ", "
            << Fixed(gallons, 1) << " gallons for $" << Fixed(cost, 2) << " over " << Fixed(total, 1) << " miles\n"
            << "Tank " << Fixed(capacity, 1) << " gallons, " << Fixed(level, 1) << " at the start, kept above "

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <locale>
 #include <sstream>
 #include <unordered_map>
 
@@ -53,6 +54,7 @@ bool ReadSet(LinkSet& s) {
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream fields(line);
+        fields.imbue(std::locale::classic());
         std::uint32_t id = 0;
         int value = 0, kind = 0;
         if (fields >> id >> value >> kind && (kind == kAvoid || kind == kFavor))
@@ -63,6 +65,7 @@ bool ReadSet(LinkSet& s) {
 
 bool WriteSet(const LinkSet& s) {
     std::ostringstream out;
+    out.imbue(std::locale::classic());  // link ids without digit grouping, whatever the host made global
     for (const auto& [key, kind] : s.links)
         out << key.first << '\t' << key.second << '\t' << kind << '\n';
     return WriteWholeFile(PathOf(s), out.str());

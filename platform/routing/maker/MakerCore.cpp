@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <locale>
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
@@ -512,10 +513,21 @@ std::vector<Alias> Aliases() {
     return CurrentAliases();
 }
 
+CNumbers::CNumbers() {
+    static const locale_t c = ::newlocale(LC_ALL_MASK, "C", nullptr);
+    previous_ = c ? ::uselocale(c) : nullptr;
+}
+
+CNumbers::~CNumbers() {
+    if (previous_)
+        ::uselocale(previous_);
+}
+
 bool SaveAliases(const std::vector<Alias>& aliases) {
     std::lock_guard hold(StoreMutex());
     const std::string path = AliasPath(true);
     std::ostringstream out;
+    out.imbue(std::locale::classic());  // positions without digit grouping, whatever the host made global
     out << "# Place aliases: name, address, city, state, county, postal code, longitude, latitude, kind\n";
     auto clean = [](std::string s) {
         std::replace(s.begin(), s.end(), '\t', ' ');

@@ -7,6 +7,7 @@
 #include "platform/routing/maker/quorv_types.h"
 
 #include <cstdint>
+#include <locale.h>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -53,6 +54,19 @@ QUORV_CORE std::string XmlEscaped(std::string_view text);
 // Replaces the file at `path` with `text` whole or not at all: written beside it, flushed and renamed over it.
 // False when a step fails (a full disk, a folder that cannot be written), the old file then as it was.
 QUORV_CORE bool WriteWholeFile(const std::string& path, const std::string& text);
+
+// While it lives, the calling thread's C library reads and writes numbers as the C locale does ("12.5"), whatever
+// locale the host program runs under (a Java VM takes the desktop's); the host's own locale is left as it is.
+class QUORV_CORE CNumbers {
+public:
+    CNumbers();
+    ~CNumbers();
+    CNumbers(const CNumbers&) = delete;
+    CNumbers& operator=(const CNumbers&) = delete;
+
+private:
+    locale_t previous_;
+};
 
 // Folder of the libraries' data (configuration, aliases, link sets): $QUORV_DATA_DIR, else "quorv-data" beside
 // the libraries. Made when missing.

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <locale>
 #include <sstream>
 #include <tuple>
 
@@ -54,6 +55,7 @@ QUORV_EXTERN_C int Trip_CacheSave(const char* file) {
     return quorv::Guard(-1, [&] {
         std::lock_guard hold(mutex);
         std::ostringstream out;
+        out.imbue(std::locale::classic());  // distances without digit grouping, whatever the host made global
         for (const auto& [key, distance] : cache)
             out << std::get<0>(key) << '\t' << std::get<1>(key) << '\t' << std::get<2>(key) << '\t' << distance << '\n';
         return quorv::WriteWholeFile(file, out.str()) ? static_cast<int>(cache.size()) : -1;

@@ -15,6 +15,7 @@ std::string Format(const char* format, ...) {
     char text[512];
     va_list args;
     va_start(args, format);
+    const CNumbers numbers;  // distances, hours and money with a decimal point: the report's readers take no other
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     return text;
