@@ -4,10 +4,12 @@
 // rollback took with it. Both engines.
 #include "import/ImportWindowFixture.h"
 
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
 #include "foundation/db/DBTrace.h"
+#include "foundation/ui/TInputDialog.h"
 #include "platform/window/CommandTable.h"
 #include "shell/DV_FuelAndStopsSheet.h"
 #include "shell/DV_StopSheet.h"
@@ -334,6 +336,61 @@ TEST_P(ImportOpenWindowsTest, AnOpenTripListFollowsADeleteFromTheSheetAndAnImpor
     ASSERT_EQ(Count("Trips", "Number = 'W01'"), 1);
     EXPECT_EQ(offered(), (std::vector<std::string>{"T1", "T3", "W01"}));
     EXPECT_EQ(shown(), (std::vector<std::string>{"T1", "T3", "W01"}));
+    EXPECT_EQ(chosen(), "T3");
+}
+
+// The trip list is open beside the trip sheet. A new trip saved from the sheet joins it, and a trip given another
+// number by Change Trip ID is listed under its new number only (picking the old one would start a new, empty trip);
+// the trip the clerk had chosen in the list stays chosen.
+TEST_P(ImportOpenWindowsTest, AnOpenTripListFollowsANewTripSavedAndATripRenamedOnTheSheet) {
+    for (const char* number : {"T1", "T2", "T3"})
+        Exec(std::string("insert into Trips (Number, UnitID, Driver, StartDate, EndDate) values ('") + number +
+             "', 'U1', 'Sam', '2026-03-05 08:00:00', '2026-03-05 17:00:00')");
+    ASSERT_TRUE(gDatabase.CommitWork());
+    DV_TripSheetID& header = OpenTripSheet();
+    DV_TripSheetLayout& layout = *Client().TripSheetChildren().front()->GetTripSheetLayout();
+    platform::ScriptedModals modals;
+    shelltest::AnswerTripListOptionsWithEveryTrip(modals);
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kTripDetails, &layout));
+    shelltest::Settle();
+    MainWinMDIChild* child = shelltest::TripListChild(Client());
+    ASSERT_NE(child, nullptr);
+    DV_TripList& list = *child->GetTripList();
+    const auto chosen = [&list] {
+        std::string number;
+        list.GetSelectedTrip(number);
+        return number;
+    };
+    ASSERT_EQ(shelltest::OfferedTrips(list), (std::vector<std::string>{"T1", "T2", "T3"}));
+    list.GetBook()->SetActiveCell(list.GetHeaderRow() + 3, list.Column(1));
+    ASSERT_EQ(chosen(), "T3");
+
+    // A new trip, typed into and saved with File > Save.
+    header.OpenTrip("T5");
+    shelltest::Settle();
+    ASSERT_EQ(header.GetTripNumber(), "T5");
+    ASSERT_TRUE(shelltest::TypeNamed(header, "Origin", "Chicago, IL"));
+    ASSERT_TRUE(ChooseMenu(Window(), "&File", "&Save"));
+    shelltest::Settle();
+    ASSERT_EQ(Count("Trips", "Number = 'T5'"), 1);
+    EXPECT_EQ(shelltest::OfferedTrips(list), (std::vector<std::string>{"T1", "T2", "T3", "T5"}));
+    EXPECT_EQ(shelltest::ShownTrips(list), (std::vector<std::string>{"T1", "T2", "T3", "T5"}));
+    EXPECT_EQ(chosen(), "T3");
+
+    // A stored trip renamed through Change Trip ID.
+    header.OpenTrip("T2");
+    shelltest::Settle();
+    modals.OnDialog([](QDialog& shown) {
+        auto& input = dynamic_cast<platform::Dialog&>(shown);
+        input.ControlAs<QLineEdit>(TInputDialog::kEdit)->setText("T7");
+        input.Dispatch(platform::IDOK);
+    });
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kChangeTripID, &layout));
+    shelltest::Settle();
+    ASSERT_EQ(header.GetTripNumber(), "T7");
+    ASSERT_EQ(Count("Trips", "Number = 'T2'"), 0);
+    EXPECT_EQ(shelltest::OfferedTrips(list), (std::vector<std::string>{"T1", "T3", "T5", "T7"}));
+    EXPECT_EQ(shelltest::ShownTrips(list), (std::vector<std::string>{"T1", "T3", "T5", "T7"}));
     EXPECT_EQ(chosen(), "T3");
 }
 

@@ -21,6 +21,7 @@
 #include "shell/DV_TripSheetBody.h"
 #include "shell/DV_TripSheetText.h"
 #include "shell/FindAdjacentTrip.h"
+#include "shell/MainWinMDIClient.h"
 #include "shell/ReadRecord.h"
 
 #include <QApplication>
@@ -263,6 +264,7 @@ void DV_TripSheetID::LoadTrip(std::string tripId, int direction, const std::stri
     };
     untouchedScratch_ = false;
     saveFailed_ = false;
+    unlisted_ = false;
     if (gDatabase.ConnectionLost())
         gDatabase.Reconnect(); // the server is back: its trips can be read again
     loadGeneration_ = gDatabase.Generation();
@@ -354,6 +356,7 @@ void DV_TripSheetID::LoadTrip(std::string tripId, int direction, const std::stri
     }
     if (!found && !StartNewTrip(tripId, unit, routeType, borders))
         return readFailed();
+    unlisted_ = !found;
     tripId = GetTripNumber();
     {
         std::string where;
@@ -569,7 +572,17 @@ bool DV_TripSheetID::SaveTrip(bool finishEdit, bool commit) {
     // also when nothing was written: leaving a new trip keeps it
     if (commit && !gDatabase.CommitWork())
         return keepUnsaved(legsResult == DV_TripSheetBody::SaveResult::Saved);
+    if (commit && unlisted_ && record_.IsFound()) {
+        // The new trip is stored for everyone now: an open trip list offers it.
+        unlisted_ = false;
+        FillTripListsAgain();
+    }
     return ok;
+}
+
+void DV_TripSheetID::FillTripListsAgain() {
+    if (DV_Application* app = DV_Application::Instance(); app && app->GetMDIClient())
+        app->GetMDIClient()->FillTripListsAgain();
 }
 
 void DV_TripSheetID::DeleteTrip() {

@@ -142,6 +142,8 @@ private:
     void ShowNoTrip();
     // After a command saved with commit and then changed nothing: the shown trip is held again.
     void HoldShownTripAgain();
+    // Every open trip list reads its trips again: a trip joined or left the stored ones, or was renamed.
+    static void FillTripListsAgain();
     // The named cell at (row, col), or empty.
     std::string NameAt(int row, int col) const;
     // Ends the legs pane's pending cell edit, and the header's own when header is set.
@@ -176,4 +178,5 @@ private:
     bool saveFailed_ = false;
     bool untouchedScratch_ = false; // a new scratch trip (TEMPn) the user has not changed: never stored
     unsigned long loadGeneration_ = 0; // the connection the trip was loaded (and locked) on
+    bool unlisted_ = false; // a new trip not committed yet: the open trip lists do not hold it
 };

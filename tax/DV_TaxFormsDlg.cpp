@@ -213,7 +213,7 @@ void DV_TaxFormsDlg::CmGenerateBaseData() {
     app_.InvalidateTaxCalcs();
     if (fleetsFailed) {
         fleetNames_.clear();
-        ShowBaseDataState();
+        EndFailedWork();
         return;
     }
     std::string where;
@@ -221,7 +221,11 @@ void DV_TaxFormsDlg::CmGenerateBaseData() {
     DB_Query::AddCondition(where, "Year", static_cast<long>(year));
     DB_Query rates("TaxRates", "COUNT(*)", where.c_str());
     double count = 0;
-    if (rates.RunSelect() && rates.FetchNext()) rates.GetDouble(0, count);
+    if (!rates.RunSelect() || !rates.FetchNext()) {
+        EndFailedWork(); // the failed read was told; it says nothing of whether the quarter has rates
+        return;
+    }
+    rates.GetDouble(0, count);
     if (count <= 0) {
         ShowErrorText(Text(127));
     } else {
@@ -233,9 +237,20 @@ void DV_TaxFormsDlg::CmGenerateBaseData() {
             if (!fleetNames_.empty()) calcs->Business.Name += "/" + fleetNames_.front();
             if (const std::string notice = MilesWithoutFuelNotice(*calcs); !notice.empty()) ShowErrorText(notice);
             app_.SetCurrentTaxCalcs(std::move(calcs));
+        } else {
+            EndFailedWork();
+            return;
         }
     }
     ShowBaseDataState();
+}
+
+void DV_TaxFormsDlg::EndFailedWork() {
+    // A full disk or a broken file makes the engine undo the whole open transaction, and a server link that went
+    // away takes it along: every later statement would fail the same way until the transaction is ended. It is
+    // rolled back here (a lost link is opened again), so that the dialog's next step works.
+    gDatabase.RollbackWork();
+    AfterRollback();
 }
 
 void DV_TaxFormsDlg::CmFleet() {

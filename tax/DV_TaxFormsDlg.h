@@ -58,6 +58,8 @@ private:
     // After a rollback, which took the base data's work tables with it: the base data go too, and the fleet rows
     // chosen since the last commit are written again.
     void AfterRollback();
+    // After a database failure in a step (told already): the transaction is rolled back, then as AfterRollback.
+    void EndFailedWork();
 
     DV_Application& app_;
     FormOpener opener_;

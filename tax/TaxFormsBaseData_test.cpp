@@ -352,6 +352,48 @@ TEST_P(TaxFormsBaseDataTest, AFleetChosenBeforeARollbackStaysTheReturns) {
 }
 
 
+// "Generate base data" whose work the database undoes whole (SQLite: a write that ends the transaction, as a full
+// disk does; PostgreSQL: the server ends the connection). The failure is told, and the dialog goes on working without
+// being closed: the next step runs on a fresh transaction, and the fleet chosen before stays the return's.
+TEST_P(TaxFormsBaseDataTest, AfterTheDatabaseUndidTheWorkTheDialogsNextStepsWork) {
+    DV_Application app(search_, services_);
+    app.SetUpMainWindow();
+    // The base data's work tables live with the connection: once made, a trigger on one of them undoes the work.
+    RunTaxForms([&](DV_TaxFormsDlg& dialog) {
+        Choose(dialog, 0, "2026");
+        dialog.Dispatch(DV_TaxFormsDlg::kGenerate);
+        ASSERT_NE(app.CurrentTaxCalcs(), nullptr);
+    });
+    if (IsPostgres()) {
+        Exec("create or replace function cut_link() returns trigger language plpgsql as "
+             "$$ begin perform pg_terminate_backend(pg_backend_pid()); return new; end $$");
+        Exec("create trigger cut_link before insert on pg_temp.TaxData for each row execute procedure cut_link()");
+    } else {
+        Exec("create temp trigger cut_link before insert on TaxData begin select raise(rollback, 'disk I/O error'); "
+             "end");
+    }
+    ASSERT_TRUE(gDatabase.CommitWork());
+    RunTaxForms([&](DV_TaxFormsDlg& dialog) {
+        ChooseOneFleet(dialog, "North");
+        dialog.Dispatch(DV_TaxFormsDlg::kGenerate);
+        EXPECT_EQ(State(dialog), "\nBase data not generated");
+        EXPECT_EQ(app.CurrentTaxCalcs(), nullptr);
+        EXPECT_FALSE(boxes.Shown().empty()) << "the failure is told";
+        boxes.Clear();
+
+        // The database works again (the server's trigger went with the connection it cut); the dialog's next
+        // statements reach it.
+        if (!IsPostgres()) Exec("drop trigger cut_link");
+        dialog.Dispatch(DV_TaxFormsDlg::kGenerate);
+        EXPECT_EQ(State(dialog), "Base data generated for 1st Quarter, 2026\nFleet: North");
+        ASSERT_NE(app.CurrentTaxCalcs(), nullptr);
+        EXPECT_DOUBLE_EQ(DV_TaxCalcs::FindFuelTotals("D", app.CurrentTaxCalcs()->FuelTotals)->NonTollDist, 300);
+    });
+    EXPECT_TRUE(boxes.Shown().empty());
+    gDatabase.RollbackWork();  // only what was committed
+    EXPECT_THAT(Rows("SelectedFleets", "FleetID, MainFleet", "SelectionCode='RET'"), ::testing::ElementsAre("North|Y"));
+}
+
 // A fleet's weight-distance return carries its own trucks only, as its fuel-tax return does: North's 300 Kentucky
 // miles at 0.0285 a mile, not South's 500 besides.
 TEST_P(TaxFormsBaseDataTest, AChosenFleetsWeightDistanceReturnCountsItsOwnTrucks) {
