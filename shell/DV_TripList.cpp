@@ -22,6 +22,9 @@
 #include <QPrinter>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <optional>
 
 using platform::ss::Book;
 
@@ -192,12 +195,46 @@ std::string SlashedListDate(const std::string& text) {
     return slashed;
 }
 
+// "yyyy-mm-dd" of the day after a last start date that ends the day ("mm/dd/yyyy 11:59 pm"), or nothing for
+// any other text.
+std::optional<std::string> DayAfterListDate(const std::string& last) {
+    const size_t blank = last.find(' ');
+    if (blank == std::string::npos || last.substr(blank + 1) != DV_TripList::kEndOfDay ||
+        !IsListDate(last.substr(0, blank)))
+        return std::nullopt;
+    const auto day = platform::sql::NormalizeDateTime(last.substr(0, blank));
+    int y = 0;
+    unsigned m = 0, d = 0;
+    if (!day || day->size() != 10 || std::sscanf(day->c_str(), "%d-%u-%u", &y, &m, &d) != 3)
+        return std::nullopt;
+    const std::chrono::year_month_day date{std::chrono::year{y}, std::chrono::month{m}, std::chrono::day{d}};
+    if (!date.ok())
+        return std::nullopt;
+    const std::chrono::year_month_day next{std::chrono::sys_days{date} + std::chrono::days{1}};
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", int(next.year()), unsigned(next.month()),
+                  unsigned(next.day()));
+    return std::string(text);
+}
+
 } // namespace
 
 void DV_TripList::AddStartDateRange(std::string& where, const Filter& filter) {
-    if (HasStartDateRange(filter))
-        DB_Query::AddBetween(where, "StartDate", SlashedListDate(std::string(textscan::Trimmed(filter[0]))),
-                             SlashedListDate(std::string(textscan::Trimmed(filter[1]))));
+    if (!HasStartDateRange(filter))
+        return;
+    const std::string first = SlashedListDate(std::string(textscan::Trimmed(filter[0])));
+    const std::string last = SlashedListDate(std::string(textscan::Trimmed(filter[1])));
+    // The last start date names a whole day: a trip that starts in its last minute, seconds after 11:59 pm, is
+    // of that day too (as the reports read their last day).
+    const auto low = platform::sql::NormalizeDateTime(first);
+    const auto after = DayAfterListDate(last);
+    if (low && after) {
+        if (!where.empty())
+            where += " and ";
+        where += "(StartDate >= " + DBQuote(*low) + " AND StartDate < " + DBQuote(*after) + ")";
+        return;
+    }
+    DB_Query::AddBetween(where, "StartDate", first, last);
 }
 
 void DV_TripList::ShrinkRows() {

@@ -399,6 +399,22 @@ TEST_P(TripListTest, AListDateIsMonthDayAndYearWhicheverSeparatorItIsTypedWith) 
     }
 }
 
+// The last start date is a whole day: a trip started seconds after 11:59 pm on it is listed (and counted by the
+// options' check), one started at midnight after it is not.
+TEST_P(TripListTest, TheLastStartDateKeepsTripsOfItsLastMinute) {
+    Trip("FIRST", "2026-02-01 00:00:00");
+    Trip("MINUTE", "2026-02-28 23:59:00");
+    Trip("SECONDS", "2026-02-28 23:59:30");
+    Trip("MARCH", "2026-03-01 00:00:00");
+    Trip("JANUARY", "2026-01-31 23:59:59");
+    const DV_TripList::Filter february{"02/01/2026", "02/28/2026 11:59 pm", "", ""};
+    auto list = Open(&february);
+    EXPECT_EQ(Shown(*list), (std::vector<std::string>{"FIRST", "MINUTE", "SECONDS"}));
+    std::string where;
+    DV_TripList::AddStartDateRange(where, february);
+    EXPECT_EQ(DBCountRows("Trips", where.c_str()), 3);
+}
+
 DERVANE_DB_TEST_SUITE(TripListTest);
 
 } // namespace
