@@ -127,6 +127,25 @@ TEST_P(ReportOrderTest, ListsWithoutASortOfTheirOwnComeByTheirKey) {
     }
 }
 
+// Two trips of a unit that start at the same time at the same odometer: the one with the lower number is the
+// earlier trip's next one, on either engine, whichever was written first.
+TEST_P(ReportOrderTest, TheNextTripAmongTripsStartingAlikeIsTheLowerNumber) {
+    SetQuarterOptions(*this, "TCN", 3, 2026, false);
+    Exec("insert into Trips (Number, UnitID, FleetID, StartDate, EndDate, StartOdometer) values "
+         "('C0', 'U6', 'North', '2026-07-06 08:00:00', '2026-07-06 18:00:00', 1253)");
+    Exec("insert into TripLegs (TripNumber, LegSequence, Jurisdiction, EnterDate, TollMiles, NonTollMiles, "
+         "ExitOdometer) values ('C0', 1, 'OH', '2026-07-06 08:00:00', 0, 100, 1353)");
+    Exec("update Trips set Driver='Lee' where Number='C2'");
+    DV_Report report("TCN", 1);
+    report.Generate();
+    std::vector<std::string> nextOfC1;
+    for (unsigned row = 0; row < report.GetRowCount(); ++row) {
+        const auto cells = Cells(report, row);
+        if (cells.size() == 13 && cells[1] == "C1") nextOfC1.push_back(cells[7] + " " + cells[12]);
+    }
+    EXPECT_EQ(nextOfC1, (std::vector<std::string>{"C0 Gap in odometer readings"}));
+}
+
 DERVANE_DB_TEST_SUITE(ReportOrderTest);
 
 } // namespace
