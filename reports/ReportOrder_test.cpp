@@ -146,6 +146,31 @@ TEST_P(ReportOrderTest, TheNextTripAmongTripsStartingAlikeIsTheLowerNumber) {
     EXPECT_EQ(nextOfC1, (std::vector<std::string>{"C0 Gap in odometer readings"}));
 }
 
+// Codes without a jurisdiction of their own get lines at the end of the jurisdiction totals in code order, on
+// either engine and whichever was met first: here every one only in the purchases.
+TEST_P(ReportOrderTest, UnknownCodesOfTheTotalsComeInCodeOrder) {
+    InsertTiedQuarter();
+    Exec("insert into TripStops (TripNumber, StopSequence, Jurisdiction, StopDate, Gallons) values "
+         "('9', 9, 'Z7', '2026-11-02 10:00:00', 5), ('9', 8, 'Q7', '2026-11-02 10:00:00', 5), "
+         "('10', 9, 'K7', '2026-11-02 10:00:00', 5), ('10', 8, 'W7', '2026-11-02 10:00:00', 5), "
+         "('10', 7, 'B7', '2026-11-02 10:00:00', 5)");
+    Exec("update TripStops set Gallons=6 where StopSequence=8");
+    // The server groups a large quarter by hashing, in no order of the codes; a small one is grouped so too here.
+    if (IsPostgres()) Exec("set enable_sort = off");
+    for (const char* code : {"TXD", "JSM"}) {
+        SCOPED_TRACE(code);
+        SetQuarterOptions(*this, code, 4, 2026, false);
+        DV_Report report(code, 1);
+        report.Generate();
+        std::vector<std::string> unknown;
+        for (unsigned row = 0; row < report.GetRowCount(); ++row) {
+            const auto cells = Cells(report, row);
+            if (cells.size() >= 10 && cells[1] == "Unknown") unknown.push_back(cells[0]);
+        }
+        EXPECT_EQ(unknown, (std::vector<std::string>{"B7", "K7", "Q7", "W7", "Z7"}));
+    }
+}
+
 DERVANE_DB_TEST_SUITE(ReportOrderTest);
 
 } // namespace
