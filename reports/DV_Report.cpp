@@ -256,6 +256,21 @@ void DV_Report::BuildSortClause() {
     }
 }
 
+std::string DV_Report::OrderBy(const char* key) const {
+    std::string order;
+    std::size_t at = 0;
+    while (at < sortClause.size()) {
+        std::size_t end = sortClause.find(',', at);
+        if (end == std::string::npos) end = sortClause.size();
+        std::string item = sortClause.substr(at, end - at);
+        item.erase(0, item.find_first_not_of(' '));
+        if (!item.empty()) order += (order.empty() ? "" : ", ") + item + " NULLS FIRST";
+        at = end + 1;
+    }
+    if (key != nullptr && *key != '\0') order += (order.empty() ? "" : ", ") + std::string(key);
+    return order;
+}
+
 void DV_Report::WritePageHeader(const std::string& company) {
     std::string date, time;
     GetDateString(date, false);

@@ -53,6 +53,10 @@ public:
     // rows DateTerm takes: a tax year typed with two digits ("24-3-31") is the year the database reads (2024).
     // The text as it stands when the database layer does not read it.
     std::string LastDayAsRead() const;
+    // The sort clause as a statement's order by, for rows that `key` (its columns, ", " between them) tells apart:
+    // empty values of the sort come first on both engines (as the file engine puts them), and rows alike in the
+    // sort come by the key, so a report lists them in one order whichever engine reads them and however it reads.
+    std::string OrderBy(const char* key) const;
 
     // The work tables of the reports (private to the connection): true when the statement ran.
     bool FillTripFuel(bool stopDate, bool qualifiedUnits);

@@ -66,7 +66,7 @@ void DV_Report::GenerateTDT() {
                    "TripLegs.TripNumber, Trips.UnitID, Trips.Driver, TripLegs.Jurisdiction, TripLegs.EnterDate, "
                    "TripLegs.TollMiles, TripLegs.NonTollMiles, Units.PurchasePrice, Units.YearAcquired, Units.Age");
     query.SetWhere(where);
-    query.SetOrderBy(sortClause);
+    query.SetOrderBy(OrderBy("TripLegs.TripNumber, TripLegs.LegSequence"));
     if (!query.RunSelect()) {
         SizeTDTColumns(*this);
         return;
@@ -143,7 +143,7 @@ void DV_Report::GenerateFDT() {
                    "TripStops.Cost, TripStops.StopDate, TripStops.CityZip, TripStops.Vendor, TripStops.InvoiceNumber, "
                    "TripStops.VolumeUnits");
     query.SetWhere(where);
-    query.SetOrderBy(sortClause);
+    query.SetOrderBy(OrderBy("TripStops.TripNumber, TripStops.StopSequence"));
     const bool canadian = currencyCode == "CDN";
     if (query.RunSelect()) {
         // Every purchase is a line of its own: one row is filled, written and summed into the total in turn, so no

@@ -65,7 +65,7 @@ void DV_Report::GenerateEQI() {
     query.SetColumns("Units.ID, Units.UnitMake, Units.ModelYear, Units.VehicleID, Units.AxleCount, Units.CostNew, "
                      "Units.FuelType, Units.UWeight, Units.GWeight, Units.CGWeight, Units.Driver, Units.FleetID");
     query.SetWhere(where);
-    query.SetOrderBy(sortClause);
+    query.SetOrderBy(OrderBy("Units.ID"));
     if (!query.RunSelect()) return;
     bool any = false;
     while (query.FetchNext()) {
@@ -107,7 +107,7 @@ void DV_Report::GenerateTRA() {
                      "Trailers.TrailerType, Trailers.SerialNumber, Trailers.LicensePlate, Trailers.YearAcquired, "
                      "Trailers.PurchasePrice, Trailers.CostNew");
     query.SetWhere(where);
-    query.SetOrderBy(sortClause);
+    query.SetOrderBy(OrderBy("Trailers.Number"));
     if (!query.RunSelect()) return;
     bool any = false;
     while (query.FetchNext()) {

@@ -150,7 +150,7 @@ void GeneratePurchases(DV_Report& report, bool all) {
                          "Units.FuelType, TripStops.Gallons, TripStops.Cost, TripStops.Currency, "
                          "TripStops.InvoiceNumber, TripStops.Taxable, TripStops.TaxPaid");
         query.SetWhere(where);
-        query.SetOrderBy(report.sortClause);
+        query.SetOrderBy(report.OrderBy("TripStops.TripNumber, TripStops.StopSequence"));
         // A jurisdiction whose purchases cannot be read ends the report where it stands (the database layer's box
         // tells): going on would print a grand total without it.
         if (!query.RunSelect()) return;

@@ -45,7 +45,8 @@ void AddFuel(DB_Query& query, DV_ReportData& list, const std::string& from, cons
     query.SetColumns("TripStops.Jurisdiction, Units.FuelType, TripStops.VolumeUnits, sum(TripStops.Gallons)");
     query.SetWhere(where);
     query.SetGroupBy("TripStops.Jurisdiction, Units.FuelType, TripStops.VolumeUnits");
-    query.SetOrderBy("");
+    // Codes without a line of their own get theirs at the end in the order met: by code on every engine.
+    query.SetOrderBy("TripStops.Jurisdiction, Units.FuelType NULLS FIRST, TripStops.VolumeUnits");
     if (!query.RunSelect()) return;
     std::string code, fuelType, volumeUnits;
     double gallons = 0;
@@ -120,7 +121,7 @@ void DV_Report::GenerateTXD() {
     query.SetColumns("TripLegs.Jurisdiction, sum(TripLegs.TollMiles), sum(TripLegs.NonTollMiles)");
     query.SetWhere(where);
     query.SetGroupBy("TripLegs.Jurisdiction");
-    query.SetOrderBy(sortClause);
+    query.SetOrderBy(OrderBy("TripLegs.Jurisdiction"));
     AddDistances(query, list, 1, 2);
     std::string fuelFrom, fuelWhere;
     TripFuelSource(true, true, fuelFrom, fuelWhere);
@@ -142,7 +143,7 @@ void DV_Report::GenerateJSM() {
     query.SetColumns("TripLegs.Jurisdiction, sum(TripLegs.TollMiles), sum(TripLegs.NonTollMiles)");
     query.SetWhere(where);
     query.SetGroupBy("TripLegs.Jurisdiction");
-    query.SetOrderBy(sortClause);
+    query.SetOrderBy(OrderBy("TripLegs.Jurisdiction"));
     AddDistances(query, list, 1, 2);
     std::string fuelFrom, fuelWhere;
     TripFuelSource(false, false, fuelFrom, fuelWhere);

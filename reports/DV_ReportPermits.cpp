@@ -39,7 +39,7 @@ void DV_Report::GenerateTPM() {
     DB_Query query(table.c_str(), "Trips.Number, Trips.UnitID, TripLegs.Jurisdiction, TripLegs.EnterDate, "
                                   "TripLegs.PermitNumber, TripLegs.PermitCost");
     query.SetWhere(where);
-    query.SetOrderBy(sortClause);
+    query.SetOrderBy(OrderBy("TripLegs.TripNumber, TripLegs.LegSequence"));
     if (!query.RunSelect()) {
         SizeTPMColumns(*this);
         return;

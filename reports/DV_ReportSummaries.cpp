@@ -100,7 +100,7 @@ void DV_Report::GenerateTSM() {
     query.SetColumns("Trips.Number, Trips.UnitID, Trips.StartDate, Trips.EndDate, Units.FuelType");
     query.SetWhere(where);
     query.SetGroupBy("Trips.Number, Trips.UnitID, Trips.StartDate, Trips.EndDate, Units.FuelType");
-    query.SetOrderBy(sortClause);
+    query.SetOrderBy(OrderBy("Trips.Number"));
     if (query.RunSelect()) {
         std::string number, unit, start, end, fuelType;
         while (query.FetchRow()) {
@@ -155,7 +155,7 @@ void DV_Report::GenerateEQP() {
         [this](DV_Report& part) { SizeEQPColumns(part); });
 
     // The units in the order of the sort option (which names the work table's unit column).
-    std::string order = sortClause;
+    std::string order = OrderBy("Units.ID, TripStops.VolumeUnits");
     const std::string workUnit = "TempTripFuel.UnitID";
     if (const auto at = order.find(workUnit); at != std::string::npos) order.replace(at, workUnit.size(), "Units.ID");
     ReadFuel(*this, "Units.ID", order,

@@ -34,7 +34,7 @@ void DV_Report::GenerateUHY() {
     whereText = DateTerm("AssignmentDate", "UnitHistory");
     DB_Query query("UnitHistory", "RecordNumber, UnitID, FleetName, AssignmentDate");
     query.SetWhere(whereText);
-    query.SetOrderBy(sortClause);
+    query.SetOrderBy(OrderBy("UnitHistory.RecordNumber"));
     if (!query.RunSelect()) {
         AddRow("No Data\t\t");
         return;

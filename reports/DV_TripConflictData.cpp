@@ -139,7 +139,9 @@ bool DV_TripConflictData::LoadUnitTrips() {
             std::string sql = "SELECT Trips.UnitID, Trips.Number, Trips.StartDate, Trips.EndDate FROM Trips WHERE "
                               "Trips.StartDate IS NOT NULL AND Trips.UnitID IN (";
             for (std::size_t i = 0; i < chunk.size(); ++i) sql += i == 0 ? "?" : ",?";
-            sql = gDatabase.Dialect().Markers(sql + ") ORDER BY Trips.UnitID, Trips.StartDate, Trips.StartOdometer");
+            // Trips that start alike come by number: the next trip is the same one on either engine.
+            sql = gDatabase.Dialect().Markers(
+                sql + ") ORDER BY Trips.UnitID, Trips.StartDate, Trips.StartOdometer, Trips.Number");
             DBTrace(1, gDatabase.Id(), sql, "");
             statement.reset();
             if (!DBCheck(DBNextInstanceId(), gDatabase.Connection()->Prepare(sql, statement))) return false;

@@ -293,8 +293,16 @@ void DV_TripList::Sort() {
         return;
     if (!entries_.empty()) {
         WaitCursor wait;
-        std::stable_sort(entries_.begin(), entries_.end(),
-                         [this](const Entry& a, const Entry& b) { return Before(a, b); });
+        // Trips alike in every sort column come by trip ID, as a new list shows them, not in the order the
+        // database happened to read them (which differs between the engines and after a trip is changed).
+        std::stable_sort(entries_.begin(), entries_.end(), [this](const Entry& a, const Entry& b) {
+            if (Before(a, b))
+                return true;
+            if (Before(b, a))
+                return false;
+            const int byId = CompareNumericText(a.Number, b.Number);
+            return byId != 0 ? byId < 0 : a.Number < b.Number;
+        });
     }
     ShowEntries();
     sorted_ = true;

@@ -159,6 +159,32 @@ TEST_P(TripListTest, StartDatesSortInTheOrderTheTripsStarted) {
     EXPECT_EQ(Shown(*list), (std::vector<std::string>{"PM", "AM", "NIGHT", "EVE"}));
 }
 
+// Trips alike in the sort columns come by trip ID, in either order and with no sort column at all, whatever order
+// they were written or last changed in (an engine reads changed rows in an order of its own).
+TEST_P(TripListTest, TripsAlikeInTheSortComeByTripID) {
+    for (const char* id : {"T10", "T9", "T1"})
+        Trip(id, "2026-03-01 08:00:00");
+    Trip("T2", "2026-03-01 08:00:00", "TR12");
+    Exec("update Trips set Driver='Bo' where Number='T9'");
+    auto list = Open();
+    Click(*list, "Sort1"); // Trip ID -> Start date: every trip alike
+    list->Sort();
+    EXPECT_EQ(Shown(*list), (std::vector<std::string>{"T1", "T2", "T9", "T10"}));
+    Click(*list, "Sort1"); // -> Truck
+    ASSERT_EQ(Named(*list, "Sort1"), "Truck");
+    list->Sort();
+    EXPECT_EQ(Shown(*list), (std::vector<std::string>{"T2", "T1", "T9", "T10"}));
+    Click(*list, "Order1");
+    list->Sort();
+    EXPECT_EQ(Shown(*list), (std::vector<std::string>{"T1", "T9", "T10", "T2"}));
+    Click(*list, "Sort1", true);
+    Click(*list, "Sort1", true);
+    Click(*list, "Sort1", true); // Truck -> Start date -> Trip ID -> none
+    ASSERT_EQ(Named(*list, "Sort1"), "");
+    list->Sort();
+    EXPECT_EQ(Shown(*list), (std::vector<std::string>{"T1", "T2", "T9", "T10"}));
+}
+
 // With any read of the list failing in turn, the list is either every trip or refused (the opener then says so):
 // a fetch that fails part way is never taken for the end of the trips.
 TEST_P(TripListTest, AListWhoseReadFailsIsRefusedNotShownInPart) {
