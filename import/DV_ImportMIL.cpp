@@ -303,9 +303,12 @@ bool DV_ImportMIL::InsertLeg(const CustomSTARecord& record, const std::string& t
 
 bool DV_ImportMIL::WriteLeg(const CustomSTARecord& record, const std::string& tripNumber) {
     const std::string loaded = record.loaded == "E" || record.loaded == "e" ? "N" : "Y";
-    std::string taxable = record.taxable == "Y" || record.taxable == "y"   ? "Y"
-                          : record.taxable == "N" || record.taxable == "n" ? "N"
-                                                                           : "";
+    // The taxable text is taken by its first letter, the one the line's check accepted it for ("Yes" is "Y"): stored
+    // empty, the leg's miles would count as not taxable in the tax base, and the trip sheet, which steps only Y and
+    // N, could not make it taxable again.
+    const char first = record.taxable.empty() ? '\0'
+                                              : static_cast<char>(std::toupper(static_cast<unsigned char>(record.taxable[0])));
+    std::string taxable = first == 'Y' ? "Y" : first == 'N' ? "N" : "";
     double nonToll = record.nonTollMiles;
     if (!format_.IsMapped(milfield::kTaxable) && record.jurisdiction == "MA" && record.tollMiles > 0 &&
         taxable == "Y") {

@@ -132,8 +132,9 @@ TEST_P(CustomMileageTest, WithoutTripNumbersTheUnitDecides) {
 }
 
 // With the taxable and loaded fields in the file: the line's letters decide, Massachusetts' toll miles stay in the
-// line's one leg, a taxable text that only begins with Y passes the check but stores no letter, and only E or e
-// marks a leg empty.
+// line's one leg, a taxable text that begins with Y or N stores that letter ("Yes" is "Y": stored without a letter,
+// its miles would count as not taxable and the trip sheet could not step it back), and only E or e marks a leg
+// empty.
 TEST_P(CustomMileageTest, TheFilesTaxableAndLoadedLettersDecideEachLeg) {
     ImportFormat format("Default", 3);
     format.Fields[milfield::kTaxable].StartColumn = 57;
@@ -150,14 +151,15 @@ TEST_P(CustomMileageTest, TheFilesTaxableAndLoadedLettersDecideEachLeg) {
         line("OH", "0", "10", "y", "e"),
         line("OH", "0", "10", "n", "Y"),
         line("IN", "0", "10", "N", "N"),
+        line("IN", "0", "10", "No", "L"),
         line("IN", "0", "0", "Y", "L"),
     });
     ScriptedProgress progress;
     DV_ImportMIL importer(progress, file.string(), false, nullptr, format);
     EXPECT_EQ(importer.Run(), 1);
     gDatabase.CommitWork();
-    EXPECT_EQ(Legs("20"), (std::vector<std::string>{"1 MA 30/12 Y 42", "2 OH 10/0  52", "3 OH 10/0 Y 62",
-                                                     "4 OH 10/0 N 72", "5 IN 10/0 N 82"}));
+    EXPECT_EQ(Legs("20"), (std::vector<std::string>{"1 MA 30/12 Y 42", "2 OH 10/0 Y 52", "3 OH 10/0 Y 62",
+                                                     "4 OH 10/0 N 72", "5 IN 10/0 N 82", "6 IN 10/0 N 92"}));
     DB_Query loaded("TripLegs", "Loaded", "TripNumber = '20'", nullptr, nullptr, "LegSequence");
     ASSERT_TRUE(loaded.RunSelect());
     std::string letters;
@@ -166,7 +168,7 @@ TEST_P(CustomMileageTest, TheFilesTaxableAndLoadedLettersDecideEachLeg) {
         loaded.GetString(0, letter);
         letters += letter;
     }
-    EXPECT_EQ(letters, "YNNYY");
+    EXPECT_EQ(letters, "YNNYYY");
     EXPECT_EQ(importer.BadCount(), 0) << Read(Database().Folder() / "letters.log");
 }
 

@@ -63,29 +63,52 @@ std::string Upper(std::string text) {
     return text;
 }
 
-// Every value of a column of a table, upper-cased, each followed by one blank.
-std::string ListOf(const char* table, const char* columns) {
-    std::string list;
-    DB_Query rows(table, columns);
-    if (!rows.RunSelect()) return list;
-    while (rows.FetchNext()) {
-        for (int i = 0; i < rows.GetFieldCount(); ++i) {
-            std::string value;
-            rows.GetString(i, value);
-            list += Upper(value) + " ";
-        }
-    }
-    rows.CloseTable();
-    return list;
-}
-
 } // namespace
 
 DV_ImportUnit::DV_ImportUnit(ImportProgress& dialog, std::string inputPath, bool runAllowed,
                              const ImportContext* context, const ImportFormat& format)
     : DV_Import(dialog, std::move(inputPath), runAllowed, context, format),
-      unitTypes_(ListOf("UnitTypes", "Description")), unitMakes_(ListOf("UnitMakes", "Description")),
-      fuelTypes_(ListOf("FuelTypes", "Abbreviation, Name")) {}
+      unitTypes_(ReadNames("UnitTypes", "Description", 0)), unitMakes_(ReadNames("UnitMakes", "Description", 0)),
+      fuelTypes_(ReadNames("FuelTypes", "Abbreviation, Name", 1)) {}
+
+DV_ImportUnit::NameList DV_ImportUnit::ReadNames(const char* table, const char* columns, int storedColumn) {
+    NameList list;
+    DB_Query rows(table, columns);
+    if (!rows.RunSelect()) return list;
+    while (rows.FetchNext()) {
+        NameList::Entry entry;
+        for (int i = 0; i < rows.GetFieldCount(); ++i) {
+            std::string value;
+            rows.GetString(i, value);
+            if (i == storedColumn) entry.stored = value;
+            entry.names.push_back(Upper(value));
+            list.text += entry.names.back() + " ";
+        }
+        list.entries.push_back(std::move(entry));
+    }
+    rows.CloseTable();
+    return list;
+}
+
+std::optional<std::string> DV_ImportUnit::Resolve(const NameList& list, const std::string& text) {
+    const std::string upper = Upper(text);
+    for (const NameList::Entry& entry : list.entries) {
+        for (const std::string& name : entry.names) {
+            if (name == upper) return entry.stored;
+        }
+    }
+    const NameList::Entry* only = nullptr;
+    for (const NameList::Entry& entry : list.entries) {
+        for (const std::string& name : entry.names) {
+            if (name.find(upper) == std::string::npos) continue;
+            if (only) return std::nullopt;
+            only = &entry;
+            break;
+        }
+    }
+    if (only) return only->stored;
+    return std::nullopt;
+}
 
 bool DV_ImportUnit::Prepare() {
     PrepareInsert(units_);
@@ -104,9 +127,14 @@ void DV_ImportUnit::ClearRecord(UnitRecord& record) {
     record.OdometerRecords = format_.DefaultValue(unitfield::kOdometer);
     record.AssignmentDate = format_.DefaultValue(unitfield::kAssignDate);
     record.AssignmentTime = format_.DefaultValue(unitfield::kAssignTime);
-    record.UnitType = format_.DefaultValue(unitfield::kType);
-    record.UnitMake = format_.DefaultValue(unitfield::kMake);
-    record.FuelType = format_.DefaultValue(unitfield::kFuel);
+    // The defaults are stored as the entries they name, as a line's values are.
+    const auto listDefault = [this](const NameList& list, int field) {
+        std::string value = format_.DefaultValue(field);
+        return Resolve(list, value).value_or(value);
+    };
+    record.UnitType = listDefault(unitTypes_, unitfield::kType);
+    record.UnitMake = listDefault(unitMakes_, unitfield::kMake);
+    record.FuelType = listDefault(fuelTypes_, unitfield::kFuel);
     // Defaults written as the field's own text are read like the file's (a time written "7:05 pm").
     if (!record.AssignmentDate.empty() && !NormalizeImportDate(record.AssignmentDate, "YYYYMMDD")) {
         record.AssignmentDate.clear();
@@ -139,14 +167,20 @@ bool DV_ImportUnit::ParseLine(const std::string& line, UnitRecord& record) {
             member = text;
             give(field);
         };
-        const auto listField = [&](std::string& member, const std::string& list, std::uint32_t empty,
-                                   std::uint32_t bad) {
+        // A value is stored as the entry it names ("d" and "diesel" as "Diesel", "tractor" as "Tractor"): the tax
+        // base reaches a unit's fuel through the fuel type's name, and the weight-distance taxes tell a tractor by
+        // its type, so a unit stored with another spelling would drop out of the one or be counted as a straight
+        // truck by the other. A fuel type that names no entry alone (a part of several) is no fuel type; a type or
+        // make of that kind is kept as read.
+        const auto listField = [&](std::string& member, const NameList& list, std::uint32_t empty, std::uint32_t bad,
+                                   bool mustName) {
             if (missing(1, empty)) return;
-            if (list.find(Upper(text)) == std::string::npos) {
+            const std::optional<std::string> named = Resolve(list, text);
+            if (list.text.find(Upper(text)) == std::string::npos || (mustName && !named)) {
                 SetStatus(1, bad, "|");
                 return;
             }
-            member = text;
+            member = named.value_or(text);
             give(field);
         };
         // The five numbers of small-integer columns: one beyond 16 bits would be stored as another number (70000
@@ -184,9 +218,9 @@ bool DV_ImportUnit::ParseLine(const std::string& line, UnitRecord& record) {
         case unitfield::kLicense: textField(record.LicenseNumber, 1, kLicenseMissing); break;
         case unitfield::kVehicle: textField(record.VehicleID, 1, kVehicleMissing); break;
         case unitfield::kFleet: textField(record.FleetID, 1, kFleetMissing); break;
-        case unitfield::kType: listField(record.UnitType, unitTypes_, kTypeMissing, kBadType); break;
-        case unitfield::kMake: listField(record.UnitMake, unitMakes_, kMakeMissing, kBadMake); break;
-        case unitfield::kFuel: listField(record.FuelType, fuelTypes_, kFuelMissing, kBadFuel); break;
+        case unitfield::kType: listField(record.UnitType, unitTypes_, kTypeMissing, kBadType, false); break;
+        case unitfield::kMake: listField(record.UnitMake, unitMakes_, kMakeMissing, kBadMake, false); break;
+        case unitfield::kFuel: listField(record.FuelType, fuelTypes_, kFuelMissing, kBadFuel, true); break;
         case unitfield::kModelYear: intField(record.ModelYear, kModelYearMissing, kBadModelYear); break;
         case unitfield::kAxles: intField(record.AxleCount, kAxlesMissing, kBadAxles); break;
         case unitfield::kYearAcquired: intField(record.YearAcquired, 0x8, kBadValue); break;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "import/DV_Import.h"
 #include "import/UNTStatusClass.h"
@@ -59,7 +60,23 @@ private:
     std::string FindUnit(const std::string& id);
     void SetColumns(DB_Query& row, const UnitRecord& record, bool all);
 
-    std::string unitTypes_, unitMakes_, fuelTypes_;
+    // The unit types, makes or fuel types a line may name: the entries' texts upper-cased, each followed by one
+    // blank (a value passes when it is part of this text), and each entry's stored value with the texts that name
+    // it (a fuel type by its abbreviation or its name).
+    struct NameList {
+        struct Entry {
+            std::string stored;
+            std::vector<std::string> names;  // upper-cased
+        };
+        std::string text;
+        std::vector<Entry> entries;
+    };
+    static NameList ReadNames(const char* table, const char* columns, int storedColumn);
+    // The stored value of the entry a text names: the one it equals in any case, else the only one it is part of;
+    // nothing when it names none or several.
+    static std::optional<std::string> Resolve(const NameList& list, const std::string& text);
+
+    NameList unitTypes_, unitMakes_, fuelTypes_;
     DB_Record units_{"Units", "*"};
     Question findUnit_, findFleet_;
 };

@@ -247,8 +247,9 @@ TEST_P(UnitImportTest, ANewUnitWithoutItsOdometerUnitTakesTheFormatsDefault) {
     }
 }
 
-// Unit types, makes and fuel types are checked as parts of their lists' texts, in any case, and stored as written;
-// a line with several flaws gets one report line a flaw, in a fixed order, and its unit is stored with defaults.
+// Unit types, makes and fuel types are checked as parts of their lists' texts, in any case, and stored as the entry
+// they name ("ford" as "Ford", the abbreviation "NG" as "Natural Gas"; "ruck", part of two types, as written); a
+// line with several flaws gets one report line a flaw, in a fixed order, and its unit is stored with defaults.
 TEST_P(UnitImportTest, ListsAcceptPartsOfTheirTextsAndEachFlawIsReportedInOrder) {
     const ImportFormat format =
         PlacedFormat({unitfield::kID, unitfield::kDriver, unitfield::kType, unitfield::kMake, unitfield::kModelYear,
@@ -287,7 +288,7 @@ TEST_P(UnitImportTest, ListsAcceptPartsOfTheirTextsAndEachFlawIsReportedInOrder)
         rows.push_back(row);
     }
     // Z1: the format's default type, make and fuel, model year 0, age N, no effective date.
-    EXPECT_EQ(rows, (std::vector<std::string>{"Z1||Truck|Other|0|Diesel|N||", "Z2|Joe|ruck|ford|2020|NG|U|2026-03-01|",
+    EXPECT_EQ(rows, (std::vector<std::string>{"Z1||Truck|Other|0|Diesel|N||", "Z2|Joe|ruck|Ford|2020|Natural Gas|U|2026-03-01|",
                                               "Z3|Ann|Tractor|Mack|2021|Natural Gas|N||"}));
     EXPECT_EQ(importer.GoodCount(), 1);
     EXPECT_EQ(importer.BadCount(), 2);
@@ -366,6 +367,55 @@ TEST_P(UnitImportTest, AnEmptyFleetIsReportedAndTakesTheUnitOutOfItsFleet) {
     EXPECT_EQ(fleetOf("T2"), "");
     EXPECT_EQ(importer.BadCount(), 1);
     EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
+}
+
+// The tax base reaches a unit's fuel through the fuel type's name, and the weight-distance taxes tell a tractor by its
+// type 'Tractor': a unit stored with its fuel type's abbreviation or another spelling would drop out of the quarter's
+// tax base, a "tractor" count as a straight truck. Each text is stored as the entry it names; a fuel type that is
+// part of several entries names none and is invalid, so the new unit keeps the format's default fuel.
+TEST_P(UnitImportTest, FuelTypesAndUnitTypesAreStoredAsTheEntriesTheyName) {
+    const struct {
+        const char* fuel;
+        const char* type;
+        const char* storedFuel;
+        const char* storedType;
+        bool valid;
+    } cases[] = {
+        {"D", "tractor", "Diesel", "Tractor", true},        {"diesel", "TRACTOR", "Diesel", "Tractor", true},
+        {"gh", "Straight Truck", "Gasohol", "Straight Truck", true}, {"g", "Bus", "Gasoline", "Bus", true},
+        {"esel", "ract", "Diesel", "Tractor", true},        {"Propane", "Van", "Propane", "Van", true},
+        {"as", "Van", "Diesel", "Van", false},
+    };
+    const ImportFormat format = PlacedFormat({unitfield::kID, unitfield::kType, unitfield::kFuel});
+    std::vector<std::string> lines;
+    int n = 0;
+    for (const auto& c : cases) lines.push_back(FormatText("F%d,%s,%s", ++n, c.type, c.fuel));
+    const fs::path file = WriteFile("fuels.unt", lines);
+    ScriptedProgress progress;
+    DV_ImportUnit importer(progress, file.string(), false, nullptr, format);
+    EXPECT_EQ(importer.Run(), 1);
+    gDatabase.CommitWork();
+    const std::string report = Read(Database().Folder() / "fuels.log");
+    n = 0;
+    for (const auto& c : cases) {
+        const std::string id = FormatText("F%d", ++n);
+        std::string where;
+        DB_Query::MakeCondition(where, "ID", id);
+        DB_Record unit("Units", "FuelType, UnitType", where.c_str());
+        ASSERT_TRUE(unit.Read()) << id;
+        std::string fuel, type;
+        unit.GetString("FuelType", fuel);
+        unit.GetString("UnitType", type);
+        EXPECT_EQ(fuel, c.storedFuel) << c.fuel;
+        EXPECT_EQ(type, c.storedType) << c.type;
+        // What the tax base asks: the unit reaches its fuel type by name.
+        EXPECT_EQ(DBCountRows("Units JOIN FuelTypes ON Units.FuelType=FuelTypes.Name", ("Units." + where).c_str()),
+                  1)
+            << c.fuel;
+        const std::string invalid = FormatText("Line %d\t : ", n) + FormatText("%40s", "Invalid fuel type");
+        EXPECT_EQ(report.find(invalid) != std::string::npos, !c.valid) << c.fuel << "\n" << report;
+    }
+    EXPECT_EQ(importer.BadCount(), 1);
 }
 
 DERVANE_DB_TEST_SUITE(UnitImportTest);
