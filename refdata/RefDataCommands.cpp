@@ -39,7 +39,11 @@ DV_CommandModule RefDataCommandModule() {
     return [](DV_Application& app, DV_MainWindow& window, MainWinMDIClient& client) -> std::shared_ptr<void> {
         auto& table = window.Commands();
         const auto enabled = [&app](platform::CommandState& s) { s.enabled = app.CommandsEnabled(); };
-        table.Add(cm::kEquipment, [&app, &window] {
+        table.Add(cm::kEquipment, [&app, &window, &client] {
+            // A truck or trailer typed into an open trip sheet and not saved yet belongs to that trip: its row is
+            // written first, so that the dialog's check of the trips that use one sees it and refuses to retire or
+            // delete it.
+            client.ShowTripsAgain();
             RunDialog<DV_EqpInfoDlg>(window);
             app.CheckActiveUnits();
         }, enabled);
@@ -50,7 +54,10 @@ DV_CommandModule RefDataCommandModule() {
             client.ShowTripsAgain();
         }, enabled);
         table.Add(cm::kJurisdictions, [&window] { RunDialog<DV_JurisdictionsDlg>(window); }, enabled);
-        table.Add(cm::kTrailers, [&window] { RunDialog<DV_TrailInfoDlg>(window); }, enabled);
+        table.Add(cm::kTrailers, [&window, &client] {
+            client.ShowTripsAgain(); // as for the equipment: a trailer typed into a trip sheet is in use
+            RunDialog<DV_TrailInfoDlg>(window);
+        }, enabled);
         table.Add(cm::kCompany, [&app, &window] {
             RunDialog<DV_CompanyDlg>(window);
             app.ChoosePaper();

@@ -2,6 +2,7 @@
 // sheet, and a save of the sheet never writes an older value over it. Both engines.
 #include <gtest/gtest.h>
 
+#include <QListWidget>
 #include <QRadioButton>
 
 #include "foundation/db/DB_General.h"
@@ -9,7 +10,9 @@
 #include "foundation/ui/DB_DialogCore.h"
 #include "platform/sql/FaultInjection.h"
 #include "platform/window/ModalScript.h"
+#include "refdata/DV_EqpInfoDlg.h"
 #include "refdata/DV_FleetDlg.h"
+#include "refdata/DV_TrailInfoDlg.h"
 #include "refdata/DV_OneRowDlg.h"
 #include "refdata/RefDataTestSupport.h"
 #include "refdata/RefDataWindowFixture.h"
@@ -197,6 +200,61 @@ TEST_P(RefDataTripSheetTest, AFailedReadAfterAFleetRenameWritesNoOldNameOverTheN
     EXPECT_EQ(Column("Trips", "FleetID", "Number = 'T1'"), "Beta");
     EXPECT_EQ(Column("Trips", "Driver", "Number = 'T1'"), "Ann");
 }
+
+// A truck and a trailer typed into the open trip sheet but not saved yet are the trip's all the same: the equipment
+// and trailer dialogs refuse to retire or delete them (a save of the sheet afterwards would name a retired truck or
+// a trailer that no longer exists), and the trip is then stored with both.
+TEST_P(RefDataTripSheetTest, ATruckOrTrailerTypedIntoTheOpenTripSheetIsNotRetiredOrDeleted)
+{
+    Exec("insert into Units (ID, ActiveUnit) values ('A2', 'Y')");
+    Exec("insert into Units (ID, ActiveUnit) values ('U1', 'Y')");
+    Exec("insert into Trailers (Number) values ('TA')");
+    Exec("insert into Trips (Number, UnitID, Driver, StartDate, EndDate) values ('T1', 'U1', 'Ann', "
+         "'2026-01-05 08:00:00', '2026-01-05 17:00:00')");
+    ASSERT_TRUE(gDatabase.CommitWork());
+    ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "&Trip Sheets..."));
+    Settle();
+    MainWinMDIClient& client = *windows_.MDIClient();
+    ASSERT_EQ(client.TripSheetChildren().size(), 1u);
+    DV_TripSheetID& header = *client.TripSheetChildren().front()->GetTripSheetLayout()->GetHeaderPane();
+    ASSERT_EQ(header.GetTripNumber(), "T1");
+    ASSERT_TRUE(shelltest::TypeNamed(header, "Truck", "A2"));
+    ASSERT_TRUE(shelltest::TypeNamed(header, "Trailer", "TA"));
+    ASSERT_EQ(Column("Trips", "UnitID", "Number = 'T1'"), "U1") << "typed, not saved yet";
+
+    platform::ScriptedModals modals;
+    boxes.Clear();
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_EqpInfoDlg&>(d);
+        dialog.Dispatch(DV_EqpInfoDlg::kDeleteUnit); // A2, the first line
+        EXPECT_EQ(dialog.UnitList()->count(), 2);
+        dialog.Dispatch(DB_DialogCore::kClose);
+    });
+    ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "&Equipment Information..."));
+    Settle();
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_TrailInfoDlg&>(d);
+        dialog.Dispatch(DV_TrailInfoDlg::kDeleteTrailer);
+        EXPECT_EQ(dialog.TrailerList()->count(), 1);
+        dialog.Dispatch(DB_DialogCore::kClose);
+    });
+    ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "T&railer Information..."));
+    Settle();
+    EXPECT_EQ(Column("Units", "ActiveUnit", "ID = 'A2'"), "Y");
+    EXPECT_EQ(DBCountRows("Trailers", "Number = 'TA'"), 1);
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    for (const auto& box : boxes.Shown())
+        EXPECT_EQ(box.title, "WARNING");
+    EXPECT_EQ(shelltest::NamedText(header, "Truck"), "A2");
+    EXPECT_EQ(shelltest::NamedText(header, "Trailer"), "TA");
+
+    ASSERT_TRUE(ChooseMenu(Window(), "&File", "&Close"));
+    Settle();
+    EXPECT_TRUE(client.TripSheetChildren().empty());
+    EXPECT_EQ(Column("Trips", "UnitID", "Number = 'T1'"), "A2");
+    EXPECT_EQ(Column("Trips", "Trailer", "Number = 'T1'"), "TA");
+}
+
 
 DERVANE_DB_TEST_SUITE(RefDataTripSheetTest);
 

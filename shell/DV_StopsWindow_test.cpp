@@ -3,6 +3,7 @@
 #include "foundation/db/DB_General.h"
 #include "foundation/db/DB_Record.h"
 #include "foundation/sheet/SheetHelpers.h"
+#include "foundation/ui/TInputDialog.h"
 #include "foundation/ui/StatusPopup.h"
 #include "platform/os/MessageBox.h"
 #include "platform/spreadsheet/Book.h"
@@ -42,6 +43,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -526,6 +528,73 @@ TEST_P(StopsWindowTest, DeletingOnTheHeadingsChangesNothingAndARenumberedStopMov
     EXPECT_EQ(DBCountRows("TripStops", "TripNumber = 'T1' and StopSequence = 7 and CityZip = 'Joliet, IL'"), 1);
     EXPECT_EQ(DBCountRows("TripLegs", "TripNumber = 'T1' and LegSequence = 1 and Jurisdiction = 'IL'"), 1);
     EXPECT_EQ(DBCountRows("TripLegs", "TripNumber = 'T1' and LegSequence = 2 and Jurisdiction = 'IN'"), 1);
+    ASSERT_TRUE(program->app->CanClose());
+}
+
+// A trip given a new ID leaves the open trip list: picking its old ID would start an empty trip under it, and a
+// trip overwritten by the new ID is gone too.
+TEST_P(StopsWindowTest, ATripGivenANewIDIsListedUnderItOnly) {
+    if (IsPostgres())
+        GTEST_SKIP() << "the program is started on a local database file; the rename's database work runs on both "
+                        "engines in shell_tripsheet_test";
+    Trip("T1", "2026-03-01 08:00:00");
+    Trip("T2", "2026-03-02 08:00:00");
+    Trip("T3", "2026-03-03 08:00:00");
+    gDatabase.CommitWork();
+    auto program = Start();
+    DV_TripSheetLayout* layout = program->OpenTripSheet();
+    ASSERT_NE(layout, nullptr);
+    DV_TripSheetID* header = layout->GetHeaderPane();
+    platform::ScriptedModals modals;
+    AnswerTripListOptionsWithEveryTrip(modals);
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kTripDetails, layout));
+    Settle();
+    MainWinMDIChild* child = TripListChild(program->Client());
+    ASSERT_NE(child, nullptr);
+    DV_TripList* list = child->GetTripList();
+    const auto listed = [list] {
+        std::vector<std::string> numbers;
+        for (const auto& entry : list->Entries())
+            numbers.push_back(entry.Number);
+        std::sort(numbers.begin(), numbers.end());
+        return numbers;
+    };
+    ASSERT_EQ(listed(), (std::vector<std::string>{"T1", "T2", "T3"}));
+    const auto rename = [&](const char* typed) {
+        modals.OnDialog([typed](QDialog& shown) {
+            auto& dialog = dynamic_cast<platform::Dialog&>(shown);
+            dialog.ControlAs<QLineEdit>(TInputDialog::kEdit)->setText(typed);
+            dialog.Dispatch(platform::IDOK);
+        });
+        return platform::RouteCommand(tripmenu::kChangeTripID, layout);
+    };
+    const auto pick = [&](const std::string& number) {
+        const int header0 = list->GetHeaderRow();
+        for (int k = 1; k <= static_cast<int>(list->Entries().size()); ++k)
+            if (list->GetBook()->GetTextRC(header0 + k, list->Column(1)) == number) {
+                list->GetBook()->SetActiveCell(header0 + k, list->Column(2));
+                return platform::RouteCommand(triplistmenu::kPickTrip, list);
+            }
+        return false;
+    };
+
+    ASSERT_TRUE(pick("T3"));
+    ASSERT_EQ(header->GetTripNumber(), "T3");
+    ASSERT_TRUE(rename("T9"));
+    ASSERT_EQ(header->GetTripNumber(), "T9");
+    EXPECT_EQ(listed(), (std::vector<std::string>{"T1", "T2", "T9"}));
+    EXPECT_FALSE(pick("T3"));
+    EXPECT_EQ(DBCountRows("Trips", "Number = 'T3'"), 0);
+
+    // T9 takes T1's ID over T1, which goes.
+    platform::ScriptedBoxes boxes;
+    boxes.Answer(platform::BoxAnswer::Yes);
+    ASSERT_TRUE(rename("T1"));
+    ASSERT_EQ(header->GetTripNumber(), "T1");
+    EXPECT_EQ(listed(), (std::vector<std::string>{"T1", "T2"}));
+    EXPECT_FALSE(pick("T9"));
+    EXPECT_EQ(DBCountRows("Trips", "Number = 'T9'"), 0);
+    EXPECT_EQ(DBCountRows("Trips", "Number = 'T1' and StartDate = '2026-03-03 08:00:00'"), 1);
     ASSERT_TRUE(program->app->CanClose());
 }
 
