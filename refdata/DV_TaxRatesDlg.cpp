@@ -15,6 +15,7 @@
 #include "refdata/RefDataControls.h"
 #include "refdata/RefDataHelpers.h"
 #include "refdata/SS_TaxRates.h"
+#include "platform/spreadsheet/SheetView.h"
 
 DV_TaxRatesDlg::DV_TaxRatesDlg(QWidget* parent)
     : DB_Dialog(parent, kResourceId, kResourceId), options_("SelectionOptions", "*", "SelectionCode = 'RET'") {
@@ -101,6 +102,14 @@ void DV_TaxRatesDlg::TransferData(platform::Transfer direction) {
         ratesChanged_ = false;
         grid_->ForgetPendingRates();
     }
+}
+
+void DV_TaxRatesDlg::CmClose() {
+    // The Close button ends an open cell edit by taking the focus; the close box and the keyboard's close take
+    // none, and the typed rate would go with the dialog unstored.
+    if (platform::ss::SheetView* view = grid_->View(); view && view->IsEditing() && !view->CommitEdit())
+        return;
+    DB_Dialog::CmClose();
 }
 
 void DV_TaxRatesDlg::ShowQuarter() {

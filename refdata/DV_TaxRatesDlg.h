@@ -21,6 +21,9 @@ public:
     // True once a rate was stored since the last commit: the cached tax computation is then dropped.
     bool IsModified() override;
     void TransferData(platform::Transfer direction) override;
+    // Close and the close box: a rate still being typed in the grid is ended as with Enter before the rest is
+    // stored (a refused one keeps the dialog open with it).
+    void CmClose() override;
     void CmUndo() override;
     // Reads quarter and year from the controls and shows that quarter's conversion rate and rates.
     void ShowQuarter();

@@ -258,6 +258,45 @@ TEST_P(RefDataWindowTest, TaxRateCellsLeftUnchangedInCanadianDollarsPerLiterKeep
     EXPECT_DOUBLE_EQ(stored("IN"), 0.2271);
 }
 
+// The close box takes no focus from the grid as a click on Close does: a rate still being typed is ended there,
+// stored and committed with the rest; one that is no rate keeps the dialog open with the text as typed.
+TEST_P(RefDataWindowTest, TaxRateStillBeingTypedWhenTheCloseBoxIsClickedIsStored)
+{
+    Exec("delete from TaxRates; delete from ConversionRates");
+    Exec("insert into TaxRates (Year, Quarter, Jurisdiction, FuelAbbrev, Surcharge, TaxRate) values "
+         "(2026, 1, 'IN', 'D', 'N', 0.58)");
+    gDatabase.CommitWork();
+    bool keptOpen = false;
+    std::string keptText;
+    platform::ScriptedModals modals;
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_TaxRatesDlg&>(d);
+        SS_TaxRates* grid = dialog.Grid();
+        platform::ss::SheetView* view = grid->View();
+        grid->Sheet()->SetActiveCell(grid->RowOf("IN", false), 2);
+        ASSERT_TRUE(view->StartEdit());
+        view->Editor()->setText("0.6x");
+        boxes.Answer(platform::BoxAnswer::Ok);
+        dialog.close();
+        keptOpen = dialog.isVisible() && view->IsEditing();
+        keptText = view->IsEditing() ? view->Editor()->text().toStdString() : "";
+        if (view->IsEditing())
+            view->Editor()->setText("0.61");
+        dialog.close();
+    });
+    ASSERT_TRUE(ChooseMenu(Window(), "&View", "Tax &Rates"));
+    EXPECT_TRUE(keptOpen);
+    EXPECT_EQ(keptText, "0.6x");
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_NE(boxes.Shown()[0].text.find("is not a rate"), std::string::npos) << boxes.Shown()[0].text;
+    gDatabase.RollbackWork(); // only what was committed stays
+    DB_Record rate("TaxRates", "TaxRate", "Jurisdiction = 'IN' and FuelAbbrev = 'D' and Surcharge = 'N'");
+    ASSERT_TRUE(rate.Read());
+    double stored = 0;
+    rate.GetDouble("TaxRate", stored);
+    EXPECT_DOUBLE_EQ(stored, 0.61);
+}
+
 // Counts the paint events of a widget.
 class PaintCounter : public QObject {
 public:

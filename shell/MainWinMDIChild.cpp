@@ -1,8 +1,10 @@
 #include "shell/MainWinMDIChild.h"
 
 #include "foundation/report/RPT_Win.h"
+#include "foundation/sheet/DV_BaseSS.h"
 #include "foundation/ui/TipStatusBar.h"
 #include "platform/os/MessageBox.h"
+#include "platform/spreadsheet/SheetView.h"
 #include "resources/StringTable.h"
 #include "shell/DV_Application.h"
 #include "shell/DV_TaxFormView.h"
@@ -117,7 +119,14 @@ bool MainWinMDIChild::CanClose() {
         return tripSheet_->CanClose();
     // A tax form the user typed into is not closed (alone, by Close All or with the program) without a question.
     auto* form = dynamic_cast<DV_TaxFormView*>(ClientWindow());
-    if (!form || !form->IsFormModified())
+    if (!form)
+        return true;
+    // A cell still being typed into ends as with Enter first, so that what it holds counts as typed: it is asked
+    // about with the rest, not dropped with the window unasked. An entry the sheet refuses keeps the window open.
+    if (auto* sheet = dynamic_cast<DV_BaseSS*>(ClientWindow());
+        sheet && sheet->View() && sheet->View()->IsEditing() && !sheet->CanClose())
+        return false;
+    if (!form->IsFormModified())
         return true;
     platform::BoxRequest box;
     box.title = windowTitle().toStdString();
