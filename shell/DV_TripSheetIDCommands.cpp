@@ -122,7 +122,7 @@ bool DV_TripSheetID::ChangeTripID(const std::string& typed, bool overwrite) {
         DiscardTaxComputation(); // the trip overwritten went with its legs and stops
     LoadTrip(ok ? newId : oldId, 0);
     if (ok)
-        FillTripListsAgain(); // an open trip list would still offer the old number, and picking it start a new trip
+        FillTripListsAgain(); // an open trip list would still offer the old number, and picking it would start a new trip
     return ok;
 }
 

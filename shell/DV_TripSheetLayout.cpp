@@ -225,18 +225,8 @@ void DV_TripSheetLayout::AddCommands() {
     table.Add(tripmenu::kNewTrip, [this] { if (header_) header_->CmNewTrip(); }, enabler(tripmenu::kNewTrip));
     table.Add(tripmenu::kDuplicateTrip, [this] { if (header_) header_->CmDuplicateTrip(); },
               enabler(tripmenu::kDuplicateTrip));
-    table.Add(
-        tripmenu::kChangeTripID,
-        [this] {
-            if (!header_)
-                return;
-            header_->CmChangeTripID();
-            // An open trip list would still offer the old ID (and a trip the new one overwrote), and picking it
-            // would start a new trip under it.
-            if (DV_Application* app = DV_Application::Instance(); app && app->GetMDIClient())
-                app->GetMDIClient()->FillTripListsAgain();
-        },
-        enabler(tripmenu::kChangeTripID));
+    table.Add(tripmenu::kChangeTripID, [this] { if (header_) header_->CmChangeTripID(); },
+              enabler(tripmenu::kChangeTripID));
     table.Add(tripmenu::kInsertLeg, [this] { if (GetLegsPane()) header_->CmInsertLeg(); },
               enabler(tripmenu::kInsertLeg));
     table.Add(tripmenu::kDeleteLeg, [this] { if (GetLegsPane()) header_->CmDeleteLeg(); },
