@@ -121,8 +121,10 @@ bool DV_TripSheetID::ChangeTripID(const std::string& typed, bool overwrite) {
     else if (replacing)
         DiscardTaxComputation(); // the trip overwritten went with its legs and stops
     LoadTrip(ok ? newId : oldId, 0);
+    // An open trip list would still offer the old number (and a trip the new one overwrote), and picking it would
+    // start a new trip under it.
     if (ok)
-        FillTripListsAgain(); // an open trip list would still offer the old number, and picking it would start a new trip
+        FillTripListsAgain();
     return ok;
 }
 
