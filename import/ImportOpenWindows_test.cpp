@@ -12,6 +12,7 @@
 #include "foundation/ui/TInputDialog.h"
 #include "platform/window/CommandTable.h"
 #include "shell/DV_FuelAndStopsSheet.h"
+#include "shell/DV_NewTripDlg.h"
 #include "shell/DV_StopSheet.h"
 #include "shell/DV_TripList.h"
 #include "shell/DV_TripSheetBody.h"
@@ -339,9 +340,9 @@ TEST_P(ImportOpenWindowsTest, AnOpenTripListFollowsADeleteFromTheSheetAndAnImpor
     EXPECT_EQ(chosen(), "T3");
 }
 
-// The trip list is open beside the trip sheet. A new trip saved from the sheet joins it, and a trip given another
-// number by Change Trip ID is listed under its new number only (picking the old one would start a new, empty trip);
-// the trip the clerk had chosen in the list stays chosen.
+// The trip list is open beside the trip sheet. A new trip saved from the sheet joins it, a trip given another
+// number by Change Trip ID is listed under its new number only (picking the old one would start a new, empty trip),
+// and a copy made by Duplicate Trip joins it; the trip the clerk had chosen in the list stays chosen.
 TEST_P(ImportOpenWindowsTest, AnOpenTripListFollowsANewTripSavedAndATripRenamedOnTheSheet) {
     for (const char* number : {"T1", "T2", "T3"})
         Exec(std::string("insert into Trips (Number, UnitID, Driver, StartDate, EndDate) values ('") + number +
@@ -391,6 +392,20 @@ TEST_P(ImportOpenWindowsTest, AnOpenTripListFollowsANewTripSavedAndATripRenamedO
     ASSERT_EQ(Count("Trips", "Number = 'T2'"), 0);
     EXPECT_EQ(shelltest::OfferedTrips(list), (std::vector<std::string>{"T1", "T3", "T5", "T7"}));
     EXPECT_EQ(shelltest::ShownTrips(list), (std::vector<std::string>{"T1", "T3", "T5", "T7"}));
+    EXPECT_EQ(chosen(), "T3");
+
+    // A stored trip copied through Duplicate Trip: the copy is listed beside it.
+    modals.OnDialog([](QDialog& shown) {
+        auto& dialog = dynamic_cast<DV_NewTripDlg&>(shown);
+        dialog.ControlAs<QLineEdit>(DV_NewTripDlg::kTripIdEdit)->setText("T9");
+        dialog.Dispatch(platform::IDOK);
+    });
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kDuplicateTrip, &layout));
+    shelltest::Settle();
+    ASSERT_EQ(header.GetTripNumber(), "T9");
+    ASSERT_EQ(Count("Trips", "Number = 'T9'"), 1);
+    EXPECT_EQ(shelltest::OfferedTrips(list), (std::vector<std::string>{"T1", "T3", "T5", "T7", "T9"}));
+    EXPECT_EQ(shelltest::ShownTrips(list), (std::vector<std::string>{"T1", "T3", "T5", "T7", "T9"}));
     EXPECT_EQ(chosen(), "T3");
 }
 

@@ -136,4 +136,7 @@ void DV_TaxRatesDlg::CmUndo() {
     DB_Dialog::CmUndo();
     options_.SetModified(false);
     LoadControls();
+    // The quarter and the units are the stored ones again: the grid shows that quarter's rates in those units, so
+    // that what it shows and what an edit stores agree with what the dialog checks.
+    ShowQuarter();
 }

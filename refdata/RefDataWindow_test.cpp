@@ -297,6 +297,40 @@ TEST_P(RefDataWindowTest, TaxRateStillBeingTypedWhenTheCloseBoxIsClickedIsStored
     EXPECT_DOUBLE_EQ(stored, 0.61);
 }
 
+// Undo brings back the stored quarter and U.S. $/gallon: the grid then shows that quarter's rates per gallon, not
+// the Canadian dollars per liter it showed before, and a rate typed after it is taken per gallon.
+TEST_P(RefDataWindowTest, TaxRatesUndoShowsTheRatesInTheUnitsItChecks)
+{
+    Exec("delete from TaxRates; delete from ConversionRates");
+    Exec("insert into ConversionRates (Year, Quarter, Rate) values (2026, 1, 0.75)");
+    Exec("insert into TaxRates (Year, Quarter, Jurisdiction, FuelAbbrev, Surcharge, TaxRate) values "
+         "(2026, 1, 'TX', 'D', 'N', 0.20)");
+    platform::ScriptedModals modals;
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_TaxRatesDlg&>(d);
+        dialog.ControlAs<QRadioButton>(DV_TaxRatesDlg::kCdnLiter)->click();
+        SS_TaxRates* grid = dialog.Grid();
+        CSS& css = grid->Sheet();
+        const int texas = grid->RowOf("TX", false);
+        ASSERT_NEAR(css->GetNumberRC(texas, 2), 0.0704, 1e-12);
+        dialog.Dispatch(DB_DialogCore::kUndo);
+        EXPECT_TRUE(dialog.ControlAs<QRadioButton>(DV_TaxRatesDlg::kUsGallon)->isChecked());
+        EXPECT_DOUBLE_EQ(css->GetNumberRC(texas, 2), 0.20);
+        css->SetActiveCell(texas, 2);
+        std::string text = "0.25";
+        int cancel = 0;
+        grid->OnEndEdit(text, &cancel);
+        EXPECT_EQ(cancel, 0);
+        dialog.Dispatch(DB_DialogCore::kClose);
+    });
+    ASSERT_TRUE(ChooseMenu(Window(), "&View", "Tax &Rates"));
+    DB_Record rate("TaxRates", "TaxRate", "Jurisdiction = 'TX' and FuelAbbrev = 'D'");
+    ASSERT_TRUE(rate.Read());
+    double stored = 0;
+    rate.GetDouble("TaxRate", stored);
+    EXPECT_DOUBLE_EQ(stored, 0.25);
+}
+
 // Counts the paint events of a widget.
 class PaintCounter : public QObject {
 public:

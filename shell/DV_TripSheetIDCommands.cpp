@@ -253,6 +253,8 @@ void DV_TripSheetID::CmDuplicateTrip() {
     else
         DiscardTaxComputation(); // the copy's legs and stops count in the quarter now
     LoadTrip(ok ? newId : source, 0);
+    if (ok)
+        FillTripListsAgain(); // the copy is stored for everyone now: an open trip list offers it
 }
 
 void DV_TripSheetID::CmChangeTripID() {
