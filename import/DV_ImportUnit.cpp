@@ -92,6 +92,8 @@ DV_ImportUnit::NameList DV_ImportUnit::ReadNames(const char* table, const char* 
 
 std::optional<std::string> DV_ImportUnit::Resolve(const NameList& list, const std::string& text) {
     const std::string upper = Upper(text);
+    // An empty text names no entry: it is part of every one, and would be the entry of a one-entry list.
+    if (upper.find_first_not_of(' ') == std::string::npos) return std::nullopt;
     for (const NameList::Entry& entry : list.entries) {
         for (const std::string& name : entry.names) {
             if (name == upper) return entry.stored;

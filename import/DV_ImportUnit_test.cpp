@@ -418,6 +418,30 @@ TEST_P(UnitImportTest, FuelTypesAndUnitTypesAreStoredAsTheEntriesTheyName) {
     EXPECT_EQ(importer.BadCount(), 1);
 }
 
+// A format without a type, make or fuel and without a default for them stores none, even where a list holds one
+// entry only: an empty text names no entry.
+TEST_P(UnitImportTest, AnEmptyDefaultNamesNoEntryOfAOneEntryList) {
+    Exec("delete from UnitMakes where Description<>'Mack'");
+    Exec("delete from UnitTypes where Description<>'Tractor'");
+    Exec("delete from FuelTypes where Name<>'Diesel'");
+    ImportFormat format = PlacedFormat({unitfield::kID, unitfield::kDriver});
+    for (const int field : {unitfield::kType, unitfield::kMake, unitfield::kFuel}) {
+        format.Fields[static_cast<size_t>(field)].DefaultValue.clear();
+    }
+    const fs::path file = WriteFile("onemake.unt", {"E1,Joe"});
+    ScriptedProgress progress;
+    DV_ImportUnit importer(progress, file.string(), false, nullptr, format);
+    EXPECT_EQ(importer.Run(), 1);
+    gDatabase.CommitWork();
+    DB_Record unit("Units", "UnitType, UnitMake, FuelType", "ID='E1'");
+    ASSERT_TRUE(unit.Read());
+    std::string type, make, fuel;
+    unit.GetString("UnitType", type);
+    unit.GetString("UnitMake", make);
+    unit.GetString("FuelType", fuel);
+    EXPECT_EQ(type + "|" + make + "|" + fuel, "||");
+}
+
 DERVANE_DB_TEST_SUITE(UnitImportTest);
 
 } // namespace

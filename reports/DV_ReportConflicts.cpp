@@ -166,7 +166,8 @@ void DV_Report::GenerateFCN() {
     if (sortClause == "TripLegs.Jurisdiction") {
         order = "TripStops.Jurisdiction";
     } else if (!sortClause.empty()) {
-        order = sortClause;
+        // A purchase without a date comes first on both engines, as the other lists put an empty date.
+        order = OrderBy(nullptr);
         const std::string enterDate = "TripLegs.EnterDate";
         if (const auto at = order.find(enterDate); at != std::string::npos) {
             order.replace(at, enterDate.size(), "TripStops.StopDate");

@@ -174,6 +174,16 @@ TEST_P(DetailAndConflictRulesTest, FuelConflictsSortedByDate) {
     EXPECT_EQ(Cells(report, 3)[2], "NL");  // C2's purchase of July 6th before C1's, now of the 10th
     EXPECT_EQ(Cells(report, 4)[2], "ON");
     EXPECT_EQ(Cells(report, 5)[2], "ZZ");
+
+    // A purchase without a date comes first on both engines (the server would put it last by itself).
+    Exec("update TripStops set StopDate=NULL where TripNumber='C1' and Jurisdiction='ON'");
+    DV_Report undated("FCN", 1);
+    undated.Generate();
+    EXPECT_TRUE(undated.success);
+    ASSERT_EQ(undated.GetRowCount(), 9u);
+    EXPECT_EQ(Cells(undated, 3)[2], "ON");
+    EXPECT_EQ(Cells(undated, 4)[2], "NL");
+    EXPECT_EQ(Cells(undated, 5)[2], "ZZ");
 }
 
 TEST_P(DetailAndConflictRulesTest, FuelDetailsConvertVolumesAndCostsAndListNothingWithoutStops) {
