@@ -31,6 +31,9 @@ std::string ImportBaseName(const std::string& path);
 // cut: two numbers that differ after the cut would be one trip.
 inline constexpr std::size_t kTripNumberChars = 20;
 inline constexpr int kTripNumberTooLongMessage = 1263;
+// A line longer than the import reads is refused with this message, not cut: a value past the cut would be stored
+// short (a cost of 45000 as 4) or missing.
+inline constexpr int kLineTooLongMessage = 1269;
 
 template <class R, class S>
 class DV_Import : public ImportInterface {
@@ -54,9 +57,10 @@ public:
 protected:
     static constexpr size_t kMaxLine = 511;
 
-    // Reads the next line (at most 511 characters are kept, the rest of a longer line is passed over); false for
-    // an empty line.
+    // Reads the next line (at most 511 characters are kept, the rest of a longer line is passed over, and
+    // LineWasCut says so until the next read when that rest held more than blanks); false for an empty line.
     virtual bool ReadLine(std::istream& input, std::string& line);
+    bool LineWasCut() const { return lineCut_; }
     virtual bool ParseLine(const std::string& line, R& record) = 0;
     virtual bool StoreRecord(R& record) = 0;
     virtual bool AmountIsFuel(const R& record) = 0;
@@ -125,4 +129,5 @@ private:
     long good_ = 0;
     long bad_ = 0;
     long unfinishedTrips_ = 0;
+    bool lineCut_ = false;
 };

@@ -77,6 +77,13 @@ int DV_Import<R, S>::Import() {
         if (!ReadLine(input, line)) {
             continue;
         }
+        if (LineWasCut()) {
+            // Not parsed: its fields past the cut are not in the line. It is reported and counted bad.
+            WriteLogLine(report, lineNumber, kLineTooLongMessage, line);
+            ++bad_;
+            cancel = dialog_.UpdateCounts(good_, bad_, isFuel ? total : -1.0, good_ + bad_);
+            continue;
+        }
         record = R{};
         const bool stored = ParseLine(line, record) && StoreRecord(record);
         if (stored) {
@@ -145,6 +152,7 @@ int DV_Import<R, S>::Import() {
 template <class R, class S>
 bool DV_Import<R, S>::ReadLine(std::istream& input, std::string& line) {
     line.clear();
+    lineCut_ = false;
     if (!std::getline(input, line)) {
         line.clear();
         return false;
@@ -153,6 +161,8 @@ bool DV_Import<R, S>::ReadLine(std::istream& input, std::string& line) {
         line.pop_back();
     }
     if (line.size() > kMaxLine) {
+        // Blanks padding a line past the limit cut nothing of its fields.
+        lineCut_ = line.find_first_not_of(" \t", kMaxLine) != std::string::npos;
         line.resize(kMaxLine);
     }
     return !line.empty();
