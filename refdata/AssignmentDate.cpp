@@ -51,7 +51,9 @@ std::optional<std::string> ParseAssignmentDate(std::string_view text) {
     const int day = Number(text, 3, 2);
     int year = Number(text, 6, text.size() - 6);
     if (text.size() == 8) {
-        year += year < 50 ? 2000 : 1900;
+        // The century window of the database layer, which reads the same text typed anywhere else (the trip
+        // list's start dates, an import's file): below 90 in the 2000s.
+        year += year < 90 ? 2000 : 1900;
     }
     if (year < 1900 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(month, year)) {
         return std::nullopt;

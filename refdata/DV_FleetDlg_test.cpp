@@ -638,6 +638,9 @@ TEST_P(AssignmentDateTest, ReadsTheTypedDayOrRefusesIt)
 INSTANTIATE_TEST_SUITE_P(Dates, AssignmentDateTest,
                          ::testing::Values(DateCase{"03/05/05", "2005-03-05"}, DateCase{"03-05-2005", "2005-03-05"},
                                            DateCase{"12.31.99", "1999-12-31"}, DateCase{"02:29:2024", "2024-02-29"},
+                                           // the database layer's century window: the trip list reads these alike
+                                           DateCase{"06/01/75", "2075-06-01"}, DateCase{"01/02/89", "2089-01-02"},
+                                           DateCase{"01/02/90", "1990-01-02"},
                                            DateCase{"02/29/2023", ""},  // not a leap year
                                            DateCase{"13/01/2005", ""}, DateCase{"3/5/05", ""},
                                            DateCase{"03/05/5", ""}, DateCase{"03/05/20051", ""},

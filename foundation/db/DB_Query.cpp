@@ -3,10 +3,28 @@
 
 #include "foundation/db/DBTrace.h"
 #include "foundation/db/DB_General.h"
+#include "platform/sql/DateText.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 using platform::sql::code::kNotConnected;
+
+namespace {
+
+// The first date or time field bound to a marker whose text names no moment ("02/30/2004", "10:30:99"), or none.
+// An engine stores only dates and times that exist; SQLite, which keeps them as text, would keep such a text as
+// it is, so the statement must not run on either engine.
+const DataField* UnstorableMoment(const DataArea& area, int markers) {
+    for (int i = 0; i < std::min(area.Count(), markers); ++i) {
+        const DataField& f = area[i];
+        const bool moment = f.type == DT_DATE || f.type == DT_TIME || f.type == DT_TIMESTAMP;
+        if (moment && f.indicator >= 0 && !f.text.empty() && !platform::sql::NormalizeDateTime(f.text)) return &f;
+    }
+    return nullptr;
+}
+
+}  // namespace
 
 DB_Query::DB_Query() : id_(DBNextInstanceId()), db_(&gDatabase) {
     DBTrace(2, id_, " ", "New instance of DB_Query class created with no arguments");
@@ -257,6 +275,9 @@ bool DB_Query::Execute() {
     if (!Connected()) return false;
     if (!prepared_) return DBCheck(id_, {platform::sql::code::kGeneric, "Execute without a prepared statement"});
     KeepRow();
+    if (const DataField* bad = area_ ? UnstorableMoment(*area_, stmt_->ParamCount()) : nullptr) {
+        return DBCheck(id_, {platform::sql::code::kConversion, "invalid date or time: \"" + bad->text + "\""});
+    }
     if (area_) area_->Bind(*stmt_);
     if (!DBCheck(id_, stmt_->Execute())) return false;
     Trace(2, "Execute()");

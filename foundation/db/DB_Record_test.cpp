@@ -314,6 +314,37 @@ TEST_P(RecordTest, TripDeleteAndRenumberingCarryLegsAndStops) {
     EXPECT_EQ(DBSqlCode(), platform::sql::code::kNoParentRow);
 }
 
+// A date or time that names no moment is refused on both engines with the conversion error, as PostgreSQL's own
+// timestamp input refuses it; nothing is stored, and the record keeps what was typed for the caller to show again.
+TEST_P(RecordTest, ADateThatNamesNoDayIsRefusedNotStored) {
+    const char* const typed[] = {"02/30/2004", "2/29/2003", "4/31/2004 8:00 am", "01/05/2004 10:30:99",
+                                 "01/05/2004 13:30 pm", "01/05/2004 10:30 xm", "2004-13-01", "next Monday"};
+    for (const char* text : typed) {
+        DB_Record trip("Trips", "*", Where("Number", "500").c_str());
+        trip.Read();
+        trip.SetString("Number", "500");
+        trip.SetString("UnitID", "T1");
+        trip.SetString("StartDate", text);
+        trip.SetModified(true);
+        EXPECT_FALSE(trip.Save()) << text;
+        EXPECT_EQ(DBSqlCode(), platform::sql::code::kConversion) << text;
+        EXPECT_EQ(Text(trip, "StartDate"), text);
+        EXPECT_EQ(DBCountRows("Trips"), 0) << text;
+    }
+    EXPECT_EQ(boxes.Shown().size(), std::size(typed));
+
+    // The forms the program writes are stored as the day and time they name.
+    DB_Record trip("Trips", "*", Where("Number", "501").c_str());
+    trip.Read();
+    trip.SetString("Number", "501");
+    trip.SetString("StartDate", "2/29/2004 12:05 am");
+    trip.SetModified(true);
+    ASSERT_TRUE(trip.Save());
+    DB_Record again("Trips", "*", Where("Number", "501").c_str());
+    ASSERT_TRUE(again.Read());
+    EXPECT_EQ(Text(again, "StartDate"), "2004-02-29 12:05:00 am");
+}
+
 DERVANE_DB_TEST_SUITE(RecordTest);
 
 }  // namespace
