@@ -12,13 +12,15 @@ using platform::sql::code::kNotConnected;
 
 namespace {
 
-// The first date or time field bound to a marker whose text names no moment ("02/30/2004", "10:30:99"), or none.
+// The first date or timestamp field bound to a marker whose text names no moment ("02/30/2004",
+// "4/31/2004 10:30:99"), or none.
 // An engine stores only dates and times that exist; SQLite, which keeps them as text, would keep such a text as
 // it is, so the statement must not run on either engine.
 const DataField* UnstorableMoment(const DataArea& area, int markers) {
     for (int i = 0; i < std::min(area.Count(), markers); ++i) {
         const DataField& f = area[i];
-        const bool moment = f.type == DT_DATE || f.type == DT_TIME || f.type == DT_TIMESTAMP;
+        // A time column alone holds no day to check: the engines judge it.
+        const bool moment = f.type == DT_DATE || f.type == DT_TIMESTAMP;
         if (moment && f.indicator >= 0 && !f.text.empty() && !platform::sql::NormalizeDateTime(f.text)) return &f;
     }
     return nullptr;
