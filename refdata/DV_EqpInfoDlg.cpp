@@ -23,8 +23,9 @@ std::string FirstEntry(DV_EqpInfoPageDlg* page, int id) {
 
 } // namespace
 
-DV_EqpInfoDlg::DV_EqpInfoDlg(QWidget* parent)
-    : DB_PropDlg(parent, kResourceId, kResourceId, 12), unit_("Units", "*", "ActiveUnit = 'Y'", nullptr, nullptr, "ID") {
+DV_EqpInfoDlg::DV_EqpInfoDlg(QWidget* parent, std::set<std::string> unitsInOpenTrips)
+    : DB_PropDlg(parent, kResourceId, kResourceId, 12), unit_("Units", "*", "ActiveUnit = 'Y'", nullptr, nullptr, "ID"),
+      unitsInOpenTrips_(std::move(unitsInOpenTrips)) {
     PinCurrentUnit();
     pages_ = {new DV_EqpInfoPage1Dlg(this), new DV_EqpInfoPage2Dlg(this), new DV_EqpInfoPage3Dlg(this),
               new DV_EqpInfoPage4Dlg(this)};
@@ -268,7 +269,9 @@ void DV_EqpInfoDlg::CmDeleteUnit() {
     }
     std::string id;
     unit_.GetString("ID", id);
-    const std::optional<bool> used = UnitUsedByTrips(id);
+    // A truck typed into an open trip sheet is that trip's, saved or not: retired, the sheet's save would store a
+    // trip naming a retired truck.
+    const std::optional<bool> used = unitsInOpenTrips_.count(id) ? std::optional<bool>(true) : UnitUsedByTrips(id);
     if (!used) {
         return; // the trips could not be read (the layer has told why): the unit stays as it is
     }

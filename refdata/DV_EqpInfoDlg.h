@@ -4,6 +4,7 @@
 
 #include <array>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "foundation/db/DB_Record.h"
@@ -17,7 +18,9 @@ public:
     static constexpr int kResourceId = 500;
     static constexpr int kUnitList = 560, kNewUnit = 561, kDeleteUnit = 562;
 
-    explicit DV_EqpInfoDlg(QWidget* parent);
+    // unitsInOpenTrips: the trucks the open trip sheets hold, saved or not; none is retired, as none that stored
+    // trips name is.
+    explicit DV_EqpInfoDlg(QWidget* parent, std::set<std::string> unitsInOpenTrips = {});
     ~DV_EqpInfoDlg() override;
 
     bool IsModified() override;
@@ -51,6 +54,7 @@ private:
     void SelectUnit(bool storeFirst);
 
     DB_Record unit_;
+    std::set<std::string> unitsInOpenTrips_;
     bool filling_ = false;
     std::array<DV_EqpInfoPageDlg*, 4> pages_{};
 };

@@ -115,8 +115,9 @@ std::string DV_TrailInfoPage2Dlg::FirstType() const {
 
 // ---- the dialog ----
 
-DV_TrailInfoDlg::DV_TrailInfoDlg(QWidget* parent)
-    : DB_PropDlg(parent, kResourceId, kResourceId, 12), trailer_("Trailers", "*", nullptr, nullptr, nullptr, "Number") {
+DV_TrailInfoDlg::DV_TrailInfoDlg(QWidget* parent, std::set<std::string> trailersInOpenTrips)
+    : DB_PropDlg(parent, kResourceId, kResourceId, 12), trailer_("Trailers", "*", nullptr, nullptr, nullptr, "Number"),
+      trailersInOpenTrips_(std::move(trailersInOpenTrips)) {
     PinCurrentTrailer();
     pages_ = {new DV_TrailInfoPage1Dlg(this), new DV_TrailInfoPage2Dlg(this)};
     AddPage("Owner", pages_[0]);
@@ -336,7 +337,11 @@ void DV_TrailInfoDlg::CmDeleteTrailer() {
     }
     std::string number;
     trailer_.GetString("Number", number);
-    const std::optional<bool> used = refdata::ValueInUse("Trips", "Trailer", number);
+    // A trailer typed into an open trip sheet is that trip's, saved or not: deleted, the sheet's save would store a
+    // trip naming a trailer that no longer exists.
+    const std::optional<bool> used = trailersInOpenTrips_.count(number)
+                                         ? std::optional<bool>(true)
+                                         : refdata::ValueInUse("Trips", "Trailer", number);
     if (!used) {
         return; // the trips could not be read (the layer has told why): the trailer is kept
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,9 @@ public:
     static constexpr int kResourceId = 4;
     static constexpr int kTrailerList = 106, kNewTrailer = 101, kDeleteTrailer = 102;
 
-    explicit DV_TrailInfoDlg(QWidget* parent);
+    // trailersInOpenTrips: the trailers the open trip sheets hold, saved or not; none is deleted, as none that
+    // stored trips name is.
+    explicit DV_TrailInfoDlg(QWidget* parent, std::set<std::string> trailersInOpenTrips = {});
 
     bool IsModified() override;
     void TransferData(platform::Transfer direction) override;
@@ -88,6 +91,7 @@ private:
     void SelectTrailer(bool storeFirst);
 
     DB_Record trailer_;
+    std::set<std::string> trailersInOpenTrips_;
     bool filling_ = false;
     std::array<DV_TrailInfoPageDlg*, 2> pages_{};
 };

@@ -40,11 +40,9 @@ DV_CommandModule RefDataCommandModule() {
         auto& table = window.Commands();
         const auto enabled = [&app](platform::CommandState& s) { s.enabled = app.CommandsEnabled(); };
         table.Add(cm::kEquipment, [&app, &window, &client] {
-            // A truck or trailer typed into an open trip sheet and not saved yet belongs to that trip: its row is
-            // written first, so that the dialog's check of the trips that use one sees it and refuses to retire or
-            // delete it.
-            client.ShowTripsAgain();
-            RunDialog<DV_EqpInfoDlg>(window);
+            // A truck typed into an open trip sheet and not saved yet belongs to that trip: the dialog counts it as
+            // used by trips. The sheets write nothing first, since the dialog's commit would store what they hold.
+            RunDialog<DV_EqpInfoDlg>(window, client.TripSheetUnits());
             app.CheckActiveUnits();
         }, enabled);
         table.Add(cm::kFleets, [&window, &client] {
@@ -55,8 +53,8 @@ DV_CommandModule RefDataCommandModule() {
         }, enabled);
         table.Add(cm::kJurisdictions, [&window] { RunDialog<DV_JurisdictionsDlg>(window); }, enabled);
         table.Add(cm::kTrailers, [&window, &client] {
-            client.ShowTripsAgain(); // as for the equipment: a trailer typed into a trip sheet is in use
-            RunDialog<DV_TrailInfoDlg>(window);
+            // As for the equipment: a trailer typed into a trip sheet is in use.
+            RunDialog<DV_TrailInfoDlg>(window, client.TripSheetTrailers());
         }, enabled);
         table.Add(cm::kCompany, [&app, &window] {
             RunDialog<DV_CompanyDlg>(window);

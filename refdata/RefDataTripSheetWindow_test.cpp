@@ -203,58 +203,89 @@ TEST_P(RefDataTripSheetTest, AFailedReadAfterAFleetRenameWritesNoOldNameOverTheN
 
 // A truck and a trailer typed into the open trip sheet but not saved yet are the trip's all the same: the equipment
 // and trailer dialogs refuse to retire or delete them (a save of the sheet afterwards would name a retired truck or
-// a trailer that no longer exists), and the trip is then stored with both.
+// a trailer that no longer exists), with the message they give for a truck or trailer that stored trips use. What
+// was typed stays in the sheet only: the dialogs' own commits store none of it, so a rollback (the clerk giving the
+// typed trip up) leaves no trip naming them, whether the sheet shows a stored trip or a new one; the sheet's own
+// save stores them.
 TEST_P(RefDataTripSheetTest, ATruckOrTrailerTypedIntoTheOpenTripSheetIsNotRetiredOrDeleted)
 {
-    Exec("insert into Units (ID, ActiveUnit) values ('A2', 'Y')");
-    Exec("insert into Units (ID, ActiveUnit) values ('U1', 'Y')");
-    Exec("insert into Trailers (Number) values ('TA')");
+    for (const char* unit : {"A2", "U1", "Z9"})
+        Exec("insert into Units (ID, ActiveUnit) values ('" + std::string(unit) + "', 'Y')");
+    Exec("insert into Trailers (Number) values ('TA'), ('TB')");
     Exec("insert into Trips (Number, UnitID, Driver, StartDate, EndDate) values ('T1', 'U1', 'Ann', "
          "'2026-01-05 08:00:00', '2026-01-05 17:00:00')");
     ASSERT_TRUE(gDatabase.CommitWork());
-    ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "&Trip Sheets..."));
-    Settle();
     MainWinMDIClient& client = *windows_.MDIClient();
-    ASSERT_EQ(client.TripSheetChildren().size(), 1u);
-    DV_TripSheetID& header = *client.TripSheetChildren().front()->GetTripSheetLayout()->GetHeaderPane();
-    ASSERT_EQ(header.GetTripNumber(), "T1");
-    ASSERT_TRUE(shelltest::TypeNamed(header, "Truck", "A2"));
-    ASSERT_TRUE(shelltest::TypeNamed(header, "Trailer", "TA"));
-    ASSERT_EQ(Column("Trips", "UnitID", "Number = 'T1'"), "U1") << "typed, not saved yet";
-
     platform::ScriptedModals modals;
-    boxes.Clear();
-    modals.OnDialog([&](QDialog& d) {
-        auto& dialog = dynamic_cast<DV_EqpInfoDlg&>(d);
-        dialog.Dispatch(DV_EqpInfoDlg::kDeleteUnit); // A2, the first line
-        EXPECT_EQ(dialog.UnitList()->count(), 2);
-        dialog.Dispatch(DB_DialogCore::kClose);
-    });
-    ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "&Equipment Information..."));
-    Settle();
-    modals.OnDialog([&](QDialog& d) {
-        auto& dialog = dynamic_cast<DV_TrailInfoDlg&>(d);
-        dialog.Dispatch(DV_TrailInfoDlg::kDeleteTrailer);
-        EXPECT_EQ(dialog.TrailerList()->count(), 1);
-        dialog.Dispatch(DB_DialogCore::kClose);
-    });
-    ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "T&railer Information..."));
-    Settle();
-    EXPECT_EQ(Column("Units", "ActiveUnit", "ID = 'A2'"), "Y");
-    EXPECT_EQ(DBCountRows("Trailers", "Number = 'TA'"), 1);
-    ASSERT_EQ(boxes.Shown().size(), 2u);
-    for (const auto& box : boxes.Shown())
-        EXPECT_EQ(box.title, "WARNING");
-    EXPECT_EQ(shelltest::NamedText(header, "Truck"), "A2");
-    EXPECT_EQ(shelltest::NamedText(header, "Trailer"), "TA");
 
-    ASSERT_TRUE(ChooseMenu(Window(), "&File", "&Close"));
-    Settle();
-    EXPECT_TRUE(client.TripSheetChildren().empty());
-    EXPECT_EQ(Column("Trips", "UnitID", "Number = 'T1'"), "A2");
-    EXPECT_EQ(Column("Trips", "Trailer", "Number = 'T1'"), "TA");
+    struct Case {
+        const char* trip;      // the trip the sheet shows: the stored T1 or a new trip typed in
+        const char* truck;     // typed, and its line in the equipment dialog's list
+        int truckLine;
+        const char* trailer;   // typed, and its line in the trailer dialog's list
+        int trailerLine;
+    };
+    for (const Case& c : {Case{"T1", "A2", 0, "TA", 0}, Case{"N1", "Z9", 2, "TB", 1}}) {
+        SCOPED_TRACE(c.trip);
+        ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "&Trip Sheets..."));
+        Settle();
+        ASSERT_EQ(client.TripSheetChildren().size(), 1u);
+        DV_TripSheetID& header = *client.TripSheetChildren().front()->GetTripSheetLayout()->GetHeaderPane();
+        ASSERT_EQ(header.GetTripNumber(), "T1");
+        if (header.GetTripNumber() != c.trip) {
+            ASSERT_TRUE(shelltest::TypeNamed(header, "TripID", c.trip));
+            ASSERT_EQ(header.GetTripNumber(), c.trip);
+        }
+        ASSERT_TRUE(shelltest::TypeNamed(header, "Truck", c.truck));
+        ASSERT_TRUE(shelltest::TypeNamed(header, "Trailer", c.trailer));
+        ASSERT_EQ(DBCountRows("Trips", ("UnitID = '" + std::string(c.truck) + "'").c_str()), 0) << "not saved yet";
+
+        boxes.Clear();
+        modals.OnDialog([&](QDialog& d) {
+            auto& dialog = dynamic_cast<DV_EqpInfoDlg&>(d);
+            dialog.UnitList()->setCurrentRow(c.truckLine);
+            ASSERT_EQ(dialog.UnitList()->currentItem()->text().toStdString().substr(0, 2), c.truck);
+            dialog.Dispatch(DV_EqpInfoDlg::kDeleteUnit);
+            EXPECT_EQ(dialog.UnitList()->count(), 3);
+            dialog.Dispatch(DB_DialogCore::kClose);
+        });
+        ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "&Equipment Information..."));
+        Settle();
+        modals.OnDialog([&](QDialog& d) {
+            auto& dialog = dynamic_cast<DV_TrailInfoDlg&>(d);
+            dialog.TrailerList()->setCurrentRow(c.trailerLine);
+            ASSERT_EQ(dialog.TrailerList()->currentItem()->text().toStdString().substr(0, 2), c.trailer);
+            dialog.Dispatch(DV_TrailInfoDlg::kDeleteTrailer);
+            EXPECT_EQ(dialog.TrailerList()->count(), 2);
+            dialog.Dispatch(DB_DialogCore::kClose);
+        });
+        ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "T&railer Information..."));
+        Settle();
+        EXPECT_EQ(Column("Units", "ActiveUnit", "ID = '" + std::string(c.truck) + "'"), "Y");
+        EXPECT_EQ(DBCountRows("Trailers", ("Number = '" + std::string(c.trailer) + "'").c_str()), 1);
+        ASSERT_EQ(boxes.Shown().size(), 2u);
+        EXPECT_EQ(boxes.Shown()[0].title, "WARNING");
+        EXPECT_EQ(boxes.Shown()[0].text,
+                  "The selected truck may not be deleted because it is being used by trip(s) in the database!");
+        EXPECT_EQ(boxes.Shown()[1].title, "WARNING");
+        EXPECT_EQ(boxes.Shown()[1].text.rfind("The selected trailer may not be deleted because it is being used by "
+                                              "trip(s) in the ", 0), 0u);
+
+        // Nothing typed was committed with the dialogs' work.
+        gDatabase.RollbackWork();
+        EXPECT_EQ(DBCountRows("Trips", ("UnitID = '" + std::string(c.truck) + "'").c_str()), 0);
+        EXPECT_EQ(DBCountRows("Trips", ("Trailer = '" + std::string(c.trailer) + "'").c_str()), 0);
+        EXPECT_EQ(Column("Trips", "UnitID", "Number = 'T1'"), c.trip == std::string("T1") ? "U1" : "A2");
+        EXPECT_EQ(shelltest::NamedText(header, "Truck"), c.truck);
+        EXPECT_EQ(shelltest::NamedText(header, "Trailer"), c.trailer);
+
+        ASSERT_TRUE(ChooseMenu(Window(), "&File", "&Close"));
+        Settle();
+        EXPECT_TRUE(client.TripSheetChildren().empty());
+        EXPECT_EQ(Column("Trips", "UnitID", "Number = '" + std::string(c.trip) + "'"), c.truck);
+        EXPECT_EQ(Column("Trips", "Trailer", "Number = '" + std::string(c.trip) + "'"), c.trailer);
+    }
 }
-
 
 DERVANE_DB_TEST_SUITE(RefDataTripSheetTest);
 

@@ -107,6 +107,12 @@ std::string DV_TripSheetID::GetUnitID() const {
     return unit;
 }
 
+std::string DV_TripSheetID::GetTrailer() const {
+    std::string trailer;
+    record_.GetString("Trailer", trailer);
+    return trailer;
+}
+
 void DV_TripSheetID::Show() {
     if (!GetBook())
         return;

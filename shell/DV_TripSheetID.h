@@ -37,6 +37,8 @@ public:
 
     std::string GetTripNumber() const;
     std::string GetUnitID() const;
+    // The trailer number the sheet holds for the trip, as typed (saved or not); empty for none.
+    std::string GetTrailer() const;
     bool IsRouteRun() const { return routeRun_; }
     void SetRouteRun(bool run) { routeRun_ = run; }
     char OdometerUnits() const { return odometerUnits_; }

@@ -79,6 +79,11 @@ public:
     std::map<std::string, bool> StoredShownTrips();
     void ShowTripsAfterMaintenance(const std::map<std::string, bool>& storedBefore);
     std::vector<MainWinMDIChild*> TripSheetChildren() const;
+    // The trucks and the trailers the open trip sheets hold for their trips, typed or stored, saved or not (a new
+    // trip's too; a sheet that shows no trip holds none). A truck or trailer typed into a sheet is the trip's before
+    // it is saved: the equipment and trailer dialogs count these as used by trips.
+    std::set<std::string> TripSheetUnits() const;
+    std::set<std::string> TripSheetTrailers() const;
     // The trip details list of a trip sheet (owner: its layout) with the trips under the options, sorted by trip
     // ID; null when the template cannot be loaded. tripCount sizes the list's sheet.
     MainWinMDIChild* OpenTripList(QWidget* owner, const std::string& tripNumber, const std::string& templatePath,

@@ -111,6 +111,32 @@ std::vector<MainWinMDIChild*> MainWinMDIClient::TripSheetChildren() const {
     return children;
 }
 
+namespace {
+
+// One value of each trip that an open trip sheet shows, the empty ones left out.
+std::set<std::string> HeldByTripSheets(const std::vector<MainWinMDIChild*>& sheets,
+                                       std::string (DV_TripSheetID::*value)() const) {
+    std::set<std::string> values;
+    for (MainWinMDIChild* child : sheets) {
+        const DV_TripSheetID* header = child->GetTripSheetLayout()->GetHeaderPane();
+        if (!header || header->IsReadOnly())
+            continue;
+        if (std::string text = (header->*value)(); !text.empty())
+            values.insert(std::move(text));
+    }
+    return values;
+}
+
+} // namespace
+
+std::set<std::string> MainWinMDIClient::TripSheetUnits() const {
+    return HeldByTripSheets(TripSheetChildren(), &DV_TripSheetID::GetUnitID);
+}
+
+std::set<std::string> MainWinMDIClient::TripSheetTrailers() const {
+    return HeldByTripSheets(TripSheetChildren(), &DV_TripSheetID::GetTrailer);
+}
+
 bool MainWinMDIClient::RaiseTripSheet() {
     const auto children = TripSheetChildren();
     for (MainWinMDIChild* child : children)
