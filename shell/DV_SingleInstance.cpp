@@ -1,9 +1,11 @@
 // One running program per user, over a local socket.
 #include "shell/DV_SingleInstance.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 
@@ -13,6 +15,17 @@ namespace {
 
 constexpr QByteArrayView kActivate = "activate\n";
 constexpr int kConnectMs = 2000;
+
+// True when the socket at the name is this user's own. The name may lie in a folder every user can write to (the
+// temporary folder, when there is no runtime folder): a socket another user put there is no running instance of
+// this user's program, and answering it would end the start.
+bool OwnSocket(const QString& name)
+{
+    const QString path = QDir::isAbsolutePath(name) ? name : QDir(QDir::tempPath()).filePath(name);
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISSOCK(info.st_mode) &&
+           info.st_uid == ::getuid();
+}
 
 } // namespace
 
@@ -32,6 +45,9 @@ DV_SingleInstance::~DV_SingleInstance() = default;
 
 bool DV_SingleInstance::ActivateRunning()
 {
+    if (!OwnSocket(name_)) {
+        return false;
+    }
     QLocalSocket socket;
     socket.connectToServer(name_);
     // A local connection is made at once or refused at once; the wait only bounds a busy system.

@@ -21,7 +21,8 @@ public:
     DV_SingleInstance(const DV_SingleInstance&) = delete;
     DV_SingleInstance& operator=(const DV_SingleInstance&) = delete;
 
-    // True when another instance is running: it has been asked to bring its main window forward.
+    // True when another instance is running: it has been asked to bring its main window forward. Only a socket of
+    // this user's own counts; one that another user made under the name is passed by.
     bool ActivateRunning();
 
     // Starts answering later starts: onActivate runs on the user-interface thread for each one. A socket left

@@ -4,6 +4,9 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QLocalServer>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +58,20 @@ TEST_F(DV_SingleInstanceTest, StaleSocketFileIsReplaced)
     ASSERT_TRUE(first.Listen([&] { ++activations; }));
     EXPECT_TRUE(DV_SingleInstance(name_).ActivateRunning());
     EXPECT_TRUE(ProcessUntil([&] { return activations == 1; }));
+}
+
+// Without a runtime folder the name lies in the temporary folder, where any user may make a socket of that name
+// first: answering it is no running instance of this user's program, and the start goes on.
+TEST_F(DV_SingleInstanceTest, AnotherUsersSocketUnderTheNameIsNoRunningInstance)
+{
+    QLocalServer planted;
+    planted.setSocketOptions(QLocalServer::WorldAccessOption);
+    ASSERT_TRUE(planted.listen(name_));
+    const uid_t other = ::getuid() == 0 ? 65534 : ::getuid() + 1;
+    if (::chown(QFile::encodeName(name_).constData(), other, static_cast<gid_t>(-1)) != 0) {
+        GTEST_SKIP() << "only an administrator can give the socket to another user";
+    }
+    EXPECT_FALSE(DV_SingleInstance(name_).ActivateRunning());
 }
 
 TEST_F(DV_SingleInstanceTest, DefaultNameIsTheWindowTitleInTheUsersRuntimeFolder)

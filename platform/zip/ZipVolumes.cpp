@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 
 #include <cerrno>
@@ -70,7 +71,8 @@ void RemoveAll(const std::vector<fs::path>& paths) {
 // The switch from an earlier archive to a new one of the same name. The new volumes are written complete as
 // "<volume>.new" beside the old ones; the journal "<name>.zip.switch" (holding the old set's volume count) is
 // written; every old volume gets a second name "<volume>.prev" (a hard link, or a copy where the disk has none);
-// then the new volumes take their names, the ".zip" last. A failure while they do puts the old set back; a run
+// then the new volumes take their names, the volumes of a longer old set that the new one has not go, and the
+// ".zip" takes its name last. A failure while they do puts the old set back; a run
 // killed meanwhile is finished at the next use of the archive: forward when every new volume has its name, else
 // back to the old set. So at every moment one whole archive is there or can be recovered.
 fs::path NewName(const fs::path& volume) {
@@ -164,6 +166,18 @@ void Recover(const fs::path& archive) {
     }
 }
 
+std::atomic<int> gStopStep{0};
+
+// True when a test's stop hits this step of a switch.
+bool StopNow() {
+    int step = gStopStep.load();
+    while (step > 0) {
+        if (gStopStep.compare_exchange_weak(step, step - 1))
+            return step == 1;
+    }
+    return false;
+}
+
 // Gives the complete new volumes (written as "<volume>.new") their names in place of the old set. False, with
 // the old set as it was, when that cannot be done.
 bool Switch(const fs::path& archive, const std::vector<fs::path>& finals) {
@@ -186,20 +200,38 @@ bool Switch(const fs::path& archive, const std::vector<fs::path>& finals) {
         return false;
     };
     for (const auto& volume : old) {
+        if (StopNow())
+            return false;
         if (::link(volume.c_str(), PrevName(volume).c_str()) != 0 &&
             !fs::copy_file(volume, PrevName(volume), fs::copy_options::overwrite_existing, ec))
             return undo();
     }
     SyncFile(folder);
-    for (const auto& final : finals) {
-        fs::rename(NewName(final), final, ec);
+    // Every volume but the ".zip", which takes its name last.
+    for (std::size_t i = 0; i + 1 < finals.size(); ++i) {
+        if (StopNow())
+            return false;
+        fs::rename(NewName(finals[i]), finals[i], ec);
         if (ec)
             return undo();
     }
-    // Volumes of an earlier, longer archive would be joined to this one: they go.
-    for (int n = static_cast<int>(finals.size()); fs::exists(VolumePath(archive, n), ec); ++n)
-        fs::remove(VolumePath(archive, n), ec);
+    // Volumes of an earlier, longer archive would be joined to this one: they go before the ".zip" takes its name.
+    // Until then a killed run is undone (each of them has its second name); after it the new set is whole.
+    for (int n = static_cast<int>(finals.size()); fs::exists(VolumePath(archive, n), ec); ++n) {
+        if (StopNow())
+            return false;
+        if (!fs::remove(VolumePath(archive, n), ec))
+            return undo();
+    }
     SyncFile(folder);
+    if (StopNow())
+        return false;
+    fs::rename(NewName(finals.back()), finals.back(), ec);
+    if (ec)
+        return undo();
+    SyncFile(folder);
+    if (StopNow())
+        return false;
     fs::remove(JournalOf(archive), ec);
     for (const auto& volume : old)
         fs::remove(PrevName(volume), ec);
@@ -207,6 +239,8 @@ bool Switch(const fs::path& archive, const std::vector<fs::path>& finals) {
 }
 
 } // namespace
+
+void InjectSwitchStop(int step) { gStopStep.store(step < 0 ? 0 : step); }
 
 std::vector<std::string> VolumesOf(const std::string& archivePath) {
     std::vector<std::string> volumes;

@@ -41,4 +41,8 @@ std::vector<std::string> VolumesOf(const std::string& archivePath);
 PackResult RestoreVolumes(const std::string& archivePath, const std::string& folder,
                           std::vector<std::string>* restored = nullptr);
 
+// For tests: the next replacement of an earlier archive stops before its step-th file operation (1 = the first),
+// leaving the files as a run killed there would; 0 turns the stop off.
+void InjectSwitchStop(int step);
+
 } // namespace platform::zip

@@ -224,6 +224,34 @@ TEST_F(ZipSwitchTest, ARunKilledDuringTheSwitchIsUndoneOrFinishedAtTheNextUse) {
     }
 }
 
+// A shorter backup in place of a longer one, the run killed before each file operation of the switch in turn: the
+// next use finds one whole backup, the earlier or the new, never the new ".zip" joined to the earlier volumes.
+TEST_F(ZipSwitchTest, AShorterBackupKilledAtAnyStepOfTheSwitchLeavesOneWholeBackup) {
+    const auto longer = [&] {
+        const PackResult r = PackFilesInVolumes(Archive(), Files(), 8192);
+        return r && r.volumes.size() >= 4;
+    };
+    ASSERT_TRUE(longer());
+    const auto longFiles = Restored(Archive(), folder_ / "check");
+    ASSERT_EQ(longFiles.size(), 3u);
+    bool finished = false;
+    for (int step = 1; step < 100 && !finished; ++step) {
+        SCOPED_TRACE(step);
+        InjectSwitchStop(step);
+        finished = static_cast<bool>(PackFilesInVolumes(Archive(), {old_}, 8192));
+        InjectSwitchStop(0);
+        const auto found = Restored(Archive(), folder_ / "check");
+        EXPECT_TRUE(found == longFiles || found == oldFiles_) << found.size() << " file(s) restored";
+        if (finished) {
+            EXPECT_EQ(found, oldFiles_);
+            EXPECT_EQ(VolumesOf(Archive()), std::vector<std::string>{Archive()});
+        } else {
+            ASSERT_TRUE(longer()); // the longer backup again for the next step
+        }
+    }
+    EXPECT_TRUE(finished);
+}
+
 TEST_F(ZipSwitchTest, FilesOfAKilledRunAreRemovedByTheNextBackup) {
     Write("Backups/my backup.zip.part4242", std::string(5000, 'p'));
     Write("Backups/my backup.z01.new", "half");
