@@ -317,7 +317,7 @@ void DV_FleetDlgPage1::CmNewFleet() {
     if (dialog_->CommitFailed()) {
         return; // the fleet shown stays as typed, to be saved again
     }
-    const auto name = refdata::AskNewKey(this, FleetRules(), DV_FleetDlg::NewFleetCounter(), 19);
+    const auto name = refdata::AskNewKey(this, FleetRules(), DV_FleetDlg::NewFleetCounter(), 20);
     if (!name) {
         return;
     }

@@ -23,10 +23,10 @@ int KeyRefusal(const std::string& key, const NewKeyRules& rules) {
     return 0;
 }
 
-std::optional<std::string> AskNewKey(QWidget* parent, const NewKeyRules& rules, int& counter, int maxLength) {
+std::optional<std::string> AskNewKey(QWidget* parent, const NewKeyRules& rules, int& counter, int bufferLength) {
     ++counter;
     std::string key = FormatText(rules.proposal, counter);
-    TInputDialog box(parent, rules.caption, rules.prompt, key, maxLength);
+    TInputDialog box(parent, rules.caption, rules.prompt, key, bufferLength > 1 ? bufferLength - 1 : 0);
     if (box.Execute() != platform::IDOK) {
         return std::nullopt;
     }

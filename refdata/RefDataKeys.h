@@ -25,7 +25,9 @@ struct NewKeyRules {
 int KeyRefusal(const std::string& key, const NewKeyRules& rules);
 
 // Counts one proposal up, runs the input box prefilled with it and checks the answer. Returns the key, or nothing
-// when the box was cancelled or the key refused (the refusal has been shown in an "Error" box).
-std::optional<std::string> AskNewKey(QWidget* parent, const NewKeyRules& rules, int& counter, int maxLength);
+// when the box was cancelled or the key refused (the refusal has been shown in an "Error" box). `bufferLength`
+// counts the terminator, as a column's edit length does (`DB_Query::GetFieldLength`): the box takes one character
+// fewer, so that a key typed to its end is the key stored.
+std::optional<std::string> AskNewKey(QWidget* parent, const NewKeyRules& rules, int& counter, int bufferLength);
 
 } // namespace refdata
