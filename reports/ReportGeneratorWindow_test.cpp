@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 
+#include <functional>
 #include <map>
 
 using namespace reports::test;
@@ -446,6 +447,114 @@ TEST_P(ReportGeneratorWindowTest, IrpCountsOldQuebecLegsUnderQcInLinesAndTotals)
     EXPECT_EQ(*r->Title().GetRowText(r->Title().GetRowCount() - 1), "Report for selected fleets.");
     EXPECT_EQ(*r->ColumnHeadings().GetRowText(1), "State\tMiles\t % of Total");
     EXPECT_EQ(ColumnStyle(*r, 2), "ColDPF");
+}
+
+// IRP over a registration year (July to June) picked as a range of dates: the distance outside the members (Yukon,
+// Mexico, Alaska) counts in the total every share divides by, a leg in the range's last minute counts and the
+// minutes either side do not, NF legs count under NL; the units' own sections show the same figures as the fleet's
+// detail; a jurisdiction restriction lists that one share of the whole, in kilometres alike.
+TEST_P(ReportGeneratorWindowTest, IrpSharesOfARegistrationYearCountEveryJurisdictionInTheTotal) {
+    Exec("insert into Fleets (FleetName) values ('Far')");
+    Exec("insert into Units (ID, FleetID, FuelType, GWeight, CGWeight, AxleCount) values "
+         "('F1', 'Far', 'Diesel', 80000, 80000, 3), ('F2', 'Far', 'Diesel', 80000, 80000, 3)");
+    Exec("insert into Trips (Number, UnitID, FleetID, StartDate, EndDate) values "
+         "('Y1', 'F1', 'Far', '2025-06-30 20:00:00', '2026-07-01 02:00:00'), "
+         "('Y2', 'F2', 'Far', '2025-08-01 08:00:00', '2025-08-03 18:00:00')");
+    // F1: 1,000 miles in the year, of which 500 outside the members; F2: 1,000 miles, Quebec under both codes.
+    Exec("insert into TripLegs (TripNumber, LegSequence, Jurisdiction, EnterDate, TollMiles, NonTollMiles) values "
+         "('Y1', 1, 'OH', '2025-06-30 23:59:00', 0, 1000), ('Y1', 2, 'PA', '2025-07-01 00:00:00', 50, 350), "
+         "('Y1', 3, 'NF', '2025-09-10 08:00:00', 0, 100), ('Y1', 4, 'YT', '2025-10-01 08:00:00', 0, 200), "
+         "('Y1', 5, 'MX', '2026-01-05 08:00:00', 0, 100), ('Y1', 6, 'AK', '2026-06-30 23:59:30', 0, 200), "
+         "('Y1', 7, 'OH', '2026-07-01 00:00:00', 0, 700), "
+         "('Y2', 1, 'QC', '2025-08-01 08:00:00', 0, 300), ('Y2', 2, 'PQ', '2025-08-02 08:00:00', 0, 100), "
+         "('Y2', 3, 'ON', '2025-08-03 08:00:00', 0, 600)");
+    gDatabase.CommitWork();
+    // Generates IRP for the year with what `choose` sets on the sheet; the report of the newest window.
+    using Choice = std::function<void(DV_ReportDialog&, platform::ScriptedModals&)>;
+    auto generate = [&](const Choice& choose) -> const RPT_RptWFtrs* {
+        platform::ScriptedModals modals;
+        modals.OnDialog([&](QDialog& d) {
+            auto& sheet = dynamic_cast<DV_ReportDialog&>(d);
+            PickReport(sheet, 0, "IRP Distance Percentages");
+            auto& dates = *sheet.ReportPage(0);
+            Click(dates, DV_ReportPage1Dlg::kRange);
+            Type(dates, DV_ReportPage1Dlg::kFrom, "2025-07-01");
+            Type(dates, DV_ReportPage1Dlg::kTo, "2026-06-30");
+            choose(sheet, modals);
+            Generate(modals, sheet, nullptr);
+            sheet.Dispatch(DB_DialogCore::kClose);
+        });
+        EXPECT_TRUE(ChooseReports());
+        auto windows = ReportWindows("IRP Distance Percentages");
+        return windows.empty() ? nullptr : Framed(windows.back());
+    };
+    // The rows, without the summary lines of jurisdictions without distance unless `all`.
+    auto rows = [](const RPT_Report& r, bool all = false) {
+        std::vector<std::string> texts;
+        for (unsigned row = 0; row < r.GetRowCount(); ++row) {
+            const std::string& text = *r.GetRowText(row);
+            if (all || text.find("\t0.00\t0.0000") == std::string::npos) texts.push_back(text);
+        }
+        return texts;
+    };
+    const std::vector<std::string> f1{"AK\t200.00\t20.0000", "MX\t100.00\t10.0000", "NL\t100.00\t10.0000",
+                                      "PA\t400.00\t40.0000", "YT\t200.00\t20.0000"};
+    const std::vector<std::string> f2{"ON\t600.00\t60.0000", "QC\t400.00\t40.0000"};
+    auto concat = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+
+    // Fleet Far: its summary over both units, then each unit's detail.
+    const RPT_RptWFtrs* r = generate([](DV_ReportDialog& sheet, platform::ScriptedModals&) {
+        auto& fleets = *sheet.ReportPage(1);
+        Click(fleets, DV_ReportPage2Dlg::kSelectedFleet);
+        auto* list = fleets.ControlAs<QListWidget>(DV_ReportPage2Dlg::kFleets);
+        list->setCurrentItem(list->findItems("Far", Qt::MatchExactly).front());
+    });
+    ASSERT_NE(r, nullptr);
+    std::vector<std::string> expected{"", "Fleet: Far\t\t", "AK\t200.00\t10.0000", "MX\t100.00\t5.0000",
+                                      "NL\t100.00\t5.0000", "ON\t600.00\t30.0000", "PA\t400.00\t20.0000",
+                                      "QC\t400.00\t20.0000", "YT\t200.00\t10.0000", "Total\t2000.00\t100.00\t",
+                                      "", "Unit: F1\t\t"};
+    expected = concat(concat(expected, f1), {"Total\t1000.00\t", "", "Unit: F2\t\t"});
+    expected = concat(concat(expected, f2), {"Total\t1000.00\t"});
+    EXPECT_EQ(rows(*r), expected);
+
+    // The two units picked: each section the same lines as in the fleet's detail, the summary total at 100.
+    r = generate([](DV_ReportDialog& sheet, platform::ScriptedModals& modals) {
+        auto& units = *sheet.ReportPage(1);
+        Click(units, DV_ReportPage2Dlg::kEntireCompany);
+        Click(units, DV_ReportPage2Dlg::kSelectedUnits);
+        modals.OnDialog([](QDialog& p) {
+            auto& pick = dynamic_cast<DV_PickUnitDlg&>(p);
+            auto* list = pick.ControlAs<QListWidget>(DV_PickListDlg::kList);
+            list->clearSelection();
+            for (const char* unit : {"F1", "F2"}) list->findItems(unit, Qt::MatchExactly).front()->setSelected(true);
+            pick.Dispatch(platform::IDOK);
+        });
+        units.Dispatch(DV_ReportPage2Dlg::kPickUnits);
+    });
+    ASSERT_NE(r, nullptr);
+    expected = concat(concat({"", "Unit: F1\t\t\t"}, f1), {"Total\t1000.00\t100.00\t", "", "Unit: F2\t\t\t"});
+    expected = concat(concat(expected, f2), {"Total\t1000.00\t100.00\t"});
+    EXPECT_EQ(rows(*r), expected);
+    EXPECT_EQ(*r->Title().GetRowText(r->Title().GetRowCount() - 1), "Report for selected units.");
+
+    // Quebec alone, in kilometres: its share of each unit's whole distance, and a total of that share only.
+    r = generate([](DV_ReportDialog& sheet, platform::ScriptedModals&) {
+        auto& states = *sheet.ReportPage(3);
+        Click(states, DV_ReportPage4Dlg::kSelectedJurisdictions);
+        auto* codes = states.ControlAs<QListWidget>(DV_ReportPage4Dlg::kJurisdictions);
+        codes->clearSelection();
+        codes->setCurrentItem(codes->findItems("QC", Qt::MatchExactly).front());
+        Click(*sheet.ReportPage(4), DV_ReportPage5Dlg::kKilometers);
+    });
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(rows(*r, true), (std::vector<std::string>{"", "Unit: F1\t\t\t", "QC\t0.00\t0.0000", "Total\t0.00\t0.00\t",
+                                                  "", "Unit: F2\t\t\t", "QC\t643.74\t40.0000",
+                                                  "Total\t643.74\t40.00\t"}));
+    EXPECT_EQ(*r->ColumnHeadings().GetRowText(1), "State\tKMs\t % of Total");
 }
 
 // The body rows' texts.
