@@ -2,7 +2,7 @@
 // by hand from the public tables: Oregon's weight-mile tax by weight group and axles, New York's highway use tax
 // by table and weight band, New Mexico's weight-distance tax at each vehicle's rate, Quebec and Newfoundland legs
 // typed with the old codes, a Tennessee and a British Columbia base's own line, a due date on a Saturday, and miles
-// without fuel.
+// without fuel; and every layout of the IFTA return and the weight-distance schedules cross-footed cell by cell.
 #include "tax/DV_TaxFormsDlg.h"
 
 #include "foundation/db/DB_General.h"
@@ -31,6 +31,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <fstream>
 #include <map>
 
@@ -400,6 +403,257 @@ TEST_P(FleetReturnsTest, MilesWithoutFuelAreToldWithTheirUnits) {
     EXPECT_THAT(text, ::testing::StartsWith("Gasoline: 420 miles in the quarter and no fuel"));
     EXPECT_THAT(text, ::testing::EndsWith("G1, G2."));
     EXPECT_THAT(text, ::testing::Not(::testing::HasSubstr("Diesel")));
+}
+
+
+// The column of the schedule heading that reads one of these texts on the row of the "Juris-diction" heading; 0 when
+// there is none.
+int HeadingColumn(platform::ss::Book& book, std::initializer_list<const char*> headings) {
+    for (int r = 1; r <= book.GetLastRow(); ++r) {
+        if (book.GetTextRC(r, 1) != "Juris-diction") continue;
+        for (int c = 1; c <= book.GetLastCol(); ++c)
+            for (const char* heading : headings)
+                if (book.GetTextRC(r, c) == heading) return c;
+        return 0;
+    }
+    return 0;
+}
+
+double Cents(double value) { return std::round(value * 100) / 100; }
+
+// Reads every line of an IFTA return's schedule, on every page, and cross-foots it: each line's total due is its
+// tax and interest; the "Totals" row of each column is the sum of the lines (a surcharge line's miles and gallons are
+// its jurisdiction's again and count once, its tax counts); each page's subtotal is the sum of that page's lines;
+// the summary's tax, interest, penalty and total due are the lines' own, and the fleet's miles are the schedule's
+// and the miles outside the agreement.
+void CrossFootSchedule(platform::ss::Book& book) {
+    const int last = book.GetLastRow();
+    const auto text = [&book](int r, int c) { return book.GetTextRC(r, c); };
+    const auto isLine = [&](int r) {
+        const std::string code = text(r, 1), fuel = text(r, 2);
+        return code.size() == 2 && std::isupper(static_cast<unsigned char>(code[0])) && (fuel == "D" || fuel == "G");
+    };
+    const auto isSurcharge = [&](int r) {
+        for (int c = 3; c <= 5; ++c)
+            if (text(r, c) == "Surcharge" || text(r, c) == "XXXXXX") return true;
+        return false;
+    };
+    int totals = 0;
+    for (int r = 1; r <= last && totals == 0; ++r)
+        if (text(r, 1) == "Totals") totals = r;
+    ASSERT_GT(totals, 0);
+    struct Column {
+        const char* name;
+        bool money;
+        int col;
+    };
+    std::vector<Column> columns;
+    const struct {
+        const char* name;
+        bool money;
+        const char *miles, *kilometres;
+    } headings[] = {
+        {"StateDist", false, "Total miles", "Total kilometres"},
+        {"StateNetDist", false, "Taxable miles", "Taxable kilometres"},
+        {"StateCalcFuel", false, "Taxable gallons", "Taxable litres"},
+        {"StateFuel", false, "Tax-paid gallons", "Tax-paid litres"},
+        {"StateNetFuel", false, "Net taxable gallons", "Net taxable litres"},
+        {"TaxDue", true, "Tax (credit)", "Tax (credit)"},
+        {"InterestDue", true, "Interest", "Interest"},
+        {"TotalDue", true, "Total due", "Total due"},
+    };
+    for (const auto& h : headings) {
+        const int col = HeadingColumn(book, {h.miles, h.kilometres});
+        ASSERT_GT(col, 0) << h.name;
+        columns.push_back({h.name, h.money, col});
+    }
+    const int tax = columns[5].col, interest = columns[6].col, due = columns[7].col;
+    const auto sum = [&](const Column& column, int from, int to) {
+        double total = 0;
+        for (int r = from; r <= to; ++r)
+            if (isLine(r) && (column.money || !isSurcharge(r))) total += book.GetNumberRC(r, column.col);
+        return column.money ? Cents(total) : total;
+    };
+    int lines = 0, pageStart = 1;
+    double lineTax = 0, lineInterest = 0;
+    for (int r = 1; r <= last; ++r) {
+        if (isLine(r)) {
+            ++lines;
+            SCOPED_TRACE("line of row " + std::to_string(r));
+            EXPECT_DOUBLE_EQ(book.GetNumberRC(r, due), Cents(book.GetNumberRC(r, tax) + book.GetNumberRC(r, interest)));
+            lineTax += book.GetNumberRC(r, tax);
+            lineInterest += book.GetNumberRC(r, interest);
+        }
+        const std::string label = text(r, 1);
+        if (label == "Page subtotal" || label == "Lines of page 1") {
+            SCOPED_TRACE(label + " of row " + std::to_string(r));
+            for (const Column& column : columns)
+                if (!book.GetFormulaRC(r, column.col).empty())
+                    EXPECT_DOUBLE_EQ(book.GetNumberRC(r, column.col), sum(column, pageStart, r)) << column.name;
+            pageStart = r + 1;
+        }
+    }
+    EXPECT_GT(lines, 40);  // the schedule runs past its first page
+    BookFormSheet sheet(book);
+    EXPECT_FALSE(book.GetFormulaRC(totals, due).empty());
+    for (const Column& column : columns) {
+        SCOPED_TRACE(column.name);
+        if (book.GetFormulaRC(totals, column.col).empty()) continue;  // a form that totals only the total due
+        double total = book.GetNumberRC(totals, column.col);
+        // A form that totals its surcharges apart takes them off the tax column.
+        if (column.col == tax && sheet.HasName("SubTotalSurchargeDue")) total += sheet.Number("SubTotalSurchargeDue");
+        EXPECT_DOUBLE_EQ(Cents(total), Cents(sum(column, 1, last)));
+    }
+    EXPECT_DOUBLE_EQ(sheet.Number("ReturnTax"), Cents(lineTax));
+    EXPECT_DOUBLE_EQ(sheet.Number("ReturnInterest"), Cents(lineInterest));
+    const double late = sheet.Number("MonthsLate");
+    EXPECT_DOUBLE_EQ(sheet.Number("ReturnPenalty"), late > 0 ? std::max(50.0, Cents(std::max(lineTax, 0.0) / 10)) : 0);
+    EXPECT_DOUBLE_EQ(sheet.Number("ReturnTotal"),
+                     Cents(sheet.Number("ReturnTax") + sheet.Number("ReturnInterest") + sheet.Number("ReturnPenalty")));
+    // In miles the fleet's total is the schedule's and the miles outside the agreement. (A form in kilometres
+    // converts each figure from its miles on its own, so its kilometres may differ by the rounding.)
+    if (sheet.HasName("TotalOtherDist") && HeadingColumn(book, {"Total kilometres"}) == 0) {
+        double fleet = 0;
+        for (int n = 1; sheet.HasName("FleetDist" + std::to_string(n)); ++n) fleet += sheet.Number("FleetDist" + std::to_string(n));
+        EXPECT_DOUBLE_EQ(fleet, book.GetNumberRC(totals, columns[0].col) + sheet.Number("TotalOtherDist"));
+    }
+}
+
+// Every layout of the IFTA return, filled through the real main window: the shared U.S. return over three pages,
+// a state's return with its continuation page, New Jersey's that sums only the total due of its continuation
+// page, Kansas's with the surcharges totalled apart, and the Canadian base's in kilometres and litres.
+TEST_P(FleetReturnsTest, EveryIftaReturnCrossFootsOnEveryPage) {
+    const struct {
+        const char* base;
+        const char* form;
+    } returns[] = {
+        {"TX", "Texas IFTA Quarterly Fuel Tax Return"},
+        {"KY", "Kentucky IFTA Quarterly Fuel Tax Return"},
+        {"NJ", "New Jersey IFTA Quarterly Fuel Tax Return"},
+        {"KS", "Kansas IFTA Quarterly Fuel Tax Return"},
+        {"ON", "Ontario IFTA Quarterly Fuel Tax Return"},
+    };
+    // A fleet of two units, a diesel and a gasoline one, through thirty-two jurisdictions and the base: fuel bought in
+    // Illinois and the base makes credits, Kentucky's and Virginia's surcharges add lines of their own, California's,
+    // Idaho's and Maine's gasoline lie outside the agreement, and the schedule runs onto further pages.
+    AddUnit({.id = "D1"});
+    AddUnit({.id = "G1", .fuel = "Gasoline"});
+    AddTrip("D1", "D1");
+    AddTrip("G1", "G1");
+    double miles = 101.3;
+    for (const char* j : {"AL", "AR", "AZ", "CA", "CO", "CT", "DE", "FL", "GA", "IA", "ID", "IL", "IN", "KS", "KY", "LA",
+                          "MA", "MD", "ME", "MI", "MN", "MO", "NJ", "NY", "ON", "QC", "TX", "VA", "WV", "TN", "PA", "OH"}) {
+        AddLeg({.trip = "D1", .jurisdiction = j, .date = "2026-02-02", .nonToll = miles});
+        AddLeg({.trip = "G1", .jurisdiction = j, .date = "2026-02-02", .nonToll = miles / 2});
+        miles += 37.7;
+    }
+    AddLeg({.trip = "D1", .jurisdiction = "TX", .date = "2026-02-02", .nonToll = 700});
+    AddStop({.trip = "D1", .jurisdiction = "IL", .date = "2026-02-02", .gallons = 900});
+    AddStop({.trip = "D1", .jurisdiction = "TX", .date = "2026-02-02", .gallons = 300});
+    AddStop({.trip = "G1", .jurisdiction = "TX", .date = "2026-02-02", .gallons = 150});
+    AddStop({.trip = "G1", .jurisdiction = "ON", .date = "2026-02-02", .gallons = 50});
+    Company("TX");
+    for (const auto& r : returns) {
+        SCOPED_TRACE(r.base);
+        Exec(std::string("update Company set Jurisdiction='") + r.base + "'");
+        OpenForms(0, "2026", {r.base});
+        platform::ss::Book* book = Form(r.form);
+        ASSERT_NE(book, nullptr);
+        CrossFootSchedule(*book);
+    }
+}
+
+// The column of a defined name's cell.
+int NameColumn(platform::ss::Book& book, const char* name) {
+    std::string ref;
+    book.GetDefinedName(name, ref);
+    int col = 0;
+    for (char c : ref.substr(ref.find('!') + 1))
+        if (c >= 'A' && c <= 'Z') col = col * 26 + (c - 'A' + 1);
+        else if (c != '$') break;
+    return col;
+}
+
+// The weight-class lines of a weight-distance return (below the row of "WeightClass", while they name a weight):
+// each line's tax is its whole miles at its rate to the cent; answers the sums of the miles and of the taxes.
+std::pair<double, double> FootWeightClasses(platform::ss::Book& book) {
+    std::string ref;
+    book.GetDefinedName("WeightClass", ref);
+    const int heading = std::stoi(ref.substr(ref.rfind('$') + 1));
+    const int from = NameColumn(book, "WeightClass"), miles = NameColumn(book, "StateDist"),
+              rate = NameColumn(book, "TaxRate");
+    const int tax = 7;  // column G on each of the three forms
+    double sumMiles = 0, sumTax = 0;
+    int lines = 0;
+    for (int r = heading + 1; book.GetNumberRC(r, from) > 0; ++r, ++lines) {
+        SCOPED_TRACE("line of row " + std::to_string(r));
+        const double m = book.GetNumberRC(r, miles);
+        EXPECT_DOUBLE_EQ(m, std::round(m));
+        EXPECT_DOUBLE_EQ(book.GetNumberRC(r, tax), Cents(m * book.GetNumberRC(r, rate) + 1e-9));
+        sumMiles += m;
+        sumTax += book.GetNumberRC(r, tax);
+    }
+    EXPECT_GE(lines, 2);
+    return {sumMiles, Cents(sumTax)};
+}
+
+// Oregon's, New York's and New Mexico's returns of one fleet with miles in tenths, filled through the real main
+// window: the schedules' totals are the sums of their lines as printed, New York's carries to line 1a and its two
+// "of which" boxes add up to it, and every total due is the form's own sum.
+TEST_P(FleetReturnsTest, WeightDistanceSchedulesCrossFoot) {
+    Company("OR");
+    AddUnit({.id = "A5", .gross = 80000, .combined = 80000, .axles = 5});
+    AddUnit({.id = "B6", .gross = 88000, .combined = 88000, .axles = 6});
+    AddUnit({.id = "C5", .gross = 60000, .combined = 60000, .axles = 5});
+    AddFeature("C5", "Weight Distance NM One-Way Haul");
+    for (const char* unit : {"A5", "B6", "C5"}) AddTrip(unit, unit);
+    Exec("update Trips set Trailer='TRL1' where Number='A5'");
+    for (const char* j : {"OR", "NY", "NM"}) {
+        AddLeg({.trip = "A5", .jurisdiction = j, .date = "2026-02-02", .toll = 100.4, .nonToll = 200.4});
+        AddLeg({.trip = "A5", .jurisdiction = j, .date = "2026-02-03", .nonToll = 50.4, .loaded = 'N'});
+        AddLeg({.trip = "B6", .jurisdiction = j, .date = "2026-02-02", .nonToll = 300.5});
+        AddLeg({.trip = "C5", .jurisdiction = j, .date = "2026-02-02", .nonToll = 100.4});
+    }
+    AddStop({.trip = "A5", .jurisdiction = "OR", .date = "2026-02-02", .gallons = 300});
+    OpenForms(0, "2026", {"OR", "NY", "NM"});
+    EXPECT_TRUE(boxes.Shown().empty());
+
+    platform::ss::Book* oregon = Form("Oregon Weight-Mile Tax Report");
+    ASSERT_NE(oregon, nullptr);
+    {
+        SCOPED_TRACE("OR");
+        const auto [miles, tax] = FootWeightClasses(*oregon);
+        BookFormSheet sheet(*oregon);
+        EXPECT_DOUBLE_EQ(oregon->GetNumberRC(Row(*oregon, "WeightMileTax"), 5), miles);
+        EXPECT_DOUBLE_EQ(sheet.Number("WeightMileTax"), tax);
+        EXPECT_DOUBLE_EQ(sheet.Number("TotalDue"), Cents(tax - sheet.Number("FuelTaxCredit") +
+                                                         sheet.Number("PenaltyDue") + sheet.Number("InterestDue")));
+    }
+    platform::ss::Book* newYork = Form("New York Highway Use Tax Return (MT-903)");
+    ASSERT_NE(newYork, nullptr);
+    {
+        SCOPED_TRACE("NY");
+        const auto [miles, tax] = FootWeightClasses(*newYork);
+        BookFormSheet sheet(*newYork);
+        EXPECT_DOUBLE_EQ(newYork->GetNumberRC(Row(*newYork, "Schedule1Total"), 5), miles);
+        EXPECT_DOUBLE_EQ(sheet.Number("Schedule1Total"), tax);
+        EXPECT_DOUBLE_EQ(sheet.Number("Schedule1Tax"), tax);
+        EXPECT_DOUBLE_EQ(Cents(sheet.Number("WDTaxDue1") + sheet.Number("WDTaxDue2")), tax);
+        EXPECT_DOUBLE_EQ(sheet.Number("TotalHighwayUseTax"), Cents(tax + sheet.Number("Schedule2Tax")));
+        EXPECT_DOUBLE_EQ(sheet.Number("TotalDue"), Cents(sheet.Number("TotalHighwayUseTax") - sheet.Number("Overpayments") +
+                                                         sheet.Number("PenaltyInterest")));
+    }
+    platform::ss::Book* newMexico = Form("New Mexico Weight Distance Tax Return");
+    ASSERT_NE(newMexico, nullptr);
+    {
+        SCOPED_TRACE("NM");
+        const auto [miles, tax] = FootWeightClasses(*newMexico);
+        BookFormSheet sheet(*newMexico);
+        EXPECT_DOUBLE_EQ(sheet.Number("TotalMiles"), miles);
+        EXPECT_DOUBLE_EQ(sheet.Number("WeightDistanceTax"), tax);
+        EXPECT_DOUBLE_EQ(sheet.Number("TotalDue"),
+                         Cents(tax + sheet.Number("PenaltyDue") + sheet.Number("InterestDue")));
+    }
 }
 
 DERVANE_DB_TEST_SUITE(FleetReturnsTest);
