@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -256,17 +257,23 @@ void DV_Report::BuildSortClause() {
     }
 }
 
-std::string DV_Report::OrderBy(const char* key) const {
-    std::string order;
+std::vector<std::string> DV_Report::SortItems(const std::string& clause) {
+    std::vector<std::string> items;
     std::size_t at = 0;
-    while (at < sortClause.size()) {
-        std::size_t end = sortClause.find(',', at);
-        if (end == std::string::npos) end = sortClause.size();
-        std::string item = sortClause.substr(at, end - at);
+    while (at < clause.size()) {
+        std::size_t end = clause.find(',', at);
+        if (end == std::string::npos) end = clause.size();
+        std::string item = clause.substr(at, end - at);
         item.erase(0, item.find_first_not_of(' '));
-        if (!item.empty()) order += (order.empty() ? "" : ", ") + item + " NULLS FIRST";
+        if (!item.empty()) items.push_back(std::move(item));
         at = end + 1;
     }
+    return items;
+}
+
+std::string DV_Report::OrderBy(const char* key) const {
+    std::string order;
+    for (const std::string& item : SortItems(sortClause)) order += (order.empty() ? "" : ", ") + item + " NULLS FIRST";
     if (key != nullptr && *key != '\0') order += (order.empty() ? "" : ", ") + std::string(key);
     return order;
 }

@@ -57,6 +57,8 @@ public:
     // empty values of the sort come first on both engines (as the file engine puts them), and rows alike in the
     // sort come by the key, so a report lists them in one order whichever engine reads them and however it reads.
     std::string OrderBy(const char* key) const;
+    // The items of a sort clause ("Trips.StartDate, TripLegs.LegSequence"), without their leading blanks.
+    static std::vector<std::string> SortItems(const std::string& clause);
 
     // The work tables of the reports (private to the connection): true when the statement ran.
     bool FillTripFuel(bool stopDate, bool qualifiedUnits);

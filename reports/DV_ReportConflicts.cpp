@@ -32,15 +32,8 @@ void AppendTerm(std::string& where, const std::string& term) {
 // The sort clause without the legs' columns, which order nothing among trips ("TripLegs.LegSequence").
 std::string TripOrder(const std::string& sortClause) {
     std::string order;
-    std::size_t at = 0;
-    while (at < sortClause.size()) {
-        std::size_t end = sortClause.find(',', at);
-        if (end == std::string::npos) end = sortClause.size();
-        std::string item = sortClause.substr(at, end - at);
-        item.erase(0, item.find_first_not_of(' '));
-        if (!item.empty() && item.rfind("TripLegs.", 0) != 0) order += (order.empty() ? "" : ", ") + item;
-        at = end + 1;
-    }
+    for (const std::string& item : DV_Report::SortItems(sortClause))
+        if (item.rfind("TripLegs.", 0) != 0) order += (order.empty() ? "" : ", ") + item;
     return order;
 }
 

@@ -506,13 +506,13 @@ bool TaxSchedule::CountryList(std::string_view j, const std::string& country, Pa
             own += " and (TaxData.TollDist <> 0 or TaxData.NonTollDist <> 0 or TaxData.BulkFuel <> 0 or "
                    "TaxData.DirectFuel <> 0)";
         }
-        if (!RunRows(table, on, own, "TaxData.Surcharge", rows))
+        if (!RunRows(table, on, own, "TaxData.Surcharge, TaxData.FuelType", rows))
             return false;
-        const std::string order = country == "USA" ? "Jurisdictions.Name, TaxData.Surcharge"
-                                                   : "Jurisdictions.Abbreviation, TaxData.Surcharge";
+        const std::string order = country == "USA" ? "Jurisdictions.Name, TaxData.Surcharge, TaxData.FuelType"
+                                                   : "Jurisdictions.Abbreviation, TaxData.Surcharge, TaxData.FuelType";
         if (!RunRows(table, on, base + " and TaxData.State <> 'KS'", order, rows))
             return false;
-    } else if (!RunRows(table, on, base, "Jurisdictions.Abbreviation, TaxData.Surcharge", rows)) {
+    } else if (!RunRows(table, on, base, "Jurisdictions.Abbreviation, TaxData.Surcharge, TaxData.FuelType", rows)) {
         return false;
     }
 

@@ -560,6 +560,20 @@ TEST_P(FleetReturnsTest, EveryIftaReturnCrossFootsOnEveryPage) {
         platform::ss::Book* book = Form(r.form);
         ASSERT_NE(book, nullptr);
         CrossFootSchedule(*book);
+        // A jurisdiction's lines of one kind come in one order on both engines: by their fuels' abbreviations.
+        std::string code, fuel;
+        for (int r = 1; r <= book->GetLastRow(); ++r) {
+            const std::string c = book->GetTextRC(r, 1), f = book->GetTextRC(r, 2);
+            bool surcharge = false;
+            for (int col = 3; col <= 5; ++col)
+                surcharge = surcharge || book->GetTextRC(r, col) == "Surcharge" || book->GetTextRC(r, col) == "XXXXXX";
+            if (c.size() != 2 || (f != "D" && f != "G") || surcharge)
+                continue;
+            if (c == code)
+                EXPECT_LT(fuel, f) << c << " at row " << r;
+            code = c;
+            fuel = f;
+        }
     }
 }
 
