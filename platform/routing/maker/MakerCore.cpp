@@ -523,8 +523,11 @@ CNumbers::~CNumbers() {
         ::uselocale(previous_);
 }
 
-bool SaveAliases(const std::vector<Alias>& aliases) {
+bool UpdateAliases(const std::function<bool(std::vector<Alias>&)>& change) {
     std::lock_guard hold(StoreMutex());
+    std::vector<Alias> aliases = CurrentAliases();
+    if (!change(aliases))
+        return false;
     const std::string path = AliasPath(true);
     std::ostringstream out;
     out.imbue(std::locale::classic());  // positions without digit grouping, whatever the host made global

@@ -7,6 +7,7 @@
 #include "platform/routing/maker/quorv_types.h"
 
 #include <cstdint>
+#include <functional>
 #include <locale.h>
 #include <mutex>
 #include <optional>
@@ -84,7 +85,10 @@ struct Alias {
     int kind = 2;
 };
 QUORV_CORE std::vector<Alias> Aliases();
-QUORV_CORE bool SaveAliases(const std::vector<Alias>& aliases);
+// Changes the aliases as the file holds them now and writes them back, all under one hold of the store, so that
+// another thread's change between the read and the write is not written over. `change` answers false to leave
+// the file as it is; the answer is false then, or when the file could not be written.
+QUORV_CORE bool UpdateAliases(const std::function<bool(std::vector<Alias>&)>& change);
 // The alias of that name (case ignored), if any.
 QUORV_CORE std::optional<Alias> FindAlias(std::string_view name);
 QUORV_CORE void AliasToStop(const Alias& alias, QuorvStopInfo& stop);

@@ -68,24 +68,30 @@ QUORV_EXTERN_C int POI_InsertAlias(const QuorvAliasRecord* record, const char* n
         a.longitude = record->longitude;
         a.latitude = record->latitude;
         a.kind = a.city.empty() ? 3 : 2;
-        auto aliases = quorv::Aliases();
-        auto same = std::find_if(aliases.begin(), aliases.end(),
-                                 [&](const auto& x) { return quorv::SameText(x.name, a.name); });
-        if (same != aliases.end())
-            *same = a;
-        else
-            aliases.push_back(a);
-        return quorv::SaveAliases(aliases) ? 1 : 0;
+        return quorv::UpdateAliases([&](std::vector<quorv::Alias>& aliases) {
+                   auto same = std::find_if(aliases.begin(), aliases.end(),
+                                            [&](const auto& x) { return quorv::SameText(x.name, a.name); });
+                   if (same != aliases.end())
+                       *same = a;
+                   else
+                       aliases.push_back(a);
+                   return true;
+               })
+                   ? 1
+                   : 0;
     });
 }
 
 QUORV_EXTERN_C int POI_DeleteAlias(int index) {
     return quorv::Guard(0, [&] {
-        auto aliases = quorv::Aliases();
-        if (index < 0 || index >= static_cast<int>(aliases.size()))
-            return 0;
-        aliases.erase(aliases.begin() + index);
-        return quorv::SaveAliases(aliases) ? 1 : 0;
+        return quorv::UpdateAliases([&](std::vector<quorv::Alias>& aliases) {
+                   if (index < 0 || index >= static_cast<int>(aliases.size()))
+                       return false;
+                   aliases.erase(aliases.begin() + index);
+                   return true;
+               })
+                   ? 1
+                   : 0;
     });
 }
 
