@@ -60,6 +60,9 @@ struct Trip {
         auto found = options.find(key);
         return found == options.end() ? fallback : found->second;
     }
+    // Whether the trip's figures are in kilometres: those of its last run keep the unit they were run in (a unit
+    // set since applies from the next run); before a run, the unit set.
+    bool InKilometres() const { return run ? result.unit == routing::DistanceUnit::Kilometers : Option(6) == 1; }
     void Invalidate() {
         run = false;
         result = {};

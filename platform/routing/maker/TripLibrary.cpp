@@ -87,7 +87,7 @@ TripStop StopOf(const Trip& t, const QuorvStopInfo& info) {
 }
 
 double UnitFactor(const Trip& t) {
-    return t.Option(6) == 1 ? routing::kKmPerMile : 1.0;
+    return t.InKilometres() ? routing::kKmPerMile : 1.0;
 }
 
 long long DaysFromCivil(long long y, unsigned m, unsigned d) {

@@ -26,7 +26,7 @@ std::string Money(double cents) {
 }
 
 std::string UnitWord(const Trip& t) {
-    return t.Option(6) == 1 ? "kilometers" : "miles";
+    return t.InKilometres() ? "kilometers" : "miles";
 }
 
 // A report line: its kind character (detailed report: '1' leg start, '5' segment, '6' leg end and total; ' '
@@ -48,7 +48,7 @@ std::string Row(char kind, std::initializer_list<std::string> cells) {
 // library option 14 the last leg's running total), made tenths as the server makes them, (d + 0.05) x 10 through a
 // 4-byte float, truncated.
 long ReportedTenths(const Trip& t) {
-    const bool km = t.Option(6) == 1;
+    const bool km = t.InKilometres();
     double thousandths = 0;
     if (t.Option(14)) {
         thousandths = Thousandths(t.result.distance / (km ? routing::kKmPerMile : 1.0)).value_or(0);
@@ -292,7 +292,7 @@ std::vector<std::string> RoadTypes(const Trip& t) {
     const routing::RoutingData* data = Data();
     const auto& r = t.result;
     double byClass[4] = {0, 0, 0, 0};
-    const double k = t.Option(6) == 1 ? routing::kKmPerMile : 1.0;
+    const double k = t.InKilometres() ? routing::kKmPerMile : 1.0;
     for (size_t i = 1; i < r.shape.size(); ++i) {
         const double miles = r.shapeMiles[i] - r.shapeMiles[i - 1];
         int cls = 3;
@@ -354,7 +354,7 @@ const std::vector<std::string>& HeaderLines(int type, const Trip& t) {
     }};
     if (type < 0 || type > 6)
         return none;
-    return (t.Option(6) == 1 ? km : miles)[static_cast<size_t>(type)];
+    return (t.InKilometres() ? km : miles)[static_cast<size_t>(type)];
 }
 
 void BuildLegObjects(Trip& t) {
