@@ -24,6 +24,7 @@
 #include "import/DV_ProcessingDlg.h"
 #include "import/ImportFormat.h"
 #include "import/ImportKinds.h"
+#include "platform/os/ByteOrderMark.h"
 #include "platform/os/MessageBox.h"
 #include "platform/window/ModalScript.h"
 #include "resources/StringTable.h"
@@ -245,6 +246,8 @@ long DV_ImportDlg::CountLines(const std::string& path) {
         return 0;
     }
     std::ifstream input(path);
+    // The import reads past a byte order mark: a first line of nothing else is no line it reads.
+    platform::os::SkipByteOrderMark(input);
     std::string line;
     long count = 0;
     while (std::getline(input, line)) {

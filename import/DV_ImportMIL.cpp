@@ -272,15 +272,13 @@ bool DV_ImportMIL::WriteTrip(const CustomSTARecord& record, std::string& tripNum
     return true;
 }
 
-bool DV_ImportMIL::InsertLeg(const CustomSTARecord& record, const std::string& tripNumber, double nonToll,
-                             double toll, const std::string& taxable, const std::string& loaded) {
-    MILStatusClass& status = *statusObject_;
+bool DV_ImportMIL::InsertLeg(const CustomSTARecord& record, const std::string& tripNumber, short sequence,
+                             double exitOdometer, double nonToll, double toll, const std::string& taxable,
+                             const std::string& loaded) {
     std::string dateImport;
     GetDateString(dateImport, true);
-    // The running odometer grows only by a leg that was written.
-    const double exitOdometer = status.odometer + nonToll + toll;
     legs_.SetString("TripNumber", tripNumber);
-    legs_.SetShort("LegSequence", static_cast<short>(status.Count() + 1));
+    legs_.SetShort("LegSequence", sequence);
     legs_.SetString("DateImport", dateImport);
     legs_.SetString("EnterDate", record.date + " " + record.time);
     legs_.SetDouble("TollMiles", toll);
@@ -296,12 +294,11 @@ bool DV_ImportMIL::InsertLeg(const CustomSTARecord& record, const std::string& t
         SetStatus(0, kNotWritten, "|");
         return false;
     }
-    status.odometer = exitOdometer;
-    SetStatus(0, static_cast<std::uint32_t>(status.AddRecord(record)), "|");
     return true;
 }
 
 bool DV_ImportMIL::WriteLeg(const CustomSTARecord& record, const std::string& tripNumber) {
+    MILStatusClass& status = *statusObject_;
     const std::string loaded = record.loaded == "E" || record.loaded == "e" ? "N" : "Y";
     // The taxable text is taken by its first letter, the one the line's check accepted it for ("Yes" is "Y"): stored
     // empty, the leg's miles would count as not taxable in the tax base, and the trip sheet, which steps only Y and
@@ -309,17 +306,41 @@ bool DV_ImportMIL::WriteLeg(const CustomSTARecord& record, const std::string& tr
     const char first = record.taxable.empty() ? '\0'
                                               : static_cast<char>(std::toupper(static_cast<unsigned char>(record.taxable[0])));
     std::string taxable = first == 'Y' ? "Y" : first == 'N' ? "N" : "";
+    // The running odometer and the record count grow only by the legs of a record that was written whole: a record
+    // the database refuses leaves no leg and no miles behind.
+    auto sequence = static_cast<short>(status.Count() + 1);
+    double odometer = status.odometer;
     double nonToll = record.nonTollMiles;
+    short freeLeg = 0;
     if (!format_.IsMapped(milfield::kTaxable) && record.jurisdiction == "MA" && record.tollMiles > 0 &&
         taxable == "Y") {
         // Massachusetts' toll miles are a leg of their own, not taxable; its free miles come first.
         if (nonToll > 0) {
-            if (!InsertLeg(record, tripNumber, nonToll, 0.0, "Y", loaded)) return false;
+            odometer += nonToll;
+            if (!InsertLeg(record, tripNumber, sequence, odometer, nonToll, 0.0, "Y", loaded)) return false;
+            freeLeg = sequence++;
             nonToll = 0;
         }
         taxable = "N";
     }
-    return InsertLeg(record, tripNumber, nonToll, record.tollMiles, taxable, loaded);
+    odometer += nonToll + record.tollMiles;
+    if (!InsertLeg(record, tripNumber, sequence, odometer, nonToll, record.tollMiles, taxable, loaded)) {
+        std::string where;
+        DB_Query::MakeCondition(where, "TripNumber", tripNumber);
+        DB_Query::AddCondition(where, "LegSequence", static_cast<long>(freeLeg));
+        DB_Query gone("TripLegs", "*", where.c_str());
+        gone.BuildDelete();
+        if (freeLeg != 0 && !gone.RunStatement()) {
+            // The free miles' leg stays: the trip goes on from it.
+            status.odometer += record.nonTollMiles;
+            SetStatus(0, static_cast<std::uint32_t>(status.AddRecord(record)), "|");
+        }
+        return false;
+    }
+    status.odometer = odometer;
+    if (freeLeg != 0) SetStatus(0, static_cast<std::uint32_t>(status.AddRecord(record)), "|");
+    SetStatus(0, static_cast<std::uint32_t>(status.AddRecord(record)), "|");
+    return true;
 }
 
 void DV_ImportMIL::Finish(int result) {

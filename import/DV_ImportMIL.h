@@ -40,8 +40,9 @@ protected:
     virtual bool ValidateUnit(const CustomSTARecord& record, const std::string& tripNumber);
 
 private:
-    bool InsertLeg(const CustomSTARecord& record, const std::string& tripNumber, double nonToll, double toll,
-                   const std::string& taxable, const std::string& loaded);
+    // Writes one leg of the record; the caller counts it once the record's legs are all written.
+    bool InsertLeg(const CustomSTARecord& record, const std::string& tripNumber, short sequence, double exitOdometer,
+                   double nonToll, double toll, const std::string& taxable, const std::string& loaded);
     // The end step of one trip after the user saved: its end from its last record, which goes when it has no
     // miles. False when a statement failed (the trip is then left as imported, or with its end set).
     bool FinishTrip(const std::string& trip);

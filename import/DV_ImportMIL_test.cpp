@@ -480,6 +480,28 @@ TEST_P(CustomMileageTest, ALegTheDatabaseRefusesLeavesTheOdometerAndSequenceAsTh
     EXPECT_EQ(importer.BadCount(), 1);
 }
 
+// A Massachusetts record whose toll leg the database refuses keeps not its free miles' leg either: the record counts
+// bad and leaves no miles, and the next leg takes the sequence and odometer after the last one written.
+TEST_P(CustomMileageTest, ARecordWhoseTollLegIsRefusedLeavesNoLegOfItsOwn) {
+    RefuseWrites("TripLegs", "insert", "NEW.Jurisdiction = 'MA' and NEW.TollMiles > 0");
+    const fs::path file = WriteFile("refusedma.mil", {
+        Mil("96", "U1", "NY", "03/02/2026", "0800AM", "0", "30"),
+        Mil("96", "U1", "MA", "03/02/2026", "0900AM", "12", "20"),
+        Mil("96", "U1", "NH", "03/02/2026", "1000AM", "0", "5"),
+    });
+    const ImportFormat format("Default", 3);
+    ScriptedProgress progress;
+    DV_ImportMIL importer(progress, file.string(), false, nullptr, format);
+    EXPECT_EQ(importer.Run(), 1);
+    gDatabase.CommitWork();
+    AllowWrites("TripLegs", "insert");
+    EXPECT_FALSE(boxes.Shown().empty()) << "the database's refusal is shown";
+    boxes.Clear();
+    EXPECT_EQ(Legs("96"), (std::vector<std::string>{"1 NY 30/0 Y 30", "2 NH 5/0 Y 35"}));
+    EXPECT_EQ(importer.GoodCount(), 2);
+    EXPECT_EQ(importer.BadCount(), 1);
+}
+
 // A line without its time takes the format's default time, read as a line's time is ("7 pm"); a default that is no
 // time refuses the line as of an invalid time.
 TEST_P(CustomMileageTest, ALineWithoutItsTimeTakesTheDefaultOrIsRefused) {

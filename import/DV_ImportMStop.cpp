@@ -451,15 +451,28 @@ bool DV_ImportMStop::WriteTrip(const FuelPurchaseRecord& record, std::string& tr
     return true;
 }
 
+namespace {
+
+char FirstLetter(const std::string& text) {
+    return text.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+}
+
+// A purchase's volume in gallons, as its stop stores it.
+double PurchaseGallons(const FuelPurchaseRecord& record) {
+    return FirstLetter(record.volumeUnits) == 'L' ? ConvertVolume(record.volume, 'L', 'G', false) : record.volume;
+}
+
+} // namespace
+
+double DV_ImportMStop::Amount(const FuelPurchaseRecord& record) { return PurchaseGallons(record); }
+
 bool DV_ImportMStop::WriteStop(const FuelPurchaseRecord& record, const std::string& tripNumber) {
-    const auto first = [](const std::string& text) {
-        return text.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
-    };
+    const auto first = FirstLetter;
     std::string unit, receipt, loaded;
     if (first(record.volumeUnits) == 'L' || first(record.volumeUnits) == 'G') unit = first(record.volumeUnits);
     if (first(record.validReceipt) == 'Y' || first(record.validReceipt) == 'N') receipt = first(record.validReceipt);
     loaded = first(record.loaded) == 'N' ? "N" : "Y";
-    const double gallons = unit == "L" ? ConvertVolume(record.volume, 'L', 'G', false) : record.volume;
+    const double gallons = PurchaseGallons(record);
     std::string type = record.stopType;
     if (statusObject_->State() == 'S') type = "FP";
     else if (!type.empty() && type[0] == 'A') type = gallons != 0 ? "FS" : "RV";

@@ -47,7 +47,8 @@ public:
 protected:
     bool StoreRecord(FuelPurchaseRecord& record) override;
     bool AmountIsFuel(const FuelPurchaseRecord&) override { return true; }
-    double Amount(const FuelPurchaseRecord& record) override { return record.volume; }
+    // The gallons the record's stop holds (litres converted), which the running total and the history count.
+    double Amount(const FuelPurchaseRecord& record) override;
     void LogBadRecord(std::ostream& report, long lineNumber, const std::string& line,
                       const FuelPurchaseRecord& record) override;
     void LogGoodRecord(std::ostream& report, long lineNumber, const std::string& line,

@@ -367,26 +367,22 @@ bool DV_ImportSTA::WriteTrip(STARecord& record) {
     return true;
 }
 
-bool DV_ImportSTA::InsertLeg(const STARecord& record, double nonToll, double toll, const char* taxable) {
+bool DV_ImportSTA::InsertLeg(const STARecord& record, short sequence, double exitOdometer, double nonToll,
+                             double toll, const char* taxable) {
     STAStatusClass& status = *statusObject_;
     // Only the texts "E" and "N" mark a leg empty; "L", "Y" and anything else (none, "e", "Empty") is loaded.
     const bool empty = record.loaded == "E" || record.loaded == "N";
-    status.odometer += nonToll + toll;
     legs_.SetString("TripNumber", status.CurrentTrip());
-    legs_.SetShort("LegSequence", static_cast<short>(status.Legs() + 1));
+    legs_.SetShort("LegSequence", sequence);
     legs_.SetString("Jurisdiction", record.jurisdiction);
     legs_.SetString("DateImport", dateImport_);
     legs_.SetString("EnterDate", status.StartDate() + " " + status.StartTime());
     legs_.SetDouble("NonTollMiles", nonToll);
     legs_.SetDouble("TollMiles", toll);
-    legs_.SetDouble("ExitOdometer", status.odometer);
+    legs_.SetDouble("ExitOdometer", exitOdometer);
     legs_.SetString("Loaded", empty ? "N" : "Y");
     legs_.SetString("Taxable", taxable);
-    if (!legs_.Execute()) {
-        return false;
-    }
-    SetStatus(0, static_cast<std::uint32_t>(status.AddRecord(record)), "|");
-    return true;
+    return legs_.Execute();
 }
 
 bool DV_ImportSTA::WriteLeg(const STARecord& record) {
@@ -395,17 +391,45 @@ bool DV_ImportSTA::WriteLeg(const STARecord& record) {
         SetStatus(0, kUnitMissing, "|");
         return false;
     }
+    // The running odometer and the leg count grow only by the legs of a line that was written whole: a line the
+    // database refuses leaves no leg and no miles behind, and the next line's legs run on from the last one written.
+    auto sequence = static_cast<short>(status.Legs() + 1);
+    double odometer = status.odometer;
     double nonToll = record.nonTollMiles;
     const char* taxable = "Y";
+    short freeLeg = 0;
     if (record.jurisdiction == "MA" && record.tollMiles > 0) {
         // Massachusetts' toll miles are a leg of their own, not taxable; its free miles come first.
         if (nonToll > 0) {
-            if (!InsertLeg(record, nonToll, 0.0, "Y")) return false;
+            odometer += nonToll;
+            if (!InsertLeg(record, sequence, odometer, nonToll, 0.0, "Y")) return false;
+            freeLeg = sequence++;
             nonToll = 0;
         }
         taxable = "N";
     }
-    return InsertLeg(record, nonToll, record.tollMiles, taxable);
+    odometer += nonToll + record.tollMiles;
+    if (!InsertLeg(record, sequence, odometer, nonToll, record.tollMiles, taxable)) {
+        if (freeLeg != 0 && !DeleteLeg(status.CurrentTrip(), freeLeg)) {
+            // The free miles' leg stays: the trip goes on from it.
+            status.odometer += record.nonTollMiles;
+            status.AddRecord(record);
+        }
+        return false;
+    }
+    status.odometer = odometer;
+    if (freeLeg != 0) status.AddRecord(record);
+    status.AddRecord(record);
+    return true;
+}
+
+bool DV_ImportSTA::DeleteLeg(const std::string& trip, short sequence) {
+    std::string where;
+    DB_Query::MakeCondition(where, "TripNumber", trip);
+    DB_Query::AddCondition(where, "LegSequence", static_cast<long>(sequence));
+    DB_Query gone("TripLegs", "*", where.c_str());
+    gone.BuildDelete();
+    return gone.RunStatement();
 }
 
 void DV_ImportSTA::LogBadRecord(std::ostream& report, long lineNumber, const std::string& line, const STARecord&) {

@@ -49,7 +49,9 @@ private:
     // numbers imported again, or run again after the program was stopped once its import was saved).
     static bool UnitTripStored(const std::string& unit, const std::string& start, const std::string& end);
     bool WriteLeg(const STARecord& record);
-    bool InsertLeg(const STARecord& record, double nonToll, double toll, const char* taxable);
+    bool InsertLeg(const STARecord& record, short sequence, double exitOdometer, double nonToll, double toll,
+                   const char* taxable);
+    bool DeleteLeg(const std::string& trip, short sequence);
     // "Springfield   IL" -> "Springfield, IL" unless the format says city and state are already separated by a
     // comma; a postal code and its state are left as they are.
     std::string PlaceText(const std::string& text) const;

@@ -114,6 +114,31 @@ TEST_P(StateMileageTest, TwoTripsWithTheirLegsAndMassachusettsTollMilesApart) {
     EXPECT_NE(report.find("Line 3\t : " + FormatText("%40s", " was created successfully")), std::string::npos) << report;
 }
 
+// A leg the database refuses leaves no mark, and a Massachusetts line whose toll leg is refused keeps not its free
+// miles' leg either: the line counts bad, and the legs stored are those of the lines counted good, their exit
+// odometers running on from the last leg written.
+TEST_P(StateMileageTest, ALineWhoseLegTheDatabaseRefusesLeavesNoLegAndNoMiles) {
+    RefuseWrites("TripLegs", "insert", "NEW.Jurisdiction = 'OH' or (NEW.Jurisdiction = 'MA' and NEW.TollMiles > 0)");
+    const fs::path file = WriteFile("refused.sta", {
+        Header("S9", "U1", "Chicago, IL", "Louisville, KY", "03/02/2026", "03/03/2026"),
+        State("IL", "0", "30"),
+        State("OH", "0", "10"),
+        State("MA", "12", "20"),
+        State("KY", "0", "5"),
+    });
+    ScriptedProgress progress;
+    const ImportFormat format("Default", 2);
+    DV_ImportSTA importer(progress, file.string(), false, nullptr, format);
+    EXPECT_EQ(importer.Run(), 1);
+    gDatabase.CommitWork();
+    AllowWrites("TripLegs", "insert");
+    EXPECT_FALSE(boxes.Shown().empty()) << "the database's refusals are shown";
+    boxes.Clear();
+    EXPECT_EQ(Legs("S9"), (std::vector<std::string>{"IL 30.0 0.0 Y 30.0 2026-03-02 Y", "KY 5.0 0.0 Y 35.0 2026-03-02 Y"}));
+    EXPECT_EQ(importer.GoodCount(), 3);
+    EXPECT_EQ(importer.BadCount(), 2);
+}
+
 TEST_P(StateMileageTest, RefusedHeadersRefuseTheirLinesAndEachBadLineIsReported) {
     const fs::path file = WriteFile("bad.sta", {
         Header("B1", "NOPE", "Chicago, IL", "Boston, MA", "03/02/2026", "03/04/2026"),

@@ -177,6 +177,8 @@ protected:
 TEST_F(ImportLineCount, CountsTheNonEmptyLinesAndReportsAMissingFile) {
     const std::pair<const char*, long> cases[] = {
         {"", 0}, {"\r\n\r\n\n", 0}, {"a\r\n\r\nb\n\n", 2}, {"a\nb", 2}, {" \n\n", 1},
+        // A byte order mark belongs to no line, as the import reads the file.
+        {"\xEF\xBB\xBF\r\na\n", 1}, {"\xEF\xBB\xBF", 0},
     };
     for (const auto& [bytes, count] : cases) {
         EXPECT_EQ(DV_ImportDlg::CountLines(Write(bytes).string()), count) << '"' << bytes << '"';

@@ -472,6 +472,9 @@ TEST_P(ImportEngineRulesTest, StopsKeepTheirTripsSequencesAndStoreLitresAsGallon
         EXPECT_EQ(importer.Import(), 1);
         EXPECT_EQ(importer.BadCount(), 0) << Read(Database().Folder() / "litres.log");
     }
+    // The running fuel total (and the history's "added ... gallons") counts the gallons stored, not the litres read.
+    EXPECT_TRUE(progress.fuel);
+    EXPECT_NEAR(progress.lastTotal, 2 * 26.417 + 50 + 20 + 30, 0.01);
     gDatabase.CommitWork();
     // An empty units value leaves the format's default units ("G").
     EXPECT_EQ(Stops("V1"), "1 FS L 26.417;2 FS L 26.417;3 FS G 50.000;4 RV G 0.000;")
