@@ -61,6 +61,9 @@ protected:
     // LineWasCut says so until the next read when that rest held more than blanks); false for an empty line.
     virtual bool ReadLine(std::istream& input, std::string& line);
     bool LineWasCut() const { return lineCut_; }
+    // Told of a line refused unread (LineWasCut): an importer whose lines belong to the one before them ends what
+    // that line would have begun or continued.
+    virtual void LineRefused() {}
     virtual bool ParseLine(const std::string& line, R& record) = 0;
     virtual bool StoreRecord(R& record) = 0;
     virtual bool AmountIsFuel(const R& record) = 0;

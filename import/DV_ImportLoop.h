@@ -80,6 +80,7 @@ int DV_Import<R, S>::Import() {
         if (LineWasCut()) {
             // Not parsed: its fields past the cut are not in the line. It is reported and counted bad.
             WriteLogLine(report, lineNumber, kLineTooLongMessage, line);
+            LineRefused();
             ++bad_;
             cancel = dialog_.UpdateCounts(good_, bad_, isFuel ? total : -1.0, good_ + bad_);
             continue;

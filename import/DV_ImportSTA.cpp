@@ -130,6 +130,11 @@ bool DV_ImportSTA::ParseLine(const std::string& line, STARecord& record) {
     return !IsFatalError();
 }
 
+void DV_ImportSTA::LineRefused() {
+    statusObject_->SaveTrip();
+    statusObject_->SetCurrentTrip("");
+}
+
 void DV_ImportSTA::ParseHeaderLine(const std::string& line, STARecord& record) {
     ImportFieldReader reader(line, format_);
     const auto mapped = [this](int field) { return format_.IsMapped(field); };

@@ -38,6 +38,9 @@ protected:
     void LogGoodRecord(std::ostream& report, long lineNumber, const std::string& line,
                        const STARecord& record) override;
     bool Prepare() override;
+    // A line refused unread may be a trip's header: the lines after it join no trip (not the one before it), as
+    // under a header refused for its values.
+    void LineRefused() override;
     virtual bool IsFatalError() const;
 
 private:

@@ -360,6 +360,33 @@ TEST_P(StateMileageTest, CommaSeparatedFilesTellHeadersByTheirValues) {
     EXPECT_EQ(Legs(numbers[1]).size(), 2u);
 }
 
+// A header whose values run past the 511 characters the import reads is refused unread; the jurisdiction lines
+// under it are its own, so they are refused too and never join the trip before it.
+TEST_P(StateMileageTest, TheLinesUnderAHeaderTooLongToReadJoinNoOtherTrip) {
+    const fs::path file = WriteFile("long.sta", {
+        "U1      , 41.59340N,87.34640W IN, 41.66390N,83.55520W OH, 04/01/2026 06:00:00, 04/01/2026 11:30:00",
+        "IN,0.000000,120.250000,L",
+        "U1" + std::string(520, ' ') + ", 41.66390N,83.55520W OH, 42.12920N,80.08510W PA, 04/02/2026 07:00:00, "
+                                       "04/02/2026 10:00:00",
+        "OH,0.000000,80.000000,L",
+        "PA,0.000000,40.500000,L",
+    });
+    ImportFormat format("Reduced GPS", 2);
+    format.CommaSeparated = true;
+    format.CityStateComma = false;
+    ScriptedProgress progress;
+    DV_ImportSTA importer(progress, file.string(), false, nullptr, format);
+    importer.Run();
+    gDatabase.CommitWork();
+    const std::string report = Read(Database().Folder() / "long.log");
+    EXPECT_EQ(Count("Trips", "Number <> 'TAKEN'"), 1);
+    EXPECT_EQ(Count("TripLegs"), 1) << report;
+    EXPECT_EQ(importer.GoodCount(), 2);
+    EXPECT_EQ(importer.BadCount(), 3) << report;
+    EXPECT_NE(report.find("Line 3\t : " + FormatText("%40s", "Line is longer than 511 characters")), std::string::npos)
+        << report;
+}
+
 // The longitude of a place written as a position is read from the line past the field reader; its bytes are read
 // as every field's are (a degree sign of Windows-1252 is UTF-8's), not stored as they stand, which PostgreSQL
 // refused with a database error and SQLite kept as a text that is no UTF-8.
