@@ -157,8 +157,7 @@ TEST_P(TaxFormsDialogTest, TheReturnOpensFilledSavesAndReopensFromTheMainWindow)
     Exec("delete from Company");
     AddReturnQuarter();
     gDatabase.CommitWork();
-    std::ofstream(Database().Folder() / "dervapp.ini") << "[DataBase]\nName=" << (Database().Folder() / "x.db").string()
-                                                       << "\n[Tax Forms]\nPath=" << TAXFORM_DIR << "\n[Trip Sheets]\nPath=s\n";
+    UseShippedTaxForms();
     DV_Application app(search_, services_);
     app.SetUpMainWindow();
     MainWinMDIClient& client = *windows_.MDIClient();
@@ -458,8 +457,7 @@ TEST_P(TaxFormsDialogTest, AFormAlreadyOpenForTheQuarterIsKept) {
     Exec("delete from Company");
     AddReturnQuarter();
     gDatabase.CommitWork();
-    std::ofstream(Database().Folder() / "dervapp.ini") << "[DataBase]\nName=" << (Database().Folder() / "x.db").string()
-                                                       << "\n[Tax Forms]\nPath=" << TAXFORM_DIR << "\n[Trip Sheets]\nPath=s\n";
+    UseShippedTaxForms();
     DV_Application app(search_, services_);
     app.SetUpMainWindow();
     MainWinMDIClient& client = *windows_.MDIClient();
@@ -488,8 +486,7 @@ TEST_P(TaxFormsDialogTest, AFormAlreadyOpenForTheQuarterIsKept) {
 }
 
 TEST_P(TaxFormsDialogTest, AReturnOpensItsWeightDistanceFormFirstAndQuebecsIsMetric) {
-    std::ofstream(Database().Folder() / "dervapp.ini") << "[DataBase]\nName=" << (Database().Folder() / "x.db").string()
-                                                       << "\n[Tax Forms]\nPath=" << TAXFORM_DIR << "\n[Trip Sheets]\nPath=s\n";
+    UseShippedTaxForms();
     DV_Application app(search_, services_);
     app.SetUpMainWindow();
     MainWinMDIClient& client = *windows_.MDIClient();
@@ -542,8 +539,7 @@ TEST_P(TaxFormsDialogTest, QuebecsReturnOfACanadianBaseOpensFromTheMainWindow) {
     Exec("delete from Company");
     AddCanadianQuarter();
     gDatabase.CommitWork();
-    std::ofstream(Database().Folder() / "dervapp.ini") << "[DataBase]\nName=" << (Database().Folder() / "x.db").string()
-                                                       << "\n[Tax Forms]\nPath=" << TAXFORM_DIR << "\n[Trip Sheets]\nPath=s\n";
+    UseShippedTaxForms();
     DV_Application app(search_, services_);
     app.SetUpMainWindow();
     MainWinMDIClient& client = *windows_.MDIClient();
@@ -615,8 +611,7 @@ TEST_P(TaxFormsDialogTest, FileMenuPrintPutsEachPartOfAReturnOnItsOwnPage) {
     Exec("delete from Company");
     AddReturnQuarter();
     gDatabase.CommitWork();
-    std::ofstream(Database().Folder() / "dervapp.ini") << "[DataBase]\nName=" << (Database().Folder() / "x.db").string()
-                                                       << "\n[Tax Forms]\nPath=" << TAXFORM_DIR << "\n[Trip Sheets]\nPath=s\n";
+    UseShippedTaxForms();
     DV_Application app(search_, services_);
     app.SetUpMainWindow();
     app.Settings().signatureWarning = false;
@@ -683,8 +678,7 @@ TEST_P(TaxFormsDialogTest, AFormThatCannotBePrintedIsToldAndACancelledPrintIsNot
     Exec("delete from Company");
     AddReturnQuarter();
     gDatabase.CommitWork();
-    std::ofstream(Database().Folder() / "dervapp.ini") << "[DataBase]\nName=" << (Database().Folder() / "x.db").string()
-                                                       << "\n[Tax Forms]\nPath=" << TAXFORM_DIR << "\n[Trip Sheets]\nPath=s\n";
+    UseShippedTaxForms();
     DV_Application app(search_, services_);
     app.SetUpMainWindow();
     app.Settings().signatureWarning = false;

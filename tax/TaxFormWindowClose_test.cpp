@@ -40,8 +40,7 @@ TEST_P(TaxFormCloseTest, AValueStillBeingTypedIsAskedAboutWhenTheFormOrTheProgra
     Exec("delete from Company");
     AddReturnQuarter();
     gDatabase.CommitWork();
-    std::ofstream(Database().Folder() / "dervapp.ini") << "[DataBase]\nName=" << (Database().Folder() / "x.db").string()
-                                                       << "\n[Tax Forms]\nPath=" << TAXFORM_DIR << "\n[Trip Sheets]\nPath=s\n";
+    UseShippedTaxForms();
     DV_Application app(search_, services_);
     app.SetUpMainWindow();
     MainWinMDIClient& client = *windows_.MDIClient();

@@ -397,8 +397,7 @@ TEST_P(TaxFormsBaseDataTest, AfterTheDatabaseUndidTheWorkTheDialogsNextStepsWork
 // A fleet's weight-distance return carries its own trucks only, as its fuel-tax return does: North's 300 Kentucky
 // miles at 0.0285 a mile, not South's 500 besides.
 TEST_P(TaxFormsBaseDataTest, AChosenFleetsWeightDistanceReturnCountsItsOwnTrucks) {
-    std::ofstream(Database().Folder() / "dervapp.ini") << "[DataBase]\nName=" << (Database().Folder() / "x.db").string()
-                                                       << "\n[Tax Forms]\nPath=" << TAXFORM_DIR << "\n[Trip Sheets]\nPath=s\n";
+    UseShippedTaxForms();
     DV_Application app(search_, services_);
     app.SetUpMainWindow();
     RunTaxForms([&](DV_TaxFormsDlg& dialog) {

@@ -90,6 +90,11 @@ protected:
         gDatabase.CommitWork();
     }
 
+    // The settings name the shipped tax-form templates' folder, for a test that opens a return.
+    void UseShippedTaxForms() {
+        std::ofstream(Database().Folder() / "dervapp.ini") << "[DataBase]\nName=" << (Database().Folder() / "x.db").string()
+                                                           << "\n[Tax Forms]\nPath=" << TAXFORM_DIR << "\n[Trip Sheets]\nPath=s\n";
+    }
     // Runs "&Tax Forms..." from the main window with what the user does in the dialog.
     void RunTaxForms(const std::function<void(DV_TaxFormsDlg&)>& user) {
         modals_.OnDialog([&](QDialog& window) {
