@@ -74,6 +74,16 @@ protected:
     virtual void Finish(int result) { (void)result; }
     virtual void UpdateOdometers(int flag);
     virtual void WriteSummary(std::ostream& report) { (void)report; }
+    // Deletes one leg of a trip (the first of a line's two legs when the second is refused); false when the database
+    // refuses, which the layer has told.
+    static bool DeleteLeg(const std::string& trip, short sequence) {
+        std::string where;
+        DB_Query::MakeCondition(where, "TripNumber", trip);
+        DB_Query::AddCondition(where, "LegSequence", static_cast<long>(sequence));
+        DB_Query gone("TripLegs", "*", where.c_str());
+        gone.BuildDelete();
+        return gone.RunStatement();
+    }
     virtual bool ParseDecimalField(double& value, const std::string& text, int field);
     virtual bool ParseIntField(int& value, const std::string& text, int field);
     virtual bool ParseLongField(long& value, const std::string& text, int field);

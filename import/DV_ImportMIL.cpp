@@ -325,12 +325,7 @@ bool DV_ImportMIL::WriteLeg(const CustomSTARecord& record, const std::string& tr
     }
     odometer += nonToll + record.tollMiles;
     if (!InsertLeg(record, tripNumber, sequence, odometer, nonToll, record.tollMiles, taxable, loaded)) {
-        std::string where;
-        DB_Query::MakeCondition(where, "TripNumber", tripNumber);
-        DB_Query::AddCondition(where, "LegSequence", static_cast<long>(freeLeg));
-        DB_Query gone("TripLegs", "*", where.c_str());
-        gone.BuildDelete();
-        if (freeLeg != 0 && !gone.RunStatement()) {
+        if (freeLeg != 0 && !DeleteLeg(tripNumber, freeLeg)) {
             // The free miles' leg stays: the trip goes on from it.
             status.odometer += record.nonTollMiles;
             SetStatus(0, static_cast<std::uint32_t>(status.AddRecord(record)), "|");

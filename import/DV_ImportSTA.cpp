@@ -428,15 +428,6 @@ bool DV_ImportSTA::WriteLeg(const STARecord& record) {
     return true;
 }
 
-bool DV_ImportSTA::DeleteLeg(const std::string& trip, short sequence) {
-    std::string where;
-    DB_Query::MakeCondition(where, "TripNumber", trip);
-    DB_Query::AddCondition(where, "LegSequence", static_cast<long>(sequence));
-    DB_Query gone("TripLegs", "*", where.c_str());
-    gone.BuildDelete();
-    return gone.RunStatement();
-}
-
 void DV_ImportSTA::LogBadRecord(std::ostream& report, long lineNumber, const std::string& line, const STARecord&) {
     if (status_[0] == 0 && status_[1] == 0) return;
     bool written = false;

@@ -54,7 +54,6 @@ private:
     bool WriteLeg(const STARecord& record);
     bool InsertLeg(const STARecord& record, short sequence, double exitOdometer, double nonToll, double toll,
                    const char* taxable);
-    bool DeleteLeg(const std::string& trip, short sequence);
     // "Springfield   IL" -> "Springfield, IL" unless the format says city and state are already separated by a
     // comma; a postal code and its state are left as they are.
     std::string PlaceText(const std::string& text) const;
