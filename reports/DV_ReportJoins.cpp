@@ -3,28 +3,12 @@
 
 #include "platform/sql/DateText.h"
 
-#include <chrono>
-#include <cstdio>
 
 namespace {
 
 // Adds "Table.SelectionCode='code'" to the where clause.
 void AddCodeTerm(std::string& where, const char* table, const std::string& code) {
     DB_Query::AddCondition(where, "SelectionCode", code, table, nullptr, "=", "and");
-}
-
-// "yyyy-mm-dd" of the day after a stored date ("yyyy-mm-dd..."), or nothing when it is not one.
-std::optional<std::string> DayAfter(const std::string& stored) {
-    int y = 0;
-    unsigned m = 0, d = 0;
-    if (std::sscanf(stored.c_str(), "%d-%u-%u", &y, &m, &d) != 3) return std::nullopt;
-    const std::chrono::year_month_day day{std::chrono::year{y}, std::chrono::month{m}, std::chrono::day{d}};
-    if (!day.ok()) return std::nullopt;
-    const std::chrono::year_month_day after{std::chrono::sys_days{day} + std::chrono::days{1}};
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", int(after.year()), unsigned(after.month()),
-                  unsigned(after.day()));
-    return std::string(text);
 }
 
 } // namespace
@@ -79,7 +63,7 @@ std::string DV_Report::DateTerm(const char* column, const char* table) const {
     const std::string low = platform::sql::NormalizeDateTime(fromDate).value_or(fromDate);
     const std::string high = platform::sql::NormalizeDateTime(lastDay).value_or(lastDay);
     // The end bound reads "last day 11:59 pm"; the whole of that day, its last minute too, is in the range.
-    if (const auto after = DayAfter(high)) return "(" + name + " >= " + DBQuote(low) + " AND " + name + " < " +
-                                                  DBQuote(*after) + ")";
+    if (const auto after = platform::sql::DayAfter(high))
+        return "(" + name + " >= " + DBQuote(low) + " AND " + name + " < " + DBQuote(*after) + ")";
     return "(" + name + " BETWEEN " + DBQuote(low) + " AND " + DBQuote(toDate) + ")";
 }

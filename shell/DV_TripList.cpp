@@ -22,8 +22,6 @@
 #include <QPrinter>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <optional>
 
 using platform::ss::Book;
@@ -203,18 +201,9 @@ std::optional<std::string> DayAfterListDate(const std::string& last) {
         !IsListDate(last.substr(0, blank)))
         return std::nullopt;
     const auto day = platform::sql::NormalizeDateTime(last.substr(0, blank));
-    int y = 0;
-    unsigned m = 0, d = 0;
-    if (!day || day->size() != 10 || std::sscanf(day->c_str(), "%d-%u-%u", &y, &m, &d) != 3)
+    if (!day || day->size() != 10)
         return std::nullopt;
-    const std::chrono::year_month_day date{std::chrono::year{y}, std::chrono::month{m}, std::chrono::day{d}};
-    if (!date.ok())
-        return std::nullopt;
-    const std::chrono::year_month_day next{std::chrono::sys_days{date} + std::chrono::days{1}};
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", int(next.year()), unsigned(next.month()),
-                  unsigned(next.day()));
-    return std::string(text);
+    return platform::sql::DayAfter(*day);
 }
 
 } // namespace

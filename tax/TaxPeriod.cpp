@@ -3,7 +3,6 @@
 #include "foundation/db/DB_Query.h"
 #include "platform/sql/DateText.h"
 
-#include <chrono>
 #include <cstdio>
 #include <optional>
 
@@ -13,20 +12,6 @@ namespace {
 std::string Stored(std::string_view text) {
     if (auto stored = platform::sql::NormalizeDateTime(text)) return *stored;
     return std::string(text);
-}
-
-// "yyyy-mm-dd" of the day after a stored date, or nullopt when the text is not one.
-std::optional<std::string> DayAfter(const std::string& stored) {
-    int y = 0;
-    unsigned m = 0, d = 0;
-    if (stored.size() != 10 || std::sscanf(stored.c_str(), "%d-%u-%u", &y, &m, &d) != 3) return std::nullopt;
-    std::chrono::year_month_day day{std::chrono::year{y}, std::chrono::month{m}, std::chrono::day{d}};
-    if (!day.ok()) return std::nullopt;
-    std::chrono::year_month_day next{std::chrono::sys_days{day} + std::chrono::days{1}};
-    char out[16];
-    std::snprintf(out, sizeof out, "%04d-%02u-%02u", static_cast<int>(next.year()), static_cast<unsigned>(next.month()),
-                  static_cast<unsigned>(next.day()));
-    return std::string(out);
 }
 
 }  // namespace
@@ -44,7 +29,8 @@ std::string PeriodCondition(std::string_view column, std::string_view start, std
     std::string low = Stored(start), high = Stored(end);
     std::string out(column);
     if (end.find(':') == std::string_view::npos) {
-        if (auto next = DayAfter(high)) return out + " >= " + DBQuote(low) + " AND " + out + " < " + DBQuote(*next);
+        if (auto next = high.size() == 10 ? platform::sql::DayAfter(high) : std::nullopt)
+            return out + " >= " + DBQuote(low) + " AND " + out + " < " + DBQuote(*next);
     }
     return out + " BETWEEN " + DBQuote(low) + " AND " + DBQuote(high);
 }

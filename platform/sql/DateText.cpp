@@ -1,6 +1,8 @@
 #include "platform/sql/DateText.h"
 
 #include <cctype>
+#include <chrono>
+#include <cstdio>
 
 namespace platform::sql {
 namespace {
@@ -159,6 +161,19 @@ void FormatDate(std::string_view stored, std::string& out) {
     } else {
         out.assign(stored);
     }
+}
+
+std::optional<std::string> DayAfter(std::string_view stored) {
+    int y = 0;
+    unsigned m = 0, d = 0;
+    if (std::sscanf(std::string(stored.substr(0, 10)).c_str(), "%d-%u-%u", &y, &m, &d) != 3) return std::nullopt;
+    const std::chrono::year_month_day day{std::chrono::year{y}, std::chrono::month{m}, std::chrono::day{d}};
+    if (!day.ok()) return std::nullopt;
+    const std::chrono::year_month_day after{std::chrono::sys_days{day} + std::chrono::days{1}};
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(after.year()),
+                  static_cast<unsigned>(after.month()), static_cast<unsigned>(after.day()));
+    return std::string(text);
 }
 
 }  // namespace platform::sql

@@ -16,6 +16,10 @@ namespace platform::sql {
 // digits is below 90 in the 2000s and from 90 in the 1990s.
 std::optional<std::string> NormalizeDateTime(std::string_view text);
 
+// "yyyy-mm-dd" of the day after the date a stored text begins with ("yyyy-mm-dd", a time may follow), or nullopt
+// when it begins with no date: the end of a range that takes its last day whole.
+std::optional<std::string> DayAfter(std::string_view stored);
+
 // How the program reads a timestamp: "yyyy-mm-dd hh:mm:ss aa" (12-hour clock, "am"/"pm") from the stored form.
 // Texts of another form come back unchanged.
 void FormatTimestamp(std::string_view stored, std::string& out);
