@@ -238,6 +238,12 @@ TEST_P(TaxCalcsTest, ATripSavedDuringTheBaseCountsWholeOrNotAtAll) {
     DB_General other;
     Database().Configure(other);
     ASSERT_TRUE(other.OpenDB());
+    // The other user's commit meets the computation's read lock (held by this thread, which cannot let it go while
+    // the commit waits): it fails after a short wait as after a long one.
+    platform::sql::SetMomentaryLockWait(50);
+    struct RestoreWait {
+        ~RestoreWait() { platform::sql::SetMomentaryLockWait(-1); }
+    } restoreWait;
     for (long step = 1; step <= calls; ++step) {
         const std::string trip = "S" + std::to_string(step);
         // The other user saves a trip of 300 miles and 60 gallons in Wyoming (it may find the database held).

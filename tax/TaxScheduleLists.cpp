@@ -116,6 +116,9 @@ void TaxSchedule::FillSchedule(std::string_view j) {
         bool on;
         ~Restore() { book.SetFireEvent(platform::ss::kEventEndRecalc, on); }
     } restore{book_, wasOn};
+    // The lines' cells are recalculated once, when the list is complete, not after each cell and line: nothing
+    // below reads a formula's result, only the codes and the page length the template holds.
+    platform::ss::Workbook::UpdateScope batch(book_.GetWorkbook());
 
     int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
     if (!NameCell("Jurisdiction1", r1, c1) || !NameCell("Jurisdiction2", r2, c2))

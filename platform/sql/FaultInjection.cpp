@@ -12,6 +12,9 @@ std::atomic<bool> gDelivered{false};
 std::mutex gFailureMutex;
 Result gFailure;
 std::function<void()> gAction;
+// The local engine's wait for a momentary file lock (see SqliteConnection).
+constexpr int kMomentaryLockWaitMs = 5000;
+std::atomic<int> gLockWaitMs{kMomentaryLockWaitMs};
 
 } // namespace
 
@@ -64,5 +67,9 @@ std::optional<Result> detail::CountCall() {
     action();
     return std::nullopt;
 }
+
+void SetMomentaryLockWait(int ms) { gLockWaitMs = ms < 0 ? kMomentaryLockWaitMs : ms; }
+
+int MomentaryLockWaitMs() { return gLockWaitMs.load(std::memory_order_relaxed); }
 
 } // namespace platform::sql

@@ -22,6 +22,10 @@ void InjectAction(long nth, std::function<void()> action);
 long EngineCalls();
 // True once the armed fault has been delivered.
 bool FaultDelivered();
+// For tests whose other connection meets a lock held by the test's own thread, which cannot let it go meanwhile:
+// how long the local engine waits for a momentary lock, in milliseconds (a negative value restores its own wait).
+void SetMomentaryLockWait(int ms);
+int MomentaryLockWaitMs();
 
 namespace detail {
 extern std::atomic<bool> gFaultCounting;

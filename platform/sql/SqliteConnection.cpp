@@ -59,15 +59,13 @@ std::string Upper(std::string_view s) {
     return out;
 }
 
-// Readers hold no lock a user should meet: a plain read and a commit wait this long for the file lock that another
-// process takes for a moment (a reader's statement in progress, a writer's commit) before they fail. Taking the
-// write lock (a change, a locking read) still fails at once when another connection holds it.
-constexpr int kMomentaryLockWaitMs = 5000;
-
-// Lets the engine wait for a momentary file lock during one call.
+// Readers hold no lock a user should meet: a plain read and a commit wait a few seconds (MomentaryLockWaitMs) for
+// the file lock that another process takes for a moment (a reader's statement in progress, a writer's commit)
+// before they fail. Taking the write lock (a change, a locking read) still fails at once when another connection
+// holds it.
 class MomentaryLockWait {
 public:
-    explicit MomentaryLockWait(sqlite3* db) : db_(db) { sqlite3_busy_timeout(db_, kMomentaryLockWaitMs); }
+    explicit MomentaryLockWait(sqlite3* db) : db_(db) { sqlite3_busy_timeout(db_, MomentaryLockWaitMs()); }
     ~MomentaryLockWait() { sqlite3_busy_timeout(db_, 0); }
     MomentaryLockWait(const MomentaryLockWait&) = delete;
     MomentaryLockWait& operator=(const MomentaryLockWait&) = delete;
