@@ -108,8 +108,9 @@ public:
     // Sends origin, stops and destination to the application's routing trip and calculates; sets IsRouteRun.
     void RunRoute();
     // The trip's stops that are not fuel purchases, in order, as stops of the routing trip; false at the first
-    // stop without a match.
-    bool AddRouteStops(std::int32_t trip);
+    // stop without a match, and when the stops could not be read (`readFailed` then true; the database's own
+    // message has been shown).
+    bool AddRouteStops(std::int32_t trip, bool* readFailed = nullptr);
     // The routing trip sheet of the route just calculated, beside the trip sheet window owner (which takes no input
     // while it is open); null without routing or when its template cannot be loaded (the user is told).
     DV_TKVTripSheet* OpenRoutingTripSheet(MainWinMDIChild* owner);

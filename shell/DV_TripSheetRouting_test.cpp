@@ -4,6 +4,7 @@
 // stops sheet looks its places up and routes them.
 #include "foundation/db/DB_General.h"
 #include "foundation/db/DBHelpers.h"
+#include "foundation/db/DBTrace.h"
 #include "foundation/util/DbLookups.h"
 #include "platform/os/MessageBox.h"
 #include "platform/window/Application.h"
@@ -201,6 +202,66 @@ TEST_P(TripSheetRoutingTest, TheFirstPlaceWithoutAMatchStopsTheRunAndIsNamed) {
             EXPECT_EQ(gLookedUp.back().find("Dayton"), std::string::npos); // the destination came last
         }
     }
+}
+
+// A read of the trip's stops that fails at any step stops the run and is shown: the route is never calculated
+// without the stops (its legs would give their miles to the wrong states).
+TEST_P(TripSheetRoutingTest, AFailedReadOfTheStopsStopsTheRunInsteadOfRoutingWithoutThem) {
+    Exec("insert into Units (ID, OdometerRecords) values ('A1', 'M')");
+    gDatabase.CommitWork();
+    platform::ScriptedBoxes boxes;
+    RoutedProgram program;
+    DV_TKVServer* server = program.app->TKVServer();
+    ASSERT_NE(server, nullptr);
+    DV_TripSheetLayout* layout = program.OpenTripSheet();
+    ASSERT_NE(layout, nullptr);
+    DV_TripSheetID* header = layout->GetHeaderPane();
+    const std::string trip = DBQuote(header->GetTripNumber());
+    Exec("insert into TripStops (TripNumber, StopSequence, CityZip, StopType) values (" + trip +
+         ", 1, 'Dayton, OH', 'ST'), (" + trip + ", 2, 'Columbus, OH', 'ST')");
+    ASSERT_TRUE(TypeNamed(*header, "Origin", "Chicago, IL"));
+    ASSERT_TRUE(TypeNamed(*header, "Destination", "Pittsburgh, PA"));
+    header->RunRoute();
+    ASSERT_TRUE(header->IsRouteRun());
+    ASSERT_TRUE(boxes.Shown().empty());
+
+    gRealLookup = server->TKVSLookup;
+    int failedSteps = 0;
+    for (int step = 0;; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        // Typing the origin again makes the trip one to route again.
+        ASSERT_TRUE(TypeNamed(*header, "Origin", "Chicago, IL"));
+        ASSERT_FALSE(header->IsRouteRun());
+        boxes.Clear();
+        gLookedUp.clear();
+        server->TKVSLookup = [](std::int32_t t, const char* text, std::int32_t mode) {
+            gLookedUp.push_back(text);
+            return gRealLookup(t, text, mode);
+        };
+        DBFailEngineCalls(1, step);
+        header->RunRoute();
+        const bool delivered = DBEngineFaultsLeft() == 0;
+        DBFailEngineCalls(0);
+        server->TKVSLookup = gRealLookup;
+        gDatabase.RollbackWork();
+        if (!delivered) {
+            EXPECT_TRUE(header->IsRouteRun());
+            break;
+        }
+        ++failedSteps;
+        const bool bothStopsSent =
+            std::count_if(gLookedUp.begin(), gLookedUp.end(), [](const std::string& looked) {
+                return looked.find("Dayton") != std::string::npos || looked.find("Columbus") != std::string::npos;
+            }) == 2;
+        // A run that went through sent both stops; one that did not is told.
+        if (header->IsRouteRun()) {
+            EXPECT_TRUE(bothStopsSent);
+        } else {
+            EXPECT_FALSE(boxes.Shown().empty());
+        }
+        EXPECT_EQ(boxes.Shown().empty(), header->IsRouteRun());
+    }
+    EXPECT_GT(failedSteps, 0);
 }
 
 TEST_P(TripSheetRoutingTest, ARefusedLegOdometerStaysOutOfTheLegAndOfTheNextLegsBound) {

@@ -133,9 +133,10 @@ void DV_TripSheetID::RunRoute()
     server->TKVSClearStops(trip);
 
     int failed = 0; // string of the first place without a match
+    bool stopsUnread = false;
     if (!AddPlace(*server, trip, origin, true)) {
         failed = 38;
-    } else if (!AddRouteStops(trip)) {
+    } else if (!AddRouteStops(trip, &stopsUnread)) {
         failed = 39;
     } else if (!AddPlace(*server, trip, destination, false)) {
         failed = 40;
@@ -143,7 +144,11 @@ void DV_TripSheetID::RunRoute()
     if (failed != 0) {
         routeRun_ = false;
         app->NoteRoutedTrip({});
-        ShowErrorId(failed);
+        // Stops that could not be read are not routed around: the route would run without them and its legs would
+        // give their miles to the wrong states. The database's message has been shown.
+        if (!stopsUnread) {
+            ShowErrorId(failed);
+        }
         return;
     }
     routeRun_ = server->TKVSCalculate(trip) != -1;
@@ -153,8 +158,11 @@ void DV_TripSheetID::RunRoute()
     }
 }
 
-bool DV_TripSheetID::AddRouteStops(std::int32_t trip)
+bool DV_TripSheetID::AddRouteStops(std::int32_t trip, bool* readFailed)
 {
+    if (readFailed) {
+        *readFailed = false;
+    }
     DV_Application* app = DV_Application::Instance();
     DV_TKVServer* server = app ? app->TKVServer() : nullptr;
     if (!server) {
@@ -163,7 +171,10 @@ bool DV_TripSheetID::AddRouteStops(std::int32_t trip)
     const std::string where = "TripNumber = " + DBQuote(GetTripNumber());
     DB_Query stops("TripStops", "*", where.c_str(), nullptr, nullptr, "StopSequence");
     if (!stops.RunSelect()) {
-        return true;
+        if (readFailed) {
+            *readFailed = true;
+        }
+        return false;
     }
     while (stops.FetchNext()) {
         std::string type, place;
@@ -181,6 +192,12 @@ bool DV_TripSheetID::AddRouteStops(std::int32_t trip)
         if (!AddPlace(*server, trip, text, true)) {
             return false;
         }
+    }
+    if (stops.FetchFailed()) {
+        if (readFailed) {
+            *readFailed = true;
+        }
+        return false;
     }
     return true;
 }
