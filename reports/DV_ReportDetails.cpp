@@ -1,6 +1,6 @@
 // The trip details (TDT: one line per leg, grouped by trip, every second trip shaded, the trip's distance so far,
 // continuation parts of 15,100 body rows) and the fuel details (FDT: one line per purchase, costs in Canadian
-// dollars when the report says so).
+// dollars when the report says so, each purchase converted from the currency it was paid in).
 #include "reports/DV_Report.h"
 
 #include "reports/DV_FuelJurisData.h"
@@ -141,7 +141,7 @@ void DV_Report::GenerateFDT() {
     DB_Query query(table.c_str(),
                    "TripStops.Jurisdiction, TripStops.TripNumber, Trips.UnitID, Units.FuelType, TripStops.Gallons, "
                    "TripStops.Cost, TripStops.StopDate, TripStops.CityZip, TripStops.Vendor, TripStops.InvoiceNumber, "
-                   "TripStops.VolumeUnits");
+                   "TripStops.VolumeUnits, TripStops.Currency");
     query.SetWhere(where);
     query.SetOrderBy(OrderBy("TripStops.TripNumber, TripStops.StopSequence"));
     const bool canadian = currencyCode == "CDN";
@@ -151,7 +151,7 @@ void DV_Report::GenerateFDT() {
         DV_ReportRow line, total;
         total.Key = "Total";
         total.Group = "SHOULD_BE_TOTAL";
-        std::string fuelType, invoice, volumeUnits, text;
+        std::string fuelType, invoice, volumeUnits, currency, text;
         double gallons = 0, cost = 0;
         bool any = false;
         while (query.FetchRow()) {
@@ -166,7 +166,12 @@ void DV_Report::GenerateFDT() {
             query.GetString(8, line.Vendor);
             query.GetString(9, invoice);
             query.GetString(10, volumeUnits);
-            if (canadian) cost = ConvertCurrency(cost, 'U', 'C', rate);
+            currency.clear();
+            if (!query.IsNull(11)) query.GetString(11, currency);
+            // A purchase paid in Canadian dollars is already in them; one of unknown currency counts as U.S. dollars.
+            const bool paidInCanadian = currency == "CDN";
+            if (canadian && !paidInCanadian) cost = ConvertCurrency(cost, 'U', 'C', rate);
+            if (!canadian && paidInCanadian) cost = ConvertCurrency(cost, 'C', 'U', rate);
             line.DieselFuel = line.GasolineFuel = line.PropaneFuel = line.GasoholFuel = line.NaturalGasFuel = 0;
             list.AddFuel(&line, gallons, fuelType.c_str(), volumeUnits.c_str());
             line.InvoiceText = " " + invoice;

@@ -66,6 +66,45 @@ TEST_P(DetailFiguresTest, FuelDetailCostsInCanadianDollarsAtTheEndQuartersRateOr
     }
 }
 
+// A purchase paid in Canadian dollars keeps its cost in a report in Canadian dollars and is converted to U.S.
+// dollars in one in U.S. dollars; a U.S.-dollar purchase goes the other way, and one of unknown currency counts
+// as U.S. dollars (the quarter's rate: 2026 Q2 0.8). The total adds the converted costs.
+TEST_P(DetailFiguresTest, FuelDetailCostsConvertFromTheCurrencyTheyWerePaidIn) {
+    SetQuarterOptions(*this, "FDT", 2, 2026, true);
+    Exec("insert into ConversionRates (Year, Quarter, Rate) values (2026, 2, 0.8)");
+    Exec("update TripStops set Currency='US' where TripNumber='T1' and StopSequence=1");  // US$ 90, INV1
+    Exec("update TripStops set Cost=200, Currency='CDN', InvoiceNumber='INV2' "
+         "where TripNumber='T1' and StopSequence=3");  // Quebec, C$ 200
+    Exec("update TripStops set Cost=40, InvoiceNumber='INV3' where TripNumber='T2' and StopSequence=1");  // unknown
+    struct Case {
+        const char* currency;
+        double us, cdn, unknown;
+    } cases[] = {
+        {"US", 90, 160, 40},
+        {"CDN", 112.5, 200, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.currency);
+        Options("FDT", std::string("CurrencyUnitsRpt='") + c.currency + "'");
+        DV_Report report("FDT", 1);
+        report.Generate();
+        ASSERT_EQ(report.GetRowCount(), 7u);
+        std::set<std::string> seen;
+        for (unsigned row = 0; row + 1 < report.GetRowCount(); ++row) {
+            const auto cells = Cells(report, row);
+            const double cost = Number(cells[8]);
+            const double expected = cells[10] == " INV1"   ? c.us
+                                     : cells[10] == " INV2" ? c.cdn
+                                     : cells[10] == " INV3" ? c.unknown
+                                                            : cost;
+            EXPECT_NEAR(cost, expected, 1e-6) << cells[10];
+            seen.insert(cells[10]);
+        }
+        EXPECT_EQ(seen.count(" INV1") + seen.count(" INV2") + seen.count(" INV3"), 3u);
+        EXPECT_NEAR(Number(Cells(report, report.GetRowCount() - 1)[8]), c.us + c.cdn + c.unknown, 1e-6);
+    }
+}
+
 // A tax year typed with two digits (26) reads the quarter's purchases of 2026, as the database reads the range's
 // days, and so takes the rate of 2026's quarter, not the latest one's.
 TEST_P(DetailFiguresTest, FuelDetailOfATwoDigitTaxYearTakesTheRateOfThatYearsQuarter) {

@@ -206,6 +206,15 @@ TEST_P(ReportGeneratorWindowTest, FuelDetailsListEveryPurchaseWithCostsInCanadia
     r = Framed(windows.back());
     EXPECT_NEAR(Amounts(*r, 0, 8, 8)[0], 120, 1e-9);
     EXPECT_NEAR(Amounts(*r, 0, 9, 9)[0], 4, 1e-9);
+
+    // The same purchase paid in Canadian dollars is already in them.
+    Exec("update TripStops set Currency='CDN' where TripNumber='T1' and StopSequence=1");
+    gDatabase.CommitWork();
+    windows = GenerateForNorth("Fuel Purchase Details", 2, "2026");
+    ASSERT_FALSE(windows.empty());
+    r = Framed(windows.back());
+    EXPECT_NEAR(Amounts(*r, 0, 8, 8)[0], 90, 1e-9);
+    EXPECT_NEAR(Amounts(*r, 0, 9, 9)[0], 3, 1e-9);
 }
 
 TEST_P(ReportGeneratorWindowTest, TripConflictsListEachKindWithTheOtherTrip) {
