@@ -1,6 +1,7 @@
 // Cancels of an import from the running program's main window, on both engines: a toll import whose month is not
 // given ends as cancelled with nothing changed; a cancel while a file is read, then Save Data, keeps what a file
-// ending at that line would have; and the progress dialog's counts, gauge and close box.
+// ending at that line would have; while a file is read only the progress dialog takes input, and a second Cancel
+// is as one; and the progress dialog's counts, gauge and close box.
 #include "import/ImportWindowFixture.h"
 
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <QDate>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 
 #include "foundation/db/DB_General.h"
 #include "import/DV_Import.h"
@@ -142,6 +144,51 @@ TEST_P(ImportCancelWindowTest, CancelWhileReadingThenSaveKeepsWhatAFileEndingThe
         Exec("delete from Trips");
         gDatabase.CommitWork();
     }
+}
+
+// While a file is read, the progress dialog is the only window that takes input: the main window (its menus, the
+// Import command among them) and the import dialog are disabled until the import has ended. "Cancel" pressed twice
+// ends the reading as once does.
+TEST_P(ImportCancelWindowTest, WhileAFileIsReadOnlyTheProgressDialogTakesInputAndCancelTwiceIsCancelOnce) {
+    Exec("insert into Units (ID, ActiveUnit) values ('101', 'Y')");
+    Exec("insert into Units (ID, ActiveUnit) values ('102', 'Y')");
+    gDatabase.CommitWork();
+    const fs::path whole = ShippedSample(Database().Folder(), "sample.trp");
+    struct Seen {
+        bool looked = false, mainWindow = true, importDialog = true, progress = false;
+    } seen;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* progress = dynamic_cast<DV_ProcessingDlg*>(window);
+            if (!progress || !progress->isVisible() || progress->ControlAs<QLineEdit>(DV_ProcessingDlg::kGood)->text().toLong() < 2)
+                continue;
+            seen = {true, Window().isEnabled(), progress->parentWidget()->isEnabled(), progress->isEnabled()};
+            progress->Dispatch(DV_ProcessingDlg::kCancel);
+            progress->Dispatch(DV_ProcessingDlg::kCancel);
+            timer.stop();
+        }
+    });
+    timer.start(0);
+    decisions_ = Decisions{};
+    decisions_.decision = DV_ProcessingDlg::kSaveData;
+    ImportThroughTheMenu(whole, false, 1);
+    ASSERT_TRUE(seen.looked);
+    EXPECT_FALSE(seen.mainWindow);
+    EXPECT_FALSE(seen.importDialog);
+    EXPECT_TRUE(seen.progress);
+    // Saved as read up to the cancel: fewer trips than the whole file holds, and the program works on.
+    EXPECT_EQ(decisions_.finalMessage, "Process finished. Report is in sample.LOG file.");
+    const long cancelled = Count("Trips");
+    EXPECT_GT(cancelled, 0);
+    Exec("delete from TripLegs");
+    Exec("delete from TripStops");
+    Exec("delete from Trips");
+    gDatabase.CommitWork();
+    decisions_ = Decisions{};
+    decisions_.decision = DV_ProcessingDlg::kSaveData;
+    ImportThroughTheMenu(whole, false, 1);
+    EXPECT_LT(cancelled, Count("Trips"));
 }
 
 TEST(ImportProgressDialog, CountsGaugeAndCloseBox) {

@@ -21,6 +21,7 @@
 #include <QFileDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QStandardPaths>
@@ -459,8 +460,14 @@ void MainWinMDIClient::CmPrint(bool showDialog) {
         return;
     }
     if (DV_TaxFormView* form = TaxFormOf(child)) {
-        if (signatureReminder_)
+        if (signatureReminder_) {
+            // The program's windows keep working while the reminder's viewer is open: a form closed meanwhile is
+            // not printed.
+            const QPointer<MainWinMDIChild> held(child);
             signatureReminder_();
+            if (!held || TaxFormOf(held) != form)
+                return;
+        }
         form->PrintForm(showDialog);
         return;
     }

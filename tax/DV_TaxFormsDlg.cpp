@@ -30,6 +30,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <set>
 
 namespace {
@@ -295,9 +296,14 @@ void DV_TaxFormsDlg::ShowReadme(const std::string& name) {
 }
 
 void DV_TaxFormsDlg::OpenSelectedForms() {
-    DV_TaxCalcs* calcs = app_.CurrentTaxCalcs();
+    // Held for the whole opening: the program's windows keep working while a readme's viewer is open, and a base
+    // generated anew or dropped meanwhile (this dialog's buttons) would free the one being read.
+    const std::shared_ptr<DV_TaxCalcs> base = app_.SharedTaxCalcs();
+    DV_TaxCalcs* calcs = base.get();
     auto* list = ControlAs<QListWidget>(kJurisdictions);
     if (!calcs || !list) return;
+    // The forms were chosen from this base: once another has taken its place, nothing more opens from either.
+    const auto baseReplaced = [&] { return app_.CurrentTaxCalcs() != calcs; };
     bool firstJurisdiction = true;
     std::set<std::string> readmesShown;
     for (int row = 0; row < list->count(); ++row) {
@@ -307,6 +313,7 @@ void DV_TaxFormsDlg::OpenSelectedForms() {
             ShowReadme("gareadme.txt");
             ShowReadme("formreadme.txt");
             firstJurisdiction = false;
+            if (baseReplaced()) return;
         }
         std::string code = jurisdiction;
         for (char& c : code) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -332,7 +339,10 @@ void DV_TaxFormsDlg::OpenSelectedForms() {
             each.Visited = true;
             told.insert(&each);
             TaxForm copy = each;
-            if (ownReadme && readmesShown.insert(code).second) ShowReadme(code + "readme.txt");
+            if (ownReadme && readmesShown.insert(code).second) {
+                ShowReadme(code + "readme.txt");
+                if (baseReplaced()) return;
+            }
             const int result = OpenForm(jurisdiction, copy, forms);
             // The forms it refers to opened first: a missing template or a database error of theirs is told as
             // well (one without data is open and counts as opened, as when it is met again in the list).
