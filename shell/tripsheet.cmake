@@ -27,7 +27,8 @@ target_sources(shell PRIVATE
 set_target_properties(shell PROPERTIES AUTOMOC ON)
 
 dervane_add_test(shell_tripsheet_test SOURCES DV_TripSheet_test.cpp DV_TripSheetHeld_test.cpp
-  DV_TripSheetLegEdit_test.cpp StateReportLegs_test.cpp DV_TKVStop_test.cpp DV_TripSheetSave_test.cpp DV_TripSheetHeader_test.cpp LIBS shell testsupport LABELS "shell;db;ui;sheet"
+  DV_TripSheetLegEdit_test.cpp StateReportLegs_test.cpp DV_TKVStop_test.cpp DV_TripSheetSave_test.cpp DV_TripSheetHeader_test.cpp
+  DV_TripSheetPaste_test.cpp LIBS shell testsupport LABELS "shell;db;ui;sheet"
   ENV QT_QPA_PLATFORM=offscreen)
 target_compile_definitions(shell_tripsheet_test PRIVATE TRIPSHEET_TEMPLATE_DIR="${CMAKE_BINARY_DIR}/templates/")
 add_dependencies(shell_tripsheet_test sheet_templates)

@@ -1,6 +1,7 @@
 #include "platform/spreadsheet/SheetView.h"
 
 #include "platform/spreadsheet/SheetPainter.h"
+#include "platform/window/OneLineEntry.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -337,6 +338,7 @@ bool SheetView::StartEdit(const QString* initial) {
     editor_ = new QLineEdit(viewport());
     editor_->setObjectName("cellEditor");
     editor_->setFrame(false);
+    platform::TakeOneLine(*editor_);
     editor_->installEventFilter(this);
     editor_->setText(initial ? *initial
                              : QString::fromStdString(book_->GetWorkbook().GetEditText(book_->CurrentSheet(),

@@ -4,6 +4,8 @@
 
 #include "platform/spreadsheet/QtTestEnvironment.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
@@ -289,4 +291,34 @@ TEST(SheetView, AClickIntoAnotherSheetChecksARefusedEntryOnce) {
     EXPECT_EQ(book.GetNumberRC(2, 2), 5);
     EXPECT_EQ(QApplication::focusWidget(), other);
     EXPECT_EQ(otherBook.Active(), (CellRef{3, 3}));
+}
+
+// A cell copied from a sheet (its text ends in a line break) pasted into the cell editor ends as the cell's value,
+// as typed: the entry the sheet checks has no line break. A block of cells is refused whole: the editor keeps what
+// it held.
+TEST(SheetView, ACopiedCellPastesAsItsValueAndABlockIsRefused) {
+    Book book;
+    SheetView view(&book);
+    Recorder rec;
+    rec.Attach(book);
+    book.SetSelection(2, 2, 2, 2);
+    ASSERT_TRUE(view.StartEdit());
+    QGuiApplication::clipboard()->setText("125.5\r\n");
+    view.Editor()->paste();
+    PressKey(view.Editor(), Qt::Key_Return);
+    ASSERT_FALSE(view.IsEditing());
+    auto ended = std::find_if(rec.seen.rbegin(), rec.seen.rend(),
+                              [](const SheetNotification& n) { return n.event == kEventEndEdit; });
+    ASSERT_NE(ended, rec.seen.rend());
+    EXPECT_EQ(ended->text, "125.5");
+    EXPECT_EQ(book.GetNumberRC(2, 2), 125.5);
+
+    book.SetSelection(3, 2, 3, 2);
+    const QString typed = QStringLiteral("7");
+    ASSERT_TRUE(view.StartEdit(&typed));
+    QGuiApplication::clipboard()->setText("1\t2\r\n3\t4\r\n");
+    view.Editor()->paste();
+    EXPECT_EQ(view.Editor()->text(), "7");
+    PressKey(view.Editor(), Qt::Key_Return);
+    EXPECT_EQ(book.GetNumberRC(3, 2), 7);
 }

@@ -1,5 +1,7 @@
 #include "platform/window/ComboBox.h"
 
+#include "platform/window/OneLineEntry.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -8,6 +10,8 @@ namespace platform {
 ComboBox::ComboBox(QWidget* parent, int controlId) : Control(parent, controlId) {
     if (QComboBox* box = Box()) {
         connect(box, &QComboBox::activated, this, [this] { EvSelChange(); });
+        if (box->lineEdit())
+            TakeOneLine(*box->lineEdit());
     }
 }
 

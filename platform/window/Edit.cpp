@@ -1,5 +1,7 @@
 #include "platform/window/Edit.h"
 
+#include "platform/window/OneLineEntry.h"
+
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -7,6 +9,7 @@ namespace platform {
 
 Edit::Edit(QWidget* parent, int controlId) : Control(parent, controlId) {
     if (QLineEdit* line = LineEdit()) {
+        TakeOneLine(*line);
         connect(line, &QLineEdit::textChanged, this, [this] { EvChange(); });
     } else if (QPlainTextEdit* text = TextEdit()) {
         connect(text, &QPlainTextEdit::textChanged, this, [this] {
