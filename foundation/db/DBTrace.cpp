@@ -117,7 +117,7 @@ std::string DBUserMessage(long sqlcode, std::string_view message) {
                std::string(message) + ")";
     }
     if (sqlcode == code::kReadOnly) {
-        return "DERVANE may read this database but not change it: this change was not saved.\n(" +
+        return "DERVANE may read this database but not change it; nothing was changed.\n(" +
                std::string(message) + ")";
     }
     if (sqlcode == code::kNoPermission) {
