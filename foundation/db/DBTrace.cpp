@@ -116,6 +116,14 @@ std::string DBUserMessage(long sqlcode, std::string_view message) {
                "answers; nothing of this step was saved.\n(" +
                std::string(message) + ")";
     }
+    if (sqlcode == code::kReadOnly) {
+        return "DERVANE may read this database but not change it; nothing was changed.\n(" +
+               std::string(message) + ")";
+    }
+    if (sqlcode == code::kNoPermission) {
+        return "The database user named in the settings is not allowed to do this in the database.\n(" +
+               std::string(message) + ")";
+    }
     if (sqlcode == code::kConnectionFailed) {
         return "The database server cannot be reached. DERVANE tries again with the next step; nothing is saved "
                "until it answers.\n(" +

@@ -59,8 +59,9 @@ public:
     DBQuietLocks& operator=(const DBQuietLocks&) = delete;
 };
 
-// The text the error box shows for an SQL code and the engine's message: a held row or database and a lost
-// server connection are said in the user's words, with the engine's message after them.
+// The text the error box shows for an SQL code and the engine's message: a held row or database, a lost server
+// connection, a database that may be read but not written and a user without the right are said in the user's
+// words, with the engine's message after them.
 std::string DBUserMessage(long sqlcode, std::string_view message);
 
 // Reports the current SQL code as an error: box with the engine's message and a level-1 trace "ERROR! ".

@@ -37,7 +37,8 @@ inline constexpr int kCheckFailed = -209;
 inline constexpr int kLocked = -210;          // a row or the database is held by another connection
 inline constexpr int kDeadlock = -306;
 inline constexpr int kDiskFull = -304;
-inline constexpr int kReadOnly = -757;
+inline constexpr int kReadOnly = -757;         // the database, or its folder, may be read but not written
+inline constexpr int kNoPermission = -121;     // the user the program connects as may not do this
 }  // namespace code
 
 // The outcome of one engine call.

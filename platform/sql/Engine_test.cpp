@@ -42,6 +42,7 @@ TEST(SqlCodes, PostgresStatesMapToTheCodesCallersTestFor) {
         {"42601", "syntax error", "", code::kSyntax},
         {"22007", "invalid datetime", "", code::kConversion},
         {"28P01", "password authentication failed", "", code::kBadLogin},
+        {"42501", "permission denied for table trips", "", code::kNoPermission},
         {"XX000", "internal", "", code::kGeneric},
     };
     for (const Case& c : cases) EXPECT_EQ(PgSqlCode(c.state, c.message, c.constraint), c.sqlcode) << c.state;

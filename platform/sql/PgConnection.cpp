@@ -530,6 +530,7 @@ int PgSqlCode(std::string_view state, std::string_view message, std::string_view
     if (state.substr(0, 3) == "57P") return code::kNotConnected;  // the server shut down or is starting
     if (state == "53100") return code::kDiskFull;
     if (state == "25006") return code::kReadOnly;
+    if (state == "42501") return code::kNoPermission;
     return code::kGeneric;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <ctime>
 #include <fstream>
 #include <map>
@@ -15,6 +16,7 @@
 
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <unistd.h>
 
 namespace platform::sql {
 namespace {
@@ -305,7 +307,7 @@ public:
         char* message = nullptr;
         MomentaryLockWait wait(db_);
         int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &message);
-        Result result = rc == SQLITE_OK ? Result{} : SqliteResult(sqlite3_extended_errcode(db_), message);
+        Result result = rc == SQLITE_OK ? Result{} : Error(sqlite3_extended_errcode(db_), message);
         sqlite3_free(message);
         if (result.IsError()) NoteFailure(true, result);
         return result;
@@ -368,7 +370,24 @@ public:
         return rc == SQLITE_OK ? Result{} : Error(rc);
     }
 
-    Result Error(int rc) const { return SqliteResult(sqlite3_extended_errcode(db_) ? sqlite3_extended_errcode(db_) : rc, sqlite3_errmsg(db_)); }
+    Result Error(int rc) const {
+        return Error(sqlite3_extended_errcode(db_) ? sqlite3_extended_errcode(db_) : rc, sqlite3_errmsg(db_));
+    }
+    Result Error(int code, const char* message) const {
+        Result result = SqliteResult(code, message);
+        // On an open database a change that cannot open a file is one whose journal cannot be made beside the
+        // database: its folder may be read but not written. The engine's text speaks of opening the database,
+        // which the user sees open.
+        if ((code & 0xff) == SQLITE_CANTOPEN) {
+            const char* file = sqlite3_db_filename(db_, "main");
+            std::string folder = file && *file ? std::filesystem::path(file).parent_path().string() : std::string{};
+            if (file && *file && folder.empty()) folder = ".";
+            if (!folder.empty() && ::access(folder.c_str(), W_OK) != 0)
+                result = {code::kReadOnly, "The folder " + folder + " of the database cannot be written, so no change "
+                                           "can be saved in it (" + result.message + ")"};
+        }
+        return result;
+    }
     sqlite3* Handle() const { return db_; }
 
     // After some failures (a full disk, an I/O error, memory running out) the engine undoes the whole open

@@ -1,0 +1,93 @@
+// The reference-data dialogs over a database the program may read but not change, driven from the running
+// program's main window on both engines: on SQLite the database's folder cannot be written (made immutable, which
+// holds for root too), so no change can make its journal; on PostgreSQL the program's user is granted SELECT alone.
+// The refusal is told in the user's words, nothing is stored, and the dialog keeps what was typed.
+#include <QLineEdit>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "foundation/db/DB_General.h"
+#include "foundation/ui/DB_DialogCore.h"
+#include "refdata/DV_EqpInfoDlg.h"
+#include "refdata/DV_EqpInfoPages.h"
+#include "refdata/RefDataTestSupport.h"
+#include "refdata/RefDataWindowFixture.h"
+
+using namespace refdata::test;
+
+namespace {
+
+bool SetImmutable(const std::filesystem::path& path, bool on) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+}
+
+class RefDataReadOnlyTest : public RefDataWindowTest {
+protected:
+    void TearDown() override {
+        MakeWritable();
+        RefDataWindowTest::TearDown();
+    }
+    void MakeWritable() {
+        if (immutable_) SetImmutable(Database().Folder(), false);
+        immutable_ = false;
+        if (!role_.empty()) {
+            gDatabase.RollbackWork();
+            Exec("reset role");
+            Exec("drop owned by " + role_);
+            Exec("drop role " + role_);
+            gDatabase.CommitWork();
+        }
+        role_.clear();
+    }
+    // Leaves the program's connection able to read the units but not to change them.
+    bool MakeReadOnly() {
+        if (!IsPostgres()) return immutable_ = SetImmutable(Database().Folder(), true);
+        role_ = "dv_reader_" + std::to_string(::getpid());
+        Exec("create role " + role_);
+        Exec("grant select on all tables in schema public to " + role_);
+        Exec("set role " + role_);
+        return gDatabase.CommitWork();
+    }
+    bool immutable_ = false;
+    std::string role_;
+};
+
+TEST_P(RefDataReadOnlyTest, AUnitChangedOnADatabaseThatMayOnlyBeReadIsToldAndKeptOnScreen) {
+    Exec("insert into Units (ID, ActiveUnit, Driver) values ('U1', 'Y', 'Ann')");
+    ASSERT_TRUE(gDatabase.CommitWork());
+    if (!MakeReadOnly()) GTEST_SKIP() << "this file system cannot make a folder immutable";
+    platform::ScriptedModals modals;
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_EqpInfoDlg&>(d);
+        Type(*dialog.Page(0), 510, "Sam Driver");
+        dialog.Dispatch(DB_DialogCore::kClose);
+        EXPECT_TRUE(dialog.isVisible()) << "the refused change closed the dialog";
+        EXPECT_EQ(dialog.Page(0)->ControlAs<QLineEdit>(510)->text().toStdString(), "Sam Driver");
+        dialog.Dispatch(platform::IDCANCEL);
+    });
+    ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "&Equipment Information..."));
+    ASSERT_FALSE(boxes.Shown().empty());
+    const std::string words = IsPostgres() ? "The database user named in the settings is not allowed"
+                                           : "DERVANE may read this database but not change it";
+    EXPECT_EQ(boxes.Shown()[0].text.rfind(words, 0), 0u) << boxes.Shown()[0].text;
+    MakeWritable();
+    EXPECT_EQ(Column("Units", "Driver", "ID = 'U1'"), "Ann");
+}
+
+DERVANE_DB_TEST_SUITE(RefDataReadOnlyTest);
+
+} // namespace
