@@ -9,6 +9,7 @@
 #include "platform/spreadsheet/SheetView.h"
 #include "platform/window/MenuResources.h"
 #include "resources/StringTable.h"
+#include "shell/DV_Application.h"
 #include "shell/DV_RouteReports.h"
 #include "shell/DV_StopSheet.h"
 #include "shell/DV_TripSheetID.h"
@@ -114,6 +115,11 @@ bool DV_FuelAndStopsSheet::SaveAndReload() {
         platform::ShowMessageBox(box);
         return false;
     }
+    // The quarter's tax computation is made from the stored stops: one made while they were still being typed does
+    // not hold for them once they are stored.
+    if (result == DV_StopSheet::SaveResult::Saved)
+        if (DV_Application* app = DV_Application::Instance())
+            app->InvalidateTaxCalcs();
     if (header_)
         header_->LoadTrip(tripNumber_, 0);
     return true;

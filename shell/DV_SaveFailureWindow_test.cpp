@@ -1,8 +1,8 @@
 // The running program when the database refuses a commit or another program holds it: File > Save, File > Close
 // and the stops window's Close report nothing saved that is not, tell the failure once and keep what was typed;
 // a second program meeting the first one's open work gets one message; a duplicate or an overwriting rename
-// discards the tax computation once it is committed, and only then. "Trip saved" goes after its second even when
-// the clock is put back meanwhile.
+// discards the tax computation once it is committed, and only then, as does a save of typed legs, stops or truck.
+// "Trip saved" goes after its second even when the clock is put back meanwhile.
 #include "foundation/db/DBTrace.h"
 #include "foundation/ui/TInputDialog.h"
 #include "foundation/db/DB_General.h"
@@ -549,6 +549,72 @@ TEST_P(SaveFailureWindowTest, ADuplicateOrAnOverwritingRenameDiscardsTheTaxCompu
     EXPECT_EQ(Committed("Trips", "Number = 'T2'"), 0);
     EXPECT_EQ(program->app->CurrentTaxCalcs(), nullptr);
     EXPECT_EQ(discarded, 2);
+}
+
+// The quarter's tax computation is made from the stored legs and stops, so it must not outlive a save that changes
+// them. Computed while the trip sheet or the stops window still holds typed changes, it is discarded when they are
+// stored, not only when they were typed: kept, the tax forms opened afterwards would show figures without them,
+// unlike every report of the same trips. A truck changed to another one of the same distance unit moves the
+// trip's legs to that truck's fuel type and fleet, so it is such a change too. A save that stores nothing keeps
+// it.
+TEST_P(SaveFailureWindowTest, ASaveOfTypedLegsStopsOrTruckDiscardsATaxComputationMadeMeanwhile) {
+    Exec("insert into Units (ID, OdometerRecords, FuelType) values ('U2', 'M', 'Gasoline')");
+    gDatabase.CommitWork();
+    auto program = Start();
+    DV_TripSheetLayout* layout = program->OpenTripSheet();
+    ASSERT_NE(layout, nullptr);
+    DV_TripSheetID& header = *layout->GetHeaderPane();
+    ASSERT_EQ(header.GetTripNumber(), "T1");
+    DV_TripSheetBody* legs = header.Legs();
+    int discarded = 0;
+    static int computation; // stands for the quarter's computation; only its address is used
+    const auto compute = [&] {
+        program->app->SetCurrentTaxCalcs(std::shared_ptr<DV_TaxCalcs>(reinterpret_cast<DV_TaxCalcs*>(&computation),
+                                                                      [&discarded](DV_TaxCalcs*) { ++discarded; }));
+    };
+
+    // Nothing typed: File > Save keeps the computation.
+    compute();
+    ASSERT_TRUE(platform::RouteCommand(cm::kSave, &program->Main()));
+    EXPECT_NE(program->app->CurrentTaxCalcs(), nullptr);
+    EXPECT_EQ(discarded, 0);
+
+    // A leg typed (which discards the computation of before), the computation made again, then the save.
+    ASSERT_TRUE(TypeLeg(*legs, 1, DV_TripSheetBody::kDistNonToll, "44"));
+    EXPECT_EQ(discarded, 1);
+    compute();
+    ASSERT_TRUE(platform::RouteCommand(cm::kSave, &program->Main()));
+    ASSERT_EQ(Committed("TripLegs", "TripNumber = 'T1' and NonTollMiles = 44"), 1);
+    EXPECT_EQ(program->app->CurrentTaxCalcs(), nullptr);
+    EXPECT_EQ(discarded, 2);
+
+    // Another truck of the same distance unit: its legs count under that truck's fuel type.
+    compute();
+    ASSERT_TRUE(TypeNamed(header, "Truck", "U2"));
+    ASSERT_EQ(header.GetUnitID(), "U2");
+    EXPECT_EQ(program->app->CurrentTaxCalcs(), nullptr) << "the shown trip no longer is what it was made from";
+    EXPECT_EQ(discarded, 3);
+    compute();
+    ASSERT_TRUE(platform::RouteCommand(cm::kSave, &program->Main()));
+    ASSERT_EQ(Committed("Trips", "Number = 'T1' and UnitID = 'U2'"), 1);
+    EXPECT_EQ(Committed("TripLegs", "TripNumber = 'T1' and NonTollMiles = 44"), 1);
+    EXPECT_EQ(program->app->CurrentTaxCalcs(), nullptr);
+    EXPECT_EQ(discarded, 4);
+
+    // A stop typed in the stops window, the computation made, then Close: the stored stop discards it.
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kFuelStops, layout));
+    Settle();
+    QPointer<DV_FuelAndStopsSheet> window = program->StopsWindow();
+    ASSERT_FALSE(window.isNull());
+    DV_StopSheet* pane = window->StopSheet();
+    ASSERT_TRUE(TypeStop(*pane, 1, DV_StopSheet::kVolume, "50"));
+    compute();
+    ASSERT_TRUE(platform::RouteCommand(stopmenu::kClose, pane));
+    Settle();
+    ASSERT_TRUE(window.isNull());
+    ASSERT_EQ(Committed("TripStops", "TripNumber = 'T1' and Gallons = 50"), 1);
+    EXPECT_EQ(program->app->CurrentTaxCalcs(), nullptr);
+    EXPECT_EQ(discarded, 5);
 }
 
 DERVANE_DB_TEST_SUITE(SaveFailureWindowTest);

@@ -578,6 +578,11 @@ bool DV_TripSheetID::SaveTrip(bool finishEdit, bool commit) {
     // also when nothing was written: leaving a new trip keeps it
     if (commit && !gDatabase.CommitWork())
         return keepUnsaved(legsResult == DV_TripSheetBody::SaveResult::Saved);
+    // The quarter's tax computation is made from the stored legs: one made while they were still being typed does
+    // not hold for them once they are stored.
+    if (legsResult == DV_TripSheetBody::SaveResult::Saved)
+        if (DV_Application* app = DV_Application::Instance())
+            app->InvalidateTaxCalcs();
     if (commit && unlisted_ && record_.IsFound()) {
         // The new trip is stored for everyone now: an open trip list offers it.
         unlisted_ = false;

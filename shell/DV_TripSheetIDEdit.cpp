@@ -168,6 +168,7 @@ void DV_TripSheetID::OnEndEdit(std::string& text, int* cancel) {
         } else if (char newUnits = odometerUnits_; !ReadUnitOdometerUnits(unit, newUnits)) {
             accepted = false; // the layer told why; the trip keeps its truck
         } else {
+            const std::string oldUnit = GetUnitID();
             text = unit;
             const char oldUnits = odometerUnits_;
             // The trip keeps its route type and borders; a route run for the old truck (perhaps in the other
@@ -185,8 +186,11 @@ void DV_TripSheetID::OnEndEdit(std::string& text, int* cancel) {
                     leg->TollMiles = ConvertDistance(leg->TollMiles, oldUnits, odometerUnits_);
                 }
                 legs_->SetDistanceUnit(odometerUnits_);
-                legs_->SetModified(true);
             }
+            // The legs count under the new truck's fuel type and fleet in the quarter's tax computation: they are
+            // a change of the trip, which discards the computation now and again when they are stored.
+            if (legs_ && unit != oldUnit)
+                legs_->SetModified(true);
             // The unit's driver, fleet, plate and odometer show at once; a trip without legs starts where the
             // unit's last trip ended.
             GetBook()->SetFireEvent(platform::ss::kEventEndEdit, false);
