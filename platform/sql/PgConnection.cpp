@@ -587,17 +587,6 @@ std::unique_ptr<Connection> OpenPostgres(const ConnectParams& params, Result& re
         PQfinish(conn);
         return nullptr;
     }
-    // A database without an encoding keeps the bytes it is sent and counts them, not characters: a text the
-    // program cut to its column's width in characters is refused there when it holds an accented letter, and the
-    // server's own text functions cut inside a character.
-    const char* serverEncoding = PQparameterStatus(conn, "server_encoding");
-    if (serverEncoding && std::string_view(serverEncoding) == "SQL_ASCII") {
-        result = {code::kConnectionFailed,
-                  "The database has no character encoding (SQL_ASCII); the program needs a database whose "
-                  "encoding is UTF8"};
-        PQfinish(conn);
-        return nullptr;
-    }
     // A session idle between two of the clerk's steps is not ended by the server (from version 14 on, which
     // knows the setting; an older server refuses its name).
     if (PQserverVersion(conn) >= 140000) {

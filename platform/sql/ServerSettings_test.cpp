@@ -141,22 +141,10 @@ TEST(ServerSettings, AnAdministratorsDefaultsDoNotChangeWhatTheProgramsSessionsD
     }
 }
 
-// A database without an encoding counts bytes where the program counts characters: it is refused at opening, in
-// words that name the setting. A database of a single-byte encoding holds accented letters as they were typed,
-// to the column's full width.
-TEST(ServerSettings, ADatabaseWithoutAnEncodingIsRefusedAndALatin1OneKeepsAccentedTexts) {
+// A database of a single-byte encoding holds accented letters as they were typed, to the column's full width.
+TEST(ServerSettings, ALatin1DatabaseKeepsAccentedTextsToTheColumnsWidth) {
     const std::optional<ConnectParams> cluster = TestCluster();
     if (!cluster) GTEST_SKIP() << "PostgreSQL test cluster not running";
-    {
-        OwnDatabase db(*cluster, "ascii", "template template0 encoding 'SQL_ASCII' lc_collate 'C' lc_ctype 'C'");
-        ASSERT_EQ(db.Problem(), "");
-        Result r;
-        auto c = Connection::Open(db.Params(), r);
-        EXPECT_FALSE(c) << "an accented text cut to its column's width in characters is refused by this database";
-        EXPECT_EQ(r.code, code::kConnectionFailed);
-        EXPECT_NE(r.message.find("SQL_ASCII"), std::string::npos) << r.message;
-        EXPECT_NE(r.message.find("UTF8"), std::string::npos) << r.message;
-    }
     {
         OwnDatabase db(*cluster, "latin", "template template0 encoding 'LATIN1' lc_collate 'C' lc_ctype 'C'");
         ASSERT_EQ(db.Problem(), "");
