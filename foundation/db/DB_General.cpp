@@ -19,6 +19,36 @@ CommitFaults& Faults() {
     return faults;
 }
 
+// A server's search path may name another schema before the program's (an administrator's default for a role or
+// database): a table of that schema with the name of one of the program's would be read and written in its place,
+// and the program's own schema, which the archives and the checks of the database name as the current one, would
+// not be. The session keeps to the first schema of the path that holds the program's tables; a path without one
+// is left as it is (a database the schema is not loaded into yet).
+platform::sql::Result KeepToOwnSchema(platform::sql::Connection& connection) {
+    using platform::sql::Result;
+    std::unique_ptr<platform::sql::Statement> find, keep;
+    Result r = connection.Prepare(
+        "select s.name from unnest(current_schemas(false)) with ordinality as s(name, place) "
+        "where (select count(*) from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+        "where n.nspname = s.name and c.relkind in ('r', 'p') "
+        "and c.relname in ('systemsettings', 'trips', 'units')) = 3 "
+        "order by s.place limit 1",
+        find);
+    if (!r.IsError()) r = find->Open(false);
+    if (!r.IsError()) r = find->Fetch();
+    if (r.code == platform::sql::code::kNotFound) return {};
+    if (r.IsError()) return r;
+    const std::string schema(find->GetText(0));
+    find.reset();
+    r = connection.Prepare("select set_config('search_path', quote_ident(?), false)", keep);
+    if (!r.IsError()) {
+        keep->BindText(0, schema);
+        r = keep->Open(false);
+    }
+    if (!r.IsError()) r = keep->Fetch();
+    return r.IsError() ? r : Result{};
+}
+
 }  // namespace
 
 void DBFailCommits(int count, int after, platform::sql::Result result) {
@@ -88,6 +118,16 @@ bool DB_General::Connect(bool report) {
     Result result;
     std::unique_ptr<platform::sql::Connection> connection = platform::sql::Connection::Open(params, result);
     if (!connection) {
+        if (report) {
+            DBCheck(id_, result);
+        } else {
+            DBSetSqlResult(result);
+            DBTrace(1, id_, "ERROR! ", result.message);
+        }
+        return false;
+    }
+    if (IsServerMode()) result = KeepToOwnSchema(*connection);
+    if (result.IsError()) {
         if (report) {
             DBCheck(id_, result);
         } else {

@@ -251,6 +251,52 @@ TEST_P(ConnectionTest, NoPasswordIsBuiltInAndServerModeTakesItsTlsModeFromTheSet
     }
 }
 
+// The first text of a free select on gDatabase's connection.
+std::string FirstText(const std::string& sql) {
+    std::unique_ptr<platform::sql::Statement> q;
+    platform::sql::Result r = gDatabase.Connection()->Prepare(sql, q);
+    if (!r.IsError()) r = q->Open(false);
+    if (!r.IsError()) r = q->Fetch();
+    if (r.IsError()) return "(failed) " + r.message;
+    return r.code == 0 ? std::string(q->GetText(0)) : "(no row)";
+}
+
+// An administrator's search path that names another schema first, one holding a table named as one of the
+// program's: the program reads and writes its own tables, and its own schema is the current one (archives and
+// the database checks name it so), whether it is "public" or a schema an office named in capitals with a blank.
+TEST_P(ConnectionTest, ASearchPathNamingAnotherSchemaFirstDoesNotLeadThePlaceOfTheProgramsTables) {
+    if (!IsPostgres()) GTEST_SKIP() << "a local database has no search path";
+    for (const std::string own : {"public", "Office Data"}) {
+        SCOPED_TRACE(own);
+        const std::string quoted = "\"" + own + "\"";
+        if (own != "public") Exec("alter schema public rename to " + quoted);
+        Exec("create schema if not exists other");
+        Exec("create table if not exists other.Trips (Number varchar(20))");
+        Exec("insert into other.Trips values ('NOT OURS')");
+        Exec("insert into " + quoted + ".Trips (Number, UnitID) values ('T1', 'U1')");
+        const std::string database = FirstText("select current_database()");
+        Exec("alter database \"" + database + "\" set search_path = other, " + quoted);
+        ASSERT_TRUE(gDatabase.CommitWork());
+        ASSERT_TRUE(gDatabase.CloseDB());
+        ASSERT_TRUE(gDatabase.OpenDB());
+        EXPECT_EQ(FirstText("select string_agg(Number, ',') from Trips"), "T1");
+        EXPECT_EQ(FirstText("select current_schema()"), own);
+        EXPECT_TRUE(DB_Record("Trips", "*", "Number = 'T1'").Read());
+        Exec("insert into Trips (Number, UnitID) values ('T2', 'U1')");
+        ASSERT_TRUE(gDatabase.CommitWork());
+        EXPECT_EQ(FirstText("select count(*) from " + quoted + ".Trips"), "2");
+        EXPECT_EQ(FirstText("select count(*) from other.Trips"), "1");
+        // Back as the test database was, for the next schema name.
+        Exec("delete from Trips");
+        Exec("drop schema other cascade");
+        Exec("alter database \"" + database + "\" reset search_path");
+        if (own != "public") Exec("alter schema " + quoted + " rename to public");
+        ASSERT_TRUE(gDatabase.CommitWork());
+        ASSERT_TRUE(gDatabase.CloseDB());
+        ASSERT_TRUE(gDatabase.OpenDB());
+    }
+}
+
 DERVANE_DB_TEST_SUITE(ConnectionTest);
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "platform/sql/Engine.h"
 #include "platform/sql/FaultInjection.h"
 #include "platform/sql/PgConnection.h"
+#include "platform/sql/PgTestCluster.h"
 #include "platform/sql/SqliteConnection.h"
 
 #include <libpq-fe.h>
@@ -418,23 +419,7 @@ TEST_F(SqliteEngine, AnInjectedFaultFailsTheCallAskedForOnly) {
     }
 }
 
-// The test cluster's database (DERVANE_PG_*), none when no cluster runs.
-std::optional<ConnectParams> TestCluster() {
-    const char* port = std::getenv("DERVANE_PG_PORT");
-    if (!port || !*port) return std::nullopt;
-    const auto text = [](const char* name) {
-        const char* value = std::getenv(name);
-        return std::string(value ? value : "");
-    };
-    ConnectParams params;
-    params.engine = EngineKind::PostgreSQL;
-    params.host = text("DERVANE_PG_HOST");
-    params.port = port;
-    params.user = text("DERVANE_PG_USER");
-    params.password = text("DERVANE_PG_PASSWORD");
-    params.database = text("DERVANE_PG_DATABASE");
-    return params;
-}
+using pgtest::TestCluster;
 
 // An administrator may turn standard_conforming_strings off for a database or role; the program's connections
 // still take a backslash inside quotes as an ordinary character, so a value cannot end its quotes early.

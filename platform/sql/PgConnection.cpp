@@ -545,8 +545,15 @@ std::unique_ptr<Connection> OpenPostgres(const ConnectParams& params, Result& re
     // statement at once instead of waiting for it, and a backslash inside quotes is an ordinary character (the
     // layer doubles only quotes; with standard_conforming_strings off, which a server or role may set, a
     // backslash would escape the closing quote of a value).
+    // An administrator's defaults for a database or role are put back to the server's own where the program
+    // relies on them: each statement sees what other connections committed before it (a transaction open while a
+    // trip sheet holds its row would otherwise keep reading the moment it began, and a row another clerk changed
+    // since would fail to lock), no statement is cut off after a time (an archive or a tax base runs for minutes),
+    // and a transaction left open while the clerk works in a window is not ended by the server.
     const std::string options =
-        "-c DateStyle=ISO,MDY -c lock_timeout=1 -c client_min_messages=warning -c standard_conforming_strings=on";
+        "-c DateStyle=ISO,MDY -c lock_timeout=1 -c client_min_messages=warning -c standard_conforming_strings=on"
+        " -c default_transaction_isolation=read\\ committed -c statement_timeout=0"
+        " -c idle_in_transaction_session_timeout=0";
     add("host", params.host);
     add("port", params.port);
     add("dbname", params.database);
@@ -580,6 +587,18 @@ std::unique_ptr<Connection> OpenPostgres(const ConnectParams& params, Result& re
                   "(standard_conforming_strings is off)"};
         PQfinish(conn);
         return nullptr;
+    }
+    // A session idle between two of the clerk's steps is not ended by the server (from version 14 on, which
+    // knows the setting; an older server refuses its name).
+    if (PQserverVersion(conn) >= 140000) {
+        PgResult idle(PQexec(conn, "SET idle_session_timeout = 0"));
+        if (PQresultStatus(idle.get()) != PGRES_COMMAND_OK) {
+            std::string message = PQresultErrorMessage(idle.get());
+            while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+            result = {code::kConnectionFailed, message};
+            PQfinish(conn);
+            return nullptr;
+        }
     }
     result = {};
     return std::make_unique<PgConnection>(conn);

@@ -1,0 +1,163 @@
+// A server set up otherwise than the test cluster: an administrator's defaults for the database, and databases
+// made with another encoding. The program's connections work as on a server left as it came, or are refused
+// with words that say why.
+#include "platform/sql/Engine.h"
+#include "platform/sql/PgTestCluster.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+#include <unistd.h>
+
+using namespace platform::sql;
+using pgtest::OnCluster;
+using pgtest::TestCluster;
+
+namespace {
+
+// A database of its own on the test cluster for one test, dropped afterwards.
+class OwnDatabase {
+public:
+    OwnDatabase(const ConnectParams& cluster, const std::string& tag, const std::string& options = {})
+        : cluster_(cluster), name_("dv_" + tag + "_" + std::to_string(::getpid())) {
+        OnCluster(cluster_, "drop database if exists " + name_ + " with (force)");
+        problem_ = OnCluster(cluster_, "create database " + name_ + " " + options);
+    }
+    ~OwnDatabase() { OnCluster(cluster_, "drop database if exists " + name_ + " with (force)"); }
+
+    const std::string& Problem() const { return problem_; }
+    // Sets a default of the database for the sessions that open it later.
+    std::string Set(const std::string& setting, const std::string& value) {
+        return OnCluster(cluster_, "alter database " + name_ + " set " + setting + " = '" + value + "'");
+    }
+    ConnectParams Params() const {
+        ConnectParams params = cluster_;
+        params.database = name_;
+        return params;
+    }
+
+private:
+    ConnectParams cluster_;
+    std::string name_;
+    std::string problem_;
+};
+
+std::unique_ptr<Connection> Open(const ConnectParams& params) {
+    Result r;
+    auto c = Connection::Open(params, r);
+    EXPECT_TRUE(c) << r.message;
+    return c;
+}
+
+Result Exec(Connection& c, const std::string& sql) {
+    std::unique_ptr<Statement> s;
+    Result r = c.Prepare(sql, s);
+    if (r.IsError()) return r;
+    return s->Execute();
+}
+
+// The first value of a query's first row as text, or the failure's message.
+std::string First(Connection& c, const std::string& sql) {
+    std::unique_ptr<Statement> s;
+    Result r = c.Prepare(sql, s);
+    if (!r.IsError()) r = s->Open(false);
+    if (!r.IsError()) r = s->Fetch();
+    if (r.IsError() || r.code != 0) return "failed: " + r.message;
+    return std::string(s->GetText(0));
+}
+
+void Pause(int ms) { ::usleep(static_cast<useconds_t>(ms) * 1000); }
+
+// Defaults an administrator may give a database or role, each of which would stop or mislead the program's work:
+// a transaction that keeps reading the moment it began, a statement cut off after a time, a session ended while
+// it has a transaction open or waits for the clerk.
+TEST(ServerSettings, AnAdministratorsDefaultsDoNotChangeWhatTheProgramsSessionsDo) {
+    const std::optional<ConnectParams> cluster = TestCluster();
+    if (!cluster) GTEST_SKIP() << "PostgreSQL test cluster not running";
+
+    struct Case {
+        const char* setting;
+        const char* value;
+    };
+    for (const Case& k : std::vector<Case>{{"default_transaction_isolation", "repeatable read"},
+                                           {"default_transaction_isolation", "serializable"},
+                                           {"statement_timeout", "100ms"},
+                                           {"idle_in_transaction_session_timeout", "100ms"},
+                                           {"idle_session_timeout", "100ms"}}) {
+        SCOPED_TRACE(std::string(k.setting) + " = " + k.value);
+        OwnDatabase db(*cluster, "settings");
+        ASSERT_EQ(db.Problem(), "");
+        {
+            auto owner = Open(db.Params());
+            ASSERT_TRUE(owner);
+            ASSERT_FALSE(owner->ExecuteScript("create table Trips (Number varchar(20) primary key, Miles integer);"
+                                              "insert into Trips values ('T1', 10)")
+                             .IsError());
+            ASSERT_FALSE(owner->Commit().IsError());
+        }
+        ASSERT_EQ(db.Set(k.setting, k.value), "");
+
+        auto clerk = Open(db.Params()), other = Open(db.Params());
+        ASSERT_TRUE(clerk && other);
+        // A transaction of the clerk is open (a row written, another held as a trip sheet holds its trip) while
+        // another clerk adds and changes trips and commits.
+        ASSERT_EQ(Exec(*clerk, "insert into Trips values ('T2', 20)").code, 0);
+        std::unique_ptr<Statement> held;
+        ASSERT_FALSE(clerk->Prepare("select Miles from Trips where Number = 'T1'", held).IsError());
+        ASSERT_EQ(held->Open(true).code, 0);
+        ASSERT_EQ(held->Fetch().code, 0);
+        held->Close();
+        ASSERT_EQ(Exec(*other, "insert into Trips values ('T3', 30)").code, 0);
+        ASSERT_FALSE(other->Commit().IsError());
+        // The clerk's next read sees the other's trip, and the clerk works on for a while before saving.
+        EXPECT_EQ(First(*clerk, "select count(*) from Trips"), "3");
+        Pause(300);
+        EXPECT_EQ(First(*clerk, "select sum(Miles) from Trips"), "60");
+        ASSERT_EQ(Exec(*other, "update Trips set Miles = 31 where Number = 'T3'").code, 0);
+        ASSERT_FALSE(other->Commit().IsError());
+        std::unique_ptr<Statement> lock;
+        Result locked = clerk->Prepare("select Miles from Trips where Number = 'T3'", lock);
+        if (!locked.IsError()) locked = lock->Open(true);
+        EXPECT_EQ(locked.code, 0) << locked.message << ": a row changed since the transaction began cannot be held";
+        if (locked.code == 0) {
+            EXPECT_EQ(lock->Fetch().code, 0);
+            EXPECT_EQ(lock->GetInt(0), 31);
+        }
+        lock.reset();
+        held.reset();
+        // A long statement runs to its end.
+        EXPECT_EQ(First(*clerk, "select count(*) from (select pg_sleep(0.3)) s"), "1");
+        const Result saved = clerk->Commit();
+        EXPECT_FALSE(saved.IsError()) << saved.message;
+        EXPECT_FALSE(clerk->Lost());
+        EXPECT_EQ(First(*other, "select string_agg(Number, ',' order by Number) from Trips"), "T1,T2,T3")
+            << "the clerk's saved trip was lost";
+        // A session idle between two steps of the clerk is still there.
+        Pause(300);
+        EXPECT_EQ(First(*clerk, "select count(*) from Trips"), "3");
+    }
+}
+
+// A database of a single-byte encoding holds accented letters as they were typed, to the column's full width.
+TEST(ServerSettings, ALatin1DatabaseKeepsAccentedTextsToTheColumnsWidth) {
+    const std::optional<ConnectParams> cluster = TestCluster();
+    if (!cluster) GTEST_SKIP() << "PostgreSQL test cluster not running";
+    {
+        OwnDatabase db(*cluster, "latin", "template template0 encoding 'LATIN1' lc_collate 'C' lc_ctype 'C'");
+        ASSERT_EQ(db.Problem(), "");
+        auto c = Open(db.Params());
+        ASSERT_TRUE(c);
+        ASSERT_FALSE(c->ExecuteScript("create table Units (Unit varchar(5) primary key)").IsError());
+        std::unique_ptr<Statement> insert;
+        ASSERT_FALSE(c->Prepare("insert into Units values (?)", insert).IsError());
+        insert->BindText(0, "ÉÀÇÜñ");
+        EXPECT_EQ(insert->Execute().code, 0);
+        EXPECT_FALSE(c->Commit().IsError());
+        EXPECT_EQ(First(*c, "select Unit || '/' || length(Unit) from Units"), "ÉÀÇÜñ/5");
+    }
+}
+
+}  // namespace
