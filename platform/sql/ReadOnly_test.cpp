@@ -2,6 +2,7 @@
 // immutable, which holds for root too), and a PostgreSQL user granted SELECT alone. The refusal of a change comes
 // back as an error with a code of its own, never as a database that cannot be found, and the rows stay readable.
 #include "platform/sql/Engine.h"
+#include "platform/sql/PgTestCluster.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 using namespace platform::sql;
+using platform::sql::pgtest::TestCluster;
 namespace fs = std::filesystem;
 
 namespace {
@@ -104,23 +106,6 @@ TEST(ReadOnlyDatabase, ASqliteChangeThatCannotBeWrittenIsRefusedAsReadOnlyAndThe
         EXPECT_EQ(CountRows(*connection), 2);
     }
     fs::remove_all(folder);
-}
-
-std::optional<ConnectParams> TestCluster() {
-    const char* port = std::getenv("DERVANE_PG_PORT");
-    if (!port || !*port) return std::nullopt;
-    const auto text = [](const char* name) {
-        const char* value = std::getenv(name);
-        return std::string(value ? value : "");
-    };
-    ConnectParams params;
-    params.engine = EngineKind::PostgreSQL;
-    params.host = text("DERVANE_PG_HOST");
-    params.port = port;
-    params.user = text("DERVANE_PG_USER");
-    params.password = text("DERVANE_PG_PASSWORD");
-    params.database = text("DERVANE_PG_DATABASE");
-    return params;
 }
 
 TEST(ReadOnlyDatabase, APostgresUserGrantedSelectAloneIsRefusedWithoutPermissionAndStillReads) {
