@@ -117,17 +117,8 @@ bool DB_General::Connect(bool report) {
     }
     Result result;
     std::unique_ptr<platform::sql::Connection> connection = platform::sql::Connection::Open(params, result);
-    if (!connection) {
-        if (report) {
-            DBCheck(id_, result);
-        } else {
-            DBSetSqlResult(result);
-            DBTrace(1, id_, "ERROR! ", result.message);
-        }
-        return false;
-    }
-    if (IsServerMode()) result = KeepToOwnSchema(*connection);
-    if (result.IsError()) {
+    if (connection && IsServerMode()) result = KeepToOwnSchema(*connection);
+    if (!connection || result.IsError()) {
         if (report) {
             DBCheck(id_, result);
         } else {
