@@ -27,7 +27,16 @@ namespace fs = std::filesystem;
 namespace {
 using namespace importwindow;
 
-class ImportCancelWindowTest : public ImportWindowTest {};
+class ImportCancelWindowTest : public ImportWindowTest {
+protected:
+    // Every trip gone, so that the next import starts from an empty database.
+    void DeleteTrips() {
+        Exec("delete from TripLegs");
+        Exec("delete from TripStops");
+        Exec("delete from Trips");
+        gDatabase.CommitWork();
+    }
+};
 
 TEST_P(ImportCancelWindowTest, ACancelledTollMonthEndsAsCancelledWithoutAChangeAndTheNextImportRuns) {
     Exec("insert into Units (ID, ActiveUnit) values ('101', 'Y')");
@@ -126,10 +135,7 @@ TEST_P(ImportCancelWindowTest, CancelWhileReadingThenSaveKeepsWhatAFileEndingThe
         ImportThroughTheMenu(cut, false, c.kind);
         const std::string ended = trips();
         ASSERT_NE(ended.find(head.front().substr(0, 4)), std::string::npos) << ended;
-        Exec("delete from TripLegs");
-        Exec("delete from TripStops");
-        Exec("delete from Trips");
-        gDatabase.CommitWork();
+        DeleteTrips();
 
         decisions_ = Decisions{};
         decisions_.decision = DV_ProcessingDlg::kSaveData;
@@ -139,10 +145,7 @@ TEST_P(ImportCancelWindowTest, CancelWhileReadingThenSaveKeepsWhatAFileEndingThe
         }
         EXPECT_EQ(decisions_.finalMessage, "Process finished. Report is in sample.LOG file.");
         EXPECT_EQ(trips(), ended);
-        Exec("delete from TripLegs");
-        Exec("delete from TripStops");
-        Exec("delete from Trips");
-        gDatabase.CommitWork();
+        DeleteTrips();
     }
 }
 
@@ -181,10 +184,7 @@ TEST_P(ImportCancelWindowTest, WhileAFileIsReadOnlyTheProgressDialogTakesInputAn
     EXPECT_EQ(decisions_.finalMessage, "Process finished. Report is in sample.LOG file.");
     const long cancelled = Count("Trips");
     EXPECT_GT(cancelled, 0);
-    Exec("delete from TripLegs");
-    Exec("delete from TripStops");
-    Exec("delete from Trips");
-    gDatabase.CommitWork();
+    DeleteTrips();
     decisions_ = Decisions{};
     decisions_.decision = DV_ProcessingDlg::kSaveData;
     ImportThroughTheMenu(whole, false, 1);

@@ -7,6 +7,7 @@
 #include "shell/DV_TripSheetID.h"
 #include "shell/DV_TripSheetLayout.h"
 #include "shell/testing/WindowTesting.h"
+#include "shell/TripSheetTestFixture.h"
 #include "testsupport/TestDatabase.h"
 
 #include <QApplication>
@@ -25,12 +26,6 @@ using shelltest::StoredText;
 
 namespace {
 
-struct Sheet {
-    std::unique_ptr<DV_TripSheetLayout> layout = std::make_unique<DV_TripSheetLayout>();
-    DV_TripSheetBody* legs = new DV_TripSheetBody(layout.get());
-    DV_TripSheetID* header = new DV_TripSheetID(layout.get(), legs);
-};
-
 // Opens the cell's editor, pastes the clipboard's text over what the cell holds and presses Enter; false when the
 // sheet refused the entry.
 bool Paste(DV_BaseSS& pane, int row, int col, const char* clip) {
@@ -47,17 +42,12 @@ bool Paste(DV_BaseSS& pane, int row, int col, const char* clip) {
     return accepted;
 }
 
-class TripSheetPasteTest : public testsupport::DbTest {
+class TripSheetPasteTest : public TripSheetTest {
 protected:
-    static void SetUpTestSuite() {
-        platform::Application::Ensure();
-        SetTripSheetTemplateFolder(TRIPSHEET_TEMPLATE_DIR);
-    }
     void SetUp() override {
-        DbTest::SetUp();
+        TripSheetTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        LastTripStartDate().clear();
         DV_BaseSS::EditAccepted = true;
         Exec("insert into Units (ID, ActiveUnit, OdometerRecords) values ('U1', 'Y', 'M')");
         Exec("insert into Trips (Number, UnitID, StartDate, EndDate, StartOdometer) values ('T1', 'U1', "
@@ -68,13 +58,11 @@ protected:
     }
     void TearDown() override {
         DV_BaseSS::EditAccepted = true;
-        DbTest::TearDown();
+        TripSheetTest::TearDown();
     }
-    std::unique_ptr<Sheet> Open(const std::string& trip) {
-        auto sheet = std::make_unique<Sheet>();
-        sheet->layout->SetHeaderPane(sheet->header);
-        EXPECT_TRUE(sheet->layout->LoadLegsTemplate("D"));
-        EXPECT_TRUE(sheet->layout->LoadHeaderTemplate(trip));
+    // The panes with their sheet views, which the cell editor needs.
+    std::unique_ptr<Sheet> OpenWithViews(const std::string& trip) {
+        auto sheet = Open(trip);
         if (!sheet->legs->View())
             sheet->legs->Create();
         if (!sheet->header->View())
@@ -84,7 +72,7 @@ protected:
 };
 
 TEST_P(TripSheetPasteTest, ACopiedCellIsTakenAsTypedAndStoredWithoutItsLineBreak) {
-    auto sheet = Open("T1");
+    auto sheet = OpenWithViews("T1");
     DV_TripSheetBody& legs = *sheet->legs;
     auto leg = [&](int n, DV_TripSheetBody::Column column, const char* clip) {
         return Paste(legs, legs.GetHeaderRow() + n, legs.GetColumn(column), clip);
