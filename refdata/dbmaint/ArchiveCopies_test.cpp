@@ -93,20 +93,32 @@ TEST_P(ArchiveCopiesTest, TheCopyInBackupHoldsTheArchiveBeforeTheRename) {
     EXPECT_EQ(TripsOf(2024, "North"), 3);
 }
 
-// An archive cut short after its file took the quarter (the Archives row still pending) is renamed as well: the
-// next opening of the archives keeps the quarter there, and it must carry the fleet's new name.
+// An archive cut short after its file took the quarter (the Archives row still pending) is renamed as well, and the
+// next opening of the archives still takes that copy out again: the quarter stays in the main database.
 TEST_P(ArchiveCopiesTest, ARenameReachesAnArchiveWhoseOperationWasCutShort) {
-    ASSERT_EQ(ArchiveManager(folder_).Archive(2024, 4).error, 0);
-    if (!IsPostgres())
-        Exec("update Archives set Active = 'N', PendingStep = 'A' where Year = 2024 and Quarter = 4");
-    ASSERT_TRUE(gDatabase.CommitWork());
     ArchiveManager manager(folder_);
+    if (IsPostgres()) {
+        ASSERT_EQ(manager.Archive(2024, 4).error, 0);
+    } else {
+        // The finish fails, and so does taking the copy out again: the file holds the quarter meanwhile.
+        ArchiveManager::SetStepHook([](std::string_view s) { return s == "archive.finish" || s == "undo.delete"; });
+        ASSERT_EQ(manager.Archive(2024, 4).error, 651);
+        ArchiveManager::SetStepHook({});
+        ASSERT_EQ(TripsOf(2024, "Main"), 3);
+    }
+    ASSERT_TRUE(gDatabase.CommitWork());
     ASSERT_EQ(manager.RenameFleetInArchives("Main", "North"), 0);
     ASSERT_TRUE(gDatabase.CommitWork());
-    ASSERT_EQ(manager.Recover().error, 0);
-    EXPECT_EQ(LiveRows(2024, 4), 1);
     EXPECT_EQ(TripsOf(2024, "Main"), 0);
     EXPECT_EQ(TripsOf(2024, "North"), 3);
+    ASSERT_EQ(manager.Recover().error, 0);
+    if (IsPostgres()) {
+        EXPECT_EQ(LiveRows(2024, 4), 1);
+        EXPECT_EQ(TripsOf(2024, "North"), 3);
+    } else {
+        EXPECT_EQ(LiveRows(2024, 4), 0);
+        EXPECT_LE(ArchivedTrips(folder_, 2024, 4), 0);
+    }
 }
 
 // The conversion copies the old archive once its checks pass and before any quarter moves; a refused copy stops it

@@ -49,6 +49,42 @@ void RunStatistics(MaintOutcome& outcome) {
     }
 }
 
+// The schema an archive's tables are attached under: "arch" of "arch.".
+std::string AttachedName(const std::string& prefix) { return prefix.substr(0, prefix.size() - 1); }
+
+// Whether a local archive's ArchiveMoveTrips keeps the number each trip was given there: an archive laid out after
+// the tables of an older main database has no such column.
+sql::Result KeepsArchiveNumbers(const std::string& prefix, bool& kept) {
+    double n = 0;
+    const sql::Result r = QueryDouble("select count(*) from pragma_table_info('ArchiveMoveTrips', ?) where name = "
+                                      "'ArchiveNumber'",
+                                      n, {AttachedName(prefix)});
+    kept = n > 0;
+    return r;
+}
+
+// Notes in the archive (inside the caller's transaction) which trips an archive moved there, by the number each
+// had in the main database and the number it was given in the archive; an archive without the column gets it.
+sql::Result NoteMovedTrips(const std::string& archivePrefix, const std::string& operationId, const std::string& low,
+                           const std::string& high, const std::vector<std::pair<std::string, std::string>>& renames) {
+    bool kept = false;
+    sql::Result r = KeepsArchiveNumbers(archivePrefix, kept);
+    if (!r.IsError() && !kept)
+        r = Exec("alter table " + archivePrefix + "ArchiveMoveTrips add column ArchiveNumber varchar(20) not null "
+                 "default ''");
+    if (!r.IsError())
+        r = Exec("insert into " + archivePrefix + "ArchiveMoveTrips (OperationID, OriginalNumber, ArchiveNumber) "
+                 "select ?, Number, Number from " + YearArchive::MainPrefix() + "Trips where EndDate between ? and ?",
+                 {operationId, low, high});
+    for (const auto& [from, to] : renames) {
+        if (!r.IsError())
+            r = Exec("update " + archivePrefix + "ArchiveMoveTrips set ArchiveNumber = ? where OperationID = ? and "
+                     "OriginalNumber = ?",
+                     {to, operationId, from});
+    }
+    return r;
+}
+
 } // namespace
 
 ArchiveManager::ArchiveManager(std::string folder) : folder_(std::move(folder)) {}
@@ -120,9 +156,26 @@ MaintOutcome ArchiveManager::Recover() {
             }
             recorded = archive.HasMarker(id);
         }
+        if (recorded && step == "A") {
+            // The quarter never left the main database, where it may have been changed, renamed or added to
+            // since: the archive gives back what it took.
+            bool kept = false;
+            if (KeepsArchiveNumbers(archive.Prefix(), kept).IsError()) {
+                Rollback();
+                outcome.error = 651;
+                return outcome;
+            }
+            if (kept) {
+                MaintOutcome undone = UndoArchive(archive, id);
+                if (undone.error)
+                    return undone;
+                continue;
+            }
+        }
         sql::Result r;
         if (recorded) {
-            // Only the trips the archive received leave the main database; trips entered since stay.
+            // An archive noted by an older version, whose archive does not say which numbers its trips were given
+            // there, is finished: only the trips the archive received leave the main database.
             if (step == "A")
                 r = Exec("delete from " + YearArchive::MainPrefix() + "Trips where Number in (select OriginalNumber "
                          "from " + archive.Prefix() + "ArchiveMoveTrips where OperationID = ?)",
@@ -141,6 +194,53 @@ MaintOutcome ArchiveManager::Recover() {
             return outcome;
         }
         archive.Close();
+    }
+    return outcome;
+}
+
+MaintOutcome ArchiveManager::UndoArchive(YearArchive& archive, const std::string& operationId) {
+    MaintOutcome outcome;
+    const std::string prefix = archive.Prefix();
+    const std::string moved = "(select ArchiveNumber from " + prefix + "ArchiveMoveTrips where OperationID = ?)";
+    sql::Result r;
+    if (Step("undo.delete"))
+        r = {sql::code::kGeneric, "The archive's copy could not be taken out"};
+    // The legs and stops as sets first, as a quarter's deletion does.
+    if (!r.IsError())
+        r = Exec("delete from " + prefix + "TripLegs where TripNumber in " + moved, {operationId});
+    if (!r.IsError())
+        r = Exec("delete from " + prefix + "TripStops where TripNumber in " + moved, {operationId});
+    if (!r.IsError())
+        r = Exec("delete from " + prefix + "Trips where Number in " + moved, {operationId});
+    if (!r.IsError())
+        r = Exec("delete from " + prefix + "ArchiveMoveTrips where OperationID = ?", {operationId});
+    if (!r.IsError())
+        r = Exec("delete from " + prefix + "ArchiveMoves where OperationID = ?", {operationId});
+    bool empty = false;
+    if (!r.IsError())
+        r = Commit();
+    if (!r.IsError())
+        r = QuarterMover::HasNoTrips(prefix, empty);
+    if (r.IsError()) {
+        Rollback();
+        outcome.error = 466;
+        return outcome;
+    }
+    // The archive file without the operation's trips and marker goes in place (or, holding nothing else, goes)
+    // before the main database forgets the operation: cut short in between, the next recovery finds no marker.
+    std::int64_t bytes = 0;
+    if (empty) {
+        archive.Close();
+        outcome.error = Step("undo.pack") ? 466 : archive.Remove();
+    } else {
+        outcome.error = Step("undo.pack") ? 466 : archive.Save({}, bytes, [this](std::string_view s) { return Step(s); });
+    }
+    if (outcome.error)
+        return outcome;
+    if (Step("undo.finish") || Exec("delete from Archives where OperationID = ?", {operationId}).IsError() ||
+        Commit().IsError()) {
+        Rollback();
+        outcome.error = 651;
     }
     return outcome;
 }
@@ -254,17 +354,15 @@ MaintOutcome ArchiveManager::Archive(int year, int quarter) {
         row.pending = "A";
         if (Step("archive.note") || InsertArchivesRow(row).IsError() || Commit().IsError())
             return copyFailed(651);
+        std::vector<std::pair<std::string, std::string>> renames;
         const bool copied =
             !Step("archive.copy") &&
-            !mover.Copy(main, archive.Prefix(), inMain, outcome.log, outcome.renumbered, failure).IsError() &&
+            !mover.Copy(main, archive.Prefix(), inMain, outcome.log, outcome.renumbered, failure, nullptr, &renames)
+                 .IsError() &&
             !Exec("insert into " + archive.Prefix() + "ArchiveMoves (OperationID, Year, Quarter) values (?, ?, ?)",
                   {row.operationId, std::int64_t{year}, std::int64_t{quarter}})
                  .IsError() &&
-            !Exec("insert into " + archive.Prefix() + "ArchiveMoveTrips (OperationID, OriginalNumber) select ?, Number "
-                  "from " + main + "Trips where EndDate between ? and ?",
-                  {row.operationId, low, high})
-                 .IsError() &&
-            !Commit().IsError();
+            !NoteMovedTrips(archive.Prefix(), row.operationId, low, high, renames).IsError() && !Commit().IsError();
         std::int64_t bytes = 0;
         long archivedTrips = 0;
         const auto step = [this](std::string_view s) { return Step(s); };
@@ -299,15 +397,15 @@ MaintOutcome ArchiveManager::Archive(int year, int quarter) {
             Commit().IsError()) {
             Rollback();
             outcome.error = 651;
-            Recover();  // the archive holds the quarter: finishes the deletion when it can
-            double live = 0;
-            QueryDouble("select count(*) from Archives where OperationID = ? and Active = 'Y' and PendingStep = ''",
-                        live, {row.operationId});
+            // The quarter stays in the main database; the archive file gives back its copy, now or, when that
+            // fails as well, the next time the archives are opened.
+            Recover();
+            double pending = 0;
+            QueryDouble("select count(*) from Archives where OperationID = ?", pending, {row.operationId});
             Rollback();
-            outcome.done = live > 0 ? "The quarter was archived all the same: the archive file holds it and it has "
-                                      "left the main database."
-                                    : "The archive file holds the quarter; it leaves the main database the next "
-                                      "time the archives are opened.";
+            if (pending > 0)
+                outcome.done = "The quarter stays in the main database; the copy the archive file took is taken out "
+                               "of it the next time the archives are opened.";
             return outcome;
         }
     }

@@ -3,12 +3,15 @@
 // that was cut short. Every operation leaves each quarter in exactly one place, with Archives telling where: in
 // server mode each quarter moves in one transaction; in local mode the main database notes the operation (a row
 // of Archives with PendingStep and OperationID) before the archive file changes, the archive file records the
-// operation's id (ArchiveMoves) in the same transaction that adds the quarter, and Recover reads both to finish
-// or undo it.
+// operation's id (ArchiveMoves) and its trips (ArchiveMoveTrips) in the same transaction that adds the quarter, and
+// Recover reads both to finish or undo it. An archive cut short is always undone: its quarter never left the main
+// database, where it may have been changed since.
 #pragma once
 
 #include "refdata/dbmaint/QuarterMover.h"
 #include "refdata/dbmaint/QuarterTable.h"
+
+class YearArchive;
 
 #include <functional>
 #include <string>
@@ -70,6 +73,9 @@ public:
 
 private:
     MaintOutcome FinishRemoval(int year, int quarter, const std::string& operationId);
+    // Takes the trips of an archive cut short out of its archive file (open, holding the operation's marker) and
+    // forgets the operation.
+    MaintOutcome UndoArchive(YearArchive& archive, const std::string& operationId);
     bool Step(std::string_view name) const;
 
     int BackUpFile(const std::string& path) const;

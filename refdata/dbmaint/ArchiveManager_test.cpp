@@ -322,27 +322,6 @@ TEST_P(ArchiveManagerTest, AKillAtEveryStepLosesNothingAndARerunFinishes) {
     }
 }
 
-// An archive killed after the archive file took the quarter, and a trip of that quarter typed before the next
-// run: the recovery takes out of the main database only the trips the archive received.
-TEST_P(ArchiveManagerTest, RecoveryKeepsTripsEnteredAfterAnArchiveWasCutShort) {
-    if (IsPostgres())
-        GTEST_SKIP() << "a server moves a quarter in one transaction";
-    const std::string helper = (fs::read_symlink("/proc/self/exe").parent_path() / "dbmaint_fault_helper").string();
-    std::string file;
-    gDatabase.GetDatabaseFile(file);
-    ASSERT_TRUE(gDatabase.CommitWork());
-    int exitCode = 0;
-    ASSERT_TRUE(RunProcessAndWait({helper, "sqlite", file, "archive", "2024", "4", "archive.finish"}, &exitCode));
-    ASSERT_EQ(exitCode, -1);
-    Exec("insert into Trips (Number, UnitID, EndDate) values ('T777', 'U1', '2024-12-20 10:00:00')");
-    ASSERT_TRUE(gDatabase.CommitWork());
-    ASSERT_EQ(ArchiveManager(folder_).Recover().error, 0);
-    EXPECT_EQ(LiveRows(2024, 4), 1);
-    EXPECT_EQ(Count("select count(*) from Trips where EndDate between '2024-10-01' and '2024-12-31 23:59:59'"), 1);
-    EXPECT_EQ(Count("select count(*) from Trips where Number = 'T777'"), 1);
-    EXPECT_EQ(ArchivedTrips(folder_, 2024, 4), 3);
-}
-
 // A full disk for real: the operation runs in a separate process whose files may not grow past a limit, for a
 // range of limits that stop it at different writes; nothing is lost, and a rerun with room finishes the job.
 TEST_P(ArchiveManagerTest, AFullDiskAtAnyWriteLosesNothingAndARerunFinishes) {

@@ -255,7 +255,8 @@ TEST_P(DbMaintRebuildTest, ABackupCopyThatCannotReplaceTheOldOneLetsTheRebuildGo
     EXPECT_EQ(TripRows(), rows);
 }
 
-// A step that fails after the quarter has moved tells what was done, and the lists show where the quarter is.
+// A step that fails after the archive file took the quarter or after a restore brought it back tells what was
+// done, and the lists show where the quarter is.
 TEST_P(DbMaintRebuildTest, AStepFailingAfterTheMoveSaysWhatWasDone) {
     if (IsPostgres())
         GTEST_SKIP() << "a server moves a quarter in one transaction";
@@ -274,13 +275,16 @@ TEST_P(DbMaintRebuildTest, AStepFailingAfterTheMoveSaysWhatWasDone) {
         sheet.MainDataPage()->Dispatch(DV_DbMntnnceTab2Dlg::kArchive);
         EXPECT_NE(LastBoxText().find("Could not insert the row into the Archives table"), std::string::npos)
             << LastBoxText();
-        EXPECT_NE(LastBoxText().find("archived all the same"), std::string::npos) << LastBoxText();
+        // The archive file gave its copy back at once: the quarter is where it was, and nothing more is said.
+        EXPECT_EQ(LastBoxText().find("archived all the same"), std::string::npos) << LastBoxText();
         EXPECT_EQ(Entries(sheet.MainDataPage()->QuarterList()),
-                  (std::vector<std::string>{"2024 -- 3rd Quarter", "2025 -- 1st Quarter"}));
-        EXPECT_EQ(Entries(sheet.ArchivesPage()->QuarterList()), (std::vector<std::string>{"2024 -- 4 Quarter"}));
+                  (std::vector<std::string>{"2024 -- 3rd Quarter", "2024 -- 4th Quarter", "2025 -- 1st Quarter"}));
+        EXPECT_EQ(sheet.ArchivesPage()->QuarterList()->count(), 0);
     });
-    EXPECT_EQ(LiveRows(2024, 4), 1);
-    EXPECT_EQ(ArchivedTrips(folder_, 2024, 4), 3);
+    EXPECT_EQ(LiveRows(2024, 4), 0);
+    EXPECT_LE(ArchivedTrips(folder_, 2024, 4), 0);
+    EXPECT_EQ(TripRows(), before);
+    ASSERT_EQ(ArchiveManager(folder_).Archive(2024, 4).error, 0);
 
     ArchiveManager::SetStepHook(failOnce("remove.open"));
     WithSheet([&](DV_DbMaintenanceDlg& sheet) {

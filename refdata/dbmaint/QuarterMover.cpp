@@ -73,8 +73,11 @@ long QuarterMover::HighestNumber(const std::vector<std::string>& numbers) {
 
 sql::Result QuarterMover::Copy(const std::string& from, const std::string& to, const QuarterTotals& expected,
                                std::string& log, bool& renumbered, CopyFailure& failure,
-                               QuarterTotals* arrivedOut) const {
+                               QuarterTotals* arrivedOut,
+                               std::vector<std::pair<std::string, std::string>>* renames) const {
     renumbered = false;
+    if (renames)
+        renames->clear();
     failure = CopyFailure::None;
     QuarterTotals unused;
     QuarterTotals& arrived = arrivedOut ? *arrivedOut : unused;
@@ -170,6 +173,8 @@ sql::Result QuarterMover::Copy(const std::string& from, const std::string& to, c
             if (r.IsError())
                 return r;
             log += FormatText("Trip name %s \tchanged to %s\n", old, number);
+            if (renames)
+                renames->emplace_back(old, number);
         }
         renumbered = true;
     }

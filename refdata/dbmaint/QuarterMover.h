@@ -6,6 +6,8 @@
 #include "platform/sql/Engine.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 // Trip count, stop gallons and leg miles (toll + non-toll) of a quarter.
 struct QuarterTotals {
@@ -35,10 +37,12 @@ public:
     // and the staging rows copied. Either way the count and totals of what arrived must equal `expected` (to one
     // decimal), else the copy fails; a quarter without trips is refused by the merge. A stops or
     // legs insert that the target refuses is named in `log`. Nothing is committed.
-    // `failure` tells which step failed; `arrived`, when given, receives what arrived.
+    // `failure` tells which step failed; `arrived`, when given, receives what arrived; `renames`, when given, each
+    // trip number changed on the way (the number it had, the number it was given).
     platform::sql::Result Copy(const std::string& from, const std::string& to, const QuarterTotals& expected,
                                std::string& log, bool& renumbered, CopyFailure& failure,
-                               QuarterTotals* arrived = nullptr) const;
+                               QuarterTotals* arrived = nullptr,
+                               std::vector<std::pair<std::string, std::string>>* renames = nullptr) const;
 
     // Empties the staging tables.
     static platform::sql::Result EmptyStagingTrips(const std::string& prefix);
