@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <sstream>
 
 namespace {
 
@@ -130,6 +131,20 @@ void TaxFormFill::FillNumberedCells(TaxFormSheet& sheet, std::string_view name,
             hasData_ = true;
         }
     }
+}
+
+// The jurisdictions outside the agreement whose distance the form's "other" box totals: those of every fuel type
+// (of the form's own on a form kept per fuel type), each named once, as "   XX" in the order first met.
+std::string TaxFormFill::NonMemberJurisdictions() const {
+    std::string names;
+    for (const FuelTypeTotals& totals : calcs_.FuelTotals) {
+        if (!totals.FuelType || (!fuelType_.empty() && totals.FuelType->Abbreviation != fuelType_)) continue;
+        std::istringstream codes(totals.OtherStates);
+        for (std::string code; codes >> code;) {
+            if ((names + " ").find("   " + code + " ") == std::string::npos) names += "   " + code;
+        }
+    }
+    return names;
 }
 
 bool TaxFormFill::ComputeAvgDPF(TaxFormSheet& sheet) {
@@ -462,9 +477,10 @@ bool TaxFormFill::Fill(TaxFormSheet& sheet, std::string_view j) {
         const auto& totals = calcs_.FuelTotals;
         if (In(j, "QC") && form_.FormID == "qcifta05") {
             FillNumberedCells(sheet, "TotalOtherDist", totals, FillQuantity::OtherKMs);
-            if (sheet.HasName("NonMemJuris")) sheet.WriteText("NonMemJuris", totals.front().OtherStates);
+            const std::string others = NonMemberJurisdictions();
+            if (sheet.HasName("NonMemJuris")) sheet.WriteText("NonMemJuris", others);
             for (int n = 1; sheet.HasName(Member("NonMemJuris", n)); ++n) {
-                sheet.WriteText(Member("NonMemJuris", n), totals.front().OtherStates);
+                sheet.WriteText(Member("NonMemJuris", n), others);
             }
         }
         if (In(j, "NB")) FillNumberedCells(sheet, "TotalOtherDist", totals, FillQuantity::OtherDistanceOwnSum);

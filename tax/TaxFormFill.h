@@ -96,6 +96,7 @@ private:
     // The fuel types a cell covers: the form's own, else the cell's list, else every fuel type. The country and
     // agreement totals (cellFirst) take the cell's list before the form's own fuel type.
     std::vector<std::string> FuelTypesOf(const std::string& cellText, bool cellFirst = false) const;
+    std::string NonMemberJurisdictions() const;
     double Quantity(const std::vector<FuelTypeTotals>& chain, const std::vector<std::string>& fuels, FillQuantity q);
 
     const DV_TaxCalcs& calcs_;

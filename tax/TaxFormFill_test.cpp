@@ -391,6 +391,36 @@ TEST_P(TaxFormFillTest, DistanceOutsideTheAgreementOnQuebecAndNewBrunswickForms)
     EXPECT_FALSE(fill("onifta01", "ON")["TotalOtherDist1"].written);
 }
 
+// Quebec's return names the jurisdictions outside the agreement beside their kilometres, which it totals over every
+// fuel type: the names of every fuel type, each once, not only the diesel units'. Kept per fuel type, the form names
+// its own fuel type's.
+TEST_P(TaxFormFillTest, QuebecNamesTheOutsideJurisdictionsOfEveryFuelType) {
+    AddUnit({.id = "D1"});
+    AddUnit({.id = "G1", .fuel = "Gasoline"});
+    AddTrip("T1", "D1");
+    AddTrip("T2", "G1");
+    AddLeg({.trip = "T1", .jurisdiction = "AK", .date = "2026-02-01", .nonToll = 100});
+    AddLeg({.trip = "T1", .jurisdiction = "YT", .date = "2026-02-01", .nonToll = 50});
+    AddLeg({.trip = "T2", .jurisdiction = "CA", .date = "2026-02-02", .nonToll = 40});
+    AddLeg({.trip = "T2", .jurisdiction = "CA", .date = "2026-02-02", .nonToll = 10, .taxable = 'N'});
+    AddLeg({.trip = "T2", .jurisdiction = "YT", .date = "2026-02-02", .nonToll = 20});
+    DV_TaxCalcs calcs(1, 2026, true);
+    struct Case {
+        const char* fuel;  // the form's own fuel type, or "" for a form of every fuel type
+        const char* names;
+        double kilometres;  // each row's kilometres, rounded before they are added
+    } cases[] = {{"", "   AK   YT   CA", 161 + 80 + 64 + 16 + 32}, {"G", "   CA   YT", 64 + 16 + 32}, {"D", "   AK   YT", 161 + 80}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fuel);
+        MemorySheet sheet({{"TotalOtherDist1", {}}, {"NonMemJuris", {}}, {"NonMemJuris1", {}}});
+        TaxFormFill filler(calcs, Form("qcifta05"), c.fuel, true, "03/15/2026");
+        ASSERT_TRUE(filler.Fill(sheet, "QC"));
+        EXPECT_EQ(sheet["TotalOtherDist1"].number, c.kilometres);
+        EXPECT_EQ(sheet["NonMemJuris"].text, c.names);
+        EXPECT_EQ(sheet["NonMemJuris1"].text, c.names);
+    }
+}
+
 // Michigan's return splits the tax-paid gallons by registration: a Michigan fuel account or a fleet registered
 // there fills the registered boxes and zeros the others; neither, the other way round. The plain bulk and pump
 // boxes stay as the template left them.
