@@ -218,7 +218,7 @@ MaintOutcome ArchiveManager::Convert() {
     // Every quarter is in its yearly archive; the old archive is now set aside, which a rerun does when it cannot be
     // done here (the quarters are skipped then).
     if (server) {
-        if (Step("convert.release") || Exec("alter schema archive rename to archive_converted").IsError() ||
+        if (Step("convert.release") || dbmaint::WithLockWait([] { return Exec("alter schema archive rename to archive_converted"); }).IsError() ||
             Commit().IsError()) {
             Rollback();
             outcome.error = 651;

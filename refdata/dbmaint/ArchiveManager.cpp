@@ -43,7 +43,8 @@ void WriteRestoreSummary(std::string& log, const QuarterTotals& archive, const Q
 
 // Statistics after a committed change; a failure is only a warning.
 void RunStatistics(MaintOutcome& outcome) {
-    if (Exec(IsPostgres() ? "analyze" : "analyze main").IsError() || Commit().IsError()) {
+    if (dbmaint::WithLockWait([] { return Exec(IsPostgres() ? "analyze" : "analyze main"); }).IsError() ||
+        Commit().IsError()) {
         Rollback();
         outcome.warning = "The database statistics could not be brought up to date; the work itself was saved.";
     }

@@ -92,6 +92,16 @@ bool IsPostgres() {
     return gDatabase.Connection() && gDatabase.Connection()->Engine() == sql::EngineKind::PostgreSQL;
 }
 
+sql::Result WithLockWait(const std::function<sql::Result()>& work) {
+    if (!IsPostgres())
+        return work();
+    if (sql::Result r = Exec("set local lock_timeout = '10s'"); r.IsError())
+        return r;
+    if (sql::Result r = work(); r.IsError())
+        return r;
+    return Exec("set local lock_timeout to default");
+}
+
 sql::Result Commit() {
     return gDatabase.Connection() ? gDatabase.Connection()->Commit() : NotConnected();
 }

@@ -5,6 +5,7 @@
 #include "platform/sql/Engine.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -27,6 +28,12 @@ platform::sql::Result QueryRows(std::string_view sql, std::vector<std::vector<st
 platform::sql::Result QueryColumn(std::string_view sql, std::vector<std::string>& out, const SqlValues& values = {});
 
 bool IsPostgres();
+// Runs `work` (statements inside the open transaction) with the server's lock wait at ten seconds, then back at the
+// connection's own for the rest of the transaction. The connections give up on a held lock after a millisecond, so
+// that a row another user holds is told at once; changing the archives' tables and renewing the statistics also
+// wait on brief locks of the server's own background work (autovacuum), which must not fail the operation. A
+// failure is returned as it is: the caller's rollback ends the setting with the transaction. SQLite: `work` alone.
+platform::sql::Result WithLockWait(const std::function<platform::sql::Result()>& work);
 platform::sql::Result Commit();
 platform::sql::Result Rollback();
 

@@ -89,18 +89,21 @@ sql::Result YearArchive::CreateLayout(const std::string& alias, bool schema) {
     const std::string main = MainPrefix();
     sql::Result r;
     if (schema) {
-        r = Exec("create schema " + alias);
-        for (const char* table : kArchiveTables) {
-            if (!r.IsError())
-                r = Exec("create table " + alias + "." + table + " (like " + main + table + " including all)");
-        }
-        const char* links[][3] = {{"TripLegs", "Trips", "Number"}, {"TripStops", "Trips", "Number"},
-                                  {"TripLegs1", "Trips1", "Number"}, {"TripStops1", "Trips1", "Number"}};
-        for (const auto& link : links) {
-            if (!r.IsError())
-                r = Exec("alter table " + alias + "." + link[0] + " add foreign key (TripNumber) references " + alias +
-                         "." + link[1] + " (" + link[2] + ") on delete cascade on update cascade");
-        }
+        r = dbmaint::WithLockWait([&] {
+            sql::Result made = Exec("create schema " + alias);
+            for (const char* table : kArchiveTables) {
+                if (!made.IsError())
+                    made = Exec("create table " + alias + "." + table + " (like " + main + table + " including all)");
+            }
+            const char* links[][3] = {{"TripLegs", "Trips", "Number"}, {"TripStops", "Trips", "Number"},
+                                      {"TripLegs1", "Trips1", "Number"}, {"TripStops1", "Trips1", "Number"}};
+            for (const auto& link : links) {
+                if (!made.IsError())
+                    made = Exec("alter table " + alias + "." + link[0] + " add foreign key (TripNumber) references " +
+                                alias + "." + link[1] + " (" + link[2] + ") on delete cascade on update cascade");
+            }
+            return made;
+        });
     } else {
         for (const char* table : kArchiveTables) {
             std::vector<std::vector<std::string>> rows;
@@ -320,7 +323,10 @@ int YearArchive::PutInPlace(std::int64_t& bytes, const std::function<bool(std::s
 
 int YearArchive::Remove() {
     if (IsPostgres())
-        return Exec("drop schema arch" + std::to_string(year_) + " cascade").IsError() ? 466 : 0;
+        return dbmaint::WithLockWait([this] { return Exec("drop schema arch" + std::to_string(year_) + " cascade"); })
+                       .IsError()
+                   ? 466
+                   : 0;
     Close();
     std::error_code ec;
     fs::permissions(Path(), fs::perms::owner_write, fs::perm_options::add, ec);
