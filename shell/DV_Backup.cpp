@@ -10,9 +10,11 @@
 #include "platform/os/ReplacingFile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <ctime>
 
 #include <filesystem>
@@ -72,11 +74,23 @@ std::string DV_MakePrivateFolder(const std::string& parent, const std::string& p
     for (const auto& entry : fs::directory_iterator(parent, ec)) {
         const std::string name = entry.path().filename().string();
         struct stat st {};
-        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
-            ::lstat(entry.path().c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid())
+        if (name.compare(0, prefix.size(), prefix) != 0 || ::lstat(entry.path().c_str(), &st) != 0 ||
+            !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+            continue;
+        // "<pid>-XXXXXX": the folder of a run that is still going (another process of this user, such as a second
+        // copy of the program starting while this one dumps) stays; "XXXXXX" alone is an older run's.
+        const std::string rest = name.substr(prefix.size());
+        const size_t dash = rest.find('-');
+        bool stale = rest.size() == 6 && dash == std::string::npos;
+        if (dash != std::string::npos && dash > 0 && dash < 10 && rest.size() == dash + 7 &&
+            rest.find_first_not_of("0123456789") == dash) {
+            const pid_t pid = static_cast<pid_t>(std::stol(rest.substr(0, dash)));
+            stale = ::kill(pid, 0) != 0 && errno == ESRCH;
+        }
+        if (stale)
             fs::remove_all(entry.path(), ec);
     }
-    std::string folder = (fs::path(parent) / (prefix + "XXXXXX")).string();
+    std::string folder = (fs::path(parent) / (prefix + std::to_string(::getpid()) + "-XXXXXX")).string();
     if (!::mkdtemp(folder.data())) // mode 0700: no other user can enter, list or plant anything in it
         return {};
     return folder;

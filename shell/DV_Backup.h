@@ -98,8 +98,9 @@ private:
     std::vector<std::string> packed_; // the volumes of the last successful Pack
 };
 
-// Makes a new folder that only the user can enter ("<prefix>XXXXXX", mode 0700) in parent; empty on failure.
-// Folders of the same prefix that a killed run left there, and that are the user's own, are removed first.
+// Makes a new folder that only the user can enter ("<prefix><pid>-XXXXXX", mode 0700) in parent; empty on failure.
+// Folders of the same prefix that a killed run left there, and that are the user's own, are removed first; those
+// of a process still running stay.
 std::string DV_MakePrivateFolder(const std::string& parent, const std::string& prefix);
 
 // Dumps the server's database into outPath with pg_dump (custom format); the password goes in PGPASSWORD, never

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <deque>
 #include <functional>
@@ -280,6 +283,24 @@ TEST_P(BackupTest, TheServerDumpIsMadeInAPrivateFolderAndFollowsNoPlantedLink) {
     ASSERT_FALSE(made.empty());
     EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_all);
     EXPECT_FALSE(fs::exists(folder_ / "dervane-dump-Ab12Cd")); // the killed run's folder went
+    // The folder of a run still going stays (another process of the user dumping at the same time); that of a run
+    // that has ended goes.
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const fs::path endedRun = folder_ / ("dervane-dump-" + std::to_string(ended) + "-Ef34Gh");
+    const fs::path runningRun = folder_ / ("dervane-dump-" + std::to_string(::getppid()) + "-Ij56Kl");
+    fs::create_directories(endedRun / "inside");
+    fs::create_directories(runningRun / "inside");
+    const std::string second = DV_MakePrivateFolder(folder_.string(), "dervane-dump-");
+    ASSERT_FALSE(second.empty());
+    EXPECT_FALSE(fs::exists(endedRun));
+    EXPECT_TRUE(fs::exists(runningRun / "inside"));
+    EXPECT_TRUE(fs::exists(made)) << "this process's own folder, still in use";
+    fs::remove_all(second);
+    fs::remove_all(runningRun);
     fs::remove_all(made);
     if (!IsPostgres())
         return;
