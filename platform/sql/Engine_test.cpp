@@ -12,9 +12,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -262,6 +265,44 @@ TEST_F(SqliteEngine, ANamedPipeOrAFolderIsRefusedAtOnce) {
         EXPECT_NE(r.message.find(c.said), std::string::npos) << r.message;
         EXPECT_NE(r.message.find(c.path.string()), std::string::npos) << r.message;
     }
+}
+
+// The engine log is the file of the connection that named one, while it is open. A connection opened without one
+// on another thread meanwhile (as the archive checks its packed copy beside the main database's work) neither
+// takes the log away nor writes to it once its owner has closed.
+TEST_F(SqliteEngine, TheEngineLogStaysWithTheConnectionThatNamedIt) {
+    const std::filesystem::path log = folder_ / "dbenglog.txt";
+    auto logText = [&] {
+        std::ifstream in(log);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    ConnectParams logged = params_;
+    logged.logFile = log.string();
+    Result r;
+    auto main = Connection::Open(logged, r);
+    ASSERT_TRUE(main) << r.message;
+    ConnectParams other;
+    other.file = (folder_ / "other.db").string();
+    other.createFile = true;
+    std::unique_ptr<Connection> check;
+    std::thread([&] {
+        Result opened;
+        check = Connection::Open(other, opened);
+    }).join();
+    ASSERT_TRUE(check);
+    EXPECT_TRUE(Run(*main, "select Nonsense from T").IsError());
+    EXPECT_NE(logText().find("no such column: Nonsense"), std::string::npos) << logText();
+
+    check.reset();  // a connection without a log closing leaves it too
+    EXPECT_TRUE(Run(*main, "select Rubbish from T").IsError());
+    EXPECT_NE(logText().find("no such column: Rubbish"), std::string::npos) << logText();
+
+    auto plain = Open();
+    main.reset();
+    EXPECT_TRUE(Run(*plain, "select Garbage from T").IsError());
+    EXPECT_EQ(logText().find("Garbage"), std::string::npos) << "the log's connection is closed: " << logText();
 }
 
 // A connection keeps the pages it read between its transactions: another process's committed change, made while

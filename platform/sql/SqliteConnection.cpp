@@ -22,15 +22,20 @@ namespace platform::sql {
 namespace {
 
 // The engine log: SQLite reports its errors and notices to one process-wide callback, which appends them to the
-// log file of the last connection opened with one.
+// log file of the last connection opened with one, until that connection closes. A connection opened without one
+// (the archive's check of its packed copy, on a thread of its own) leaves the log as it is.
 struct EngineLog {
     std::mutex mutex;
     std::string file;
+    std::uint64_t owner = 0;  // the token of the connection whose file it is; 0 none
+    std::uint64_t issued = 0;
 };
 
+// Never destroyed: a connection of a global object (the program's database) closes, and gives its log back, after
+// the statics of this file are gone.
 EngineLog& Log() {
-    static EngineLog log;
-    return log;
+    static EngineLog* log = new EngineLog;
+    return *log;
 }
 
 void WriteEngineLog(void*, int code, const char* message) {
@@ -46,6 +51,26 @@ void WriteEngineLog(void*, int code, const char* message) {
 
 // The callback must be installed before the engine starts, so it is installed when the program loads.
 const bool kLogInstalled = sqlite3_config(SQLITE_CONFIG_LOG, WriteEngineLog, nullptr) == SQLITE_OK;
+
+// Makes `file` the engine log and answers the token its connection gives back when it closes; 0 for no file.
+std::uint64_t TakeEngineLog(const std::string& file) {
+    if (file.empty() || !kLogInstalled) return 0;
+    EngineLog& log = Log();
+    std::lock_guard lock(log.mutex);
+    log.file = file;
+    log.owner = ++log.issued;
+    return log.owner;
+}
+
+// The connection of `token` is closed: its log file is the engine log no longer (unless another took it since).
+void ReleaseEngineLog(std::uint64_t token) {
+    if (token == 0) return;
+    EngineLog& log = Log();
+    std::lock_guard lock(log.mutex);
+    if (log.owner != token) return;
+    log.file.clear();
+    log.owner = 0;
+}
 
 std::string Lower(std::string_view s) {
     std::string out(s);
@@ -214,7 +239,7 @@ private:
 
 class SqliteConnection final : public Connection {
 public:
-    explicit SqliteConnection(sqlite3* db) : db_(db) {}
+    SqliteConnection(sqlite3* db, std::uint64_t logToken) : db_(db), logToken_(logToken) {}
 
     // Statements may outlive their connection; they check this token before they touch it.
     std::weak_ptr<int> Token() const { return alive_; }
@@ -222,6 +247,7 @@ public:
         ForgetStatements();
         if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close_v2(db_);
+        ReleaseEngineLog(logToken_);
     }
 
     EngineKind Engine() const override { return EngineKind::SQLite; }
@@ -452,6 +478,7 @@ private:
     static constexpr size_t kKeptLimit = 64;
 
     sqlite3* db_;
+    std::uint64_t logToken_;  // the engine log's token when this connection's log file is the engine log
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     PreparedCache kept_;
     unsigned long epoch_ = 0;
@@ -631,10 +658,7 @@ Result SqliteResult(int rc, const char* message) {
 }
 
 std::unique_ptr<Connection> OpenSqlite(const ConnectParams& params, Result& result) {
-    if (kLogInstalled) {
-        std::lock_guard lock(Log().mutex);
-        Log().file = params.logFile;
-    }
+    const std::uint64_t logToken = TakeEngineLog(params.logFile);
     // Only a regular file is a database: the engine would wait for ever on a named pipe, and a device or a
     // folder is no database either.
     struct stat status {};
@@ -643,6 +667,7 @@ std::unique_ptr<Connection> OpenSqlite(const ConnectParams& params, Result& resu
                            : S_ISFIFO(status.st_mode) ? "it is a named pipe"
                                                       : "it is a device or another special file";
         result = {code::kDatabaseNotFound, "The database " + params.file + " is not a file: " + what};
+        ReleaseEngineLog(logToken);
         return nullptr;
     }
     sqlite3* db = nullptr;
@@ -652,6 +677,7 @@ std::unique_ptr<Connection> OpenSqlite(const ConnectParams& params, Result& resu
         result = SqliteResult(rc, db ? sqlite3_errmsg(db) : nullptr);
         if (rc == SQLITE_CANTOPEN) result.message = "Specified database not found: " + params.file;
         sqlite3_close_v2(db);
+        ReleaseEngineLog(logToken);
         return nullptr;
     }
     sqlite3_extended_result_codes(db, 1);
@@ -664,6 +690,7 @@ std::unique_ptr<Connection> OpenSqlite(const ConnectParams& params, Result& resu
     if (rc != SQLITE_OK) {
         result = SqliteResult(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
         sqlite3_close_v2(db);
+        ReleaseEngineLog(logToken);
         return nullptr;
     }
     // Pages are read through a mapping of the file rather than copied into the connection's cache one system call
@@ -672,7 +699,7 @@ std::unique_ptr<Connection> OpenSqlite(const ConnectParams& params, Result& resu
     // process on the file, and the part of a larger file beyond it is read as before. Failing to map is no error.
     if (OnLocalDisk(params.file)) sqlite3_exec(db, "PRAGMA mmap_size = 1073741824", nullptr, nullptr, nullptr);
     result = {};
-    return std::make_unique<SqliteConnection>(db);
+    return std::make_unique<SqliteConnection>(db, logToken);
 }
 
 }  // namespace platform::sql
