@@ -377,6 +377,9 @@ TEST_P(CustomMileageTest, EachFlawOfALineIsReportedAndOnlyTheFatalOnesKeepItOut)
         const char* leg;     // the trip's leg, "" none, null: no trip
     } cases[] = {
         {"U1", "il", "03/02/2026", "0800AM", "0", "30", nullptr, "1 IL 30/0 Y 30"},
+        // Outside the fuel-tax agreement: Yukon, and Veracruz by the code mileage files carry for it.
+        {"U1", "YT", "03/02/2026", "0800AM", "0", "30", nullptr, "1 YT 30/0 Y 30"},
+        {"U1", "vz", "03/02/2026", "0800AM", "0", "30", nullptr, "1 VZ 30/0 Y 30"},
         {"U1", "ZZ", "03/02/2026", "0800AM", "0", "30", "Invalid jurisdiction", nullptr},
         {"U1", "I", "03/02/2026", "0800AM", "0", "30", "Invalid jurisdiction", nullptr},
         {"U1", "", "03/02/2026", "0800AM", "0", "30", "Jurisdiction is not specified", nullptr},

@@ -352,6 +352,32 @@ TEST_P(ListReportRulesTest, UnknownJurisdictionCodesOfTheQuarterAreListed) {
     EXPECT_EQ(boxes.Shown()[1].text, "No Trips found in Year and Quarter selected");
 }
 
+// Legs in every jurisdiction the program ships, as its routing writes them: the states of Mexico are known codes;
+// only Nunavut and the old codes PQ and NF are listed.
+TEST_P(ListReportRulesTest, LegsInEveryShippedJurisdictionButNunavutAndTheOldCodesAreKnown) {
+    Exec("insert into Units (ID) values ('A')");
+    Exec("insert into Trips (Number, UnitID, StartDate) values ('T1', 'A', '2011-04-02 08:00:00')");
+    DB_Query codes("Jurisdictions", "Abbreviation", nullptr, nullptr, nullptr, "Abbreviation");
+    ASSERT_TRUE(codes.RunSelect());
+    std::vector<std::string> shipped;
+    for (std::string code; codes.FetchNext();) {
+        codes.GetString(0, code);
+        shipped.push_back(code);
+    }
+    codes.CloseTable();
+    ASSERT_GT(shipped.size(), 90u);
+    for (size_t i = 0; i < shipped.size(); ++i) {
+        Exec("insert into TripLegs (TripNumber, LegSequence, Jurisdiction, EnterDate) values ('T1', " +
+             std::to_string(i + 1) + ", '" + shipped[i] + "', '2011-04-02 08:00:00')");
+    }
+    Options("IJC", "RestrictByDate='Q', TaxQuarter=2, TaxYear=2011");
+    auto report = Generate("IJC");
+    ASSERT_TRUE(report->success);
+    std::vector<std::string> listed;
+    for (const std::string& row : Rows(*report)) listed.push_back(row.substr(0, row.find(' ')));
+    EXPECT_EQ(listed, (std::vector<std::string>{"NF", "NU", "PQ"}));
+}
+
 // Bulk purchases without a currency fill the undefined columns (Quebec's old code PQ is listed under QC); a
 // currency other than US and Canadian dollars is taken as it is.
 TEST_P(ListReportRulesTest, BulkPurchasesWithoutCurrencyLeaveTheKnownCostPerVolumeEmpty) {

@@ -1,6 +1,6 @@
 // The trip sheet's results in the running program with the real routing library: the route type and borders
 // choose the routing trip's calculation, a truck change keeps the trip's route choices and routes again in the new
-// truck's unit, a refused leg odometer is kept out of the leg, and the
+// truck's unit, an Alaska trip with borders closed still goes through Canada, a refused leg odometer is kept out of the leg, and the
 // stops sheet looks its places up and routes them.
 #include "foundation/db/DB_General.h"
 #include "foundation/db/DBHelpers.h"
@@ -109,6 +109,43 @@ TEST_P(TripSheetRoutingTest, ATruckChangeKeepsTheRouteChoicesAndRoutesAgainInThe
     EXPECT_EQ(StoredText("select CostFormula from Trips where Number = " + trip), "S");
     EXPECT_EQ(StoredText("select BordersOpen from Trips where Number = " + trip), "N");
     EXPECT_EQ(StoredText("select UnitID from Trips where Number = " + trip), "B1");
+}
+
+// An Alaska trip with borders closed: the only road to the other states runs through Yukon and British Columbia,
+// and Run Route fills the trip's legs with their miles instead of refusing the route.
+TEST_P(TripSheetRoutingTest, ClosedBordersStillRouteAlaskaThroughCanada) {
+    Exec("insert into Units (ID, OdometerRecords) values ('A1', 'M')");
+    gDatabase.CommitWork();
+    platform::ScriptedBoxes boxes;
+    RoutedProgram program;
+    ASSERT_NE(program.app->TKVServer(), nullptr);
+    DV_TripSheetLayout* layout = program.OpenTripSheet();
+    ASSERT_NE(layout, nullptr);
+    DV_TripSheetID* header = layout->GetHeaderPane();
+    DV_TripSheetBody* legs = header->Legs();
+    const auto [bordersRow, bordersCol] = NamedCell(*header, "BordersOpen");
+    header->OnClick(bordersRow, bordersCol);
+    ASSERT_EQ(NamedText(*header, "BordersOpen"), "Closed");
+    ASSERT_TRUE(TypeNamed(*header, "StartOdometer", "1000"));
+    ASSERT_TRUE(TypeNamed(*header, "Origin", "Anchorage, AK"));
+    ASSERT_TRUE(TypeNamed(*header, "Destination", "Seattle, WA"));
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kRunRoute, layout));
+    Settle();
+    ASSERT_TRUE(boxes.Shown().empty()) << boxes.Shown()[0].text;
+    ASSERT_TRUE(header->IsRouteRun());
+    const LegSummary routed = Summarize(*legs);
+    EXPECT_EQ(routed.states, (std::vector<std::string>{"AK", "YT", "BC", "WA"}));
+    EXPECT_NEAR(routed.miles, 2260, 2260 * 0.03);
+
+    program.windows.MDIClient()->Area()->setActiveSubWindow(layout->MDIChild());
+    ASSERT_TRUE(platform::RouteCommand(cm::kSave, program.windows.MainWindow()));
+    Settle();
+    ASSERT_TRUE(boxes.Shown().empty()) << boxes.Shown()[0].text;
+    const std::string trip = DBQuote(header->GetTripNumber());
+    EXPECT_NEAR(Stored("select sum(NonTollMiles + TollMiles) from TripLegs where TripNumber = " + trip), routed.miles,
+                0.05);
+    EXPECT_GT(Stored("select sum(NonTollMiles) from TripLegs where Jurisdiction = 'YT' and TripNumber = " + trip), 400);
+    EXPECT_EQ(StoredText("select BordersOpen from Trips where Number = " + trip), "N");
 }
 
 TEST_P(TripSheetRoutingTest, TheRouteTypeAndBordersChooseTheRoutingTripsCalculation) {

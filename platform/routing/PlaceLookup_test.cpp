@@ -154,6 +154,10 @@ TEST(PlaceLookup, JurisdictionsOfKnownPoints) {
         {{32.78, -96.80}, "TX"}, {{41.88, -87.63}, "IL"}, {{45.50, -73.57}, "QC"}, {{49.28, -123.12}, "BC"},
         {{39.10, -94.60}, "MO"}, {{39.10, -94.64}, "KS"},  // the two Kansas Cities, a few miles apart
         {{25.67, -100.31}, "NX"}, {{61.22, -149.90}, "AK"}, {{38.90, -77.04}, "DC"},
+        // Mexico's states by the codes route reports and mileage files carry.
+        {{19.18, -96.14}, "VZ"}, {{22.77, -102.58}, "ZT"}, {{20.97, -89.62}, "YC"}, {{19.70, -101.19}, "MH"},
+        {{20.59, -100.39}, "QA"}, {{17.99, -92.93}, "TA"}, {{19.85, -90.53}, "CP"}, {{16.75, -93.12}, "CI"},
+        {{60.72, -135.05}, "YT"}, {{62.45, -114.37}, "NT"}, {{63.75, -68.52}, "NU"},
     };
     for (const auto& c : cases) {
         const int j = map.Locate(c.p);

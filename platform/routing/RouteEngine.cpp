@@ -410,9 +410,9 @@ std::vector<char> RouteEngine::CountriesAllowed(const std::vector<RouteStop>& st
 }
 
 RouteResult RouteEngine::Run(const std::vector<RouteStop>& stopsIn, const RouteOptions& o) const {
-    RouteResult r;
-    r.unit = o.unit;
     if (stopsIn.size() < 2) {
+        RouteResult r;
+        r.unit = o.unit;
         r.error = "A route needs at least two stops";
         return r;
     }
@@ -420,8 +420,21 @@ RouteResult RouteEngine::Run(const std::vector<RouteStop>& stopsIn, const RouteO
     std::vector<RouteStop> stops = stopsIn;
     for (auto& s : stops)
         if (s.jurisdiction < 0) s.jurisdiction = map.Locate(s.pos);
-    const std::vector<char> countryOk = CountriesAllowed(stops, o);
+    RouteResult r = RunWithin(stops, o, CountriesAllowed(stops, o));
+    if (r.ok || o.bordersOpen) return r;
+    // Closed borders keep a trip in its stops' countries where its roads allow. A trip whose only way lies through
+    // another country still goes: Alaska's roads meet the other states' only through Yukon and British Columbia.
+    RouteOptions open = o;
+    open.bordersOpen = true;
+    RouteResult across = RunWithin(stops, open, CountriesAllowed(stops, open));
+    return across.ok ? across : r;
+}
 
+RouteResult RouteEngine::RunWithin(const std::vector<RouteStop>& stops, const RouteOptions& o,
+                                   const std::vector<char>& countryOk) const {
+    RouteResult r;
+    r.unit = o.unit;
+    const JurisdictionMap& map = data_.Jurisdictions();
     const double k = o.unit == DistanceUnit::Kilometers ? kKmPerMile : 1.0;
     std::vector<int> order;  // jurisdictions of the trip in order of first entry
     std::vector<double> total, toll;

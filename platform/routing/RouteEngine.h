@@ -47,8 +47,9 @@ public:
     bool LoadHierarchy(const std::string& file, std::string& error);
     bool HasHierarchy() const { return hierarchy_.load(std::memory_order_acquire) != nullptr; }
 
-    /// Routes through the stops in order. Fewer than two stops, or a leg with no way between its stops (an island,
-    /// closed borders), give ok = false with the reason; nothing is thrown.
+    /// Routes through the stops in order. Fewer than two stops, or a leg with no way between its stops (an island),
+    /// give ok = false with the reason; nothing is thrown. Closed borders keep the route out of the countries none
+    /// of the stops lies in where it can; a trip that has no way without them (Alaska to the other states) crosses.
     RouteResult Run(const std::vector<RouteStop>& stops, const RouteOptions& options) const;
 
     /// The distance of the route from one stop to each of many, in the options' unit, as Run({from, to}) gives it;
@@ -112,6 +113,9 @@ private:
     Piece Along(const Entry& e, double f0, double f1, const std::string& endName) const;
     Piece EdgePiece(int from, const RoadEdge& edge) const;
     double WayCost(const std::vector<Piece>& way, const RouteOptions& o, const std::vector<char>& countryOk) const;
+    /// Run over stops whose jurisdictions are known, entering only the jurisdictions allowed.
+    RouteResult RunWithin(const std::vector<RouteStop>& stops, const RouteOptions& o,
+                          const std::vector<char>& countryOk) const;
     /// The countries' jurisdictions a route through the stops may enter (stops with their jurisdictions known).
     std::vector<char> CountriesAllowed(const std::vector<RouteStop>& stops, const RouteOptions& o) const;
 

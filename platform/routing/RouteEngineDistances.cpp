@@ -96,7 +96,13 @@ std::vector<RouteEngine::Reach> RouteEngine::DistancesFrom(const RouteStop& from
             best = ways.direct;
             bestMiles = KeptMiles(ways.directPieces);
         }
-        if (best < kInf) out[i] = {true, bestMiles * k};
+        if (best < kInf) {
+            out[i] = {true, bestMiles * k};
+        } else if (!o.bordersOpen) {
+            // No way within the stops' countries: Run looks for one across the closed borders.
+            const RouteResult r = Run({from, to[i]}, o);
+            out[i] = {r.ok, r.distance};
+        }
     }
     return out;
 }

@@ -360,6 +360,67 @@ East, AA
     }
 }
 
+// Two states of one country whose only road between them runs through another (Alaska's to the other states,
+// through Yukon and British Columbia): closed borders still route the trip, across, with every jurisdiction's miles;
+// where a way within the country exists, they keep to it. Distances to many places agree.
+TEST(RouteEngineBorders, ClosedBordersCrossWhereTheOnlyWayLiesAbroad) {
+    JurisdictionMap map;
+    test::BuildTestMap(map);
+    RoadNetwork net(map);
+    std::string error;
+    ASSERT_TRUE(net.AddRoads(R"(
+road H-1
+class interstate
+speed 60
+factor 1.0
+West, AA @40.5N,99.9W
+North, CC @41.5N,99.5W
+Northeast, CC @41.5N,98.5W
+Far, BB @40.5N,98.1W
+
+road H-2
+speed 50
+factor 1.0
+Far, BB
+East, BB @40.0N,98.5W
+)", "t.txt", nullptr, error)) << error;
+    net.Build();
+    const RouteEngine engine(net);
+    const RouteStop west{{40.5, -99.9}, -1, "West"}, far{{40.5, -98.1}, -1, "Far"}, east{{40.0, -98.5}, -1, "East"};
+    RouteOptions closed;
+    closed.bordersOpen = false;
+    const RouteResult open = engine.Run({west, far}, {});
+    const RouteResult r = engine.Run({west, far}, closed);
+    ASSERT_TRUE(open.ok) << open.error;
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(r.jurisdictions.size(), 3u);
+    EXPECT_EQ(r.jurisdictions[0].code, "AA");
+    EXPECT_EQ(r.jurisdictions[1].code, "CC");
+    EXPECT_EQ(r.jurisdictions[2].code, "BB");
+    EXPECT_GT(r.jurisdictions[1].total, 60);
+    EXPECT_NEAR(r.distance, open.distance, 1e-9);
+
+    // Far to East has a way of its own country: closed borders keep to it, also on a trip that crosses elsewhere.
+    const RouteResult home = engine.Run({far, east}, closed);
+    ASSERT_TRUE(home.ok) << home.error;
+    ASSERT_EQ(home.jurisdictions.size(), 1u);
+    EXPECT_EQ(home.jurisdictions[0].code, "BB");
+
+    const auto many = engine.DistancesFrom(west, {far, east}, closed);
+    ASSERT_EQ(many.size(), 2u);
+    EXPECT_TRUE(many[0].ok);
+    EXPECT_NEAR(many[0].distance, r.distance, 1e-6);
+    const RouteResult toEast = engine.Run({west, east}, closed);
+    ASSERT_TRUE(toEast.ok) << toEast.error;
+    EXPECT_TRUE(many[1].ok);
+    EXPECT_NEAR(many[1].distance, toEast.distance, 1e-6);
+
+    // A place with no road at all still has no route, with or without borders.
+    const RouteResult nowhere = engine.Run({west, {{10, 10}, -1, "Nowhere"}}, closed);
+    EXPECT_FALSE(nowhere.ok);
+    EXPECT_EQ(nowhere.error, "No route found from West to Nowhere");
+}
+
 // The hierarchy gives the usual route exactly what A* gives (the same miles, minutes, jurisdictions, toll miles and
 // segments), and leaves every other kind of route to A*: a network of roads on a grid over AA, BB and CC, with a
 // toll road, stops between its nodes and routes across the lake and the border.

@@ -275,6 +275,20 @@ TEST(RouteScenario, ClosedBordersKeepDetroitToBuffaloInTheStates) {
     EXPECT_GT(kept.distance, open.distance);
 }
 
+// Alaska's roads meet the other states' only through Yukon and British Columbia: the Alaska Highway is routed
+// with closed borders as with open ones, with Yukon's and British Columbia's miles, not refused.
+TEST(RouteScenario, ClosedBordersStillTakeAlaskaThroughCanada) {
+    RouteOptions closed;
+    closed.bordersOpen = false;
+    const RouteResult open = Data().Engine().Run({StopAt("Anchorage, AK"), StopAt("Seattle, WA")}, {});
+    const RouteResult kept = Data().Engine().Run({StopAt("Anchorage, AK"), StopAt("Seattle, WA")}, closed);
+    ASSERT_TRUE(open.ok) << open.error;
+    ASSERT_TRUE(kept.ok) << kept.error;
+    EXPECT_EQ(Codes(kept.jurisdictions), "AK YT BC WA");
+    EXPECT_NEAR(kept.distance, open.distance, 1e-6);
+    EXPECT_NEAR(kept.distance, 2260, 2260 * 0.03);
+}
+
 TEST(RouteScenario, MultiStopTripHasOneLegPerPair) {
     RouteOptions km;
     km.unit = DistanceUnit::Kilometers;

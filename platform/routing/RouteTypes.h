@@ -35,7 +35,7 @@ inline std::uint32_t LinkId(int node, std::size_t index) {
 
 struct RouteOptions {
     RouteType type = RouteType::Practical;
-    bool bordersOpen = true;  ///< closed: never enter a country that none of the stops lies in
+    bool bordersOpen = true;  ///< closed: enter no country that none of the stops lies in, where a way without exists
     bool avoidTolls = false;  ///< use a toll road only where no other way exists
     DistanceUnit unit = DistanceUnit::Miles;
     const ILinkPreferences* links = nullptr;  ///< borrowed for the run; null: no link has a preference

@@ -15,14 +15,15 @@ const writeWhole = (file, text) => {
   fs.renameSync(file + '.new', file);
 };
 
-// Two-letter codes of Mexico's states, chosen so that none clashes with a US or Canadian code.
+// Two-letter codes of Mexico's states as route reports and mileage files have long written them (Nuevo Leon NX,
+// Veracruz VZ, Zacatecas ZT ...): none clashes with a US or Canadian code.
 const MX_CODES = {
-  'MX-AGU': 'AG', 'MX-BCN': 'BJ', 'MX-BCS': 'BS', 'MX-CAM': 'CM', 'MX-CHP': 'CS', 'MX-CHH': 'CH',
+  'MX-AGU': 'AG', 'MX-BCN': 'BJ', 'MX-BCS': 'BS', 'MX-CAM': 'CP', 'MX-CHP': 'CI', 'MX-CHH': 'CH',
   'MX-COA': 'CU', 'MX-COL': 'CL', 'MX-DIF': 'DF', 'MX-DUR': 'DG', 'MX-GUA': 'GJ', 'MX-GRO': 'GR',
-  'MX-HID': 'HG', 'MX-JAL': 'JA', 'MX-MEX': 'EM', 'MX-MIC': 'MC', 'MX-MOR': 'MR', 'MX-NAY': 'NA',
-  'MX-NLE': 'NX', 'MX-OAX': 'OA', 'MX-PUE': 'PU', 'MX-QUE': 'QT', 'MX-ROO': 'QR', 'MX-SLP': 'SL',
-  'MX-SIN': 'SI', 'MX-SON': 'SO', 'MX-TAB': 'TB', 'MX-TAM': 'TM', 'MX-TLA': 'TL', 'MX-VER': 'VE',
-  'MX-YUC': 'YU', 'MX-ZAC': 'ZA',
+  'MX-HID': 'HG', 'MX-JAL': 'JA', 'MX-MEX': 'EM', 'MX-MIC': 'MH', 'MX-MOR': 'MR', 'MX-NAY': 'NA',
+  'MX-NLE': 'NX', 'MX-OAX': 'OA', 'MX-PUE': 'PU', 'MX-QUE': 'QA', 'MX-ROO': 'QR', 'MX-SLP': 'SL',
+  'MX-SIN': 'SI', 'MX-SON': 'SO', 'MX-TAB': 'TA', 'MX-TAM': 'TM', 'MX-TLA': 'TL', 'MX-VER': 'VZ',
+  'MX-YUC': 'YC', 'MX-ZAC': 'ZT',
 };
 // GeoNames first-level codes of Canada's provinces and territories.
 const CA_CODES = {
