@@ -3,6 +3,8 @@
 #include "engineadapter/ReportHtml.h"
 
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace adapter {
@@ -119,9 +121,13 @@ std::int32_t ReportImpl::GetField(char* buffer, std::int32_t line, std::int32_t 
     return 1;
 }
 
+// Built from the trip as it stands at every call, as the lines are: a copy kept from an earlier run would outlive
+// a change of the stops that no run followed (a calculation that failed, a trip cleared) and tell the old route.
+// The text already handed out stays where it is while the report is the same.
 const char* ReportImpl::GetHTML() {
-    if (html_.empty())
-        html_ = Html(type_, trip_);
+    std::string html = Html(type_, trip_);
+    if (html != html_)
+        html_ = std::move(html);
     return html_.c_str();
 }
 

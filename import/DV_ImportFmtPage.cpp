@@ -457,8 +457,12 @@ void DV_ImportFmtPage::CmDelete() {
         ShowErrorId(147);
         return;
     }
+    // The deletion resets the fields it takes; a commit that fails brings the rows back, and with them the
+    // format as it was before (what the rows hold, what was typed and not yet stored).
+    const ImportFormat before = *format_;
     if (!format_->Delete() || !gDatabase.CommitWork()) {
         gDatabase.RollbackWork();
+        *format_ = before;
         return; // the layer has told the user; the format stays in the list
     }
     format_->Modified = false;

@@ -202,11 +202,17 @@ bool ImportFormat::Store() {
         Modified = false;
         return true;
     }
+    // The rows written are kept as stored only once committed: the rollback takes them back, and the next store
+    // must write them again rather than find them equal and report them stored.
+    std::vector<ImpField> stored = stored_;
+    const int storedRows = storedRows_;
     if (Save() && gDatabase.CommitWork()) {
         Modified = false;
         return true;
     }
     gDatabase.RollbackWork();
+    stored_ = std::move(stored);
+    storedRows_ = storedRows;
     ShowError("The import format '%s' could not be saved.", id_);
     return false;
 }

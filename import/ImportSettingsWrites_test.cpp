@@ -2,6 +2,7 @@
 // user and keeps the sheet open with what was typed, and the next Close that can store them does.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QLineEdit>
 
 #include "foundation/db/DB_General.h"
@@ -48,6 +49,85 @@ TEST_P(ImportSettingsWritesTest, AFormatTheDatabaseRefusesKeepsTheSheetOpenWithW
     EXPECT_EQ(boxes.Shown().back().text, "The import format 'Default' could not be saved.");
     EXPECT_EQ(DBCountRows("ImportFormats", "DescriptionID = 'TRP' and ID = 'Default' and ColumnName = 'City/Zip' and "
                                            "StartColumn = 5"),
+              1);
+}
+
+// A commit that fails takes the format's rows back with it: the next Close writes them again instead of taking the
+// format for stored and closing with nothing saved.
+TEST_P(ImportSettingsWritesTest, AFormatWhoseCommitFailsIsWrittenAgainByTheNextClose) {
+    ImportFormat::ResetSystemDefaults();
+    auto format = std::make_unique<ImportFormat>("Default", 1);
+    int position = 0;
+    boxes.Clear();
+    platform::ScriptedModals modals;
+    modals.OnDialog([&](QDialog& s) {
+        auto& sheet = dynamic_cast<DV_ImportSettingDlg&>(s);
+        DV_ImportFmtPage& formats = *sheet.FormatsPage();
+        formats.SelectField(fpfield::kCity);
+        formats.ControlAs<QLineEdit>(DV_ImportFmtPage::kStart)->setText("5");
+        DBFailCommits(1);
+        sheet.Dispatch(DB_DialogCore::kClose);
+        DBFailCommits(0);
+        EXPECT_TRUE(sheet.isVisible());
+        sheet.Dispatch(DB_DialogCore::kClose);
+        EXPECT_FALSE(sheet.isVisible());
+    });
+    DV_ImportSettingDlg sheet(nullptr, "", 1, &position, &format);
+    sheet.Execute();
+    ASSERT_FALSE(boxes.Shown().empty());
+    EXPECT_EQ(boxes.Shown().back().text, "The import format 'Default' could not be saved.");
+    gDatabase.RollbackWork();
+    EXPECT_EQ(DBCountRows("ImportFormats", "DescriptionID = 'TRP' and ID = 'Default' and ColumnName = 'City/Zip' and "
+                                           "StartColumn = 5"),
+              1);
+}
+
+// A deletion whose commit fails leaves the format as it was, in the database and on the sheet: a field changed after
+// it stores that field, not the deletion's defaults (a date format among them) over the others.
+TEST_P(ImportSettingsWritesTest, AFormatWhoseDeletionIsNotCommittedKeepsItsFields) {
+    ImportFormat::ResetSystemDefaults();
+    {
+        ImportFormat mine("Mine", 1);
+        mine.Fields[fpfield::kCity].StartColumn = 5;
+        mine.Fields[fpfield::kCity].FieldLength = 30;
+        mine.Fields[fpfield::kDate].FormatString = "MMDDYYYY";
+        mine.Modified = true;
+        ASSERT_TRUE(mine.Store());
+    }
+    auto format = std::make_unique<ImportFormat>("Mine", 1);
+    ASSERT_EQ(format->Fields[fpfield::kCity].StartColumn, 5);
+    int position = 1; // "Mine" after "Default"
+    boxes.Clear();
+    platform::ScriptedModals modals;
+    modals.OnDialog([&](QDialog& s) {
+        auto& sheet = dynamic_cast<DV_ImportSettingDlg&>(s);
+        DV_ImportFmtPage& formats = *sheet.FormatsPage();
+        auto* list = formats.ControlAs<QComboBox>(DV_ImportFmtPage::kFormats);
+        ASSERT_EQ(list->currentText().toStdString(), "Mine");
+        ASSERT_EQ(formats.FieldLine(fpfield::kCity), "City/Zip\t5\t30");
+        DBFailCommits(1);
+        formats.CmDelete();
+        DBFailCommits(0);
+        EXPECT_EQ(list->currentText().toStdString(), "Mine");
+        EXPECT_EQ(formats.FieldLine(fpfield::kCity), "City/Zip\t5\t30");
+        formats.SelectField(fpfield::kUnit);
+        formats.ControlAs<QLineEdit>(DV_ImportFmtPage::kStart)->setText("7");
+        sheet.Dispatch(DB_DialogCore::kClose);
+        EXPECT_FALSE(sheet.isVisible());
+    });
+    DV_ImportSettingDlg sheet(nullptr, "", 1, &position, &format);
+    sheet.Execute();
+    EXPECT_FALSE(boxes.Shown().empty()) << "the failed commit is told";
+    gDatabase.RollbackWork();
+    EXPECT_EQ(DBCountRows("ImportFormats", "DescriptionID = 'TRP' and ID = 'Mine'"), 18);
+    EXPECT_EQ(DBCountRows("ImportFormats", "DescriptionID = 'TRP' and ID = 'Mine' and ColumnName = 'City/Zip' and "
+                                           "StartColumn = 5"),
+              1);
+    EXPECT_EQ(DBCountRows("ImportFormats", "DescriptionID = 'TRP' and ID = 'Mine' and ColumnName = 'Date' and "
+                                           "FormatString = 'MMDDYYYY'"),
+              1);
+    EXPECT_EQ(DBCountRows("ImportFormats", "DescriptionID = 'TRP' and ID = 'Mine' and ColumnName = 'UnitID' and "
+                                           "StartColumn = 7"),
               1);
 }
 

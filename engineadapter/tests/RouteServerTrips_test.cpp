@@ -4,6 +4,7 @@
 #include "routeserver/TKVSApi.h"
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace {
@@ -170,6 +171,55 @@ TEST_F(RouteServerTrips, CalculationsDistancesAndTheAirRouteType) {
     for (auto [cents, read] : {std::pair{125, 125}, std::pair{129, 128}, std::pair{0, 0}}) {
         TKVSSetCost(other, cents);
         EXPECT_EQ(TKVSGetCost(other), read) << cents;
+    }
+}
+
+// A calculation that fails after the trip's stops were changed leaves no report of the route before it: the text
+// and HTML reports are those of a trip with the stops it now has that was never calculated.
+TEST_F(RouteServerTrips, ReportsAfterAFailedCalculationShowNoEarlierRoute) {
+    BIND(TKVSCalculate);
+    BIND(TKVSCalcTrip);
+    BIND(TKVSDeleteStop);
+    BIND(TKVSGetRpt);
+    BIND(TKVSGetHTMLRpt);
+    BIND(TKVSNumHTMLRptBytes);
+    BIND(TKVSDeleteTrip);
+    const auto reports = [&](std::int32_t trip, std::int32_t type) {
+        std::string text(20000, '\0'), html(200000, '\0');
+        TKVSGetRpt(trip, type, text.data(), static_cast<std::int32_t>(text.size()));
+        TKVSGetHTMLRpt(trip, type, html.data(), static_cast<std::int32_t>(html.size()));
+        text.resize(std::strlen(text.c_str()));
+        html.resize(std::strlen(html.c_str()));
+        return std::pair{text, html};
+    };
+    struct Case {
+        const char* what;
+        std::initializer_list<const char*> left;
+        std::function<std::int32_t(std::int32_t)> fail;
+    } cases[] = {
+        {"a destination not found", {},
+         [&](std::int32_t trip) { return TKVSCalcTrip(trip, "Chicago, IL", "Qwzxv, IL"); }},
+        {"one stop left", {"Chicago, IL"},
+         [&](std::int32_t trip) {
+             EXPECT_EQ(TKVSDeleteStop(trip, 1), 1);
+             return TKVSCalculate(trip);
+         }},
+    };
+    for (const Case& c : cases) {
+        for (std::int32_t type : {0, 1, 2}) {
+            const std::int32_t never = NewTrip(c.left);
+            const auto expected = reports(never, type);
+            TKVSDeleteTrip(never);
+            const std::int32_t trip = NewTrip({"Chicago, IL", "Peoria, IL"});
+            ASSERT_GT(TKVSCalculate(trip), 0);
+            ASSERT_NE(reports(trip, type).second, expected.second) << c.what << " " << type;
+            EXPECT_EQ(c.fail(trip), -1) << c.what;
+            const auto [text, html] = reports(trip, type);
+            EXPECT_EQ(text, expected.first) << c.what << " " << type;
+            EXPECT_EQ(html, expected.second) << c.what << " " << type;
+            EXPECT_EQ(TKVSNumHTMLRptBytes(trip, type), static_cast<std::int32_t>(html.size()) + 1) << c.what;
+            TKVSDeleteTrip(trip);
+        }
     }
 }
 

@@ -177,8 +177,10 @@ int DbRebuilder::Rebuild(std::string& detail, const std::function<bool(const std
         if (QueryColumn("select table_name from information_schema.tables where table_schema = current_schema() and "
                         "table_type = 'BASE TABLE' order by 1",
                         tables)
-                .IsError())
+                .IsError()) {
+            dbmaint::Rollback();  // the transaction's long lock timeout ends with it
             return 244;
+        }
         for (const auto& table : tables) {
             if (Exec("reindex table \"" + table + "\"").IsError()) {
                 dbmaint::Rollback();

@@ -9,6 +9,7 @@
 #include "refdata/dbmaint/DbMaintTestSupport.h"
 #include "refdata/dbmaint/DbRebuilder.h"
 #include "refdata/dbmaint/MaintSql.h"
+#include "platform/sql/FaultInjection.h"
 
 namespace fs = std::filesystem;
 using namespace dbmaint::test;
@@ -55,6 +56,40 @@ TEST_P(DbRebuilderTest, StatisticsThatCannotBeGatheredKeepTheOldDatabase) {
     EXPECT_FALSE(fs::exists(fs::path(file).parent_path() / "TMP.DB"));
     EXPECT_FALSE(fs::exists(fs::path(file).parent_path() / "BACKUP" / fs::path(file).filename()))
         << "stopped before the old database was copied";
+}
+
+// A server's rebuild gives its transaction a long lock timeout; a rebuild that fails at any engine call ends that
+// transaction, so the session's own timeout holds again for what the user does next (a held row is told at once,
+// not after a minute), and the next write is committed.
+TEST_P(DbRebuilderTest, ARebuildThatFailsLeavesTheSessionsLockTimeout) {
+    if (!IsPostgres())
+        GTEST_SKIP() << "only a server's rebuild sets a lock timeout";
+    const auto lockTimeout = [] {
+        std::vector<std::string> value;
+        dbmaint::QueryColumn("show lock_timeout", value);
+        return value.empty() ? std::string("(none)") : value.front();
+    };
+    const std::string own = lockTimeout();
+    ASSERT_TRUE(gDatabase.CommitWork());
+    std::string detail;
+    const long start = platform::sql::EngineCalls();
+    ASSERT_EQ(DbRebuilder::Rebuild(detail, {}), 0) << detail;
+    const long calls = platform::sql::EngineCalls() - start;
+    ASSERT_GT(calls, 3);
+    for (long failAt = 1; failAt <= calls; ++failAt) {
+        platform::sql::InjectFault(failAt);
+        const int error = DbRebuilder::Rebuild(detail, {});
+        const bool delivered = platform::sql::FaultDelivered();
+        platform::sql::InjectFault(0);
+        if (!delivered)
+            continue;
+        EXPECT_NE(error, 0) << "call " << failAt;
+        EXPECT_EQ(lockTimeout(), own) << "call " << failAt << " error " << error;
+        EXPECT_FALSE(dbmaint::Exec("update Units set UnitMake = 'Rebuilt' where ID = (select min(ID) from Units)")
+                         .IsError())
+            << "call " << failAt;
+        EXPECT_TRUE(gDatabase.CommitWork()) << "call " << failAt;
+    }
 }
 
 DERVANE_DB_TEST_SUITE(DbRebuilderTest);
