@@ -9,11 +9,33 @@
 
 namespace routing {
 
+char FoldAccentedLetter(unsigned char lead, unsigned char next) {
+    if (lead != 0xC3) return 0;
+    static const char kFold[64] = {
+        'A', 'A', 'A', 'A', 'A', 'A', 'A', 'C', 'E', 'E', 'E', 'E', 'I', 'I', 'I', 'I',  // 0x80
+        'D', 'N', 'O', 'O', 'O', 'O', 'O', 0,   'O', 'U', 'U', 'U', 'U', 'Y', 0,   0,    // 0x90
+        'A', 'A', 'A', 'A', 'A', 'A', 'A', 'C', 'E', 'E', 'E', 'E', 'I', 'I', 'I', 'I',  // 0xA0
+        'D', 'N', 'O', 'O', 'O', 'O', 'O', 0,   'O', 'U', 'U', 'U', 'U', 'Y', 0,   'Y'}; // 0xB0
+    return next >= 0x80 && next < 0xC0 ? kFold[next - 0x80] : 0;
+}
+
 namespace {
 
+// Capitals, the accented letters as plain ones: "Québec", "québec" and "Quebec" are all "QUEBEC".
 std::string Upper(std::string_view s) {
-    std::string r(s);
-    for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string r;
+    r.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x80 && i + 1 < s.size()) {
+            if (const char f = FoldAccentedLetter(c, static_cast<unsigned char>(s[i + 1]))) {
+                r += f;
+                ++i;
+                continue;
+            }
+        }
+        r += static_cast<char>(std::toupper(c));
+    }
     return r;
 }
 

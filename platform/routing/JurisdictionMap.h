@@ -18,6 +18,10 @@ struct Jurisdiction {
     std::string name;     ///< "Texas", "Ontario", "Nuevo León"
 };
 
+/// An accented letter of French and Spanish names (two bytes of UTF-8 beginning 0xC3) as its plain capital ('E' for
+/// "é" and "É"); 0 for any other pair of bytes.
+char FoldAccentedLetter(unsigned char lead, unsigned char next);
+
 /// Answers which jurisdiction holds a position. Positions on the large lakes answer none (-1), so that a line across
 /// open water is given to the land on either side rather than to a state whose shore it never touched.
 class JurisdictionMap {
@@ -36,7 +40,8 @@ public:
         return land >= 0 && lakes_.Locate(p) >= 0 ? -1 : land;
     }
 
-    /// Index of the jurisdiction with this code or name ("TX", "Texas"; case ignored), -1 when unknown.
+    /// Index of the jurisdiction with this code or name ("TX", "Texas"; case and accents ignored: "Quebec" is
+    /// "Québec"), -1 when unknown.
     int Find(std::string_view code) const;
 
     int Count() const { return static_cast<int>(list_.size()); }

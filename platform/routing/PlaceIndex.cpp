@@ -35,17 +35,6 @@ long GridKey(LatLon p) {
     return (static_cast<long>(std::floor(p.lat)) + 90) * 1000 + static_cast<long>(std::floor(p.lon)) + 360;
 }
 
-// Folds the accented letters of French and Spanish place names (two-byte UTF-8) to plain capitals.
-char FoldAccent(unsigned char lead, unsigned char next) {
-    if (lead != 0xC3) return 0;
-    static const char kFold[64] = {
-        'A', 'A', 'A', 'A', 'A', 'A', 'A', 'C', 'E', 'E', 'E', 'E', 'I', 'I', 'I', 'I',  // 0x80
-        'D', 'N', 'O', 'O', 'O', 'O', 'O', 0,   'O', 'U', 'U', 'U', 'U', 'Y', 0,   0,    // 0x90
-        'A', 'A', 'A', 'A', 'A', 'A', 'A', 'C', 'E', 'E', 'E', 'E', 'I', 'I', 'I', 'I',  // 0xA0
-        'D', 'N', 'O', 'O', 'O', 'O', 'O', 0,   'O', 'U', 'U', 'U', 'U', 'Y', 0,   'Y'}; // 0xB0
-    return next >= 0x80 && next < 0xC0 ? kFold[next - 0x80] : 0;
-}
-
 }  // namespace
 
 std::string PlaceMatch::Text() const {
@@ -60,9 +49,16 @@ std::string PlaceIndex::NormalizeName(std::string_view name) {
     flat.reserve(name.size());
     for (size_t i = 0; i < name.size(); ++i) {
         const auto c = static_cast<unsigned char>(name[i]);
+        // A typographic apostrophe (U+2018, U+2019, as a word processor or a spreadsheet writes "Coeur d’Alene")
+        // is an apostrophe.
+        if (c == 0xE2 && i + 2 < name.size() && static_cast<unsigned char>(name[i + 1]) == 0x80 &&
+            (static_cast<unsigned char>(name[i + 2]) == 0x98 || static_cast<unsigned char>(name[i + 2]) == 0x99)) {
+            i += 2;
+            continue;
+        }
         if (c >= 0x80) {
             if (i + 1 < name.size()) {
-                if (const char f = FoldAccent(c, static_cast<unsigned char>(name[i + 1]))) {
+                if (const char f = FoldAccentedLetter(c, static_cast<unsigned char>(name[i + 1]))) {
                     flat += f;
                     ++i;
                     continue;
@@ -343,35 +339,47 @@ LookupResult PlaceIndex::Lookup(std::string_view text, const LookupOptions& o) c
 
 void PlaceIndex::NamePosition(PlaceMatch& m) const {
     const LatLon pos = m.pos;
-    if (const auto near = Nearest(pos)) m = *near;
+    // The nearest place of the state or province that holds the position: by a border the nearest town may lie
+    // across the line, and its name with this side's state ("Detroit, ON" for a point in Windsor) names no place.
+    const int j = map_.Locate(pos);
+    std::int64_t index = j >= 0 ? CachedNearest(pos, j) : -1;
+    if (index < 0) index = CachedNearest(pos, -1);
+    if (index >= 0) m = MatchOf(places_[static_cast<size_t>(index)], false);
     m.kind = MatchKind::LatLong;
     m.pos = pos;
     m.exact = true;
     m.population = 0;
     m.place = -1;
-    if (const int j = map_.Locate(pos); j >= 0) {
+    if (j >= 0) {
         m.state = map_.At(j).code;
         m.country = map_.At(j).country;
     }
 }
 
 std::optional<PlaceMatch> PlaceIndex::Nearest(LatLon p) const {
+    const std::int64_t index = CachedNearest(p, -1);
+    if (index < 0) return std::nullopt;
+    return MatchOf(places_[static_cast<size_t>(index)], false);
+}
+
+std::int64_t PlaceIndex::CachedNearest(LatLon p, int jurisdiction) const {
     // One look-up often asks for the same position twice (its text, then its nearest town): each thread keeps its
     // last answer.
     struct Last {
         std::uint64_t generation = 0;
         LatLon p;
+        int jurisdiction = -1;
         std::int64_t index = -1;
     };
     thread_local Last last;
-    if (last.generation != generation_ || last.p.lat != p.lat || last.p.lon != p.lon) {
-        last = {generation_, p, NearestIndex(p)};
+    if (last.generation != generation_ || last.p.lat != p.lat || last.p.lon != p.lon ||
+        last.jurisdiction != jurisdiction) {
+        last = {generation_, p, jurisdiction, NearestIndex(p, jurisdiction)};
     }
-    if (last.index < 0) return std::nullopt;
-    return MatchOf(places_[static_cast<size_t>(last.index)], false);
+    return last.index;
 }
 
-std::int64_t PlaceIndex::NearestIndex(LatLon p) const {
+std::int64_t PlaceIndex::NearestIndex(LatLon p, int jurisdiction) const {
     if (places_.empty()) return -1;
     // Rings of tenth-of-a-degree cells first: near any town the answer is a few cells away. A ring can be left
     // once the best place is nearer than anything beyond it could be; far from every town the one-degree rings
@@ -398,6 +406,7 @@ std::int64_t PlaceIndex::NearestIndex(LatLon p) const {
                             const FinePlace& f = fine_[k];
                             if (std::fabs(f.pos.lat - p.lat) * kMilesPerDegreeLat * 0.999 + f.extraMiles > best)
                                 continue;
+                            if (jurisdiction >= 0 && places_[f.place].jurisdiction != jurisdiction) continue;
                             const double d = NearMiles(p, f.pos) + f.extraMiles;
                             if (d < best || (d == best && f.place < bestIndex)) {
                                 best = d;
@@ -422,6 +431,7 @@ std::int64_t PlaceIndex::NearestIndex(LatLon p) const {
                 const auto it = grid_.find((lat0 + dy + 90) * 1000 + lon0 + dx + 360);
                 if (it == grid_.end()) continue;
                 for (const auto i : it->second) {
+                    if (jurisdiction >= 0 && places_[i].jurisdiction != jurisdiction) continue;
                     // Towns known only from the postal data (population 0) include post-office names inside
                     // cities; a real place within a few miles is the better answer.
                     const double d = NearMiles(p, places_[i].pos) + (places_[i].population > 0 ? 0 : 3);

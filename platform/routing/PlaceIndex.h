@@ -81,8 +81,8 @@ public:
     /// town less than 3 miles nearer), nothing when the index is empty.
     std::optional<PlaceMatch> Nearest(LatLon p) const;
 
-    /// Gives a position's match (MatchKind::LatLong) the nearest place's name and the state and country that hold
-    /// the position, as Lookup() does.
+    /// Gives a position's match (MatchKind::LatLong) the state and country that hold the position and the name of
+    /// the nearest place of that state (of any, when the position lies in none), as Lookup() does.
     void NamePosition(PlaceMatch& match) const;
 
     /// Calls `visit(place)` for every place whose position lies within the box (degrees, edges included), or
@@ -123,7 +123,8 @@ public:
 
     const std::vector<Place>& Places() const { return places_; }
 
-    /// The comparison form of a name: capitals, no accents or periods, "SAINT" -> "ST", "FORT" -> "FT".
+    /// The comparison form of a name: capitals, no accents, periods or apostrophes (typographic ones too),
+    /// "SAINT" -> "ST", "FORT" -> "FT".
     static std::string NormalizeName(std::string_view name);
 
 private:
@@ -133,7 +134,10 @@ private:
         std::string city;
     };
     PlaceMatch MatchOf(const Place& p, bool exact) const;
-    std::int64_t NearestIndex(LatLon p) const;
+    // The index of the place nearest to p, of that jurisdiction when one is given (>= 0); -1 when there is none.
+    std::int64_t NearestIndex(LatLon p, int jurisdiction) const;
+    // NearestIndex, with each thread's last answer kept.
+    std::int64_t CachedNearest(LatLon p, int jurisdiction) const;
     void NameMatches(const std::string& key, int jurisdiction, const LookupOptions& o, LookupResult& r) const;
 
     const JurisdictionMap& map_;

@@ -30,11 +30,29 @@ TEST(PlaceLookup, FindsTheRightPlace) {
         {"Dallas, TX", MatchKind::Place, "Dallas", "TX", 32.78, -96.80},
         {"  dallas ,  tx ", MatchKind::Place, "Dallas", "TX", 32.78, -96.80},
         {"Dallas, Texas", MatchKind::Place, "Dallas", "TX", 32.78, -96.80},
+        // A province's or state's name with its accents, in small letters, or without them.
+        {"Montreal, Quebec", MatchKind::Place, "Montréal", "QC", 45.51, -73.59},
+        {"montréal, québec", MatchKind::Place, "Montréal", "QC", 45.51, -73.59},
+        {"Monterrey, Nuevo Leon", MatchKind::Place, "Monterrey", "NX", 25.68, -100.31},
         {"Dallas", MatchKind::Place, "Dallas", "TX", 32.78, -96.80},                // the largest first
         {"Saint Louis, MO", MatchKind::Place, "St. Louis", "MO", 38.63, -90.20},   // Saint is St.
         {"Ft Worth, TX", MatchKind::Place, "Fort Worth", "TX", 32.75, -97.33},
         {"Montreal, QC", MatchKind::Place, "Montréal", "QC", 45.51, -73.59},        // no accent needed
         {"Sudbury, ON", MatchKind::Place, "Greater Sudbury", "ON", 46.49, -80.99},
+        // Apostrophes, straight, typographic (as an import from a spreadsheet gives them) or left out; accents in
+        // capitals too.
+        {"Coeur d'Alene, ID", MatchKind::Place, "Coeur d'Alene", "ID", 47.68, -116.78},
+        {"Coeur d\u2019Alene, ID", MatchKind::Place, "Coeur d'Alene", "ID", 47.68, -116.78},
+        {"Coeur dAlene, ID", MatchKind::Place, "Coeur d'Alene", "ID", 47.68, -116.78},
+        {"Coeur d\u2018Alene", MatchKind::Place, "Coeur d'Alene", "ID", 47.68, -116.78},
+        {"TROIS-RIVI\u00C8RES, QC", MatchKind::Place, "Trois-Rivières", "QC", 46.35, -72.55},
+        {"Levis, Quebec", MatchKind::Place, "Lévis", "QC", 46.80, -71.18},
+        // One name on both sides of a line: the state named decides.
+        {"Sault Ste Marie, MI", MatchKind::Place, "Sault Ste. Marie", "MI", 46.50, -84.35},
+        {"Sault Sainte Marie, ON", MatchKind::Place, "Sault Ste. Marie", "ON", 46.52, -84.33},
+        {"Kansas City, KS", MatchKind::Place, "Kansas City", "KS", 39.11, -94.63},
+        {"Texarkana, AR", MatchKind::Place, "Texarkana", "AR", 33.44, -94.04},
+        {"Bristol, VA", MatchKind::Place, "Bristol", "VA", 36.60, -82.19},
         {"Big Cabin, OK", MatchKind::Place, "Big Cabin", "OK", 36.53, -95.22},     // a town of the ZIP data
         // Of two entries of one name, the one its postal codes confirm, not a more populous one far away.
         {"Vernon, BC", MatchKind::Place, "Vernon", "BC", 50.27, -119.27},
@@ -262,6 +280,37 @@ TEST(PlaceLookup, APositionNamedLaterIsTheNamedLookupsMatch) {
     const PlaceMatch sea = places.Lookup("30.0N,60.0W").matches.front();
     EXPECT_FALSE(sea.city.empty());
     EXPECT_EQ(sea.state, places.Nearest({30.0, -60.0})->state);
+}
+
+// A position by a border is named by the nearest place on its own side: the name with its state is a place the
+// lookup finds again, of that state, near the position.
+TEST(PlaceLookup, APositionByABorderIsNamedByAPlaceOfItsOwnSide) {
+    const auto& places = Data().Places();
+    const struct {
+        const char* text;
+        const char* state;
+        const char* city;  // the place on its own side; empty when any of that state will do
+    } cases[] = {
+        {"42.3150N,83.0400W", "ON", "Windsor"},        // Windsor's riverside, across from Detroit
+        {"27.4900N,99.5000W", "TM", "Nuevo Laredo"},   // across from Laredo
+        {"31.7500N,106.4800W", "CH", ""},              // Juárez, across from El Paso
+        {"25.9000N,97.5000W", "TM", ""},               // Matamoros, across from Brownsville
+        {"49.0000N,122.7500W", "BC", ""},              // the line at Blaine
+        {"27.4990N,99.5060W", "TX", "Laredo"},         // and the near side stays as it was
+        {"41.8818N,87.6231W", "IL", "Chicago"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const LookupResult r = places.Lookup(c.text);
+        ASSERT_EQ(r.matches.size(), 1u) << r.error;
+        const PlaceMatch& m = r.matches.front();
+        EXPECT_EQ(m.state, c.state);
+        if (*c.city) EXPECT_EQ(m.city, c.city);
+        const LookupResult again = places.Lookup(m.city + ", " + m.state);
+        ASSERT_FALSE(again.matches.empty()) << m.city << ", " << m.state << ": " << again.error;
+        EXPECT_EQ(again.matches.front().state, c.state);
+        EXPECT_LT(GreatCircleMiles(again.matches.front().pos, m.pos), 15.0) << m.city;
+    }
 }
 
 // Every place is found by its own name and state, whatever its name begins with (short names, names of eight

@@ -59,6 +59,22 @@ std::string MexicanAbbreviation(std::string text) {
     return text;
 }
 
+// The length of a Canadian postal code ("K1A 0B1", "K1A0B1" or its first three characters "K1A") that begins the
+// text and is followed by a blank and, after it, a comma; 0 when the text does not begin so.
+std::size_t CanadianCodeInFront(const std::string& text) {
+    auto letter = [&](std::size_t i) { return i < text.size() && std::isalpha(static_cast<unsigned char>(text[i])); };
+    auto digit = [&](std::size_t i) { return i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); };
+    if (!letter(0) || !digit(1) || !letter(2))
+        return 0;
+    std::size_t length = 3;
+    const std::size_t rest = length + (text.size() > length && text[length] == ' ' ? 1 : 0);
+    if (digit(rest) && letter(rest + 1) && digit(rest + 2))
+        length = rest + 3;
+    if (length >= text.size() || text[length] != ' ' || text.find(',', length) == std::string::npos)
+        return 0;
+    return length;
+}
+
 // The text without the blanks that begin and end it (as quorv::Trim), trimmed where it stands.
 std::string Trimmed(std::string text) {
     text.erase(text.find_last_not_of(" \t\r\n") + 1);
@@ -102,12 +118,15 @@ int Lookup(Search& s, const quorv_char16* text16, int mode) {
     options.namePositions = false;
     routing::LookupResult result = data->Places().Lookup(text, options);
     if (result.matches.empty()) {
-        // A display name: "62701 Springfield, IL, Sangamon; 100 Main St" names the place "Springfield, IL".
+        // A display name: "62701 Springfield, IL, Sangamon; 100 Main St" names the place "Springfield, IL", and
+        // "K1a 0b1 Ottawa, ON" (a match found by its Canadian postal code, as the program shows it) "Ottawa, ON".
         std::string place = quorv::Trim(std::string_view(text).substr(0, text.find(';')));
         const auto blank = place.find(' ');
         if (blank != std::string::npos && place.find(',') != std::string::npos && blank < place.find(',') &&
             std::isdigit(static_cast<unsigned char>(place[0])))
             place = quorv::Trim(std::string_view(place).substr(blank + 1));
+        else if (const std::size_t code = CanadianCodeInFront(place))
+            place = quorv::Trim(std::string_view(place).substr(code));
         const auto first = place.find(',');
         if (first != std::string::npos)
             place = quorv::Trim(std::string_view(place).substr(0, place.find(',', first + 1)));

@@ -460,15 +460,30 @@ TEST_F(MakerLibraries, FilesThatCannotBeWrittenWholeFailAndKeepTheirOldContents)
 
 TEST_F(MakerLibraries, DisplayNamesFindTheirPlace) {
     const int search = Place_NewSearch();
-    for (const std::u16string text :
-         {u"62701 Springfield, IL, Sangamon", u"Springfield, IL, Sangamon; 100 Main St", u"Springfield, IL"}) {
-        EXPECT_EQ(Place_LookupByName(search, reinterpret_cast<const quorv_char16*>(text.c_str()), 0, nullptr), 1);
+    const struct {
+        std::u16string text;
+        std::u16string city;
+        std::u16string state;
+    } cases[] = {
+        {u"62701 Springfield, IL, Sangamon", u"Springfield", u"IL"},
+        {u"Springfield, IL, Sangamon; 100 Main St", u"Springfield", u"IL"},
+        {u"Springfield, IL", u"Springfield", u"IL"},
+        // A match found by a Canadian postal code, as the trip sheet shows it (the code cut into the place).
+        {u"K1a 0b1 Ottawa, ON", u"Ottawa", u"ON"},
+        {u"K1a0b1  Ottawa, ON", u"Ottawa", u"ON"},
+        {u"P6a     Sault Ste. Marie, ON", u"Sault Ste. Marie", u"ON"},
+    };
+    for (const auto& c : cases) {
+        const std::string shown(c.text.begin(), c.text.end());
+        ASSERT_EQ(Place_LookupByName(search, reinterpret_cast<const quorv_char16*>(c.text.c_str()), 0, nullptr), 1)
+            << shown;
         QuorvStopInfo stop;
         Place_GetMatch(search, 0, 1, &stop);
-        EXPECT_EQ(stop.city[0], 'S');
+        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(stop.city)), c.city) << shown;
+        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(stop.state)), c.state) << shown;
     }
-    const std::u16string nowhere = u"99999 Nowhere, ZZ, None";
-    EXPECT_EQ(Place_LookupByName(search, reinterpret_cast<const quorv_char16*>(nowhere.c_str()), 0, nullptr), 0);
+    for (const std::u16string nowhere : {u"99999 Nowhere, ZZ, None", u"K1a 0b1 Nowhere, ON", u"K1a0b1, ON"})
+        EXPECT_EQ(Place_LookupByName(search, reinterpret_cast<const quorv_char16*>(nowhere.c_str()), 0, nullptr), 0);
 }
 
 TEST_F(MakerLibraries, RegionListsNameStatesCountriesAndRegions) {
