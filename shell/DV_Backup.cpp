@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 
 #include <filesystem>
@@ -200,7 +201,21 @@ int DV_Backup::ServerDailyCopy() {
 std::string DV_Backup::DatabaseCopy() {
     if (!source_.serverMode)
         return source_.databaseFile;
-    const fs::path parent = dumpFolder_.empty() ? fs::temp_directory_path() : fs::path(dumpFolder_);
+    fs::path parent = dumpFolder_;
+    if (parent.empty()) {
+        // A temporary folder the environment names but that is missing is told below like any other that
+        // cannot take the dump; asking for it must not end the program.
+        std::error_code ec;
+        parent = fs::temp_directory_path(ec);
+        if (ec) {
+            parent = "/tmp";
+            for (const char* variable : {"TMPDIR", "TMP", "TEMP", "TEMPDIR"}) // the order the library reads them
+                if (const char* named = std::getenv(variable); named && *named) {
+                    parent = named;
+                    break;
+                }
+        }
+    }
     DropDump();
     dumpDir_ = DV_MakePrivateFolder(parent.string(), "dervane-dump-");
     if (dumpDir_.empty()) {

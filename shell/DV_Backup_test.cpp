@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -644,6 +645,58 @@ TEST_P(BackupTest, AnyFileClosesTheDatabaseOnlyAroundTheWork) {
     backup.BackupAnyFile();
     EXPECT_EQ(ErrorTexts(), std::vector<std::string>{"The file that you wish to backup was not found"});
     EXPECT_TRUE(gDatabase.IsOpen());
+}
+
+// An environment variable set for one scope and put back as it was afterwards.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable() {
+        if (old_) ::setenv(name_, old_->c_str(), 1);
+        else ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// What the server's dump needs from the machine, taken away: a temporary folder the environment names but that is
+// missing, and no pg_dump on the PATH. Each is told in a box, nothing is packed and the program goes on; a local
+// database is copied without either.
+TEST_P(BackupTest, AMissingTemporaryFolderOrPgDumpIsToldAndNothingIsPacked) {
+    fs::create_directories(folder_ / "Desktop");
+    fs::create_directories(folder_ / "empty bin");
+    ui_.desktop = (folder_ / "Desktop").string();
+    const std::string email = (folder_ / "Desktop" / "email.zip").string();
+    const std::string missing = (folder_ / "no such tmp").string();
+    struct Case {
+        const char* variable;
+        std::string value;
+        std::string serverText;
+    };
+    const Case cases[] = {
+        {"TMPDIR", missing, "Unable to make a private folder for the copy of the database in " + missing},
+        {"PATH", (folder_ / "empty bin").string(), "Unable to make a copy of the database " + database_ + " with pg_dump"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.variable);
+        boxes.Clear();
+        fs::remove(email);
+        ScopedVariable variable(c.variable, c.value);
+        DV_Backup backup(ui_, source_); // no dump folder of its own: the temporary folder is asked for
+        backup.BackupZip();
+        if (IsPostgres()) {
+            EXPECT_EQ(ErrorTexts(), std::vector<std::string>{c.serverText});
+            EXPECT_FALSE(fs::exists(email));
+        } else {
+            EXPECT_EQ(ErrorTexts(), std::vector<std::string>{"The file has been successfully zipped\n\nArchive: " + email});
+        }
+        EXPECT_TRUE(gDatabase.IsOpen());
+    }
 }
 
 DERVANE_DB_TEST_SUITE(BackupTest);

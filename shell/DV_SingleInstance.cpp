@@ -32,8 +32,12 @@ bool OwnSocket(const QString& name)
 QString DV_SingleInstance::DefaultName()
 {
     const QString title = QString::fromUtf8(shelltext::kAppName);
+    // Only a runtime folder of the user's own: one that "su" carried over from another user is there but takes
+    // no socket of this user's, and the guard would be lost without a word.
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir(runtime).exists()) {
+    struct stat info {};
+    if (!runtime.isEmpty() && ::stat(QFile::encodeName(runtime).constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+        info.st_uid == ::getuid()) {
         return QDir(runtime).filePath(title);
     }
     return QDir(QDir::tempPath()).filePath(title + "-" + QString::number(::getuid()));

@@ -13,7 +13,7 @@ class QLocalServer;
 class DV_SingleInstance {
 public:
     // The socket of the program's main window title ("TRAKVEL|Dervane") in $XDG_RUNTIME_DIR, or in the
-    // temporary folder with the user's id when there is no runtime folder.
+    // temporary folder with the user's id when there is no runtime folder of the user's own.
     static QString DefaultName();
 
     explicit DV_SingleInstance(QString name = DefaultName());

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QLocalServer>
 
@@ -78,6 +79,24 @@ TEST_F(DV_SingleInstanceTest, DefaultNameIsTheWindowTitleInTheUsersRuntimeFolder
 {
     qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(folder_.Path()));
     EXPECT_EQ(DV_SingleInstance::DefaultName(), name_);
+}
+
+// A runtime folder that is not the user's own (another user's, carried over by "su") takes no socket of this
+// user's: the temporary folder's name is used, as when there is no runtime folder at all.
+TEST_F(DV_SingleInstanceTest, AnotherUsersRuntimeFolderIsPassedBy)
+{
+    const QString fallback = QDir(QDir::tempPath()).filePath("TRAKVEL|Dervane-" + QString::number(::getuid()));
+    const std::string others = folder_.File("other user");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(others)));
+    const uid_t other = ::getuid() == 0 ? 65534 : ::getuid() + 1;
+    // Without the right to give a folder away, the root folder is another user's.
+    const std::string runtime = ::chown(others.c_str(), other, static_cast<gid_t>(-1)) == 0 ? others : "/";
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime));
+    EXPECT_EQ(DV_SingleInstance::DefaultName(), fallback);
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(folder_.File("missing")));
+    EXPECT_EQ(DV_SingleInstance::DefaultName(), fallback);
+    qunsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(DV_SingleInstance::DefaultName(), fallback);
 }
 
 } // namespace

@@ -243,6 +243,18 @@ TEST_P(TripSheetWindowTest, TripsAreTypedSavedReopenedAndDeletedThroughTheMainWi
     client.PrinterSetup().setOutputFileName(QString::fromStdString(pdf.string()));
     ASSERT_TRUE(platform::RouteCommand(cm::kPrintButton, &main));
     EXPECT_EQ(testsupport::ReadAll(pdf).rfind("%PDF", 0), 0u);
+    // A machine without printers gives a fresh set-up that is a PDF one naming no file: no printer chosen, so
+    // Print says what is missing instead of failing to print.
+    const auto printerCheck = MainWinMDIClient::PrinterCheck();
+    MainWinMDIClient::PrinterCheck() = [] { return false; };
+    client.PrinterSetup().setOutputFileName(QString());
+    client.PrinterSetup().setOutputFormat(QPrinter::PdfFormat);
+    boxes.Clear();
+    ASSERT_TRUE(platform::RouteCommand(cm::kPrintButton, &main));
+    MainWinMDIClient::PrinterCheck() = printerCheck;
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_NE(boxes.Shown()[0].text.find("No printer is set up"), std::string::npos) << boxes.Shown()[0].text;
+    boxes.Clear();
 
     // Changing the system settings to odometer entry reloads the open sheet with its other legs template.
     Exec("update SystemSettings set TSDistOrOdom = 'O'");

@@ -436,8 +436,10 @@ std::function<bool()>& MainWinMDIClient::PrinterCheck() {
 namespace {
 
 // Printing straight to the printer with none set up (and no file chosen as the printer): said, nothing printed.
+// On a machine without printers a fresh set-up is already a PDF one, but with no file named: that is no choice.
 bool RefuseWithoutPrinter(const QPrinter* setup = nullptr) {
-    if ((setup && setup->outputFormat() == QPrinter::PdfFormat) || MainWinMDIClient::PrinterCheck()())
+    if ((setup && setup->outputFormat() == QPrinter::PdfFormat && !setup->outputFileName().isEmpty()) ||
+        MainWinMDIClient::PrinterCheck()())
         return false;
     platform::BoxRequest box;
     box.title = "Print";
