@@ -420,14 +420,19 @@ RouteResult RouteEngine::Run(const std::vector<RouteStop>& stopsIn, const RouteO
     std::vector<RouteStop> stops = stopsIn;
     for (auto& s : stops)
         if (s.jurisdiction < 0) s.jurisdiction = map.Locate(s.pos);
-    RouteResult r = RunWithin(stops, o, CountriesAllowed(stops, o));
-    if (r.ok || o.bordersOpen) return r;
-    // Closed borders keep a trip in its stops' countries where its roads allow. A trip whose only way lies through
-    // another country still goes: Alaska's roads meet the other states' only through Yukon and British Columbia.
+    return RunWithin(stops, o, CountriesAllowed(stops, o));
+}
+
+bool RouteEngine::FindLegAcross(const std::vector<RouteStop>& stops, const LegPlan& way, const RouteOptions& o,
+                                std::vector<Piece>& pieces) const {
+    // Closed borders keep a leg in its trip's countries where its roads allow. A leg whose only way lies through
+    // another country still goes, and only that leg: Alaska's roads meet the other states' only through Yukon and
+    // British Columbia, while the trip's other legs keep to their own country.
+    if (o.bordersOpen) return false;
     RouteOptions open = o;
     open.bordersOpen = true;
-    RouteResult across = RunWithin(stops, open, CountriesAllowed(stops, open));
-    return across.ok ? across : r;
+    pieces.clear();
+    return FindLeg(way.from, way.to, way.joinsFrom, way.joinsTo, open, CountriesAllowed(stops, open), pieces);
 }
 
 RouteResult RouteEngine::RunWithin(const std::vector<RouteStop>& stops, const RouteOptions& o,
@@ -451,7 +456,8 @@ RouteResult RouteEngine::RunWithin(const std::vector<RouteStop>& stops, const Ro
         if (way.found) {
             for (const Piece& p : way.pieces)
                 if (p.miles > kLeastPieceMiles) pieces.push_back(p);
-        } else if (!FindLeg(way.from, way.to, way.joinsFrom, way.joinsTo, o, countryOk, pieces)) {
+        } else if (!FindLeg(way.from, way.to, way.joinsFrom, way.joinsTo, o, countryOk, pieces) &&
+                   !FindLegAcross(stops, way, o, pieces)) {
             r = RouteResult{};
             r.unit = o.unit;
             r.failedLeg = static_cast<int>(leg);

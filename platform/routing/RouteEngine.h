@@ -49,7 +49,7 @@ public:
 
     /// Routes through the stops in order. Fewer than two stops, or a leg with no way between its stops (an island),
     /// give ok = false with the reason; nothing is thrown. Closed borders keep the route out of the countries none
-    /// of the stops lies in where it can; a trip that has no way without them (Alaska to the other states) crosses.
+    /// of the stops lies in where it can; a leg that has no way without them (Alaska to the other states) crosses.
     RouteResult Run(const std::vector<RouteStop>& stops, const RouteOptions& options) const;
 
     /// The distance of the route from one stop to each of many, in the options' unit, as Run({from, to}) gives it;
@@ -113,9 +113,14 @@ private:
     Piece Along(const Entry& e, double f0, double f1, const std::string& endName) const;
     Piece EdgePiece(int from, const RoadEdge& edge) const;
     double WayCost(const std::vector<Piece>& way, const RouteOptions& o, const std::vector<char>& countryOk) const;
-    /// Run over stops whose jurisdictions are known, entering only the jurisdictions allowed.
+    /// Run over stops whose jurisdictions are known, entering only the jurisdictions allowed; with closed borders a
+    /// leg that has no way within them crosses (FindLegAcross).
     RouteResult RunWithin(const std::vector<RouteStop>& stops, const RouteOptions& o,
                           const std::vector<char>& countryOk) const;
+    /// A leg that closed borders leave without a way, routed as with open borders; false with open borders or when
+    /// the leg has no way at all.
+    bool FindLegAcross(const std::vector<RouteStop>& stops, const LegPlan& way, const RouteOptions& o,
+                       std::vector<Piece>& pieces) const;
     /// The countries' jurisdictions a route through the stops may enter (stops with their jurisdictions known).
     std::vector<char> CountriesAllowed(const std::vector<RouteStop>& stops, const RouteOptions& o) const;
 

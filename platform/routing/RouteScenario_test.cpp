@@ -289,6 +289,22 @@ TEST(RouteScenario, ClosedBordersStillTakeAlaskaThroughCanada) {
     EXPECT_NEAR(kept.distance, 2260, 2260 * 0.03);
 }
 
+// A trip that must cross on one leg still keeps its other legs in the States: Detroit to Buffalo after a run from
+// Anchorage goes through Ohio and Pennsylvania as it does alone, not through Ontario.
+TEST(RouteScenario, ClosedBordersCrossOnlyOnTheLegThatHasNoOtherWay) {
+    RouteOptions closed;
+    closed.bordersOpen = false;
+    const RouteResult alone = Data().Engine().Run({StopAt("Detroit, MI"), StopAt("Buffalo, NY")}, closed);
+    const RouteResult trip = Data().Engine().Run(
+        {StopAt("Anchorage, AK"), StopAt("Seattle, WA"), StopAt("Detroit, MI"), StopAt("Buffalo, NY")}, closed);
+    ASSERT_TRUE(alone.ok) << alone.error;
+    ASSERT_TRUE(trip.ok) << trip.error;
+    ASSERT_EQ(trip.legs.size(), 3u);
+    EXPECT_EQ(Codes(trip.legs[0].jurisdictions), "AK YT BC WA");
+    EXPECT_EQ(Codes(trip.legs[2].jurisdictions), "MI OH PA NY");
+    EXPECT_NEAR(trip.legs[2].distance, alone.distance, 1e-6);
+}
+
 TEST(RouteScenario, MultiStopTripHasOneLegPerPair) {
     RouteOptions km;
     km.unit = DistanceUnit::Kilometers;

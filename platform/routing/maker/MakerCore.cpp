@@ -265,11 +265,18 @@ std::string DisplayName(const QuorvStopInfo& stop) {
     std::string city = Narrow(stop.city, 32);
     std::string state = Narrow(stop.state, 4);
     if (city.empty() || stop.kind == 3) {
-        if (const routing::RoutingData* data = Data())
-            if (auto near = data->Places().Nearest(PositionOf(stop))) {
-                city = near->city;
-                state = near->state;
+        // The nearest place of the state or province that holds the position: by a border the nearest town may lie
+        // across the line, and "Detroit, MI" for a point in Windsor would be looked up on the wrong side.
+        if (const routing::RoutingData* data = Data()) {
+            routing::PlaceMatch named;
+            named.kind = routing::MatchKind::LatLong;
+            named.pos = PositionOf(stop);
+            data->Places().NamePosition(named);
+            if (!named.city.empty()) {
+                city = named.city;
+                state = named.state;
             }
+        }
     }
     if (city.empty())
         return routing::FormatLatLong(PositionOf(stop));

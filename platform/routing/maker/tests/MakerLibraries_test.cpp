@@ -2,6 +2,7 @@
 // GPS reduction, times of a trip, route options, failing legs, tolls by program, link-set and alias files, the
 // configuration store and the region lists. Linked directly; each case loads the shipped data once.
 #include "platform/routing/maker/quorv_config.h"
+#include "platform/routing/maker/quorv_link.h"
 #include "platform/routing/maker/quorv_place.h"
 #include "platform/routing/maker/quorv_poi.h"
 #include "platform/routing/maker/quorv_region.h"
@@ -484,6 +485,29 @@ TEST_F(MakerLibraries, DisplayNamesFindTheirPlace) {
     }
     for (const std::u16string nowhere : {u"99999 Nowhere, ZZ, None", u"K1a 0b1 Nowhere, ON", u"K1a0b1, ON"})
         EXPECT_EQ(Place_LookupByName(search, reinterpret_cast<const quorv_char16*>(nowhere.c_str()), 0, nullptr), 0);
+}
+
+// A position (a GPS point) is named by the nearest place of the state or province that holds it: by a border the
+// nearest town may lie across the line ("Detroit, MI" for a point in Windsor), and a trip's stop named so would be
+// looked up on the wrong side when the route is run again.
+TEST_F(MakerLibraries, APositionsDisplayNameIsAPlaceOfItsOwnSide) {
+    const struct {
+        double lat, lon;
+        const char* shown;
+    } cases[] = {
+        {42.3150, -83.0400, "Windsor, ON"},         // Windsor's riverside, across from Detroit
+        {27.4900, -99.5000, "Nuevo Laredo, TM"},    // across from Laredo
+        {27.4990, -99.5060, "Laredo, TX"},          // the near side stays as it was
+    };
+    for (const auto& c : cases) {
+        QuorvStopInfo stop{};
+        stop.latitude = static_cast<int32_t>(c.lat * 1e6);
+        stop.longitude = static_cast<int32_t>(c.lon * 1e6);
+        stop.kind = 3;
+        char buffer[64] = {};
+        ASSERT_GT(Stop_BuildDisplayName(&stop, buffer, sizeof buffer), 0) << c.shown;
+        EXPECT_STREQ(buffer, c.shown);
+    }
 }
 
 TEST_F(MakerLibraries, RegionListsNameStatesCountriesAndRegions) {
