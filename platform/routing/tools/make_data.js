@@ -15,7 +15,7 @@ const writeWhole = (file, text) => {
   fs.renameSync(file + '.new', file);
 };
 
-// Two-letter codes of Mexico's states as route reports and mileage files have long written them (Nuevo Leon NX,
+// Two-letter codes of Mexico's states, those of the program's list of known jurisdiction codes (Nuevo Leon NX,
 // Veracruz VZ, Zacatecas ZT ...): none clashes with a US or Canadian code.
 const MX_CODES = {
   'MX-AGU': 'AG', 'MX-BCN': 'BJ', 'MX-BCS': 'BS', 'MX-CAM': 'CP', 'MX-CHP': 'CI', 'MX-CHH': 'CH',
