@@ -325,4 +325,6 @@ void DV_EqpInfoDlg::CmUndo() {
     DB_PropDlg::CmUndo();
     unit_.SetModified(false);
     LoadPages();
+    // The list line took the typed owner and comment when their fields were left; it shows the stored ones again.
+    static_cast<DV_EqpInfoPage1Dlg*>(pages_[0])->EvOwnerKillFocus();
 }

@@ -376,4 +376,6 @@ void DV_TrailInfoDlg::CmUndo() {
     DB_PropDlg::CmUndo();
     trailer_.SetModified(false);
     LoadPages();
+    // The list line took the typed owner and model year when their fields were left; it shows the stored ones again.
+    static_cast<DV_TrailInfoPage1Dlg*>(pages_[0])->EvOwnerKillFocus();
 }
