@@ -454,24 +454,30 @@ TEST_P(RefDataDialogsTest, RatesStayUnderTheirJurisdictionAndSurcharge)
     Run<DV_TaxRatesDlg>([&](DV_TaxRatesDlg& dialog) {
         SS_TaxRates* grid = dialog.Grid();
         CSS& css = grid->Sheet();
-        EXPECT_EQ(grid->RowOf("IN", true), 2);
-        EXPECT_EQ(grid->RowOf("KY", false), 3);
-        EXPECT_EQ(grid->RowOf("ON", false), 5);
+        // Every member has its row (the quarter's rates are only some of them), in code order, a surcharge row
+        // right after its jurisdiction's own.
+        const int indiana = grid->RowOf("IN", false), kentucky = grid->RowOf("KY", false);
+        const int ontario = grid->RowOf("ON", false);
+        ASSERT_GT(indiana, 0);
+        EXPECT_EQ(grid->RowOf("IN", true), indiana + 1);
+        EXPECT_GT(kentucky, indiana + 1);
+        EXPECT_EQ(grid->RowOf("KY", true), kentucky + 1);
+        EXPECT_GT(ontario, kentucky + 1);
         EXPECT_EQ(grid->RowOf("PQ", false), 0);
-        EXPECT_EQ(css->GetTextRC(1, 2), "");
-        EXPECT_DOUBLE_EQ(css->GetNumberRC(2, 2), 0.12);
-        EXPECT_DOUBLE_EQ(css->GetNumberRC(3, 2), 0.246);
-        EXPECT_DOUBLE_EQ(css->GetNumberRC(4, 2), 0.02);
-        EXPECT_DOUBLE_EQ(css->GetNumberRC(5, 3), 0.5);
+        EXPECT_EQ(css->GetTextRC(indiana, 2), "");
+        EXPECT_DOUBLE_EQ(css->GetNumberRC(indiana + 1, 2), 0.12);
+        EXPECT_DOUBLE_EQ(css->GetNumberRC(kentucky, 2), 0.246);
+        EXPECT_DOUBLE_EQ(css->GetNumberRC(kentucky + 1, 2), 0.02);
+        EXPECT_DOUBLE_EQ(css->GetNumberRC(ontario, 3), 0.5);
         // The plain row of IN is empty; a rate typed there is IN's plain rate.
-        css->SetActiveCell(1, 2);
+        css->SetActiveCell(indiana, 2);
         std::string text = "0.33";
         int cancel = 0;
         grid->OnEndEdit(text, &cancel);
         // In Canadian dollars per litre, a typed rate goes back to U.S. dollars per gallon.
         dialog.ControlAs<QRadioButton>(DV_TaxRatesDlg::kCdnLiter)->click();
         EXPECT_EQ(grid->Units(), 'C');
-        css->SetActiveCell(5, 3);
+        css->SetActiveCell(ontario, 3);
         text = "0.1";
         grid->OnEndEdit(text, &cancel);
     });

@@ -185,10 +185,13 @@ TEST_P(RefDataWindowTest, TaxRateEditedInTheGridIsStoredAndDropsTheTaxBase)
         auto& dialog = dynamic_cast<DV_TaxRatesDlg&>(d);
         SS_TaxRates* grid = dialog.Grid();
         CSS& css = grid->Sheet();
-        EXPECT_EQ(css->GetRowHeadingText(3), "ME");
-        EXPECT_EQ(css->GetTextRC(3, 1), "08/01");
-        EXPECT_DOUBLE_EQ(css->GetNumberRC(3, 3), 0.05);
-        css->SetActiveCell(3, 3);
+        const int maine = grid->RowOf("ME", true);
+        ASSERT_GT(maine, 1);
+        EXPECT_EQ(grid->RowOf("ME", false), maine - 1);
+        EXPECT_EQ(css->GetRowHeadingText(maine), "ME");
+        EXPECT_EQ(css->GetTextRC(maine, 1), "08/01");
+        EXPECT_DOUBLE_EQ(css->GetNumberRC(maine, 3), 0.05);
+        css->SetActiveCell(maine, 3);
         std::string text = "0.061";
         int cancel = 0;
         grid->OnEndEdit(text, &cancel);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 
 #include "foundation/db/DB_Query.h"
 #include "foundation/db/DB_Record.h"
@@ -102,21 +103,26 @@ void SS_TaxRates::LoadLayout(int quarter, int year, QWidget* frame) {
     fuels.CloseTable();
     const int lastCol = std::max(col, 2);
 
+    // The rows in jurisdiction order, each jurisdiction's surcharge row after its own.
+    std::set<std::pair<std::string, bool>> keys;
     DB_Query rates("TaxRates", "*", RatesWhere().c_str(), nullptr, nullptr, "Jurisdiction, FuelAbbrev, Surcharge");
     if (rates.RunSelect()) {
         std::string jurisdiction, surcharge;
         while (rates.FetchNext()) {
             rates.GetString("Jurisdiction", jurisdiction);
             rates.GetString("Surcharge", surcharge);
-            AddRow(jurisdiction, false);
+            keys.insert({jurisdiction, false});
             if (surcharge == "Y") {
-                AddRow(jurisdiction, true);
+                keys.insert({jurisdiction, true});
             }
         }
+        rates.CloseTable();
+        AddMemberRows(keys);
+    } else {
+        rates.CloseTable();
     }
-    rates.CloseTable();
-    if (rowKeys_.empty()) {
-        LayOutEmptyQuarter();
+    for (const auto& [jurisdiction, surcharge] : keys) {
+        AddRow(jurisdiction, surcharge);
     }
 
     const int lastRow = std::max(1, static_cast<int>(rowKeys_.size()));
@@ -154,9 +160,10 @@ void SS_TaxRates::AddRow(const std::string& jurisdiction, bool surcharge) {
     }
 }
 
-void SS_TaxRates::LayOutEmptyQuarter() {
-    // A quarter without rates yet (a new quarter): every member jurisdiction gets its row, and a surcharge row
-    // where the latest earlier quarter with rates had one, so that the quarter's published rates can be typed.
+void SS_TaxRates::AddMemberRows(std::set<std::pair<std::string, bool>>& keys) {
+    // A quarter whose rates are typed in (none yet, or only some): every member jurisdiction gets its row, and a
+    // surcharge row where the latest earlier quarter with rates had one, so that the rest of the quarter's published
+    // rates can still be typed once the grid has been closed and opened again.
     std::string where;
     DB_Query::AddCondition(where, "Year", year_, nullptr, nullptr, "<");
     std::string sameYear;
@@ -198,9 +205,9 @@ void SS_TaxRates::LayOutEmptyQuarter() {
         std::string code;
         while (jurisdictions.FetchNext()) {
             jurisdictions.GetString("Abbreviation", code);
-            AddRow(code, false);
+            keys.insert({code, false});
             if (std::find(surcharged.begin(), surcharged.end(), code) != surcharged.end()) {
-                AddRow(code, true);
+                keys.insert({code, true});
             }
         }
     }

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -49,7 +50,7 @@ public:
 private:
     std::string RatesWhere() const;
     void AddRow(const std::string& jurisdiction, bool surcharge);
-    void LayOutEmptyQuarter();
+    void AddMemberRows(std::set<std::pair<std::string, bool>>& keys);
     // The jurisdiction's country (empty for a jurisdiction not listed); nothing when it could not be read.
     std::optional<std::string> CountryOf(const std::string& jurisdiction);
     static bool WriteRate(int year, int quarter, const std::string& jurisdiction, const std::string& fuel,

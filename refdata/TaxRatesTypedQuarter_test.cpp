@@ -1,0 +1,95 @@
+// A quarter whose rates the clerk types into the grid over several sittings: the grid opened again on the part-typed
+// quarter still lays out every member jurisdiction and the surcharge rows, so that the rest can be typed.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <string>
+
+#include "foundation/db/DB_General.h"
+#include "foundation/sheet/CSS.h"
+#include "foundation/ui/DB_DialogCore.h"
+#include "platform/window/ModalScript.h"
+#include "refdata/DV_TaxRatesDlg.h"
+#include "refdata/RefDataTestSupport.h"
+#include "refdata/RefDataWindowFixture.h"
+#include "refdata/SS_TaxRates.h"
+
+using namespace refdata::test;
+
+namespace {
+
+class TaxRatesTypedQuarterTest : public RefDataWindowTest {
+protected:
+    // View > Tax Rates on the 4th quarter of 2026, the user's work in the grid, then Close.
+    void TypeInGrid(const std::function<void(DV_TaxRatesDlg&, SS_TaxRates&)>& user) {
+        platform::ScriptedModals modals;
+        modals.OnDialog([&](QDialog& d) {
+            auto& dialog = dynamic_cast<DV_TaxRatesDlg&>(d);
+            auto* quarter = dialog.ControlAs<QComboBox>(DV_TaxRatesDlg::kQuarter);
+            quarter->setCurrentIndex(3);
+            dialog.ControlAs<QLineEdit>(DV_TaxRatesDlg::kYear)->setText("2026");
+            emit quarter->activated(3);
+            user(dialog, *dialog.Grid());
+            dialog.Dispatch(DB_DialogCore::kClose);
+        });
+        ASSERT_TRUE(ChooseMenu(Window(), "&View", "Tax &Rates"));
+    }
+    static void Type(SS_TaxRates& grid, const std::string& jurisdiction, bool surcharge, const char* rate) {
+        const int row = grid.RowOf(jurisdiction, surcharge);
+        ASSERT_GT(row, 0) << jurisdiction << (surcharge ? " surcharge" : "");
+        grid.Sheet()->SetActiveCell(row, 2);
+        std::string text = rate;
+        int cancel = 0;
+        grid.OnEndEdit(text, &cancel);
+        EXPECT_EQ(cancel, 0);
+        grid.Sheet()->SetNumberRC(row, 2, std::stod(text));  // the cell takes the edit
+    }
+};
+
+TEST_P(TaxRatesTypedQuarterTest, APartTypedQuarterStillListsEveryMemberAndSurchargeRow)
+{
+    const std::string quarter = "Year = 2026 and Quarter = 4";
+    ASSERT_EQ(DBCountRows("TaxRates", quarter.c_str()), 0);  // the quarter ships without rates
+    ASSERT_GT(DBCountRows("TaxRates", "Year = 2026 and Quarter = 3 and Jurisdiction = 'KY' and Surcharge = 'Y'"), 0);
+    const int members = static_cast<int>(DBCountRows("Jurisdictions", "TaxMember = 'IFTA' and Abbreviation not in "
+                                                                      "('PQ', 'NF')"));
+    int rows = 0;
+    TypeInGrid([&](DV_TaxRatesDlg&, SS_TaxRates& grid) {
+        rows = grid.Sheet()->GetMaxRow();
+        EXPECT_GE(rows, members);
+        Type(grid, "AL", false, "0.2900");
+        Type(grid, "KY", true, "0.0210");
+    });
+    ASSERT_EQ(DBCountRows("TaxRates", quarter.c_str()), 2);
+
+    // The next sitting: the quarter has some rates now; the rows are those of the first sitting, in jurisdiction
+    // order, the typed rates in theirs.
+    TypeInGrid([&](DV_TaxRatesDlg&, SS_TaxRates& grid) {
+        CSS& css = grid.Sheet();
+        EXPECT_EQ(css->GetMaxRow(), rows);
+        const int alabama = grid.RowOf("AL", false), kentucky = grid.RowOf("KY", false);
+        ASSERT_GT(alabama, 0);
+        ASSERT_GT(kentucky, 0);
+        EXPECT_DOUBLE_EQ(css->GetNumberRC(alabama, 2), 0.29);
+        EXPECT_EQ(grid.RowOf("KY", true), kentucky + 1);
+        EXPECT_EQ(css->GetTextRC(kentucky + 1, 1), "S/C");
+        EXPECT_DOUBLE_EQ(css->GetNumberRC(kentucky + 1, 2), 0.021);
+        EXPECT_GT(grid.RowOf("OH", false), alabama);
+        EXPECT_NE(grid.RowOf("IN", true), 0);
+        EXPECT_NE(grid.RowOf("VA", true), 0);
+        Type(grid, "OH", false, "0.4700");
+        Type(grid, "KY", false, "0.2460");
+    });
+    EXPECT_EQ(DBCountRows("TaxRates", (quarter + " and ((Jurisdiction = 'OH' and TaxRate = 0.47 and Surcharge = 'N')"
+                                                 " or (Jurisdiction = 'KY' and TaxRate = 0.246 and Surcharge = 'N')"
+                                                 " or (Jurisdiction = 'KY' and TaxRate = 0.021 and Surcharge = 'Y'))")
+                                          .c_str()),
+              3);
+    EXPECT_EQ(DBCountRows("TaxRates", quarter.c_str()), 4);
+}
+
+} // namespace
+
+DERVANE_DB_TEST_SUITE(TaxRatesTypedQuarterTest);
