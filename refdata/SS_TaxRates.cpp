@@ -17,10 +17,12 @@ namespace {
 
 constexpr const char* kFixedColumn = "S/C";
 
-// Digits with at most one decimal point, blanks and thousands commas around them.
+// Digits with at most one decimal point, blanks around them, and commas only between the thousands of the whole
+// part: "0,2850" typed with a decimal comma is no rate of 2,850 dollars.
 bool IsAmountText(const std::string& text) {
     bool digit = false;
     int points = 0;
+    std::string compact;
     for (char c : text) {
         if (c >= '0' && c <= '9') {
             digit = true;
@@ -29,8 +31,28 @@ bool IsAmountText(const std::string& text) {
         } else if (c != ' ' && c != ',') {
             return false;
         }
+        if (c != ' ') {
+            compact += c;
+        }
     }
-    return digit && points <= 1;
+    if (!digit || points > 1) {
+        return false;
+    }
+    const std::string whole = compact.substr(0, compact.find('.'));
+    if (whole.find(',') == std::string::npos) {
+        return compact.find(',') == std::string::npos;
+    }
+    const size_t first = whole.find(',');
+    if (first < 1 || first > 3 || whole[0] == '0') {
+        return false;
+    }
+    for (size_t at = first; at < whole.size(); at += 4) {
+        if (whole[at] != ',' || at + 4 > whole.size() ||
+            whole.find_first_not_of("0123456789", at + 1) < at + 4) {
+            return false;
+        }
+    }
+    return compact.find(',', whole.size()) == std::string::npos;
 }
 
 } // namespace

@@ -6,10 +6,12 @@
 #include <QLineEdit>
 
 #include <string>
+#include <vector>
 
 #include "foundation/db/DB_General.h"
 #include "foundation/sheet/CSS.h"
 #include "foundation/ui/DB_DialogCore.h"
+#include "platform/spreadsheet/SheetView.h"
 #include "platform/window/ModalScript.h"
 #include "refdata/DV_TaxRatesDlg.h"
 #include "refdata/RefDataTestSupport.h"
@@ -88,6 +90,48 @@ TEST_P(TaxRatesTypedQuarterTest, APartTypedQuarterStillListsEveryMemberAndSurcha
                                           .c_str()),
               3);
     EXPECT_EQ(DBCountRows("TaxRates", quarter.c_str()), 4);
+}
+
+// Typed as a user types into the cell: a rate written with a decimal comma is refused with a word and the cell kept
+// for mending, never stored as thousands of dollars; commas between thousands and a dollar sign are taken.
+TEST_P(TaxRatesTypedQuarterTest, ARateTypedWithADecimalCommaIsRefused)
+{
+    struct Case {
+        const char* jurisdiction;
+        const char* typed;
+        bool taken;
+        double stored;
+    };
+    const std::vector<Case> cases = {
+        {"AL", "0,2850", false, 0},  {"AR", "0,285", false, 0},  {"AZ", "12,34", false, 0},
+        {"CO", "$0.2850", true, 0.285}, {"CT", " .4920 ", true, 0.492}, {"DE", "1,000.5", true, 1000.5},
+    };
+    TypeInGrid([&](DV_TaxRatesDlg&, SS_TaxRates& grid) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.typed);
+            const int row = grid.RowOf(c.jurisdiction, false);
+            ASSERT_GT(row, 0);
+            grid.Sheet()->SetSelection(row, 2, row, 2);
+            grid.Sheet()->SetActiveCell(row, 2);
+            platform::ss::SheetView* view = grid.View();
+            const QString typed = QString::fromUtf8(c.typed);
+            ASSERT_TRUE(view->StartEdit(&typed));
+            boxes.Clear();
+            const bool taken = view->CommitEdit();
+            if (!taken) view->CancelEdit();
+            EXPECT_EQ(taken, c.taken);
+            EXPECT_EQ(boxes.Shown().size(), c.taken ? 0u : 1u);
+            if (!c.taken && !boxes.Shown().empty())
+                EXPECT_NE(boxes.Shown()[0].text.find("is not a rate"), std::string::npos);
+        }
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const std::string where = std::string("Year = 2026 and Quarter = 4 and Jurisdiction = '") + c.jurisdiction + "'";
+        EXPECT_EQ(DBCountRows("TaxRates", where.c_str()), c.taken ? 1 : 0);
+        if (c.taken)
+            EXPECT_EQ(DBCountRows("TaxRates", (where + " and TaxRate = " + std::to_string(c.stored)).c_str()), 1);
+    }
 }
 
 } // namespace
