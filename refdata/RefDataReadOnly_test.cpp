@@ -4,36 +4,20 @@
 // The refusal is told in the user's words, nothing is stored, and the dialog keeps what was typed.
 #include <QLineEdit>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include "foundation/db/DB_General.h"
 #include "foundation/ui/DB_DialogCore.h"
+#include "platform/os/ImmutableFlag.h"
 #include "refdata/DV_EqpInfoDlg.h"
 #include "refdata/DV_EqpInfoPages.h"
 #include "refdata/RefDataTestSupport.h"
 #include "refdata/RefDataWindowFixture.h"
 
 using namespace refdata::test;
+using platform::os::SetImmutable;
 
 namespace {
-
-bool SetImmutable(const std::filesystem::path& path, bool on) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return done;
-}
 
 class RefDataReadOnlyTest : public RefDataWindowTest {
 protected:

@@ -1,6 +1,7 @@
 // A database the program may read but not change: a SQLite file or its folder that cannot be written (made
 // immutable, which holds for root too), and a PostgreSQL user granted SELECT alone. The refusal of a change comes
 // back as an error with a code of its own, never as a database that cannot be found, and the rows stay readable.
+#include "platform/os/ImmutableFlag.h"
 #include "platform/sql/Engine.h"
 #include "platform/sql/PgTestCluster.h"
 
@@ -12,39 +13,13 @@
 #include <optional>
 #include <string>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 using namespace platform::sql;
 using platform::sql::pgtest::TestCluster;
 namespace fs = std::filesystem;
+using platform::os::Immutable;
 
 namespace {
-
-// Sets or clears the immutable flag of a file or folder; false where the file system or the user cannot.
-bool SetImmutable(const fs::path& path, bool on) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return done;
-}
-
-struct Immutable {
-    fs::path path;
-    bool set;
-    explicit Immutable(fs::path p) : path(std::move(p)), set(SetImmutable(path, true)) {}
-    ~Immutable() {
-        if (set) SetImmutable(path, false);
-    }
-};
 
 int CountRows(Connection& c) {
     std::unique_ptr<Statement> count;
