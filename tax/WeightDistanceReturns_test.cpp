@@ -21,6 +21,7 @@
 #include "shell/MainWinMDIClient.h"
 #include "tax/BookFormSheet.h"
 #include "tax/DV_TaxFormWindow.h"
+#include "tax/FleetReturnsFixture.h"
 #include "tax/TaxCommands.h"
 #include "tax/TaxFixture.h"
 #include "tax/TaxFormsDialogFixture.h"
@@ -39,73 +40,11 @@
 
 using taxtest::Leg;
 using taxtest::Stop;
+using taxtest::FleetReturnsTest;
 using taxtest::Unit;
 
 namespace {
 
-class FleetReturnsTest : public taxtest::TaxTest {
-protected:
-    void SetUp() override {
-        TaxTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        platform::Application::Ensure();
-        std::ofstream(Database().Folder() / "x.db");
-        std::ofstream(Database().Folder() / "dervapp.ini")
-            << "[DataBase]\nName=" << (Database().Folder() / "x.db").string() << "\n[Tax Forms]\nPath=" << TAXFORM_DIR
-            << "\n[Trip Sheets]\nPath=s\n";
-        search_.currentFolder = Database().Folder().string();
-        services_ = {&database_, &windows_, Database().Folder().string(), "16.3"};
-        windows_.AddCommandModule(TaxCommandModule());
-    }
-    void Company(const char* jurisdiction) {
-        Exec(std::string("insert into Company (Name, Address1, City, Jurisdiction)"
-                         " values ('Acme', '1 Main', 'Town', '") +
-             jurisdiction + "')");
-    }
-    // The unit has the feature of the equipment dialog's list with this description.
-    void AddFeature(const std::string& unit, const std::string& description) {
-        Exec("insert into UnitFeatures (UnitID, FeatureCode) select '" + unit +
-             "', count(*) from UnitFeatureDescriptions where Description <= '" + description + "'");
-    }
-    // "&Tax Forms..." of the main window: base data of a quarter, then the forms of the jurisdictions opened.
-    void OpenForms(int quarterIndex, const char* year, std::initializer_list<const char*> jurisdictions) {
-        app_ = std::make_unique<DV_Application>(search_, services_);
-        app_->SetUpMainWindow();
-        gDatabase.CommitWork();
-        modals_.OnDialog([&](QDialog& window) {
-            auto& dialog = dynamic_cast<DV_TaxFormsDlg&>(window);
-            dialog.ControlAs<QComboBox>(DV_TaxFormsDlg::kQuarter)->setCurrentIndex(quarterIndex);
-            dialog.ControlAs<QLineEdit>(DV_TaxFormsDlg::kYear)->setText(year);
-            dialog.Dispatch(DV_TaxFormsDlg::kGenerate);
-            auto* list = dialog.ControlAs<QListWidget>(DV_TaxFormsDlg::kJurisdictions);
-            for (const char* code : jurisdictions)
-                list->findItems(QString(code) + ":", Qt::MatchStartsWith).front()->setSelected(true);
-            dialog.Dispatch(DV_TaxFormsDlg::kOpen);
-            dialog.Dispatch(1);
-        });
-        ASSERT_TRUE(platform::RouteCommand(cm::kTaxForms, windows_.MainWindow()));
-    }
-    platform::ss::Book* Form(const char* name) { return taxtest::FormBook(*windows_.MDIClient(), name); }
-    static int Row(platform::ss::Book& book, const char* name) {
-        std::string ref;
-        book.GetDefinedName(name, ref);
-        return std::stoi(ref.substr(ref.rfind('$') + 1));
-    }
-    // A weight-distance line as the form shows it.
-    struct Line {
-        const char* table;
-        double from;
-        const char* axles;
-        double miles, rate, tax;
-    };
-
-    taxtest::OpenDatabase database_;
-    taxtest::QuickWindows windows_;
-    DV_IniSearch search_;
-    DV_AppServices services_;
-    platform::ScriptedModals modals_;
-    std::unique_ptr<DV_Application> app_;
-};
 
 TEST_P(FleetReturnsTest, OregonListsEachWeightGroupWithItsTableAndAxles) {
     Company("OR");
