@@ -104,6 +104,29 @@ TEST_P(EmptyQuarterTest, FuelWithMilesOffThePublicRoadsOnlyIsACredit) {
     FileFuelWithoutTaxableMiles(500, 6.25);
 }
 
+// Miles in Ohio and no fuel at all: the notice tells the miles per gallon are undefined, and the returns show no
+// taxable gallon and no tax rather than a division by zero.
+TEST_P(EmptyQuarterTest, MilesWithoutAnyFuelTaxNothingAndDivideByNothing) {
+    Company("KY");
+    AddUnit({.id = "D1"});
+    AddTrip("D1", "D1");
+    AddLeg({.trip = "D1", .jurisdiction = "OH", .date = "2026-02-02", .nonToll = 500});
+    OpenForms(0, "2026", {"KY", "OH"});
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_THAT(boxes.Shown().front().text, ::testing::StartsWith("Diesel: 500 miles in the quarter and no fuel"));
+    for (const char* form : {"Kentucky IFTA Quarterly Fuel Tax Return", "Ohio IFTA Quarterly Fuel Tax Return"}) {
+        SCOPED_TRACE(form);
+        platform::ss::Book* book = Form(form);
+        ASSERT_NE(book, nullptr);
+        BookFormSheet sheet(*book);
+        taxtest::FiledOnTheDueDate(sheet);
+        EXPECT_DOUBLE_EQ(sheet.Number("FleetDist1"), 500);
+        EXPECT_DOUBLE_EQ(sheet.Number("AvgDPF1"), 0);
+        EXPECT_DOUBLE_EQ(sheet.Number("ReturnTax"), 0);
+    }
+    ExpectOnlyFiniteFigures();
+}
+
 DERVANE_DB_TEST_SUITE(EmptyQuarterTest);
 
 }  // namespace
