@@ -17,22 +17,22 @@ namespace {
 
 constexpr const char* kFixedColumn = "S/C";
 
-// Digits with at most one decimal point, blanks around them, and commas only between the thousands of the whole
-// part: "0,2850" typed with a decimal comma is no rate of 2,850 dollars.
+// Digits with at most one decimal point, blanks only around them (the rate is read up to its first blank, so
+// "0. 2850" would be a rate of 0), and commas only between the thousands of the whole part: "0,2850" typed with a
+// decimal comma is no rate of 2,850 dollars.
 bool IsAmountText(const std::string& text) {
     bool digit = false;
     int points = 0;
-    std::string compact;
-    for (char c : text) {
+    const size_t begin = text.find_first_not_of(' ');
+    const std::string compact = begin == std::string::npos ? std::string()
+                                                           : text.substr(begin, text.find_last_not_of(' ') + 1 - begin);
+    for (char c : compact) {
         if (c >= '0' && c <= '9') {
             digit = true;
         } else if (c == '.') {
             ++points;
-        } else if (c != ' ' && c != ',') {
+        } else if (c != ',') {
             return false;
-        }
-        if (c != ' ') {
-            compact += c;
         }
     }
     if (!digit || points > 1) {

@@ -93,7 +93,8 @@ TEST_P(TaxRatesTypedQuarterTest, APartTypedQuarterStillListsEveryMemberAndSurcha
 }
 
 // Typed as a user types into the cell: a rate written with a decimal comma is refused with a word and the cell kept
-// for mending, never stored as thousands of dollars; commas between thousands and a dollar sign are taken.
+// for mending, never stored as thousands of dollars; commas between thousands, a dollar sign and blanks around the
+// rate are taken, a blank inside it is refused.
 TEST_P(TaxRatesTypedQuarterTest, ARateTypedWithADecimalCommaIsRefused)
 {
     struct Case {
@@ -105,6 +106,10 @@ TEST_P(TaxRatesTypedQuarterTest, ARateTypedWithADecimalCommaIsRefused)
     const std::vector<Case> cases = {
         {"AL", "0,2850", false, 0},  {"AR", "0,285", false, 0},  {"AZ", "12,34", false, 0},
         {"CO", "$0.2850", true, 0.285}, {"CT", " .4920 ", true, 0.492}, {"DE", "1,000.5", true, 1000.5},
+        // A blank inside the number ends it where it is read: "0. 2850" would be stored as a rate of 0 and
+        // "1, 234" as 1. Blanks are taken only around the rate.
+        {"FL", "0. 2850", false, 0}, {"IA", "1, 234", false, 0}, {"ID", "1 ,234.5", false, 0},
+        {"IL", "0 .4540", false, 0}, {"IN", "$ 0.5500 ", true, 0.55},
     };
     TypeInGrid([&](DV_TaxRatesDlg&, SS_TaxRates& grid) {
         for (const Case& c : cases) {
@@ -121,16 +126,18 @@ TEST_P(TaxRatesTypedQuarterTest, ARateTypedWithADecimalCommaIsRefused)
             if (!taken) view->CancelEdit();
             EXPECT_EQ(taken, c.taken);
             EXPECT_EQ(boxes.Shown().size(), c.taken ? 0u : 1u);
-            if (!c.taken && !boxes.Shown().empty())
+            if (!c.taken && !boxes.Shown().empty()) {
                 EXPECT_NE(boxes.Shown()[0].text.find("is not a rate"), std::string::npos);
+            }
         }
     });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         const std::string where = std::string("Year = 2026 and Quarter = 4 and Jurisdiction = '") + c.jurisdiction + "'";
         EXPECT_EQ(DBCountRows("TaxRates", where.c_str()), c.taken ? 1 : 0);
-        if (c.taken)
+        if (c.taken) {
             EXPECT_EQ(DBCountRows("TaxRates", (where + " and TaxRate = " + std::to_string(c.stored)).c_str()), 1);
+        }
     }
 }
 
