@@ -79,12 +79,18 @@ def q(t):
 FACTOR_COLS = ("AA", "AB")  # hidden columns of the factor table, rows 1 and down (above every schedule)
 
 
-def months_late_formula(due, filed):
+def months_late_formula(due, filed, last):
     """Each month or part of a month after the due date: none when filed by the due date; a due date on the
-    last day of its month counts the calendar months from the next one, any other day month by month from it."""
+    last day of its month counts the calendar months from the next one, any other day month by month from it.
+    A due date moved off a weekend or holiday (up to a week after the last day of the month after the quarter,
+    which ends on `last`) makes a return filed by it on time, but a late one counts its months from that last
+    day, as if nothing had moved: due Saturday January 31 and moved to Monday February 2, a return filed on
+    March 1 is two months late."""
+    statutory = f"DATE(YEAR({last}),MONTH({last})+2,0)"
+    start = (f"IF(ISNUMBER({last}),IF(AND({due}>={statutory},{due}-{statutory}<=7),{statutory},{due}),{due})")
     return (f"IF(AND(ISNUMBER({due}),ISNUMBER({filed})),IF({filed}<={due},0,"
-            f"(YEAR({filed})-YEAR({due}))*12+MONTH({filed})-MONTH({due})"
-            f"+IF(AND(DAY({filed})>DAY({due}),DAY({due}+1)<>1),1,0)),0)")
+            f"(YEAR({filed})-YEAR({start}))*12+MONTH({filed})-MONTH({start})"
+            f"+IF(AND(DAY({filed})>DAY({start}),DAY({start}+1)<>1),1,0)),0)")
 
 
 def factor_table(b):
@@ -455,7 +461,7 @@ def canadian_return(quebec):
     r = total + 2
     b.t(f"A{r}", 2, "C. Return summary")
     b.t(f"A{r + 1}", 3, "Months late (each month or part of a month after the due date)")
-    b.f(f"{val}{r + 1}", 15, months_late_formula(f"${val}$7", f"${val}${r + 11}")); b.name("MonthsLate", f"{val}{r + 1}")
+    b.f(f"{val}{r + 1}", 15, months_late_formula(f"${val}$7", f"${val}${r + 11}", f"${val}$6")); b.name("MonthsLate", f"{val}{r + 1}")
     b.t(f"A{r + 2}", 3, "Monthly interest factor of the year")
     b.n(f"{val}{r + 2}", 16, 0); b.name("InterestFactor", f"{val}{r + 2}")
     T, I = L["T"], L["I"]
@@ -556,7 +562,7 @@ def us_return(state, split):
         b.f(f"{L['T']}{total + 1}", 11, "0"); b.name("SubTotalSurchargeDue", f"{L['T']}{total + 1}")
         r = total + 2
         b.t(f"A{r}", 2, "C. Return summary")
-        b.t(f"A{r + 1}", 3, "Months late (each month or part of a month after the due date)"); b.f(f"L{r + 1}", 15, months_late_formula("$L$7", f"$L${total + 14}")); b.name("MonthsLate", f"L{r + 1}")
+        b.t(f"A{r + 1}", 3, "Months late (each month or part of a month after the due date)"); b.f(f"L{r + 1}", 15, months_late_formula("$L$7", f"$L${total + 14}", "$L$6")); b.name("MonthsLate", f"L{r + 1}")
         b.t(f"A{r + 2}", 3, "Monthly interest factor of the year"); b.f(f"L{r + 2}", 16, factor_formula("$L$7", factors)); b.name("InterestFactor", f"L{r + 2}")
         b.t(f"A{r + 3}", 2, "1. Tax, credits included"); b.f(f"L{r + 3}", 19, f"ROUND({L['T']}{total},2)"); b.name("ReturnFuelTax", f"L{r + 3}")
         b.t(f"A{r + 4}", 2, "2. Surcharges"); b.f(f"L{r + 4}", 19, f"ROUND({L['T']}{total + 1},2)"); b.name("ReturnSurcharge", f"L{r + 4}")
@@ -568,7 +574,7 @@ def us_return(state, split):
     else:
         r = total + 2
         b.t(f"A{r}", 2, "C. Return summary")
-        b.t(f"A{r + 1}", 3, "Months late (each month or part of a month after the due date)"); b.f(f"L{r + 1}", 15, months_late_formula("$L$7", f"$L${total + 14}")); b.name("MonthsLate", f"L{r + 1}")
+        b.t(f"A{r + 1}", 3, "Months late (each month or part of a month after the due date)"); b.f(f"L{r + 1}", 15, months_late_formula("$L$7", f"$L${total + 14}", "$L$6")); b.name("MonthsLate", f"L{r + 1}")
         b.t(f"A{r + 2}", 3, "Monthly interest factor of the year"); b.f(f"L{r + 2}", 16, factor_formula("$L$7", factors)); b.name("InterestFactor", f"L{r + 2}")
         b.t(f"A{r + 3}", 2, "1. Total tax and surcharge, credits included"); b.f(f"L{r + 3}", 19, f"ROUND({L['T']}{total},2)"); b.name("ReturnTax", f"L{r + 3}")
         b.t(f"A{r + 4}", 2, "2. Interest"); b.f(f"L{r + 4}", 19, f"ROUND({L['I']}{total},2)"); b.name("ReturnInterest", f"L{r + 4}")
@@ -649,7 +655,7 @@ def continuation_return(state, first, last, threshold, offset, only_r):
     m = model
     # Return summary beside it; the totals come from the total line below the schedule.
     b.t("L7", 2, "B. Return summary")
-    summary = [("Months late (each month or part of a month)", "MonthsLate", 15, months_late_formula("$N$5", f"$R${total + 2}")),
+    summary = [("Months late (each month or part of a month)", "MonthsLate", 15, months_late_formula("$N$5", f"$R${total + 2}", "$P$4")),
                ("Monthly interest factor of the year", "InterestFactor", 16, factor_formula("$N$5", factor_table(b))),
                # A form that sums only the total due of its continuation page takes its tax from the lines
                # themselves (hidden column T holds each line's tax; lines of every page lie below the model line).
