@@ -57,17 +57,21 @@ DV_ImportNYT::DV_ImportNYT(ImportProgress& dialog, std::string inputPath, bool r
 
 bool DV_ImportNYT::Prepare() { return UpdateNYTollMiles(); }
 
+std::string DV_ImportNYT::InMonth() const {
+    // To the last second of the month: a leg entered in its last minute (a routed leg carries seconds) belongs to it,
+    // and left out its toll miles would be counted again by the month's next import.
+    std::string between;
+    DB_Query::MakeBetween(between, "EnterDate", tollMonthStart_, tollMonthEnd_ + " 11:59:59 pm");
+    return between;
+}
+
 bool DV_ImportNYT::UpdateNYTollMiles() {
     // The month's loaded and empty New York legs give their toll miles back to their non-toll miles (both values
     // are the row's own before the update); filed legs stay as they were filed, and a leg of another loaded letter,
     // which no toll record can split again, keeps its toll miles.
     std::string where;
     DB_Query::MakeCondition(where, "Jurisdiction", "NY");
-    std::string between;
-    // To the last second of the month: a leg entered in its last minute (a routed leg carries seconds) belongs to it,
-    // and left out its toll miles would be counted again by the month's next import.
-    DB_Query::MakeBetween(between, "EnterDate", tollMonthStart_, tollMonthEnd_ + " 11:59:59 pm");
-    where += " AND " + between + " AND Loaded IN ('Y', 'N') AND " + kNotFiled;
+    where += " AND " + InMonth() + " AND Loaded IN ('Y', 'N') AND " + kNotFiled;
     return RunSql("UPDATE TripLegs SET NonTollMiles = NonTollMiles + TollMiles, TollMiles = 0 WHERE " + where);
 }
 
@@ -193,6 +197,10 @@ bool DV_ImportNYT::ApplyTollMiles(const NYTollRecord& record, const std::string&
     DB_Query::MakeCondition(where, "TripNumber", tripNumber);
     DB_Query::AddCondition(where, "Jurisdiction", "NY");
     DB_Query::AddCondition(where, "Loaded", loaded);
+    // Only the legs of the month the reset gave back: a leg of another month keeps its miles in its own month (and
+    // quarter), a filed leg of an earlier quarter does not stop this month's toll, and the month imported again
+    // finds its legs as the reset left them.
+    where += " AND " + InMonth();
     struct Leg {
         long sequence = 0;
         double nonToll = 0, toll = 0;
