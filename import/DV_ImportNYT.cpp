@@ -197,20 +197,16 @@ bool DV_ImportNYT::ApplyTollMiles(const NYTollRecord& record, const std::string&
     DB_Query::MakeCondition(where, "TripNumber", tripNumber);
     DB_Query::AddCondition(where, "Jurisdiction", "NY");
     DB_Query::AddCondition(where, "Loaded", loaded);
-    // Only the legs of the month the reset gave back: a leg of another month keeps its miles in its own month (and
-    // quarter), a filed leg of an earlier quarter does not stop this month's toll, and the month imported again
-    // finds its legs as the reset left them.
-    where += " AND " + InMonth();
     struct Leg {
         long sequence = 0;
         double nonToll = 0, toll = 0;
         bool filed = false;
     };
     std::vector<Leg> legs;
-    {
+    const auto readLegs = [&legs](const std::string& condition) {
         DB_Query rows("TripLegs", "LegSequence, NonTollMiles, TollMiles, CloseOutQuarter, CloseOutWDMonth",
-                      where.c_str(), nullptr, nullptr, "LegSequence");
-        if (!rows.RunSelect()) return failed();
+                      condition.c_str(), nullptr, nullptr, "LegSequence");
+        if (!rows.RunSelect()) return false;
         while (rows.FetchNext()) {
             Leg leg;
             short sequence = 0, quarter = 0, month = 0;
@@ -224,7 +220,16 @@ bool DV_ImportNYT::ApplyTollMiles(const NYTollRecord& record, const std::string&
             legs.push_back(leg);
         }
         rows.CloseTable();
-    }
+        return true;
+    };
+    // The legs of the month the reset gave back, where the trip has any: a leg of another month keeps its miles in
+    // its own month (and quarter), a filed leg of an earlier quarter does not stop this month's toll, and the month
+    // imported again finds its legs as the reset left them. A trip whose legs all carry an earlier day (a routed trip
+    // is entered at its start) takes the toll on those legs, as a trip over the month's end always did.
+    const std::string inMonth = where + " AND " + InMonth();
+    if (!readLegs(inMonth)) return failed();
+    if (!legs.empty()) where = inMonth;
+    else if (!readLegs(where)) return failed();
     if (legs.empty()) {
         SetStatus(0, kNoLoadedLeg, "|");
         return false;

@@ -375,6 +375,23 @@ TEST_P(NewYorkTollTest, AMonthsTollsSplitOnlyThatMonthsLegsOfATripOverTheQuarter
     }
 }
 
+// A routed trip enters every leg at its start: a toll of the next month on such a trip still splits its New York leg.
+TEST_P(NewYorkTollTest, ATollOfTheNextMonthSplitsATripWhoseLegsAllCarryItsStart) {
+    Exec("insert into Trips (Number, UnitID, StartDate, EndDate, StartOdometer) values "
+         "('R1', 'U1', '2026-03-31 20:00:00', '2026-04-01 18:00:00', 5000)");
+    Exec("insert into TripLegs (TripNumber, LegSequence, Jurisdiction, NonTollMiles, Loaded, EnterDate) values "
+         "('R1', 1, 'PA', 40, 'Y', '2026-03-31 20:00:00'), ('R1', 2, 'NY', 180, 'Y', '2026-03-31 20:00:00')");
+    gDatabase.CommitWork();
+    const fs::path file = WriteFile("april.nyt", {Toll("U1", "04/01/2026", "0400AM", "20", "L")});
+    const ImportFormat format("Default", 6);
+    ScriptedProgress progress;
+    DV_ImportNYT importer(progress, file.string(), false, nullptr, format, 4, 2026);
+    EXPECT_EQ(importer.Run(), 1);
+    gDatabase.CommitWork();
+    EXPECT_EQ(importer.GoodCount(), 1) << importtest::ReadText(file.parent_path() / (file.stem().string() + ".log"));
+    EXPECT_EQ(Legs("R1"), (std::vector<std::string>{"1 PA 40/0 Y 5040", "2 NY 160/20 Y 5220"}));
+}
+
 DERVANE_DB_TEST_SUITE(NewYorkTollTest);
 
 } // namespace
