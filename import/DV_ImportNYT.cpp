@@ -57,17 +57,21 @@ DV_ImportNYT::DV_ImportNYT(ImportProgress& dialog, std::string inputPath, bool r
 
 bool DV_ImportNYT::Prepare() { return UpdateNYTollMiles(); }
 
+std::string DV_ImportNYT::InMonth() const {
+    // To the last second of the month: a leg entered in its last minute (a routed leg carries seconds) belongs to it,
+    // and left out its toll miles would be counted again by the month's next import.
+    std::string between;
+    DB_Query::MakeBetween(between, "EnterDate", tollMonthStart_, tollMonthEnd_ + " 11:59:59 pm");
+    return between;
+}
+
 bool DV_ImportNYT::UpdateNYTollMiles() {
     // The month's loaded and empty New York legs give their toll miles back to their non-toll miles (both values
     // are the row's own before the update); filed legs stay as they were filed, and a leg of another loaded letter,
     // which no toll record can split again, keeps its toll miles.
     std::string where;
     DB_Query::MakeCondition(where, "Jurisdiction", "NY");
-    std::string between;
-    // To the last second of the month: a leg entered in its last minute (a routed leg carries seconds) belongs to it,
-    // and left out its toll miles would be counted again by the month's next import.
-    DB_Query::MakeBetween(between, "EnterDate", tollMonthStart_, tollMonthEnd_ + " 11:59:59 pm");
-    where += " AND " + between + " AND Loaded IN ('Y', 'N') AND " + kNotFiled;
+    where += " AND " + InMonth() + " AND Loaded IN ('Y', 'N') AND " + kNotFiled;
     return RunSql("UPDATE TripLegs SET NonTollMiles = NonTollMiles + TollMiles, TollMiles = 0 WHERE " + where);
 }
 
@@ -199,10 +203,10 @@ bool DV_ImportNYT::ApplyTollMiles(const NYTollRecord& record, const std::string&
         bool filed = false;
     };
     std::vector<Leg> legs;
-    {
+    const auto readLegs = [&legs](const std::string& condition) {
         DB_Query rows("TripLegs", "LegSequence, NonTollMiles, TollMiles, CloseOutQuarter, CloseOutWDMonth",
-                      where.c_str(), nullptr, nullptr, "LegSequence");
-        if (!rows.RunSelect()) return failed();
+                      condition.c_str(), nullptr, nullptr, "LegSequence");
+        if (!rows.RunSelect()) return false;
         while (rows.FetchNext()) {
             Leg leg;
             short sequence = 0, quarter = 0, month = 0;
@@ -216,7 +220,16 @@ bool DV_ImportNYT::ApplyTollMiles(const NYTollRecord& record, const std::string&
             legs.push_back(leg);
         }
         rows.CloseTable();
-    }
+        return true;
+    };
+    // The legs of the month the reset gave back, where the trip has any: a leg of another month keeps its miles in
+    // its own month (and quarter), a filed leg of an earlier quarter does not stop this month's toll, and the month
+    // imported again finds its legs as the reset left them. A trip whose legs all carry an earlier day (a routed trip
+    // is entered at its start) takes the toll on those legs, as a trip over the month's end always did.
+    const std::string inMonth = where + " AND " + InMonth();
+    if (!readLegs(inMonth)) return failed();
+    if (!legs.empty()) where = inMonth;
+    else if (!readLegs(where)) return failed();
     if (legs.empty()) {
         SetStatus(0, kNoLoadedLeg, "|");
         return false;

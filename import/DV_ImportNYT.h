@@ -39,6 +39,8 @@ protected:
     virtual bool IsFatalError() const;
 
 private:
+    // The condition on EnterDate of the chosen month, to its last second.
+    std::string InMonth() const;
     bool UpdateNYTollMiles();
     bool IsDateInMonth(const NYTollRecord& record) const;
     bool FindTollTrip(const NYTollRecord& record, std::string& tripNumber);

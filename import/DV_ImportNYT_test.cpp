@@ -343,6 +343,55 @@ TEST_P(NewYorkTollTest, ATollWithoutItsDateTakesTheFormatsDefaultDate) {
     }
 }
 
+// A trip over the end of March: a month's tolls split only that month's New York legs. March's toll leaves April's
+// leg (the next quarter's miles) where it is; with March filed, April's toll still splits April's leg, and April
+// imported twice gives the same legs.
+TEST_P(NewYorkTollTest, AMonthsTollsSplitOnlyThatMonthsLegsOfATripOverTheQuarterEnd) {
+    Exec("insert into Trips (Number, UnitID, StartDate, EndDate, StartOdometer) values "
+         "('Q1', 'U1', '2026-03-31 20:00:00', '2026-04-01 18:00:00', 5000)");
+    Exec("insert into TripLegs (TripNumber, LegSequence, Jurisdiction, NonTollMiles, Loaded, EnterDate) values "
+         "('Q1', 1, 'NY', 100, 'Y', '2026-03-31 21:00:00'), ('Q1', 2, 'NY', 80, 'Y', '2026-04-01 03:00:00'), "
+         "('Q1', 3, 'PA', 50, 'Y', '2026-04-01 08:00:00')");
+    gDatabase.CommitWork();
+    const ImportFormat format("Default", 6);
+    const auto import = [&](const char* name, const std::string& line, int month) {
+        const fs::path file = WriteFile(name, {line});
+        ScriptedProgress progress;
+        DV_ImportNYT importer(progress, file.string(), false, nullptr, format, month, 2026);
+        EXPECT_EQ(importer.Run(), 1);
+        gDatabase.CommitWork();
+        EXPECT_EQ(importer.GoodCount(), 1) << importtest::ReadText(file.parent_path() / (file.stem().string() + ".log"));
+    };
+    import("march.nyt", Toll("U1", "03/31/2026", "1000PM", "30", "L"), 3);
+    EXPECT_EQ(Legs("Q1"), (std::vector<std::string>{"1 NY 70/30 Y 5100", "2 NY 80/0 Y 5180", "3 PA 50/0 Y 5230"}))
+        << "March's toll keeps April's 80 miles in April";
+    // The first quarter is closed out: its leg is filed.
+    Exec("update TripLegs set CloseOutQuarter = 1, CloseOutYear = 2026 where TripNumber = 'Q1' and LegSequence = 1");
+    gDatabase.CommitWork();
+    for (int round = 1; round <= 2; ++round) {
+        import("april.nyt", Toll("U1", "04/01/2026", "0400AM", "20", "L"), 4);
+        EXPECT_EQ(Legs("Q1"), (std::vector<std::string>{"1 NY 70/30 Y 5100", "2 NY 60/20 Y 5180", "3 PA 50/0 Y 5230"}))
+            << "round " << round;
+    }
+}
+
+// A routed trip enters every leg at its start: a toll of the next month on such a trip still splits its New York leg.
+TEST_P(NewYorkTollTest, ATollOfTheNextMonthSplitsATripWhoseLegsAllCarryItsStart) {
+    Exec("insert into Trips (Number, UnitID, StartDate, EndDate, StartOdometer) values "
+         "('R1', 'U1', '2026-03-31 20:00:00', '2026-04-01 18:00:00', 5000)");
+    Exec("insert into TripLegs (TripNumber, LegSequence, Jurisdiction, NonTollMiles, Loaded, EnterDate) values "
+         "('R1', 1, 'PA', 40, 'Y', '2026-03-31 20:00:00'), ('R1', 2, 'NY', 180, 'Y', '2026-03-31 20:00:00')");
+    gDatabase.CommitWork();
+    const fs::path file = WriteFile("april.nyt", {Toll("U1", "04/01/2026", "0400AM", "20", "L")});
+    const ImportFormat format("Default", 6);
+    ScriptedProgress progress;
+    DV_ImportNYT importer(progress, file.string(), false, nullptr, format, 4, 2026);
+    EXPECT_EQ(importer.Run(), 1);
+    gDatabase.CommitWork();
+    EXPECT_EQ(importer.GoodCount(), 1) << importtest::ReadText(file.parent_path() / (file.stem().string() + ".log"));
+    EXPECT_EQ(Legs("R1"), (std::vector<std::string>{"1 PA 40/0 Y 5040", "2 NY 160/20 Y 5220"}));
+}
+
 DERVANE_DB_TEST_SUITE(NewYorkTollTest);
 
 } // namespace
