@@ -185,7 +185,9 @@ void DV_TaxCalcs::GetFuelAccountID(std::string& out, const char* jurisdiction) c
 void DV_TaxCalcs::GetFleetLicenseNumber(std::string& out) const {
     std::string where;
     if (!FleetNames.empty()) DB_Query::MakeCondition(where, "FleetName", FleetNames.front());
-    DB_Query query("Fleets", "LicenseNumber", where.c_str());
+    // A return for the whole company takes the licence of the first fleet by name: the rows' stored order differs
+    // between the engines and moves on PostgreSQL whenever a fleet is saved, so the form would name another fleet.
+    DB_Query query("Fleets", "LicenseNumber", where.c_str(), nullptr, nullptr, "FleetName");
     query.UseDatabase(db_);
     if (query.RunSelect() && query.FetchNext()) query.GetString(0, out);
 }

@@ -421,10 +421,23 @@ TEST_P(TaxCalcsTest, BusinessDataTakesTheFleetAddressWhenItHasOne) {
         calcs.GetFEIN(fein);
         calcs.GetFleetLicenseNumber(license);
         EXPECT_EQ(fein, c.fein);
-        if (!c.fleets.empty()) {
-            EXPECT_EQ(license, c.license);
-        }
+        EXPECT_EQ(license, c.license);
     }
+}
+
+TEST_P(TaxCalcsTest, WholeCompanyLicenceIsTheFirstFleetsByNameWhateverTheRowsStoredOrder) {
+    // West is stored first, and on PostgreSQL saving East again moves its row behind West's as well.
+    Exec("insert into Fleets (FleetName, LicenseNumber) values ('West', 'L-2')");
+    Exec("insert into Fleets (FleetName, LicenseNumber) values ('East', 'L-1')");
+    Exec("update Fleets set Description = 'saved again' where FleetName = 'East'");
+    DV_TaxCalcs calcs(2, 2024, false);
+    std::string license;
+    calcs.GetFleetLicenseNumber(license);
+    EXPECT_EQ(license, "L-1");
+    calcs.FleetNames = {"West"};
+    calcs.GetFleetLicenseNumber(license);
+    EXPECT_EQ(license, "L-2");
+    EXPECT_TRUE(boxes.Shown().empty());
 }
 
 DERVANE_DB_TEST_SUITE(TaxCalcsTest);

@@ -713,6 +713,32 @@ TEST_P(TaxFormsDialogTest, AFormThatCannotBePrintedIsToldAndACancelledPrintIsNot
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
+// A return for the whole company carries the licence number of the first fleet by name, opened from the main
+// window, however the engine happens to hold the fleets' rows: South's row is stored first here.
+TEST_P(TaxFormsDialogTest, TheWholeCompanysReturnCarriesTheFirstFleetsLicence) {
+    Exec("delete from TripLegs");
+    Exec("delete from TripStops");
+    Exec("delete from Fleets where FleetName = 'North'");
+    Exec("update Fleets set LicenseNumber = 'S-200' where FleetName = 'South'");
+    Exec("insert into Fleets (FleetName, LicenseNumber) values ('North', 'N-100')");
+    AddReturnQuarter();
+    gDatabase.CommitWork();
+    UseShippedTaxForms();
+    DV_Application app(search_, services_);
+    app.SetUpMainWindow();
+    MainWinMDIClient& client = *windows_.MDIClient();
+    RunTaxForms([&](DV_TaxFormsDlg& dialog) {
+        Choose(dialog, 0, "2026");
+        dialog.Dispatch(DV_TaxFormsDlg::kGenerate);
+        auto* list = dialog.ControlAs<QListWidget>(DV_TaxFormsDlg::kJurisdictions);
+        list->findItems("NY:", Qt::MatchStartsWith).front()->setSelected(true);
+        dialog.Dispatch(DV_TaxFormsDlg::kOpen);
+    });
+    platform::ss::Book* book = taxtest::FormBook(client, "New York Highway Use Tax Return (MT-903)");
+    ASSERT_NE(book, nullptr);
+    EXPECT_EQ(BookFormSheet(*book).Text("LicenseNumber"), "N-100");
+}
+
 DERVANE_DB_TEST_SUITE(TaxFormsDialogTest);
 
 }  // namespace
