@@ -1,6 +1,7 @@
 #include "platform/spreadsheet/NumberFormat.h"
 
 #include "platform/spreadsheet/DateSerial.h"
+#include "platform/spreadsheet/Evaluator.h"
 
 #include <cctype>
 #include <cmath>
@@ -293,6 +294,11 @@ std::string FormatNumber(double value, const std::string& body, bool& usedSign) 
         exp10 -= shift;
         v /= std::pow(10.0, exp10);
     }
+    // Halves round away from zero on the value as its fifteen digits read, as ROUND does: printf alone would take
+    // 2.5 to 2 and 2.675 (held a hair below) to 2.67, so a cell could show another figure than ROUND makes of it.
+    // A value near the largest a double holds keeps its digits: scaled up for rounding it would overflow.
+    if (const double rounded = RoundHalfAway(v, fracDigits); std::isfinite(rounded))
+        v = rounded;
     char buf[400];
     std::snprintf(buf, sizeof buf, "%.*f", fracDigits, v);
     std::string digits = buf;

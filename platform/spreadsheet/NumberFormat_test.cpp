@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 using namespace platform::ss;
 
 namespace {
@@ -43,6 +45,30 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{-1, "m/d/yy", "###########"}, FormatCase{-0.5, "h:mm AM/PM", "###########"},
                       FormatCase{2958466, "m/d/yyyy", "###########"}, FormatCase{0.5, "h:mm AM/PM", "12:00 PM"},
                       FormatCase{5, "[Color99999999999999999999]0", "5"}));
+
+// A figure is shown as ROUND would make it: halves away from zero, on the value as its decimal digits read (2.675 is
+// held a hair below 2.675, 10.25 exactly), in every section and with the report styles' formats.
+INSTANTIATE_TEST_SUITE_P(
+    Halves, NumberFormatCases,
+    ::testing::Values(FormatCase{2.5, "0", "3"}, FormatCase{0.5, "0", "1"}, FormatCase{3.5, "0", "4"},
+                      FormatCase{-2.5, "0", "-3"}, FormatCase{0.125, "0.00", "0.13"},
+                      FormatCase{2.675, "0.00", "2.68"}, FormatCase{1.005, "$#,##0.00;-$#,##0.00;.", "$1.01"},
+                      FormatCase{-1.005, "$#,##0.00;-$#,##0.00;.", "-$1.01"},
+                      FormatCase{10.25, "#,##0.0;-#,##0.0;.", "10.3"}, FormatCase{10.35, "#,##0.0;-#,##0.0;.", "10.4"},
+                      FormatCase{-10.25, "#,##0.0;-#,##0.0;.", "-10.3"},
+                      FormatCase{1234.5, "#,##_);(#,##);.", "1,235 "}, FormatCase{-1234.5, "#,##_);(#,##);.", "(1,235)"},
+                      FormatCase{0.2465, "#.000", ".247"}, FormatCase{12.0005, "#,##0.000_);(#,##0.000);.", "12.001 "},
+                      FormatCase{0.12345, "0.00%", "12.35%"}, FormatCase{9.995, "0.00", "10.00"},
+                      // Under a half stays down, however close: no rounding twice.
+                      FormatCase{2.4449, "0.00", "2.44"}, FormatCase{0.4999, "0", "0"}, FormatCase{10.2499, "0.0", "10.2"}));
+
+TEST(NumberFormat, TheLargestNumberKeepsItsDigits) {
+    // Scaled by a hundred to be rounded it would be infinite: it is shown with its own digits all the same.
+    const double largest = 1.7976931348623157e308;
+    char digits[400];
+    std::snprintf(digits, sizeof digits, "%.2f", largest);
+    EXPECT_EQ(FormatValue(Value::Number(largest), "0.00").text, digits);
+}
 
 TEST(NumberFormat, SectionsCarryTheirColour) {
     auto red = FormatValue(Value::Number(-1), "0;[Red]-0");
