@@ -1,6 +1,7 @@
 #include "import/ImportCommands.h"
 
 #include "import/DV_ImportDlg.h"
+#include "import/ImportFormat.h"
 #include "shell/DV_Application.h"
 #include "shell/DV_MainMenu.h"
 #include "shell/DV_MainWindow.h"
@@ -11,6 +12,10 @@ DV_CommandModule ImportCommandModule() {
         window.Commands().Add(
             cm::kImport,
             [&window, &client] {
+                // The fuel units and bulk-fuel defaults are read again for this import: the clerk may have changed
+                // them in System Settings since an earlier import of this run, and a file without a volume unit
+                // would otherwise store litres as gallons, or bulk fuel as bought at the pump.
+                ImportFormat::ResetSystemDefaults();
                 ExecuteImportDlg(&window, &client);
                 // The dialog's imports and formats committed or rolled back what the trip sheets held, and an
                 // import may have changed their trips (a unit's fleet, legs, fuel purchases).

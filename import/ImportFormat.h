@@ -72,7 +72,7 @@ public:
     void SetDefaultOptions();
 
     // The process-wide system defaults read from SystemSettings (fuel units, bulk fuel, distance units); emptied
-    // for tests so that the next format reads them again.
+    // at each Tools > Import Data... (and by tests) so that the next format reads them again.
     static void ResetSystemDefaults();
 
 private:
