@@ -6,6 +6,7 @@
 #include "foundation/db/DB_Query.h"
 #include "foundation/db/DB_Record.h"
 #include "foundation/util/Messages.h"
+#include "foundation/util/TextScan.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/ReplacingFile.h"
 
@@ -19,6 +20,8 @@
 #include <ctime>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 namespace fs = std::filesystem;
@@ -103,7 +106,9 @@ bool DV_BackupReminderDue(const std::string& reminder, int weekDay, int today, b
     return reminder[0] == 'A' || (reminder[0] == 'W' && weekDay == today);
 }
 
-bool DV_DumpServerDatabase(const DV_BackupSource& source, const std::string& outPath) {
+bool DV_DumpServerDatabase(const DV_BackupSource& source, const std::string& outPath, std::string* reason) {
+    if (reason)
+        reason->clear();
     // The dump is made new and private (owner only) before pg_dump writes into it; a name that exists already,
     // or a link planted there, is refused rather than followed.
     const int fd = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -131,9 +136,30 @@ bool DV_DumpServerDatabase(const DV_BackupSource& source, const std::string& out
         environment.emplace_back("PGSSLMODE", source.sslMode);
     if (!source.sslRootCert.empty())
         environment.emplace_back("PGSSLROOTCERT", source.sslRootCert);
+    // pg_dump's error output goes beside the dump, in the same private folder, to be told with the failure.
+    const std::string errors = outPath + ".errors";
     int code = -1;
-    return RunProcessAndWait(argv, &code, environment) && code == 0;
+    const bool dumped = RunProcessAndWait(argv, &code, environment, {}, errors) && code == 0;
+    if (!dumped && reason) {
+        std::ifstream in(errors, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        *reason = std::string(textscan::Trimmed(text));
+    }
+    std::error_code ec;
+    fs::remove(errors, ec);
+    return dumped;
 }
+
+namespace {
+
+// A failure's text with pg_dump's own words after it, when it gave any.
+std::string WithDumpReason(std::string text, const std::string& reason) {
+    if (!reason.empty())
+        text += "\n\n" + reason;
+    return text;
+}
+
+} // namespace
 
 std::string DV_Backup::DailyCopyPath() const {
     if (!source_.serverMode)
@@ -166,7 +192,7 @@ void DV_Backup::Reminder(int today) {
     const int result = source_.serverMode ? ServerDailyCopy() : BackupDatabase(file, false);
     ui_.CloseStatus();
     if (result != kBackupDone) {
-        ShowWarningText(BackupResultText(result));
+        ShowWarningText(WithDumpReason(BackupResultText(result), result == kBackupCopyFailed ? dumpFailure_ : ""));
         return;
     }
     platform::BoxRequest done;
@@ -178,6 +204,7 @@ void DV_Backup::Reminder(int today) {
 // The server's daily copy: a dump made in a private folder inside "BACKUP", then flushed to disk and given its
 // name read-only.
 int DV_Backup::ServerDailyCopy() {
+    dumpFailure_.clear();
     const fs::path folder = BackupFolderOf(source_.databaseFile);
     std::error_code ec;
     fs::create_directories(folder, ec);
@@ -186,7 +213,7 @@ int DV_Backup::ServerDailyCopy() {
         return kBackupCopyFailed;
     const std::string dump = (fs::path(privateDir) / DumpName(source_.database)).string();
     int result = kBackupDone;
-    if (!DV_DumpServerDatabase(source_, dump)) {
+    if (!DV_DumpServerDatabase(source_, dump, &dumpFailure_)) {
         result = kBackupCopyFailed;
     } else {
         ::chmod(dump.c_str(), 0400);
@@ -223,9 +250,11 @@ std::string DV_Backup::DatabaseCopy() {
         return {};
     }
     const std::string dump = (fs::path(dumpDir_) / DumpName(source_.database)).string();
-    if (!DV_DumpServerDatabase(source_, dump)) {
+    std::string reason;
+    if (!DV_DumpServerDatabase(source_, dump, &reason)) {
         DropDump();
-        ShowErrorText("Unable to make a copy of the database " + source_.database + " with pg_dump");
+        ShowErrorText(WithDumpReason("Unable to make a copy of the database " + source_.database + " with pg_dump",
+                                     reason));
         return {};
     }
     return dump;

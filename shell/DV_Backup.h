@@ -95,6 +95,7 @@ private:
     std::uint64_t volumeBytes_ = platform::zip::kBackupVolumeBytes;
     std::string dumpFolder_;
     std::string dumpDir_;       // the private folder of the current dump
+    std::string dumpFailure_;   // pg_dump's own words on the last daily copy it could not make
     std::vector<std::string> packed_; // the volumes of the last successful Pack
 };
 
@@ -104,5 +105,6 @@ private:
 std::string DV_MakePrivateFolder(const std::string& parent, const std::string& prefix);
 
 // Dumps the server's database into outPath with pg_dump (custom format); the password goes in PGPASSWORD, never
-// on the command line. False when pg_dump could not be started or failed.
-bool DV_DumpServerDatabase(const DV_BackupSource& source, const std::string& outPath);
+// on the command line. False when pg_dump could not be started or failed; then reason (when given) receives what
+// pg_dump wrote as its error ("server version mismatch", a refused password), or stays empty.
+bool DV_DumpServerDatabase(const DV_BackupSource& source, const std::string& outPath, std::string* reason = nullptr);

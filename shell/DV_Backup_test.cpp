@@ -699,6 +699,38 @@ TEST_P(BackupTest, AMissingTemporaryFolderOrPgDumpIsToldAndNothingIsPacked) {
     }
 }
 
+// A dump the server refuses is told with pg_dump's own reason (here a refused password), in the daily copy's
+// warning as in a pack's error; the password itself is in neither.
+TEST_P(BackupTest, AFailedDumpIsToldWithPgDumpsReason) {
+    if (!IsPostgres()) GTEST_SKIP() << "a local database is copied, not dumped";
+    Exec("UPDATE SystemSettings SET BackUpReminder = 'A'");
+    gDatabase.CommitWork();
+    DV_BackupSource wrong = source_;
+    wrong.password = "not the password";
+    DV_Backup backup(ui_, wrong);
+    backup.SetDumpFolder(folder_.string());
+    boxes.Answer(platform::BoxAnswer::Yes);
+    backup.Reminder(1);
+    ui_.answers = {(folder_ / "my backups" / "c.zip").string()};
+    backup.BackupDatabases();
+    const std::vector<std::string> texts = ErrorTexts();
+    ASSERT_EQ(texts.size(), 3u); // the question, the daily copy's warning, the pack's error
+    const std::string reason = "password authentication failed";
+    EXPECT_EQ(texts[1].rfind(BackupResultText(kBackupCopyFailed) + "\n\n", 0), 0u) << texts[1];
+    EXPECT_EQ(texts[2].rfind("Unable to make a copy of the database " + database_ + " with pg_dump\n\n", 0), 0u)
+        << texts[2];
+    for (const std::string& text : {texts[1], texts[2]}) {
+        EXPECT_NE(text.find(reason), std::string::npos) << text;
+        EXPECT_EQ(text.find(wrong.password), std::string::npos) << text;
+    }
+    EXPECT_FALSE(fs::exists(backup.DailyCopyPath()));
+    EXPECT_FALSE(fs::exists(folder_ / "my backups" / "c.zip"));
+    // Nothing of the failed dumps is left beside the database or in the dump folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "BACKUP"), fs::directory_iterator()), 0);
+    for (const auto& entry : fs::directory_iterator(folder_))
+        EXPECT_EQ(entry.path().filename().string().rfind("dervane-dump-", 0), std::string::npos) << entry.path();
+}
+
 DERVANE_DB_TEST_SUITE(BackupTest);
 
 } // namespace

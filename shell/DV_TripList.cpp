@@ -11,6 +11,7 @@
 #include "foundation/util/TextScan.h"
 #include "platform/spreadsheet/Book.h"
 #include "platform/spreadsheet/SheetPainter.h"
+#include "platform/spreadsheet/SheetPrinter.h"
 #include "platform/spreadsheet/Workbook.h"
 #include "platform/sql/DateText.h"
 #include "platform/window/ModalScript.h"
@@ -407,6 +408,9 @@ bool DV_TripList::Print(bool showDialog, QPrinter& printer) {
         platform::ss::SheetPainter(book->GetWorkbook(), book->CurrentSheet())
             .Paint(painter, platform::ss::RangeRef{first, 1, blockEnd, lastCol}, rect.topLeft(), o);
     }
-    painter.end();
+    if (!platform::ss::EndPrintJob(painter, printer)) {
+        TripSheetPrintError();
+        return false;
+    }
     return true;
 }

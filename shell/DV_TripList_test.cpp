@@ -248,19 +248,24 @@ TEST_P(TripListTest, FiltersRowsOdometersAndTheSelectedTrip) {
     EXPECT_NEAR(km->GetBook()->GetNumberRC(km->GetHeaderRow() + 1, km->Column(8)), 160.9344, 1e-9);
 }
 
-// A print of the trip list that cannot start is told as the trip sheet's is: under the program's name, stop icon.
-TEST_P(TripListTest, APrintThatCannotStartIsToldUnderTheProgramsName) {
+// A print of the trip list that cannot start, or whose file does not reach the disk whole (a device that refuses
+// every write, as a full disk does), is told as the trip sheet's is: under the program's name, stop icon.
+TEST_P(TripListTest, APrintThatCannotStartOrFinishIsToldUnderTheProgramsName) {
     Trip("T1", "2026-03-01 08:00:00");
     auto list = Open();
-    QPrinter printer;
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString((Database().Folder() / "no such folder" / "list.pdf").string()));
-    boxes.Clear();
-    EXPECT_FALSE(list->Print(false, printer));
-    ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(boxes.Shown()[0].title, "TRAKVEL|Dervane");
-    EXPECT_EQ(boxes.Shown()[0].text, "Error printing Trip Sheet.\nEror code: 1");
-    EXPECT_EQ(boxes.Shown()[0].icon, platform::BoxIcon::Error);
+    for (const std::string& path : {(Database().Folder() / "no such folder" / "list.pdf").string(),
+                                    std::string("/dev/full")}) {
+        SCOPED_TRACE(path);
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(path));
+        boxes.Clear();
+        EXPECT_FALSE(list->Print(false, printer));
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].title, "TRAKVEL|Dervane");
+        EXPECT_EQ(boxes.Shown()[0].text, "Error printing Trip Sheet.\nEror code: 1");
+        EXPECT_EQ(boxes.Shown()[0].icon, platform::BoxIcon::Error);
+    }
 }
 
 TEST_P(TripListTest, AHundredTripsPrintOnThreePagesOfAtMostFortyEightRows) {

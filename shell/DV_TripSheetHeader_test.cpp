@@ -311,6 +311,30 @@ TEST_P(TripSheetHeaderTest, ARefusedTripIDTruckOrTrailerIsToldAndTheCellShowsThe
               before);
 }
 
+// A trailer typed with blanks around its number, or in other letters, is the trailer of that number; a cell of
+// blanks names no trailer.
+TEST_P(TripSheetHeaderTest, ATrailerTypedWithBlanksAroundItsNumberIsThatTrailer) {
+    Unit("U1");
+    Exec("insert into Trailers (Number) values ('TR1')");
+    Exec("insert into Trailers (Number) values ('TR2')");
+    Trip("T1", "2026-03-01 08:00:00", "2026-03-01 17:00:00");
+    gDatabase.CommitWork();
+    auto sheet = Open("T1");
+    const struct {
+        const char* typed;
+        const char* stored;
+    } cases[] = {{" TR1", "TR1"}, {"tr2\t", "TR2"}, {"   ", ""}, {" tr1 ", "TR1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("typed \"") + c.typed + "\"");
+        boxes.Clear();
+        EXPECT_TRUE(TypeNamed(*sheet->header, "Trailer", c.typed));
+        EXPECT_TRUE(boxes.Shown().empty());
+        EXPECT_EQ(sheet->Cell("Trailer"), c.stored);
+        ASSERT_TRUE(sheet->layout->CanClose());
+        EXPECT_EQ(StoredText("select Trailer from Trips where Number = 'T1'"), c.stored);
+    }
+}
+
 // A trip ID of twenty characters is taken; an empty one shows the last trip: the latest start and, on that day,
 // the highest number.
 TEST_P(TripSheetHeaderTest, AnEmptyTripIDShowsTheLastTripAndTheLongestIDIsTaken) {

@@ -13,6 +13,7 @@
 #include "platform/spreadsheet/Book.h"
 #include "resources/StringTable.h"
 #include "platform/spreadsheet/SheetPainter.h"
+#include "platform/spreadsheet/SheetPrinter.h"
 #include "platform/spreadsheet/SheetView.h"
 #include "platform/window/ModalScript.h"
 #include "foundation/util/TextScan.h"
@@ -675,7 +676,10 @@ bool DV_TripSheetID::PrintTripSheet(QPrinter& printer, bool ask) {
                  QRectF(300 * unit, 900 * unit, 4500 * unit, 5400 * unit));
         }
     }
-    painter.end();
+    if (!platform::ss::EndPrintJob(painter, printer)) {
+        TripSheetPrintError();
+        return false;
+    }
     return true;
 }
 

@@ -202,8 +202,11 @@ void DV_TripSheetID::OnEndEdit(std::string& text, int* cancel) {
                 legs_->ShowLegs(1);
         }
     } else if (name == "Trailer") {
-        const std::string trailer = text.empty() ? text : KeyIgnoringCase("Trailers", "Number", nullptr, text);
-        if (!text.empty() && trailer.empty()) {
+        // Blanks at either end are no part of a trailer's number, as of a truck's ID: " TR1" is TR1, and a cell of
+        // blanks alone names no trailer.
+        const std::string typed = Trimmed(text);
+        const std::string trailer = typed.empty() ? typed : KeyIgnoringCase("Trailers", "Number", nullptr, typed);
+        if (!typed.empty() && trailer.empty()) {
             invalid("Invalid Trailer Number", 1156, "The trailer Number is invalid.");
             record_.GetString("Trailer", text);
             restored = true;

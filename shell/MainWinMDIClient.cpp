@@ -435,6 +435,30 @@ std::function<bool()>& MainWinMDIClient::PrinterCheck() {
 
 namespace {
 
+// A new printer with the choices of the set-up: printer or file, paper and margins, copies, colour, sides, pages.
+// A printer whose writing once failed (a full disk under its file) writes nothing into any later job, so a failed
+// print leaves the user's choices on a printer that can print again.
+std::unique_ptr<QPrinter> PrinterLike(const QPrinter& setup) {
+    auto printer = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
+    if (setup.outputFormat() == QPrinter::NativeFormat)
+        printer->setPrinterName(setup.printerName());
+    printer->setOutputFormat(setup.outputFormat());
+    printer->setOutputFileName(setup.outputFileName());
+    printer->setResolution(setup.resolution());
+    printer->setPageLayout(setup.pageLayout());
+    printer->setFullPage(setup.fullPage());
+    printer->setCopyCount(setup.copyCount());
+    printer->setCollateCopies(setup.collateCopies());
+    printer->setPageOrder(setup.pageOrder());
+    printer->setColorMode(setup.colorMode());
+    printer->setDuplex(setup.duplex());
+    printer->setPrintRange(setup.printRange());
+    printer->setFromTo(setup.fromPage(), setup.toPage());
+    printer->setDocName(setup.docName());
+    printer->setCreator(setup.creator());
+    return printer;
+}
+
 // Printing straight to the printer with none set up (and no file chosen as the printer): said, nothing printed.
 // On a machine without printers a fresh set-up is already a PDF one, but with no file named: that is no choice.
 bool RefuseWithoutPrinter(const QPrinter* setup = nullptr) {
@@ -458,7 +482,8 @@ void MainWinMDIClient::CmPrint(bool showDialog) {
         RefuseWithoutPrinter(TaxFormOf(child) ? nullptr : &PrinterSetup()))
         return;
     if (child && child->GetTripSheetLayout()) {
-        child->GetTripSheetLayout()->Print(showDialog, PrinterSetup());
+        if (!child->GetTripSheetLayout()->Print(showDialog, PrinterSetup()))
+            printerSetup_ = PrinterLike(PrinterSetup());
         return;
     }
     if (DV_TaxFormView* form = TaxFormOf(child)) {
@@ -474,7 +499,8 @@ void MainWinMDIClient::CmPrint(bool showDialog) {
         return;
     }
     if (child && child->GetTripList()) {
-        child->GetTripList()->Print(showDialog, PrinterSetup());
+        if (!child->GetTripList()->Print(showDialog, PrinterSetup()))
+            printerSetup_ = PrinterLike(PrinterSetup());
         return;
     }
     if (!child || !child->GetRptWin())

@@ -135,7 +135,8 @@ public:
     bool CanCloseChildren() const;
 
     // The printer set-up that Print Setup changes when no report window is active and that the trip sheet and the
-    // trip list print with: the default printer until the user chooses another.
+    // trip list print with: the default printer until the user chooses another. A print on it that fails leaves its
+    // choices on a new printer (one whose file could not be written would write nothing again).
     QPrinter& PrinterSetup();
 
     bool CommandsEnabled() const { return commandsEnabled_; }

@@ -45,7 +45,9 @@ add_dependencies(shell_tripsheet_window_test sheet_templates dervapp32)
 # The trip sheet's results and the sheets' repainting and keys, in the running program with the routing library.
 find_package(Qt6 REQUIRED COMPONENTS Test)
 dervane_add_test(shell_tripsheet_routing_test SOURCES DV_TripSheetRouting_test.cpp DV_TripSheetKeysAndRepaint_test.cpp
-  DV_TripSheetRunRouteWindow_test.cpp DV_TripSheetPlacesWindow_test.cpp LIBS shell testsupport Qt6::Test
+  DV_TripSheetRunRouteWindow_test.cpp DV_TripSheetPlacesWindow_test.cpp DV_TripSheetTrailerWindow_test.cpp
+  DV_TripSheetPrintFileWindow_test.cpp DV_TripSheetDecimalCommaWindow_test.cpp
+  LIBS shell testsupport Qt6::Test
   LABELS "shell;db;ui;sheet;route" ENV QT_QPA_PLATFORM=offscreen)
 target_compile_definitions(shell_tripsheet_routing_test PRIVATE TRIPSHEET_TEMPLATE_DIR="${CMAKE_BINARY_DIR}/templates/"
   DERVANE_VERSION_MAJOR=${PROJECT_VERSION_MAJOR} DERVANE_VERSION_MINOR=${PROJECT_VERSION_MINOR}

@@ -208,7 +208,7 @@ bool SwitchDatabaseFile(const std::string& newPath) {
 }
 
 bool RunProcessAndWait(const std::vector<std::string>& argv, int* exitCode, const EnvironmentEntries& environment,
-                       const std::string& stdoutPath) {
+                       const std::string& stdoutPath, const std::string& stderrPath) {
     if (exitCode)
         *exitCode = -1;
     if (argv.empty() || argv[0].empty())
@@ -240,6 +240,9 @@ bool RunProcessAndWait(const std::vector<std::string>& argv, int* exitCode, cons
     if (!stdoutPath.empty())
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);
+    if (!stderrPath.empty())
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderrPath.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
     pid_t pid = 0;
     const int rc = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);

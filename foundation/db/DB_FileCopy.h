@@ -54,9 +54,11 @@ using EnvironmentEntries = std::vector<std::pair<std::string, std::string>>;
 
 // Starts the program argv[0] (looked up on PATH) with the arguments argv[1..] and no shell, and waits without a
 // time limit for it to end. True when it started; exitCode (when given) receives its exit status, or -1 when it
-// died of a signal. stdoutPath, when not empty, receives the program's standard output.
+// died of a signal. stdoutPath and stderrPath, when not empty, receive the program's standard output and its error
+// output (emptied first; a file made is readable by its owner only; the error output's is never a link followed).
 bool RunProcessAndWait(const std::vector<std::string>& argv, int* exitCode = nullptr,
-                       const EnvironmentEntries& environment = {}, const std::string& stdoutPath = {});
+                       const EnvironmentEntries& environment = {}, const std::string& stdoutPath = {},
+                       const std::string& stderrPath = {});
 
 // Deletes every file of the folder by its name (folder + "/" + entry, skipping "." and ".."); subfolders and
 // entries that cannot be deleted stay. False when the folder cannot be opened.

@@ -145,10 +145,16 @@ TEST(DV_BaseSS, TimeAndNumberTextChecks) {
                  {"9:60", false},    {"9", false},   {":30", false},  {"9:", false}};
     for (const auto& t : times)
         EXPECT_EQ(DV_BaseSS::IsValidTime12(t.text), t.valid) << t.text;
-    EXPECT_TRUE(DV_BaseSS::IsNumericText(""));
-    EXPECT_TRUE(DV_BaseSS::IsNumericText("1,234.5 "));
-    EXPECT_FALSE(DV_BaseSS::IsNumericText("-5"));
-    EXPECT_FALSE(DV_BaseSS::IsNumericText("12a"));
+    // Commas only between thousands: a decimal comma would be read as no comma at all, "12,5" as 125.
+    struct {
+        const char* text;
+        bool numeric;
+    } numbers[] = {{"", true},           {"1,234.5 ", true},  {"12,345,678", true}, {" 52,310 ", true},
+                   {"0.75", true},       {"-5", false},       {"12a", false},       {"12,5", false},
+                   {"0,75", false},      {"1,2345", false},   {"1,234,56", false},  {"1.234,5", false},
+                   {",500", false},      {"1234,567", false}, {"1,234.5,6", false}, {"012,345", false}};
+    for (const auto& n : numbers)
+        EXPECT_EQ(DV_BaseSS::IsNumericText(n.text), n.numeric) << n.text;
 }
 
 // Every named-cell operation on a name the workbook lacks answers false and changes nothing: no cell, no

@@ -5,6 +5,7 @@
 #include "platform/window/ModalScript.h"
 #include "platform/window/PaperSize.h"
 
+#include <QFile>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
@@ -254,8 +255,20 @@ int PrintBook(Book& book, const PrintJob& job) {
             drawSections(ps.header, paper.top() + ps.headerMargin * dpi, false);
             drawSections(ps.footer, paper.bottom() - ps.footerMargin * dpi, true);
         }
-    p.end();
-    return kSSOk;
+    return EndPrintJob(p, printer) ? kSSOk : kSSFailed;
+}
+
+bool EndPrintJob(QPainter& painter, QPrinter& printer) {
+    painter.end();
+    const QString path = printer.outputFileName();
+    if (path.isEmpty())
+        return true;
+    // The PDF writer ends its file with "%%EOF" and does not report a write that failed: a file without that end
+    // (nothing written, or cut off where the disk filled) is no whole document.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 5 || !file.seek(std::max<qint64>(0, file.size() - 16)))
+        return false;
+    return file.readAll().trimmed().endsWith("%%EOF");
 }
 
 } // namespace platform::ss

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+class QPainter;
 class QPrinter;
 class QWidget;
 
@@ -34,6 +35,11 @@ int PrintBook(Book& book, const PrintJob& job);
 // PrintBook with its print dialog over `parent`; `cancelled` tells a print the user cancelled in the dialog (which
 // is the user's choice and says nothing) from one that could not be made.
 int PrintBookAsking(Book& book, const PrintJob& job, QWidget* parent, bool& cancelled);
+
+// Ends a print job begun on the painter. False when the job printed into a file (a PDF, chosen in the program or in
+// the print dialog) and the file did not reach the disk whole, as on a full disk: ending the painter alone does not
+// tell that.
+bool EndPrintJob(QPainter& painter, QPrinter& printer);
 
 // How a sheet breaks into pages: the first row and column of each page, for tests and previews.
 struct PageLayout {

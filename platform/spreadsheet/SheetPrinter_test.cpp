@@ -191,3 +191,27 @@ TEST(SheetPrinter, FitToThePagesOfItsPartsPutsEachPartOnOnePage) {
     book.SetRowHeight(1, 49, 100);
     EXPECT_EQ(LayoutPages(book, 10 * 1440, 7 * 1440).scale, 1.0);
 }
+
+// A print into a file is done only when the whole document reached the disk: a device that refuses every write as
+// a full disk does, or a folder that is not there, is a failed print, never one reported done.
+TEST(SheetPrinter, APrintIntoAFileThatDidNotReachTheDiskWholeFails) {
+    const fs::path good = TempPdf("whole");
+    const struct {
+        std::string path;
+        int result;
+    } cases[] = {
+        {"/dev/full", kSSFailed},
+        {(fs::temp_directory_path() / "no such folder" / "form.pdf").string(), kSSFailed},
+        {good.string(), kSSOk},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        Book book;
+        FillForm(book);
+        PrintJob job;
+        job.pdfPath = c.path;
+        EXPECT_EQ(PrintBook(book, job), c.result);
+    }
+    EXPECT_NE(PdfText(good).find("Quarterly Fuel Tax"), std::string::npos);
+    fs::remove(good);
+}
