@@ -451,6 +451,48 @@ TEST_P(FuelPurchaseTest, PurchasesOfManyUnitsAtOneMomentAreEachCheckedAgainstThe
     EXPECT_EQ(Count("TripStops"), rows);
 }
 
+// A line that names a trip of another unit is stored there with "Another unit in trip"; its stop is kept under
+// the trip's unit, so the same line again, further down the file or in the file imported again, is found there
+// and refused. A trip the file itself makes under one unit's line and another unit's line joins, likewise.
+TEST_P(FuelPurchaseTest, APurchaseStoredInATripOfAnotherUnitIsNotStoredAgain) {
+    const std::vector<std::string> lines = {
+        FpLine("T200", "U1", "03/05/2026", "1000AM", "Albany, NY", "60", "210", "Pilot", "B1"),
+        FpLine("NEW7", "U2", "03/12/2026", "0800AM", "Erie, PA", "45", "150", "TA", "B2"),
+        FpLine("NEW7", "U1", "03/12/2026", "0900AM", "Erie, PA", "35", "120", "TA", "B3"),
+        FpLine("T200", "U1", "03/05/2026", "1000AM", "Albany, NY", "60", "210", "Pilot", "B1"), // line 1 again
+    };
+    const fs::path file = WriteFile("other.fp", lines);
+    const ImportFormat format("Default", 4);
+    const auto import = [&] {
+        ScriptedProgress progress;
+        DV_ImportFP importer(progress, file.string(), false, nullptr, format);
+        EXPECT_EQ(importer.Run(), 1);
+        EXPECT_TRUE(gDatabase.CommitWork());
+        return importer.GoodCount();
+    };
+    import();
+    std::string report = Read(Database().Folder() / "other.log");
+    EXPECT_NE(report.find("Line 1\t : " + FormatText("%40s", "Another unit in trip")), std::string::npos) << report;
+    EXPECT_NE(report.find("Line 4\t : " + FormatText("%40s", DV_ImportFP::kAlreadyStored)), std::string::npos)
+        << report;
+    EXPECT_EQ(Stops("T200"), "1 FP 60;");
+    EXPECT_EQ(Stops("NEW7"), "1 FS 45;2 FS 35;");
+    EXPECT_EQ(Value("Trips", "UnitID", "Number = 'NEW7'"), "U2");
+    const long rows = Count("TripStops");
+
+    EXPECT_EQ(import(), 0);
+    EXPECT_EQ(Count("TripStops"), rows);
+    EXPECT_EQ(Stops("T200"), "1 FP 60;");
+    EXPECT_EQ(Stops("NEW7"), "1 FS 45;2 FS 35;");
+    report = Read(Database().Folder() / "other.log");
+    for (int line = 1; line <= 4; ++line) {
+        EXPECT_NE(report.find("Line " + std::to_string(line) + "\t : " +
+                              FormatText("%40s", DV_ImportFP::kAlreadyStored)),
+                  std::string::npos)
+            << report;
+    }
+}
+
 // A purchase is stopped only by what makes its fuel unplaceable: a cost that is no number or a missing city is
 // reported, and the fuel is still stored (its cost as none).
 TEST_P(FuelPurchaseTest, ABadCostOrAMissingCityIsReportedAndTheFuelStored) {
