@@ -164,12 +164,16 @@ bool DV_ImportFP::AlreadyStored(const FuelPurchaseRecord& record, const std::opt
         const std::optional<std::string>& unit = NamedTripUnit(record.tripNumber);
         if (unit && *unit != record.unitID) tripUnit = *unit;
     }
+    // A line without a time of its own takes the format's default, the clock's time when the format was read: the
+    // same file imported at another hour would put its purchases at other moments. Its purchase is looked for on
+    // its whole day, as the lines of one such file, all at the same time of day, are looked for among each other.
+    const bool wholeDay = !record.timeRead;
     // The month's stops are read once, for every line that falls in it.
     if (at) {
         std::optional<bool> held =
-            stored_.Holds(record.unitID, *at, gallons, record.invoiceNumber, record.jurisdiction);
+            stored_.Holds(record.unitID, *at, gallons, record.invoiceNumber, record.jurisdiction, wholeDay);
         if (held && !*held && !tripUnit.empty()) {
-            held = stored_.Holds(tripUnit, *at, gallons, record.invoiceNumber, record.jurisdiction);
+            held = stored_.Holds(tripUnit, *at, gallons, record.invoiceNumber, record.jurisdiction, wholeDay);
         }
         if (held) {
             return *held;
@@ -184,7 +188,11 @@ bool DV_ImportFP::AlreadyStored(const FuelPurchaseRecord& record, const std::opt
         DB_Query::MakeCondition(named, "Number", record.tripNumber, "Trips");
         where = "(" + where + " or " + named + ")";
     }
-    DB_Query::AddCondition(where, "StopDate", record.date + " " + record.time, "TripStops");
+    if (wholeDay) {
+        DB_Query::AddBetween(where, "StopDate", record.date, record.date + " 11:59:59 pm", "TripStops");
+    } else {
+        DB_Query::AddCondition(where, "StopDate", record.date + " " + record.time, "TripStops");
+    }
     DB_Query stops("TripStops INNER JOIN Trips ON Trips.Number = TripStops.TripNumber",
                    "TripStops.Gallons, TripStops.InvoiceNumber, TripStops.Jurisdiction", where.c_str());
     bool stored = false;

@@ -493,6 +493,53 @@ TEST_P(FuelPurchaseTest, APurchaseStoredInATripOfAnotherUnitIsNotStoredAgain) {
     }
 }
 
+// A card file without times: each purchase takes the format's default time, the clock's time when the format was
+// read, so the same file imported again at another hour stores its purchases at other moments. Whether the format
+// has no time field or the lines leave it blank, a purchase of that day with the same volume, invoice and
+// jurisdiction is the one stored already; another day's is new.
+TEST_P(FuelPurchaseTest, APurchaseWithoutATimeImportedAgainAtAnotherHourIsNotStoredAgain) {
+    for (const bool timeField : {false, true}) {
+        SCOPED_TRACE(timeField ? "time field left blank" : "no time field");
+        Exec("delete from TripStops where TripNumber not in ('T100')");
+        Exec("delete from Trips where Number not in ('T100', 'T200')");
+        gDatabase.CommitWork();
+        const fs::path file = WriteFile("card.fp", {
+            FpLine("", "U1", "04/02/2026", "", "Albany, NY", "100", "350", "Pilot", "C1"),
+            FpLine("", "U2", "04/02/2026", "", "Gary, IN", "50", "170", "TA", "C2"),
+            FpLine("", "U1", "04/09/2026", "", "Erie, PA", "30", "90", "Pilot", ""),
+        });
+        ImportFormat format = WithoutTripNumbers();
+        if (!timeField) {
+            format.Fields[fpfield::kTime].StartColumn = 0;
+            format.Fields[fpfield::kTime].FieldLength = 0;
+        }
+        const auto import = [&](const fs::path& path, const char* clock) {
+            format.Fields[fpfield::kTime].DefaultValue = clock;
+            ScriptedProgress progress;
+            DV_ImportFP importer(progress, path.string(), false, nullptr, format);
+            EXPECT_EQ(importer.Run(), 1);
+            EXPECT_TRUE(gDatabase.CommitWork());
+            return Count("TripStops");
+        };
+        const long before = Count("TripStops");
+        EXPECT_EQ(import(file, " 8:00 am"), before + 3) << Read(Database().Folder() / "card.log");
+        EXPECT_EQ(import(file, " 3:15 pm"), before + 3) << Read(Database().Folder() / "card.log");
+        const std::string report = Read(Database().Folder() / "card.log");
+        for (int line = 1; line <= 3; ++line) {
+            EXPECT_NE(report.find("Line " + std::to_string(line) + "\t : " +
+                                  FormatText("%40s", DV_ImportFP::kAlreadyStored)),
+                      std::string::npos)
+                << report;
+        }
+        // The same purchase on another day, or of another volume, is another purchase.
+        const fs::path others = WriteFile("others.fp", {
+            FpLine("", "U1", "04/03/2026", "", "Albany, NY", "100", "350", "Pilot", "C1"),
+            FpLine("", "U2", "04/02/2026", "", "Gary, IN", "51", "170", "TA", "C2"),
+        });
+        EXPECT_EQ(import(others, " 5:00 pm"), before + 5) << Read(Database().Folder() / "others.log");
+    }
+}
+
 // A purchase is stopped only by what makes its fuel unplaceable: a cost that is no number or a missing city is
 // reported, and the fuel is still stored (its cost as none).
 TEST_P(FuelPurchaseTest, ABadCostOrAMissingCityIsReportedAndTheFuelStored) {
