@@ -137,11 +137,45 @@ double DV_ImportFP::StoredGallons(const FuelPurchaseRecord& record) {
     return litres ? ConvertVolume(record.volume, 'L', 'G', false) : record.volume;
 }
 
+const std::optional<std::string>& DV_ImportFP::NamedTripUnit(const std::string& tripNumber) {
+    if (namedTrip_ != tripNumber || !namedTripRead_) {
+        namedTrip_ = tripNumber;
+        namedTripRead_ = true;
+        namedTripUnit_.reset();
+        std::string where;
+        DB_Query::MakeCondition(where, "Number", tripNumber);
+        DB_Query trip("Trips", "UnitID", where.c_str());
+        std::string unit;
+        if (trip.RunSelect() && trip.FetchNext()) {
+            trip.GetString(0, unit);
+            namedTripUnit_ = unit;
+        }
+        trip.CloseTable();
+    }
+    return namedTripUnit_;
+}
+
 bool DV_ImportFP::AlreadyStored(const FuelPurchaseRecord& record, const std::optional<std::int64_t>& at,
                                 double gallons) {
+    // A stop is kept under the unit of its trip: a line that names a trip of another unit (stored with "Another
+    // unit in trip") is looked for under that unit as well, or the file imported again would store it again.
+    std::string tripUnit;
+    if (!record.tripNumber.empty()) {
+        const std::optional<std::string>& unit = NamedTripUnit(record.tripNumber);
+        if (unit && *unit != record.unitID) tripUnit = *unit;
+    }
+    // A line without a time of its own takes the format's default, the clock's time when the format was read: the
+    // same file imported at another hour would put its purchases at other moments. Its purchase is looked for on
+    // its whole day, as the lines of one such file, all at the same time of day, are looked for among each other.
+    const bool wholeDay = !record.timeRead;
     // The month's stops are read once, for every line that falls in it.
     if (at) {
-        if (const auto held = stored_.Holds(record.unitID, *at, gallons, record.invoiceNumber, record.jurisdiction)) {
+        std::optional<bool> held =
+            stored_.Holds(record.unitID, *at, gallons, record.invoiceNumber, record.jurisdiction, wholeDay);
+        if (held && !*held && !tripUnit.empty()) {
+            held = stored_.Holds(tripUnit, *at, gallons, record.invoiceNumber, record.jurisdiction, wholeDay);
+        }
+        if (held) {
             return *held;
         }
     }
@@ -149,7 +183,16 @@ bool DV_ImportFP::AlreadyStored(const FuelPurchaseRecord& record, const std::opt
     // reports its error.
     std::string where;
     DB_Query::MakeCondition(where, "UnitID", record.unitID, "Trips");
-    DB_Query::AddCondition(where, "StopDate", record.date + " " + record.time, "TripStops");
+    if (!tripUnit.empty()) {
+        std::string named;
+        DB_Query::MakeCondition(named, "Number", record.tripNumber, "Trips");
+        where = "(" + where + " or " + named + ")";
+    }
+    if (wholeDay) {
+        DB_Query::AddBetween(where, "StopDate", record.date, record.date + " 11:59:59 pm", "TripStops");
+    } else {
+        DB_Query::AddCondition(where, "StopDate", record.date + " " + record.time, "TripStops");
+    }
     DB_Query stops("TripStops INNER JOIN Trips ON Trips.Number = TripStops.TripNumber",
                    "TripStops.Gallons, TripStops.InvoiceNumber, TripStops.Jurisdiction", where.c_str());
     bool stored = false;
@@ -222,8 +265,9 @@ bool DV_ImportFP::StoreRecord(FuelPurchaseRecord& record) {
     if (!WriteStop(record, tripNumber)) {
         return false;
     }
-    // The same purchase further down the file is refused too.
-    if (at) stored_.Add(record.unitID, *at, gallons, record.invoiceNumber, record.jurisdiction);
+    // The same purchase further down the file is refused too; it is kept under the unit of the trip that took it,
+    // as the database keeps it.
+    if (at) stored_.Add(statusObject_->Unit(), *at, gallons, record.invoiceNumber, record.jurisdiction);
     return true;
 }
 
@@ -351,6 +395,8 @@ bool DV_ImportFP::WriteTrip(const FuelPurchaseRecord& record, std::string& tripN
         return false;
     }
     AddUnitTrip(record.unitID, tripNumber, when);
+    // The trip a line names may be this one now.
+    namedTripRead_ = false;
     SetStatus(0, static_cast<std::uint32_t>(statusObject_->BeginTrip(record, tripNumber)), "|");
     return true;
 }

@@ -64,9 +64,12 @@ private:
     // A trip the import created joins its unit's trips.
     void AddUnitTrip(const std::string& unit, const std::string& number, const std::string& when);
 
-    // Whether a stop of the unit holds this purchase already: the same moment (`at`, stored form; nullopt when the
-    // record's does not read), volume (in gallons as stored), invoice and jurisdiction.
+    // Whether a stop of the unit, or of the unit of the trip the line names, holds this purchase already: the same
+    // moment (`at`, stored form; nullopt when the record's does not read), volume (in gallons as stored), invoice
+    // and jurisdiction.
     bool AlreadyStored(const FuelPurchaseRecord& record, const std::optional<std::int64_t>& at, double gallons);
+    // The unit of the trip numbered `tripNumber` (nullopt when Trips holds none), asked once for the lines of a trip.
+    const std::optional<std::string>& NamedTripUnit(const std::string& tripNumber);
     // The moment of the current line's purchase (nullopt when its date and time do not read), worked out once.
     const std::optional<std::int64_t>& LineMoment(const FuelPurchaseRecord& record);
     // The record's volume in gallons, as its stop stores it.
@@ -87,5 +90,8 @@ private:
     StoredPurchases stored_;
     bool duplicate_ = false; // the current line's purchase is stored already
     std::optional<std::int64_t> lineMoment_;
+    std::string namedTrip_;                    // the trip last asked about by NamedTripUnit
+    std::optional<std::string> namedTripUnit_; // its unit
+    bool namedTripRead_ = false;
     bool lineMomentRead_ = false;
 };

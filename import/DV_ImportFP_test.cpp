@@ -451,6 +451,95 @@ TEST_P(FuelPurchaseTest, PurchasesOfManyUnitsAtOneMomentAreEachCheckedAgainstThe
     EXPECT_EQ(Count("TripStops"), rows);
 }
 
+// A line that names a trip of another unit is stored there with "Another unit in trip"; its stop is kept under
+// the trip's unit, so the same line again, further down the file or in the file imported again, is found there
+// and refused. A trip the file itself makes under one unit's line and another unit's line joins, likewise.
+TEST_P(FuelPurchaseTest, APurchaseStoredInATripOfAnotherUnitIsNotStoredAgain) {
+    const std::vector<std::string> lines = {
+        FpLine("T200", "U1", "03/05/2026", "1000AM", "Albany, NY", "60", "210", "Pilot", "B1"),
+        FpLine("NEW7", "U2", "03/12/2026", "0800AM", "Erie, PA", "45", "150", "TA", "B2"),
+        FpLine("NEW7", "U1", "03/12/2026", "0900AM", "Erie, PA", "35", "120", "TA", "B3"),
+        FpLine("T200", "U1", "03/05/2026", "1000AM", "Albany, NY", "60", "210", "Pilot", "B1"), // line 1 again
+    };
+    const fs::path file = WriteFile("other.fp", lines);
+    const ImportFormat format("Default", 4);
+    const auto import = [&] {
+        ScriptedProgress progress;
+        DV_ImportFP importer(progress, file.string(), false, nullptr, format);
+        EXPECT_EQ(importer.Run(), 1);
+        EXPECT_TRUE(gDatabase.CommitWork());
+        return importer.GoodCount();
+    };
+    import();
+    std::string report = Read(Database().Folder() / "other.log");
+    EXPECT_NE(report.find("Line 1\t : " + FormatText("%40s", "Another unit in trip")), std::string::npos) << report;
+    EXPECT_NE(report.find("Line 4\t : " + FormatText("%40s", DV_ImportFP::kAlreadyStored)), std::string::npos)
+        << report;
+    EXPECT_EQ(Stops("T200"), "1 FP 60;");
+    EXPECT_EQ(Stops("NEW7"), "1 FS 45;2 FS 35;");
+    EXPECT_EQ(Value("Trips", "UnitID", "Number = 'NEW7'"), "U2");
+    const long rows = Count("TripStops");
+
+    EXPECT_EQ(import(), 0);
+    EXPECT_EQ(Count("TripStops"), rows);
+    EXPECT_EQ(Stops("T200"), "1 FP 60;");
+    EXPECT_EQ(Stops("NEW7"), "1 FS 45;2 FS 35;");
+    report = Read(Database().Folder() / "other.log");
+    for (int line = 1; line <= 4; ++line) {
+        EXPECT_NE(report.find("Line " + std::to_string(line) + "\t : " +
+                              FormatText("%40s", DV_ImportFP::kAlreadyStored)),
+                  std::string::npos)
+            << report;
+    }
+}
+
+// A card file without times: each purchase takes the format's default time, the clock's time when the format was
+// read, so the same file imported again at another hour stores its purchases at other moments. Whether the format
+// has no time field or the lines leave it blank, a purchase of that day with the same volume, invoice and
+// jurisdiction is the one stored already; another day's is new.
+TEST_P(FuelPurchaseTest, APurchaseWithoutATimeImportedAgainAtAnotherHourIsNotStoredAgain) {
+    for (const bool timeField : {false, true}) {
+        SCOPED_TRACE(timeField ? "time field left blank" : "no time field");
+        Exec("delete from TripStops where TripNumber not in ('T100')");
+        Exec("delete from Trips where Number not in ('T100', 'T200')");
+        gDatabase.CommitWork();
+        const fs::path file = WriteFile("card.fp", {
+            FpLine("", "U1", "04/02/2026", "", "Albany, NY", "100", "350", "Pilot", "C1"),
+            FpLine("", "U2", "04/02/2026", "", "Gary, IN", "50", "170", "TA", "C2"),
+            FpLine("", "U1", "04/09/2026", "", "Erie, PA", "30", "90", "Pilot", ""),
+        });
+        ImportFormat format = WithoutTripNumbers();
+        if (!timeField) {
+            format.Fields[fpfield::kTime].StartColumn = 0;
+            format.Fields[fpfield::kTime].FieldLength = 0;
+        }
+        const auto import = [&](const fs::path& path, const char* clock) {
+            format.Fields[fpfield::kTime].DefaultValue = clock;
+            ScriptedProgress progress;
+            DV_ImportFP importer(progress, path.string(), false, nullptr, format);
+            EXPECT_EQ(importer.Run(), 1);
+            EXPECT_TRUE(gDatabase.CommitWork());
+            return Count("TripStops");
+        };
+        const long before = Count("TripStops");
+        EXPECT_EQ(import(file, " 8:00 am"), before + 3) << Read(Database().Folder() / "card.log");
+        EXPECT_EQ(import(file, " 3:15 pm"), before + 3) << Read(Database().Folder() / "card.log");
+        const std::string report = Read(Database().Folder() / "card.log");
+        for (int line = 1; line <= 3; ++line) {
+            EXPECT_NE(report.find("Line " + std::to_string(line) + "\t : " +
+                                  FormatText("%40s", DV_ImportFP::kAlreadyStored)),
+                      std::string::npos)
+                << report;
+        }
+        // The same purchase on another day, or of another volume, is another purchase.
+        const fs::path others = WriteFile("others.fp", {
+            FpLine("", "U1", "04/03/2026", "", "Albany, NY", "100", "350", "Pilot", "C1"),
+            FpLine("", "U2", "04/02/2026", "", "Gary, IN", "51", "170", "TA", "C2"),
+        });
+        EXPECT_EQ(import(others, " 5:00 pm"), before + 5) << Read(Database().Folder() / "others.log");
+    }
+}
+
 // A purchase is stopped only by what makes its fuel unplaceable: a cost that is no number or a missing city is
 // reported, and the fuel is still stored (its cost as none).
 TEST_P(FuelPurchaseTest, ABadCostOrAMissingCityIsReportedAndTheFuelStored) {

@@ -150,8 +150,12 @@ bool DV_ImportMStop::ParseLine(const std::string& line, FuelPurchaseRecord& reco
     // Time (7).
     if (reader.GetField(fpfield::kTime)) {
         std::string time = reader.Text();
-        if (NormalizeImportTime(time, formatOf(fpfield::kTime))) record.time = time;
-        else Raise(kInvalidTime);
+        if (NormalizeImportTime(time, formatOf(fpfield::kTime))) {
+            record.time = time;
+            record.timeRead = true;
+        } else {
+            Raise(kInvalidTime);
+        }
     } else if (inUse(fpfield::kTime)) {
         Raise(kTimeNotSpecified);
     }

@@ -24,6 +24,7 @@ struct FuelPurchaseRecord {
     std::string trailerNumber; // 16
     std::string loaded;        // 17
     std::string currency = "US";
+    bool timeRead = false;     // the time is the line's own, not the format's default
 };
 
 // Field positions of the kind's field list.

@@ -54,7 +54,7 @@ void StoredPurchases::Insert(UnitPurchases& purchases, Purchase purchase) {
 }
 
 std::optional<bool> StoredPurchases::Holds(const std::string& unit, std::int64_t at, double gallons,
-                                           std::string_view invoice, std::string_view jurisdiction) {
+                                           std::string_view invoice, std::string_view jurisdiction, bool wholeDay) {
     if (!ReadMonth(at)) {
         return std::nullopt;
     }
@@ -63,9 +63,12 @@ std::optional<bool> StoredPurchases::Holds(const std::string& unit, std::int64_t
         return false;
     }
     const UnitPurchases& purchases = found->second;
-    auto p = std::lower_bound(purchases.begin(), purchases.end(), at,
+    // yyyymmddHHMMSS: a day's moments share the number's first eight digits.
+    constexpr std::int64_t kDay = 1000000;
+    const std::int64_t first = wholeDay ? at / kDay * kDay : at, last = wholeDay ? first + kDay - 1 : at;
+    auto p = std::lower_bound(purchases.begin(), purchases.end(), first,
                               [](const Purchase& q, std::int64_t moment) { return q.at < moment; });
-    for (; p != purchases.end() && p->at == at; ++p) {
+    for (; p != purchases.end() && p->at <= last; ++p) {
         if (std::fabs(p->gallons - gallons) < 1e-6 && p->invoice == invoice && p->jurisdiction == jurisdiction) {
             return true;
         }

@@ -16,11 +16,12 @@
 
 class StoredPurchases {
 public:
-    // Whether a stop of the unit at the moment (yyyymmddHHMMSS, see ImportMoment.h) holds the same volume in gallons
-    // (to a millionth), invoice and jurisdiction. nullopt when the moment's month could not be read: the caller then
-    // asks the database itself, which reports the engine's error.
+    // Whether a stop of the unit at the moment (yyyymmddHHMMSS, see ImportMoment.h), or at any moment of its day when
+    // `wholeDay` is set, holds the same volume in gallons (to a millionth), invoice and jurisdiction. nullopt when
+    // the moment's month could not be read: the caller then asks the database itself, which reports the engine's
+    // error.
     std::optional<bool> Holds(const std::string& unit, std::int64_t at, double gallons, std::string_view invoice,
-                              std::string_view jurisdiction);
+                              std::string_view jurisdiction, bool wholeDay = false);
     // A purchase stored since its month was read joins it, so that the same purchase further down the file is
     // found too.
     void Add(const std::string& unit, std::int64_t at, double gallons, const std::string& invoice,
