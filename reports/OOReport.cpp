@@ -77,6 +77,15 @@ void Accumulate(OOStateRow& totals, const OOStateRow& row) {
     totals.total += row.total;
 }
 
+// The other code of a jurisdiction known under two (Quebec QC and PQ, Newfoundland NL and NF), else null.
+const char* OtherCode(const std::string& state) {
+    if (state == "QC") return "PQ";
+    if (state == "PQ") return "QC";
+    if (state == "NL") return "NF";
+    if (state == "NF") return "NL";
+    return nullptr;
+}
+
 } // namespace
 
 OOReport::OOReport(int part, const char* code) : DV_Report(code, part) {
@@ -507,7 +516,13 @@ void OOReport::Generate() {
         const auto ratesOfFuel = fuelKnown ? rates.find(fuelType) : rates.end();
         if (rowsOfUnit != figures.end() && ratesOfFuel != rates.end()) {
             for (const OOStateRow& found : rowsOfUnit->second) {
-                const auto rated = ratesOfFuel->second.find(found.state);
+                // Quebec's and Newfoundland's rates may be kept under one of their two codes only (today's, as
+                // the shipped rates are): a row under the other code takes them, so that its distance and fuel
+                // count in the jurisdiction's one row, as the return counts them under today's code.
+                auto rated = ratesOfFuel->second.find(found.state);
+                if (rated == ratesOfFuel->second.end()) {
+                    if (const char* other = OtherCode(found.state)) rated = ratesOfFuel->second.find(other);
+                }
                 if (rated == ratesOfFuel->second.end()) continue;
                 for (const auto& [rate, surcharge] : rated->second) {
                     OOStateRow& row = unitRows.emplace_back(found);

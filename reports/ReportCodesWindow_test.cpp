@@ -394,6 +394,31 @@ TEST_P(OdometerWindowTest, OwnerOperatorReportPerOwnerUnitAndJurisdiction) {
               canadian[0].end());
 }
 
+// Quebec's rates kept under QC alone, as the shipped rates keep them: A1's 50 miles driven under PQ still count in
+// its one Quebec row, as the return counts them, and the owner's and report's totals are those of the rates kept
+// under both codes.
+TEST_P(OdometerWindowTest, OwnerOperatorCountsQuebecsOldCodeWithTheRatesUnderTodaysCode) {
+    AddOwnerOperatorQuarter();
+    Exec("delete from TaxRates where Jurisdiction='PQ'");
+    SetQuarterOptions(*this, "OOR", 2, 2027, false);
+    gDatabase.CommitWork();
+    app_->Settings().manualMPG = {false, 4.0, 8.0, 6.0};
+    boxes.Clear();
+    boxes.Answer(platform::BoxAnswer::Yes);  // details
+    boxes.Answer(platform::BoxAnswer::No);   // no page per owner
+    Run("Owner-Operator Report");
+    const auto shown = Shown("Owner-Operator Report");
+    ASSERT_EQ(shown.size(), 1u);
+    const auto& rows = shown[0];
+    auto has = [&](const std::string& row) { return std::find(rows.begin(), rows.end(), row) != rows.end(); };
+    EXPECT_TRUE(has("QC\t150.000000\t150.000000\t0.000000\t30.000000\t10.000000\t20.000000\t10.000000\t0.000000"
+                    "\t10.000000"));
+    EXPECT_TRUE(has("UNIT TOTAL\t550.000000\t550.000000\t0.000000\t110.000000\t110.000000\t0.000000\t1.000000"
+                    "\t4.930000\t5.930000"));
+    EXPECT_TRUE(has("OWNER TOTAL\t850.000000\t850.000000\t0.000000\t170.000000\t170.000000\t0.000000\t7.000000"
+                    "\t4.930000\t11.930000"));
+}
+
 // Manual MPG replaces an average outside its bounds (both included) and stands for the average of a unit without
 // taxable fuel; without manual MPG such a unit averages 0 and uses no fuel. A1 averages 5.0, B1 9.0, and A2's 300
 // Kentucky miles come without taxable fuel (its 60 gallons tax-paid only).
