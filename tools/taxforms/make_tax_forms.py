@@ -128,11 +128,8 @@ def factor_formula(b, due, last, months, table):
         b.f(f"AC{i}", 3, f"IF(AND({late},$AE$1>0),MAX(0,MIN($AE$1+{months}-1,${y}{i}*12+11)-MAX($AE$1,${y}{i}*12)+1),0)")
         b.f(f"AD{i}", 3, f"${f}{i}*AC{i}")
     b.hidden_cols += [29, 30, 31]
-    # The cells added one by one, not as a SUM of their range: on a filled return (its schedule's rows
-    # inserted below them) the range's total was read before the cells were recalculated.
-    months_of = "+".join(f"$AC${i}" for i in range(1, b.factor_rows + 1))
-    factors_of = "+".join(f"$AD${i}" for i in range(1, b.factor_rows + 1))
-    return (f"IF(ISNUMBER({due}),IF({late},IF(({months_of})={months},({factors_of})/{months},0),"
+    n = b.factor_rows
+    return (f"IF(ISNUMBER({due}),IF({late},IF(SUM($AC$1:$AC${n})={months},SUM($AD$1:$AD${n})/{months},0),"
             f"IFERROR(VLOOKUP(INT($AE$1/12),{table},2,FALSE),0)),0)")
 
 
