@@ -5,10 +5,12 @@
 #include "tax/DV_TaxCalcs.h"
 
 #include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <numeric>
 
 namespace {
 
@@ -64,7 +66,15 @@ int MonthsLate(std::string_view dueDate, std::string_view filedDate) {
 
 IftaReturnFigures ComputeIftaReturn(const std::vector<IftaFuelSummary>& fuels, const std::vector<IftaLineInput>& lines,
                                     int monthsLate, int64_t monthlyInterestMillionths) {
+    return ComputeIftaReturn(fuels, lines,
+                             std::vector<int64_t>(static_cast<size_t>(std::max(monthsLate, 0)), monthlyInterestMillionths));
+}
+
+IftaReturnFigures ComputeIftaReturn(const std::vector<IftaFuelSummary>& fuels, const std::vector<IftaLineInput>& lines,
+                                    const std::vector<int64_t>& monthlyFactorsMillionths) {
     IftaReturnFigures out;
+    const int monthsLate = static_cast<int>(monthlyFactorsMillionths.size());
+    const int64_t factorSum = std::accumulate(monthlyFactorsMillionths.begin(), monthlyFactorsMillionths.end(), int64_t{0});
     out.monthsLate = monthsLate;
     std::map<std::string, int64_t> mpg;
     for (IftaFuelSummary fuel : fuels) {
@@ -85,7 +95,7 @@ IftaReturnFigures ComputeIftaReturn(const std::vector<IftaFuelSummary>& fuels, c
         const int64_t owed = line.taxCents + line.surchargeCents;
         // Interest only where tax is owed; credits earn none.
         if (owed > 0 && monthsLate > 0) {
-            line.interestCents = DivideHalfUp(owed * monthsLate * monthlyInterestMillionths, 1000000);
+            line.interestCents = DivideHalfUp(owed * factorSum, 1000000);
         }
         out.taxCents += owed;
         out.interestCents += line.interestCents;

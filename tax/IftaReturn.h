@@ -66,6 +66,10 @@ int MonthsLate(std::string_view dueDate, std::string_view filedDate);
 // late at a monthly interest factor (millionths: 0.0075 is 7500).
 IftaReturnFigures ComputeIftaReturn(const std::vector<IftaFuelSummary>& fuels, const std::vector<IftaLineInput>& lines,
                                     int monthsLate, int64_t monthlyInterestMillionths);
+// The same for a return late by as many months as it has factors, each month (or part of one) charged at its own
+// factor in millionths, that of the calendar year the month falls in: a line owes ROUND(owed x their sum, 2).
+IftaReturnFigures ComputeIftaReturn(const std::vector<IftaFuelSummary>& fuels, const std::vector<IftaLineInput>& lines,
+                                    const std::vector<int64_t>& monthlyFactorsMillionths);
 
 // The inputs of a quarter's return from a computed DV_TaxCalcs and its connection's TaxData: one summary per fuel
 // type with fuel or distance, one line per member jurisdiction and fuel type with distance or tax-paid fuel.

@@ -1,6 +1,6 @@
-// Returns filed late whose due date fell on a weekend or a holiday: the due date the form prints, the months late
-// its formulas count from the filing date, the interest on the jurisdictions owed and the penalty, on the shared
-// U.S. return, a state layout with a continuation page and a Canadian base's return.
+// Returns filed late: the due date the form prints (moved off a weekend or a holiday), the months late its
+// formulas count from the filing date, each month's interest factor by its year, the interest on the
+// jurisdictions owed and the penalty, on the shared U.S. return, the states' layouts and a Canadian base's return.
 #include "tax/BookFormSheet.h"
 #include "tax/DV_TaxCalcs.h"
 #include "tax/DV_TaxFormWindow.h"
@@ -13,8 +13,10 @@
 
 #include <gmock/gmock.h>
 
+#include <cctype>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 using taxtest::Leg;
@@ -25,9 +27,15 @@ namespace {
 
 using taxtest::TaxTemplatesTest;
 
+// The jurisdiction a state's form is filled for: "kyifta02" is Kentucky's.
+std::string JurisdictionOf(const char* form) {
+    return {static_cast<char>(std::toupper(form[0])), static_cast<char>(std::toupper(form[1]))};
+}
+
 struct Filing {
     int year, month, day;
     int monthsLate;
+    double factor = 0.0075;  // the average of the months' factors; 0 when a month's year has none in the table
 };
 
 // The interest and penalty cells of a filled return, filed on each day of the table in turn. The interest factor
@@ -43,10 +51,10 @@ void CheckFilings(platform::ss::Book& book, const DV_TaxCalcs& calcs, const std:
         SCOPED_TRACE(testing::Message() << f.month << "/" << f.day << "/" << f.year);
         sheet.WriteNumber("CurrentDate", platform::ss::DateToSerial(f.year, f.month, f.day));
         EXPECT_DOUBLE_EQ(sheet.Number("MonthsLate"), f.monthsLate);
-        EXPECT_DOUBLE_EQ(sheet.Number("InterestFactor"), 0.0075);
+        EXPECT_DOUBLE_EQ(sheet.Number("InterestFactor"), factorLookedUp ? f.factor : 0.0075);
         EXPECT_DOUBLE_EQ(sheet.Number("ReturnPenalty"), f.monthsLate > 0 ? 50 : 0);
         if (!factorLookedUp) continue;  // kilometres and litres: the exact figures are those of a U.S. base
-        const IftaReturnFigures exact = ComputeIftaReturn(fuels, inputs, f.monthsLate, 7500);
+        const IftaReturnFigures exact = ComputeIftaReturn(fuels, inputs, f.monthsLate, std::llround(f.factor * 1e6));
         EXPECT_EQ(std::llround(sheet.Number("ReturnInterest") * 100), exact.interestCents);
         EXPECT_EQ(std::llround(sheet.Number("ReturnTotal") * 100), exact.TotalDueCents());
     }
@@ -69,7 +77,7 @@ TEST_P(TaxTemplatesTest, AReturnDueOnAWeekendCountsItsMonthsLateFromTheLastDayOf
     ASSERT_TRUE(calcs->Compute());
     const std::vector<Filing> filings = {
         {2026, 2, 2, 0},  {2026, 2, 3, 1},  {2026, 2, 28, 1}, {2026, 3, 1, 2},
-        {2026, 3, 2, 2},  {2026, 3, 3, 2},  {2026, 4, 1, 3},  {2027, 2, 1, 13},  // a year late
+        {2026, 3, 2, 2},  {2026, 3, 3, 2},  {2026, 4, 1, 3},  {2027, 2, 1, 13, 0},  // a year late, into 2027 (no factor yet)
     };
     struct Layout {
         const char* form;
@@ -114,6 +122,106 @@ TEST_P(TaxTemplatesTest, AReturnDueOnAHolidayCountsItsMonthsLateFromTheLastDayOf
                  {{2025, 11, 3, 0}, {2025, 11, 4, 1}, {2025, 11, 30, 1}, {2025, 12, 1, 2}, {2025, 12, 3, 2},
                   {2026, 1, 1, 3}},
                  true);
+}
+
+// A return more than a few months late is charged each month (or part of one) at the monthly factor of the year
+// the month falls in: 0.6667% in 2023, 0.8333% in 2024, 0.75% in 2025. The third quarter of 2023 (due Tuesday
+// 31 October) of a Texas base: Texas owes 226.60 and Arkansas 114.00, Oklahoma gives a credit of 291.27 that
+// earns no interest and offsets no one's; the net tax 49.33 makes the penalty the $50 floor. Interest by hand,
+// ROUND(tax x the sum of the months' factors, 2) per jurisdiction owed:
+//   1 month (November 2023):                     0.006667: 1.51 + 0.76
+//   3 months (Nov, Dec 2023, Jan 2024):          0.021667: 4.91 + 2.47 (one year's factor gave 4.53 + 2.28)
+//   13 months (Nov 2023 to Nov 2024):            0.104997: 23.79 + 11.97
+//   25 months (Nov 2023 to Nov 2025):            0.195830: 44.38 + 22.32
+TEST_P(TaxTemplatesTest, ALateReturnChargesEachMonthAtTheFactorOfItsOwnYear) {
+    AddCompany("Lone Star Haulers", "Dallas", "TX");
+    AddUnit({.id = "Y1"});
+    AddTrip("Y1", "Y1");
+    AddLeg({.trip = "Y1", .jurisdiction = "TX", .date = "2023-08-01", .nonToll = 10000});
+    AddLeg({.trip = "Y1", .jurisdiction = "OK", .date = "2023-08-02", .nonToll = 2000});
+    AddLeg({.trip = "Y1", .jurisdiction = "AR", .date = "2023-08-03", .nonToll = 3000});
+    AddStop({.trip = "Y1", .jurisdiction = "TX", .date = "2023-08-01", .gallons = 200});
+    AddStop({.trip = "Y1", .jurisdiction = "OK", .date = "2023-08-02", .gallons = 1800});
+    Exec("delete from TaxRates where Year=2023 and Quarter=3");
+    AddRate(2023, 3, "TX", "D", 0.20);
+    AddRate(2023, 3, "OK", "D", 0.19);
+    AddRate(2023, 3, "AR", "D", 0.285);
+    auto calcs = std::make_shared<DV_TaxCalcs>(3, 2023, false);
+    calcs->ReadBusinessData();
+    ASSERT_TRUE(calcs->Compute());
+    std::vector<IftaFuelSummary> fuels;
+    std::vector<IftaLineInput> inputs;
+    CollectIftaInputs(*calcs, fuels, inputs);
+    ASSERT_EQ(ComputeIftaReturn(fuels, inputs, 0, 0).taxCents, 4933);
+
+    struct Case {
+        int year, month, day;
+        std::vector<int64_t> factors;  // of each month late, in millionths
+        int64_t interestCents;
+    };
+    const std::vector<int64_t> y2023(2, 6667), y2024(12, 8333), y2025(11, 7500);
+    auto join = [](std::initializer_list<std::vector<int64_t>> parts) {
+        std::vector<int64_t> all;
+        for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    const Case cases[] = {
+        {2023, 10, 31, {}, 0},
+        {2023, 11, 15, {6667}, 151 + 76},
+        {2024, 1, 2, {6667, 6667, 8333}, 491 + 247},
+        {2024, 11, 20, join({y2023, std::vector<int64_t>(11, 8333)}), 2379 + 1197},
+        {2025, 11, 3, join({y2023, y2024, y2025}), 4438 + 2232},
+    };
+    for (const char* form : {"txifta01", "kyifta02", "ksifta01", "vtifta01", "njifta02"}) {
+        SCOPED_TRACE(form);
+        auto window = Filled(Form(form, form), JurisdictionOf(form).c_str(), calcs);
+        BookFormSheet sheet(*window->GetBook());
+        EXPECT_EQ(sheet.Number("DueDate"), platform::ss::DateToSerial(2023, 10, 31));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.month << "/" << c.day << "/" << c.year);
+            sheet.WriteNumber("CurrentDate", platform::ss::DateToSerial(c.year, c.month, c.day));
+            ASSERT_DOUBLE_EQ(sheet.Number("MonthsLate"), static_cast<double>(c.factors.size()));
+            const IftaReturnFigures exact = ComputeIftaReturn(fuels, inputs, c.factors);
+            EXPECT_EQ(exact.interestCents, c.interestCents);
+            EXPECT_EQ(std::llround(sheet.Number("ReturnInterest") * 100), c.interestCents);
+            EXPECT_EQ(std::llround(sheet.Number("ReturnPenalty") * 100), c.factors.empty() ? 0 : 5000);
+            EXPECT_EQ(std::llround(sheet.Number("ReturnTotal") * 100), exact.TotalDueCents());
+        }
+        // Months typed over are charged from the first month late on: two months are November and December 2023.
+        sheet.WriteNumber("CurrentDate", platform::ss::DateToSerial(2024, 1, 2));
+        sheet.WriteNumber("MonthsLate", 2);
+        EXPECT_NEAR(sheet.Number("InterestFactor"), 0.006667, 1e-12);
+        EXPECT_EQ(std::llround(sheet.Number("ReturnInterest") * 100),
+                  ComputeIftaReturn(fuels, inputs, 2, 6667).interestCents);
+    }
+}
+
+// A month late in a year the factor table lacks leaves the factor 0, to be typed, rather than charging the whole
+// lateness at an earlier year's factor: the third quarter of 2026 (due Saturday 31 October, shown as Monday
+// 2 November) filed in December is charged 2026's 0.75% for two months, filed in January 2027 it has no factor.
+TEST_P(TaxTemplatesTest, ALateReturnRunningIntoAYearWithoutAFactorLeavesItToBeTyped) {
+    AddCompany("Lone Star Haulers", "Dallas", "TX");
+    AddUnit({.id = "Z1"});
+    AddTrip("Z1", "Z1");
+    AddLeg({.trip = "Z1", .jurisdiction = "TX", .date = "2026-08-03", .nonToll = 1000});
+    AddLeg({.trip = "Z1", .jurisdiction = "OK", .date = "2026-08-04", .nonToll = 1000});
+    AddStop({.trip = "Z1", .jurisdiction = "TX", .date = "2026-08-03", .gallons = 100});
+    AddStop({.trip = "Z1", .jurisdiction = "OK", .date = "2026-08-04", .gallons = 300});
+    auto calcs = std::make_shared<DV_TaxCalcs>(3, 2026, false);
+    calcs->ReadBusinessData();
+    ASSERT_TRUE(calcs->Compute());
+    for (const char* form : {"txifta01", "kyifta02", "ksifta01", "vtifta01"}) {
+        SCOPED_TRACE(form);
+        auto window = Filled(Form(form, form), JurisdictionOf(form).c_str(), calcs);
+        BookFormSheet sheet(*window->GetBook());
+        EXPECT_EQ(sheet.Number("DueDate"), platform::ss::DateToSerial(2026, 11, 2));
+        sheet.WriteNumber("CurrentDate", platform::ss::DateToSerial(2026, 12, 1));
+        EXPECT_DOUBLE_EQ(sheet.Number("MonthsLate"), 2);
+        EXPECT_DOUBLE_EQ(sheet.Number("InterestFactor"), 0.0075);
+        sheet.WriteNumber("CurrentDate", platform::ss::DateToSerial(2027, 1, 4));
+        EXPECT_DOUBLE_EQ(sheet.Number("MonthsLate"), 3);
+        EXPECT_DOUBLE_EQ(sheet.Number("InterestFactor"), 0);
+    }
 }
 
 }  // namespace

@@ -305,8 +305,10 @@ TEST_P(TaxTemplatesTest, EveryUSReturnLayoutFollowsTheRulesOfTheAgreement) {
             EXPECT_EQ(MonthsLate("2026-04-30", filed), filing.months);
             EXPECT_EQ(ComputeIftaReturn(fuels, inputs, filing.months, 7500).interestCents, filing.interest);
         }
-        // The factor is that of the year the months late start in: 2024's 10% a year for a return due then.
+        // The factor is that of the year the month late falls in: 2024's 10% a year for a return due then and
+        // filed a day late.
         sheet.WriteNumber("DueDate", platform::ss::DateToSerial(2024, 4, 30));
+        sheet.WriteNumber("CurrentDate", platform::ss::DateToSerial(2024, 5, 1));
         EXPECT_DOUBLE_EQ(sheet.Number("InterestFactor"), 0.008333);
         sheet.WriteNumber("DueDate", platform::ss::DateToSerial(2026, 4, 30));
         // Typed over, as for a return filed on another day.

@@ -70,17 +70,34 @@ struct CallMemo {
     int sheet = -1;
     RangeRef range;
     int found = 0;
+    // Asked for in the formula's evaluation under way (a call in a branch not taken is not, and misses the changes).
+    bool reached = false;
 };
 
 struct FormulaMemo {
     std::vector<CallMemo> calls;
     CallMemo& For(const Node& call) {
         for (CallMemo& m : calls)
-            if (m.call == &call)
+            if (m.call == &call) {
+                m.reached = true;
                 return m;
+            }
         calls.push_back({});
         calls.back().call = &call;
+        calls.back().reached = true;
         return calls.back();
+    }
+    // Before an evaluation of the formula.
+    void StartEvaluation() {
+        for (CallMemo& m : calls)
+            m.reached = false;
+    }
+    // After it: a call the evaluation did not reach (inside IF's other branch) did not see this recalculation's
+    // changes, so what it kept no longer gives its total; it reads its cells again when next reached.
+    void ForgetUnreached() {
+        for (CallMemo& m : calls)
+            if (!m.reached)
+                m.generation = 0;
     }
 };
 

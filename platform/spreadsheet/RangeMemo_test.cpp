@@ -233,3 +233,34 @@ TEST(RangeMemo, EditsTheChangesDoNotDescribeMakeTheRangesReadAgain) {
     book->SetFormula(1, 7, 2, "=A7");
     ExpectSameAsFull(*book, {{1, 7, 1}}, "a sheet added after its formula");
 }
+
+// A SUM or a VLOOKUP inside the branch of an IF not taken is not evaluated while its cells change; taken again, it
+// gives what a full recalculation gives, not the total it kept moved by the later changes only (a return's interest
+// factor read 0 when filed late, then on time, then late again).
+TEST(RangeMemo, ACallInABranchNotTakenMissesNoChangeOfItsCells) {
+    auto book = MakeTable();
+    // Totals!C1 switches the two calls on and off.
+    book->SetNumber(1, 1, 3, 1);
+    book->SetFormula(1, 2, 3, "=IF(C1=1,SUM(Sheet1!B1:B20),-1)");
+    book->SetFormula(1, 3, 3, "=IF(C1=1,VLOOKUP(7,Sheet1!A1:C20,3,FALSE),-1)");
+    const std::vector<Watched> switched{{1, 2, 3}, {1, 3, 3}};
+    struct Change {
+        const char* what;
+        int row, col;
+        std::string entry;
+    };
+    const Change changes[] = {
+        {"an amount in cents", 4, 2, "10.37"},
+        {"a whole number", 4, 2, "12"},
+        {"the returned column of the match", 7, 2, "3.5"},
+        {"the matching key changed away", 7, 1, "70"},
+        {"a later match made", 15, 1, "7"},
+        {"an earlier match made", 3, 1, "7"},
+    };
+    for (const Change& c : changes) {
+        book->SetNumber(1, 1, 3, 0);
+        ASSERT_TRUE(book->SetEntry(0, c.row, c.col, c.entry)) << c.what;
+        book->SetNumber(1, 1, 3, 1);
+        ExpectSameAsFull(*book, switched, c.what);
+    }
+}

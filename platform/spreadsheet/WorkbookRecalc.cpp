@@ -222,8 +222,12 @@ void Workbook::EvaluateTree(CellId x, Cell& cell, MemoContext& memo) {
         memo.formula = m == memos_.end() ? nullptr : &m->second;
         memo.changes = changesLost_ ? nullptr : &changes_;
         evaluator.SetMemo(&memo);
+        if (memo.formula)
+            memo.formula->StartEvaluation();
     }
     Value v = evaluator.Evaluate(*cell.formula);
+    if (cell.memo && memo.formula)
+        memo.formula->ForgetUnreached();
     if (evaluator.TextCapped() && !overlongText_)
         overlongText_ = std::array<int, 3>{s, RowOfId(x), ColOfId(x)};
     if (v.IsEmpty())

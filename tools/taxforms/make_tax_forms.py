@@ -74,9 +74,17 @@ def q(t):
     """A quoted text of the workbook format."""
     return '"' + t.replace('\\', '\\\\').replace('"', '\\"') + '"'
 
-# Interest: the months late and the year's monthly factor, computed from the due date and the filing date
+# Interest: the months late and their monthly factor, computed from the due date and the filing date
 # ("CurrentDate"). Both cells stay unlocked, so a return filed on another day can be typed over.
 FACTOR_COLS = ("AA", "AB")  # hidden columns of the factor table, rows 1 and down (above every schedule)
+FACTOR_LABEL = "Monthly interest factor (each month at its year's)"
+
+
+def late_start(due, last):
+    """The day the months late count from: the due date, or the last day of the month after the quarter (which
+    ends on `last`) when the due date was moved off a weekend or holiday up to a week after it."""
+    statutory = f"DATE(YEAR({last}),MONTH({last})+2,0)"
+    return f"IF(ISNUMBER({last}),IF(AND({due}>={statutory},{due}-{statutory}<=7),{statutory},{due}),{due})"
 
 
 def months_late_formula(due, filed, last):
@@ -86,8 +94,7 @@ def months_late_formula(due, filed, last):
     which ends on `last`) makes a return filed by it on time, but a late one counts its months from that last
     day, as if nothing had moved: due Saturday January 31 and moved to Monday February 2, a return filed on
     March 1 is two months late."""
-    statutory = f"DATE(YEAR({last}),MONTH({last})+2,0)"
-    start = (f"IF(ISNUMBER({last}),IF(AND({due}>={statutory},{due}-{statutory}<=7),{statutory},{due}),{due})")
+    start = late_start(due, last)
     return (f"IF(AND(ISNUMBER({due}),ISNUMBER({filed})),IF({filed}<={due},0,"
             f"(YEAR({filed})-YEAR({start}))*12+MONTH({filed})-MONTH({start})"
             f"+IF(AND(DAY({filed})>DAY({start}),DAY({start}+1)<>1),1,0)),0)")
@@ -102,13 +109,28 @@ def factor_table(b):
         b.n(f"{y}{i}", 3, year)
         b.n(f"{f}{i}", 3, factors[year])
     b.hidden_cols += [27, 28]
+    b.factor_rows = len(factors)
     return f"${y}$1:${f}${len(factors)}"
 
 
-def factor_formula(due, table):
-    """The factor of the year in which the return starts to be late (the day after the due date); 0 for a year
-    the table lacks, to be typed."""
-    return f"IF(ISNUMBER({due}),IFERROR(VLOOKUP(YEAR({due}+1),{table},2,FALSE),0),0)"
+def factor_formula(b, due, last, months, table):
+    """The monthly factor the months late are charged at: each month or part of a month at the factor of the
+    calendar year it falls in, so the cell holds their average (months x factor is their sum). Beside the table,
+    hidden: the first month late (AE1, counted in months from year 0: the month of the day after the day the
+    months count from), and per year of the table its months late (AC) and those months' factors (AD). A month
+    in a year the table lacks makes the factor 0, to be typed; on time it is that of the year the return would
+    start to be late."""
+    y, f = FACTOR_COLS
+    start = late_start(due, last)
+    b.f("AE1", 3, f"IF(ISNUMBER({due}),YEAR({start}+1)*12+MONTH({start}+1)-1,0)")
+    late = f"AND(ISNUMBER({months}),{months}>0)"
+    for i in range(1, b.factor_rows + 1):
+        b.f(f"AC{i}", 3, f"IF(AND({late},$AE$1>0),MAX(0,MIN($AE$1+{months}-1,${y}{i}*12+11)-MAX($AE$1,${y}{i}*12)+1),0)")
+        b.f(f"AD{i}", 3, f"${f}{i}*AC{i}")
+    b.hidden_cols += [29, 30, 31]
+    n = b.factor_rows
+    return (f"IF(ISNUMBER({due}),IF({late},IF(SUM($AC$1:$AC${n})={months},SUM($AD$1:$AD${n})/{months},0),"
+            f"IFERROR(VLOOKUP(INT($AE$1/12),{table},2,FALSE),0)),0)")
 
 
 class Book:
@@ -563,7 +585,7 @@ def us_return(state, split):
         r = total + 2
         b.t(f"A{r}", 2, "C. Return summary")
         b.t(f"A{r + 1}", 3, "Months late (each month or part of a month after the due date)"); b.f(f"L{r + 1}", 15, months_late_formula("$L$7", f"$L${total + 14}", "$L$6")); b.name("MonthsLate", f"L{r + 1}")
-        b.t(f"A{r + 2}", 3, "Monthly interest factor of the year"); b.f(f"L{r + 2}", 16, factor_formula("$L$7", factors)); b.name("InterestFactor", f"L{r + 2}")
+        b.t(f"A{r + 2}", 3, FACTOR_LABEL); b.f(f"L{r + 2}", 16, factor_formula(b, "$L$7", "$L$6", f"$L${r + 1}", factors)); b.name("InterestFactor", f"L{r + 2}")
         b.t(f"A{r + 3}", 2, "1. Tax, credits included"); b.f(f"L{r + 3}", 19, f"ROUND({L['T']}{total},2)"); b.name("ReturnFuelTax", f"L{r + 3}")
         b.t(f"A{r + 4}", 2, "2. Surcharges"); b.f(f"L{r + 4}", 19, f"ROUND({L['T']}{total + 1},2)"); b.name("ReturnSurcharge", f"L{r + 4}")
         b.t(f"A{r + 5}", 2, "3. Total tax and surcharge (1 + 2)"); b.f(f"L{r + 5}", 19, f"ROUND(L{r + 3}+L{r + 4},2)"); b.name("ReturnTax", f"L{r + 5}")
@@ -575,7 +597,7 @@ def us_return(state, split):
         r = total + 2
         b.t(f"A{r}", 2, "C. Return summary")
         b.t(f"A{r + 1}", 3, "Months late (each month or part of a month after the due date)"); b.f(f"L{r + 1}", 15, months_late_formula("$L$7", f"$L${total + 14}", "$L$6")); b.name("MonthsLate", f"L{r + 1}")
-        b.t(f"A{r + 2}", 3, "Monthly interest factor of the year"); b.f(f"L{r + 2}", 16, factor_formula("$L$7", factors)); b.name("InterestFactor", f"L{r + 2}")
+        b.t(f"A{r + 2}", 3, FACTOR_LABEL); b.f(f"L{r + 2}", 16, factor_formula(b, "$L$7", "$L$6", f"$L${r + 1}", factors)); b.name("InterestFactor", f"L{r + 2}")
         b.t(f"A{r + 3}", 2, "1. Total tax and surcharge, credits included"); b.f(f"L{r + 3}", 19, f"ROUND({L['T']}{total},2)"); b.name("ReturnTax", f"L{r + 3}")
         b.t(f"A{r + 4}", 2, "2. Interest"); b.f(f"L{r + 4}", 19, f"ROUND({L['I']}{total},2)"); b.name("ReturnInterest", f"L{r + 4}")
         b.t(f"A{r + 5}", 2, "3. Penalty: the greater of $50 or 10% of the net tax due, when late")
@@ -656,7 +678,7 @@ def continuation_return(state, first, last, threshold, offset, only_r):
     # Return summary beside it; the totals come from the total line below the schedule.
     b.t("L7", 2, "B. Return summary")
     summary = [("Months late (each month or part of a month)", "MonthsLate", 15, months_late_formula("$N$5", f"$R${total + 2}", "$P$4")),
-               ("Monthly interest factor of the year", "InterestFactor", 16, factor_formula("$N$5", factor_table(b))),
+               (FACTOR_LABEL, "InterestFactor", 16, factor_formula(b, "$N$5", "$P$4", "$R$8", factor_table(b))),
                # A form that sums only the total due of its continuation page takes its tax from the lines
                # themselves (hidden column T holds each line's tax; lines of every page lie below the model line).
                ("1. Tax, credits included", "ReturnTax", 11, f"ROUND(SUM(T{m}:T{rows + 60}),2)" if only_r else f"N{total}"),
