@@ -161,13 +161,7 @@ TEST_P(TaxFormsDialogTest, TheReturnOpensFilledSavesAndReopensFromTheMainWindow)
     DV_Application app(search_, services_);
     app.SetUpMainWindow();
     MainWinMDIClient& client = *windows_.MDIClient();
-    RunTaxForms([&](DV_TaxFormsDlg& dialog) {
-        Choose(dialog, 0, "2026");
-        dialog.Dispatch(DV_TaxFormsDlg::kGenerate);
-        auto* list = dialog.ControlAs<QListWidget>(DV_TaxFormsDlg::kJurisdictions);
-        list->findItems("NY:", Qt::MatchStartsWith).front()->setSelected(true);
-        dialog.Dispatch(DV_TaxFormsDlg::kOpen);
-    });
+    RunTaxForms([](DV_TaxFormsDlg& dialog) { OpenNewYork(dialog); });
     EXPECT_TRUE(boxes.Shown().empty());
     MainWinMDIChild* child = taxtest::FormWindow(client, "New York IFTA Quarterly Fuel Tax Return");
     ASSERT_NE(child, nullptr);
@@ -239,11 +233,7 @@ TEST_P(TaxFormsDialogTest, AFormPerFuelTypeOpensForEveryFuelType) {
         });
         modals_.OnDialog([&](QDialog& window) {
             auto& shown = dynamic_cast<DV_TaxFormsDlg&>(window);
-            Choose(shown, 0, "2026");
-            shown.Dispatch(DV_TaxFormsDlg::kGenerate);
-            auto* list = shown.ControlAs<QListWidget>(DV_TaxFormsDlg::kJurisdictions);
-            list->findItems("NY:", Qt::MatchStartsWith).front()->setSelected(true);
-            shown.Dispatch(DV_TaxFormsDlg::kOpen);
+            OpenNewYork(shown);
         });
         dialog.Execute();
         EXPECT_THAT(opened, ::testing::ElementsAre("nystat01 ", "nyifta01 D", "nyifta01 G", "nyifta01 GH",
@@ -320,13 +310,7 @@ TEST_P(TaxFormsDialogTest, AFormPerFuelTypeOpensAWindowOfEachFuelTypeWithData) {
     app.SetUpMainWindow();
     MainWinMDIClient& client = *windows_.MDIClient();
     const auto openNewYork = [&](bool generate) {
-        RunTaxForms([&](DV_TaxFormsDlg& dialog) {
-            Choose(dialog, 0, "2026");
-            if (generate) dialog.Dispatch(DV_TaxFormsDlg::kGenerate);
-            auto* list = dialog.ControlAs<QListWidget>(DV_TaxFormsDlg::kJurisdictions);
-            list->findItems("NY:", Qt::MatchStartsWith).front()->setSelected(true);
-            dialog.Dispatch(DV_TaxFormsDlg::kOpen);
-        });
+        RunTaxForms([generate](DV_TaxFormsDlg& dialog) { OpenNewYork(dialog, generate); });
     };
     const auto fuelWindows = [&] {
         std::vector<std::string> fuels;
@@ -462,13 +446,7 @@ TEST_P(TaxFormsDialogTest, AFormAlreadyOpenForTheQuarterIsKept) {
     app.SetUpMainWindow();
     MainWinMDIClient& client = *windows_.MDIClient();
     const auto openNewYork = [&](bool generate) {
-        RunTaxForms([&](DV_TaxFormsDlg& dialog) {
-            Choose(dialog, 0, "2026");
-            if (generate) dialog.Dispatch(DV_TaxFormsDlg::kGenerate);
-            auto* list = dialog.ControlAs<QListWidget>(DV_TaxFormsDlg::kJurisdictions);
-            list->findItems("NY:", Qt::MatchStartsWith).front()->setSelected(true);
-            dialog.Dispatch(DV_TaxFormsDlg::kOpen);
-        });
+        RunTaxForms([generate](DV_TaxFormsDlg& dialog) { OpenNewYork(dialog, generate); });
     };
     openNewYork(true);
     MainWinMDIChild* child = client.FindTaxFormWindow("New York IFTA Quarterly Fuel Tax Return for Acme Freight, 2026");
@@ -683,13 +661,7 @@ TEST_P(TaxFormsDialogTest, AFormThatCannotBePrintedIsToldAndACancelledPrintIsNot
     app.SetUpMainWindow();
     app.Settings().signatureWarning = false;
     MainWinMDIClient& client = *windows_.MDIClient();
-    RunTaxForms([&](DV_TaxFormsDlg& dialog) {
-        Choose(dialog, 0, "2026");
-        dialog.Dispatch(DV_TaxFormsDlg::kGenerate);
-        auto* list = dialog.ControlAs<QListWidget>(DV_TaxFormsDlg::kJurisdictions);
-        list->findItems("NY:", Qt::MatchStartsWith).front()->setSelected(true);
-        dialog.Dispatch(DV_TaxFormsDlg::kOpen);
-    });
+    RunTaxForms([](DV_TaxFormsDlg& dialog) { OpenNewYork(dialog); });
     MainWinMDIChild* child = taxtest::FormWindow(client, "New York IFTA Quarterly Fuel Tax Return");
     ASSERT_NE(child, nullptr);
     client.Area()->setActiveSubWindow(child);
@@ -727,13 +699,7 @@ TEST_P(TaxFormsDialogTest, TheWholeCompanysReturnCarriesTheFirstFleetsLicence) {
     DV_Application app(search_, services_);
     app.SetUpMainWindow();
     MainWinMDIClient& client = *windows_.MDIClient();
-    RunTaxForms([&](DV_TaxFormsDlg& dialog) {
-        Choose(dialog, 0, "2026");
-        dialog.Dispatch(DV_TaxFormsDlg::kGenerate);
-        auto* list = dialog.ControlAs<QListWidget>(DV_TaxFormsDlg::kJurisdictions);
-        list->findItems("NY:", Qt::MatchStartsWith).front()->setSelected(true);
-        dialog.Dispatch(DV_TaxFormsDlg::kOpen);
-    });
+    RunTaxForms([](DV_TaxFormsDlg& dialog) { OpenNewYork(dialog); });
     platform::ss::Book* book = taxtest::FormBook(client, "New York Highway Use Tax Return (MT-903)");
     ASSERT_NE(book, nullptr);
     EXPECT_EQ(BookFormSheet(*book).Text("LicenseNumber"), "N-100");

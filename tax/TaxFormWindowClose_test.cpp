@@ -44,13 +44,7 @@ TEST_P(TaxFormCloseTest, AValueStillBeingTypedIsAskedAboutWhenTheFormOrTheProgra
     DV_Application app(search_, services_);
     app.SetUpMainWindow();
     MainWinMDIClient& client = *windows_.MDIClient();
-    RunTaxForms([&](DV_TaxFormsDlg& dialog) {
-        Choose(dialog, 0, "2026");
-        dialog.Dispatch(DV_TaxFormsDlg::kGenerate);
-        auto* list = dialog.ControlAs<QListWidget>(DV_TaxFormsDlg::kJurisdictions);
-        list->findItems("NY:", Qt::MatchStartsWith).front()->setSelected(true);
-        dialog.Dispatch(DV_TaxFormsDlg::kOpen);
-    });
+    RunTaxForms([](DV_TaxFormsDlg& dialog) { OpenNewYork(dialog); });
     QPointer<MainWinMDIChild> child = taxtest::FormWindow(client, "New York IFTA Quarterly Fuel Tax Return");
     ASSERT_FALSE(child.isNull());
     auto* form = dynamic_cast<DV_TaxFormWindow*>(child->ClientWindow());

@@ -104,6 +104,15 @@ protected:
         });
         ASSERT_TRUE(platform::RouteCommand(cm::kTaxForms, windows_.MainWindow()));
     }
+    // In the dialog: the return quarter (the first of 2026), its base data generated when asked, and New York's
+    // returns opened.
+    static void OpenNewYork(DV_TaxFormsDlg& dialog, bool generate = true) {
+        Choose(dialog, 0, "2026");
+        if (generate) dialog.Dispatch(DV_TaxFormsDlg::kGenerate);
+        auto* list = dialog.ControlAs<QListWidget>(DV_TaxFormsDlg::kJurisdictions);
+        list->findItems("NY:", Qt::MatchStartsWith).front()->setSelected(true);
+        dialog.Dispatch(DV_TaxFormsDlg::kOpen);
+    }
     // Fleet... in the dialog: the fleets box answered with the one fleet chosen (its "One fleet" button, the name,
     // OK).
     void ChooseOneFleet(DV_TaxFormsDlg& dialog, const char* fleet) {
