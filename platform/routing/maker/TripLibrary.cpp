@@ -592,8 +592,19 @@ QUORV_EXTERN_C int Trip_Reduce(int trip, const int32_t* pings, int count, double
             s.info.latitude = Millionths(p.lat);
             s.info.kind = 3;
             const int j = data->Jurisdictions().Locate(p);
-            if (j >= 0)
+            if (j >= 0) {
                 Widen(data->Jurisdictions().At(j).code, s.info.state, 4);
+            } else {
+                // A ping on a lake or the sea (a ferry, a pier the map counts as water) takes the state of the
+                // place that names it, as a ping on land has its own: its stop is then named in the same form as
+                // every other reduced stop ("Shorewood, WI, WI"), and a state-mileage header reads its places alike.
+                routing::PlaceMatch named;
+                named.kind = routing::MatchKind::LatLong;
+                named.pos = p;
+                data->Places().NamePosition(named);
+                if (!named.city.empty() && data->Jurisdictions().Find(named.state) >= 0)
+                    Widen(named.state, s.info.state, 4);
+            }
             t.stops.push_back(s);
         }
         t.Invalidate();
