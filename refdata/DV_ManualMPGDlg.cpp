@@ -5,6 +5,7 @@
 
 #include "foundation/util/NumberText.h"
 #include "foundation/util/TextFormat.h"
+#include "platform/os/MessageBox.h"
 #include "shell/ManualMPGSettings.h"
 
 namespace {
@@ -53,6 +54,23 @@ void DV_ManualMPGDlg::TransferData(platform::Transfer direction) {
 }
 
 void DV_ManualMPGDlg::CmOk() {
+    // A value typed with a decimal comma ("6,5") would be taken as another number (65): nothing is taken and the
+    // dialog stays open with what was typed.
+    for (int id : {kLower, kUpper, kManual}) {
+        auto* edit = ControlAs<QLineEdit>(id);
+        const std::string text = edit ? edit->text().left(29).toStdString() : std::string();
+        if (!CommasOnlyBetweenThousands(text)) {
+            platform::BoxRequest box;
+            box.title = windowTitle().toStdString();
+            box.text = "\"" + text + "\" is not a number. Type a comma only between thousands and a point before the "
+                       "decimals, such as 6.5.";
+            box.icon = platform::BoxIcon::Warning;
+            platform::ShowMessageBox(box);
+            edit->setFocus();
+            edit->selectAll();
+            return;
+        }
+    }
     TransferData(platform::Transfer::Get);
     CloseWindow(platform::IDOK);
 }

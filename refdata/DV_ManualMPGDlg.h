@@ -14,7 +14,8 @@ public:
     DV_ManualMPGDlg(ManualMPGSettings* settings, QWidget* parent);
 
     void TransferData(platform::Transfer direction) override;
-    // Close: the typed values are taken as they read (an edit without a number gives 0) and the dialog ends.
+    // Close: the typed values are taken as they read (an edit without a number gives 0) and the dialog ends; a
+    // value with a comma elsewhere than between thousands ("6,5") is refused with a box, taking nothing.
     void CmOk() override;
     // Undo (also the Escape key): the stored values again.
     void CmCancel() override { TransferData(platform::Transfer::Set); }

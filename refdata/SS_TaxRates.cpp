@@ -38,21 +38,7 @@ bool IsAmountText(const std::string& text) {
     if (!digit || points > 1) {
         return false;
     }
-    const std::string whole = compact.substr(0, compact.find('.'));
-    if (whole.find(',') == std::string::npos) {
-        return compact.find(',') == std::string::npos;
-    }
-    const size_t first = whole.find(',');
-    if (first < 1 || first > 3 || whole[0] == '0') {
-        return false;
-    }
-    for (size_t at = first; at < whole.size(); at += 4) {
-        if (whole[at] != ',' || at + 4 > whole.size() ||
-            whole.find_first_not_of("0123456789", at + 1) < at + 4) {
-            return false;
-        }
-    }
-    return compact.find(',', whole.size()) == std::string::npos;
+    return CommasOnlyBetweenThousands(compact);
 }
 
 } // namespace

@@ -20,6 +20,11 @@ void DistanceThresholdDialog::TransferData(platform::Transfer direction) {
         threshold_->LoadField();
         return;
     }
+    // A threshold typed with a decimal comma ("12,5") would be stored as another number: the dialog stays open.
+    if (threshold_->RefuseNumber(windowTitle().toStdString())) {
+        saved_ = false;
+        return;
+    }
     threshold_->StoreField();
     saved_ = options_.Save();
 }

@@ -138,6 +138,34 @@ TEST_P(ReportOptionDialogsTest, ThresholdRefusedBySaveKeepsTheDialogOpenWithWhat
     EXPECT_EQ(DBCountRows("SelectionOptions", "SelectionCode='TRO' and Mileage=1234"), 0);
 }
 
+// "12,5" typed with a decimal comma would be a threshold of 125: it is refused, the dialog stays open with it;
+// commas between thousands are read as before.
+TEST_P(ReportOptionDialogsTest, ThresholdTypedWithADecimalCommaKeepsTheDialogOpen) {
+    DB_Record options("SelectionOptions", "*", "SelectionCode='TRO'");
+    ASSERT_TRUE(options.Read());
+    options.CloseTable();
+    platform::ScriptedModals modals;
+    modals.OnDialog([this](QDialog& d) {
+        auto& dialog = dynamic_cast<DistanceThresholdDialog&>(d);
+        auto* edit = dialog.ControlAs<QLineEdit>(DistanceThresholdDialog::kThreshold);
+        edit->setText("12,5");
+        edit->setModified(true);
+        dialog.Dispatch(platform::IDOK);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(edit->text().toStdString(), "12,5");
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_NE(boxes.Shown()[0].text.find("\"12,5\" is not a number"), std::string::npos);
+        EXPECT_EQ(DBCountRows("SelectionOptions", "SelectionCode='TRO' and Mileage=125"), 0);
+        edit->setText("125,000");
+        edit->setModified(true);
+        dialog.Dispatch(platform::IDOK);
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    DistanceThresholdDialog dialog(nullptr, options);
+    EXPECT_EQ(dialog.Execute(), platform::IDOK);
+    EXPECT_EQ(DBCountRows("SelectionOptions", "SelectionCode='TRO' and Mileage=125000"), 1);
+}
+
 TEST_P(ReportOptionDialogsTest, MonthAndYearProposeLastMonthAndRefuseBadYears) {
     int year = 0, month = 0;
     GetMonthYearDlg::PreviousMonth(2026, 1, 15, year, month);

@@ -2,6 +2,7 @@
 
 #include "foundation/sheet/SheetTemplates.h"
 #include "foundation/util/DateText.h"
+#include "foundation/util/NumberText.h"
 #include "foundation/util/TimeText.h"
 #include "platform/spreadsheet/SheetView.h"
 
@@ -191,17 +192,7 @@ bool DV_BaseSS::IsNumericText(const std::string& text) {
     }
     // Commas go only between the thousands of the whole part, as they are read (dropped): "12,5" typed with a
     // decimal comma is no 125, nor "0,75" 75.
-    const size_t comma = compact.find(',');
-    if (comma == std::string::npos)
-        return true;
-    const std::string whole = compact.substr(0, compact.find('.'));
-    if (comma >= whole.size() || comma > 3 || comma == 0 || whole[0] == '0' ||
-        compact.find(',', whole.size()) != std::string::npos)
-        return false;
-    for (size_t at = comma; at < whole.size(); at += 4)
-        if (whole[at] != ',' || at + 4 > whole.size() || whole.find_first_not_of("0123456789", at + 1) < at + 4)
-            return false;
-    return true;
+    return CommasOnlyBetweenThousands(compact);
 }
 
 bool DV_BaseSS::LoadTemplate(const std::string& archivePath) {

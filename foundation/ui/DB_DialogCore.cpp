@@ -3,6 +3,7 @@
 #include "foundation/db/DBTrace.h"
 #include "foundation/db/DB_General.h"
 #include "foundation/db/DB_Record.h"
+#include "foundation/ui/DB_Edit.h"
 
 #include "platform/window/Application.h"
 #include "platform/window/Dialog.h"
@@ -45,7 +46,24 @@ void DB_DialogCore::CmClose() {
     window.CloseWindow(platform::IDCANCEL);
 }
 
+bool DB_DialogCore::RefuseTypedNumber() {
+    platform::Dialog& window = DialogWindow();
+    for (QObject* child : window.findChildren<QObject*>()) {
+        auto* edit = dynamic_cast<DB_Edit*>(child);
+        if (edit && edit->RefuseNumber(window.windowTitle().toStdString())) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool DB_DialogCore::SaveAndCommit(DB_Record* row, const std::function<bool()>& then) {
+    // A number typed with a decimal comma would be stored as another number: nothing is saved, and the dialog
+    // stays open with what was typed.
+    if (RefuseTypedNumber()) {
+        commitFailed_ = true;
+        return false;
+    }
     DBErrorScope oneBox;
     const bool toSave = row && row->IsModified();
     const bool wasFound = row && row->IsFound();

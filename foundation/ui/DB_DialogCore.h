@@ -46,7 +46,8 @@ public:
     // work is rolled back (the layer told the user once), the record stays as typed and marked as changed (to be
     // inserted again when it was new), and Close keeps the dialog open. True when committed.
     // `then` runs between the save and the commit (rows that need the record stored first); its false fails the
-    // work as a failed save does.
+    // work as a failed save does. A number field holding a text that would be stored as another number ("12,5")
+    // fails it first, with a box naming the text, before anything is saved.
     bool SaveAndCommit(DB_Record* row, const std::function<bool()>& then = {});
     // The last SaveAndCommit failed: the controls hold what is not stored.
     bool CommitFailed() const { return commitFailed_; }
@@ -59,6 +60,10 @@ protected:
     platform::CommandTable& DataTable() { return dataTable_; }
 
 private:
+    // Shows the box for the first number edit of the dialog whose typed text is refused and gives it the focus;
+    // true when there is one.
+    bool RefuseTypedNumber();
+
     int helpContext_;
     platform::CommandTable dataTable_;
     bool commitFailed_ = false;

@@ -2,8 +2,10 @@
 
 #include "foundation/db/DB_Record.h"
 #include "foundation/util/NumberText.h"
+#include "platform/os/MessageBox.h"
 
 #include <QString>
+#include <QWidget>
 #include <cctype>
 
 namespace {
@@ -72,7 +74,7 @@ bool DB_Edit::StoreField() {
     if (!Record()) {
         return modified;
     }
-    if (modified && Bound()) {
+    if (modified && Bound() && !NumberRefused()) {
         DB_Record& record = *Record();
         const int position = Position();
         std::string text = Text().substr(0, 1023);
@@ -88,10 +90,12 @@ bool DB_Edit::StoreField() {
             record.SetFloat(position, static_cast<float>(ParseDecimal(text)));
             break;
         case DT_INT:
-            record.SetLong(position, LeadingWholeNumber(text));
+            // Commas between thousands ("125,000") are read as a grouped field reads them, not as the end of
+            // the number (125).
+            record.SetLong(position, LeadingWholeNumber(StripGrouping(text)));
             break;
         case DT_SMALLINT:
-            record.SetShort(position, LeadingSmallNumber(text));
+            record.SetShort(position, LeadingSmallNumber(StripGrouping(text)));
             break;
         default:
             record.SetString(position, text);
@@ -99,6 +103,39 @@ bool DB_Edit::StoreField() {
     }
     Record()->MarkModified(modified);
     return modified;
+}
+
+bool DB_Edit::NumberRefused() const {
+    if (!IsModified() || !Bound()) {
+        return false;
+    }
+    switch (Record()->GetFieldType(Position())) {
+    case DT_DOUBLE:
+    case DT_DECIMAL:
+    case DT_FLOAT:
+    case DT_INT:
+    case DT_SMALLINT:
+        return !CommasOnlyBetweenThousands(Text().substr(0, 1023));
+    default:
+        return false;
+    }
+}
+
+bool DB_Edit::RefuseNumber(const std::string& title) {
+    if (!NumberRefused()) {
+        return false;
+    }
+    platform::BoxRequest box;
+    box.title = title;
+    box.text = "\"" + Text() + "\" is not a number. Type a comma only between thousands and a point before the "
+               "decimals, such as 1,234.5.";
+    box.icon = platform::BoxIcon::Warning;
+    platform::ShowMessageBox(box);
+    if (QWidget* widget = Widget()) {
+        widget->setFocus();
+    }
+    SelectAll();
+    return true;
 }
 
 void DB_Edit::EvChange() {

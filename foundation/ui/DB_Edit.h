@@ -16,8 +16,15 @@ public:
     using platform::Edit::IsModified;
     // Field to window (the modify flag stays clear).
     virtual void LoadField();
-    // Window to field when the user changed it; returns whether it did.
+    // Window to field when the user changed it; returns whether it did. A refused number (below) is not stored.
     bool StoreField();
+    // The user changed a number field to a text with a comma elsewhere than between the thousands of its whole
+    // part ("12,5" typed with a decimal comma), which would be stored as another number: the dialog's save refuses
+    // it.
+    bool NumberRefused() const;
+    // When the number is refused: a warning box titled `title` names the text, the edit takes the focus with the
+    // text selected, and the answer is true.
+    bool RefuseNumber(const std::string& title);
 
     // "1234567.000000" -> "1,234,567.000000"; signs and decimals stay as they are.
     static std::string GroupThousands(const std::string& text);

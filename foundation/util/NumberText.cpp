@@ -2,6 +2,7 @@
 
 #include "foundation/util/TextScan.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -93,6 +94,33 @@ double ParseDecimal(std::string_view text) {
         return 0;
     }
     return value;
+}
+
+bool CommasOnlyBetweenThousands(std::string_view text) {
+    constexpr std::string_view kDigits = "0123456789";
+    if (text.find(',') == std::string_view::npos) {
+        return true;
+    }
+    // The whole part: the run of digits and commas from the first digit, with no point or comma before it.
+    const size_t start = text.find_first_of(kDigits);
+    if (start == std::string_view::npos || text.find_first_of(".,") < start) {
+        return false;
+    }
+    const size_t end = std::min(text.find_first_not_of("0123456789,", start), text.size());
+    if (text.find(',', end) != std::string_view::npos) {
+        return false;
+    }
+    const std::string_view whole = text.substr(start, end - start);
+    const size_t first = whole.find(',');
+    if (first > 3 || whole[0] == '0') {
+        return false;
+    }
+    for (size_t at = first; at < whole.size(); at += 4) {
+        if (whole[at] != ',' || at + 4 > whole.size() || whole.find_first_not_of(kDigits, at + 1) < at + 4) {
+            return false;
+        }
+    }
+    return true;
 }
 
 int CompareNumericText(std::string_view a, std::string_view b) {

@@ -1,4 +1,4 @@
-// Rounding of amounts and rates, numbers typed with thousands separators, natural order of texts with numbers,
+// Rounding of amounts and rates, numbers typed with thousands separators (and where their commas may go), natural order of texts with numbers,
 // and the test for a latitude/longitude text.
 #pragma once
 
@@ -16,6 +16,12 @@ double RoundHalfUp(double value, int decimals);
 // The number of a decimal text with every comma removed; reading stops at the first character that does not fit;
 // 0 when nothing fits.
 double ParseDecimal(std::string_view text);
+
+// Whether every comma of a number's text sits between the thousands of its whole part, as a comma is read
+// (dropped): "1,234.5" and "-12,345" pass, while "12,5" and "0,75" typed with a decimal comma, "1234,567",
+// "1,23", ",5" and "1.234,5" do not. A text without a comma always passes; what else the text holds is not
+// judged here.
+bool CommasOnlyBetweenThousands(std::string_view text);
 
 // Natural order: runs of digits compare as numbers (the longer run is greater, "007" after "7"), everything else
 // by character. Returns -1, 0 or 1; "T9" sorts before "T10".

@@ -57,6 +57,29 @@ TEST(ParseDecimal, CommasRemovedThenTheLeadingNumber) {
     }
 }
 
+// The rule the sheets' number cells, the tax-rate cells and the dialogs' number fields share: a comma is read as
+// dropped, so only one between the thousands of the whole part keeps the number the clerk meant.
+TEST(CommasOnlyBetweenThousands, OnlyBetweenTheThousandsOfTheWholePart) {
+    struct Case {
+        const char* text;
+        bool passes;
+    } cases[] = {
+        // No comma: nothing to judge, whatever else the text holds.
+        {"", true}, {"12.5", true}, {"abc", true}, {"-7", true},
+        // Between thousands, with a sign, blanks or decimals around.
+        {"1,234", true}, {"1,234.5", true}, {"12,345,678.25", true}, {" 52,310 ", true}, {"-1,234", true},
+        {"-123,456", true}, {"$1,250.00", true}, {"1,234x", true},
+        // A decimal comma, and commas out of place.
+        {"12,5", false}, {"0,75", false}, {"6,5", false}, {"-12,5", false}, {"1,23", false}, {"1,2345", false},
+        {"1234,567", false}, {"1,234,56", false}, {"1,234,", false}, {",500", false}, {"-,5", false},
+        {"012,345", false}, {"0,000", false}, {"1.234,5", false}, {"1,234.5,6", false}, {".5,000", false},
+        {"1, 234", false}, {"1 ,234", false}, {",", false}, {"abc,def", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CommasOnlyBetweenThousands(c.text), c.passes) << c.text;
+    }
+}
+
 TEST(CompareNumericText, NaturalOrder) {
     struct Case {
         const char *a, *b;
