@@ -3,9 +3,9 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include "foundation/ui/DB_Edit.h"
 #include "foundation/util/NumberText.h"
 #include "foundation/util/TextFormat.h"
-#include "platform/os/MessageBox.h"
 #include "shell/ManualMPGSettings.h"
 
 namespace {
@@ -60,12 +60,7 @@ void DV_ManualMPGDlg::CmOk() {
         auto* edit = ControlAs<QLineEdit>(id);
         const std::string text = edit ? edit->text().left(29).toStdString() : std::string();
         if (!CommasOnlyBetweenThousands(text)) {
-            platform::BoxRequest box;
-            box.title = windowTitle().toStdString();
-            box.text = "\"" + text + "\" is not a number. Type a comma only between thousands and a point before the "
-                       "decimals, such as 6.5.";
-            box.icon = platform::BoxIcon::Warning;
-            platform::ShowMessageBox(box);
+            DB_Edit::TellNotANumber(windowTitle().toStdString(), text, "6.5");
             edit->setFocus();
             edit->selectAll();
             return;

@@ -125,17 +125,21 @@ bool DB_Edit::RefuseNumber(const std::string& title) {
     if (!NumberRefused()) {
         return false;
     }
-    platform::BoxRequest box;
-    box.title = title;
-    box.text = "\"" + Text() + "\" is not a number. Type a comma only between thousands and a point before the "
-               "decimals, such as 1,234.5.";
-    box.icon = platform::BoxIcon::Warning;
-    platform::ShowMessageBox(box);
+    TellNotANumber(title, Text());
     if (QWidget* widget = Widget()) {
         widget->setFocus();
     }
     SelectAll();
     return true;
+}
+
+void DB_Edit::TellNotANumber(const std::string& title, const std::string& text, const std::string& example) {
+    platform::BoxRequest box;
+    box.title = title;
+    box.text = "\"" + text + "\" is not a number. Type a comma only between thousands and a point before the "
+               "decimals, such as " + example + ".";
+    box.icon = platform::BoxIcon::Warning;
+    platform::ShowMessageBox(box);
 }
 
 void DB_Edit::EvChange() {

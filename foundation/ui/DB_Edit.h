@@ -25,6 +25,10 @@ public:
     // When the number is refused: a warning box titled `title` names the text, the edit takes the focus with the
     // text selected, and the answer is true.
     bool RefuseNumber(const std::string& title);
+    // The warning of a number typed with a comma elsewhere than between thousands: the box titled `title` names
+    // the text and shows `example` of a number as it is typed.
+    static void TellNotANumber(const std::string& title, const std::string& text,
+                               const std::string& example = "1,234.5");
 
     // "1234567.000000" -> "1,234,567.000000"; signs and decimals stay as they are.
     static std::string GroupThousands(const std::string& text);
