@@ -3,6 +3,7 @@
 #include "foundation/db/DB_Query.h"
 #include "platform/sql/Engine.h"
 #include "reports/TripChunks.h"
+#include "foundation/util/JurisdictionCodes.h"
 
 #include <algorithm>
 #include <string_view>
@@ -19,11 +20,7 @@ void DV_FuelConflictData::FormatRow(std::string& text, const DV_ReportRow* row) 
 }
 
 bool DV_FuelConflictData::SameJurisdiction(const std::string& leg, const std::string& purchase) {
-    if (leg == purchase) return true;
-    for (const auto& [oldCode, newCode] : {std::pair<std::string_view, std::string_view>{"PQ", "QC"}, {"NF", "NL"}}) {
-        if ((leg == oldCode || leg == newCode) && (purchase == oldCode || purchase == newCode)) return true;
-    }
-    return false;
+    return SameJurisdictionCode(leg, purchase);
 }
 
 bool DV_FuelConflictData::FindConflictTrips(const std::string& table, const std::string& where) {

@@ -14,6 +14,7 @@
 #include "foundation/util/Conversions.h"
 #include "platform/sql/Engine.h"
 #include "foundation/util/TextScan.h"
+#include "foundation/util/JurisdictionCodes.h"
 
 #include <cmath>
 #include <utility>
@@ -235,8 +236,8 @@ void DV_Report::GenerateFCN() {
     // A purchase under the old or the new code of Quebec or Newfoundland and Labrador is where the trip is when
     // it has a leg under either code of the pair.
     std::string sameProvince;
-    for (const auto& [oldCode, newCode] : {std::pair<const char*, const char*>{"PQ", "QC"}, {"NF", "NL"}}) {
-        const std::string pair = "(" + DBQuote(oldCode) + ", " + DBQuote(newCode) + ")";
+    for (const auto& [oldCode, newCode] : kOldJurisdictionCodes) {
+        const std::string pair = "(" + DBQuote(std::string(oldCode)) + ", " + DBQuote(std::string(newCode)) + ")";
         sameProvince += " OR (TripLegs.Jurisdiction IN " + pair + " AND TripStops.Jurisdiction IN " + pair + ")";
     }
     const std::string noLeg = "NOT EXISTS (SELECT 1 FROM TripLegs WHERE TripLegs.TripNumber=TripStops.TripNumber "

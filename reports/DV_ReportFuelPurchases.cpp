@@ -10,6 +10,7 @@
 #include "foundation/db/DB_Query.h"
 #include "foundation/util/ConversionRates.h"
 #include "foundation/util/Conversions.h"
+#include "foundation/util/JurisdictionCodes.h"
 
 #include <QString>
 
@@ -136,8 +137,7 @@ void GeneratePurchases(DV_Report& report, bool all) {
         std::string table, where = report.DateTerm("StopDate", "TripStops");
         report.BuildRestrictionJoin(table, where, "TripStops");
         std::string place;
-        if (code == "QC" || code == "NL") {
-            const std::string old = code == "QC" ? "PQ" : "NF";
+        if (const std::string old(OldJurisdictionCode(code)); !old.empty()) {
             place = "(TripStops.Jurisdiction = " + DBQuote(code) + " OR TripStops.Jurisdiction = " + DBQuote(old) + ")";
         } else {
             DB_Query::MakeCondition(place, "Jurisdiction", code, "TripStops");

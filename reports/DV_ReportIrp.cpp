@@ -7,6 +7,7 @@
 #include "reports/DV_ReportContinuation.h"
 
 #include "foundation/util/Conversions.h"
+#include "foundation/util/JurisdictionCodes.h"
 
 #include <cstdio>
 #include <map>
@@ -21,18 +22,12 @@ std::string Format(const char* format, double value) {
     return text;
 }
 
-std::string CurrentCode(const std::string& code) {
-    if (code == "PQ") return "QC";
-    if (code == "NF") return "NL";
-    return code;
-}
-
 // The jurisdictions a summary lists, by abbreviation, without the old codes.
 std::vector<std::string> SummaryJurisdictions() {
     std::vector<std::string> codes;
     std::string where;
-    DB_Query::AddCondition(where, "Abbreviation", "PQ", nullptr, nullptr, "<>", "and");
-    DB_Query::AddCondition(where, "Abbreviation", "NF", nullptr, nullptr, "<>", "and");
+    for (const auto& pair : kOldJurisdictionCodes)
+        DB_Query::AddCondition(where, "Abbreviation", std::string(pair.first), nullptr, nullptr, "<>", "and");
     DB_Query query("Jurisdictions", "Abbreviation", where.c_str(), nullptr, nullptr, "Abbreviation");
     if (!query.RunSelect()) return codes;
     std::string code;
@@ -103,7 +98,7 @@ void DV_Report::GenerateIRP() {
             query.GetString(0, code);
             query.GetDouble(1, toll);
             query.GetDouble(2, nonToll);
-            byCode[CurrentCode(code)] += toll + nonToll;
+            byCode[CurrentJurisdictionCode(code)] += toll + nonToll;
         }
         const bool broken = query.FetchFailed();
         query.CloseTable();
@@ -183,7 +178,7 @@ void DV_Report::GenerateIRP() {
             query.GetString(1, code);
             query.GetDouble(2, toll);
             query.GetDouble(3, nonToll);
-            rows.push_back({unit, CurrentCode(code), toll + nonToll});
+            rows.push_back({unit, CurrentJurisdictionCode(code), toll + nonToll});
             all[rows.back().code] += toll + nonToll;
         }
         const bool broken = query.FetchFailed();

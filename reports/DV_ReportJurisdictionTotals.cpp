@@ -6,15 +6,9 @@
 #include "reports/DV_JurisSummaryData.h"
 #include "reports/DV_TaxData.h"
 #include "reports/ReportTexts.h"
+#include "foundation/util/JurisdictionCodes.h"
 
 namespace {
-
-// The old codes of Quebec and Newfoundland count under the current ones.
-std::string CurrentCode(std::string code) {
-    if (code == "PQ") return "QC";
-    if (code == "NF") return "NL";
-    return code;
-}
 
 void SetCellStyles(RPT_Report& report, std::uint32_t row, const std::vector<std::pair<unsigned, const char*>>& cells) {
     for (const auto& [column, style] : cells) report.SetCellStyle(style, row, column);
@@ -33,7 +27,7 @@ void AddDistances(DB_Query& query, DV_ReportData& list, int tollColumn, int nonT
         query.GetString(0, code);
         query.GetDouble(nonTollColumn, nonToll);
         query.GetDouble(tollColumn, toll);
-        list.AddDistanceByKey(CurrentCode(code), toll, nonToll, 'S');
+        list.AddDistanceByKey(CurrentJurisdictionCode(code), toll, nonToll, 'S');
     }
     query.CloseTable();
 }
@@ -56,7 +50,7 @@ void AddFuel(DB_Query& query, DV_ReportData& list, const std::string& from, cons
         query.GetString(1, fuelType);
         query.GetString(2, volumeUnits);
         query.GetDouble(3, gallons);
-        list.AddFuelByKey(CurrentCode(code), gallons, fuelType.c_str(), volumeUnits.c_str(), 'S');
+        list.AddFuelByKey(CurrentJurisdictionCode(code), gallons, fuelType.c_str(), volumeUnits.c_str(), 'S');
     }
     query.CloseTable();
 }

@@ -15,6 +15,7 @@
 #include "shell/DV_Application.h"
 #include "tax/TaxWorkTables.h"
 #include "tax/WDTaxData.h"
+#include "foundation/util/JurisdictionCodes.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -75,15 +76,6 @@ void Accumulate(OOStateRow& totals, const OOStateRow& row) {
     }
     totals.fuelTax += row.fuelTax;
     totals.total += row.total;
-}
-
-// The other code of a jurisdiction known under two (Quebec QC and PQ, Newfoundland NL and NF), else null.
-const char* OtherCode(const std::string& state) {
-    if (state == "QC") return "PQ";
-    if (state == "PQ") return "QC";
-    if (state == "NL") return "NF";
-    if (state == "NF") return "NL";
-    return nullptr;
 }
 
 } // namespace
@@ -437,9 +429,7 @@ void OOReport::Generate() {
     const bool statesRead = ratesRead;
     unitSums_.clear();
     {
-        std::string old;
-        if (stateRestriction == "QC") old = "PQ";
-        if (stateRestriction == "NL") old = "NF";
+        const std::string old(OldJurisdictionCode(stateRestriction));
         for (const OOTaxRow& found : base) {
             auto& sums = unitSums_[found.unit];
             sums.first += found.totalMiles.value_or(0);
@@ -521,7 +511,8 @@ void OOReport::Generate() {
                 // count in the jurisdiction's one row, as the return counts them under today's code.
                 auto rated = ratesOfFuel->second.find(found.state);
                 if (rated == ratesOfFuel->second.end()) {
-                    if (const char* other = OtherCode(found.state)) rated = ratesOfFuel->second.find(other);
+                    if (const std::string other(OtherJurisdictionCode(found.state)); !other.empty())
+                        rated = ratesOfFuel->second.find(other);
                 }
                 if (rated == ratesOfFuel->second.end()) continue;
                 for (const auto& [rate, surcharge] : rated->second) {

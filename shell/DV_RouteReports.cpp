@@ -9,6 +9,7 @@
 #include "shell/DV_Application.h"
 #include "shell/DV_TKVServer.h"
 #include "shell/MainWinMDIClient.h"
+#include "foundation/util/JurisdictionCodes.h"
 
 #include <array>
 #include <vector>
@@ -124,8 +125,8 @@ std::unique_ptr<RPT_RptWFtrs> BuildJurisdictionList() {
     AddHeadingRow(*report, 66);
     MarkLastHeadingRow(*report);
     std::string where;
-    DB_Query::MakeCondition(where, "Abbreviation", "PQ", nullptr, nullptr, "!=");
-    DB_Query::AddCondition(where, "Abbreviation", "NF", nullptr, nullptr, "!=", "and");
+    for (const auto& pair : kOldJurisdictionCodes)
+        DB_Query::AddCondition(where, "Abbreviation", std::string(pair.first), nullptr, nullptr, "!=", "and");
     DB_Query q("Jurisdictions", "*", where.c_str(), nullptr, nullptr, "Name");
     if (!q.RunSelect())
         return nullptr;

@@ -10,6 +10,7 @@
 #include "tax/FTaxData.h"
 #include "tax/TaxPeriod.h"
 #include "tax/TaxWorkTables.h"
+#include "foundation/util/JurisdictionCodes.h"
 
 #include <utility>
 
@@ -32,7 +33,7 @@ bool IsOtherJurisdiction(std::string_view state, std::string_view fuelType, std:
         if (state == nonMember) return true;
     }
     if (taxMember.empty() || taxMember == "IFTA") return false;
-    return state != "PQ" && state != "NF";
+    return !IsOldJurisdictionCode(state);
 }
 
 }  // namespace

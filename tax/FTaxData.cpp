@@ -4,6 +4,7 @@
 #include "foundation/db/DB_General.h"
 #include "platform/sql/Engine.h"
 #include "tax/TaxWorkTables.h"
+#include "foundation/util/JurisdictionCodes.h"
 
 #include <algorithm>
 #include <memory>
@@ -21,8 +22,7 @@ constexpr const char* kUnitJoins =
 // The jurisdiction of a leg or purchase, the old codes of Quebec ("PQ") and Newfoundland ("NF") counted under
 // their codes of today, so that every row of a jurisdiction is built from all of its legs and fuel.
 std::string CurrentCode(const char* table) {
-    const std::string column = std::string(table) + ".Jurisdiction";
-    return "CASE " + column + " WHEN 'PQ' THEN 'QC' WHEN 'NF' THEN 'NL' ELSE " + column + " END";
+    return CurrentJurisdictionCodeSql(std::string(table) + ".Jurisdiction");
 }
 
 std::string UnitJoins(const char* table) {

@@ -1,4 +1,5 @@
 #include "tax/FilingDueDate.h"
+#include "foundation/util/JurisdictionCodes.h"
 
 #include <algorithm>
 #include <vector>
@@ -45,7 +46,7 @@ std::vector<sys_days> UnitedStates(year y, std::string_view state) {
 // a weekend is kept on the next weekday that is no holiday itself (Christmas on a Saturday on Monday, Boxing Day
 // then on Tuesday).
 std::vector<sys_days> Canada(year y, std::string_view province) {
-    const bool quebec = province == "QC" || province == "PQ";
+    const bool quebec = CurrentJurisdictionCode(province) == "QC";
     const sys_days may25 = Date(y, May, 25);
     const sys_days victoria = may25 - days{((weekday{may25} - Monday).count() + 6) % 7 + 1};  // Monday before May 25
     std::vector<sys_days> days_ = {Date(y, January, 1),  Easter(y) - days{2},          victoria,

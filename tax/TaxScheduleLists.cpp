@@ -8,6 +8,7 @@
 #include "platform/spreadsheet/Book.h"
 #include "tax/TaxFormFill.h"
 #include "tax/TaxScheduleParts.h"
+#include "foundation/util/JurisdictionCodes.h"
 
 #include <algorithm>
 #include <string>
@@ -85,9 +86,9 @@ bool TaxSchedule::FirstRowOf(std::string_view state, std::string_view fuelType, 
 }
 
 void TaxSchedule::AddPartner(const std::string& state, ScheduleLineData& data) const {
-    const char* partner = state == "QC" ? "PQ" : state == "NL" ? "NF" : nullptr;
+    const std::string partner(OldJurisdictionCode(state));
     ScheduleLineData extra;
-    if (!partner || !FirstRowOf(partner, data.FuelType, extra))
+    if (partner.empty() || !FirstRowOf(partner, data.FuelType, extra))
         return;
     data.TollDist += extra.TollDist;
     data.NonTollDist += extra.NonTollDist;
