@@ -123,6 +123,42 @@ TEST_P(GpsPingsTest, ATripThatStartsOnTheLakeImportsWithItsOwnDatesBesideATripOn
     EXPECT_EQ(landStates, (std::vector<std::string>{"IL", "IN"})) << text;
 }
 
+
+// A receiver without a fix sends 0,0 and a device carried abroad sends where it is. Such a ping is no stop a road
+// reaches: the truck's trip is written and imported with the miles of its other pings, not dropped without a word.
+TEST_P(GpsPingsTest, APingNoRoadReachesLeavesTheTripWithTheMilesOfItsOtherPings) {
+    const std::vector<std::string> drive{
+        Ping("06/30/2026", "08:00:00", "41.85000,-87.65000"), Ping("06/30/2026", "08:10:00", "41.77986,-87.63099"),
+        Ping("06/30/2026", "08:20:00", "41.70613,-87.52740"), Ping("06/30/2026", "08:30:00", "41.65701,-87.51615"),
+        Ping("06/30/2026", "08:40:00", "41.60973,-87.42216"), Ping("06/30/2026", "08:50:00", "41.59340,-87.34640")};
+    const std::string plain = importtest::ReadText(Reduce(drive));
+    ASSERT_FALSE(plain.empty());
+    for (const char* position : {"0.00000,0.00000", "48.85000,2.35000"}) {
+        std::vector<std::string> pings = drive;
+        pings.insert(pings.begin() + 3, Ping("06/30/2026", "08:25:00", position));
+        EXPECT_EQ(importtest::ReadText(Reduce(pings)), plain) << position;
+    }
+
+    Exec("insert into Units (ID, ActiveUnit) values ('TRUCK1', 'Y')");
+    gDatabase.CommitWork();
+    ImportFormat format("Reduced GPS", 2);
+    format.CommaSeparated = format.PlacesValuesOnly();
+    ScriptedProgress progress;
+    DV_ImportSTA importer(progress, (Database().Folder() / "pings.sta").string(), false, nullptr, format);
+    EXPECT_EQ(importer.Run(), 1);
+    gDatabase.CommitWork();
+    EXPECT_EQ(importer.BadCount(), 0);
+    DB_Query legs("TripLegs", "Jurisdiction", nullptr, nullptr, nullptr, "Jurisdiction");
+    ASSERT_TRUE(legs.RunSelect());
+    std::vector<std::string> states;
+    while (legs.FetchNext()) {
+        std::string jurisdiction;
+        legs.GetString(0, jurisdiction);
+        states.push_back(jurisdiction);
+    }
+    EXPECT_EQ(states, (std::vector<std::string>{"IL", "IN"}));
+}
+
 DERVANE_DB_TEST_SUITE(GpsPingsTest);
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,7 +40,7 @@ IGeoCode* DefaultGeoCoder(IRouteEngine& engine, IDataServer& data) {
 }
 
 // One trip of a ping file while it is read: its vehicle, the date and time of its first and latest line, the hour
-// of its first and previous line, and its lines' positions. The latest line's date and time are views into the line as the
+// of its first and previous line whose date and time read (none yet: hourKnown false), and its lines' positions. The latest line's date and time are views into the line as the
 // reader holds it; Keep() copies them when the reader is about to reuse that text.
 struct PingTrip {
     std::string vehicle;
@@ -47,6 +48,7 @@ struct PingTrip {
     std::string_view lastDate, lastTime;
     std::int64_t firstHour = 0;
     std::int64_t previousHour = 0;
+    bool hourKnown = false;
     std::string positions;  // the position field of each line, each followed by a line end
 
     void Keep() {
@@ -176,23 +178,30 @@ TKVS_API std::int32_t TKVSReduceTrip(std::int16_t serverId, const char* path, st
             const std::string_view vehicle = FieldOf(line, vehicleField);
             const std::string_view date = FieldOf(line, dateField);
             const std::string_view time = FieldOf(line, timeField);
-            // A line whose date or time cannot be read keeps the hour of the line before it.
-            const std::int64_t hour = clock.Hour(date, time).value_or(started ? trip.previousHour : 0);
-            const bool ends = started && (!EqualShortTexts(vehicle, trip.vehicle) ||
-                                          std::llabs(trip.previousHour - trip.firstHour) > spanHours);
+            // A line whose date or time cannot be read keeps the hour of the line before it; at the start of a
+            // trip it has none, and the trip's span counts from its first line that has one (counting from hour 0
+            // would cut the trip at its next line).
+            const std::optional<std::int64_t> hour = clock.Hour(date, time);
+            const bool pastSpan = trip.hourKnown && std::llabs(trip.previousHour - trip.firstHour) > spanHours;
+            const bool ends = started && (!EqualShortTexts(vehicle, trip.vehicle) || pastSpan);
             if (ends)
                 reduction.Add(trip.Record());
             if (!started || ends) {
                 trip.vehicle.assign(vehicle);
                 trip.firstDate.assign(date);
                 trip.firstTime.assign(time);
-                trip.firstHour = hour;
+                trip.hourKnown = false;
                 trip.positions.clear();
                 started = true;
             }
             trip.lastDate = date;
             trip.lastTime = time;
-            trip.previousHour = hour;
+            if (hour) {
+                if (!trip.hourKnown)
+                    trip.firstHour = *hour;
+                trip.hourKnown = true;
+                trip.previousHour = *hour;
+            }
             // The position is read by the thread that reduces the trip.
             const std::string_view position = FieldOf(line, positionField);
             trip.positions.append(position).push_back('\n');

@@ -121,6 +121,14 @@ TEST(PingApi, PingFilesAreCutIntoTripsPerVehicleAndSpan) {
             {"a position that cannot be read still moves the trip's last time",
              Ping("T", "00:00:00") + Ping("T", "01:00:00", far) + Ping("T", "02:00:00", "nowhere at all    "),
              Header("T", "00:00:00", "02:00:00") + kStates},
+            // A device that has no clock yet, or a line cut short: the span counts from the first time that reads.
+            {"a first line whose time cannot be read does not cut the trip",
+             Ping("T", "        ") + Ping("T", "01:00:00", far) + Ping("T", "02:00:00") + Ping("T", "03:00:00", far),
+             Header("T", "        ", "03:00:00") + kStates},
+            {"a trip's first line without a time after another vehicle's",
+             Ping("A", "00:00:00") + Ping("A", "01:00:00", far) + Ping("B", "??:??:??") + Ping("B", "05:00:00", far) +
+                 Ping("B", "14:00:00") + Ping("B", "16:00:00", far),
+             Header("A", "00:00:00", "01:00:00") + kStates + Header("B", "??:??:??", "16:00:00") + kStates},
             {"fewer than two positions", Ping("T", "00:00:00") + Ping("T", "01:00:00", "nowhere at all    "), ""},
             {"an empty file", "", ""},
         };

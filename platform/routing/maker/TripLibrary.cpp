@@ -1,5 +1,6 @@
 // quorv_trip: trips, their stops and options, runs over the route engine, legs, times, tolls and costs.
 #include "platform/os/VersionBlock.h"
+#include "platform/routing/GeoPoint.h"
 #include "platform/routing/PingReducer.h"
 #include "platform/routing/RouteGeometry.h"
 #include "platform/routing/maker/Handles.h"
@@ -566,6 +567,18 @@ QUORV_EXTERN_C int Trip_Optimize(int trip, QuorvCallback* progress) {
     });
 }
 
+// Whether a ping can be a position of a truck on the network: in a state or province, or on water within reach of
+// its places (a lake, a ferry). A receiver without a fix reports 0,0 and a device carried abroad reports where it
+// is: no road is within a route's reach of such a ping, so as a stop it would fail the whole trip's run. It is left
+// out as a position that cannot be read is. The reach is the farthest the route engine joins a stop to a road.
+constexpr double kPingReachMiles = 600.0;
+static bool OnTheMap(const routing::RoutingData& data, routing::LatLon p) {
+    if (data.Jurisdictions().Locate(p) >= 0)
+        return true;
+    const std::optional<routing::PlaceMatch> nearest = data.Places().Nearest(p);
+    return nearest && routing::GreatCircleMiles(p, nearest->pos) <= kPingReachMiles;
+}
+
 QUORV_EXTERN_C int Trip_Reduce(int trip, const int32_t* pings, int count, double tolerance, int reduce) {
     if (!pings || count < 2)
         return -1;
@@ -579,8 +592,12 @@ QUORV_EXTERN_C int Trip_Reduce(int trip, const int32_t* pings, int count, double
             const routing::LatLon p{pings[2 * i] / 1e6, pings[2 * i + 1] / 1e6};
             if (std::abs(p.lat) > 90 || std::abs(p.lon) > 180)
                 return -1;
+            if (!OnTheMap(*data, p))
+                continue;
             points.push_back(p);
         }
+        if (points.size() < 2)
+            return -1;
         if (reduce)
             points = routing::ReducePings(points, tolerance > 0 ? tolerance : 0.5);
         t.stops.clear();

@@ -217,6 +217,42 @@ TEST_F(MakerLibraries, ReducedPingsBecomePositionStopsAndRouteTheWayDriven) {
     EXPECT_EQ(Trip_Reduce(trip, offGlobe, 2, 0.5, 1), -1);
 }
 
+// A receiver without a fix reports 0,0, and a device taken abroad reports where it is: neither is a stop a road
+// reaches, so either would fail the whole trip's run. They are left out; a ping on a lake near its shore is kept.
+TEST_F(MakerLibraries, PingsNoRoadReachesAreLeftOutOfTheReducedStops) {
+    const std::vector<int32_t> drive = {41850000, -87650000, 41706130, -87527400, 41593400, -87346400};
+    const int plain = Trip_New();
+    ASSERT_EQ(Trip_Reduce(plain, drive.data(), 3, 0.5, 0), 0);
+    ASSERT_EQ(Trip_Run(plain, nullptr, 1, 0), 0);
+    const double miles = Distance(plain);
+    ASSERT_GT(miles, 10);
+    const struct Case {
+        const char* name;
+        int32_t lat, lon;
+        int stops;
+    } cases[] = {
+        {"no fix at 0,0", 0, 0, 3},
+        {"Paris", 48850000, 2350000, 3},
+        {"Lake Michigan off Milwaukee", 43100000, -87300000, 4},
+    };
+    for (const Case& c : cases) {
+        std::vector<int32_t> pings = drive;
+        pings.insert(pings.begin() + 2, {c.lat, c.lon});
+        const int trip = Trip_New();
+        ASSERT_EQ(Trip_Reduce(trip, pings.data(), 4, 0.5, 0), 0) << c.name;
+        EXPECT_EQ(Trip_StopCount(trip), c.stops) << c.name;
+        ASSERT_EQ(Trip_Run(trip, nullptr, 1, 0), 0) << c.name;
+        if (c.stops == 3) EXPECT_EQ(Distance(trip), miles) << c.name;
+        Trip_Delete(trip);
+    }
+    // Nothing left to route: the reduction fails as for a single ping.
+    const int32_t nowhere[4] = {0, 0, 48850000, 2350000};
+    const int trip = Trip_New();
+    EXPECT_EQ(Trip_Reduce(trip, nowhere, 2, 0.5, 1), -1);
+    Trip_Delete(trip);
+    Trip_Delete(plain);
+}
+
 TEST_F(MakerLibraries, TimesOfATripCountBreaksWaitsAndTheDepartureOrArrival) {
     const int trip = TripOf({"Chicago, IL", "Denver, CO"});
     ASSERT_EQ(Trip_Run(trip, nullptr, 1, 0), 0);
