@@ -40,8 +40,9 @@ IGeoCode* DefaultGeoCoder(IRouteEngine& engine, IDataServer& data) {
 }
 
 // One trip of a ping file while it is read: its vehicle, the date and time of its first and latest line, the hour
-// of its first and previous line whose date and time read (none yet: hourKnown false), and its lines' positions. The latest line's date and time are views into the line as the
-// reader holds it; Keep() copies them when the reader is about to reuse that text.
+// of its first and previous line whose date and time read (none yet: hourKnown false), and its lines' positions.
+// The latest line's date and time are views into the line as the reader holds it; Keep() copies them when the
+// reader is about to reuse that text.
 struct PingTrip {
     std::string vehicle;
     std::string firstDate, firstTime;
