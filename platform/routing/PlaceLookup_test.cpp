@@ -186,6 +186,75 @@ TEST(PlaceLookup, JurisdictionsOfKnownPoints) {
     EXPECT_EQ(map.Locate({30.0, -60.0}), -1) << "open sea";
 }
 
+// Towns on both banks of border rivers are in their own state or province. Positions are the towns' own entries in
+// places.txt (GeoNames) and, for El Paso's, the centres of its ZIP codes in postal.txt (the zipcodes package). The
+// lines between states keep their bends to about 110 m and both neighbours hold one copy of each: a line simplified
+// apart in each neighbour put El Paso, a few dozen metres off the Rio Grande, in Chihuahua (an overlap, Mexico's
+// states coming first in the file), and the towns marked below across their river.
+TEST(PlaceLookup, TownsBesideBorderRiversAreInTheirOwnState) {
+    const JurisdictionMap& map = Data().Jurisdictions();
+    const struct {
+        const char* town;
+        LatLon p;
+        const char* code;
+    } cases[] = {
+        // Rio Grande
+        {"El Paso, TX", {31.7587, -106.4869}, "TX"},  // was Chihuahua
+        {"El Paso, TX (ZIP 79901)", {31.7584, -106.4783}, "TX"},  // was Chihuahua
+        {"El Paso, TX (ZIP 79922)", {31.8218, -106.5732}, "TX"},  // was New Mexico
+        {"Ciudad Juárez, CH", {31.7202, -106.4608}, "CH"},
+        {"Sunland Park, NM", {31.7965, -106.5800}, "NM"},
+        {"Laredo, TX", {27.5064, -99.5075}, "TX"},
+        {"Nuevo Laredo, TM", {27.4763, -99.5164}, "TM"},
+        {"Brownsville, TX", {25.9017, -97.4975}, "TX"},
+        {"Heroica Matamoros, TM", {25.8797, -97.5042}, "TM"},
+        // Detroit, St. Clair, St. Lawrence, St. Croix (Maine) and Rainy rivers
+        {"Detroit, MI", {42.3314, -83.0457}, "MI"},
+        {"Windsor, ON", {42.3001, -83.0165}, "ON"},
+        {"Port Huron, MI", {42.9709, -82.4249}, "MI"},
+        {"Sarnia, ON", {42.9787, -82.4041}, "ON"},
+        {"Ogdensburg, NY", {44.6942, -75.4863}, "NY"},
+        {"Prescott, ON", {44.7168, -75.5160}, "ON"},
+        {"Calais, ME", {45.1838, -67.2766}, "ME"},
+        {"St. Stephen, NB", {45.1804, -67.2953}, "NB"},
+        {"International Falls, MN", {48.6011, -93.4110}, "MN"},
+        {"Fort Frances, ON", {48.6167, -93.4003}, "ON"},
+        // Between states: Hudson, Delaware, Ohio, Missouri, Columbia, Potomac, St. Croix (Minnesota), Snake
+        {"New York, NY", {40.7143, -74.0060}, "NY"},
+        {"Jersey City, NJ", {40.7282, -74.0776}, "NJ"},
+        {"Philadelphia, PA", {39.9523, -75.1638}, "PA"},
+        {"Raubsville, PA", {40.6357, -75.1929}, "PA"},  // was New Jersey
+        {"Easton, PA", {40.6884, -75.2207}, "PA"},
+        {"Phillipsburg, NJ", {40.6937, -75.1902}, "NJ"},
+        {"Cincinnati, OH", {39.1271, -84.5144}, "OH"},
+        {"Covington, KY", {39.0837, -84.5085}, "KY"},
+        {"Louisville, KY", {38.2542, -85.7594}, "KY"},
+        {"Jeffersonville, IN", {38.2776, -85.7372}, "IN"},
+        {"Worthington, KY", {38.5484, -82.7243}, "KY"},  // was Ohio
+        {"Ironton, OH", {38.5367, -82.6829}, "OH"},
+        {"Kansas City, MO", {39.0997, -94.5786}, "MO"},
+        {"Kansas City, KS", {39.1142, -94.6275}, "KS"},
+        {"Omaha, NE", {41.2563, -95.9404}, "NE"},
+        {"Council Bluffs, IA", {41.2619, -95.8608}, "IA"},
+        {"Portland, OR", {45.5234, -122.6762}, "OR"},
+        {"Vancouver, WA", {45.6387, -122.6615}, "WA"},
+        {"Washington, DC", {38.8951, -77.0364}, "DC"},
+        {"Arlington, VA", {38.8810, -77.1043}, "VA"},
+        {"Marine On Saint Croix, MN", {45.1981, -92.7711}, "MN"},  // was Wisconsin
+        {"Stillwater, MN", {45.0564, -92.8060}, "MN"},
+        {"Hudson, WI", {44.9747, -92.7569}, "WI"},
+        {"Weiser, ID", {44.2510, -116.9693}, "ID"},  // was Oregon
+        {"Ontario, OR", {44.0266, -116.9629}, "OR"},
+        // A town on a state line drawn on land
+        {"Delmar, DE", {38.4565, -75.5772}, "DE"},  // was Maryland
+        {"Delmar, MD", {38.4445, -75.5583}, "MD"},
+    };
+    for (const auto& c : cases) {
+        const int j = map.Locate(c.p);
+        EXPECT_EQ(j >= 0 ? map.At(j).code : std::string("none"), c.code) << c.town;
+    }
+}
+
 
 // The places of a box are those a scan of every place finds, for small boxes, boxes across cells and a box of the
 // whole map.
