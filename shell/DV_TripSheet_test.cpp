@@ -657,6 +657,7 @@ TEST_P(TripSheetTest, BorderStatesListEveryJurisdictionsRealNeighbours) {
         bool shares;
     } pairs[] = {{"NY", "ON", true},  {"NY", "PA", true},  {"QC", "NB", true},  {"PQ", "ON", true},
                  {"TX", "NM", true},  {"TX", "CH", true},  {"MI", "WI", true},  {"WA", "BC", true},
+                 {"DE", "NJ", true},  {"NJ", "DE", true},  {"GJ", "ZT", true},  // across the Delaware; in Mexico
                  {"AZ", "CO", false}, {"NM", "UT", false}, {"CA", "TX", false}, {"HI", "AK", false}};
     for (const Pair& p : pairs) {
         std::string where;

@@ -136,6 +136,8 @@ TEST(PlaceLookup, BadTextsAreAnsweredNotThrown) {
         {"Springfield, ZZ", "Unknown state or province \"ZZ\""},
         {"Xyzzyville, TX", "No place matches \"Xyzzyville, TX\""},
         {"00000", "Unknown postal code 00000"},
+        // The Marshall Islands' ZIP code: its postal "MH" is Michoacan's code here, no town of that state.
+        {"96960", "Unknown postal code 96960"},
     };
     for (const auto& c : cases) {
         const LookupResult r = Data().Places().Lookup(c.text);

@@ -255,6 +255,10 @@ function placesAndPostal(feats) {
   for (const [name, st, pop, lat, lon] of OTHER_PLACES) if (!candidates.has(`${norm(name)}|${st}`)) add(name, st, pop, lat, lon);
   const us = need('zipcodes/lib/codes.js').codes;
   const ca = need('zipcodes/lib/codesCanada.js').codes;
+  // A US ZIP code of a territory whose postal code is also a Canadian or Mexican jurisdiction's code (the Marshall
+  // Islands' "MH", Michoacán's) is left out: it would name a town of that province or state.
+  const foreignCode = new Set(feats.filter((f) => f.country !== 'US').map((f) => f.code));
+  for (const z of Object.keys(us)) if (foreignCode.has(us[z].state)) delete us[z];
   // Of the entries of one name, the most populous that a postal code of that name lies within about 30 km of wins
   // (the most populous of all where no postal code confirms any); a US ZIP town names its town exactly, a Canadian
   // prefix by the town and a part of it ("Vernon East").
