@@ -5,6 +5,7 @@
 
 #include "foundation/db/DBHelpers.h"
 #include "foundation/db/DBTrace.h"
+#include "foundation/db/DB_Query.h"
 #include "foundation/util/DbLookups.h"
 #include "foundation/util/UnitFleetHistory.h"
 #include "import/DV_ImportRouting.h"
@@ -269,6 +270,32 @@ bool DV_ImportMIL::WriteTrip(const CustomSTARecord& record, std::string& tripNum
     tripNumbers_->Accept(tripNumber);
     SetStatus(0, static_cast<std::uint32_t>(statusObject_->BeginTrip(record, tripNumber)), "|");
     statusObject_->odometer = odometer;
+    odometerTrip_ = tripNumber;
+    return true;
+}
+
+bool DV_ImportMIL::ResumeOdometer(const std::string& tripNumber) {
+    if (tripNumber == odometerTrip_) return true;
+    std::string where;
+    DB_Query::MakeCondition(where, "TripNumber", tripNumber);
+    DB_Query last("TripLegs", "ExitOdometer", where.c_str(), nullptr, nullptr, "LegSequence desc");
+    if (!last.RunSelect()) return false;
+    double odometer = 0;
+    const bool hasLeg = last.FetchNext();
+    if (!hasLeg && last.FetchFailed()) return false;
+    if (hasLeg) last.GetDouble("ExitOdometer", odometer);
+    last.CloseTable();
+    if (!hasLeg) {
+        std::string number;
+        DB_Query::MakeCondition(number, "Number", tripNumber);
+        DB_Query trip("Trips", "StartOdometer", number.c_str());
+        if (!trip.RunSelect()) return false;
+        if (trip.FetchNext()) trip.GetDouble("StartOdometer", odometer);
+        else if (trip.FetchFailed()) return false;
+        trip.CloseTable();
+    }
+    statusObject_->odometer = odometer;
+    odometerTrip_ = tripNumber;
     return true;
 }
 
@@ -308,6 +335,10 @@ bool DV_ImportMIL::WriteLeg(const CustomSTARecord& record, const std::string& tr
     std::string taxable = first == 'Y' ? "Y" : first == 'N' ? "N" : "";
     // The running odometer and the record count grow only by the legs of a record that was written whole: a record
     // the database refuses leaves no leg and no miles behind.
+    if (!ResumeOdometer(tripNumber)) {
+        SetStatus(0, kNotWritten, "|");
+        return false;
+    }
     auto sequence = static_cast<short>(status.Count() + 1);
     double odometer = status.odometer;
     double nonToll = record.nonTollMiles;

@@ -46,4 +46,10 @@ private:
     // The end step of one trip after the user saved: its end from its last record, which goes when it has no
     // miles. False when a statement failed (the trip is then left as imported, or with its end set).
     bool FinishTrip(const std::string& trip);
+    // The running odometer for a leg of the trip: a trip taken up again after another trip's records runs on from
+    // its own last leg's exit odometer (its start odometer without legs), not from the other trip's. False when
+    // its legs or its row could not be read (the database layer has told).
+    bool ResumeOdometer(const std::string& tripNumber);
+
+    std::string odometerTrip_; // the trip whose last reading the running odometer holds
 };

@@ -323,6 +323,53 @@ TEST_P(CustomMileageTest, ATripTakenUpAgainByItsNumberGoesOnWithItsLegsAndEndsAt
     EXPECT_EQ(importer.BadCount(), 0) << Read(Database().Folder() / "again.log");
 }
 
+// A trip taken up again after another unit's records runs on from its own last reading, not from the other unit's:
+// by its number, and (without numbers, one trip a unit) by its unit; its legs' miles and its odometers agree.
+TEST_P(CustomMileageTest, ATripTakenUpAgainRunsOnFromItsOwnOdometer) {
+    Exec("insert into Trips (Number, UnitID, StartDate, EndDate, StartOdometer) values "
+         "('PRIOR', 'U2', '2026-02-01 08:00:00', '2026-02-02 08:00:00', 900)");
+    Exec("insert into TripLegs (TripNumber, LegSequence, Jurisdiction, NonTollMiles, ExitOdometer) values "
+         "('PRIOR', 1, 'OH', 100, 1000)");
+    gDatabase.CommitWork();
+    const fs::path file = WriteFile("resume.mil", {
+        Mil("71", "U1", "IL", "03/02/2026", "0800AM", "0", "30"),
+        Mil("72", "U2", "OH", "03/02/2026", "0900AM", "0", "20"),
+        Mil("71", "U1", "IN", "03/03/2026", "1000AM", "5", "40"),
+        Mil("72", "U2", "PA", "03/03/2026", "1100AM", "0", "15"),
+    });
+    const ImportFormat format("Default", 3);
+    ScriptedProgress progress;
+    DV_ImportMIL importer(progress, file.string(), false, nullptr, format);
+    EXPECT_EQ(importer.Run(), 1);
+    gDatabase.CommitWork();
+    EXPECT_EQ(Legs("71"), (std::vector<std::string>{"1 IL 30/0 Y 30", "2 IN 40/5 Y 75"}));
+    EXPECT_EQ(Legs("72"), (std::vector<std::string>{"1 OH 20/0 Y 1020", "2 PA 15/0 Y 1035"}));
+
+    // Without trip numbers, each unit's one trip.
+    Exec("delete from TripLegs where TripNumber in ('71', '72')");
+    Exec("delete from Trips where Number in ('71', '72')");
+    gDatabase.CommitWork();
+    ImportFormat byUnit("Default", 3);
+    byUnit.Fields[milfield::kTrip].StartColumn = 0;
+    byUnit.Fields[milfield::kTrip].FieldLength = 0;
+    byUnit.SameUnitOneTrip = true;
+    const fs::path units = WriteFile("resume-units.mil", {
+        Mil("", "U2", "OH", "04/02/2026", "0800AM", "0", "20"),
+        Mil("", "U1", "IL", "04/02/2026", "0900AM", "0", "30"),
+        Mil("", "U2", "PA", "04/03/2026", "1000AM", "0", "15"),
+    });
+    DV_ImportMIL second(progress, units.string(), false, nullptr, byUnit);
+    EXPECT_EQ(second.Run(), 1);
+    gDatabase.CommitWork();
+    DB_Query trip("Trips", "Number", "UnitID = 'U2' and Number <> 'PRIOR'");
+    std::string number;
+    ASSERT_TRUE(trip.RunSelect());
+    ASSERT_TRUE(trip.FetchNext());
+    trip.GetString("Number", number);
+    trip.CloseTable();
+    EXPECT_EQ(Legs(number), (std::vector<std::string>{"1 OH 20/0 Y 1020", "2 PA 15/0 Y 1035"}));
+}
+
 // The trip row: the unit's driver and its fleet on the trip's first day, the odometer the unit's last earlier trip
 // ended at (from which the legs run on), and the format's borders and route type.
 TEST_P(CustomMileageTest, TheTripRowTakesTheUnitsDriverFleetAndOdometerAndTheFormatsOptions) {

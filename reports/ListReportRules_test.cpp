@@ -7,6 +7,7 @@
 #include "reports/ConversionRateDialog.h"
 #include "reports/ReportFixture.h"
 
+#include "foundation/db/DB_Record.h"
 #include "foundation/report/RPT_Style.h"
 #include "foundation/ui/DialogResources.h"
 #include "platform/os/MessageBox.h"
@@ -285,6 +286,24 @@ TEST_P(ListReportRulesTest, OdometerThresholdOfNothingListsUnitsWithoutLegsAndKi
     Exec("insert into SelectedUnits (SelectionCode, UnitID) values ('TRO', 'B')");
     report = Generate("TRO", "0");
     EXPECT_EQ(Rows(*report), std::vector<std::string>{" B\t0.000000"});
+}
+
+// A threshold typed with decimals is the threshold: a reading between the whole number and the typed value does not
+// reach it, and the dialog shows the typed value again next time.
+TEST_P(ListReportRulesTest, OdometerThresholdKeepsItsDecimals) {
+    Exec("insert into Units (ID) values ('A'), ('B')");
+    Exec("insert into Trips (Number, UnitID, StartDate) values ('TA', 'A', '2011-04-02 08:00:00'), "
+         "('TB', 'B', '2011-04-03 08:00:00')");
+    Exec("insert into TripLegs (TripNumber, LegSequence, Jurisdiction, EnterDate, NonTollMiles, ExitOdometer) "
+         "values ('TA', 1, 'OH', '2011-04-02 08:00:00', 10, 500.2), ('TB', 1, 'OH', '2011-04-03 08:00:00', 10, 500.7)");
+    Options("TRO", "RestrictByDate='Q', TaxQuarter=2, TaxYear=2011");
+    auto report = Generate("TRO", "500.5");
+    EXPECT_EQ(Rows(*report), std::vector<std::string>{" B\t500.700000"}) << "A's 500.2 is below 500.5";
+    DB_Record options("SelectionOptions", "Mileage", "SelectionCode='TRO'");
+    ASSERT_TRUE(options.Read());
+    double stored = 0;
+    options.GetDouble("Mileage", stored);
+    EXPECT_DOUBLE_EQ(stored, 500.5);
 }
 
 TEST_P(ListReportRulesTest, EquipmentOfAUnitWithoutFleetEndsInAnEmptyCell) {

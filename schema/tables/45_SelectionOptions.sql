@@ -17,7 +17,7 @@ create table SelectionOptions (
     DistUnitsReport varchar(1) not null default 'M',
     FuelUnitsReport varchar(1) not null default 'G',
     CurrencyUnitsRpt varchar(3) not null default 'US',
-    Mileage integer not null default 0,
+    Mileage double precision not null default 0,
     FileName varchar(255) not null default '',
     LateData1 varchar(1),
     LateData2 varchar(1),
