@@ -54,12 +54,12 @@ void DV_ManualMPGDlg::TransferData(platform::Transfer direction) {
 }
 
 void DV_ManualMPGDlg::CmOk() {
-    // A value typed with a decimal comma ("6,5") would be taken as another number (65): nothing is taken and the
-    // dialog stays open with what was typed.
+    // A value typed with a decimal comma ("6,5") would be taken as another number (65), as would one with a blank
+    // inside ("6 5", read as 6): nothing is taken and the dialog stays open with what was typed.
     for (int id : {kLower, kUpper, kManual}) {
         auto* edit = ControlAs<QLineEdit>(id);
         const std::string text = edit ? edit->text().left(29).toStdString() : std::string();
-        if (!CommasOnlyBetweenThousands(text)) {
+        if (DB_Edit::NotReadWhole(text)) {
             DB_Edit::TellNotANumber(windowTitle().toStdString(), text, "6.5");
             edit->setFocus();
             edit->selectAll();

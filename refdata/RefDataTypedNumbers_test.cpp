@@ -171,6 +171,58 @@ TEST_P(TypedNumbersTest, AManualMpgTypedWithADecimalCommaIsRefusedAtClose)
     EXPECT_DOUBLE_EQ(settings.manual, 6.5);
 }
 
+// A number is read up to a blank inside it or its second point: "80 500" typed with a blank between the thousands
+// would be a weight of 80, "6 5" 6 MPG and "6.5.1" 6.5. Each is refused like a decimal comma; blanks around the
+// number are taken.
+TEST_P(TypedNumbersTest, ANumberWithABlankInsideOrASecondPointIsRefusedAtClose)
+{
+    Exec("insert into Units (ID, GWeight, AxleCount, ActiveUnit) values ('U1', 80000, 3, 'Y')");
+    gDatabase.CommitWork();
+    platform::ScriptedModals modals;
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_EqpInfoDlg&>(d);
+        dialog.UnitList()->setCurrentRow(0);
+        size_t shown = 0;
+        for (const char* typed : {"80 500", "80.5.1"}) {
+            SCOPED_TRACE(typed);
+            Type(*dialog.Page(1), 522, typed);
+            dialog.Dispatch(DB_DialogCore::kClose);
+            EXPECT_TRUE(dialog.isVisible());
+            ExpectRefusalNaming(boxes, ++shown, typed);
+            EXPECT_EQ(EditText(*dialog.Page(1), 522), typed);
+            EXPECT_EQ(Column("Units", "GWeight", "ID = 'U1'"), "80000");
+        }
+        Type(*dialog.Page(1), 522, " 80,500 ");
+        Type(*dialog.Page(2), 535, " 4 ");
+        dialog.Dispatch(DB_DialogCore::kClose);
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "&Equipment Information..."));
+    EXPECT_EQ(Column("Units", "GWeight", "ID = 'U1'"), "80500");
+    EXPECT_EQ(Column("Units", "AxleCount", "ID = 'U1'"), "4");
+
+    ManualMPGSettings& settings = app_->Settings().manualMPG;
+    settings = {false, 5.5, 8.0, 6.0};
+    const size_t before = boxes.Shown().size();
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_ManualMPGDlg&>(d);
+        size_t shown = before;
+        for (const char* typed : {"6 5", "6.5.1"}) {
+            SCOPED_TRACE(typed);
+            Type(dialog, DV_ManualMPGDlg::kManual, typed);
+            dialog.Dispatch(platform::IDOK);
+            EXPECT_TRUE(dialog.isVisible());
+            ExpectRefusalNaming(boxes, ++shown, typed);
+            EXPECT_DOUBLE_EQ(settings.manual, 6.0);
+        }
+        Type(dialog, DV_ManualMPGDlg::kManual, " 6.5 ");
+        dialog.Dispatch(platform::IDOK);
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "&Manual MPG..."));
+    EXPECT_DOUBLE_EQ(settings.manual, 6.5);
+}
+
 DERVANE_DB_TEST_SUITE(TypedNumbersTest);
 
 } // namespace

@@ -1,5 +1,6 @@
 // Numbers typed into the trip sheet in the running program: a comma is taken only between thousands, so a
-// distance or odometer typed with a decimal comma ("12,5") is refused, never stored as ten times the miles.
+// distance or odometer typed with a decimal comma ("12,5") is refused, never stored as ten times the miles; a blank
+// is taken only around the number.
 #include "foundation/db/DB_General.h"
 #include "platform/window/ModalScript.h"
 #include "shell/DV_TripSheetBody.h"
@@ -34,6 +35,9 @@ TEST_P(TripSheetDecimalCommaTest, ANumberTypedWithADecimalCommaIsRefusedAndThous
         bool taken;
         double miles; // the leg's non-toll miles afterwards
     } cases[] = {{"12,5", false, 0}, {"0,75", false, 0}, {"1,250", true, 1250}, {"1,2345", false, 1250},
+                 {"2,500.5", true, 2500.5},
+                 // A number is read up to its first blank or its second point: "12 5" would be 12 miles.
+                 {"12 5", false, 2500.5}, {"1, 250", false, 2500.5}, {"1.2.3", false, 2500.5}, {" 12.5 ", true, 12.5},
                  {"2,500.5", true, 2500.5}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);

@@ -183,12 +183,16 @@ bool DV_BaseSS::IsValidTime12(const std::string& text) {
 }
 
 bool DV_BaseSS::IsNumericText(const std::string& text) {
-    std::string compact; // the text without its blanks
-    for (char c : text) {
-        if (!(c >= '0' && c <= '9') && c != ' ' && c != ',' && c != '.')
+    // Blanks only around the number: it is read up to its first blank, so "12 5" would be 12 and "0. 75" 0.
+    const size_t begin = text.find_first_not_of(' ');
+    const std::string compact = begin == std::string::npos ? std::string()
+                                                           : text.substr(begin, text.find_last_not_of(' ') + 1 - begin);
+    int points = 0;
+    for (char c : compact) {
+        if (!(c >= '0' && c <= '9') && c != ',' && c != '.')
             return false;
-        if (c != ' ')
-            compact += c;
+        if (c == '.' && ++points > 1) // read up to its second point: "1.2.3" would be 1.2
+            return false;
     }
     // Commas go only between the thousands of the whole part, as they are read (dropped): "12,5" typed with a
     // decimal comma is no 125, nor "0,75" 75.

@@ -52,8 +52,8 @@ public:
     // 1 January 1980 and before 1 January 2070, the text becomes "mm/dd/yyyy" and the result is true.
     bool FormatDateEntry(std::string& text);
     static bool IsValidTime12(const std::string& text);
-    // Digits, blanks, points and commas, a comma only between the thousands of the whole part ("1,234.5", never
-    // "12,5"); an empty text counts.
+    // Digits, points and commas with blanks only around them, at most one point, and a comma only between the
+    // thousands of the whole part ("1,234.5", never "12,5", "12 5" or "1.2.3"); an empty text counts.
     static bool IsNumericText(const std::string& text);
 
     // Grows the sheet to row `to` and copies the prototype row over rows from to `to`: its formulas, moved to

@@ -145,14 +145,18 @@ TEST(DV_BaseSS, TimeAndNumberTextChecks) {
                  {"9:60", false},    {"9", false},   {":30", false},  {"9:", false}};
     for (const auto& t : times)
         EXPECT_EQ(DV_BaseSS::IsValidTime12(t.text), t.valid) << t.text;
-    // Commas only between thousands: a decimal comma would be read as no comma at all, "12,5" as 125.
+    // Commas only between thousands: a decimal comma would be read as no comma at all, "12,5" as 125; blanks only
+    // around the number.
     struct {
         const char* text;
         bool numeric;
     } numbers[] = {{"", true},           {"1,234.5 ", true},  {"12,345,678", true}, {" 52,310 ", true},
                    {"0.75", true},       {"-5", false},       {"12a", false},       {"12,5", false},
                    {"0,75", false},      {"1,2345", false},   {"1,234,56", false},  {"1.234,5", false},
-                   {",500", false},      {"1234,567", false}, {"1,234.5,6", false}, {"012,345", false}};
+                   {",500", false},      {"1234,567", false}, {"1,234.5,6", false}, {"012,345", false},
+                   // A number is read up to its first blank or second point: "12 5" would be stored as 12.
+                   {"   ", true},         {" 12 ", true},      {"12 5", false},      {"0. 75", false},
+                   {"1, 250", false},    {"1.2.3", false},    {"1,250.", true},     {".5", true}};
     for (const auto& n : numbers)
         EXPECT_EQ(DV_BaseSS::IsNumericText(n.text), n.numeric) << n.text;
 }

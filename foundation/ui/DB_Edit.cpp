@@ -2,6 +2,7 @@
 
 #include "foundation/db/DB_Record.h"
 #include "foundation/util/NumberText.h"
+#include "foundation/util/TextScan.h"
 #include "platform/os/MessageBox.h"
 
 #include <QString>
@@ -115,10 +116,18 @@ bool DB_Edit::NumberRefused() const {
     case DT_FLOAT:
     case DT_INT:
     case DT_SMALLINT:
-        return !CommasOnlyBetweenThousands(Text().substr(0, 1023));
+        return NotReadWhole(Text().substr(0, 1023));
     default:
         return false;
     }
+}
+
+bool DB_Edit::NotReadWhole(const std::string& text) {
+    // A number is read up to a blank inside it or its second point, and without its commas: "80 000" typed with
+    // a blank between the thousands would be 80, "1.2.3" 1.2 and "12,5" 125.
+    const std::string_view number = textscan::Trimmed(text);
+    return number.find_first_of(" \t") != std::string_view::npos || number.find('.') != number.rfind('.') ||
+           !CommasOnlyBetweenThousands(number);
 }
 
 bool DB_Edit::RefuseNumber(const std::string& title) {
