@@ -240,8 +240,11 @@ double DV_TaxCalcs::GetIFTADistance(const char* fuelType) const {
 double DV_TaxCalcs::GetCountryFuel(std::string_view country, const char* fuelType) const {
     std::string where;
     DB_Query::AddCondition(where, "Country", country, "Jurisdictions");
-    // A jurisdiction with a surcharge rate has a second row with the same fuel: it counts once.
-    DB_Query::AddCondition(where, "Surcharge", "Y", "TaxData", nullptr, "<>");
+    // A jurisdiction with a surcharge rate has a second row with the same fuel: it counts once. A fuel type taxed
+    // there by its surcharge rate alone (Indiana's propane) has only that row, which then counts.
+    if (!where.empty()) where += " and ";
+    where += "(TaxData.Surcharge<>'Y' or not exists (select 1 from TaxData n where n.State=TaxData.State"
+             " and n.FuelType=TaxData.FuelType and n.Surcharge<>'Y'))";
     if (fuelType) DB_Query::AddCondition(where, "FuelType", fuelType, "TaxData");
     DB_Query query("TaxData JOIN Jurisdictions ON TaxData.State=Jurisdictions.Abbreviation",
                    "SUM(COALESCE(TaxData.BulkFuel, 0) + COALESCE(TaxData.DirectFuel, 0))", where.c_str());

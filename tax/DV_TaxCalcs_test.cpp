@@ -284,6 +284,19 @@ TEST_P(TaxCalcsTest, CountryFuelCountsASurchargeJurisdictionOnce) {
     EXPECT_DOUBLE_EQ(calcs.GetCountryFuel("Canada", "D"), 30);
 }
 
+// Indiana taxes propane through a surcharge row alone: the fuel bought there has no other row to count under.
+TEST_P(TaxCalcsTest, CountryFuelCountsAFuelTypeWithOnlyASurchargeRate) {
+    AddUnit({.id = "P1", .fuel = "Propane"});
+    AddTrip("T1", "P1");
+    AddStop({.trip = "T1", .jurisdiction = "IN", .date = "2024-05-01", .gallons = 25});
+    AddStop({.trip = "T1", .jurisdiction = "OH", .date = "2024-05-02", .gallons = 10});
+    AddRate(2024, 2, "IN", "P", 0.61, 'Y');
+    AddRate(2024, 2, "OH", "P", 0.47);
+    DV_TaxCalcs calcs(2, 2024, true);
+    EXPECT_DOUBLE_EQ(calcs.GetCountryFuel("USA", "P"), 35);
+    EXPECT_DOUBLE_EQ(calcs.GetCountryFuel("USA", nullptr), 35);
+}
+
 TEST_P(TaxCalcsTest, RateCodesFollowTheFormsRules) {
     Exec("insert into RateCodes (FormState, State, Quarter, Year, RateCode) values"
          " ('KSD', 'TX', 2, 2024, 5), ('KSD', 'ME', 2, 2024, 5), ('OKD', 'TX', 2, 2024, 7),"
