@@ -48,6 +48,11 @@ bool ConversionRateDialog::CanClose() {
         ShowErrorText(reports::Text(130));
         return false;
     }
+    // "0.0" has the rate's form, but at a rate of 0 every converted cost would be shown and totalled as 0.00.
+    if (text.find_first_not_of("0.") == std::string::npos) {
+        ShowErrorText("The conversion rate must be more than 0.");
+        return false;
+    }
     return true;
 }
 

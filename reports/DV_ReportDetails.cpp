@@ -11,6 +11,7 @@
 #include "foundation/util/ConversionRates.h"
 #include "foundation/util/Conversions.h"
 #include "foundation/util/DateText.h"
+#include "foundation/util/NumberText.h"
 
 namespace {
 
@@ -169,9 +170,10 @@ void DV_Report::GenerateFDT() {
             currency.clear();
             if (!query.IsNull(11)) query.GetString(11, currency);
             // A purchase paid in Canadian dollars is already in them; one of unknown currency counts as U.S. dollars.
+            // A converted cost is an amount of the other currency, to the cent, so the total adds what the lines show.
             const bool paidInCanadian = currency == "CDN";
-            if (canadian && !paidInCanadian) cost = ConvertCurrency(cost, 'U', 'C', rate);
-            if (!canadian && paidInCanadian) cost = ConvertCurrency(cost, 'C', 'U', rate);
+            if (canadian && !paidInCanadian) cost = RoundHalfUp(ConvertCurrency(cost, 'U', 'C', rate), 2);
+            if (!canadian && paidInCanadian) cost = RoundHalfUp(ConvertCurrency(cost, 'C', 'U', rate), 2);
             line.DieselFuel = line.GasolineFuel = line.PropaneFuel = line.GasoholFuel = line.NaturalGasFuel = 0;
             list.AddFuel(&line, gallons, fuelType.c_str(), volumeUnits.c_str());
             line.InvoiceText = " " + invoice;

@@ -11,6 +11,7 @@
 #include "foundation/util/ConversionRates.h"
 #include "foundation/util/Conversions.h"
 #include "foundation/util/JurisdictionCodes.h"
+#include "foundation/util/NumberText.h"
 
 #include <QString>
 
@@ -197,8 +198,10 @@ void GeneratePurchases(DV_Report& report, bool all) {
                 sums.undefinedVolume += volume;
                 sums.undefinedCost += cost;
             } else {
-                if (canadian && currencyCode == "US") cost = ConvertCurrency(cost, 'U', 'C', rate);
-                if (!canadian && currencyCode == "CDN") cost = ConvertCurrency(cost, 'C', 'U', rate);
+                // A converted cost is an amount of the other currency, to the cent: the totals add the cents the
+                // rows show.
+                if (canadian && currencyCode == "US") cost = RoundHalfUp(ConvertCurrency(cost, 'U', 'C', rate), 2);
+                if (!canadian && currencyCode == "CDN") cost = RoundHalfUp(ConvertCurrency(cost, 'C', 'U', rate), 2);
                 text += "\t" + Format("%.2f", cost) + "\t" + Format("%2f", cost / volume) + "\t\t";
                 sums.knownVolume += volume;
                 sums.knownCost += cost;

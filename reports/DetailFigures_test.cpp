@@ -105,6 +105,42 @@ TEST_P(DetailFiguresTest, FuelDetailCostsConvertFromTheCurrencyTheyWerePaidIn) {
     }
 }
 
+// A converted cost is an amount of the report's currency to the cent, a half cent up, so the total line adds the
+// cents its lines show: US$ 10.00 at 0.7265 is C$ 13.76 (13.7646...), twice C$ 27.52 (not 27.53); C$ 10.00 at 0.7265
+// is US$ 7.27 (7.265 exactly half a cent), twice US$ 14.54.
+TEST_P(DetailFiguresTest, FuelDetailConvertedCostsAreCentsAndTheTotalAddsTheLines) {
+    SetQuarterOptions(*this, "FDT", 2, 2026, true);
+    Exec("insert into ConversionRates (Year, Quarter, Rate) values (2026, 2, 0.7265)");
+    struct Case {
+        const char* currency;  // of the report
+        const char* paidIn;    // of the two priced purchases
+        const char* line;
+        const char* total;
+    } cases[] = {
+        {"CDN", "US", "13.760000", "27.520000"},
+        {"US", "CDN", "7.270000", "14.540000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.currency);
+        Exec("update TripStops set Cost=0");
+        Exec(std::string("update TripStops set Cost=10, Currency='") + c.paidIn +
+             "' where TripNumber='T1' and StopSequence in (1, 3)");
+        Options("FDT", std::string("CurrencyUnitsRpt='") + c.currency + "'");
+        DV_Report report("FDT", 1);
+        report.Generate();
+        ASSERT_EQ(report.GetRowCount(), 7u);
+        unsigned priced = 0;
+        for (unsigned row = 0; row + 1 < report.GetRowCount(); ++row) {
+            const auto cells = Cells(report, row);
+            if (Number(cells[8]) == 0) continue;
+            ++priced;
+            EXPECT_EQ(cells[8], c.line);
+        }
+        EXPECT_EQ(priced, 2u);
+        EXPECT_EQ(Cells(report, report.GetRowCount() - 1)[8], c.total);
+    }
+}
+
 // A tax year typed with two digits (26) reads the quarter's purchases of 2026, as the database reads the range's
 // days, and so takes the rate of 2026's quarter, not the latest one's.
 TEST_P(DetailFiguresTest, FuelDetailOfATwoDigitTaxYearTakesTheRateOfThatYearsQuarter) {

@@ -1,7 +1,7 @@
 // The list reports at their rules, generated without the window on both engines: the fleet a unit left in the unit
 // history and where its parts end, the permits of trip legs, Prince Edward Island's tax by age, distance share and
-// licence period, the odometer threshold, equipment without a fleet, bulk purchases without a currency, and the
-// parts of long odometer and trailer lists.
+// licence period, the odometer threshold, equipment without a fleet, bulk purchases without a currency, converted
+// costs to the cent, and the parts of long odometer and trailer lists.
 #include "reports/DV_Report.h"
 #include "reports/DistanceThresholdDialog.h"
 #include "reports/ConversionRateDialog.h"
@@ -449,6 +449,42 @@ TEST_P(ListReportRulesTest, BulkPurchasesWithoutCurrencyLeaveTheKnownCostPerVolu
     EXPECT_EQ(ColumnStyle(*all, 13), "ColInvoice");
     EXPECT_EQ(ColumnStyle(all->ColumnHeadings(), 13), "ColFuelType");
     EXPECT_EQ(Rows(*all).back(), "Grand Total\t\t\t\t\t\t\t\t132.489\t130.00\t1.373695\t40.00\t1.056688");
+}
+
+// A cost converted at the typed rate is an amount of the report's currency to the cent (a half cent up), and the
+// totals add the cents the lines show: US$ 10.00 at 0.7265 is C$ 13.76 (13.7646...), twice C$ 27.52, not the 27.53
+// of the unrounded sum; C$ 10.00 at 0.7265 is US$ 7.27 (7.265 exactly half a cent), twice US$ 14.54.
+TEST_P(ListReportRulesTest, ConvertedCostsAreCentsAndTheTotalsAddTheLines) {
+    Exec("insert into Units (ID, FuelType) values ('A', 'Diesel')");
+    Exec("insert into Trips (Number, UnitID, StartDate) values ('TA', 'A', '2011-04-02 08:00:00')");
+    struct Case {
+        const char* code;
+        const char* currency;  // of the report
+        const char* paidIn;    // of both purchases
+        const char* line;      // the known cost and its price per gallon
+        const char* total;     // the jurisdiction's total row
+    } cases[] = {
+        {"BFU", "CDN", "US", "13.76\t3.440000", "Total\t\t\t\t\t\t8.000\t27.52\t3.440000\t0.00"},
+        {"FPS", "US", "CDN", "7.27\t1.817500",
+         "Total\t\t\t\t\t\t\t\t8.000\t14.54\t1.817500\t0.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        Exec("delete from TripStops");
+        Exec(std::string("insert into TripStops (TripNumber, StopSequence, Jurisdiction, StopDate, Gallons, Cost, "
+                         "Currency, Bulk, InvoiceNumber) values ('TA', 1, 'OH', '2011-04-02 09:00:00', 4, 10, '") +
+             c.paidIn + "', 'Y', 'I1'), ('TA', 2, 'OH', '2011-04-02 10:00:00', 4, 10, '" + c.paidIn + "', 'Y', 'I2')");
+        Options(c.code, std::string("RestrictByDate='Q', TaxQuarter=2, TaxYear=2011, CurrencyUnitsRpt='") +
+                            c.currency + "'");
+        const auto report = Generate(c.code, "0.7265");
+        const auto rows = Rows(*report);
+        ASSERT_EQ(rows.size(), 8u);
+        for (const unsigned row : {3u, 4u}) {
+            EXPECT_NE(rows[row].find("\t" + std::string(c.line) + "\t"), std::string::npos) << rows[row];
+        }
+        EXPECT_EQ(rows[5], c.total);
+        EXPECT_EQ(rows[7], "Grand " + std::string(c.total));
+    }
 }
 
 // 16,001 units, each with one trip pulling a trailer of its own over one Ohio leg; the last unit's odometer stays

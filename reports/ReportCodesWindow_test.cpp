@@ -256,15 +256,19 @@ TEST_P(OdometerWindowTest, FuelPurchasesPerJurisdictionAtTheTypedRate) {
         EXPECT_TRUE(dialog.isVisible());
         edit->setText(" 0.75");  // refused too: no leading blank
         dialog.Dispatch(platform::IDOK);
+        edit->setText("0.000");  // a rate of 0 would turn every converted cost into 0.00
+        dialog.Dispatch(platform::IDOK);
+        EXPECT_TRUE(dialog.isVisible());
         edit->setText("0.75");
         dialog.Dispatch(platform::IDOK);
     };
     boxes.Clear();
     Run("Fuel Purchase Summary", rate);
     EXPECT_EQ(preset, "0.800000");  // the latest quarter's rate
-    ASSERT_GE(boxes.Shown().size(), 2u);
+    ASSERT_GE(boxes.Shown().size(), 3u);
     EXPECT_EQ(boxes.Shown()[0].text, "Invalid rate format!");
     EXPECT_EQ(boxes.Shown()[1].text, "Invalid rate format!");
+    EXPECT_EQ(boxes.Shown()[2].text, "The conversion rate must be more than 0.");
     auto shown = Shown("Fuel Purchase Summary");
     ASSERT_EQ(shown.size(), 1u);
     const auto& fps = shown[0];
@@ -283,7 +287,8 @@ TEST_P(OdometerWindowTest, FuelPurchasesPerJurisdictionAtTheTypedRate) {
     EXPECT_TRUE(has("Total\t\t\t\t\t\t\t\t15.000\t60.00\t4.000000\t0.00"));
     EXPECT_EQ(fps.back(), "Grand Total\t\t\t\t\t\t30.000\t20.000\t275.000\t1012.50\t3.970588\t90.00\t4.500000");
 
-    // BFU: bulk purchases alone, in litres and Canadian dollars (US$ 400 at 0.75 is C$ 533.33).
+    // BFU: bulk purchases alone, in litres and Canadian dollars (US$ 400 at 0.75 is C$ 533.33, to the cent, and the
+    // price per litre is that of the cents shown).
     Run("Bulk Fuel Purchases", [](QDialog& d) {
         auto& dialog = dynamic_cast<ConversionRateDialog&>(d);
         dialog.ControlAs<QLineEdit>(ConversionRateDialog::kRate)->setText("0.75");
@@ -291,7 +296,7 @@ TEST_P(OdometerWindowTest, FuelPurchasesPerJurisdictionAtTheTypedRate) {
     });
     shown = Shown("Bulk Fuel Purchases");
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].back(), "Grand Total\t\t\t\t\t\t416.395\t583.33\t1.400912\t0.00");
+    EXPECT_EQ(shown[0].back(), "Grand Total\t\t\t\t\t\t416.395\t583.33\t1.400904\t0.00");
     EXPECT_EQ(std::count_if(shown[0].begin(), shown[0].end(),
                             [](const std::string& row) { return row.rfind("State: ", 0) == 0; }),
               2);
