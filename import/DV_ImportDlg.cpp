@@ -227,10 +227,16 @@ void DV_ImportDlg::CmAdvancedSettings() {
         DV_ImportSettingDlg sheet(this, FileText(), kind_, &position, &format_);
         sheet.Execute();
     }
-    // The sheet may have switched, created or deleted formats: the list follows, the format object stays.
+    // The sheet may have switched, created or deleted formats: the list follows, the format object stays. The list
+    // shows the format the sheet left by its ID: a format created there was added at the end of the sheet's list,
+    // and stands elsewhere among the stored IDs in their order.
     settingUp_ = true;
     FillFormats();
-    if (formats) formats->setCurrentIndex(position < formats->count() ? position : (formats->count() > 0 ? 0 : -1));
+    if (formats) {
+        int at = format_ ? formats->findText(QString::fromStdString(format_->ID())) : -1;
+        if (at < 0) at = position < formats->count() ? position : (formats->count() > 0 ? 0 : -1);
+        formats->setCurrentIndex(at);
+    }
     settingUp_ = false;
 }
 
