@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/db/DB_Record.h"
+#include "foundation/util/UnitFleetHistory.h"
 #include "import/DV_ImportUnit.h"
 #include "import/ImportFormat.h"
 #include "import/ImportTestSupport.h"
@@ -445,3 +446,40 @@ TEST_P(UnitImportTest, AnEmptyDefaultNamesNoEntryOfAOneEntryList) {
 DERVANE_DB_TEST_SUITE(UnitImportTest);
 
 } // namespace
+
+// A unit imported into a fleet from a date and a time: its trips from the start of that day on belong to the fleet,
+// as the history, which keeps the day, tells the trip sheet and the trip importers. A trip earlier that day left in
+// the old fleet was counted there by the fleet's reports and return.
+TEST_P(UnitImportTest, AFleetAssignedWithATimeTakesTheTripsOfTheWholeDay) {
+    Exec("insert into Fleets (FleetName) values ('WEST')");
+    Exec("insert into UnitHistory (RecordNumber, UnitID, AssignmentDate, FleetName) values (1, 'U1', '2026-01-01', 'EAST')");
+    Exec("update Units set FleetID = 'EAST' where ID = 'U1'");
+    for (const auto& [trip, start] : {std::pair{"T0", "2026-02-14 22:00:00"}, std::pair{"T1", "2026-02-15 06:00:00"},
+                                      std::pair{"T2", "2026-02-15 14:00:00"}}) {
+        Exec(std::string("insert into Trips (Number, UnitID, StartDate, EndDate, FleetID) values ('") + trip +
+             "', 'U1', '" + start + "', '" + start + "', 'EAST')");
+    }
+    gDatabase.CommitWork();
+    ImportFormat format = WithFleet();
+    format.Fields[unitfield::kAssignTime].ColumnNumber = 8;
+    format.Fields[unitfield::kAssignTime].FormatString = "HHMM";
+    const fs::path file = WriteFile("timed.unt", {"U1,Sam,30000,K,WEST,02/15/2026,3,10:30"});
+    ScriptedProgress progress;
+    DV_ImportUnit importer(progress, file.string(), false, nullptr, format);
+    EXPECT_EQ(importer.Run(), 1);
+    gDatabase.CommitWork();
+    EXPECT_EQ(importer.BadCount(), 0) << Read(Database().Folder() / "timed.log");
+    EXPECT_EQ(DBCountRows("UnitHistory", "UnitID = 'U1' and FleetName = 'WEST' and AssignmentDate = '2026-02-15'"), 1);
+    EXPECT_EQ(DBCountRows("Trips", "FleetID = 'WEST'"), 2);
+    EXPECT_EQ(DBCountRows("Trips", "FleetID = 'EAST' and Number = 'T0'"), 1);
+    // Each trip's stored fleet is the one the history gives for its start.
+    for (const char* trip : {"T0", "T1", "T2"}) {
+        DB_Record row("Trips", "StartDate, FleetID", (std::string("Number = '") + trip + "'").c_str());
+        ASSERT_TRUE(row.Read());
+        std::string start, stored, onDate;
+        row.GetString("StartDate", start);
+        row.GetString("FleetID", stored);
+        ASSERT_TRUE(GetUnitFleetOnDate("U1", onDate, start.c_str())) << trip;
+        EXPECT_EQ(stored, onDate) << trip;
+    }
+}

@@ -19,6 +19,13 @@ std::string StoredDate(std::string_view date) {
     return stored ? *stored : std::string(date);
 }
 
+// The day an assignment takes effect, as the history keeps it: AssignmentDate is a date, so an assignment given
+// with a time (an imported unit's) holds from the start of its day on.
+std::string StoredDay(std::string_view date) {
+    auto stored = platform::sql::NormalizeDateTime(date);
+    return stored ? stored->substr(0, 10) : std::string(date);
+}
+
 // The unit's rows, with AssignmentDate on or after the date when one is given.
 std::string RowsFrom(std::string_view unit, const char* date) {
     std::string where;
@@ -189,6 +196,9 @@ bool AssignUnitToFleet(std::string_view unit, const char* date, const char* flee
         GetDateStringYMD(today, false);
         date = today.c_str();
     }
+    // The trips move from the day the history row holds, so that each trip's fleet is the one the history gives for
+    // its start: a trip earlier on the day of an assignment given with a time belongs to the new fleet as well.
+    const std::string day = StoredDay(date);
     const std::string from = RowsFrom(unit, date);
     DB_Query later("UnitHistory", "RecordNumber, AssignmentDate, FleetName", from.c_str());
     if (!later.RunSelect()) {
@@ -214,7 +224,7 @@ bool AssignUnitToFleet(std::string_view unit, const char* date, const char* flee
     }
     if (count == 0) {
         return WriteUnitHistory(unit, date, fleet, UnitHistoryMode::Insert) &&
-               ReassignTripsToFleet(unit, date, fleet);
+               ReassignTripsToFleet(unit, day, fleet);
     }
     if (laterWithFleet) {
         return true;
@@ -235,20 +245,20 @@ bool AssignUnitToFleet(std::string_view unit, const char* date, const char* flee
         previous.CloseTable();
         if (SameFleet(fleet, previousFleet)) {
             return WriteUnitHistory(unit, date, fleet, UnitHistoryMode::Delete) &&
-                   ReassignTripsToFleet(unit, date, fleet);
+                   ReassignTripsToFleet(unit, day, fleet);
         }
         if (fleet) {
             return WriteUnitHistory(unit, date, fleet, UnitHistoryMode::Update) &&
-                   ReassignTripsToFleet(unit, date, fleet);
+                   ReassignTripsToFleet(unit, day, fleet);
         }
         return SetUnitFleet(unit, previousFleet.c_str()) &&
                WriteUnitHistory(unit, date, nullptr, UnitHistoryMode::Delete) &&
-               ReassignTripsToFleet(unit, date, previousFleet.c_str());
+               ReassignTripsToFleet(unit, day, previousFleet.c_str());
     }
     if (previous.FetchFailed()) {
         return false;
     }
     const bool written = fleet ? WriteUnitHistory(unit, date, fleet, UnitHistoryMode::Update)
                                : WriteUnitHistory(unit, nullptr, nullptr, UnitHistoryMode::Delete);
-    return written && ReassignTripsToFleet(unit, date, fleet);
+    return written && ReassignTripsToFleet(unit, day, fleet);
 }

@@ -324,3 +324,45 @@ TEST_P(UnitFleetHistoryTest, AssignAnswersFalseWhenTheEngineRefusesAWrite) {
 }
 
 DERVANE_DB_TEST_SUITE(UnitFleetHistoryTest);
+
+// An assignment given with a time is kept as its day: the history gives the new fleet for the whole of that day, so
+// the unit's trips earlier that day move too. Otherwise such a trip kept the old fleet in the reports, while the
+// trip sheet and the importers, which ask the history, take it for the new one.
+TEST_P(UnitFleetHistoryTest, AnAssignmentWithATimeMovesTheTripsOfItsWholeDay) {
+    struct Case {
+        const char* name;
+        std::vector<HistoryRow> before; // rows 1.. of U1
+        const char* fleet;              // nullptr: removed from its fleet
+        const char* moved;              // the fleet the trips of the day and after get ("-" for none)
+    } cases[] = {
+        {"a first assignment", {}, "West", "West"},
+        {"a move to another fleet", {{1, "U1", "2026-01-01", "East"}}, "West", "West"},
+        {"over a later removal", {{1, "U1", "2026-01-01", "East"}, {2, "U1", "2026-03-01", "-"}}, "West", "West"},
+        {"a removal", {{1, "U1", "2026-01-01", "East"}, {2, "U1", "2026-02-15", "West"}}, nullptr, "East"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec("delete from UnitHistory");
+        Exec("delete from Trips");
+        Exec("delete from Units");
+        Unit("U1", c.before.empty() ? nullptr : "East");
+        for (const HistoryRow& row : c.before) {
+            History(row.number, "U1", row.date.c_str(), row.fleet == "-" ? nullptr : row.fleet.c_str());
+        }
+        Trip("T0", "U1", "2026-02-14 23:00:00", "East");
+        Trip("T1", "U1", "2026-02-15 06:00:00", "East");
+        Trip("T2", "U1", "2026-02-15 09:00:00", "East");
+        ASSERT_TRUE(AssignUnitToFleet("U1", "02/15/2026 8:00 am", c.fleet));
+        for (const char* trip : {"T1", "T2"}) {
+            std::string onDate;
+            std::string start;
+            DB_Record row("Trips", "StartDate", (std::string("Number = '") + trip + "'").c_str());
+            ASSERT_TRUE(row.Read());
+            row.GetString("StartDate", start);
+            const bool found = GetUnitFleetOnDate("U1", onDate, start.c_str());
+            EXPECT_EQ(found ? onDate : "-", c.moved) << trip << ": the history";
+            EXPECT_EQ(TripFleet(trip), c.moved) << trip << ": the stored trip";
+        }
+        EXPECT_EQ(TripFleet("T0"), "East") << "the day before stays";
+    }
+}
