@@ -10,8 +10,11 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
+#include <sstream>
 #include <set>
 #include <string>
 #include <tuple>
@@ -156,6 +159,34 @@ TEST_P(LongReturnsTest, EveryJurisdictionAndFuelTypeIsOnOneLineOfALongReturn) {
             EXPECT_GE(scan.pageSubtotals, 2);
             EXPECT_EQ(std::llround(scan.pageSubtotalTax * 100), cents);
         }
+        if (!fc || std::string(c.form) != "ilifta01" || *c.fuel) continue;
+
+        // The printed form carries every page and every line: each jurisdiction and fuel type starts as many
+        // printed lines as the form has (its line and its surcharge line), and each page subtotal is printed.
+        const std::string pdf = (Database().Folder() / "long-return.pdf").string();
+        ASSERT_TRUE(window.PrintToPdf(pdf));
+        FILE* pipe = ::popen(("pdftotext -layout '" + pdf + "' -").c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string text;
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+        ::pclose(pipe);
+        std::map<std::pair<std::string, std::string>, int> printed;
+        int printedSubtotals = 0, pages = 1;
+        std::istringstream lines(text);
+        for (std::string row; std::getline(lines, row);) {
+            pages += static_cast<int>(std::count(row.begin(), row.end(), '\f'));
+            std::istringstream words(row);
+            std::string code, fuel;
+            words >> code >> fuel;
+            if (!code.empty() && code.front() == '\f') code.erase(0, 1);
+            if (code == "Page" && fuel == "subtotal") ++printedSubtotals;
+            if (members.count(code)) ++printed[{code, fuel}];
+        }
+        for (const auto& [key, seen] : scan.lines)
+            EXPECT_EQ(printed[key], seen.lines + seen.surcharges) << key.first << " " << key.second;
+        EXPECT_EQ(printedSubtotals, scan.pageSubtotals);
+        EXPECT_GT(pages, scan.pageSubtotals);
     }
 }
 
