@@ -94,8 +94,10 @@ bool DV_FuelAndStopsSheet::SaveAndReload() {
     if (result != DV_StopSheet::SaveResult::Failed && !gDatabase.CommitWork()) {
         // The commit failed: nothing of it is stored, and the window keeps the stops as typed, still to be saved.
         gDatabase.RollbackWork();
-        if (result == DV_StopSheet::SaveResult::Saved)
+        if (result == DV_StopSheet::SaveResult::Saved) {
+            pane_->SaveRolledBack();
             pane_->SetModified(true);
+        }
         if (header_) {
             // The rollback took the trip's own held row too: it is written again with the next save.
             header_->Record().SetFound(DBCountRows("Trips", ("Number = " + DBQuote(tripNumber_)).c_str()) > 0);

@@ -220,6 +220,43 @@ TEST_P(SaveFailureWindowTest, TheStopsWindowsCloseWhoseCommitFailsStaysOpenWithT
     EXPECT_EQ(boxes.Shown().size(), 1u);
 }
 
+// A stop inserted above a closed-out one moves it down; when that save's commit fails the rollback takes the
+// renumbered rows back, and the next Close stores the stops with the stamp on its own stop.
+TEST_P(SaveFailureWindowTest, AStopsSaveAfterAFailedCommitKeepsAClosedOutStopMovedDownByAnInsert) {
+    Exec("insert into TripStops (TripNumber, StopSequence, Jurisdiction, CityZip, StopDate, CloseOutQuarter, "
+         "CloseOutYear) values ('T1', 1, 'IL', 'Joliet, IL', '2026-03-01 08:00:00', 1, 2026)");
+    gDatabase.CommitWork();
+    auto program = Start();
+    DV_TripSheetLayout* layout = program->OpenTripSheet();
+    ASSERT_NE(layout, nullptr);
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kFuelStops, layout));
+    Settle();
+    QPointer<DV_FuelAndStopsSheet> window = program->StopsWindow();
+    ASSERT_FALSE(window.isNull());
+    DV_StopSheet* pane = window->StopSheet();
+    pane->GetBook()->SetActiveCell(pane->GetHeaderRow() + 1, pane->GetColumn(DV_StopSheet::kCityZip));
+    ASSERT_TRUE(platform::RouteCommand(stopmenu::kInsertStop, pane));
+    Settle();
+    ASSERT_TRUE(Type(*pane, pane->GetHeaderRow() + 1, pane->GetColumn(DV_StopSheet::kCityZip), "Gary, IN"));
+
+    DBFailCommits(1);
+    ASSERT_TRUE(platform::RouteCommand(stopmenu::kClose, pane));
+    Settle();
+    ASSERT_FALSE(window.isNull());
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(Committed("TripStops", "TripNumber = 'T1' and StopSequence = 1 and CloseOutQuarter = 1"), 1);
+
+    ASSERT_TRUE(platform::RouteCommand(stopmenu::kClose, pane));
+    Settle();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(boxes.Shown().size(), 1u) << boxes.Shown().back().text;
+    EXPECT_EQ(Committed("TripStops", "TripNumber = 'T1'"), 2);
+    EXPECT_EQ(Committed("TripStops", "TripNumber = 'T1' and StopSequence = 1 and CityZip = 'Gary, IN' and "
+                                     "CloseOutQuarter is null"), 1);
+    EXPECT_EQ(Committed("TripStops", "TripNumber = 'T1' and StopSequence = 2 and Jurisdiction = 'IL' and "
+                                     "CloseOutQuarter = 1 and CloseOutYear = 2026"), 1);
+}
+
 // Closing the trip sheet closes its stops window first; when that window stays open because its stops could not
 // be saved, the trip sheet stays open too, and both close once the stops are saved.
 TEST_P(SaveFailureWindowTest, ATripSheetStaysOpenWhileItsStopsWindowKeepsUnsavedStops) {

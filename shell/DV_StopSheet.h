@@ -51,6 +51,9 @@ public:
         return SaveStopsResult(number, useTripStart) == SaveResult::Saved;
     }
     bool DeleteStops(const std::string& number);
+    // The last save's rows were rolled back (its commit failed): the next save compares the stored close-out
+    // stamps with those from before it, not with the stops as renumbered since.
+    void SaveRolledBack() { loadedStamps_ = stampsBeforeSave_; }
     // Before the stops are written again: close-out stamps stored since the stops were loaded (another user closed
     // a quarter out meanwhile) are taken onto the stops of the same sequence and jurisdiction, the stored rows held
     // until the save ends. False, after telling the user, when a newly stamped stop is no longer on the sheet or
@@ -104,6 +107,8 @@ private:
     static bool PlacesCanBeLookedUp();
     // Each stop sequence's close-out stamp (quarter, year) as last loaded or saved.
     std::map<short, std::pair<std::string, std::string>> loadedStamps_;
+    // The stamps as they were before the last save, for a rollback of it.
+    std::map<short, std::pair<std::string, std::string>> stampsBeforeSave_;
     Column ColumnAt(int col) const;
     bool IsChoiceColumn(Column column) const;
     const DV_ScrollEntry* ListOf(Column column) const;

@@ -220,6 +220,7 @@ DV_StopSheet::SaveResult DV_StopSheet::SaveStopsResult(const std::string& number
             return SaveResult::Failed;
     }
     modified_ = false;
+    stampsBeforeSave_ = std::move(loadedStamps_);
     loadedStamps_.clear();
     for (StopRow* stop = first_.get(); stop; stop = stop->next.get())
         loadedStamps_[stop->StopSequence] = {stop->CloseOutQuarter, stop->CloseOutYear};

@@ -330,7 +330,8 @@ DV_TripSheetBody::SaveResult DV_TripSheetBody::SaveLegsResult(const std::string&
         w.leg->storedTollMiles = w.tollMiles;
     }
     modified_ = false; // saving is no change of the legs: the tax computation stays
-    // What is stored now is what the next save compares the database with.
+    // What is stored now is what the next save compares the database with (unless the save is rolled back).
+    stampsBeforeSave_ = std::move(loadedStamps_);
     loadedStamps_.clear();
     for (TripLeg* leg = first_.get(); leg; leg = leg->next.get())
         loadedStamps_[leg->LegSequence] = {leg->CloseOutQuarter, leg->CloseOutYear, leg->CloseOutWDMonth,

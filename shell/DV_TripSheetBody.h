@@ -61,6 +61,10 @@ public:
     // pane stays modified then, so nothing typed is lost.
     SaveResult SaveLegsResult(const std::string& number);
     bool SaveLegs(const std::string& number) { return SaveLegsResult(number) == SaveResult::Saved; }
+    // The last save's rows were rolled back (its commit failed): the database holds the legs as before it again,
+    // so the next save compares the stored close-out stamps with those from before it, not with the legs as
+    // renumbered since.
+    void SaveRolledBack() { loadedStamps_ = stampsBeforeSave_; }
     bool DeleteLegs(const std::string& number);
     // Before the legs are written again: close-out stamps stored since the trip was loaded (another user closed a
     // quarter out meanwhile) are taken onto the legs of the same sequence and jurisdiction, the stored legs held
@@ -150,6 +154,8 @@ private:
     // The close-out stamps of each leg sequence as last loaded or saved (quarter, year, month, year of the
     // weight-distance close-out; 0 for none): a stored stamp that differs was written by someone else since.
     std::map<short, std::array<short, 4>> loadedStamps_;
+    // The stamps as they were before the last save, for a rollback of it.
+    std::map<short, std::array<short, 4>> stampsBeforeSave_;
     // ShowLegs in two steps: the legs into their rows (inside the caller's update scope), then the end odometer
     // and the selection once the sheet is recalculated.
     void FillLegRows();

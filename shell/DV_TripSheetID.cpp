@@ -577,8 +577,11 @@ bool DV_TripSheetID::SaveTrip(bool finishEdit, bool commit) {
     if (failed)
         return keepUnsaved(legsResult != DV_TripSheetBody::SaveResult::NotModified);
     // also when nothing was written: leaving a new trip keeps it
-    if (commit && !gDatabase.CommitWork())
+    if (commit && !gDatabase.CommitWork()) {
+        if (legsResult == DV_TripSheetBody::SaveResult::Saved)
+            legs_->SaveRolledBack();
         return keepUnsaved(legsResult == DV_TripSheetBody::SaveResult::Saved);
+    }
     // The quarter's tax computation is made from the stored legs: one made while they were still being typed does
     // not hold for them once they are stored.
     if (legsResult == DV_TripSheetBody::SaveResult::Saved)

@@ -440,6 +440,37 @@ TEST_P(TripSheetSaveTest, ACloseOutBetweenATripsLoadAndItsSaveSurvivesTheSave) {
     EXPECT_TRUE(sheet->layout->CanClose());
 }
 
+// A closed-out leg moved down by a leg inserted above it, and a save whose commit fails: the rollback takes the
+// renumbered rows back, so the next save finds the stamp where the sheet loaded it and stores the trip, the stamp
+// on its own leg.
+TEST_P(TripSheetSaveTest, AFailedCommitAfterALegIsInsertedAboveAClosedOutLegLeavesTheNextSaveToStoreIt) {
+    Exec("update TripLegs set CloseOutQuarter = 1, CloseOutYear = 2026 where TripNumber = 'T1' and LegSequence = 1");
+    gDatabase.CommitWork();
+    auto sheet = Open("T1");
+    ASSERT_TRUE(sheet->legs->InsertLeg(1));
+    sheet->legs->FindLeg(1)->Jurisdiction = "WI";
+    sheet->legs->SetModified(true);
+    DBFailCommits(1);
+    EXPECT_FALSE(sheet->header->SaveTrip(true, true));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(Committed("TripLegs", "TripNumber = 'T1'"), 2);
+    EXPECT_EQ(Committed("TripLegs", "TripNumber = 'T1' and LegSequence = 1 and Jurisdiction = 'IL' and "
+                                    "CloseOutQuarter = 1"), 1);
+
+    boxes.Clear();
+    EXPECT_TRUE(sheet->header->SaveTrip(true, true));
+    EXPECT_FALSE(sheet->header->SaveFailed());
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
+    EXPECT_EQ(Committed("TripLegs", "TripNumber = 'T1'"), 3);
+    EXPECT_EQ(Committed("TripLegs", "TripNumber = 'T1' and LegSequence = 1 and Jurisdiction = 'WI' and "
+                                    "CloseOutQuarter is null"), 1);
+    EXPECT_EQ(Committed("TripLegs", "TripNumber = 'T1' and LegSequence = 2 and Jurisdiction = 'IL' and "
+                                    "CloseOutQuarter = 1 and CloseOutYear = 2026"), 1);
+    EXPECT_EQ(Committed("TripLegs", "TripNumber = 'T1' and LegSequence = 3 and Jurisdiction = 'IN' and "
+                                    "CloseOutQuarter is null"), 1);
+    EXPECT_TRUE(sheet->layout->CanClose());
+}
+
 TEST_P(TripSheetSaveTest, ATrucksUnitsAreReadWithoutHoldingThemAndAHeldTruckIsNeverTakenForMiles) {
     Exec("insert into Trips (Number, UnitID, StartDate, EndDate) values "
          "('K1A', 'K1', '2026-03-02 08:00:00', '2026-03-02 08:00:00')");
