@@ -188,25 +188,31 @@ bool ClassVehicles(DV_TaxCalcs& calcs, const std::string& j, const std::string& 
         }
         calcs.WDStateDist += v.toll + v.nonToll;
         calcs.WDStateTollDist += v.toll;
-        WDRateEntry* found = nullptr;
+        // The first class of the vehicle's weight of each toll kind: New York classes the miles off the toll roads
+        // and those on them apart, each kind its own line of the return; elsewhere there is one kind.
+        WDRateEntry* found[3] = {};
         long lowest = 0;
         for (WDRateEntry& e : calcs.WDRateList) {
             if (!c.fits(e)) continue;
             if (lowest == 0 || e.LoLimit < lowest) lowest = e.LoLimit;
-            if (e.LoLimit <= c.weight && e.HiLimit >= c.weight) {
-                found = &e;
-                break;
-            }
+            const int kind = std::clamp(e.TollMode, 0, 2);
+            if (!found[kind] && e.LoLimit <= c.weight && e.HiLimit >= c.weight) found[kind] = &e;
         }
         // Below its table's first class a vehicle owes nothing (an unladen truck of 18,000 lb or less in New York);
         // a weight or axle count the table has no class for is told, never taxed at no rate in silence, and so is
         // a weight never entered.
-        if (!found) {
+        if (!found[0] && !found[1] && !found[2]) {
             if (v.toll + v.nonToll > 0 && (c.missing || lowest == 0 || c.weight >= lowest)) name();
             continue;
         }
-        found->TaxedDist += found->TollMode == 1 ? v.toll : found->TollMode == 2 ? v.nonToll : v.toll + v.nonToll;
-        found->UntaxedDist += v.untaxed;
+        // The vehicle's miles elsewhere count once, with the first class it holds.
+        bool untaxedCounted = false;
+        for (WDRateEntry* entry : {found[0], found[2], found[1]}) {
+            if (!entry) continue;
+            entry->TaxedDist += entry->TollMode == 1 ? v.toll : entry->TollMode == 2 ? v.nonToll : v.toll + v.nonToll;
+            if (!untaxedCounted) entry->UntaxedDist += v.untaxed;
+            untaxedCounted = true;
+        }
     }
     calcs.WDUnclassed.assign(unclassed.begin(), unclassed.end());
     return true;

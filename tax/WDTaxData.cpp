@@ -226,8 +226,10 @@ bool WDTaxData::SetRates(std::string_view rateJurisdiction) {
         // The vehicle's own method: the unloaded weight method where elected, else the gross weight method.
         columns = {"Type", "Loaded"};
         unitValue = "CASE WHEN " + UnloadedWeightElected("{unit}") + " THEN 'UWM' ELSE 'GWM' END";
+        // The rows hold the miles off the toll roads: a class taxed on toll-road miles is not theirs.
         classCondition = " AND R.Special=K.UnitValue AND ((R.Special='UWM' AND R.Equip=K.Type) OR"
-                         " (R.Special='GWM' AND R.Loaded=K.Loaded AND (R.Loaded='Y' OR R.Equip=K.Type)))";
+                         " (R.Special='GWM' AND R.Loaded=K.Loaded AND (R.Loaded='Y' OR R.Equip=K.Type)))"
+                         " AND (R.Toll IS NULL OR R.Toll<>'Y')";
     } else if (j == "NM") {
         // Each vehicle's own rate: two thirds of the full rate for one classified for one-way haul.
         // A full-rate class may also be kept without a rate kind.
