@@ -25,6 +25,13 @@ constexpr unsigned kConflictRows = 16000;
 // Odometers and distances differ when they are this far apart, in the report's distance unit.
 constexpr double kOdometerTolerance = 0.1;
 
+// True when a difference of odometers and distances is the tolerance or more. The figures are decimals typed to
+// the tenth or hundredth that a double holds only nearly, so a difference of exactly 0.1 can come out a hair
+// below it (2250.1 - 2000 - 250); such a hair is no difference a clerk can see.
+bool AtLeastTolerance(double difference) {
+    return difference >= kOdometerTolerance - 1e-6;
+}
+
 void AppendTerm(std::string& where, const std::string& term) {
     if (term.empty()) return;
     where = where.empty() ? term : where + " AND " + term;
@@ -121,11 +128,11 @@ void DV_Report::GenerateTCN() {
         };
         if (trip.negative) add(nullptr, 198);
         const double distance = trip.tollDistance + trip.nonTollDistance;
-        if (std::fabs(trip.endOdometer - trip.startOdometer - distance) >= kOdometerTolerance) add(nullptr, 199);
+        if (AtLeastTolerance(std::fabs(trip.endOdometer - trip.startOdometer - distance))) add(nullptr, 199);
         const std::string end = DV_TripConflictData::StoredDate(trip.endDateText);
         if (const auto* other = list.FindNextTrip(trip, end)) {
-            if (trip.endOdometer - other->startOdometer >= kOdometerTolerance) add(other, 200);
-            if (other->startOdometer - trip.endOdometer >= kOdometerTolerance) add(other, 201);
+            if (AtLeastTolerance(trip.endOdometer - other->startOdometer)) add(other, 200);
+            if (AtLeastTolerance(other->startOdometer - trip.endOdometer)) add(other, 201);
         }
         if (const auto* other = list.FindDateConflict(trip, end)) add(other, 202);
     }

@@ -52,7 +52,10 @@ TEST_P(DetailAndConflictRulesTest, TheNextTripsStartOdometerGivesAGapAnOverlapOr
     } cases[] = {{"1250.05", nullptr},
                  {"1250.1", nullptr},  // 0.05 beyond: within the tolerance
                  {"1253.05", "Gap in odometer readings"},
-                 {"1247.05", "Odometer readings overlap"}};
+                 {"1247.05", "Odometer readings overlap"},
+                 // Exactly 0.1 either way, however near the doubles hold it.
+                 {"1250.15", "Gap in odometer readings"},
+                 {"1249.95", "Odometer readings overlap"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nextStart);
         Exec(std::string("update Trips set StartOdometer=") + c.nextStart + " where Number='C2'");
