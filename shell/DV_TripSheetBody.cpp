@@ -220,6 +220,7 @@ bool DV_TripSheetBody::LoadLegs(const std::string& number, bool stampTripStart) 
         leg->storedTollMiles = toll;
         loadedStamps_[leg->LegSequence] = {leg->CloseOutQuarter, leg->CloseOutYear, leg->CloseOutWDMonth,
                                            leg->CloseOutWDYear};
+        leg->storedSequence = leg->LegSequence;
         largest = std::max(largest, leg->LegSequence);
     }
     // A fetch that failed is no end of the legs: a trip shown with some of its legs would lose the rest when saved.
@@ -323,7 +324,10 @@ DV_TripSheetBody::SaveResult DV_TripSheetBody::SaveLegsResult(const std::string&
             return SaveResult::Failed;
         written.push_back({leg, exitShown, exitMiles, nonTollMiles, tollMiles});
     }
+    sequencesBeforeSave_.clear();
     for (const Written& w : written) {
+        sequencesBeforeSave_[w.leg->LegSequence] = w.leg->storedSequence;
+        w.leg->storedSequence = w.leg->LegSequence;
         w.leg->storedExitMiles = w.exitMiles;
         w.leg->loadedExitShown = w.exitShown;
         w.leg->storedNonTollMiles = w.nonTollMiles;
@@ -361,7 +365,8 @@ bool DV_TripSheetBody::KeepStoredCloseOuts(const std::string& number) {
         const std::array<short, 4> stored{quarter, year, wdMonth, wdYear};
         if (auto known = loadedStamps_.find(sequence); known != loadedStamps_.end() && known->second == stored)
             continue; // stamped already when the trip was loaded: the sheet carries it
-        TripLeg* leg = FindLeg(sequence);
+        // The leg stored under that number, which inserts and deletes on the sheet may have renumbered.
+        TripLeg* leg = FindStoredLeg(sequence);
         if (!leg || leg->Jurisdiction != jurisdiction) {
             lost = true;
             continue;
@@ -403,6 +408,25 @@ TripLeg* DV_TripSheetBody::FindLeg(short sequence) const {
         if (leg->LegSequence == sequence)
             return leg;
     return nullptr;
+}
+
+TripLeg* DV_TripSheetBody::FindStoredLeg(short storedSequence) const {
+    for (TripLeg* leg = first_.get(); leg; leg = leg->next.get())
+        if (leg->storedSequence == storedSequence)
+            return leg;
+    return nullptr;
+}
+
+void DV_TripSheetBody::SaveRolledBack() {
+    loadedStamps_ = stampsBeforeSave_;
+    // The rows are back under the numbers they had before the save.
+    for (TripLeg* leg = first_.get(); leg; leg = leg->next.get()) {
+        if (!leg->storedSequence)
+            continue;
+        if (auto before = sequencesBeforeSave_.find(*leg->storedSequence); before != sequencesBeforeSave_.end())
+            leg->storedSequence = before->second;
+    }
+    sequencesBeforeSave_.clear();
 }
 
 short DV_TripSheetBody::LargestSequence() const {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,7 @@ public:
     // The last save's rows were rolled back (its commit failed): the database holds the legs as before it again,
     // so the next save compares the stored close-out stamps with those from before it, not with the legs as
     // renumbered since.
-    void SaveRolledBack() { loadedStamps_ = stampsBeforeSave_; }
+    void SaveRolledBack();
     bool DeleteLegs(const std::string& number);
     // Before the legs are written again: close-out stamps stored since the trip was loaded (another user closed a
     // quarter out meanwhile) are taken onto the legs of the same sequence and jurisdiction, the stored legs held
@@ -74,6 +75,8 @@ public:
 
     TripLeg* FirstLeg() const { return first_.get(); }
     TripLeg* FindLeg(short sequence) const;
+    // The leg whose row is stored under `storedSequence`; null when no leg on the sheet has that row.
+    TripLeg* FindStoredLeg(short storedSequence) const;
     short LargestSequence() const;
     int LegCount() const;
     // A leg with the defaults; linked in at the front of the list when asked (else the caller owns it).
@@ -156,6 +159,8 @@ private:
     std::map<short, std::array<short, 4>> loadedStamps_;
     // The stamps as they were before the last save, for a rollback of it.
     std::map<short, std::array<short, 4>> stampsBeforeSave_;
+    // For a rollback of the last save: each number it stored a leg under, with the number that leg's row had before.
+    std::map<short, std::optional<short>> sequencesBeforeSave_;
     // ShowLegs in two steps: the legs into their rows (inside the caller's update scope), then the end odometer
     // and the selection once the sheet is recalculated.
     void FillLegRows();

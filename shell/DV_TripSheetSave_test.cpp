@@ -471,6 +471,55 @@ TEST_P(TripSheetSaveTest, AFailedCommitAfterALegIsInsertedAboveAClosedOutLegLeav
     EXPECT_TRUE(sheet->layout->CanClose());
 }
 
+// A month closed out for weight-distance while the trip is open, with a leg of the same jurisdiction inserted above
+// the stamped one: the stamp stays on the leg the month counted (now the second), not on the new leg that took its
+// number; so does a quarter's stamp, and a leg deleted above a stamped one leaves the stamp on its own leg.
+TEST_P(TripSheetSaveTest, AStampThatArrivesWhileLegsAreRenumberedStaysOnTheLegItWasWrittenOn) {
+    const auto stampMeanwhile = [this](const std::string& sql) {
+        if (IsPostgres()) {
+            OtherUser other(Database());
+            ASSERT_TRUE(other.Exec(sql));
+            other.Db().CommitWork();
+        } else {
+            Exec(sql);
+            gDatabase.CommitWork();
+        }
+    };
+    {
+        auto sheet = Open("T1");
+        ASSERT_TRUE(sheet->legs->InsertLeg(1));
+        sheet->legs->FindLeg(1)->Jurisdiction = "IL"; // the same jurisdiction as the leg it pushed down
+        sheet->legs->SetModified(true);
+        stampMeanwhile("update TripLegs set CloseOutWDMonth = 3, CloseOutWDYear = 2026, CloseOutQuarter = 1, "
+                       "CloseOutYear = 2026 where TripNumber = 'T1' and LegSequence = 1");
+        ASSERT_TRUE(sheet->header->SaveTrip(true, true));
+        EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
+        EXPECT_EQ(sheet->legs->FindLeg(1)->CloseOutWDMonth, 0);
+        EXPECT_EQ(sheet->legs->FindLeg(2)->CloseOutWDMonth, 3);
+        EXPECT_TRUE(sheet->layout->CanClose());
+    }
+    EXPECT_EQ(Committed("TripLegs", "TripNumber = 'T1'"), 3);
+    EXPECT_EQ(Committed("TripLegs", "TripNumber = 'T1' and LegSequence = 1 and CloseOutWDMonth is null and "
+                                    "CloseOutQuarter is null"), 1);
+    EXPECT_EQ(Committed("TripLegs", "TripNumber = 'T1' and LegSequence = 2 and Jurisdiction = 'IL' and "
+                                    "CloseOutWDMonth = 3 and CloseOutWDYear = 2026 and CloseOutQuarter = 1"), 1);
+    EXPECT_EQ(Committed("TripLegs", "TripNumber = 'T1' and LegSequence = 3 and CloseOutWDMonth is null"), 1);
+
+    // Leg 1 deleted on the sheet while the stored leg 3 (now the sheet's 2) is stamped: the stamp follows its leg.
+    auto sheet = Open("T1");
+    ASSERT_TRUE(sheet->legs->DeleteLeg(1));
+    sheet->legs->SetModified(true);
+    stampMeanwhile("update TripLegs set CloseOutWDMonth = 4, CloseOutWDYear = 2026 where TripNumber = 'T1' and "
+                   "LegSequence = 3");
+    ASSERT_TRUE(sheet->header->SaveTrip(true, true));
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
+    EXPECT_EQ(Committed("TripLegs", "TripNumber = 'T1'"), 2);
+    EXPECT_EQ(Committed("TripLegs", "TripNumber = 'T1' and LegSequence = 1 and Jurisdiction = 'IL' and "
+                                    "CloseOutWDMonth = 3"), 1);
+    EXPECT_EQ(Committed("TripLegs", "TripNumber = 'T1' and LegSequence = 2 and CloseOutWDMonth = 4"), 1);
+    EXPECT_TRUE(sheet->layout->CanClose());
+}
+
 TEST_P(TripSheetSaveTest, ATrucksUnitsAreReadWithoutHoldingThemAndAHeldTruckIsNeverTakenForMiles) {
     Exec("insert into Trips (Number, UnitID, StartDate, EndDate) values "
          "('K1A', 'K1', '2026-03-02 08:00:00', '2026-03-02 08:00:00')");

@@ -30,6 +30,9 @@ struct TripLeg {
     std::optional<double> storedExitMiles, storedNonTollMiles, storedTollMiles;
     // The exit odometer the sheet showed right after loading (distance entry computes it by formula).
     std::optional<double> loadedExitShown;
+    // The LegSequence the leg carries in the database (none for a leg not stored yet): a close-out stamped on the
+    // stored row while the sheet was open belongs to this leg, whatever number inserts and deletes gave it since.
+    std::optional<short> storedSequence;
 };
 
 // Copies what a leg taken over from another list keeps: sequence, jurisdiction, date, odometer, distances,
