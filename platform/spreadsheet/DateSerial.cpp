@@ -41,12 +41,11 @@ long DateToSerial(int year, int month, int day) {
     // Roll months over the year, then let the day count run over months.
     long y = year + (month - 1 >= 0 ? (month - 1) / 12 : -((12 - month) / 12));
     int m = ((month - 1) % 12 + 12) % 12 + 1;
-    if (y == 1900 && m == 2 && day == 29)
-        return 60;
-    long days = DaysFromCivil(y, static_cast<unsigned>(m), 1) + (day - 1);
-    if (days >= kMarch1900)
-        return days - kEpoch;
-    long serial = days - kEpoch - 1; // before the fictitious 29 February the count is one lower
+    // The day counts on from the month's first day in serials, so that days running over February 1900 pass the
+    // fictitious 29th as the serials do (day 0 of March 1900 is that 29th, day 30 of February is 1 March).
+    const long first = DaysFromCivil(y, static_cast<unsigned>(m), 1);
+    const long firstSerial = first >= kMarch1900 ? first - kEpoch : first - kEpoch - 1;
+    const long serial = firstSerial + (day - 1);
     return serial >= 1 ? serial : 0;
 }
 
