@@ -109,6 +109,52 @@ TEST_P(FuelPurchaseMatchingTest, APurchaseNamingATripDoesNotStretchItForTheUnnam
     EXPECT_EQ(found, "U1 15;U1 16;U2 22;");
 }
 
+// Two trips of a unit on one day and a trip whose end is still blank: a purchase at a trip's first or last minute
+// goes to that trip, one in the hour between the two trips and one after the start of the trip without an end
+// go to trips of their own; each purchase is stored once.
+TEST_P(FuelPurchaseMatchingTest, PurchasesAtTheEdgesOfTripsOnOneDay) {
+    Exec("insert into Trips (Number, UnitID, StartDate, EndDate) values "
+         "('A', 'U1', '2026-04-01 06:00:00', '2026-04-01 12:00:00')");
+    Exec("insert into Trips (Number, UnitID, StartDate, EndDate) values "
+         "('B', 'U1', '2026-04-01 13:00:00', '2026-04-01 20:00:00')");
+    Exec("insert into Trips (Number, UnitID, StartDate) values ('C', 'U2', '2026-04-01 06:00:00')");
+    gDatabase.CommitWork();
+    ImportFormat format("Default", 4);
+    format.Fields[fpfield::kTrip].StartColumn = 0;
+    format.Fields[fpfield::kTrip].FieldLength = 0;
+    format.Fields[fpfield::kTrip].ColumnNumber = 0;
+    format.MatchExistingTrips = true;
+    format.StoreBadRecords = true;
+    ASSERT_EQ(Import("day.fp",
+                     {
+                         FpLine("", "U1", "04/01/2026", "0600AM", "Erie, PA", "1"),
+                         FpLine("", "U1", "04/01/2026", "1230PM", "Erie, PA", "2"),
+                         FpLine("", "U1", "04/01/2026", "1200PM", "Erie, PA", "3"),
+                         FpLine("", "U2", "04/01/2026", "1000AM", "Gary, IN", "4"),
+                         FpLine("", "U1", "04/01/2026", "0100PM", "Erie, PA", "5"),
+                         FpLine("", "U1", "04/01/2026", "0800PM", "Erie, PA", "6"),
+                         FpLine("", "U1", "04/01/2026", "0801PM", "Erie, PA", "7"),
+                     },
+                     format),
+              1);
+    EXPECT_EQ(Stops("A"), "1 FP 1;2 FP 3;");
+    EXPECT_EQ(Stops("B"), "1 FP 5;2 FP 6;");
+    EXPECT_EQ(Stops("C"), "");
+    DB_Query rest("TripStops inner join Trips on Trips.Number = TripStops.TripNumber", "Trips.UnitID, Gallons",
+                  "TripStops.TripNumber not in ('T100', 'A', 'B', 'C')", nullptr, nullptr, "Gallons");
+    ASSERT_TRUE(rest.RunSelect());
+    std::string found;
+    while (rest.FetchNext()) {
+        std::string unit;
+        double gallons = 0;
+        rest.GetString(0, unit);
+        rest.GetDouble(1, gallons);
+        found += FormatText("%s %.0f;", unit, gallons);
+    }
+    EXPECT_EQ(found, "U1 2;U2 4;U1 7;");
+    EXPECT_EQ(DBCountRows("TripStops", nullptr), 8);
+}
+
 } // namespace
 
 DERVANE_DB_TEST_SUITE(FuelPurchaseMatchingTest);
