@@ -59,11 +59,16 @@ long StatusClass::AddRecord(const FuelPurchaseRecord& record) {
     } else if (day == firstDay && Minutes(record.time) < Minutes(startTime_)) {
         result |= kBeforeStart;
     }
-    if (day > lastDay) {
-        endDate_ = record.date;
-        endTime_ = record.time;
-    } else if (day == lastDay && Minutes(record.time) > Minutes(endTime_)) {
-        endTime_ = record.time;
+    // A trip that stood in Trips before the import ('S') keeps the end it has there: a purchase that a line names
+    // for it past that end does not stretch it, or the unnamed purchases after it would be matched to a trip that
+    // does not cover them.
+    if (state_ != 'S') {
+        if (day > lastDay) {
+            endDate_ = record.date;
+            endTime_ = record.time;
+        } else if (day == lastDay && Minutes(record.time) > Minutes(endTime_)) {
+            endTime_ = record.time;
+        }
     }
     if (record.volume > 0) {
         taxPaid_ = 'Y';

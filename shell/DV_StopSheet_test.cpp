@@ -470,6 +470,40 @@ TEST_P(StopSheetTest, AStopGivenAnotherNumberMovesToThatNumbersRow) {
               20);
 }
 
+// A purchase that its trip no longer covers (the trip's dates were moved after it was stored) shows its date red,
+// and on a one-day trip a time outside the trip's hours shows red; a purchase inside shows black.
+TEST_P(StopSheetTest, APurchaseOutsideItsTripShowsRed) {
+    struct Case {
+        const char* stopDate;
+        unsigned dateColor, timeColor;
+    } const cases[] = {
+        {"2026-03-02 10:00:00", 255u, 0u}, // days before the trip
+        {"2026-03-06 10:00:00", 255u, 0u}, // the day after
+        {"2026-03-05 07:00:00", 0u, 255u}, // the trip's day, before its first minute
+        {"2026-03-05 17:01:00", 0u, 255u}, // a minute after its last
+        {"2026-03-05 08:00:00", 0u, 0u},   // its first minute
+        {"2026-03-05 17:00:00", 0u, 0u},   // its last minute
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        ++n;
+        Exec("insert into TripStops (TripNumber, StopSequence, CityZip, StopDate, VolumeUnits, Gallons, Currency) "
+             "values ('T2', " + std::to_string(n) + ", 'Place', '" + c.stopDate + "', 'G', 10, 'US')");
+    }
+    gDatabase.CommitWork();
+    auto pane = Open("T2");
+    const auto color = [&](int stop, DV_StopSheet::Column column) {
+        const int row = pane->GetHeaderRow() + stop, col = pane->GetColumn(column);
+        return pane->GetBook()->GetWorkbook().GetFormat(pane->GetBook()->CurrentSheet(), row, col).font.color;
+    };
+    n = 0;
+    for (const Case& c : cases) {
+        ++n;
+        EXPECT_EQ(color(n, DV_StopSheet::kDate), c.dateColor) << c.stopDate;
+        EXPECT_EQ(color(n, DV_StopSheet::kTime), c.timeColor) << c.stopDate;
+    }
+}
+
 DERVANE_DB_TEST_SUITE(StopSheetTest);
 
 } // namespace
