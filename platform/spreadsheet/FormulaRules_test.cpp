@@ -1,12 +1,14 @@
 // The functions and operators the tax forms and trip sheets use, at the edges where spreadsheets are easy to get
 // wrong: each answer is what the common spreadsheets give (the OpenDocument formula rules and the spreadsheet
 // manuals agree on every case below); the rule is named beside each group.
+#include "platform/spreadsheet/FormulaCaseTable.h"
 #include "platform/spreadsheet/NumberFormat.h"
 #include "platform/spreadsheet/Workbook.h"
 
 #include <gtest/gtest.h>
 
 using namespace platform::ss;
+using namespace platform::ss::testcases;
 
 namespace {
 
@@ -37,26 +39,12 @@ public:
     Workbook book;
 };
 
-struct Case {
-    const char* formula;
-    Value expected;
-};
-
-Value N(double d) { return Value::Number(d); }
-Value T(const char* s) { return Value::Text(s); }
-Value B(bool b) { return Value::Bool(b); }
-Value E(ErrorCode e) { return Value::Error(e); }
-
 class SpreadsheetRules : public ::testing::TestWithParam<Case> {};
 
 TEST_P(SpreadsheetRules, GiveWhatASpreadsheetGives) {
     RulesBook f;
     const Case& c = GetParam();
-    const Value got = f.Eval(c.formula);
-    if (c.expected.IsNumber() && got.IsNumber())
-        EXPECT_NEAR(got.number(), c.expected.number(), 1e-9) << c.formula;
-    else
-        EXPECT_EQ(got, c.expected) << c.formula << " gave " << (got.IsText() ? got.text() : "");
+    ExpectCase(f.Eval(c.formula), c);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,6 +1,7 @@
 // Formulas evaluate as a spreadsheet user expects: a table of formulas over a small fixture sheet, with
 // precedence, ranges, names, coercions and error values; and the text a formula prints back.
 #include "platform/spreadsheet/Formula.h"
+#include "platform/spreadsheet/FormulaCaseTable.h"
 #include "platform/spreadsheet/Workbook.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <random>
 
 using namespace platform::ss;
+using namespace platform::ss::testcases;
 
 namespace {
 
@@ -43,26 +45,12 @@ public:
     Workbook book;
 };
 
-struct Case {
-    const char* formula;
-    Value expected;
-};
-
-Value N(double d) { return Value::Number(d); }
-Value T(const char* s) { return Value::Text(s); }
-Value B(bool b) { return Value::Bool(b); }
-Value E(ErrorCode e) { return Value::Error(e); }
-
 class FormulaCases : public ::testing::TestWithParam<Case> {};
 
 TEST_P(FormulaCases, Evaluates) {
     FormulaFixture f;
     const Case& c = GetParam();
-    Value got = f.Eval(c.formula);
-    if (c.expected.IsNumber() && got.IsNumber())
-        EXPECT_NEAR(got.number(), c.expected.number(), 1e-9) << c.formula;
-    else
-        EXPECT_EQ(got, c.expected) << c.formula << " gave " << (got.IsText() ? got.text() : "");
+    ExpectCase(f.Eval(c.formula), c);
 }
 
 INSTANTIATE_TEST_SUITE_P(
