@@ -68,6 +68,33 @@ protected:
         format.Fields[fpfield::kTrip].ColumnNumber = 0;
         return format;
     }
+    // Imports the lines with the format and saves; answers the importer's result.
+    int Import(const std::string& name, const std::vector<std::string>& lines, const ImportFormat& format) {
+        const fs::path file = WriteFile(name, lines);
+        ScriptedProgress progress;
+        int result = 0;
+        {
+            DV_ImportFP importer(progress, file.string(), false, nullptr, format);
+            result = importer.Run();
+        }
+        gDatabase.CommitWork();
+        return result;
+    }
+    // The fuel of the trips not named in `named` (an SQL list), as "unit gallons;" by gallons.
+    static std::string FuelOfOtherTrips(const std::string& named) {
+        DB_Query rest("TripStops inner join Trips on Trips.Number = TripStops.TripNumber", "Trips.UnitID, Gallons",
+                      ("TripStops.TripNumber not in (" + named + ")").c_str(), nullptr, nullptr, "Gallons");
+        if (!rest.RunSelect()) return "?";
+        std::string found;
+        while (rest.FetchNext()) {
+            std::string unit;
+            double gallons = 0;
+            rest.GetString(0, unit);
+            rest.GetDouble(1, gallons);
+            found += FormatText("%s %.0f;", unit, gallons);
+        }
+        return found;
+    }
     static std::string Stops(const std::string& trip) {
         DB_Query stops("TripStops", "StopSequence, StopType, Gallons", ("TripNumber = '" + trip + "'").c_str(),
                        nullptr, nullptr, "StopSequence");
@@ -563,6 +590,65 @@ TEST_P(FuelPurchaseTest, ABadCostOrAMissingCityIsReportedAndTheFuelStored) {
     EXPECT_NE(report.find("Line 1\t : " + FormatText("%40s", "Cost could not be processed")), std::string::npos)
         << report;
     EXPECT_NE(report.find("Line 2\t : " + FormatText("%40s", "City is not specified")), std::string::npos) << report;
+}
+
+// A line that names a trip puts its purchase there even past the trip's end; the unnamed purchases after it are
+// matched against the trip's stored dates, not against the span of the purchases it took, so a purchase after
+// the trip's end makes a trip of its own rather than being counted in a trip that does not cover it.
+TEST_P(FuelPurchaseTest, APurchaseNamingATripDoesNotStretchItForTheUnnamedOnesAfterIt) {
+    ImportFormat format("Default", 4);
+    format.MatchExistingTrips = true;
+    format.StoreBadRecords = true;
+    ASSERT_EQ(Import("named.fp",
+                     {
+                         FpLine("T100", "U1", "03/20/2026", "1000AM", "Albany, NY", "25"),
+                         FpLine("", "U1", "03/15/2026", "1000AM", "Erie, PA", "15"),
+                         FpLine("", "U1", "03/05/2026", "1000AM", "Erie, PA", "5"),
+                         FpLine("T200", "U2", "03/25/2026", "1000AM", "Gary, IN", "30"),
+                         FpLine("", "U1", "03/16/2026", "1000AM", "Erie, PA", "16"),
+                         FpLine("", "U2", "03/22/2026", "1000AM", "Gary, IN", "22"),
+                     },
+                     format),
+              1);
+    EXPECT_EQ(Stops("T100"), "1 FS 20;2 RV 0;3 FP 25;4 FP 5;");
+    EXPECT_EQ(Stops("T200"), "1 FP 30;");
+    // The trips keep their dates.
+    EXPECT_EQ(Value("Trips", "EndDate", "Number = 'T100'").substr(0, 10), "2026-03-10");
+    EXPECT_EQ(Value("Trips", "EndDate", "Number = 'T200'").substr(0, 10), "2026-03-10");
+    // The purchases after the trips' ends are in trips of their own, under their own units.
+    EXPECT_EQ(FuelOfOtherTrips("'T100', 'T200'"), "U1 15;U1 16;U2 22;");
+}
+
+// Two trips of a unit on one day and a trip whose end is still blank: a purchase at a trip's first or last minute
+// goes to that trip, one in the hour between the two trips and one after the start of the trip without an end
+// go to trips of their own; each purchase is stored once.
+TEST_P(FuelPurchaseTest, PurchasesAtTheEdgesOfTripsOnOneDay) {
+    Exec("insert into Trips (Number, UnitID, StartDate, EndDate) values "
+         "('A', 'U1', '2026-04-01 06:00:00', '2026-04-01 12:00:00')");
+    Exec("insert into Trips (Number, UnitID, StartDate, EndDate) values "
+         "('B', 'U1', '2026-04-01 13:00:00', '2026-04-01 20:00:00')");
+    Exec("insert into Trips (Number, UnitID, StartDate) values ('C', 'U2', '2026-04-01 06:00:00')");
+    gDatabase.CommitWork();
+    ImportFormat format = WithoutTripNumbers();
+    format.MatchExistingTrips = true;
+    format.StoreBadRecords = true;
+    ASSERT_EQ(Import("day.fp",
+                     {
+                         FpLine("", "U1", "04/01/2026", "0600AM", "Erie, PA", "1"),
+                         FpLine("", "U1", "04/01/2026", "1230PM", "Erie, PA", "2"),
+                         FpLine("", "U1", "04/01/2026", "1200PM", "Erie, PA", "3"),
+                         FpLine("", "U2", "04/01/2026", "1000AM", "Gary, IN", "4"),
+                         FpLine("", "U1", "04/01/2026", "0100PM", "Erie, PA", "5"),
+                         FpLine("", "U1", "04/01/2026", "0800PM", "Erie, PA", "6"),
+                         FpLine("", "U1", "04/01/2026", "0801PM", "Erie, PA", "7"),
+                     },
+                     format),
+              1);
+    EXPECT_EQ(Stops("A"), "1 FP 1;2 FP 3;");
+    EXPECT_EQ(Stops("B"), "1 FP 5;2 FP 6;");
+    EXPECT_EQ(Stops("C"), "");
+    EXPECT_EQ(FuelOfOtherTrips("'T100', 'A', 'B', 'C'"), "U1 2;U2 4;U1 7;");
+    EXPECT_EQ(Count("TripStops"), 9);  // T100's two and the seven purchases
 }
 
 DERVANE_DB_TEST_SUITE(FuelPurchaseTest);
