@@ -11,6 +11,7 @@
 #include <map>
 #include <utility>
 #include <memory>
+#include <optional>
 #include <string>
 
 class DV_StopSheet : public DV_BaseSS {
@@ -51,13 +52,15 @@ public:
         return SaveStopsResult(number, useTripStart) == SaveResult::Saved;
     }
     bool DeleteStops(const std::string& number);
-    // The last save's rows were rolled back (its commit failed): the next save compares the stored close-out
-    // stamps with those from before it, not with the stops as renumbered since.
-    void SaveRolledBack() { loadedStamps_ = stampsBeforeSave_; }
+    // The last save's rows were rolled back (its commit failed): the database holds the stops as before it again,
+    // so the next save compares the stored close-out stamps with those from before it, and finds each stored row's
+    // stop by the number it had before it, not by the stops as renumbered since.
+    void SaveRolledBack();
     // Before the stops are written again: close-out stamps stored since the stops were loaded (another user closed
-    // a quarter out meanwhile) are taken onto the stops of the same sequence and jurisdiction, the stored rows held
-    // until the save ends. False, after telling the user, when a newly stamped stop is no longer on the sheet or
-    // the read fails.
+    // a quarter out meanwhile) are taken onto the stops whose rows they were written on (found by the number the row
+    // is stored under, whatever inserts and deletes on the sheet made of it) when the jurisdiction is still the
+    // same, the stored rows held until the save ends. False, after telling the user, when a newly stamped stop is
+    // no longer on the sheet, its jurisdiction was typed over, or the read fails.
     bool KeepStoredCloseOuts(const std::string& number);
 
     bool IsModified() const { return modified_; }
@@ -66,6 +69,8 @@ public:
 
     StopRow* FirstStop() const { return first_.get(); }
     StopRow* FindStop(short number) const;
+    // The stop whose row is stored under `storedSequence`; null when no stop on the sheet has that row.
+    StopRow* FindStoredStop(short storedSequence) const;
     short HighestStop() const;
     // A stop row with the defaults, linked in at the front.
     StopRow* NewStop();
@@ -109,6 +114,9 @@ private:
     std::map<short, std::pair<std::string, std::string>> loadedStamps_;
     // The stamps as they were before the last save, for a rollback of it.
     std::map<short, std::pair<std::string, std::string>> stampsBeforeSave_;
+    // For a rollback of the last save: each number it stored a stop under, with the number that stop's row had
+    // before.
+    std::map<short, std::optional<short>> sequencesBeforeSave_;
     Column ColumnAt(int col) const;
     bool IsChoiceColumn(Column column) const;
     const DV_ScrollEntry* ListOf(Column column) const;

@@ -93,6 +93,7 @@ bool DV_StopSheet::LoadStops(const std::string& number) {
             q.GetString("DateImport", stop->DateImport);
         stop->Volume = ConvertStopVolume(gallons, stop->VolumeUnits, false);
         loadedStamps_[stop->StopSequence] = {stop->CloseOutQuarter, stop->CloseOutYear};
+        stop->storedSequence = stop->StopSequence;
     }
     // A fetch that failed is no end of the stops: saving part of them would delete the rest.
     const bool readAll = DBSqlCode() >= 0;
@@ -131,7 +132,8 @@ bool DV_StopSheet::KeepStoredCloseOuts(const std::string& number) {
         if (auto known = loadedStamps_.find(sequence);
             known != loadedStamps_.end() && known->second == std::pair(quarter, year))
             continue; // stamped already when the stops were loaded: the sheet carries it
-        StopRow* stop = FindStop(sequence);
+        // The stop stored under that number, which inserts and deletes on the sheet may have renumbered.
+        StopRow* stop = FindStoredStop(sequence);
         if (!stop || stop->Jurisdiction != jurisdiction) {
             lost = true;
             continue;
@@ -220,9 +222,33 @@ DV_StopSheet::SaveResult DV_StopSheet::SaveStopsResult(const std::string& number
             return SaveResult::Failed;
     }
     modified_ = false;
+    // What is stored now is what the next save compares the database with (unless the save is rolled back).
     stampsBeforeSave_ = std::move(loadedStamps_);
     loadedStamps_.clear();
-    for (StopRow* stop = first_.get(); stop; stop = stop->next.get())
+    sequencesBeforeSave_.clear();
+    for (StopRow* stop = first_.get(); stop; stop = stop->next.get()) {
         loadedStamps_[stop->StopSequence] = {stop->CloseOutQuarter, stop->CloseOutYear};
+        sequencesBeforeSave_[stop->StopSequence] = stop->storedSequence;
+        stop->storedSequence = stop->StopSequence;
+    }
     return SaveResult::Saved;
+}
+
+StopRow* DV_StopSheet::FindStoredStop(short storedSequence) const {
+    for (StopRow* stop = first_.get(); stop; stop = stop->next.get())
+        if (stop->storedSequence == storedSequence)
+            return stop;
+    return nullptr;
+}
+
+void DV_StopSheet::SaveRolledBack() {
+    loadedStamps_ = stampsBeforeSave_;
+    // The rows are back under the numbers they had before the save.
+    for (StopRow* stop = first_.get(); stop; stop = stop->next.get()) {
+        if (!stop->storedSequence)
+            continue;
+        if (auto before = sequencesBeforeSave_.find(*stop->storedSequence); before != sequencesBeforeSave_.end())
+            stop->storedSequence = before->second;
+    }
+    sequencesBeforeSave_.clear();
 }

@@ -10,6 +10,7 @@
 #include "platform/window/ModalScript.h"
 #include "shell/DV_StopSheet.h"
 #include "shell/DV_TripSheetLayout.h"
+#include "shell/testing/OtherUser.h"
 #include "shell/testing/WindowTesting.h"
 #include "testsupport/TestDatabase.h"
 
@@ -96,6 +97,23 @@ protected:
         return out;
     }
     std::string LastBox() const { return boxes.Shown().empty() ? std::string() : boxes.Shown().back().text; }
+    // A close-out written while the pane is open: by another clerk on a server, by this program's tax forms on a
+    // local database.
+    void CloseOutMeanwhile(const std::string& sql) {
+        if (IsPostgres()) {
+            shelltest::OtherUser other(Database());
+            ASSERT_TRUE(other.Exec(sql));
+            ASSERT_TRUE(other.Db().CommitWork());
+        } else {
+            Exec(sql);
+            gDatabase.CommitWork();
+        }
+    }
+    // The command of the pane's window on a stop's row.
+    static void OnStop(DV_StopSheet& pane, int stop, void (DV_StopSheet::*command)()) {
+        pane.GetBook()->SetActiveCell(pane.GetHeaderRow() + stop, pane.GetColumn(DV_StopSheet::kCityZip));
+        (pane.*command)();
+    }
 };
 
 TEST_P(StopSheetTest, ATripWithoutStopsShowsEmptyRowsAndTheFirstEntryMakesStopOneWithTheDefaults) {
@@ -407,6 +425,101 @@ TEST_P(StopSheetTest, ACloseOutBetweenTheStopsLoadAndTheirSaveSurvivesTheSave) {
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].title, "Stops not saved");
     EXPECT_EQ(DBCountRows("TripStops", "StopSequence = 2 and Jurisdiction = 'IN' and CloseOutQuarter = 1"), 1);
+}
+
+// A quarter closed out on a stored stop while the stops are open, with stops inserted or deleted above it on the
+// sheet meanwhile: the stamp stays on the stop the filing counted, whatever number it has now, and never goes to
+// the stop that took its old number. The save is still refused when the stamped stop is gone from the sheet or its
+// jurisdiction was typed over.
+struct RenumberedStampCase {
+    const char* name;
+    void (DV_StopSheet::*command)();
+    int onStop;                   // the row the command acts on
+    const char* newJurisdiction;  // given to an inserted stop
+    int stamped;                  // the stored stop closed out meanwhile
+    int retyped;                  // a stop (as numbered now) whose jurisdiction is typed over, 0 for none
+    bool saved;
+    int stampedAt;                // the stamped stop's number once saved
+};
+
+TEST_P(StopSheetTest, AStampThatArrivesWhileStopsAreRenumberedStaysOnTheStopItWasWrittenOn) {
+    const RenumberedStampCase cases[] = {
+        {"an insert above, of the same jurisdiction", &DV_StopSheet::InsertStop, 1, "IL", 1, 0, true, 2},
+        {"an insert right above", &DV_StopSheet::InsertStop, 2, "IN", 2, 0, true, 3},
+        {"a delete above", &DV_StopSheet::DeleteStop, 1, "", 3, 0, true, 2},
+        {"a delete above, the next stop of the same jurisdiction", &DV_StopSheet::DeleteStop, 1, "", 2, 0, true, 1},
+        {"the stamped stop deleted", &DV_StopSheet::DeleteStop, 2, "", 2, 0, false, 2},
+        {"the stamped stop moved down and typed over", &DV_StopSheet::InsertStop, 1, "IL", 1, 2, false, 1},
+    };
+    for (const RenumberedStampCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec("delete from TripStops");
+        for (int n = 1; n <= 3; ++n)
+            Stop("T1", n, "G", 10 * n);
+        Exec("update TripStops set Jurisdiction = case StopSequence when 1 then 'IL' else 'IN' end");
+        gDatabase.CommitWork();
+        boxes.Clear();
+        auto pane = Open();
+        OnStop(*pane, c.onStop, c.command);
+        if (c.command == &DV_StopSheet::InsertStop)
+            pane->FindStop(static_cast<short>(c.onStop))->Jurisdiction = c.newJurisdiction;
+        if (c.retyped)
+            pane->FindStop(static_cast<short>(c.retyped))->Jurisdiction = "OH";
+        CloseOutMeanwhile("update TripStops set CloseOutQuarter = 1, CloseOutYear = 2026 where TripNumber = 'T1' "
+                          "and StopSequence = " + std::to_string(c.stamped));
+        const std::string place = "'Place " + std::to_string(c.stamped) + "'";
+        if (c.saved) {
+            ASSERT_EQ(pane->SaveStopsResult("T1", false), DV_StopSheet::SaveResult::Saved);
+            EXPECT_TRUE(boxes.Shown().empty()) << LastBox();
+            gDatabase.CommitWork();
+            EXPECT_EQ(DBCountRows("TripStops", "TripNumber = 'T1'"), c.command == &DV_StopSheet::InsertStop ? 4 : 2);
+        } else {
+            EXPECT_EQ(pane->SaveStopsResult("T1", false), DV_StopSheet::SaveResult::Failed);
+            gDatabase.RollbackWork();
+            ASSERT_EQ(boxes.Shown().size(), 1u);
+            EXPECT_EQ(boxes.Shown()[0].title, "Stops not saved");
+            EXPECT_TRUE(pane->IsModified());
+        }
+        EXPECT_EQ(DBCountRows("TripStops", "CloseOutQuarter is not null"), 1);
+        EXPECT_EQ(DBCountRows("TripStops", ("CityZip = " + place + " and StopSequence = " +
+                                            std::to_string(c.stampedAt) +
+                                            " and CloseOutQuarter = 1 and CloseOutYear = 2026").c_str()),
+                  1);
+        if (c.saved) { // the sheet carries the stamp on that stop now
+            EXPECT_EQ(pane->FindStop(static_cast<short>(c.stampedAt))->CloseOutQuarter, "1");
+        }
+    }
+}
+
+// The stops as a failed commit leaves them: the rows are back under their old numbers, so a stamp that arrived
+// before that save and one that arrives after it both stay on their own stops when the stops are saved again.
+TEST_P(StopSheetTest, AFailedCommitOfRenumberedStopsLeavesTheNextSaveToKeepEachStampOnItsStop) {
+    for (int n = 1; n <= 2; ++n)
+        Stop("T1", n, "G", 10 * n);
+    Exec("update TripStops set Jurisdiction = 'IL'");
+    gDatabase.CommitWork();
+    auto pane = Open();
+    OnStop(*pane, 1, &DV_StopSheet::InsertStop);
+    pane->FindStop(1)->Jurisdiction = "IL";
+    pane->FindStop(1)->CityZip = "Joliet, IL";
+    CloseOutMeanwhile("update TripStops set CloseOutQuarter = 1, CloseOutYear = 2026 where TripNumber = 'T1' and "
+                      "StopSequence = 1");
+    ASSERT_EQ(pane->SaveStopsResult("T1", false), DV_StopSheet::SaveResult::Saved);
+    // The commit fails: the window rolls the save back and keeps the stops to be saved again.
+    gDatabase.RollbackWork();
+    pane->SaveRolledBack();
+    pane->SetModified(true);
+    EXPECT_EQ(DBCountRows("TripStops", "StopSequence = 1 and CityZip = 'Place 1' and CloseOutQuarter = 1"), 1);
+
+    CloseOutMeanwhile("update TripStops set CloseOutQuarter = 2, CloseOutYear = 2026 where TripNumber = 'T1' and "
+                      "StopSequence = 2");
+    ASSERT_EQ(pane->SaveStopsResult("T1", false), DV_StopSheet::SaveResult::Saved);
+    EXPECT_TRUE(boxes.Shown().empty()) << LastBox();
+    gDatabase.CommitWork();
+    EXPECT_EQ(DBCountRows("TripStops", "TripNumber = 'T1'"), 3);
+    EXPECT_EQ(DBCountRows("TripStops", "StopSequence = 1 and CityZip = 'Joliet, IL' and CloseOutQuarter is null"), 1);
+    EXPECT_EQ(DBCountRows("TripStops", "StopSequence = 2 and CityZip = 'Place 1' and CloseOutQuarter = 1"), 1);
+    EXPECT_EQ(DBCountRows("TripStops", "StopSequence = 3 and CityZip = 'Place 2' and CloseOutQuarter = 2"), 1);
 }
 
 // Delete stop with the active cell on a row above the stops (the headings, the title) finds no stop there: no stop

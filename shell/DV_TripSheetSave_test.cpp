@@ -15,6 +15,7 @@
 #include "shell/DV_TripSheetID.h"
 #include "shell/DV_TripSheetLayout.h"
 #include "shell/TripLeg.h"
+#include "shell/testing/OtherUser.h"
 #include "shell/testing/WindowTesting.h"
 #include "testsupport/TestDatabase.h"
 
@@ -25,6 +26,7 @@
 
 #include <memory>
 
+using shelltest::OtherUser;
 using shelltest::Stored;
 
 namespace {
@@ -33,43 +35,6 @@ struct Sheet {
     std::unique_ptr<DV_TripSheetLayout> layout = std::make_unique<DV_TripSheetLayout>();
     DV_TripSheetBody* legs = new DV_TripSheetBody(layout.get());
     DV_TripSheetID* header = new DV_TripSheetID(layout.get(), legs);
-};
-
-// A second program on the same database.
-class OtherUser {
-public:
-    explicit OtherUser(testsupport::TestDatabase& database) {
-        database.Configure(db_);
-        ok_ = db_.OpenDB();
-    }
-    ~OtherUser() {
-        db_.RollbackWork();
-        db_.CloseDB();
-    }
-    bool Ok() const { return ok_; }
-    DB_General& Db() { return db_; }
-    // Runs a statement in this user's open transaction; false when it failed.
-    bool Exec(const std::string& sql) {
-        DB_Query q;
-        q.UseDatabase(db_);
-        q.SetStatement(sql);
-        return q.RunStatement() && DBSqlCode() >= 0;
-    }
-    // Reads a row as the trip sheet reads the trip it opens: under a row lock. True when it was held by another.
-    bool FindsHeld(const char* table, const std::string& where) {
-        DB_Record row(table, "*", where.c_str());
-        row.UseDatabase(db_);
-        db_.SetTempIsolation2();
-        bool locked = false;
-        DBQuietLocks quiet; // this user's own sheet would tell it
-        row.Read(&locked);
-        db_.SetTempIsolation0();
-        return locked;
-    }
-
-private:
-    DB_General db_;
-    bool ok_ = false;
 };
 
 class TripSheetSaveTest : public testsupport::DbTest {

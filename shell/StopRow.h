@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 struct StopRow {
@@ -20,6 +21,9 @@ struct StopRow {
     std::string ValidReceipt = "Y", Taxable = "Y", TaxPaid = "Y";
     std::string Bulk = "N";
     std::string CloseOutQuarter, CloseOutYear, DateImport; // carried unchanged
+    // The StopSequence the stop carries in the database (none for a stop not stored yet): a close-out stamped on the
+    // stored row while the sheet was open belongs to this stop, whatever number inserts and deletes gave it since.
+    std::optional<short> storedSequence;
     // Whether the routing server's place data knows CityZip (true while there is nothing to check against).
     bool placeFound = true;
     std::unique_ptr<StopRow> next;
