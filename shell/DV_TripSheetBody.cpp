@@ -183,6 +183,8 @@ bool DV_TripSheetBody::LoadLegs(const std::string& number, bool stampTripStart) 
         }
     short largest = 0;
     loadedStamps_.clear();
+    sequencesBeforeSave_.clear();
+    savePending_ = false;
     // Each value goes from the cursor straight into its leg.
     while (q.FetchRow()) {
         TripLeg* leg = newLeg();
@@ -324,75 +326,33 @@ DV_TripSheetBody::SaveResult DV_TripSheetBody::SaveLegsResult(const std::string&
             return SaveResult::Failed;
         written.push_back({leg, exitShown, exitMiles, nonTollMiles, tollMiles});
     }
-    sequencesBeforeSave_.clear();
+    // For a rollback, the number each leg's row had before the first save not yet committed: after such a save, a
+    // leg's stored number is one that save wrote, looked up in its own numbers from before.
+    std::map<short, std::optional<short>> sequencesBefore;
     for (const Written& w : written) {
-        sequencesBeforeSave_[w.leg->LegSequence] = w.leg->storedSequence;
+        std::optional<short> before = w.leg->storedSequence;
+        if (savePending_ && before) {
+            const auto earlier = sequencesBeforeSave_.find(*before);
+            before = earlier != sequencesBeforeSave_.end() ? earlier->second : std::nullopt;
+        }
+        sequencesBefore[w.leg->LegSequence] = before;
         w.leg->storedSequence = w.leg->LegSequence;
         w.leg->storedExitMiles = w.exitMiles;
         w.leg->loadedExitShown = w.exitShown;
         w.leg->storedNonTollMiles = w.nonTollMiles;
         w.leg->storedTollMiles = w.tollMiles;
     }
+    sequencesBeforeSave_ = std::move(sequencesBefore);
     modified_ = false; // saving is no change of the legs: the tax computation stays
     // What is stored now is what the next save compares the database with (unless the save is rolled back).
-    stampsBeforeSave_ = std::move(loadedStamps_);
+    if (!savePending_)
+        stampsBeforeSave_ = std::move(loadedStamps_);
+    savePending_ = true;
     loadedStamps_.clear();
     for (TripLeg* leg = first_.get(); leg; leg = leg->next.get())
         loadedStamps_[leg->LegSequence] = {leg->CloseOutQuarter, leg->CloseOutYear, leg->CloseOutWDMonth,
                                            leg->CloseOutWDYear};
     return SaveResult::Saved;
-}
-
-bool DV_TripSheetBody::KeepStoredCloseOuts(const std::string& number) {
-    std::string where;
-    DB_Query::MakeCondition(where, "TripNumber", number);
-    where += " and (CloseOutQuarter is not null or CloseOutWDMonth is not null)";
-    DB_Query q("TripLegs", "LegSequence, Jurisdiction, CloseOutQuarter, CloseOutYear, CloseOutWDMonth, CloseOutWDYear",
-               where.c_str());
-    // Held until the save ends, so that a close-out cannot slip in between this read and the rewrite.
-    gDatabase.SetTempIsolation2();
-    bool ok = q.RunSelect();
-    bool lost = false;
-    while (ok && q.FetchNext()) {
-        short sequence = 0, quarter = 0, year = 0, wdMonth = 0, wdYear = 0;
-        std::string jurisdiction;
-        q.GetShort(0, sequence);
-        q.GetString(1, jurisdiction);
-        q.GetShort(2, quarter);
-        q.GetShort(3, year);
-        q.GetShort(4, wdMonth);
-        q.GetShort(5, wdYear);
-        const std::array<short, 4> stored{quarter, year, wdMonth, wdYear};
-        if (auto known = loadedStamps_.find(sequence); known != loadedStamps_.end() && known->second == stored)
-            continue; // stamped already when the trip was loaded: the sheet carries it
-        // The leg stored under that number, which inserts and deletes on the sheet may have renumbered.
-        TripLeg* leg = FindStoredLeg(sequence);
-        if (!leg || leg->Jurisdiction != jurisdiction) {
-            lost = true;
-            continue;
-        }
-        if (quarter != 0) {
-            leg->CloseOutQuarter = quarter;
-            leg->CloseOutYear = year;
-        }
-        if (wdMonth != 0) {
-            leg->CloseOutWDMonth = wdMonth;
-            leg->CloseOutWDYear = wdYear;
-        }
-    }
-    ok = ok && DBSqlCode() >= 0;
-    q.CloseTable();
-    gDatabase.SetTempIsolation0();
-    if (ok && lost) {
-        platform::BoxRequest box;
-        box.title = "Trip not saved";
-        box.text = "A quarter was closed out for trip " + number +
-                   " while it was open here, and its closed-out legs are no longer on the sheet.\n"
-                   "The trip was not saved: open it again to see the closed-out legs, then make the change again.";
-        box.icon = platform::BoxIcon::Warning;
-        platform::ShowMessageBox(box);
-    }
-    return ok && !lost;
 }
 
 bool DV_TripSheetBody::DeleteLegs(const std::string& number) {
@@ -408,25 +368,6 @@ TripLeg* DV_TripSheetBody::FindLeg(short sequence) const {
         if (leg->LegSequence == sequence)
             return leg;
     return nullptr;
-}
-
-TripLeg* DV_TripSheetBody::FindStoredLeg(short storedSequence) const {
-    for (TripLeg* leg = first_.get(); leg; leg = leg->next.get())
-        if (leg->storedSequence == storedSequence)
-            return leg;
-    return nullptr;
-}
-
-void DV_TripSheetBody::SaveRolledBack() {
-    loadedStamps_ = stampsBeforeSave_;
-    // The rows are back under the numbers they had before the save.
-    for (TripLeg* leg = first_.get(); leg; leg = leg->next.get()) {
-        if (!leg->storedSequence)
-            continue;
-        if (auto before = sequencesBeforeSave_.find(*leg->storedSequence); before != sequencesBeforeSave_.end())
-            leg->storedSequence = before->second;
-    }
-    sequencesBeforeSave_.clear();
 }
 
 short DV_TripSheetBody::LargestSequence() const {

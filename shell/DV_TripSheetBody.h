@@ -62,10 +62,17 @@ public:
     // pane stays modified then, so nothing typed is lost.
     SaveResult SaveLegsResult(const std::string& number);
     bool SaveLegs(const std::string& number) { return SaveLegsResult(number) == SaveResult::Saved; }
-    // The last save's rows were rolled back (its commit failed): the database holds the legs as before it again,
-    // so the next save compares the stored close-out stamps with those from before it, not with the legs as
-    // renumbered since.
+    // The saves not yet committed were rolled back (a commit failed, or other work rolled back the transaction that
+    // held them): the database holds the legs as before the first of them again, so the next save compares the
+    // stored close-out stamps with those from before it, not with the legs as renumbered since, and each leg is
+    // stored under the number it had then.
     void SaveRolledBack();
+    // The saves so far are committed: the legs as last saved, under their numbers now, are what the database holds.
+    void SaveCommitted();
+    // Other work ended the transaction that held a save not yet committed (an import's Save or Don't Save): the
+    // stored stamps tell which. Stamped legs as last saved: it was committed; as before that save: rolled back. A
+    // read that fails, or stamps like neither (another user's close-out), leave the stamps as they are.
+    void SettlePendingSave(const std::string& number);
     bool DeleteLegs(const std::string& number);
     // Before the legs are written again: close-out stamps stored since the trip was loaded (another user closed a
     // quarter out meanwhile) are taken onto the legs of the same sequence and jurisdiction, the stored legs held
@@ -157,10 +164,13 @@ private:
     // The close-out stamps of each leg sequence as last loaded or saved (quarter, year, month, year of the
     // weight-distance close-out; 0 for none): a stored stamp that differs was written by someone else since.
     std::map<short, std::array<short, 4>> loadedStamps_;
-    // The stamps as they were before the last save, for a rollback of it.
+    // The stamps as they were before the first save not yet committed, for a rollback of it (a write-back of what
+    // was typed stays uncommitted, and the user's save writes the legs again in the same transaction).
     std::map<short, std::array<short, 4>> stampsBeforeSave_;
-    // For a rollback of the last save: each number it stored a leg under, with the number that leg's row had before.
+    // For a rollback of the saves not yet committed: each number the last of them stored a leg under, with the
+    // number that leg's row had before the first of them (none for a leg not stored then).
     std::map<short, std::optional<short>> sequencesBeforeSave_;
+    bool savePending_ = false;
     // ShowLegs in two steps: the legs into their rows (inside the caller's update scope), then the end odometer
     // and the selection once the sheet is recalculated.
     void FillLegRows();

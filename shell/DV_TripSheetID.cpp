@@ -449,6 +449,9 @@ void DV_TripSheetID::ShowTripAgain() {
     const bool legsTyped = legs_ && legs_->IsModified();
     if (stored && !rowTyped && !legsTyped)
         return LoadTrip(number, 0);
+    // The work ended the transaction that held the legs' last write-back: committed or rolled back with it.
+    if (legs_)
+        legs_->SettlePendingSave(number);
     // A fleet the sheet had read would be written back over the one the work stored.
     Show();
     record_.SetFound(stored);
@@ -531,6 +534,8 @@ bool DV_TripSheetID::SaveTrip(bool finishEdit, bool commit) {
     // on the sheet, still marked as changed, for the next save.
     auto keepUnsaved = [&](bool legsWritten) {
         gDatabase.RollbackWork();
+        if (legs_)
+            legs_->SaveRolledBack(); // this save's legs, and a write-back of them held uncommitted before it
         record_.SetFound(TripNumberExists(number));
         record_.SetModified(true);
         if (legs_ && (legsWritten || legsChanged))
@@ -577,11 +582,10 @@ bool DV_TripSheetID::SaveTrip(bool finishEdit, bool commit) {
     if (failed)
         return keepUnsaved(legsResult != DV_TripSheetBody::SaveResult::NotModified);
     // also when nothing was written: leaving a new trip keeps it
-    if (commit && !gDatabase.CommitWork()) {
-        if (legsResult == DV_TripSheetBody::SaveResult::Saved)
-            legs_->SaveRolledBack();
+    if (commit && !gDatabase.CommitWork())
         return keepUnsaved(legsResult == DV_TripSheetBody::SaveResult::Saved);
-    }
+    if (commit && legs_)
+        legs_->SaveCommitted();
     // The quarter's tax computation is made from the stored legs: one made while they were still being typed does
     // not hold for them once they are stored.
     if (legsResult == DV_TripSheetBody::SaveResult::Saved)

@@ -97,6 +97,17 @@ protected:
         }
         return out;
     }
+    // Another user's close-out, committed while the sheet is open (on SQLite, one connection stands for both).
+    void StampMeanwhile(const std::string& sql) {
+        if (IsPostgres()) {
+            OtherUser other(Database());
+            ASSERT_TRUE(other.Exec(sql));
+            other.Db().CommitWork();
+        } else {
+            Exec(sql);
+            gDatabase.CommitWork();
+        }
+    }
     static void TypeLegDistance(Sheet& sheet, short leg, double miles) {
         sheet.legs->FindLeg(leg)->NonTollMiles = miles;
         sheet.legs->SetModified(true);
@@ -440,22 +451,12 @@ TEST_P(TripSheetSaveTest, AFailedCommitAfterALegIsInsertedAboveAClosedOutLegLeav
 // the stamped one: the stamp stays on the leg the month counted (now the second), not on the new leg that took its
 // number; so does a quarter's stamp, and a leg deleted above a stamped one leaves the stamp on its own leg.
 TEST_P(TripSheetSaveTest, AStampThatArrivesWhileLegsAreRenumberedStaysOnTheLegItWasWrittenOn) {
-    const auto stampMeanwhile = [this](const std::string& sql) {
-        if (IsPostgres()) {
-            OtherUser other(Database());
-            ASSERT_TRUE(other.Exec(sql));
-            other.Db().CommitWork();
-        } else {
-            Exec(sql);
-            gDatabase.CommitWork();
-        }
-    };
     {
         auto sheet = Open("T1");
         ASSERT_TRUE(sheet->legs->InsertLeg(1));
         sheet->legs->FindLeg(1)->Jurisdiction = "IL"; // the same jurisdiction as the leg it pushed down
         sheet->legs->SetModified(true);
-        stampMeanwhile("update TripLegs set CloseOutWDMonth = 3, CloseOutWDYear = 2026, CloseOutQuarter = 1, "
+        StampMeanwhile("update TripLegs set CloseOutWDMonth = 3, CloseOutWDYear = 2026, CloseOutQuarter = 1, "
                        "CloseOutYear = 2026 where TripNumber = 'T1' and LegSequence = 1");
         ASSERT_TRUE(sheet->header->SaveTrip(true, true));
         EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
@@ -474,7 +475,7 @@ TEST_P(TripSheetSaveTest, AStampThatArrivesWhileLegsAreRenumberedStaysOnTheLegIt
     auto sheet = Open("T1");
     ASSERT_TRUE(sheet->legs->DeleteLeg(1));
     sheet->legs->SetModified(true);
-    stampMeanwhile("update TripLegs set CloseOutWDMonth = 4, CloseOutWDYear = 2026 where TripNumber = 'T1' and "
+    StampMeanwhile("update TripLegs set CloseOutWDMonth = 4, CloseOutWDYear = 2026 where TripNumber = 'T1' and "
                    "LegSequence = 3");
     ASSERT_TRUE(sheet->header->SaveTrip(true, true));
     EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
@@ -482,6 +483,120 @@ TEST_P(TripSheetSaveTest, AStampThatArrivesWhileLegsAreRenumberedStaysOnTheLegIt
     EXPECT_EQ(Committed("TripLegs", "TripNumber = 'T1' and LegSequence = 1 and Jurisdiction = 'IL' and "
                                     "CloseOutWDMonth = 3"), 1);
     EXPECT_EQ(Committed("TripLegs", "TripNumber = 'T1' and LegSequence = 2 and CloseOutWDMonth = 4"), 1);
+    EXPECT_TRUE(sheet->layout->CanClose());
+}
+
+// The trip sheet writes what was typed back, uncommitted, when it shows its trip again after other work; the
+// user's save then writes the legs a second time in the same transaction. When that commit fails, the rollback takes
+// both writes back: the next save compares the stored stamps with those from before the first of them.
+TEST_P(TripSheetSaveTest, AFailedCommitAfterATypedTripWasWrittenBackLeavesTheNextSaveToStoreIt) {
+    Exec("update TripLegs set CloseOutQuarter = 1, CloseOutYear = 2026 where TripNumber = 'T1' and LegSequence = 1");
+    gDatabase.CommitWork();
+    auto sheet = Open("T1");
+    ASSERT_TRUE(sheet->legs->InsertLeg(1));
+    sheet->legs->FindLeg(1)->Jurisdiction = "WI";
+    sheet->legs->SetModified(true);
+    sheet->header->ShowTripAgain();
+    ASSERT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
+    ASSERT_TRUE(sheet->legs->IsModified());
+    DBFailCommits(1);
+    EXPECT_FALSE(sheet->header->SaveTrip(true, true));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(Committed("TripLegs", "TripNumber = 'T1' and LegSequence = 1 and Jurisdiction = 'IL' and "
+                                    "CloseOutQuarter = 1"), 1);
+
+    boxes.Clear();
+    EXPECT_TRUE(sheet->header->SaveTrip(true, true));
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
+    EXPECT_EQ(Committed("TripLegs", "TripNumber = 'T1'"), 3);
+    EXPECT_EQ(Committed("TripLegs", "TripNumber = 'T1' and LegSequence = 1 and Jurisdiction = 'WI' and "
+                                    "CloseOutQuarter is null"), 1);
+    EXPECT_EQ(Committed("TripLegs", "TripNumber = 'T1' and LegSequence = 2 and Jurisdiction = 'IL' and "
+                                    "CloseOutQuarter = 1 and CloseOutYear = 2026"), 1);
+}
+
+// Other work (an import) ends the transaction that held the sheet's write-back of typed legs, and the sheet shows
+// its trip again: rolled back (Don't Save), the stored legs are those from before the write-back; committed (Save),
+// they are the written-back ones, and a later failed commit goes back to them. Either way the next saves find the
+// closed-out leg where it is stored and keep its stamp on it, and a close-out another user makes after the failed
+// commit lands on the leg whose row it was written on.
+TEST_P(TripSheetSaveTest, AWriteBackThatOtherWorkCommittedOrRolledBackLeavesTheNextSavesToStoreTheTrip) {
+    for (const bool committed : {false, true}) {
+        SCOPED_TRACE(committed ? "committed" : "rolled back");
+        Exec("delete from TripLegs where TripNumber = 'T1' and LegSequence > 2");
+        Exec("update TripLegs set Jurisdiction = 'IL', CloseOutQuarter = 1, CloseOutYear = 2026 where "
+             "TripNumber = 'T1' and LegSequence = 1");
+        Exec("update TripLegs set Jurisdiction = 'IN', CloseOutQuarter = null, CloseOutYear = null, "
+             "CloseOutWDMonth = null, CloseOutWDYear = null where TripNumber = 'T1' and LegSequence = 2");
+        gDatabase.CommitWork();
+        boxes.Clear();
+        auto sheet = Open("T1");
+        ASSERT_TRUE(sheet->legs->InsertLeg(1));
+        sheet->legs->FindLeg(1)->Jurisdiction = "WI";
+        sheet->legs->SetModified(true);
+        sheet->header->ShowTripAgain();
+        if (committed)
+            gDatabase.CommitWork();
+        else
+            gDatabase.RollbackWork();
+        sheet->header->ShowTripAgain();
+        ASSERT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
+        // Another leg above the closed-out one, and a save whose commit fails.
+        ASSERT_TRUE(sheet->legs->InsertLeg(1));
+        sheet->legs->FindLeg(1)->Jurisdiction = "MI";
+        sheet->legs->SetModified(true);
+        DBFailCommits(1);
+        EXPECT_FALSE(sheet->header->SaveTrip(true, true));
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        // Another user closes out the month of the Indiana leg, wherever the database holds it now.
+        StampMeanwhile("update TripLegs set CloseOutWDMonth = 3, CloseOutWDYear = 2026 where TripNumber = 'T1' and "
+                       "Jurisdiction = 'IN'");
+
+        boxes.Clear();
+        EXPECT_TRUE(sheet->header->SaveTrip(true, true));
+        EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
+        EXPECT_EQ(Committed("TripLegs", "TripNumber = 'T1'"), 4);
+        EXPECT_EQ(Committed("TripLegs", "TripNumber = 'T1' and LegSequence = 3 and Jurisdiction = 'IL' and "
+                                        "CloseOutQuarter = 1 and CloseOutYear = 2026"), 1);
+        EXPECT_EQ(Committed("TripLegs", "TripNumber = 'T1' and CloseOutQuarter is not null"), 1);
+        EXPECT_EQ(Committed("TripLegs", "TripNumber = 'T1' and LegSequence = 4 and Jurisdiction = 'IN' and "
+                                        "CloseOutWDMonth = 3 and CloseOutWDYear = 2026"), 1);
+        EXPECT_EQ(Committed("TripLegs", "TripNumber = 'T1' and CloseOutWDMonth is not null"), 1);
+    }
+}
+
+// A leg inserted above a closed-out leg, the typed legs written back uncommitted, then the user's save whose commit
+// fails: both writes are rolled back, and the rows are stored again under the numbers from before the first of
+// them. Another user's close-out made then, on the row below the closed-out one, goes onto the leg of that row at
+// the retry, and the first close-out stays on its own leg.
+TEST_P(TripSheetSaveTest, AStampAfterAWrittenBackTripsFailedCommitStaysOnTheLegItWasWrittenOn) {
+    Exec("update TripLegs set CloseOutQuarter = 1, CloseOutYear = 2026 where TripNumber = 'T1' and LegSequence = 1");
+    gDatabase.CommitWork();
+    auto sheet = Open("T1");
+    ASSERT_TRUE(sheet->legs->InsertLeg(1));
+    sheet->legs->FindLeg(1)->Jurisdiction = "WI";
+    sheet->legs->SetModified(true);
+    sheet->header->ShowTripAgain();
+    ASSERT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
+    DBFailCommits(1);
+    EXPECT_FALSE(sheet->header->SaveTrip(true, true));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    StampMeanwhile("update TripLegs set CloseOutWDMonth = 3, CloseOutWDYear = 2026 where TripNumber = 'T1' and "
+                   "LegSequence = 2");
+
+    boxes.Clear();
+    EXPECT_TRUE(sheet->header->SaveTrip(true, true));
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
+    EXPECT_EQ(sheet->legs->FindLeg(2)->CloseOutQuarter, 1);
+    EXPECT_EQ(sheet->legs->FindLeg(2)->CloseOutWDMonth, 0);
+    EXPECT_EQ(sheet->legs->FindLeg(3)->CloseOutWDMonth, 3);
+    EXPECT_EQ(Committed("TripLegs", "TripNumber = 'T1'"), 3);
+    EXPECT_EQ(Committed("TripLegs", "TripNumber = 'T1' and LegSequence = 1 and Jurisdiction = 'WI' and "
+                                    "CloseOutQuarter is null and CloseOutWDMonth is null"), 1);
+    EXPECT_EQ(Committed("TripLegs", "TripNumber = 'T1' and LegSequence = 2 and Jurisdiction = 'IL' and "
+                                    "CloseOutQuarter = 1 and CloseOutYear = 2026 and CloseOutWDMonth is null"), 1);
+    EXPECT_EQ(Committed("TripLegs", "TripNumber = 'T1' and LegSequence = 3 and Jurisdiction = 'IN' and "
+                                    "CloseOutWDMonth = 3 and CloseOutWDYear = 2026 and CloseOutQuarter is null"), 1);
     EXPECT_TRUE(sheet->layout->CanClose());
 }
 

@@ -17,6 +17,7 @@ target_sources(shell PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/DV_TripSheetLayout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DV_TripSheetRoute.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DV_TripSheetRunRoute.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DV_TripSheetStamps.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DV_TripSheetText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FindAdjacentTrip.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SheetWindowSize.cpp
