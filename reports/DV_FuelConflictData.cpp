@@ -1,9 +1,9 @@
 #include "reports/DV_FuelConflictData.h"
 
 #include "foundation/db/DB_Query.h"
+#include "foundation/util/JurisdictionCodes.h"
 #include "platform/sql/Engine.h"
 #include "reports/TripChunks.h"
-#include "foundation/util/JurisdictionCodes.h"
 
 #include <algorithm>
 #include <string_view>

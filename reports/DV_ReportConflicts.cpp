@@ -12,9 +12,9 @@
 
 #include "foundation/db/DB_General.h"
 #include "foundation/util/Conversions.h"
+#include "foundation/util/JurisdictionCodes.h"
 #include "platform/sql/Engine.h"
 #include "foundation/util/TextScan.h"
-#include "foundation/util/JurisdictionCodes.h"
 
 #include <cmath>
 #include <utility>

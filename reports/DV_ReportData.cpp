@@ -2,6 +2,7 @@
 
 #include "foundation/db/DB_Query.h"
 #include "foundation/util/Conversions.h"
+#include "foundation/util/JurisdictionCodes.h"
 
 #include <cctype>
 #include <charconv>
@@ -311,8 +312,8 @@ void DV_ReportData::FreeRows() {
 
 void DV_ReportData::AddJurisdictionRowsByName() {
     std::string where;
-    DB_Query::AddCondition(where, "Abbreviation", "PQ", nullptr, nullptr, "!=", "and");
-    DB_Query::AddCondition(where, "Abbreviation", "NF", nullptr, nullptr, "!=", "and");
+    for (const auto& pair : kOldJurisdictionCodes)
+        DB_Query::AddCondition(where, "Abbreviation", std::string(pair.first), nullptr, nullptr, "!=", "and");
     DB_Query query("Jurisdictions", "Abbreviation, Name", where.c_str(), nullptr, nullptr, "Name");
     if (!query.RunSelect()) return;
     std::string code, name;

@@ -5,6 +5,8 @@
 
 #include "reports/ReportWorkTables.h"
 
+#include "foundation/util/JurisdictionCodes.h"
+
 namespace {
 
 // Appends a term to a where clause with " AND " when the clause already holds one.
@@ -32,7 +34,7 @@ bool RunInsert(const char* table, const char* columns, const std::string& from, 
 } // namespace
 
 std::string DV_Report::CurrentJurisdiction(const std::string& column) {
-    return "CASE " + column + " WHEN 'PQ' THEN 'QC' WHEN 'NF' THEN 'NL' ELSE " + column + " END";
+    return CurrentJurisdictionCodeSql(column);
 }
 
 void DV_Report::TripFuelSource(bool stopDate, bool qualifiedUnits, std::string& from, std::string& where) const {

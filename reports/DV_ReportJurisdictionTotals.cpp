@@ -6,6 +6,7 @@
 #include "reports/DV_JurisSummaryData.h"
 #include "reports/DV_TaxData.h"
 #include "reports/ReportTexts.h"
+
 #include "foundation/util/JurisdictionCodes.h"
 
 namespace {

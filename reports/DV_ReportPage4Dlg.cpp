@@ -2,6 +2,7 @@
 
 #include "foundation/db/DB_Record.h"
 #include "foundation/ui/DB_RadioButton.h"
+#include "foundation/util/JurisdictionCodes.h"
 
 #include <QListWidget>
 #include <QRadioButton>
@@ -25,8 +26,8 @@ void DV_ReportPage4Dlg::FillJurisdictions() {
     list->clear();
     list->setGridSize(QSize(40, list->fontMetrics().height() + 4));
     std::string where;
-    DB_Query::AddCondition(where, "Abbreviation", "PQ", nullptr, nullptr, "!=", "and");
-    DB_Query::AddCondition(where, "Abbreviation", "NF", nullptr, nullptr, "!=", "and");
+    for (const auto& pair : kOldJurisdictionCodes)
+        DB_Query::AddCondition(where, "Abbreviation", std::string(pair.first), nullptr, nullptr, "!=", "and");
     DB_Query codes("Jurisdictions", "Abbreviation", where.c_str(), nullptr, nullptr, "Abbreviation");
     std::string code;
     listWhole_ = false;

@@ -9,13 +9,13 @@
 #include "foundation/db/DB_Query.h"
 #include "foundation/util/ConversionRates.h"
 #include "foundation/util/Conversions.h"
+#include "foundation/util/JurisdictionCodes.h"
 #include "foundation/util/Messages.h"
 #include "foundation/util/NumberText.h"
 #include "platform/os/MessageBox.h"
 #include "shell/DV_Application.h"
 #include "tax/TaxWorkTables.h"
 #include "tax/WDTaxData.h"
-#include "foundation/util/JurisdictionCodes.h"
 
 #include <algorithm>
 #include <cstdio>

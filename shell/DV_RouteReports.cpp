@@ -5,11 +5,11 @@
 #include "foundation/report/RPT_RWFStyle.h"
 #include "foundation/report/RPT_RptWFtrs.h"
 #include "foundation/report/RPT_StyleList.h"
+#include "foundation/util/JurisdictionCodes.h"
 #include "resources/StringTable.h"
 #include "shell/DV_Application.h"
 #include "shell/DV_TKVServer.h"
 #include "shell/MainWinMDIClient.h"
-#include "foundation/util/JurisdictionCodes.h"
 
 #include <array>
 #include <vector>

@@ -5,12 +5,12 @@
 #include "foundation/db/DB_General.h"
 #include "foundation/db/DB_Record.h"
 #include "foundation/util/Conversions.h"
+#include "foundation/util/JurisdictionCodes.h"
 #include "foundation/util/Messages.h"
 #include "foundation/util/NumberText.h"
 #include "tax/FTaxData.h"
 #include "tax/TaxPeriod.h"
 #include "tax/TaxWorkTables.h"
-#include "foundation/util/JurisdictionCodes.h"
 
 #include <utility>
 

@@ -2,9 +2,9 @@
 
 #include "foundation/db/DBTrace.h"
 #include "foundation/db/DB_General.h"
+#include "foundation/util/JurisdictionCodes.h"
 #include "platform/sql/Engine.h"
 #include "tax/TaxWorkTables.h"
-#include "foundation/util/JurisdictionCodes.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,4 +1,5 @@
 #include "tax/FilingDueDate.h"
+
 #include "foundation/util/JurisdictionCodes.h"
 
 #include <algorithm>

@@ -4,11 +4,11 @@
 #include "tax/TaxSchedule.h"
 
 #include "foundation/db/DB_Query.h"
+#include "foundation/util/JurisdictionCodes.h"
 #include "foundation/util/NumberText.h"
 #include "platform/spreadsheet/Book.h"
 #include "tax/TaxFormFill.h"
 #include "tax/TaxScheduleParts.h"
-#include "foundation/util/JurisdictionCodes.h"
 
 #include <algorithm>
 #include <string>
