@@ -651,6 +651,55 @@ TEST_P(FuelPurchaseTest, PurchasesAtTheEdgesOfTripsOnOneDay) {
     EXPECT_EQ(Count("TripStops"), 9);  // T100's two and the seven purchases
 }
 
+// A trip the import numbers itself is the format's prefix and the next number: at a trip number's full 20
+// characters it is stored whole; one character past them the line is refused as a too long number read from the
+// file is: never cut to 20 characters, which stored the purchase under another number than the report named, or
+// met the trip that number names already.
+TEST_P(FuelPurchaseTest, ANumberMadeOfThePrefixAndTheNextNumberIsStoredWholeOrTheLineRefused) {
+    const struct {
+        const char* prefix;
+        const char* stored;   // the highest number of the prefix before the import
+        const char* made;     // the trip the purchase makes, or "" when the line is refused
+        const char* cut;      // a trip whose number is the next number cut to 20 characters, or ""
+    } cases[] = {
+        {"CARDFILE-2026Q1-", "CARDFILE-2026Q1-9998", "CARDFILE-2026Q1-9999", ""},
+        {"CARDFILE-2026Q1", "CARDFILE-2026Q19999", "CARDFILE-2026Q110000", ""},
+        {"CARDFILE-2026Q1-", "CARDFILE-2026Q1-9999", "", ""},
+        {"CARDFILE-2026Q1-", "CARDFILE-2026Q1-9999", "", "CARDFILE-2026Q1-1000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Exec("delete from Trips where Number not in ('T100', 'T200')");
+        for (const char* number : {c.stored, c.cut})
+            if (*number) Exec(std::string("insert into Trips (Number, UnitID) values ('") + number + "', 'U2')");
+        gDatabase.CommitWork();
+        const long trips = Count("Trips");
+        ImportFormat format = WithoutTripNumbers();
+        format.MatchExistingTrips = false;
+        format.Fields[fpfield::kTrip].DefaultValue = c.prefix;
+        const fs::path file = WriteFile("prefix.fp", {FpLine("", "U1", "05/02/2026", "1000AM", "Chicago, IL", "40")});
+        ScriptedProgress progress;
+        {
+            DV_ImportFP importer(progress, file.string(), false, nullptr, format);
+            EXPECT_EQ(importer.Run(), 1);
+            EXPECT_EQ(importer.GoodCount(), *c.made ? 1 : 0);
+            EXPECT_EQ(importer.BadCount(), *c.made ? 0 : 1);
+        }
+        gDatabase.CommitWork();
+        EXPECT_EQ(Count("Trips", "length(Number) > 20"), 0);
+        if (*c.made) {
+            EXPECT_EQ(Stops(c.made), "1 FS 40;");
+            EXPECT_EQ(Count("Trips"), trips + 1);
+        } else {
+            EXPECT_EQ(Count("Trips"), trips);
+            EXPECT_EQ(Count("TripStops", "Gallons = 40"), 0);
+            EXPECT_EQ(Count("Trips", "UnitID = 'U1'"), 1) << "only T100";
+            const std::string report = Read(Database().Folder() / "prefix.log");
+            EXPECT_NE(report.find("Trip number is longer than 20 characters"), std::string::npos) << report;
+        }
+    }
+}
+
 DERVANE_DB_TEST_SUITE(FuelPurchaseTest);
 
 } // namespace

@@ -420,6 +420,12 @@ bool DV_ImportMStop::PrepareTrip(const FuelPurchaseRecord& record, std::string& 
     }
     if (tripNumber.empty()) {
         tripNumbers_->Next(tripNumber);
+        // The format's prefix and the next number may together be longer than a trip's number holds: such a
+        // number is refused as one read from a line would be, never stored long or cut to another trip's number.
+        if (CharacterCount(tripNumber) > kTripNumberChars) {
+            Raise(kTripNumberTooLong);
+            return false;
+        }
     }
     std::string dateImport, driver, fleet;
     GetDateString(dateImport, true);
