@@ -133,6 +133,7 @@ void DV_TaxRatesDlg::ChangeUnits() {
 }
 
 void DV_TaxRatesDlg::CmUndo() {
+    ReadStoredAfterFailedCommit(options_);
     DB_Dialog::CmUndo();
     options_.SetModified(false);
     LoadControls();
