@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/db/DB_General.h"
+#include "foundation/db/DB_Record.h"
+#include "foundation/sheet/CSS.h"
 #include "foundation/ui/DB_DialogCore.h"
 #include "refdata/DV_EqpInfoDlg.h"
 #include "refdata/DV_EqpInfoPages.h"
@@ -13,6 +16,8 @@
 #include "refdata/DV_FleetDlgPages.h"
 #include "refdata/DV_JurisdictionsDlg.h"
 #include "refdata/DV_OneRowDlg.h"
+#include "refdata/DV_TaxRatesDlg.h"
+#include "refdata/SS_TaxRates.h"
 #include "refdata/DV_TrailInfoDlg.h"
 #include "refdata/RefDataTestSupport.h"
 #include "refdata/RefDataWindowFixture.h"
@@ -129,6 +134,41 @@ TEST_P(RefDataUndoAfterFailedSaveTest, FleetUndoAfterARefusedCloseShowsTheStored
     });
     ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "&Fleet Information..."));
     EXPECT_EQ(Column("Fleets", "Description", "FleetName = 'North'"), "Short haul");
+}
+
+// A rate typed in the grid stands through Undo (Undo resets the quarter and units, not the rates): after a Close
+// whose commit failed, the grid shows the typed rate again, and that is the rate the next Close stores.
+TEST_P(RefDataUndoAfterFailedSaveTest, TaxRatesUndoAfterAFailedCommitShowsTheRateTheNextCloseStores)
+{
+    Exec("delete from TaxRates");
+    Exec("insert into TaxRates (Year, Quarter, Jurisdiction, FuelAbbrev, Surcharge, TaxRate) values "
+         "(2026, 1, 'TX', 'D', 'N', 0.20)");
+    ASSERT_TRUE(gDatabase.CommitWork()); // the failed commit below rolls back only the dialog's work
+    platform::ScriptedModals modals;
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_TaxRatesDlg&>(d);
+        SS_TaxRates* grid = dialog.Grid();
+        CSS& css = grid->Sheet();
+        const int texas = grid->RowOf("TX", false);
+        css->SetActiveCell(texas, 2);
+        std::string text = "0.25";
+        int cancel = 0;
+        grid->OnEndEdit(text, &cancel);
+        ASSERT_EQ(cancel, 0);
+        DBFailCommits(1);
+        dialog.Dispatch(DB_DialogCore::kClose);
+        ASSERT_TRUE(dialog.isVisible());
+        dialog.Dispatch(DB_DialogCore::kUndo);
+        EXPECT_DOUBLE_EQ(css->GetNumberRC(texas, 2), 0.25);
+        dialog.Dispatch(DB_DialogCore::kClose);
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    ASSERT_TRUE(ChooseMenu(Window(), "&View", "Tax &Rates"));
+    DB_Record rate("TaxRates", "TaxRate", "Jurisdiction = 'TX' and FuelAbbrev = 'D'");
+    ASSERT_TRUE(rate.Read());
+    double stored = 0;
+    rate.GetDouble("TaxRate", stored);
+    EXPECT_DOUBLE_EQ(stored, 0.25);
 }
 
 DERVANE_DB_TEST_SUITE(RefDataUndoAfterFailedSaveTest);
