@@ -322,6 +322,7 @@ void DV_EqpInfoDlg::CmDeleteUnit() {
 }
 
 void DV_EqpInfoDlg::CmUndo() {
+    ReadStoredAfterFailedCommit(unit_);
     DB_PropDlg::CmUndo();
     unit_.SetModified(false);
     LoadPages();

@@ -176,6 +176,7 @@ void DV_FleetDlg::DoSheetCommand(int id) {
 }
 
 void DV_FleetDlg::CmUndo() {
+    ReadStoredAfterFailedCommit(fleet_);
     DB_PropDlg::CmUndo();
     fleet_.SetModified(false);
     for (DV_FleetDlgPage* page : pages_) {

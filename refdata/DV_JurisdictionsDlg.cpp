@@ -309,6 +309,7 @@ void DV_JurisdictionsDlg::TransferData(platform::Transfer direction) {
 }
 
 void DV_JurisdictionsDlg::CmUndo() {
+    ReadStoredAfterFailedCommit(juris_);
     DB_PropDlg::CmUndo();
     juris_.SetModified(false);
     LoadPages();

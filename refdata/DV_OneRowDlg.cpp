@@ -84,6 +84,7 @@ void DV_OneRowDlg::TransferData(platform::Transfer direction) {
 }
 
 void DV_OneRowDlg::CmUndo() {
+    ReadStoredAfterFailedCommit(row_);
     DB_Dialog::CmUndo();
     row_.SetModified(!row_.IsFound() && row_.IsModified());
     LoadControls();

@@ -133,6 +133,11 @@ void DV_TaxRatesDlg::ChangeUnits() {
 }
 
 void DV_TaxRatesDlg::CmUndo() {
+    // Undo takes back the quarter and the units, not the rates typed in the grid: a commit that failed rolled
+    // them back, so they are written again before the grid is refilled, and it shows what Close stores.
+    if (CommitFailed())
+        grid_->SavePendingRates();
+    ReadStoredAfterFailedCommit(options_);
     DB_Dialog::CmUndo();
     options_.SetModified(false);
     LoadControls();

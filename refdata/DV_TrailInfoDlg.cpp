@@ -373,6 +373,7 @@ void DV_TrailInfoDlg::CmDeleteTrailer() {
 }
 
 void DV_TrailInfoDlg::CmUndo() {
+    ReadStoredAfterFailedCommit(trailer_);
     DB_PropDlg::CmUndo();
     trailer_.SetModified(false);
     LoadPages();

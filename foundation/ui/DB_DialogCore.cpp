@@ -85,6 +85,14 @@ bool DB_DialogCore::SaveAndCommit(DB_Record* row, const std::function<bool()>& t
     return ok;
 }
 
+void DB_DialogCore::ReadStoredAfterFailedCommit(DB_Record& row) {
+    if (!commitFailed_)
+        return;
+    commitFailed_ = false;
+    if (row.IsFound())
+        row.Read();
+}
+
 void DB_DialogCore::CmHelp() {
     platform::SendRegistered(platform::Application::MainWindow(), "dbdlg_HelpMSG", helpContext_, &DialogWindow());
 }

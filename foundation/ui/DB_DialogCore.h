@@ -58,6 +58,10 @@ public:
 protected:
     // Close, Undo and Help, searched after the derived dialog's own table.
     platform::CommandTable& DataTable() { return dataTable_; }
+    // For Undo: after a save or commit that failed, the record holds what was typed, not what is stored; a stored
+    // row is read again so that the controls load what the database holds (a row never stored keeps what it
+    // holds). Nothing when the last save went through.
+    void ReadStoredAfterFailedCommit(DB_Record& row);
 
 private:
     // Shows the box for the first number edit of the dialog whose typed text is refused and gives it the focus;
