@@ -596,8 +596,12 @@ QUORV_EXTERN_C int Trip_Reduce(int trip, const int32_t* pings, int count, double
                 continue;
             points.push_back(p);
         }
-        if (points.size() < 2)
+        if (points.size() < 2) {
+            // No route is left to run: the stops of an earlier reduction go too, or a run after this failure would
+            // answer their distance as this one's.
+            t.stops.clear();
             return -1;
+        }
         if (reduce)
             points = routing::ReducePings(points, tolerance > 0 ? tolerance : 0.5);
         t.stops.clear();

@@ -245,11 +245,12 @@ TEST_F(MakerLibraries, PingsNoRoadReachesAreLeftOutOfTheReducedStops) {
         if (c.stops == 3) EXPECT_EQ(Distance(trip), miles) << c.name;
         Trip_Delete(trip);
     }
-    // Nothing left to route: the reduction fails as for a single ping.
+    // Nothing left to route: the reduction fails as for a single ping, and the trip keeps no stops of an earlier
+    // reduction whose distance a later run would report as this one's.
     const int32_t nowhere[4] = {0, 0, 48850000, 2350000};
-    const int trip = Trip_New();
-    EXPECT_EQ(Trip_Reduce(trip, nowhere, 2, 0.5, 1), -1);
-    Trip_Delete(trip);
+    EXPECT_EQ(Trip_Reduce(plain, nowhere, 2, 0.5, 1), -1);
+    EXPECT_EQ(Trip_StopCount(plain), 0);
+    EXPECT_NE(Trip_Run(plain, nullptr, 1, 0), 0);
     Trip_Delete(plain);
 }
 
