@@ -276,25 +276,9 @@ bool DV_ImportMIL::WriteTrip(const CustomSTARecord& record, std::string& tripNum
 
 bool DV_ImportMIL::ResumeOdometer(const std::string& tripNumber) {
     if (tripNumber == odometerTrip_) return true;
-    std::string where;
-    DB_Query::MakeCondition(where, "TripNumber", tripNumber);
-    DB_Query last("TripLegs", "ExitOdometer", where.c_str(), nullptr, nullptr, "LegSequence desc");
-    if (!last.RunSelect()) return false;
-    double odometer = 0;
-    const bool hasLeg = last.FetchNext();
-    if (!hasLeg && last.FetchFailed()) return false;
-    if (hasLeg) last.GetDouble("ExitOdometer", odometer);
-    last.CloseTable();
-    if (!hasLeg) {
-        std::string number;
-        DB_Query::MakeCondition(number, "Number", tripNumber);
-        DB_Query trip("Trips", "StartOdometer", number.c_str());
-        if (!trip.RunSelect()) return false;
-        if (trip.FetchNext()) trip.GetDouble("StartOdometer", odometer);
-        else if (trip.FetchFailed()) return false;
-        trip.CloseTable();
-    }
-    statusObject_->odometer = odometer;
+    const std::optional<double> odometer = GetTripEndOdometer(tripNumber);
+    if (!odometer) return false;
+    statusObject_->odometer = *odometer;
     odometerTrip_ = tripNumber;
     return true;
 }

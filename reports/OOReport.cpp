@@ -18,6 +18,7 @@
 #include "tax/WDTaxData.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
@@ -527,13 +528,12 @@ void OOReport::Generate() {
                 return !a.toll && b.toll;
             });
         }
-        bool quebecMerged = false, newfoundlandMerged = false;
+        std::array<bool, kOldJurisdictionCodes.size()> mergedInto{};  // per old code: rows merged into today's
         for (OOStateRow row : unitRows) {
             bool skip = false;
-            for (const bool quebec : {true, false}) {
-                const char* now = quebec ? "QC" : "NL";
-                const char* old = quebec ? "PQ" : "NF";
-                bool& merged = quebec ? quebecMerged : newfoundlandMerged;
+            for (std::size_t i = 0; i < kOldJurisdictionCodes.size(); ++i) {
+                const std::string_view old = kOldJurisdictionCodes[i].first, now = kOldJurisdictionCodes[i].second;
+                bool& merged = mergedInto[i];
                 if (row.state == now && merged) skip = true;
                 if (row.state != old) continue;
                 row.state = now;

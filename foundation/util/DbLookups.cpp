@@ -43,25 +43,39 @@ bool IsPlainName(std::string_view name) {
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
 }
 
-// The ExitOdometer of the trip's last leg, or the trip's StartOdometer when it has no leg; nothing when the legs
-// could not be read (reported), which is not a trip without legs.
-std::optional<double> EndOdometer(const DB_Query& trip) {
-    std::string number;
-    trip.GetString("Number", number);
+// The ExitOdometer of the trip's last leg, read: an empty inner value when the trip has no leg; nothing when the
+// legs could not be read (reported), which is not a trip without legs.
+std::optional<std::optional<double>> LastLegOdometer(std::string_view number) {
     std::string where;
     DB_Query::MakeCondition(where, "TripNumber", number);
     DB_Query leg("TripLegs", "ExitOdometer", where.c_str(), nullptr, nullptr, "LegSequence desc");
     if (!leg.RunSelect()) {
         return std::nullopt;
     }
-    double odometer = 0;
     if (leg.FetchNext()) {
+        double odometer = 0;
         leg.GetDouble("ExitOdometer", odometer);
-    } else if (leg.FetchFailed()) {
-        return std::nullopt;
-    } else {
-        trip.GetDouble("StartOdometer", odometer);
+        return std::optional<double>(odometer);
     }
+    if (leg.FetchFailed()) {
+        return std::nullopt;
+    }
+    return std::optional<double>();
+}
+
+// EndOdometer of a trip row already read (its Number and StartOdometer).
+std::optional<double> EndOdometer(const DB_Query& trip) {
+    std::string number;
+    trip.GetString("Number", number);
+    const auto last = LastLegOdometer(number);
+    if (!last) {
+        return std::nullopt;
+    }
+    if (*last) {
+        return **last;
+    }
+    double odometer = 0;
+    trip.GetDouble("StartOdometer", odometer);
     return odometer;
 }
 
@@ -180,4 +194,27 @@ bool DeleteAllRows(const char* table) {
     query.SetTable(table);
     query.BuildDelete();
     return query.RunStatement();
+}
+
+std::optional<double> GetTripEndOdometer(std::string_view number) {
+    const auto last = LastLegOdometer(number);
+    if (!last) {
+        return std::nullopt;
+    }
+    if (*last) {
+        return **last;
+    }
+    std::string where;
+    DB_Query::MakeCondition(where, "Number", number);
+    DB_Query trip("Trips", "StartOdometer", where.c_str());
+    if (!trip.RunSelect()) {
+        return std::nullopt;
+    }
+    double odometer = 0;
+    if (trip.FetchNext()) {
+        trip.GetDouble("StartOdometer", odometer);
+    } else if (trip.FetchFailed()) {
+        return std::nullopt;
+    }
+    return odometer;
 }

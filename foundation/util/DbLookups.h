@@ -28,6 +28,10 @@ bool FindUnitTripFrom(std::string_view number, std::string_view unit, std::strin
 // is no such trip, and 0 when a read failed part way (reported).
 double GetUnitOdometerBefore(std::string_view unit, std::string_view date, const char* leaveOut = nullptr);
 
+// The odometer at which the trip ends: its last leg's ExitOdometer, or its StartOdometer when it has no leg (0 for
+// no such trip); nothing when a read failed (reported).
+std::optional<double> GetTripEndOdometer(std::string_view number);
+
 class DB_Record;
 // A SelectionOptions row not stored yet (a new database) or without a tax period gets the latest quarter that has
 // ended by today, the quarter whose return is filed next: TaxQuarter and TaxYear are set in the record, nothing is
