@@ -90,6 +90,31 @@ TEST_P(ReportSheetRulesTest, UndoAfterGenerateShowsWhatGenerateStored) {
     EXPECT_EQ(Option("TSM", "SortCode"), "DTE");
 }
 
+// A Close the database refuses keeps the sheet open with what was typed; Undo then shows the stored options again,
+// not the typed ones as if they were stored, and the next Close leaves the stored options as they were.
+TEST_P(ReportSheetRulesTest, UndoAfterARefusedCloseShowsTheStoredOptions) {
+    RefuseWrites("SelectionOptions", "update");
+    WithSheet([&](DV_ReportDialog& sheet, platform::ScriptedModals&) {
+        PickReport(sheet, 0, "Trip Summary");
+        ASSERT_TRUE(Checked(sheet, 4, DV_ReportPage5Dlg::kMiles));
+        Click(*sheet.ReportPage(4), DV_ReportPage5Dlg::kKilometers);
+        sheet.Dispatch(DB_DialogCore::kClose);
+        ASSERT_TRUE(sheet.isVisible());
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_NE(boxes.Shown()[0].text.find("refused by the test"), std::string::npos);
+        boxes.Clear();  // the refusal was told, as it should be
+        EXPECT_TRUE(Checked(sheet, 4, DV_ReportPage5Dlg::kKilometers));
+        sheet.Dispatch(DV_ReportDialog::kUndo);
+        EXPECT_TRUE(Checked(sheet, 4, DV_ReportPage5Dlg::kMiles));
+        EXPECT_FALSE(Checked(sheet, 4, DV_ReportPage5Dlg::kKilometers));
+        sheet.Dispatch(DB_DialogCore::kClose);
+        EXPECT_FALSE(sheet.isVisible());
+    });
+    gDatabase.RollbackWork();
+    AllowWrites("SelectionOptions", "update");
+    EXPECT_EQ(Option("TSM", "DistUnitsReport"), "M");
+}
+
 TEST_P(ReportSheetRulesTest, EntireCompanyDropsTheStoredFleetAndItsSubFleets) {
     Exec("update SelectionOptions set RestrictByFleets='Y' where SelectionCode='TXD'");
     Exec("insert into SelectedFleets (SelectionCode, FleetID, MainFleet) values ('TXD', 'NorthEast', 'Y'), "

@@ -183,6 +183,7 @@ bool DV_TripSheetBody::LoadLegs(const std::string& number, bool stampTripStart) 
         }
     short largest = 0;
     loadedStamps_.clear();
+    loadedJurisdictions_.clear();
     sequencesBeforeSave_.clear();
     savePending_ = false;
     // Each value goes from the cursor straight into its leg.
@@ -222,6 +223,7 @@ bool DV_TripSheetBody::LoadLegs(const std::string& number, bool stampTripStart) 
         leg->storedTollMiles = toll;
         loadedStamps_[leg->LegSequence] = {leg->CloseOutQuarter, leg->CloseOutYear, leg->CloseOutWDMonth,
                                            leg->CloseOutWDYear};
+        loadedJurisdictions_[leg->LegSequence] = leg->Jurisdiction;
         leg->storedSequence = leg->LegSequence;
         largest = std::max(largest, leg->LegSequence);
     }
@@ -345,13 +347,18 @@ DV_TripSheetBody::SaveResult DV_TripSheetBody::SaveLegsResult(const std::string&
     sequencesBeforeSave_ = std::move(sequencesBefore);
     modified_ = false; // saving is no change of the legs: the tax computation stays
     // What is stored now is what the next save compares the database with (unless the save is rolled back).
-    if (!savePending_)
+    if (!savePending_) {
         stampsBeforeSave_ = std::move(loadedStamps_);
+        jurisdictionsBeforeSave_ = std::move(loadedJurisdictions_);
+    }
     savePending_ = true;
     loadedStamps_.clear();
-    for (TripLeg* leg = first_.get(); leg; leg = leg->next.get())
+    loadedJurisdictions_.clear();
+    for (TripLeg* leg = first_.get(); leg; leg = leg->next.get()) {
         loadedStamps_[leg->LegSequence] = {leg->CloseOutQuarter, leg->CloseOutYear, leg->CloseOutWDMonth,
                                            leg->CloseOutWDYear};
+        loadedJurisdictions_[leg->LegSequence] = leg->Jurisdiction;
+    }
     return SaveResult::Saved;
 }
 

@@ -70,8 +70,8 @@ public:
     // The saves so far are committed: the legs as last saved, under their numbers now, are what the database holds.
     void SaveCommitted();
     // Other work ended the transaction that held a save not yet committed (an import's Save or Don't Save): the
-    // stored stamps tell which. Stamped legs as last saved: it was committed; as before that save: rolled back. A
-    // read that fails, or stamps like neither (another user's close-out), leave the stamps as they are.
+    // stored legs tell which. Stamps and jurisdictions as last saved: it was committed; as before that save: rolled
+    // back. A read that fails, or legs like neither (another user's close-out), leave the stamps as they are.
     void SettlePendingSave(const std::string& number);
     bool DeleteLegs(const std::string& number);
     // Before the legs are written again: close-out stamps stored since the trip was loaded (another user closed a
@@ -167,6 +167,9 @@ private:
     // The stamps as they were before the first save not yet committed, for a rollback of it (a write-back of what
     // was typed stays uncommitted, and the user's save writes the legs again in the same transaction).
     std::map<short, std::array<short, 4>> stampsBeforeSave_;
+    // Each leg sequence's jurisdiction as last loaded or saved, and as before the first save not yet committed:
+    // when no leg is closed out, the stamps cannot tell SettlePendingSave which of the two the database holds.
+    std::map<short, std::string> loadedJurisdictions_, jurisdictionsBeforeSave_;
     // For a rollback of the saves not yet committed: each number the last of them stored a leg under, with the
     // number that leg's row had before the first of them (none for a leg not stored then).
     std::map<short, std::optional<short>> sequencesBeforeSave_;

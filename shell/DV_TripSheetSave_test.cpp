@@ -565,6 +565,47 @@ TEST_P(TripSheetSaveTest, AWriteBackThatOtherWorkCommittedOrRolledBackLeavesTheN
     }
 }
 
+// As above with no leg closed out when the sheet was loaded, so that the stamps cannot tell a commit of the
+// write-back from its rollback: the legs stored then tell it. Rolled back, the Indiana row is stored under its old
+// number again, and another user's close-out of it after a failed commit lands on the Indiana leg at the retry,
+// not on the leg that took its number.
+TEST_P(TripSheetSaveTest, AWriteBackThatOtherWorkEndedIsSettledByItsLegsWhenNoLegIsClosedOut) {
+    for (const bool committed : {false, true}) {
+        SCOPED_TRACE(committed ? "committed" : "rolled back");
+        Exec("delete from TripLegs where TripNumber = 'T1' and LegSequence > 2");
+        Exec("update TripLegs set Jurisdiction = 'IL', CloseOutQuarter = null, CloseOutYear = null, "
+             "CloseOutWDMonth = null, CloseOutWDYear = null where TripNumber = 'T1' and LegSequence = 1");
+        Exec("update TripLegs set Jurisdiction = 'IN', CloseOutQuarter = null, CloseOutYear = null, "
+             "CloseOutWDMonth = null, CloseOutWDYear = null where TripNumber = 'T1' and LegSequence = 2");
+        gDatabase.CommitWork();
+        boxes.Clear();
+        auto sheet = Open("T1");
+        ASSERT_TRUE(sheet->legs->InsertLeg(1));
+        sheet->legs->FindLeg(1)->Jurisdiction = "WI";
+        sheet->legs->SetModified(true);
+        sheet->header->ShowTripAgain();
+        if (committed)
+            gDatabase.CommitWork();
+        else
+            gDatabase.RollbackWork();
+        sheet->header->ShowTripAgain();
+        ASSERT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
+        DBFailCommits(1);
+        EXPECT_FALSE(sheet->header->SaveTrip(true, true));
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        StampMeanwhile("update TripLegs set CloseOutWDMonth = 3, CloseOutWDYear = 2026 where TripNumber = 'T1' and "
+                       "Jurisdiction = 'IN'");
+
+        boxes.Clear();
+        EXPECT_TRUE(sheet->header->SaveTrip(true, true));
+        EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
+        EXPECT_EQ(Committed("TripLegs", "TripNumber = 'T1'"), 3);
+        EXPECT_EQ(Committed("TripLegs", "TripNumber = 'T1' and LegSequence = 3 and Jurisdiction = 'IN' and "
+                                        "CloseOutWDMonth = 3 and CloseOutWDYear = 2026"), 1);
+        EXPECT_EQ(Committed("TripLegs", "TripNumber = 'T1' and CloseOutWDMonth is not null"), 1);
+    }
+}
+
 // A leg inserted above a closed-out leg, the typed legs written back uncommitted, then the user's save whose commit
 // fails: both writes are rolled back, and the rows are stored again under the numbers from before the first of
 // them. Another user's close-out made then, on the row below the closed-out one, goes onto the leg of that row at

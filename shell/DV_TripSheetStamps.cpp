@@ -16,6 +16,7 @@
 void DV_TripSheetBody::SaveRolledBack() {
     if (savePending_) {
         loadedStamps_ = stampsBeforeSave_;
+        loadedJurisdictions_ = jurisdictionsBeforeSave_;
         // The rows are back under the numbers they had before the first save not yet committed.
         for (TripLeg* leg = first_.get(); leg; leg = leg->next.get()) {
             if (!leg->storedSequence)
@@ -44,29 +45,33 @@ void DV_TripSheetBody::SettlePendingSave(const std::string& number) {
                 out.emplace(sequence, stamp);
         return out;
     };
+    // Every stored leg: with no leg closed out the stamps are alike either way, and the legs' numbers and
+    // jurisdictions tell (a leg inserted or deleted, or its jurisdiction typed over).
     std::string where;
     DB_Query::MakeCondition(where, "TripNumber", number);
-    where += " and (CloseOutQuarter is not null or CloseOutWDMonth is not null)";
-    DB_Query q("TripLegs", "LegSequence, CloseOutQuarter, CloseOutYear, CloseOutWDMonth, CloseOutWDYear",
+    DB_Query q("TripLegs", "LegSequence, Jurisdiction, CloseOutQuarter, CloseOutYear, CloseOutWDMonth, CloseOutWDYear",
                where.c_str());
     if (!q.RunSelect())
         return;
     Stamps stored;
+    std::map<short, std::string> jurisdictions;
     while (q.FetchNext()) {
         short sequence = 0;
         std::array<short, 4> stamp{};
         q.GetShort(0, sequence);
+        q.GetString(1, jurisdictions[sequence]);
         for (int i = 0; i < 4; ++i)
-            q.GetShort(i + 1, stamp[static_cast<size_t>(i)]);
-        stored[sequence] = stamp;
+            q.GetShort(i + 2, stamp[static_cast<size_t>(i)]);
+        if (stamp != std::array<short, 4>{})
+            stored[sequence] = stamp;
     }
     const bool read = !q.FetchFailed();
     q.CloseTable();
     if (!read)
         return;
-    if (stored == stamped(loadedStamps_))
+    if (stored == stamped(loadedStamps_) && jurisdictions == loadedJurisdictions_)
         SaveCommitted();
-    else if (stored == stamped(stampsBeforeSave_))
+    else if (stored == stamped(stampsBeforeSave_) && jurisdictions == jurisdictionsBeforeSave_)
         SaveRolledBack();
 }
 
