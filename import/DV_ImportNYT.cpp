@@ -1,5 +1,6 @@
 #include "import/DV_ImportNYT.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "foundation/db/DBHelpers.h"
@@ -201,10 +202,12 @@ bool DV_ImportNYT::ApplyTollMiles(const NYTollRecord& record, const std::string&
         long sequence = 0;
         double nonToll = 0, toll = 0;
         bool filed = false;
+        std::string taxable, permit;
     };
     std::vector<Leg> legs;
     const auto readLegs = [&legs](const std::string& condition) {
-        DB_Query rows("TripLegs", "LegSequence, NonTollMiles, TollMiles, CloseOutQuarter, CloseOutWDMonth",
+        DB_Query rows("TripLegs",
+                      "LegSequence, NonTollMiles, TollMiles, CloseOutQuarter, CloseOutWDMonth, Taxable, PermitNumber",
                       condition.c_str(), nullptr, nullptr, "LegSequence");
         if (!rows.RunSelect()) return false;
         while (rows.FetchNext()) {
@@ -217,6 +220,8 @@ bool DV_ImportNYT::ApplyTollMiles(const NYTollRecord& record, const std::string&
             rows.GetShort(3, quarter);
             rows.GetShort(4, month);
             leg.filed = quarter != 0 || month != 0;
+            if (!rows.IsNull(5)) rows.GetString(5, leg.taxable);
+            if (!rows.IsNull(6)) rows.GetString(6, leg.permit);
             legs.push_back(leg);
         }
         rows.CloseTable();
@@ -234,6 +239,14 @@ bool DV_ImportNYT::ApplyTollMiles(const NYTollRecord& record, const std::string&
         SetStatus(0, kNoLoadedLeg, "|");
         return false;
     }
+    // Only legs of one kind merge: a leg off the public roads (not taxable) or under a trip permit keeps its own
+    // row and miles. Toll-road miles are taxable miles, so the toll goes to the first taxable leg and the legs like
+    // it; a trip with no taxable leg here takes it on its first leg and the legs like that one.
+    const auto kind = std::find_if(legs.begin(), legs.end(), [](const Leg& leg) { return leg.taxable == "Y"; });
+    const Leg chosen = kind != legs.end() ? *kind : legs.front();
+    std::erase_if(legs, [&chosen](const Leg& leg) {
+        return leg.taxable != chosen.taxable || leg.permit != chosen.permit;
+    });
     double nonToll = 0, toll = 0;
     for (const Leg& leg : legs) {
         if (leg.filed) {
@@ -250,9 +263,13 @@ bool DV_ImportNYT::ApplyTollMiles(const NYTollRecord& record, const std::string&
         return false;
     }
     const long first = legs.front().sequence;
-    std::string others = where;
-    DB_Query::AddCondition(others, "LegSequence", first, nullptr, nullptr, "<>");
-    if (legs.size() > 1 && !RunSql("DELETE FROM TripLegs WHERE " + others)) return failed();
+    if (legs.size() > 1) {
+        std::string others;
+        for (size_t i = 1; i < legs.size(); ++i) others += FormatText(i == 1 ? "%ld" : ",%ld", legs[i].sequence);
+        std::string merged;
+        DB_Query::MakeCondition(merged, "TripNumber", tripNumber);
+        if (!RunSql("DELETE FROM TripLegs WHERE " + merged + " AND LegSequence IN (" + others + ")")) return failed();
+    }
     std::string dateImport;
     GetDateString(dateImport, true);
     std::string firstLeg;

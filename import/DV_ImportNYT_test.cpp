@@ -392,6 +392,66 @@ TEST_P(NewYorkTollTest, ATollOfTheNextMonthSplitsATripWhoseLegsAllCarryItsStart)
     EXPECT_EQ(Legs("R1"), (std::vector<std::string>{"1 PA 40/0 Y 5040", "2 NY 160/20 Y 5220"}));
 }
 
+// Toll-road miles are taxable miles: a toll merges only the trip's taxable New York legs without a permit. A leg off
+// the public roads (not taxable) and a leg under a trip permit keep their rows, flags and miles, so the return's
+// taxable distance moves by nothing but the toll split; a toll longer than the taxable legs is refused.
+TEST_P(NewYorkTollTest, ATollMergesOnlyTheTaxableLegsAndLeavesUntaxedAndPermitLegsApart) {
+    Exec("insert into Trips (Number, UnitID, StartDate, EndDate, StartOdometer) values "
+         "('T1', 'U1', '2026-03-20 08:00:00', '2026-03-21 18:00:00', 2000)");
+    Exec("insert into TripLegs (TripNumber, LegSequence, Jurisdiction, NonTollMiles, Loaded, Taxable, PermitNumber, "
+         "EnterDate) values "
+         "('T1', 1, 'PA', 100, 'Y', 'Y', '', '2026-03-20 08:00:00'), "
+         "('T1', 2, 'NY', 30, 'Y', 'N', '', '2026-03-20 10:00:00'), "
+         "('T1', 3, 'NY', 40, 'Y', 'Y', '', '2026-03-20 11:00:00'), "
+         "('T1', 4, 'NY', 25, 'Y', 'Y', 'P-7', '2026-03-20 12:00:00'), "
+         "('T1', 5, 'NY', 20, 'Y', 'Y', '', '2026-03-20 13:00:00'), "
+         "('T1', 6, 'VT', 10, 'Y', 'Y', '', '2026-03-20 14:00:00')");
+    gDatabase.CommitWork();
+    const auto legs = [] {
+        DB_Query rows("TripLegs", "LegSequence, Jurisdiction, NonTollMiles, TollMiles, Taxable, PermitNumber, "
+                      "ExitOdometer", "TripNumber = 'T1'", nullptr, nullptr, "LegSequence");
+        std::vector<std::string> out;
+        if (!rows.RunSelect()) return out;
+        while (rows.FetchNext()) {
+            short sequence = 0;
+            std::string code, taxable, permit;
+            double free = 0, toll = 0, exit = 0;
+            rows.GetShort(0, sequence);
+            rows.GetString(1, code);
+            rows.GetDouble(2, free);
+            rows.GetDouble(3, toll);
+            rows.GetString(4, taxable);
+            rows.GetString(5, permit);
+            rows.GetDouble(6, exit);
+            out.push_back(FormatText("%d %s %.0f/%.0f %s [%s] %.0f", sequence, code, free, toll, taxable.c_str(),
+                                     permit.c_str(), exit));
+        }
+        return out;
+    };
+    const ImportFormat format("Default", 6);
+    const auto import = [&](const char* name, const char* miles) {
+        const fs::path file = WriteFile(name, {Toll("U1", "03/20/2026", "1200PM", miles, "L")});
+        ScriptedProgress progress;
+        DV_ImportNYT importer(progress, file.string(), false, nullptr, format, 3, 2026);
+        EXPECT_EQ(importer.Run(), 1);
+        gDatabase.CommitWork();
+        return std::make_pair(importer.GoodCount(), Read(Database().Folder() / (std::string(name, 5) + ".log")));
+    };
+    const std::vector<std::string> split = {"1 PA 100/0 Y [] 2100", "2 NY 30/0 N [] 2130", "3 NY 10/50 Y [] 2190",
+                                            "4 NY 25/0 Y [P-7] 2215", "5 VT 10/0 Y [] 2225"};
+    for (int round = 1; round <= 2; ++round) {
+        EXPECT_EQ(import("tollA.nyt", "50").first, 1) << "round " << round;
+        EXPECT_EQ(legs(), split) << "round " << round;
+    }
+    // 60 taxable miles without a permit: a toll of 61 is more than they hold, whatever the other legs add.
+    const auto [good, report] = import("tollB.nyt", "61");
+    EXPECT_EQ(good, 0);
+    EXPECT_NE(report.find("Toll receipt has more miles than the trip"), std::string::npos) << report;
+    EXPECT_EQ(legs(), (std::vector<std::string>{"1 PA 100/0 Y [] 2100", "2 NY 30/0 N [] 2130", "3 NY 60/0 Y [] 2190",
+                                                "4 NY 25/0 Y [P-7] 2215", "5 VT 10/0 Y [] 2225"}))
+        << "the month's reset gave the toll back; the refused toll changes nothing more";
+}
+
 DERVANE_DB_TEST_SUITE(NewYorkTollTest);
 
 } // namespace

@@ -308,6 +308,46 @@ TEST_P(ImportWindowTest, TheTollSampleSplitsNewYorkMilesTheSameWayTwice) {
     EXPECT_NE(report.find("Line 2\t : " + FormatText("%40s", "Trip is not found")), std::string::npos) << report;
 }
 
+// A New York leg off the public roads (not taxable) keeps its miles and its flag when the month's tolls are
+// imported from the main window: the toll splits the taxable leg only, so the return's taxable New York distance
+// moves by nothing.
+TEST_P(ImportWindowTest, TheTollSampleLeavesAnUntaxedNewYorkLegApart) {
+    Exec("insert into Units (ID, ActiveUnit) values ('101', 'Y')");
+    Exec("insert into Units (ID, ActiveUnit) values ('102', 'Y')");
+    gDatabase.CommitWork();
+    decisions_.decision = DV_ProcessingDlg::kSaveData;
+    ImportThroughTheMenu(ShippedSample(Database().Folder(), "sample.sta"), false, 2);
+    Exec("update Trips set StartDate = '2026-05-11 08:00:00' where Number = '3001'");
+    Exec("insert into TripLegs (TripNumber, LegSequence, Jurisdiction, EnterDate, NonTollMiles, TollMiles, Loaded, "
+         "Taxable) values ('3001', 8, 'NY', '2026-05-11 08:00:00', 30, 0, 'Y', 'N')");
+    gDatabase.CommitWork();
+    const auto may = [](QDialog& d) {
+        auto& dialog = dynamic_cast<GetMonthYearDlg&>(d);
+        dialog.ControlAs<QComboBox>(GetMonthYearDlg::kMonth)->setCurrentIndex(4);
+        dialog.ControlAs<QLineEdit>(GetMonthYearDlg::kYear)->setText("2026");
+        dialog.Dispatch(platform::IDOK);
+    };
+    decisions_ = Decisions{};
+    decisions_.decision = DV_ProcessingDlg::kSaveData;
+    ImportThroughTheMenu(ShippedSample(Database().Folder(), "sample.nyt"), false, 6, may);
+    DB_Query legs("TripLegs", "LegSequence, NonTollMiles, TollMiles, Taxable, ExitOdometer",
+                  "TripNumber = '3001' and Jurisdiction = 'NY'", nullptr, nullptr, "LegSequence");
+    std::string all;
+    ASSERT_TRUE(legs.RunSelect());
+    while (legs.FetchNext()) {
+        short sequence = 0;
+        double free = 0, toll = 0, exit = 0;
+        std::string taxable;
+        legs.GetShort(0, sequence);
+        legs.GetDouble(1, free);
+        legs.GetDouble(2, toll);
+        legs.GetString(3, taxable);
+        legs.GetDouble(4, exit);
+        all += FormatText("%d %.1f/%.1f %s %.1f\n", sequence, free, toll, taxable.c_str(), exit);
+    }
+    EXPECT_EQ(all, "5 158.0/120.0 Y 1177.1\n8 30.0/0.0 N 1299.8\n") << ReadFile(Database().Folder() / "sample.log");
+}
+
 TEST_P(ImportWindowTest, TheCustomMileageSampleMakesATripThatEndsAtItsLastRecord) {
     Exec("insert into Units (ID, ActiveUnit) values ('101', 'Y')");
     gDatabase.CommitWork();
