@@ -126,25 +126,24 @@ int DV_Import<R, S>::Import() {
             WriteHistoryMiles(total);
         }
     }
+    // The user's decision. Nothing is committed until the importer's finishing step (the trips' ends and
+    // destinations) is written too: the import is stored whole in one commit, so a program stopped at any moment
+    // leaves either all of it or none, never trips still carrying the records that only mark their ends.
     int result = 0;
     switch (dialog_.WaitForDecision()) {
     case 0: result = 1; break;
     case 1: result = 2; break;
-    case -2:
-        // The user chose to save and the database refused: the history says so, not that the user declined.
-        result = 0;
-        if (history_.is_open()) WriteHistoryNotStored();
-        break;
-    default:
-        result = 0;
-        if (history_.is_open()) WriteHistoryNotSaved();
-        break;
+    default: result = 0; break;
     }
     Finish(result);
     // What Finish wrote belongs to the saved import: it is committed before the trips are run, so that a cancel
     // of the routing keeps it.
-    if (result == 2 && !dialog_.CommitImported()) {
-        result = 1;
+    if (result != 0 && !dialog_.CommitImported()) {
+        // The user chose to save and the database refused: the history says so, not that the user declined.
+        result = 0;
+        if (history_.is_open()) WriteHistoryNotStored();
+    } else if (result == 0 && history_.is_open()) {
+        WriteHistoryNotSaved();
     }
     history_.close();
     return result;

@@ -186,6 +186,8 @@ bool DV_ProcessingDlg::CommitImported() {
     StatusPopup popup(at.x() - 50, at.y() + 50, Text(73));
     if (gDatabase.CommitWork()) return true;
     ShowError("The imported data could not be saved to the database.");
+    // Nothing is reported saved that is not: the import is rolled back at the end.
+    cancel_ = true;
     return false;
 }
 
@@ -210,11 +212,7 @@ int DV_ProcessingDlg::WaitForDecision() {
     if (cancel_) {
         return -1;
     }
-    if (!CommitImported()) {
-        // Nothing is reported saved that is not: the import is rolled back at the end.
-        cancel_ = true;
-        return -2;
-    }
+    // The import is committed by the engine once its finishing step is written (CommitImported).
     if (!run_) {
         cancel_ = false;
         return 0;

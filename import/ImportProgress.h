@@ -10,13 +10,14 @@ public:
     virtual bool UpdateCounts(long good, long bad, double total, long steps) = 0;
     // The total counts fuel (true) rather than distance.
     virtual void ShowFuelLabel(bool fuel) = 0;
-    // Asks the user: -1 don't save, 0 saved, 1 saved and run the trips. Saving commits first; a commit that fails
-    // is reported and answers -2 (nothing was saved).
+    // Asks the user: -1 don't save, 0 save, 1 save and run the trips. Nothing is committed here: the engine
+    // commits the import through CommitImported once the importer's finishing step is written.
     virtual int WaitForDecision() = 0;
     // Restarts the gauge over a new maximum.
     virtual void SetGauge(long step, long maximum) = 0;
     // Switches the display to running the trips.
     virtual void BeginRunningTrips() = 0;
-    // Commits what the import wrote since the decision; false (reported to the user) when the commit failed.
+    // Commits what the import wrote; false (reported to the user, and the import rolled back at its end) when the
+    // commit failed.
     virtual bool CommitImported() = 0;
 };

@@ -17,8 +17,8 @@
 
 namespace importtest {
 
-// Answers the decision with `decision` (-1 don't save, 0 save, 1 save and run), committing as the dialog does (-2
-// when the commit fails); cancels when the step count reaches cancelAt.
+// Answers the decision with `decision` (-1 don't save, 0 save, 1 save and run) and commits when the engine asks, as
+// the dialog does; cancels when the step count reaches cancelAt.
 struct ScriptedProgress : ImportProgress {
     int decision = 0;
     long cancelAt = -1;
@@ -35,7 +35,6 @@ struct ScriptedProgress : ImportProgress {
     void ShowFuelLabel(bool isFuel) override { fuel = isFuel; }
     int WaitForDecision() override {
         ++decisions;
-        if (decision >= 0 && !gDatabase.CommitWork()) return -2;
         return decision;
     }
     void SetGauge(long, long maximum) override { gaugeMaximum = maximum; }

@@ -5,9 +5,12 @@
 //   quarter_clerk edit    <shared folder> <first trip> ... <last trip> -- <held trip>
 //   quarter_clerk returns <shared folder>
 //   quarter_clerk stage   <folder> <stage>
+//   quarter_clerk file    <folder> <data file> <import kind>
 //
 // A stage runs one stage of the quarter listed in "<folder>/quarter.txt" (QuarterStages.h) with the program started
 // in that folder (in its "routing" for the pings' reduction), and writes "<folder>/started" when the program is up and the stage begins.
+// A file is one data file imported through Tools > Import Data... with the program started in the folder, and saved
+// ("Save Data "); it ends with 0 when the import finished.
 // The clerks meet at files in the shared folder ("editor-holds", "closed-out", "<role>-done"). Each writes what it
 // saw to "<role>.out" and ends with 0 when everything it did went as a clerk expects, 1 (saying why) when not.
 #include "app/quarter/QuarterProgram.h"
@@ -24,6 +27,7 @@
 #include <QApplication>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -207,6 +211,23 @@ int main(int argc, char** argv) {
         std::string why;
         if (!quarter::RunStage(program, *stage, *files, why)) {
             std::cerr << "the stage failed: " << why << "\n";
+            return 1;
+        }
+        return 0;
+    }
+    if (role == "file") {
+        if (rest.size() < 2) {
+            std::cerr << "no data file or no import kind\n";
+            return 2;
+        }
+        Program program(gShared);
+        if (!program.Ok()) {
+            std::cerr << "the program did not start: " << program.Problem() << "\n";
+            return 1;
+        }
+        const std::string message = program.Import(rest[0], std::atoi(rest[1].c_str()), DV_ProcessingDlg::kSaveData);
+        if (message.rfind("Process finished.", 0) != 0) {
+            std::cerr << "the import ended with \"" << message << "\"\n" << program.BoxTexts() << "\n";
             return 1;
         }
         return 0;

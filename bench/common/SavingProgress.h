@@ -10,7 +10,7 @@ namespace bench {
 struct SavingProgress : ImportProgress {
     bool UpdateCounts(long, long, double, long) override { return false; }
     void ShowFuelLabel(bool) override {}
-    int WaitForDecision() override { return gDatabase.CommitWork() ? 0 : -2; }
+    int WaitForDecision() override { return 0; }
     void SetGauge(long, long) override {}
     void BeginRunningTrips() override {}
     bool CommitImported() override { return gDatabase.CommitWork(); }

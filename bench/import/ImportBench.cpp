@@ -96,7 +96,7 @@ struct NoProgress : ImportProgress {
         return false;
     }
     void ShowFuelLabel(bool) override {}
-    int WaitForDecision() override { return gDatabase.CommitWork() ? 1 : -2; }
+    int WaitForDecision() override { return 1; }
     void SetGauge(long, long) override {}
     void BeginRunningTrips() override {}
     bool CommitImported() override { return gDatabase.CommitWork(); }
