@@ -39,9 +39,9 @@ FTaxData::FTaxData(const std::string& jurisdiction, std::string_view periodStart
     : TaxDataBase(jurisdiction, periodStart, periodEnd, "TaxRates", fleetRestriction, unitRestriction, checkRates,
                   db) {
     if (!PrepareTaxWorkTables(Database()) || !FillDistanceAndFuel()) {
-        throw xmsg("Unable to select data for " + jurisdiction_);
+        throw xmsg(FailureText("Unable to select data"));
     }
-    if (!FillRates()) throw xmsg("Unable to select rates for " + jurisdiction_);
+    if (!FillRates()) throw xmsg(FailureText("Unable to select rates"));
 }
 
 std::string FTaxData::Joins() const {

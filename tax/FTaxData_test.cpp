@@ -191,20 +191,27 @@ TEST_P(FTaxDataTest, RatePeriodIsTheLatestAtOrBeforeTheEndOfThePeriod) {
 }
 
 TEST_P(FTaxDataTest, AFailingStatementThrowsWithTheJurisdiction) {
-    // The rates' table failing, then the legs' and purchases': each names the builder's jurisdiction.
+    // The rates' table failing, then the legs' and purchases': each names the builder's jurisdiction, and a
+    // builder over every jurisdiction (whose rate check meets the failing table first) names none, rather than
+    // ending on "for ".
     struct Case {
         const char* dropped;
+        const char* jurisdiction;
+        bool checkRates;
         const char* message;
     };
-    const Case cases[] = {{"TaxRates", "Unable to select rates for AL"}, {"FuelTypes", "Unable to select data for AL"}};
+    const Case cases[] = {{"TaxRates", "AL", false, "Unable to select rates for AL"},
+                          {"FuelTypes", "AL", false, "Unable to select data for AL"},
+                          {"TaxRates", "", true, "Unable to select rates"},
+                          {"FuelTypes", "", false, "Unable to select data"}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.dropped);
+        SCOPED_TRACE(std::string(c.dropped) + " '" + c.jurisdiction + "'");
         ASSERT_TRUE(PrepareTaxWorkTables());
         boxes.Clear();
-        const std::string al = "AL", none;
+        const std::string jurisdiction = c.jurisdiction, none;
         Exec(std::string("drop table ") + c.dropped);
         try {
-            FTaxData builder(al, "2024-04-01", "2024-06-30", none, none, false);
+            FTaxData builder(jurisdiction, "2024-04-01", "2024-06-30", none, none, c.checkRates);
             ADD_FAILURE() << "no exception";
         } catch (const xmsg& e) {
             EXPECT_STREQ(e.what(), c.message);

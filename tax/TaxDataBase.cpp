@@ -88,11 +88,14 @@ TaxDataBase::TaxDataBase(const std::string& jurisdiction, std::string_view perio
     rateQuarter_ = static_cast<short>(QuarterOfDate(end));
     bool failed = false;
     if (checkRates && !::FindRatePeriod(db_, rateTable, jurisdiction_, rateYear_, rateQuarter_, &failed)) {
-        if (failed) throw xmsg("Unable to select rates for " + jurisdiction_);
-        std::string text = "No tax rates for selected period";
-        if (!jurisdiction_.empty()) text += " for " + jurisdiction_;
-        throw xmsg(text);
+        if (failed) throw xmsg(FailureText("Unable to select rates"));
+        throw xmsg(FailureText("No tax rates for selected period"));
     }
+}
+
+std::string TaxDataBase::FailureText(std::string text) const {
+    if (!jurisdiction_.empty()) text += " for " + jurisdiction_;
+    return text;
 }
 
 TaxDataBase::~TaxDataBase() = default;

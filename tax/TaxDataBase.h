@@ -31,8 +31,8 @@ public:
     // Keeps the arguments (the jurisdiction and the restriction texts by reference: the caller keeps them alive);
     // the rate period starts as the quarter of the end bound. With checkRates, moves it to the latest period of
     // the rate table at or before that quarter, or throws "No tax rates for selected period" (with " for " and
-    // the jurisdiction when one is given), or "Unable to select rates for " and the jurisdiction when the rate
-    // table cannot be read. Only whether a restriction text is empty matters.
+    // the jurisdiction when one is given), or "Unable to select rates" (with " for " and the jurisdiction when
+    // one is given) when the rate table cannot be read. Only whether a restriction text is empty matters.
     TaxDataBase(const std::string& jurisdiction, std::string_view periodStart, std::string_view periodEnd,
                 std::string_view rateTable, const std::string& fleetRestriction,
                 const std::string& unitRestriction, bool checkRates, DB_General& db = gDatabase);
@@ -49,6 +49,9 @@ public:
     short RateQuarter() const { return rateQuarter_; }
 
 protected:
+    // The text of a failure, followed by " for " and the jurisdiction when the builder has one: a builder over
+    // every jurisdiction names none rather than ending its message on "for ".
+    std::string FailureText(std::string text) const;
     // The condition that puts a date column of `table` inside the period (see PeriodCondition).
     std::string InPeriod(const char* table, std::string_view column) const;
     // Runs one statement of the builder on its connection; true when the database reported no error.
