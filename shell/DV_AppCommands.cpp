@@ -3,6 +3,7 @@
 
 #include <QMdiArea>
 
+#include "foundation/db/DB_General.h"
 #include "foundation/ui/TipControlBar.h"
 #include "foundation/ui/TipStatusBar.h"
 #include "platform/window/ModalScript.h"
@@ -114,9 +115,15 @@ DV_BackupSource DV_AppCommands::BackupSource() const
 
 void DV_AppCommands::Backup(void (DV_Backup::*command)())
 {
+    const unsigned long connection = gDatabase.Generation();
     MainWinBackupUi ui(&client_);
     DV_Backup backup(ui, BackupSource());
     (backup.*command)();
+    // A local database is closed around its copy, and its open transaction, where the trip sheets hold their trips
+    // (a new trip typed and not saved yet written back), went with it: the sheets hold their trips again, as after
+    // an import, before another program can take one that the sheet's save would then write over.
+    if (gDatabase.Generation() != connection && gDatabase.IsOpen())
+        client_.ShowTripsAgain();
 }
 
 void DV_AppCommands::Help(int context)

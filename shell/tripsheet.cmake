@@ -35,7 +35,7 @@ target_compile_definitions(shell_tripsheet_test PRIVATE TRIPSHEET_TEMPLATE_DIR="
 add_dependencies(shell_tripsheet_test sheet_templates)
 
 dervane_add_test(shell_tripsheet_window_test SOURCES DV_TripSheetWindow_test.cpp DV_SaveFailureWindow_test.cpp
-  DV_LongTripWindow_test.cpp LIBS shell testsupport
+  DV_BackupOpenWindows_test.cpp DV_LongTripWindow_test.cpp LIBS shell testsupport
   LABELS "shell;db;ui;sheet" ENV QT_QPA_PLATFORM=offscreen DERVANE_GRAB_DIR=${CMAKE_BINARY_DIR}/grabs)
 target_compile_definitions(shell_tripsheet_window_test PRIVATE TRIPSHEET_TEMPLATE_DIR="${CMAKE_BINARY_DIR}/templates/"
   DERVANE_VERSION_MAJOR=${PROJECT_VERSION_MAJOR} DERVANE_VERSION_MINOR=${PROJECT_VERSION_MINOR}

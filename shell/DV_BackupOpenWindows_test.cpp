@@ -1,0 +1,238 @@
+// Tools > Backup run from the running program while trip sheets and a stops window are open, on both engines. A
+// local database is closed around its copy and opened again, which ends the transaction the sheets hold their trips
+// in: afterwards each shown trip is held again (a new trip typed and not saved written back into the database), so
+// that another program cannot take it meanwhile and the sheet's save overwrite what that program stored; what was
+// typed stays on the sheets and in the stops window and is stored by their saves. A server's database stays open
+// around its dump, and the same holds there.
+#include "foundation/db/DBTrace.h"
+#include "foundation/db/DB_General.h"
+#include "foundation/db/DB_Record.h"
+#include "platform/os/MessageBox.h"
+#include "platform/window/Application.h"
+#include "platform/window/CommandTable.h"
+#include "shell/DV_Application.h"
+#include "shell/DV_FuelAndStopsSheet.h"
+#include "shell/DV_GeneralDatabase.h"
+#include "shell/DV_MainMenu.h"
+#include "shell/DV_MainWindow.h"
+#include "shell/DV_QtAppWindows.h"
+#include "shell/DV_StopSheet.h"
+#include "shell/DV_TripSheetCommands.h"
+#include "shell/DV_TripSheetID.h"
+#include "shell/DV_TripSheetLayout.h"
+#include "shell/MainWinMDIChild.h"
+#include "shell/MainWinMDIClient.h"
+#include "shell/testing/OtherUser.h"
+#include "shell/testing/WindowTesting.h"
+#include "testsupport/TestDatabase.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+using namespace shelltest;
+
+namespace {
+
+// The program on the test's database (a local file, or the server in server mode), its main window built; the file
+// dialogs of the backups answer with the database itself (Any File) and an archive in the test's folder.
+struct Program {
+    explicit Program(const testsupport::TestDatabase& db) {
+        const fs::path folder = db.Folder();
+        std::ofstream(folder / "dervapp.ini")
+            << "[DataBase]\n"
+            << db.SettingsKeys() << "[Tax Forms]\nPath=f\n[Trip Sheets]\nPath=" << TRIPSHEET_TEMPLATE_DIR << "\n";
+        windows.AddCommandModule(DV_TripSheetCommands());
+        services.database = &database;
+        services.windows = &windows;
+        services.programFolder = folder.string();
+        services.programVersion = std::to_string(DERVANE_VERSION_MAJOR) + "." + std::to_string(DERVANE_VERSION_MINOR);
+        search.currentFolder = folder.string();
+        app = std::make_unique<DV_Application>(search, services);
+        app->SetUpMainWindow();
+        Main().resize(1600, 1000);
+        // Any File picks the company's database file (on a server, where there is none, the settings file).
+        std::string databaseFile;
+        gDatabase.GetDatabaseFile(databaseFile);
+        if (databaseFile.empty())
+            databaseFile = (folder / "dervapp.ini").string();
+        const std::string zip = (folder / "backup.zip").string();
+        Client().SetFileDialogs(
+            [databaseFile](const std::string&, const DV_FileFilters&, std::string& path) {
+                path = databaseFile;
+                return 1;
+            },
+            [zip](const std::string&, const DV_FileFilters&, std::string& path) {
+                path = zip;
+                return 1;
+            });
+    }
+    DV_MainWindow& Main() { return *windows.MainWindow(); }
+    MainWinMDIClient& Client() { return *windows.MDIClient(); }
+    // Edit > Trip Sheets: the sheet with the last trip.
+    DV_TripSheetID* OpenTripSheet() {
+        platform::RouteCommand(cm::kTripSheets, &Main());
+        Settle();
+        const auto children = Client().TripSheetChildren();
+        return children.empty() ? nullptr : children.back()->GetTripSheetLayout()->GetHeaderPane();
+    }
+    DV_FuelAndStopsSheet* StopsWindow() {
+        for (QMdiSubWindow* sub : Client().Area()->subWindowList())
+            if (auto* window = dynamic_cast<DV_FuelAndStopsSheet*>(sub))
+                return window;
+        return nullptr;
+    }
+
+    DV_GeneralDatabase database;
+    QuickWindows windows;
+    DV_AppServices services;
+    DV_IniSearch search;
+    std::unique_ptr<DV_Application> app;
+};
+
+// The backup commands that ask for files rather than write onto the desktop.
+struct BackupCommand {
+    const char* name;
+    int command;
+};
+constexpr BackupCommand kBackups[] = {
+    {"Default Databases", cm::kBackupDatabases},
+    {"Any File", cm::kBackupAnyFile},
+};
+
+class BackupOpenWindowsTest : public SheetWindowTest {
+protected:
+    void SetUp() override {
+        SheetWindowTest::SetUp();
+        if (const char* password = std::getenv("DERVANE_PG_PASSWORD"))
+            setenv("PGPASSWORD", password, 1); // server mode takes the password from libpq's own sources
+        Exec("insert into Units (ID, OdometerRecords) values ('U1', 'M')");
+        Exec("insert into Trips (Number, UnitID, Driver, StartDate, EndDate) values "
+             "('T1', 'U1', 'Pat', '2026-03-01 08:00:00', '2026-03-01 18:00:00')");
+        gDatabase.CommitWork();
+    }
+    // What a second program reads: committed rows only.
+    long Committed(const std::string& table, const std::string& where) {
+        DB_General reader;
+        Database().Configure(reader);
+        if (!reader.OpenDB())
+            return -1;
+        DB_Record count(table.c_str(), "COUNT(*)", where.c_str());
+        count.UseDatabase(reader);
+        long n = -1;
+        if (count.Read())
+            count.GetLong("COUNT(*)", n);
+        reader.CloseDB();
+        return n;
+    }
+    // Another program writes the trip and commits; false when the trip was held and nothing was written.
+    static bool OtherProgramWrites(OtherUser& other, const std::string& sql) {
+        DBQuietLocks quiet;
+        const bool written = other.Exec(sql) && other.Db().CommitWork();
+        if (!written)
+            other.Db().RollbackWork();
+        return written;
+    }
+    void Backup(Program& program, const BackupCommand& backup) {
+        boxes.Clear();
+        QMdiSubWindow* active = program.Client().Area()->activeSubWindow();
+        ASSERT_NE(active, nullptr);
+        ASSERT_TRUE(platform::RouteCommand(backup.command, &program.Main())) << backup.name;
+        Settle();
+        // A window manager gives the main window its activation back once the backup's pop-up is gone, and with it
+        // the window that was active; the offscreen platform leaves the main window without one.
+        program.Client().Area()->setActiveSubWindow(active);
+        ASSERT_FALSE(boxes.Shown().empty()) << backup.name;
+        EXPECT_NE(boxes.Shown().back().text.find("successfully zipped"), std::string::npos)
+            << backup.name << ": " << boxes.Shown().back().text;
+        ASSERT_TRUE(gDatabase.IsOpen());
+    }
+};
+
+// A new trip typed on the sheet and not saved: after the backup another program cannot store a trip of its number
+// (which the sheet's save would then write over), and File > Save stores what was typed.
+TEST_P(BackupOpenWindowsTest, ANewTripTypedBeforeABackupIsHeldAgainAndStoredByItsSave) {
+    for (const BackupCommand& backup : kBackups) {
+        SCOPED_TRACE(backup.name);
+        const std::string number = std::string("N") + std::to_string(backup.command);
+        auto program = std::make_unique<Program>(Database());
+        DV_TripSheetID* header = program->OpenTripSheet();
+        ASSERT_NE(header, nullptr);
+        ASSERT_TRUE(TypeNamed(*header, "TripID", number));
+        ASSERT_EQ(header->GetTripNumber(), number);
+        ASSERT_TRUE(TypeNamed(*header, "Driver", "Neu"));
+        OtherUser other(Database());
+        ASSERT_TRUE(other.Ok());
+
+        Backup(*program, backup);
+
+        EXPECT_EQ(header->GetTripNumber(), number);
+        EXPECT_EQ(NamedText(*header, "Driver"), "Neu");
+        EXPECT_FALSE(OtherProgramWrites(other, "insert into Trips (Number, UnitID, Driver, StartDate, EndDate) values "
+                                               "('" + number + "', 'U1', 'Other', '2026-03-05 08:00:00', "
+                                               "'2026-03-05 08:00:00')"))
+            << "the trip the sheet shows was free for another program";
+        boxes.Clear();
+        ASSERT_TRUE(platform::RouteCommand(cm::kSave, &program->Main()));
+        Settle();
+        EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
+        EXPECT_EQ(Committed("Trips", "Number = '" + number + "' and Driver = 'Neu'"), 1);
+        EXPECT_EQ(Committed("Trips", "Driver = 'Other'"), 0);
+        ASSERT_TRUE(platform::RouteCommand(cm::kClose, &program->Main()));
+        Settle();
+        EXPECT_TRUE(program->Client().TripSheetChildren().empty());
+    }
+}
+
+// The stops window of a stored trip with a stop typed and not saved: after the backup the trip is held again (no
+// other program changes it under the window), and the window's Close stores the stop beside the trip as it was.
+TEST_P(BackupOpenWindowsTest, AStoredTripAndItsStopsWindowStayHeldAndKeepTheTypedStop) {
+    for (const BackupCommand& backup : kBackups) {
+        SCOPED_TRACE(backup.name);
+        Exec("delete from TripStops");
+        gDatabase.CommitWork();
+        auto program = std::make_unique<Program>(Database());
+        DV_TripSheetID* header = program->OpenTripSheet();
+        ASSERT_NE(header, nullptr);
+        ASSERT_EQ(header->GetTripNumber(), "T1");
+        ASSERT_TRUE(platform::RouteCommand(tripmenu::kFuelStops, program->Client().TripSheetChildren().front()
+                                                                     ->GetTripSheetLayout()));
+        Settle();
+        QPointer<DV_FuelAndStopsSheet> window = program->StopsWindow();
+        ASSERT_FALSE(window.isNull());
+        DV_StopSheet* pane = window->StopSheet();
+        ASSERT_TRUE(TypeStop(*pane, 1, DV_StopSheet::kCityZip, "Gary, IN"));
+        OtherUser other(Database());
+        ASSERT_TRUE(other.Ok());
+
+        Backup(*program, backup);
+
+        ASSERT_FALSE(window.isNull());
+        EXPECT_EQ(StopText(*pane, 1, DV_StopSheet::kCityZip), "Gary, IN");
+        EXPECT_TRUE(pane->IsModified());
+        EXPECT_FALSE(OtherProgramWrites(other, "update Trips set Driver = 'Other' where Number = 'T1'"))
+            << "the trip the sheet shows was free for another program";
+        boxes.Clear();
+        ASSERT_TRUE(platform::RouteCommand(stopmenu::kClose, pane));
+        Settle();
+        EXPECT_TRUE(window.isNull());
+        EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
+        EXPECT_EQ(Committed("TripStops", "TripNumber = 'T1' and CityZip = 'Gary, IN'"), 1);
+        EXPECT_EQ(Committed("Trips", "Number = 'T1' and Driver = 'Pat'"), 1);
+        ASSERT_TRUE(platform::RouteCommand(cm::kClose, &program->Main()));
+        Settle();
+        EXPECT_TRUE(program->Client().TripSheetChildren().empty());
+    }
+}
+
+DERVANE_DB_TEST_SUITE(BackupOpenWindowsTest);
+
+} // namespace
