@@ -478,6 +478,46 @@ TEST_F(RouteServerApi, PingsOfADriveGiveTheStateMilesOfItsRoute) {
     EXPECT_NEAR(tenths, routeTenths, routeTenths * 0.005);
 }
 
+// A truck along Detroit's riverfront, from the foot of the Ambassador Bridge east past the Renaissance Center, never
+// leaves Michigan: its pings by the river lie on the Michigan bank of the Detroit River (a coarser line put them in
+// Windsor, and the reduced trip crossed the bridge there and back, with Ontario miles).
+TEST_F(RouteServerApi, PingsAlongDetroitsRiverfrontStayInMichigan) {
+    BIND(TKVSReduceTrip);
+    const std::pair<double, double> bends[] = {
+        {42.3235, -83.0600}, {42.3262, -83.0520}, {42.3290, -83.0440}, {42.3310, -83.0370}, {42.3330, -83.0300},
+        {42.3380, -83.0200}};
+    const fs::path file = Server::Get().root / "riverfront.pings.txt";
+    {
+        std::ofstream out(file);
+        int second = 0;
+        for (std::size_t b = 0; b + 1 < std::size(bends); ++b)
+            for (int i = 0; i < 10; ++i, second += 6) {
+                const double f = i / 10.0;
+                out << PingLine("TRUCK1", 2, second, bends[b].first + f * (bends[b + 1].first - bends[b].first),
+                                bends[b].second + f * (bends[b + 1].second - bends[b].second));
+            }
+        out << PingLine("TRUCK1", 2, second, bends[std::size(bends) - 1].first, bends[std::size(bends) - 1].second);
+    }
+    ASSERT_EQ(TKVSReduceTrip(Server::Get().id, file.c_str(), 1, 8, 21, 8, 10, 10, 30, 40, 48, 0.05, 1), 1);
+    std::ifstream in(Server::Get().root / "riverfront.pings.sta");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_NE(lines[0].find(" MI, "), std::string::npos) << lines[0];
+    double miles = 0;
+    for (std::size_t at = 1; at < lines.size(); ++at) {
+        char state[8] = {};
+        double toll = 0, nonToll = 0;
+        ASSERT_EQ(std::sscanf(lines[at].c_str(), "%7[^,],%lf,%lf", state, &toll, &nonToll), 3) << lines[at];
+        EXPECT_STREQ(state, "MI") << lines[at];
+        miles += toll + nonToll;
+    }
+    // About 2.5 miles along the river; the way over the bridge and back would add several.
+    EXPECT_GT(miles, 1.5);
+    EXPECT_LT(miles, 5.0);
+}
+
 // A file of many trips, some long and some short, is written as each trip alone is: the same lines, in the order of
 // the file, however the trips' work is shared out; a trip of a single ping writes nothing.
 TEST_F(RouteServerApi, PingFileTripsAreWrittenInTheirOrderAsEachAloneIs) {

@@ -247,6 +247,21 @@ TEST(PlaceLookup, TownsBesideBorderRiversAreInTheirOwnState) {
         {"Hudson, WI", {44.9747, -92.7569}, "WI"},
         {"Weiser, ID", {44.2510, -116.9693}, "ID"},  // was Oregon
         {"Ontario, OR", {44.0266, -116.9629}, "OR"},
+        // Riverbanks that Natural Earth's 1:10m lines put across their river, and the towns facing them: the
+        // Census Bureau's state lines follow the legal line down the river.
+        {"Detroit's riverfront, MI", {42.3290, -83.0440}, "MI"},  // was Ontario
+        {"Windsor, ON", {42.3001, -83.0165}, "ON"},
+        {"St. Louis, MO, by the Gateway Arch", {38.6247, -90.1848}, "MO"},  // was Illinois
+        {"St. Louis, MO", {38.6273, -90.1979}, "MO"},  // was Illinois
+        {"East Saint Louis, IL", {38.6245, -90.1509}, "IL"},
+        {"Eagle Pass, TX", {28.7091, -100.4995}, "TX"},  // was Coahuila
+        {"Piedras Negras, CU", {28.7001, -100.5235}, "CU"},
+        {"Laredo, TX (ZIP 78045)", {27.6357, -99.5923}, "TX"},  // was Tamaulipas
+        {"Nuevo Laredo, TM (facing Laredo)", {27.4763, -99.5164}, "TM"},
+        {"Columbus, GA", {32.4610, -84.9877}, "GA"},  // was Alabama
+        {"Phenix City, AL", {32.4710, -85.0008}, "AL"},
+        {"Bettendorf, IA", {41.5245, -90.5157}, "IA"},  // was Illinois
+        {"Moline, IL", {41.5067, -90.5151}, "IL"},
         // A town on a state line drawn on land
         {"Delmar, DE", {38.4565, -75.5772}, "DE"},  // was Maryland
         {"Delmar, MD", {38.4445, -75.5583}, "MD"},
@@ -364,10 +379,16 @@ TEST(PlaceLookup, APositionByABorderIsNamedByAPlaceOfItsOwnSide) {
     } cases[] = {
         {"42.3150N,83.0400W", "ON", "Windsor"},        // Windsor's riverside, across from Detroit
         {"27.4900N,99.5000W", "TM", "Nuevo Laredo"},   // across from Laredo
-        {"31.7500N,106.4800W", "CH", ""},              // Juárez, across from El Paso
-        {"25.9000N,97.5000W", "TM", ""},               // Matamoros, across from Brownsville
-        {"49.0000N,122.7500W", "BC", ""},              // the line at Blaine
-        {"27.4990N,99.5060W", "TX", "Laredo"},         // and the near side stays as it was
+        // Each pair a few hundred metres apart across the line (the Census Bureau's legal line: the Rio Grande's
+        // channel, and at Blaine the surveyed line, which runs some 240 m north of the 49th parallel).
+        {"31.7450N,106.4800W", "CH", ""},              // Juárez, across from El Paso
+        {"31.7500N,106.4800W", "TX", ""},              // El Paso's bank, 110 m from the river's line
+        {"25.8900N,97.5000W", "TM", ""},               // Matamoros, across from Brownsville
+        {"25.9000N,97.5000W", "TX", ""},               // Brownsville's bank
+        {"49.0050N,122.7500W", "BC", ""},              // the line at Blaine
+        {"49.0000N,122.7500W", "WA", ""},              // the 49th parallel itself lies in Blaine
+        {"27.4990N,99.5060W", "TM", "Nuevo Laredo"},   // 90 m south of the river's line at Laredo
+        {"27.5050N,99.5060W", "TX", "Laredo"},         // and the near side
         {"41.8818N,87.6231W", "IL", "Chicago"},
     };
     for (const auto& c : cases) {

@@ -534,7 +534,8 @@ TEST_F(MakerLibraries, APositionsDisplayNameIsAPlaceOfItsOwnSide) {
     } cases[] = {
         {42.3150, -83.0400, "Windsor, ON"},         // Windsor's riverside, across from Detroit
         {27.4900, -99.5000, "Nuevo Laredo, TM"},    // across from Laredo
-        {27.4990, -99.5060, "Laredo, TX"},          // the near side stays as it was
+        {27.4990, -99.5060, "Nuevo Laredo, TM"},    // 90 m south of the Rio Grande's legal line
+        {27.5050, -99.5060, "Laredo, TX"},          // the near side stays as it was
     };
     for (const auto& c : cases) {
         QuorvStopInfo stop{};
