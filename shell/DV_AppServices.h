@@ -51,6 +51,10 @@ public:
     // The main window's own answer (open children may refuse) and the backup reminder, asked at close.
     virtual bool MainWindowCanClose() { return true; }
     virtual void BackupReminder() {}
+    // The close was refused after the main window's children had agreed to it (the settings could not be
+    // written): the windows stay open as they were, each trip sheet holding its trip again (its agreement saved
+    // the trip with a commit, and a backup on the way may have opened the connection anew).
+    virtual void CloseRefused() {}
 
     // The clock the splash's minimum time is measured on, and the wait that blocks until it has passed.
     virtual Clock::time_point Now() { return Clock::now(); }

@@ -304,6 +304,7 @@ bool DV_Application::CanClose()
         // The close is refused; say why, so that the user can make the file writable and close again.
         ShowErrorText("The settings could not be written to " + settings_.settingsFile +
                       ". Make the file readable and writable and close the program again.");
+        services_.windows->CloseRefused();
         return false;
     }
     return true;

@@ -3,8 +3,10 @@
 // in: afterwards each shown trip is held again (a new trip typed and not saved written back into the database), so
 // that another program cannot take it meanwhile and the sheet's save overwrite what that program stored; what was
 // typed stays on the sheets and in the stops window and is stored by their saves. A server's database stays open
-// around its dump, and the same holds there.
+// around its dump, and the same holds there. Closing the program (or every window) that is refused after the trip
+// sheet agreed, by saving its trip, leaves the sheet holding that trip again, also after the backup reminder's copy.
 #include "foundation/db/DBTrace.h"
+#include "foundation/db/DB_FileCopy.h"
 #include "foundation/db/DB_General.h"
 #include "foundation/db/DB_Record.h"
 #include "platform/os/MessageBox.h"
@@ -227,6 +229,107 @@ TEST_P(BackupOpenWindowsTest, AStoredTripAndItsStopsWindowStayHeldAndKeepTheType
         EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
         EXPECT_EQ(Committed("TripStops", "TripNumber = 'T1' and CityZip = 'Gary, IN'"), 1);
         EXPECT_EQ(Committed("Trips", "Number = 'T1' and Driver = 'Pat'"), 1);
+        ASSERT_TRUE(platform::RouteCommand(cm::kClose, &program->Main()));
+        Settle();
+        EXPECT_TRUE(program->Client().TripSheetChildren().empty());
+    }
+}
+
+// A window whose user keeps it open when the program or every window is to close.
+class RefusingChild : public MainWinMDIChild {
+public:
+    using MainWinMDIChild::MainWinMDIChild;
+    bool CanClose() override { return false; }
+};
+
+// A new trip typed on the sheet, then the program's close (or Close All) refused after the sheet agreed to it, which
+// stored the trip with a commit: by the settings file that cannot be written (after the backup reminder copied the
+// local database, which opened the connection anew), or by a window opened after the sheet. The sheet stays open
+// and holds its trip again, so another program cannot change it under the sheet, and what is typed next is stored
+// by File > Save.
+TEST_P(BackupOpenWindowsTest, AClosingRefusedAfterTheTripSheetAgreedLeavesItsTripHeldAgain) {
+    struct Refusal {
+        const char* name;
+        int command;
+        bool backupTaken;     // the reminder is due and answered Yes (a local database's copy)
+        bool settingsLocked;  // the settings file is read-only, so the close cannot write it
+        bool refusingWindow;  // a window opened after the trip sheet refuses
+    };
+    const Refusal refusals[] = {
+        {"backup taken, settings not written", cm::kExit, true, true, false},
+        {"settings not written", cm::kExit, false, true, false},
+        {"a later window refuses the exit", cm::kExit, false, false, true},
+        {"a later window refuses Close All", cm::kCloseAll, false, false, true},
+    };
+    std::string databaseFile;
+    gDatabase.GetDatabaseFile(databaseFile);
+    const fs::path ini = Database().Folder() / "dervapp.ini";
+    int n = 0;
+    for (const Refusal& refusal : refusals) {
+        if (refusal.backupTaken && IsPostgres())
+            continue; // a server's database stays open around its dump
+        SCOPED_TRACE(refusal.name);
+        const std::string number = "R" + std::to_string(++n);
+        Exec(std::string("update SystemSettings set BackUpReminder = '") + (refusal.backupTaken ? "A" : "N") + "'");
+        gDatabase.CommitWork();
+        auto program = std::make_unique<Program>(Database());
+        program->Main().SetCanClose([&app = *program->app] { return app.CanClose(); });
+        DV_TripSheetID* header = program->OpenTripSheet();
+        ASSERT_NE(header, nullptr);
+        ASSERT_TRUE(TypeNamed(*header, "TripID", number));
+        ASSERT_TRUE(TypeNamed(*header, "Driver", "Neu"));
+        QPointer<RefusingChild> refusing;
+        if (refusal.refusingWindow) {
+            refusing = new RefusingChild(program->Client().Area(), "Keeps", nullptr);
+            refusing->CreateOrRaise();
+        }
+        OtherUser other(Database());
+        ASSERT_TRUE(other.Ok());
+        if (refusal.settingsLocked)
+            fs::permissions(ini, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        boxes.Clear();
+        boxes.Answer(platform::BoxAnswer::Yes); // the reminder's question, when it comes
+
+        ASSERT_TRUE(platform::RouteCommand(refusal.command, &program->Main()));
+        Settle();
+        fs::permissions(ini, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
+
+        ASSERT_EQ(program->Client().TripSheetChildren().size(), 1u);
+        EXPECT_TRUE(program->Main().isVisible());
+        ASSERT_TRUE(gDatabase.IsOpen());
+        std::vector<std::string> shown;
+        for (const auto& box : boxes.Shown())
+            shown.push_back(box.title + ": " + box.text);
+        if (refusal.backupTaken) {
+            ASSERT_FALSE(shown.empty());
+            EXPECT_EQ(shown.front(), "Confirm Backup: Do you wish to backup your database ?");
+            EXPECT_TRUE(BackupOfTodayExists(databaseFile));
+        }
+        if (refusal.settingsLocked) {
+            ASSERT_FALSE(shown.empty());
+            EXPECT_NE(shown.back().find("The settings could not be written"), std::string::npos) << shown.back();
+        } else {
+            EXPECT_TRUE(shown.empty()) << shown.front();
+        }
+        EXPECT_EQ(header->GetTripNumber(), number);
+        EXPECT_EQ(NamedText(*header, "Driver"), "Neu");
+        EXPECT_EQ(Committed("Trips", "Number = '" + number + "' and Driver = 'Neu'"), 1); // the sheet's agreement
+        EXPECT_FALSE(OtherProgramWrites(other, "update Trips set Driver = 'Other', EndDate = '2026-03-09 08:00:00' "
+                                               "where Number = '" + number + "'"))
+            << "the trip the sheet shows was free for another program";
+
+        ASSERT_TRUE(TypeNamed(*header, "Driver", "Again"));
+        QMdiSubWindow* sheet = program->Client().TripSheetChildren().front();
+        program->Client().Area()->setActiveSubWindow(sheet);
+        boxes.Clear();
+        ASSERT_TRUE(platform::RouteCommand(cm::kSave, &program->Main()));
+        Settle();
+        EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
+        EXPECT_EQ(Committed("Trips", "Number = '" + number + "' and Driver = 'Again'"), 1);
+        EXPECT_EQ(Committed("Trips", "Driver = 'Other'"), 0);
+        if (refusing)
+            refusing->CloseAgreed();
+        program->Client().Area()->setActiveSubWindow(sheet);
         ASSERT_TRUE(platform::RouteCommand(cm::kClose, &program->Main()));
         Settle();
         EXPECT_TRUE(program->Client().TripSheetChildren().empty());

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "foundation/db/DB_General.h"
 #include "platform/window/Application.h"
 #include "shell/DV_AppCommands.h"
 #include "shell/DV_Application.h"
@@ -107,6 +108,16 @@ void DV_QtAppWindows::BackupReminder()
     MainWinBackupUi ui(mdiClient_.get());
     DV_Backup backup(ui, commands_->BackupSource());
     backup.Reminder(QDate::currentDate().dayOfWeek()); // 1 Monday .. 7 Sunday
+}
+
+void DV_QtAppWindows::CloseRefused()
+{
+    // The trip sheet's agreement committed its trip and so let go of it, and the reminder's copy of a local database
+    // opened the connection anew: the trips are taken up again before another program can change one that a later
+    // save would write over. A database that could not be opened again after the copy is opened by that save.
+    if (mdiClient_ && gDatabase.IsOpen()) {
+        mdiClient_->ShowTripsAgain();
+    }
 }
 
 void DV_QtAppWindows::ActivateMainWindow()

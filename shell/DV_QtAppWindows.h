@@ -28,6 +28,8 @@ public:
     // The open children are asked first; then the backup reminder, with today's weekday.
     bool MainWindowCanClose() override;
     void BackupReminder() override;
+    // Every trip sheet shows and holds its trip again, as after Tools > Backup (MainWinMDIClient::ShowTripsAgain).
+    void CloseRefused() override;
 
     // Adds a part's commands to every main window built from now on.
     void AddCommandModule(DV_CommandModule module) { modules_.push_back(std::move(module)); }

@@ -1,5 +1,6 @@
 #include "shell/MainWinMDIClient.h"
 
+#include "foundation/db/DB_General.h"
 #include "foundation/db/DB_Record.h"
 #include "foundation/report/RPT_Win.h"
 #include "foundation/sheet/DV_BaseSS.h"
@@ -323,15 +324,24 @@ void MainWinMDIClient::TileChildren(bool vertically) {
     }
 }
 
-bool MainWinMDIClient::CanCloseChildren() const {
+bool MainWinMDIClient::CanCloseChildren() {
     // The windows a trip sheet opened for its trip are asked too (the stops window asks about typed stops), before
     // the trip sheets: closing the program or every window would otherwise drop what they hold unasked.
     for (TDecoratedMDIChild* companion : Companions(*area_))
         if (!companion->CanClose())
             return false;
-    for (MainWinMDIChild* child : Children())
-        if (!child->CanClose())
+    // A trip sheet that agrees has saved its trip with a commit, which lets go of every trip the connection held:
+    // when a window after it refuses, everything stays open and the trip sheets hold their trips again, before
+    // another program can change one that a later save would write over.
+    bool tripSaved = false;
+    for (MainWinMDIChild* child : Children()) {
+        if (!child->CanClose()) {
+            if (tripSaved && gDatabase.IsOpen())
+                ShowTripsAgain();
             return false;
+        }
+        tripSaved = tripSaved || child->GetTripSheetLayout() != nullptr;
+    }
     return true;
 }
 

@@ -131,8 +131,10 @@ public:
     // Tile Vertically: the children side by side, each the client's full height. Tile Horizontally: stacked,
     // each the client's full width. Minimised children stay where they are.
     void TileChildren(bool vertically);
-    // Asks every child whether it may close, closing none; false as soon as one refuses.
-    bool CanCloseChildren() const;
+    // Asks every child whether it may close, closing none; false as soon as one refuses. A trip sheet agrees by
+    // saving its trip with a commit: when a child after it refuses, the trip sheets hold their trips again
+    // (ShowTripsAgain).
+    bool CanCloseChildren();
 
     // The printer set-up that Print Setup changes when no report window is active and that the trip sheet and the
     // trip list print with: the default printer until the user chooses another. A print on it that fails leaves its
