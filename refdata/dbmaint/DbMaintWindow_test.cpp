@@ -190,6 +190,42 @@ TEST_P(DbMaintWindowTest, FleetRenamedInTheFleetDialogIsRenamedInEveryArchive) {
     EXPECT_EQ(manager.Restore(2024, 4).error, 0);
 }
 
+// A year's archive that also holds another database's quarter (its operation's marker, and its trip of the same
+// fleet name) is left alone by Change Name in the fleet dialog: the error says why, and the fleet keeps its name in
+// the main database, in this database's trips and in the other database's.
+TEST_P(DbMaintWindowTest, FleetRenameLeavesAnArchiveHoldingAnotherDatabasesQuarterAlone) {
+    ASSERT_EQ(ArchiveManager(folder_).Archive(2024, 4).error, 0);
+    {
+        YearArchive archive(folder_, 2024);
+        ASSERT_EQ(archive.Open(false), 0);
+        Exec("insert into " + archive.Prefix() + "ArchiveMoves (OperationID, Year, Quarter) values "
+             "('A-1733000000-0badc0de', 2024, 3)");
+        Exec("insert into " + archive.Prefix() + "Trips (Number, UnitID, FleetID, EndDate) values "
+             "('X900', 'U1', 'Main', '2024-08-02 10:00:00')");
+        ASSERT_TRUE(gDatabase.CommitWork());
+        std::int64_t bytes = 0;
+        ASSERT_EQ(archive.Save({}, bytes), 0);
+    }
+    boxes.Clear();
+    modals_.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_FleetDlg&>(d);
+        AnswerInput(modals_, "North");
+        dialog.Dispatch(DV_FleetDlg::kChangeName);
+        dialog.Dispatch(DB_DialogCore::kClose);
+    });
+    ASSERT_TRUE(ChooseMenu(*windows_.MainWindow(), "&Edit", "&Fleet Information..."));
+    bool told = false;
+    for (const auto& box : boxes.Shown())
+        told = told || box.text == refdata::Text(refdata::kArchiveOfAnotherDatabase);
+    EXPECT_TRUE(told) << LastBoxText();
+    EXPECT_EQ(Count("select count(*) from Fleets where FleetName = 'North'"), 0);
+    EXPECT_EQ(Count("select count(*) from Trips where FleetID = 'Main'"), 2);
+    YearArchive archive(folder_, 2024);
+    ASSERT_EQ(archive.Open(false), 0);
+    EXPECT_EQ(Count("select count(*) from " + archive.Prefix() + "Trips where FleetID = 'Main'"), 4);
+    EXPECT_EQ(Count("select count(*) from " + archive.Prefix() + "Trips where FleetID = 'North'"), 0);
+}
+
 // Convert and Change Name copy the archive files they are about to change into "BACKUP", byte for byte as they
 // were, without a question when the copy is made.
 TEST_P(DbMaintWindowTest, ConvertAndAFleetRenameLeaveTheArchivesAsTheyWereInBackup) {
