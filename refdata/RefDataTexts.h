@@ -11,5 +11,7 @@ inline constexpr int kRenameToRetired = 531;
 inline constexpr int kTrailerNumberEmpty = 532;
 inline constexpr int kVendorEmpty = 533;
 inline constexpr int kRenameFailed = 535;
+// An archive that also holds quarters of another database is left alone (database maintenance).
+inline constexpr int kArchiveOfAnotherDatabase = 670;
 
 } // namespace refdata

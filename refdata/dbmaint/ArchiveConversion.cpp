@@ -6,6 +6,7 @@
 #include "foundation/util/NumberText.h"
 #include "foundation/util/TextFormat.h"
 #include "platform/zip/FileArchive.h"
+#include "refdata/RefDataTexts.h"
 #include "refdata/dbmaint/ArchiveRows.h"
 #include "refdata/dbmaint/MaintSql.h"
 #include "refdata/dbmaint/YearArchive.h"
@@ -152,6 +153,12 @@ MaintOutcome ArchiveManager::Convert() {
         if ((outcome.error = archive.ReadVersion(archiveVersion)) ||
             (outcome.error = archive.CheckLayout(archiveVersion, version)))
             break;
+        // A yearly archive that also holds another database's quarters is left alone.
+        if ((outcome.error = archive.CheckOwner())) {
+            if (outcome.error == refdata::kArchiveOfAnotherDatabase)
+                outcome.detail = archive.ShownName();
+            break;
+        }
         // A converted quarter's row carries its sums as they are, not rounded.
         ArchivesRow row{archive.FileName(), yq.year, yq.quarter, inOld, "A", "Y", 0, version, "",
                         NewOperationId('C')};
@@ -164,6 +171,9 @@ MaintOutcome ArchiveManager::Convert() {
         if (server) {
             if (Step("convert.copy") ||
                 mover.Copy(oldPrefix, archive.Prefix(), inOld, log, outcome.renumbered, failure).IsError() ||
+                Exec("insert into " + archive.Prefix() + "ArchiveMoves (OperationID, Year, Quarter) values (?, ?, ?)",
+                     {row.operationId, std::int64_t{yq.year}, std::int64_t{yq.quarter}})
+                    .IsError() ||
                 RetireLiveRows(yq.year, yq.quarter).IsError() || InsertArchivesRow(row).IsError() ||
                 Commit().IsError()) {
                 Rollback();
@@ -247,8 +257,12 @@ int ArchiveManager::RenameFleetInArchives(const std::string& oldName, const std:
         // The archives are schemas of the same database: renamed in the caller's transaction with the main tables.
         for (const auto& y : years) {
             YearArchive archive(folder_, std::atoi(y.c_str()));
-            if (archive.Exists() &&
-                Exec("update " + archive.Prefix() + "Trips set FleetID = ? where FleetID = ?", {newName, oldName})
+            if (!archive.Exists())
+                continue;
+            // Another database's trips may name a fleet of the same name: such an archive is left alone.
+            if (int e = archive.CheckOwner())
+                return e;
+            if (Exec("update " + archive.Prefix() + "Trips set FleetID = ? where FleetID = ?", {newName, oldName})
                     .IsError())
                 return 474;
         }
@@ -267,6 +281,8 @@ int ArchiveManager::RenameFleetInArchives(const std::string& oldName, const std:
         if (int e = BackUpFile(archive.Path()))
             return e;
         if (int e = archive.Open(false))
+            return e;
+        if (int e = archive.CheckOwner())
             return e;
         if (Step("rename.update") ||
             Exec("update " + archive.Prefix() + "Trips set FleetID = ? where FleetID = ?", {newName, oldName})

@@ -4,6 +4,7 @@
 #include "foundation/util/NumberText.h"
 #include "foundation/util/TextFormat.h"
 #include "platform/zip/FileArchive.h"
+#include "refdata/RefDataTexts.h"
 #include "refdata/dbmaint/ArchiveRows.h"
 #include "refdata/dbmaint/MaintSql.h"
 #include "refdata/dbmaint/YearArchive.h"
@@ -39,6 +40,14 @@ void WriteRestoreSummary(std::string& log, const QuarterTotals& archive, const Q
     log += FormatText("Trips in archive %ld\nTrips transferred to main %ld\n", archive.trips, staged.trips);
     log += FormatText("Gallons in archive %.0f\nGallons transferred to main %.0f\n", archive.gallons, staged.gallons);
     log += FormatText("Miles in archive %.0f\nMiles transferred to main %.0f\n", archive.miles, staged.miles);
+}
+
+// An archive that also holds another database's quarters is left alone, and named in the refusal.
+int CheckOwner(const YearArchive& archive, MaintOutcome& outcome) {
+    const int error = archive.CheckOwner();
+    if (error == refdata::kArchiveOfAnotherDatabase)
+        outcome.detail = archive.ShownName();
+    return error;
 }
 
 // Statistics after a committed change; a failure is only a warning.
@@ -323,7 +332,8 @@ MaintOutcome ArchiveManager::Archive(int year, int quarter) {
     }
     std::string archiveVersion;
     if ((outcome.error = archive.ReadVersion(archiveVersion)) ||
-        (outcome.error = archive.CheckLayout(archiveVersion, version))) {
+        (outcome.error = archive.CheckLayout(archiveVersion, version)) ||
+        (outcome.error = CheckOwner(archive, outcome))) {
         Rollback();  // a server's new archive schema goes with it
         return outcome;
     }
@@ -340,9 +350,14 @@ MaintOutcome ArchiveManager::Archive(int year, int quarter) {
     };
 
     if (IsPostgres()) {
-        // One transaction: the archive's new rows, the main database's deletion and the Archives rows.
+        // One transaction: the archive's new rows with the operation's marker (which tells the archive this
+        // database's own), the main database's deletion and the Archives rows.
+        row.operationId = NewOperationId('A');
         if (Step("archive.copy") ||
-            mover.Copy(main, archive.Prefix(), inMain, outcome.log, outcome.renumbered, failure).IsError())
+            mover.Copy(main, archive.Prefix(), inMain, outcome.log, outcome.renumbered, failure).IsError() ||
+            Exec("insert into " + archive.Prefix() + "ArchiveMoves (OperationID, Year, Quarter) values (?, ?, ?)",
+                 {row.operationId, std::int64_t{year}, std::int64_t{quarter}})
+                .IsError())
             return copyFailed(244);
         if (Step("archive.finish") || mover.DeleteQuarterTrips(main).IsError() ||
             RetireLiveRows(year, quarter).IsError() || InsertArchivesRow(row).IsError() || Commit().IsError())
@@ -510,6 +525,9 @@ MaintOutcome ArchiveManager::Restore(int year, int quarter) {
         return outcome;
     if ((outcome.error = archive.CheckLayout(version, mainVersion)))
         return outcome;
+    // Another database's trips of the quarter would be restored with this one's.
+    if ((outcome.error = CheckOwner(archive, outcome)))
+        return outcome;
     QuarterTotals inArchive;
     if (mover.Totals(archive.Prefix(), inArchive).IsError()) {
         outcome.error = 465;
@@ -602,6 +620,9 @@ MaintOutcome ArchiveManager::Delete(int year, int quarter) {
     }
     std::string version;
     if ((outcome.error = archive.ReadVersion(version)))
+        return outcome;
+    // Another database's trips of the quarter would be deleted with this one's.
+    if ((outcome.error = CheckOwner(archive, outcome)))
         return outcome;
     ArchivesRow row{archive.FileName(), year, quarter, {}, "D", "N", 0, version, "", ""};
     if (IsPostgres()) {

@@ -6,6 +6,8 @@
 // operation's id (ArchiveMoves) and its trips (ArchiveMoveTrips) in the same transaction that adds the quarter, and
 // Recover reads both to finish or undo it. An archive cut short is always undone: its quarter never left the main
 // database, where it may have been changed since.
+// The marker is left in server mode too: an archive holding a marker that Archives does not name holds another
+// database's quarters (the yearly archives are named by year only), and every operation leaves it alone.
 #pragma once
 
 #include "refdata/dbmaint/QuarterMover.h"
@@ -28,6 +30,7 @@ struct MaintOutcome {
     bool showLog = false;     // the log explains the failure
     std::string warning;      // a failure after the work was committed (statistics)
     std::string done;         // with an error: what the operation did all the same, and what becomes of it
+    std::string detail;       // with an error: what follows its text (the archive it names)
 };
 
 class ArchiveManager {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "foundation/db/DB_General.h"
+#include "refdata/RefDataTexts.h"
 #include "refdata/dbmaint/ArchiveManager.h"
 #include "refdata/dbmaint/DbMaintTestSupport.h"
 #include "refdata/dbmaint/MaintSql.h"
@@ -129,6 +130,74 @@ TEST_P(ArchiveRefusalTest, ArchivingAQuarterWithoutTripsIsRefusedWithTheLogSayin
     }
     EXPECT_EQ(Count("select count(*) from Archives"), 0);
     EXPECT_EQ(TripRows(), before);
+}
+
+// A year's archive that also holds a quarter another database archived into it (the marker of an operation that
+// this database's Archives does not name, with that database's trip) is left alone by every operation that would
+// read from it or write into it: archive, restore, delete, fleet rename and conversion are each refused, naming the
+// archive, with the main database, the archive and Archives as they were. Without the other database's marker the
+// same archive is this database's own again.
+TEST_P(ArchiveRefusalTest, AnArchiveHoldingAnotherDatabasesQuarterIsLeftAloneByEveryOperation) {
+    ArchiveManager manager(folder_);
+    ASSERT_EQ(manager.Archive(2024, 3).error, 0);
+    const std::vector<std::string> other = {
+        "insert into %sArchiveMoves (OperationID, Year, Quarter) values ('A-1733000000-0badc0de', 2024, 4)",
+        "insert into %sTrips (Number, UnitID, FleetID, EndDate) values ('X900', 'U9', 'Main', '2024-11-02 10:00:00')"};
+    ChangeArchive(2024, other);
+    const std::string shown = YearArchive(folder_, 2024).ShownName();
+    const std::vector<std::string> before = TripRows();
+    const double rows = Count("select count(*) from Archives");
+    auto archived = [&] {
+        YearArchive archive(folder_, 2024);
+        EXPECT_EQ(archive.Open(false), 0);
+        std::vector<std::string> out = TripRows(archive.Prefix());
+        dbmaint::Rollback();
+        return out;
+    };
+    const std::vector<std::string> inArchive = archived();
+    ASSERT_EQ(inArchive.size(), 5u) << "T100 and X900, T100's two legs and its stop";
+
+    struct Case {
+        const char* what;
+        std::function<MaintOutcome()> run;
+    };
+    const Case cases[] = {
+        {"archive", [&] { return manager.Archive(2024, 4); }},
+        {"restore", [&] { return manager.Restore(2024, 3); }},
+        {"delete", [&] { return manager.Delete(2024, 3); }},
+        {"rename", [&] {
+             MaintOutcome outcome;
+             outcome.error = manager.RenameFleetInArchives("Main", "Renamed");
+             dbmaint::Rollback();
+             return outcome;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const MaintOutcome refused = c.run();
+        EXPECT_EQ(refused.error, refdata::kArchiveOfAnotherDatabase);
+        if (std::string(c.what) != "rename") {
+            EXPECT_EQ(refused.detail, shown);
+        }
+        EXPECT_EQ(TripRows(), before);
+        EXPECT_EQ(archived(), inArchive);
+        EXPECT_EQ(Count("select count(*) from Archives"), rows);
+        EXPECT_EQ(LiveRows(2024, 3), 1);
+    }
+
+    // A conversion of the old single archive does not copy its 2024 quarter into that year's archive either.
+    MakeOldArchive([this](const std::string& sql) { Exec(sql); }, folder_);
+    const MaintOutcome converted = manager.Convert();
+    EXPECT_EQ(converted.error, refdata::kArchiveOfAnotherDatabase);
+    EXPECT_EQ(converted.detail, shown);
+    EXPECT_TRUE(manager.HasOldArchive());
+    EXPECT_EQ(archived(), inArchive);
+    EXPECT_EQ(Count("select count(*) from Archives"), rows);
+
+    ChangeArchive(2024, {"delete from %sArchiveMoves where OperationID = 'A-1733000000-0badc0de'",
+                         "delete from %sTrips where Number = 'X900'"});
+    EXPECT_EQ(manager.Restore(2024, 3).error, 0);
+    EXPECT_EQ(Count("select count(*) from Trips where Number = 'T100'"), 1);
 }
 
 // A restore whose copy does not arrive as the archive holds it stops before anything is merged: the log holds the

@@ -10,9 +10,9 @@
 #include "shell/DV_TextViewer.h"
 
 #include <QProcess>
+#include <QSaveFile>
 
 #include <filesystem>
-#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -112,11 +112,28 @@ void DV_DbMaintenanceDlg::CmReport() {
                               platform::BoxIcon::Information});
 }
 
+namespace {
+
+// Writes the file whole beside the old one and puts it in its place, so that a full disk or a program stopped
+// half-way leaves the earlier file as it was; `complete` false (what the file should say could not be read) keeps
+// the earlier file too. True when the new file is in place.
+bool ReplaceFile(const fs::path& path, const std::string& text, bool complete = true) {
+    QSaveFile file(QString::fromStdString(path.string()));
+    // Unbuffered: a write the disk refuses is told by the write itself (a buffer flushed on commit could lose it).
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return false;
+    const auto size = static_cast<qint64>(text.size());
+    if (!complete || file.write(text.data(), size) != size || !file.flush()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+} // namespace
+
 bool DV_DbMaintenanceDlg::WriteLog(const std::string& text) const {
-    std::ofstream log(fs::path(folder_) / "ARCHIVE.LOG", std::ios::trunc);
-    log << text;
-    log.close();
-    if (!log.fail())
+    if (ReplaceFile(fs::path(folder_) / "ARCHIVE.LOG", text))
         return true;
     // Show Log would show an older log, or none: the user is told that this one is not there.
     ShowWarningText("The log \"ARCHIVE.LOG\" could not be written in " + folder_ + ".");
@@ -125,24 +142,18 @@ bool DV_DbMaintenanceDlg::WriteLog(const std::string& text) const {
 
 void DV_DbMaintenanceDlg::ShowArchiveNote() const {
     const std::string file = (fs::path(folder_) / "archread.txt").string();
-    bool written = false;
-    {
-        std::ofstream note(file, std::ios::trunc);
-        note << Text(662) << Text(663);
-        std::vector<std::vector<std::string>> rows;
-        const bool read = !dbmaint::QueryRows("select FileName, ArchiveRestoreDate from Archives where "
-                                              "ArchiveRestore = 'A' and Active = 'Y' order by FileName, "
-                                              "ArchiveRestoreDate",
-                                              rows)
-                               .IsError();
-        dbmaint::Rollback();
-        for (const auto& row : rows)
-            note << "File " << row[0] << " \twas created on " << row[1] << "\n";
-        note.close();
-        written = read && !note.fail();
-    }
-    if (!written) {
-        // A note without its list of archive files would tell the administrator nothing to back up.
+    std::string note = Text(662) + Text(663);
+    std::vector<std::vector<std::string>> rows;
+    const bool read = !dbmaint::QueryRows("select FileName, ArchiveRestoreDate from Archives where "
+                                          "ArchiveRestore = 'A' and Active = 'Y' order by FileName, "
+                                          "ArchiveRestoreDate",
+                                          rows)
+                           .IsError();
+    dbmaint::Rollback();
+    for (const auto& row : rows)
+        note += "File " + row[0] + " \twas created on " + row[1] + "\n";
+    // A note without its list of archive files would tell the administrator nothing to back up.
+    if (!ReplaceFile(file, note, read)) {
         ShowWarningText("The note \"archread.txt\" listing the archive files could not be written in " + folder_ +
                         ".");
         return;
@@ -150,7 +161,8 @@ void DV_DbMaintenanceDlg::ShowArchiveNote() const {
     ShowInViewer(const_cast<DV_DbMaintenanceDlg*>(this), file);
 }
 
-void DV_DbMaintenanceDlg::ReportFailure(const MaintOutcome& outcome, const std::string& detail) {
+void DV_DbMaintenanceDlg::ReportFailure(const MaintOutcome& outcome, const std::string& given) {
+    const std::string& detail = given.empty() ? outcome.detail : given;
     if (outcome.showLog)
         EnableShowLog(true);
     const std::string done = outcome.done.empty() ? std::string{} : "\n\n" + outcome.done;

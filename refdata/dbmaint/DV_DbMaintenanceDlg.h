@@ -47,14 +47,15 @@ public:
     // Set by an archive, restore or conversion; the next refresh of either quarter list refreshes the other too.
     static bool& QuarterListsStale();
 
-    // Writes "ARCHIVE.LOG" (replacing an older one); when it cannot be written, says so in a warning box and
-    // answers false.
+    // Writes "ARCHIVE.LOG" whole and puts it in place of an older one; when it cannot be written (the older log
+    // then stays as it was), says so in a warning box and answers false.
     bool WriteLog(const std::string& text) const;
-    // Writes "archread.txt" (the note and the live archive files) and shows it in the text viewer, waiting until
-    // the viewer is closed; a note that cannot be written (or whose list cannot be read) is told in a warning box
-    // instead.
+    // Writes "archread.txt" (the note and the live archive files) whole in place of an older one and shows it in
+    // the text viewer, waiting until the viewer is closed; a note that cannot be written (or whose list cannot be
+    // read) is told in a warning box instead, and an older note stays as it was.
     void ShowArchiveNote() const;
-    // Shows an operation's failure (its error text, then the log when the log explains it).
+    // Shows an operation's failure (its error text followed by `detail`, or else by the outcome's, then the log
+    // when the log explains it).
     void ReportFailure(const MaintOutcome& outcome, const std::string& detail = {});
 
 protected:

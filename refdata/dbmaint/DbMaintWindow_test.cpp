@@ -2,9 +2,13 @@
 // engines: validate on a healthy and a damaged database, archive, restore and delete a quarter, convert a two-year
 // single archive, rename a fleet in every archive, the archive log and note, and the backup reminder.
 #include "refdata/dbmaint/DbMaintWindowFixture.h"
+#include "refdata/RefDataTexts.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 using namespace refdata::test;
@@ -184,6 +188,42 @@ TEST_P(DbMaintWindowTest, FleetRenamedInTheFleetDialogIsRenamedInEveryArchive) {
     }
     // Restoring the renamed quarter finds its fleet.
     EXPECT_EQ(manager.Restore(2024, 4).error, 0);
+}
+
+// A year's archive that also holds another database's quarter (its operation's marker, and its trip of the same
+// fleet name) is left alone by Change Name in the fleet dialog: the error says why, and the fleet keeps its name in
+// the main database, in this database's trips and in the other database's.
+TEST_P(DbMaintWindowTest, FleetRenameLeavesAnArchiveHoldingAnotherDatabasesQuarterAlone) {
+    ASSERT_EQ(ArchiveManager(folder_).Archive(2024, 4).error, 0);
+    {
+        YearArchive archive(folder_, 2024);
+        ASSERT_EQ(archive.Open(false), 0);
+        Exec("insert into " + archive.Prefix() + "ArchiveMoves (OperationID, Year, Quarter) values "
+             "('A-1733000000-0badc0de', 2024, 3)");
+        Exec("insert into " + archive.Prefix() + "Trips (Number, UnitID, FleetID, EndDate) values "
+             "('X900', 'U1', 'Main', '2024-08-02 10:00:00')");
+        ASSERT_TRUE(gDatabase.CommitWork());
+        std::int64_t bytes = 0;
+        ASSERT_EQ(archive.Save({}, bytes), 0);
+    }
+    boxes.Clear();
+    modals_.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_FleetDlg&>(d);
+        AnswerInput(modals_, "North");
+        dialog.Dispatch(DV_FleetDlg::kChangeName);
+        dialog.Dispatch(DB_DialogCore::kClose);
+    });
+    ASSERT_TRUE(ChooseMenu(*windows_.MainWindow(), "&Edit", "&Fleet Information..."));
+    bool told = false;
+    for (const auto& box : boxes.Shown())
+        told = told || box.text == refdata::Text(refdata::kArchiveOfAnotherDatabase);
+    EXPECT_TRUE(told) << LastBoxText();
+    EXPECT_EQ(Count("select count(*) from Fleets where FleetName = 'North'"), 0);
+    EXPECT_EQ(Count("select count(*) from Trips where FleetID = 'Main'"), 2);
+    YearArchive archive(folder_, 2024);
+    ASSERT_EQ(archive.Open(false), 0);
+    EXPECT_EQ(Count("select count(*) from " + archive.Prefix() + "Trips where FleetID = 'Main'"), 4);
+    EXPECT_EQ(Count("select count(*) from " + archive.Prefix() + "Trips where FleetID = 'North'"), 0);
 }
 
 // Convert and Change Name copy the archive files they are about to change into "BACKUP", byte for byte as they
@@ -392,6 +432,146 @@ TEST_P(DbMaintWindowTest, ALogOrNoteThatCannotBeWrittenIsTold) {
     EXPECT_FALSE(viewerShown);
     EXPECT_EQ(ArchivedTrips(folder_, 2024, 4), 3) << "the archive itself is done";
     EXPECT_EQ(LiveRows(2024, 4), 1);
+}
+
+// A full disk (here a limit on the size of the files the program writes) while the log or the note is written
+// leaves the earlier log and note whole, not cut off part-way, and leaves no half-written file beside them; the
+// user is told of each.
+TEST_P(DbMaintWindowTest, ALogOrNoteCutShortByAFullDiskLeavesTheEarlierOneWhole) {
+    const fs::path log = fs::path(folder_) / "ARCHIVE.LOG", note = fs::path(folder_) / "archread.txt";
+    const std::string earlierLog = "Trip Number T100 is in the Trips1 table\nNumber of trips Copied 1\n";
+    const std::string earlierNote = refdata::Text(662) + refdata::Text(663) + "File Arch2024.cdb \twas created on\n";
+    std::ofstream(log) << earlierLog;
+    std::ofstream(note) << earlierNote;
+    auto read = [](const fs::path& file) {
+        std::ifstream in(file);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    bool viewerShown = false;
+    WithSheet([&](DV_DbMaintenanceDlg& sheet) {
+        modals_.OnDialog([&](QDialog& viewer) {
+            viewerShown = true;
+            viewer.reject();
+        });
+        rlimit before{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = before;
+        limit.rlim_cur = 40;  // shorter than either file: each write runs out of room part-way
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        const bool written = sheet.WriteLog(std::string(600, '-') + "\nNumber of trips Copied 3\n");
+        sheet.ShowArchiveNote();
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_FALSE(written);
+        std::vector<std::string> warnings;
+        for (const auto& box : boxes.Shown()) {
+            if (box.title == "Warning:")
+                warnings.push_back(box.text);
+        }
+        EXPECT_EQ(warnings, (std::vector<std::string>{
+                                "The log \"ARCHIVE.LOG\" could not be written in " + folder_ + ".",
+                                "The note \"archread.txt\" listing the archive files could not be written in " +
+                                    folder_ + "."}));
+    });
+    EXPECT_FALSE(viewerShown);
+    EXPECT_EQ(read(log), earlierLog);
+    EXPECT_EQ(read(note), earlierNote);
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name.rfind("ARCHIVE.LOG", 0) != 0 || name == "ARCHIVE.LOG") << name;
+        EXPECT_TRUE(name.rfind("archread.txt", 0) != 0 || name == "archread.txt") << name;
+    }
+}
+
+// Two companies' databases kept side by side (on SQLite two database files in one folder, on a server two schemas
+// of one database) would share each year's archive. The second company archives its fourth quarter of 2024 into
+// it; the first company's archive of the same quarter is then refused with nothing moved, so that neither company's
+// trips are taken into the other's, and the second company restores its own quarter as it was. With that year's
+// archive gone again, the first company archives its quarter as any other.
+TEST_P(DbMaintWindowTest, TheArchiveOfAnotherDatabaseInTheSameFolderIsLeftAlone) {
+    ASSERT_TRUE(gDatabase.CommitWork());
+    std::string ownFile, ownSchema;
+    gDatabase.GetDatabaseFile(ownFile);
+    const std::string otherFile = (fs::path(folder_) / "company2.db").string();
+    if (IsPostgres()) {
+        std::vector<std::string> found, tables;
+        ASSERT_FALSE(dbmaint::QueryColumn("select current_schema()", found).IsError());
+        ownSchema = found.at(0);
+        ASSERT_FALSE(dbmaint::QueryColumn("select table_name from information_schema.tables where table_schema = "
+                                          "current_schema() and table_type = 'BASE TABLE'",
+                                          tables)
+                         .IsError());
+        Exec("create schema company2");
+        for (const auto& table : tables) {
+            Exec("create table company2." + table + " (like " + ownSchema + "." + table + " including all)");
+            Exec("insert into company2." + table + " select * from " + ownSchema + "." + table);
+        }
+        ASSERT_TRUE(gDatabase.CommitWork());
+    } else {
+        fs::copy_file(ownFile, otherFile);
+    }
+    auto useCompany = [&](bool second) {
+        if (IsPostgres()) {
+            Exec("set search_path to " + (second ? std::string("company2") : ownSchema));
+            ASSERT_TRUE(gDatabase.CommitWork());
+        } else {
+            ASSERT_TRUE(SwitchDatabaseFile(second ? otherFile : ownFile));
+        }
+    };
+    const std::string quarter4 = "select count(*) from Trips where Number in ('T200', 'T201', 'T202')";
+
+    // The second company's own trips, told apart by their driver.
+    useCompany(true);
+    Exec("update Trips set Driver = 'Second company'");
+    ASSERT_TRUE(gDatabase.CommitWork());
+    const std::vector<std::string> secondBefore = TripRows();
+    WithSheet([&](DV_DbMaintenanceDlg& sheet) {
+        Choose(sheet.MainDataPage()->QuarterList(), "2024 -- 4th Quarter");
+        sheet.MainDataPage()->Dispatch(DV_DbMntnnceTab2Dlg::kArchive);
+        EXPECT_EQ(Entries(sheet.ArchivesPage()->QuarterList()), (std::vector<std::string>{"2024 -- 4 Quarter"}));
+    });
+    ASSERT_EQ(ArchivedTrips(folder_, 2024, 4), 3);
+    const std::string archiveFile = (fs::path(folder_) / "Arch2024.cdb").string();
+    auto bytesOf = [](const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string archiveBefore = IsPostgres() ? std::string() : bytesOf(archiveFile);
+
+    useCompany(false);
+    const std::vector<std::string> firstBefore = TripRows();
+    boxes.Clear();
+    WithSheet([&](DV_DbMaintenanceDlg& sheet) {
+        Choose(sheet.MainDataPage()->QuarterList(), "2024 -- 4th Quarter");
+        sheet.MainDataPage()->Dispatch(DV_DbMntnnceTab2Dlg::kArchive);
+        ASSERT_FALSE(boxes.Shown().empty());
+        EXPECT_EQ(LastBoxText(), refdata::Text(refdata::kArchiveOfAnotherDatabase) +
+                                     (IsPostgres() ? std::string("arch2024") : archiveFile));
+        EXPECT_EQ(Entries(sheet.MainDataPage()->QuarterList()),
+                  (std::vector<std::string>{"2024 -- 3rd Quarter", "2024 -- 4th Quarter", "2025 -- 1st Quarter"}));
+        EXPECT_EQ(sheet.ArchivesPage()->QuarterList()->count(), 0);
+    });
+    EXPECT_EQ(TripRows(), firstBefore) << "the first company's quarter stays where it was";
+    EXPECT_EQ(LiveRows(2024, 4), 0);
+    EXPECT_EQ(Count("select count(*) from Archives"), 0);
+    EXPECT_EQ(ArchivedTrips(folder_, 2024, 4), 3) << "the second company's three trips alone";
+    if (!IsPostgres()) {
+        EXPECT_EQ(bytesOf(archiveFile), archiveBefore) << "the archive file is left as it was";
+    }
+
+    useCompany(true);
+    WithSheet([&](DV_DbMaintenanceDlg& sheet) { sheet.ArchivesPage()->Dispatch(DV_DbMntnnceTab3Dlg::kRestore); });
+    EXPECT_EQ(TripRows(), secondBefore) << "the second company gets its own trips back, and only those";
+
+    useCompany(false);
+    WithSheet([&](DV_DbMaintenanceDlg& sheet) {
+        Choose(sheet.MainDataPage()->QuarterList(), "2024 -- 4th Quarter");
+        sheet.MainDataPage()->Dispatch(DV_DbMntnnceTab2Dlg::kArchive);
+    });
+    EXPECT_EQ(Count(quarter4), 0);
+    EXPECT_EQ(LiveRows(2024, 4), 1);
+    EXPECT_EQ(ArchivedTrips(folder_, 2024, 4), 3);
 }
 
 // The old single archive with its quarters converted elsewhere, or with none at all.

@@ -1,5 +1,6 @@
 #include "refdata/dbmaint/YearArchive.h"
 
+#include "refdata/RefDataTexts.h"
 #include "refdata/dbmaint/MaintSql.h"
 #include "platform/zip/FileArchive.h"
 
@@ -53,6 +54,8 @@ std::string YearArchive::FileName() const {
 }
 std::string YearArchive::Path() const { return (fs::path(folder_) / FileName()).string(); }
 std::string YearArchive::WorkPath() const { return (fs::path(folder_) / ("Arch" + std::to_string(year_) + ".db")).string(); }
+
+std::string YearArchive::ShownName() const { return IsPostgres() ? "arch" + std::to_string(year_) : Path(); }
 
 std::string YearArchive::Prefix() const {
     return (IsPostgres() ? "arch" + std::to_string(year_) : alias_) + ".";
@@ -225,6 +228,18 @@ bool YearArchive::HasMarker(const std::string& operationId) const {
     return !QueryDouble("select count(*) from " + Prefix() + "ArchiveMoves where OperationID = ?", n, {operationId})
                 .IsError() &&
            n > 0;
+}
+
+int YearArchive::CheckOwner() const {
+    double foreign = 0;
+    if (QueryDouble("select count(*) from " + Prefix() + "ArchiveMoves m where not exists (select 1 from " +
+                        MainPrefix() + "Archives a where a.OperationID = m.OperationID)",
+                    foreign)
+            .IsError()) {
+        dbmaint::Rollback();
+        return 465;
+    }
+    return foreign > 0 ? refdata::kArchiveOfAnotherDatabase : 0;
 }
 
 int YearArchive::Save(const std::string& marker, std::int64_t& bytes,

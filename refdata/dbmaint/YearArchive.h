@@ -27,6 +27,8 @@ public:
     std::string Path() const;      // the compressed file (local)
     std::string WorkPath() const;  // the working file (local)
     bool Exists() const;
+    // How the archive is named to the user: the compressed file's path (local) or the schema (server).
+    std::string ShownName() const;
 
     // Makes the archive ready for statements under Prefix(): unpacks and attaches it (local), or finds its schema
     // (server). With `create`, a year without archive gets an empty one in the main database's layout. Returns 0
@@ -75,6 +77,12 @@ public:
     static std::optional<bool> TripTablesFit(const std::string& prefix);
     // Whether the archive (already open) holds the marker of an operation.
     bool HasMarker(const std::string& operationId) const;
+    // Whether the archive (already open) is this database's own: every quarter moved into it left the marker of
+    // its operation there, and the main database's Archives names each of its operations. An archive holding a
+    // marker that Archives does not name also holds quarters of another database (two databases in one folder
+    // share their yearly files, two schemas of one server database their archive schemas), or this database was
+    // put back from an earlier copy. 0, refdata::kArchiveOfAnotherDatabase, or 465 when it cannot be read.
+    int CheckOwner() const;
 
 private:
     std::string folder_;
