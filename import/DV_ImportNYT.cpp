@@ -240,9 +240,13 @@ bool DV_ImportNYT::ApplyTollMiles(const NYTollRecord& record, const std::string&
         return false;
     }
     // Only legs of one kind merge: a leg off the public roads (not taxable) or under a trip permit keeps its own
-    // row and miles. Toll-road miles are taxable miles, so the toll goes to the first taxable leg and the legs like
-    // it; a trip with no taxable leg here takes it on its first leg and the legs like that one.
-    const auto kind = std::find_if(legs.begin(), legs.end(), [](const Leg& leg) { return leg.taxable == "Y"; });
+    // row and miles. Toll-road miles are taxable miles driven on the carrier's own credentials, so the toll goes to
+    // the first taxable leg without a permit and the legs like it; a trip whose taxable legs here all carry a permit
+    // takes it on the first of them, and a trip with no taxable leg here on its first leg and the legs like that one.
+    const auto taxable = [](const Leg& leg) { return leg.taxable == "Y"; };
+    auto kind =
+        std::find_if(legs.begin(), legs.end(), [&](const Leg& leg) { return taxable(leg) && leg.permit.empty(); });
+    if (kind == legs.end()) kind = std::find_if(legs.begin(), legs.end(), taxable);
     const Leg chosen = kind != legs.end() ? *kind : legs.front();
     std::erase_if(legs, [&chosen](const Leg& leg) {
         return leg.taxable != chosen.taxable || leg.permit != chosen.permit;

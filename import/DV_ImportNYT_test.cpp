@@ -452,6 +452,79 @@ TEST_P(NewYorkTollTest, ATollMergesOnlyTheTaxableLegsAndLeavesUntaxedAndPermitLe
         << "the month's reset gave the toll back; the refused toll changes nothing more";
 }
 
+// The toll goes to the taxable New York legs without a permit wherever the trip has one, whichever leg comes first:
+// a permit leg before them keeps its row and miles, and does not refuse a toll the ordinary legs can carry. A trip
+// whose taxable legs all carry a permit merges those; one without a taxable leg merges its untaxed legs.
+TEST_P(NewYorkTollTest, ATollGoesToTheTaxableLegsWithoutAPermitWhereverTheyStand) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> newYork;  // "miles taxable permit" of each New York leg, in order
+        const char* toll;
+        std::vector<std::string> legs;     // the trip's legs after the import
+    };
+    const Case cases[] = {
+        {"a permit leg first", {"25 Y P-7", "40 Y -", "20 Y -"}, "50",
+         {"1 PA 100/0 Y [] 2100", "2 NY 25/0 Y [P-7] 2125", "3 NY 10/50 Y [] 2185", "4 VT 10/0 Y [] 2195"}},
+        {"only permit legs taxable", {"30 N -", "25 Y P-7", "35 Y P-7"}, "50",
+         {"1 PA 100/0 Y [] 2100", "2 NY 30/0 N [] 2130", "3 NY 10/50 Y [P-7] 2190", "4 VT 10/0 Y [] 2200"}},
+        {"no taxable leg", {"30 N -", "20 N -"}, "15",
+         {"1 PA 100/0 Y [] 2100", "2 NY 35/15 N [] 2150", "3 VT 10/0 Y [] 2160"}},
+    };
+    const ImportFormat format("Default", 6);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec("delete from TripLegs where TripNumber = 'T1'");
+        Exec("delete from Trips where Number = 'T1'");
+        Exec("insert into Trips (Number, UnitID, StartDate, EndDate, StartOdometer) values "
+             "('T1', 'U1', '2026-03-20 08:00:00', '2026-03-21 18:00:00', 2000)");
+        int sequence = 0;
+        const auto leg = [&](const std::string& code, const std::string& miles, const std::string& taxable,
+                             const std::string& permit) {
+            Exec(FormatText("insert into TripLegs (TripNumber, LegSequence, Jurisdiction, NonTollMiles, Loaded, "
+                            "Taxable, PermitNumber, EnterDate) values ('T1', %d, '%s', %s, 'Y', '%s', '%s', "
+                            "'2026-03-20 10:00:00')",
+                            ++sequence, code, miles, taxable, permit == "-" ? "" : permit));
+        };
+        leg("PA", "100", "Y", "-");
+        for (const std::string& text : c.newYork) {
+            std::istringstream words(text);
+            std::string miles, taxable, permit;
+            words >> miles >> taxable >> permit;
+            leg("NY", miles, taxable, permit);
+        }
+        leg("VT", "10", "Y", "-");
+        ASSERT_TRUE(gDatabase.CommitWork());
+
+        const fs::path file = WriteFile("tollP.nyt", {Toll("U1", "03/20/2026", "1200PM", c.toll, "L")});
+        ScriptedProgress progress;
+        {
+            DV_ImportNYT importer(progress, file.string(), false, nullptr, format, 3, 2026);
+            EXPECT_EQ(importer.Run(), 1);
+            EXPECT_EQ(importer.GoodCount(), 1) << Read(Database().Folder() / "tollP.log");
+        }
+        ASSERT_TRUE(gDatabase.CommitWork());
+        DB_Query rows("TripLegs", "LegSequence, Jurisdiction, NonTollMiles, TollMiles, Taxable, PermitNumber, "
+                      "ExitOdometer", "TripNumber = 'T1'", nullptr, nullptr, "LegSequence");
+        std::vector<std::string> legs;
+        ASSERT_TRUE(rows.RunSelect());
+        while (rows.FetchNext()) {
+            short number = 0;
+            std::string code, taxable, permit;
+            double free = 0, toll = 0, exit = 0;
+            rows.GetShort(0, number);
+            rows.GetString(1, code);
+            rows.GetDouble(2, free);
+            rows.GetDouble(3, toll);
+            rows.GetString(4, taxable);
+            rows.GetString(5, permit);
+            rows.GetDouble(6, exit);
+            legs.push_back(FormatText("%d %s %.0f/%.0f %s [%s] %.0f", number, code, free, toll, taxable.c_str(),
+                                      permit.c_str(), exit));
+        }
+        EXPECT_EQ(legs, c.legs);
+    }
+}
+
 DERVANE_DB_TEST_SUITE(NewYorkTollTest);
 
 } // namespace

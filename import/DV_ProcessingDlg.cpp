@@ -15,6 +15,7 @@
 #include "foundation/util/Messages.h"
 #include "foundation/util/TextFormat.h"
 #include "import/DV_Import.h"
+#include "import/HeldBoxes.h"
 #include "import/ImportKinds.h"
 #include "platform/os/MessageBox.h"
 #include "resources/StringTable.h"
@@ -56,6 +57,8 @@ DV_ProcessingDlg::DV_ProcessingDlg(QWidget* parent, std::string path, long lineC
     });
     Commands().Add(kShowLog, [this] { ShowFile(this, LogPath()); });
 }
+
+DV_ProcessingDlg::~DV_ProcessingDlg() = default;
 
 void DV_ProcessingDlg::SetViewer(Viewer viewer) { gViewer = std::move(viewer); }
 
@@ -183,12 +186,26 @@ void DV_ProcessingDlg::WaitForButton() {
 
 bool DV_ProcessingDlg::CommitImported() {
     const QPoint at = pos();
-    StatusPopup popup(at.x() - 50, at.y() + 50, Text(73));
-    if (gDatabase.CommitWork()) return true;
+    {
+        StatusPopup popup(at.x() - 50, at.y() + 50, Text(73));
+        if (gDatabase.CommitWork()) return true;
+        // A commit the engine refused may leave the transaction open (a local file another program keeps from
+        // being written): it is ended here, so that nothing of it is held while the failure is told.
+        gDatabase.RollbackWork();
+    }
     ShowError("The imported data could not be saved to the database.");
-    // Nothing is reported saved that is not: the import is rolled back at the end.
+    // Nothing is reported saved that is not: the import ends as cancelled.
     cancel_ = true;
     return false;
+}
+
+void DV_ProcessingDlg::HoldBoxes() {
+    if (!held_) held_ = std::make_unique<HeldBoxes>();
+}
+
+void DV_ProcessingDlg::ReleaseBoxes() {
+    if (held_) held_->Release();
+    held_.reset();
 }
 
 int DV_ProcessingDlg::WaitForDecision() {
@@ -201,6 +218,13 @@ int DV_ProcessingDlg::WaitForDecision() {
     if (kind_ == importkind::kNewYorkTolls && lastBad_ > 0) {
         EnableControl(kSaveData, false);
         SetText(kDontSave, "Close");
+        // Such an import can only be discarded: it is rolled back before the user is told, so that the New York
+        // legs it changed are not held from other clerks while the box and the decision wait.
+        {
+            const QPoint at = pos();
+            StatusPopup popup(at.x() - 50, at.y() + 50, Text(148));
+            gDatabase.RollbackWork();
+        }
         platform::BoxRequest box;
         box.title = "Import Error";
         box.text = "Please see the log file to fix all reported problems and re-import all the records.";
@@ -209,6 +233,8 @@ int DV_ProcessingDlg::WaitForDecision() {
     }
     EnableControl(kSaveAndRun, runAllowed_ && routingAvailable_);
     WaitForButton();
+    // From the decision on, until the import's transaction has ended, what the importer has to tell waits.
+    HoldBoxes();
     if (cancel_) {
         return -1;
     }
@@ -252,6 +278,7 @@ void DV_ProcessingDlg::FinishImport(const std::string& baseName) {
         for (int id : {kSaveData, kSaveAndRun, kDontSave, kShowLog}) Show(id, true);
         EnableControl(kSaveAndRun, false);
         WaitForButton();
+        HoldBoxes();
     }
     const QPoint at = pos();
     int message = 379;
@@ -260,13 +287,19 @@ void DV_ProcessingDlg::FinishImport(const std::string& baseName) {
         gDatabase.RollbackWork();
         message = 378;
     } else {
-        StatusPopup popup(at.x() - 50, at.y() + 50, Text(73));
-        if (!gDatabase.CommitWork()) {
+        bool saved = false;
+        {
+            StatusPopup popup(at.x() - 50, at.y() + 50, Text(73));
+            saved = gDatabase.CommitWork();
+            if (!saved) gDatabase.RollbackWork();
+        }
+        if (!saved) {
             ShowError("The imported data could not be saved to the database.");
-            gDatabase.RollbackWork();
             message = 378;
         }
     }
+    // The transaction has ended: what was held back is shown now, before the final message.
+    ReleaseBoxes();
     for (int id : {kCancel, kSaveData, kSaveAndRun, kDontSave}) Show(id, false);
     Show(kShowLog, true);
     Show(kOk, true);

@@ -2,16 +2,20 @@
 // a percentage gauge while the file is read ("Cancel" stops reading); then the decision "Save Data ", "Don't Save "
 // or "Save and Run " with "Show Log"; the commit or rollback; the "Running the trips" display while the saved trips
 // are routed; and the final message naming the report, confirmed with "OK". It keeps the program's windows working
-// between the importer's steps and cannot be closed before the import has ended.
+// between the importer's steps and cannot be closed before the import has ended. Nothing waits on the user while
+// the import holds rows it can no longer keep: an import that can only be discarded is rolled back before the user
+// is told so, and from the decision until the commit or rollback the importer's messages are held back.
 #pragma once
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "import/ImportProgress.h"
 #include "platform/window/Dialog.h"
 
+class HeldBoxes;
 class QProgressBar;
 
 class DV_ProcessingDlg : public platform::Dialog, public ImportProgress {
@@ -26,6 +30,7 @@ public:
     // path: the data file; lineCount: the gauge's maximum while reading; routingAvailable: the program holds an
     // open routing server and its routing trip (else "Save and Run " stays disabled).
     DV_ProcessingDlg(QWidget* parent, std::string path, long lineCount, int kind, bool routingAvailable);
+    ~DV_ProcessingDlg() override;
 
     void SetRunAllowed(bool allowed) { runAllowed_ = allowed; }
 
@@ -72,6 +77,10 @@ private:
     void WaitForButton();
     void SetText(int id, const std::string& text);
     void Show(int id, bool shown);
+    // From the user's decision until the import's commit or rollback, the boxes that only inform are held back
+    // (HeldBoxes) and shown once the transaction has ended.
+    void HoldBoxes();
+    void ReleaseBoxes();
 
     std::string path_;
     long maximum_;
@@ -96,4 +105,5 @@ private:
     bool shownOnce_ = false;
     std::chrono::steady_clock::time_point lastShown_{};
     std::string finalMessage_;
+    std::unique_ptr<HeldBoxes> held_;
 };

@@ -3,6 +3,7 @@
 // line by line, the kind and format lists, and what each decision leaves in the database (both engines).
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 #include <unistd.h>
@@ -16,12 +17,14 @@
 
 #include "foundation/db/DB_General.h"
 #include "foundation/db/DB_Record.h"
+#include "foundation/util/Messages.h"
 #include "foundation/ui/DB_DialogCore.h"
 #include "import/DV_Import.h"
 #include "import/DV_ImportDlg.h"
 #include "import/DV_ProcessingDlg.h"
 #include "import/ImportFormat.h"
 #include "import/ImportKinds.h"
+#include "import/ImportTestSupport.h"
 #include "platform/os/MessageBox.h"
 #include "platform/window/Application.h"
 #include "platform/window/ModalScript.h"
@@ -363,8 +366,17 @@ TEST_P(ImportDecisionTest, SaveAndRunNeedsBothTheKindAndTheRoutingServer) {
     }
 }
 
+// Such an import is rolled back before the user is told: the rows it changed are not held from the other clerks
+// while the box and the decision wait.
 TEST_P(ImportDecisionTest, ATollFileWithABadRecordCanOnlyBeDiscarded) {
+    Exec("insert into Units (ID, ActiveUnit) values ('OLD', 'Y')");
+    ASSERT_TRUE(gDatabase.CommitWork());
+    std::vector<bool> heldAtBox;
+    std::optional<importtest::BoxWatch> watch(std::in_place, [&](const platform::BoxRequest&) {
+        heldAtBox.push_back(importtest::HeldForOthers(Database(), "Units", "ID = 'OLD'"));
+    });
     bool saveEnabled = true;
+    bool heldAtDecision = true;
     std::string dontSaveText;
     DV_ProcessingDlg::SetWaitScript([&](DV_ProcessingDlg& dialog) {
         if (!dialog.FinalMessage().empty()) {
@@ -373,12 +385,16 @@ TEST_P(ImportDecisionTest, ATollFileWithABadRecordCanOnlyBeDiscarded) {
         }
         saveEnabled = dialog.Control(DV_ProcessingDlg::kSaveData)->isEnabled();
         dontSaveText = TextOf(dialog, DV_ProcessingDlg::kDontSave);
+        heldAtDecision = importtest::HeldForOthers(Database(), "Units", "ID = 'OLD'");
         dialog.Dispatch(DV_ProcessingDlg::kDontSave);
     });
     DV_ProcessingDlg dialog(nullptr, "/data/may.nyt", 2, importkind::kNewYorkTolls, true);
     dialog.Create();
     dialog.UpdateCounts(0, 0, 0.0, 0);
+    // What the importer wrote: a new row, and a change to one that stood before (the server holds that one).
     Exec("insert into Units (ID, ActiveUnit) values ('IMP', 'Y')");
+    Exec("update Units set Driver = 'Imported' where ID = 'OLD'");
+    ASSERT_TRUE(importtest::HeldForOthers(Database(), "Units", "ID = 'OLD'")) << "the test's own premise";
     dialog.UpdateCounts(1, 1, -1.0, 2);
     EXPECT_EQ(dialog.WaitForDecision(), -1);
     EXPECT_FALSE(saveEnabled);
@@ -387,9 +403,13 @@ TEST_P(ImportDecisionTest, ATollFileWithABadRecordCanOnlyBeDiscarded) {
     EXPECT_EQ(boxes.Shown()[0].title, "Import Error");
     EXPECT_EQ(boxes.Shown()[0].text,
               "Please see the log file to fix all reported problems and re-import all the records.");
+    EXPECT_EQ(heldAtBox, std::vector<bool>{false});
+    EXPECT_FALSE(heldAtDecision);
     dialog.FinishImport("may");
     EXPECT_EQ(dialog.FinalMessage(), "Process cancelled. Report is in may.LOG file.");
     EXPECT_EQ(Units("IMP"), 0);
+    EXPECT_EQ(DBCountRows("Units", "ID = 'OLD' and Driver = 'Imported'"), 0);
+    watch.reset();
 
     // Without a bad record the toll file may be saved as any other.
     boxes.Clear();
@@ -405,6 +425,87 @@ TEST_P(ImportDecisionTest, ATollFileWithABadRecordCanOnlyBeDiscarded) {
     EXPECT_TRUE(boxes.Shown().empty());
     clean.FinishImport("may");
     EXPECT_EQ(clean.FinalMessage(), "Process finished. Report is in may.LOG file.");
+}
+
+// Between the decision and the commit or rollback that carries it out the import holds what it wrote; what it has to
+// tell meanwhile (an error of the finishing step or of the routing, a history file that cannot be written, a commit
+// the database refused) is shown once the transaction has ended, before the final message, so that no other clerk
+// waits on the answer. A change to a unit that stood before stands for what the importer wrote, another for what
+// the routing wrote after the decision.
+TEST_P(ImportDecisionTest, WhatTheImportTellsAfterTheDecisionIsShownOnceItsTransactionHasEnded) {
+    struct Case {
+        const char* name;
+        int press;
+        int failingCommit;  // 0 none, 1 the import's commit, 2 the commit at the end
+        const char* message;
+        bool imported, routed;
+        std::vector<std::string> told;  // the import's own boxes, in their order
+    };
+    const std::string refused = "The imported data could not be saved to the database.";
+    const Case cases[] = {
+        {"save", DV_ProcessingDlg::kSaveData, 0, "finished", true, false, {"finishing"}},
+        {"don't save", DV_ProcessingDlg::kDontSave, 0, "cancelled", false, false, {"finishing"}},
+        {"save, commit refused", DV_ProcessingDlg::kSaveData, 1, "cancelled", false, false, {"finishing", refused}},
+        {"save and run", DV_ProcessingDlg::kSaveAndRun, 0, "finished", true, true, {"finishing", "routing"}},
+        {"save and run, last commit refused", DV_ProcessingDlg::kSaveAndRun, 2, "cancelled", true, false,
+         {"finishing", "routing", refused}},
+    };
+    Exec("insert into Units (ID, ActiveUnit) values ('OLD', 'Y')");
+    Exec("insert into Units (ID, ActiveUnit) values ('RUN', 'Y')");
+    ASSERT_TRUE(gDatabase.CommitWork());
+    struct Shown {
+        std::string text;
+        bool held;
+    };
+    std::vector<Shown> shown;
+    const importtest::BoxWatch watch([&](const platform::BoxRequest& box) {
+        shown.push_back({box.text, importtest::HeldForOthers(Database(), "Units", "ID = 'OLD'") ||
+                                       importtest::HeldForOthers(Database(), "Units", "ID = 'RUN'")});
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec("update Units set Driver = '' where ID in ('OLD', 'RUN')");
+        ASSERT_TRUE(gDatabase.CommitWork());
+        shown.clear();
+        size_t shownBeforeTheEnd = 0;
+        DV_ProcessingDlg::SetWaitScript([&](DV_ProcessingDlg& dialog) {
+            if (dialog.FinalMessage().empty()) {
+                dialog.Dispatch(c.press);
+                return;
+            }
+            shownBeforeTheEnd = shown.size();
+            dialog.Dispatch(DV_ProcessingDlg::kOk);
+        });
+        DV_ProcessingDlg dialog(nullptr, "/data/orders.trp", 1, importkind::kMultiStop, true);
+        dialog.Create();
+        dialog.SetRunAllowed(true);
+        Exec("update Units set Driver = 'Imported' where ID = 'OLD'");
+        dialog.UpdateCounts(1, 0, -1.0, 1);
+        const int decision = dialog.WaitForDecision();
+        // The engine's finishing step (or, after Don't Save, its history line) tells of a failure.
+        ShowError("finishing");
+        if (c.failingCommit) DBFailCommits(1, c.failingCommit - 1);
+        if (decision >= 0 && dialog.CommitImported() && decision == 1) {
+            dialog.SetGauge(0, 1);
+            Exec("update Units set Driver = 'Routed' where ID = 'RUN'");
+            ShowError("routing");
+            dialog.StepGauge(1);
+        }
+        dialog.FinishImport("orders");
+        DBFailCommits(0);
+        EXPECT_EQ(dialog.FinalMessage(), std::string("Process ") + c.message + ". Report is in orders.LOG file.");
+        std::vector<std::string> told;
+        for (const Shown& box : shown) {
+            // The refused commit's own database error stands beside the import's message.
+            if (box.text.find("injected") == std::string::npos) told.push_back(box.text);
+            EXPECT_FALSE(box.held) << "shown while the import's transaction held its rows: " << box.text;
+        }
+        EXPECT_EQ(told, c.told);
+        EXPECT_EQ(shownBeforeTheEnd, shown.size()) << "every box before the final message";
+        gDatabase.RollbackWork();
+        EXPECT_EQ(DBCountRows("Units", "ID = 'OLD' and Driver = 'Imported'"), c.imported ? 1 : 0);
+        EXPECT_EQ(DBCountRows("Units", "ID = 'RUN' and Driver = 'Routed'"), c.routed ? 1 : 0);
+    }
 }
 
 // The import dialog opened on its own (no main window).

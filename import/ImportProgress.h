@@ -17,7 +17,6 @@ public:
     virtual void SetGauge(long step, long maximum) = 0;
     // Switches the display to running the trips.
     virtual void BeginRunningTrips() = 0;
-    // Commits what the import wrote; false (reported to the user, and the import rolled back at its end) when the
-    // commit failed.
+    // Commits what the import wrote; false (rolled back, and reported to the user) when the commit failed.
     virtual bool CommitImported() = 0;
 };

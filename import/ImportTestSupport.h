@@ -1,19 +1,24 @@
-// What the import tests share: a progress dialog that answers as told, lines of the shipped multi-stop format, and
-// import files written and reports read back.
+// What the import tests share: a progress dialog that answers as told, lines of the shipped multi-stop format,
+// import files written and reports read back, another user's view of the rows an import holds, and a watch on the
+// boxes shown.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "foundation/db/DBTrace.h"
 #include "foundation/db/DB_General.h"
+#include "foundation/db/DB_Record.h"
 #include "foundation/util/TextFormat.h"
 #include "import/ImportProgress.h"
 #include "shell/DV_TKVServer.h"
+#include "testsupport/TestDatabase.h"
 
 namespace importtest {
 
@@ -40,6 +45,46 @@ struct ScriptedProgress : ImportProgress {
     void SetGauge(long, long maximum) override { gaugeMaximum = maximum; }
     void BeginRunningTrips() override { running = true; }
     bool CommitImported() override { return gDatabase.CommitWork(); }
+};
+
+// Whether another user, on a second connection, finds a row held: read under a lock, as a trip sheet or a save
+// reads the row it is about to write (on SQLite the held thing is the whole database). A second connection that
+// cannot be opened counts as held.
+inline bool HeldForOthers(const testsupport::TestDatabase& database, const char* table, const std::string& where) {
+    DB_General other;
+    database.Configure(other);
+    if (!other.OpenDB()) return true;
+    DB_Record row(table, "*", where.c_str());
+    row.UseDatabase(other);
+    other.SetTempIsolation2();
+    bool locked = false;
+    {
+        DBQuietLocks quiet;  // a held row is the answer here, not an error to show
+        row.Read(&locked);
+    }
+    other.SetTempIsolation0();
+    other.RollbackWork();
+    other.CloseDB();
+    return locked;
+}
+
+// While alive, shows every box to `watch` first (which may look at the database while the box is up), then lets the
+// handler that was in place before answer it.
+class BoxWatch {
+public:
+    explicit BoxWatch(std::function<void(const platform::BoxRequest&)> watch) : watch_(std::move(watch)) {
+        previous_ = platform::SetMessageBoxHandler([this](const platform::BoxRequest& box) {
+            watch_(box);
+            return previous_ ? previous_(box) : platform::DefaultAnswer(box.buttons);
+        });
+    }
+    ~BoxWatch() { platform::SetMessageBoxHandler(std::move(previous_)); }
+    BoxWatch(const BoxWatch&) = delete;
+    BoxWatch& operator=(const BoxWatch&) = delete;
+
+private:
+    std::function<void(const platform::BoxRequest&)> watch_;
+    platform::BoxHandler previous_;
 };
 
 // One line of the shipped multi-stop format (fixed columns): trip 1-10, unit 11-20, date 21-30, time 31-38, city

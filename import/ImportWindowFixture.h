@@ -104,6 +104,21 @@ inline fs::path ShippedSample(const fs::path& folder, const std::string& name) {
     return copy;
 }
 
+// The shipped toll sample less its record of unit 102, whose trip in the state-mileage sample has no New York leg
+// ("Trip is not found"): a toll file with a bad record can only be discarded, so a test that saves the month's tolls
+// imports the records that find their trips.
+inline fs::path FoundTollSample(const fs::path& folder) {
+    const fs::path copy = ShippedSample(folder, "sample.nyt");
+    std::ifstream in(copy);
+    std::string kept, line;
+    while (std::getline(in, line)) {
+        if (line.rfind("102 ", 0) != 0) kept += line + "\n";
+    }
+    in.close();
+    std::ofstream(copy) << kept;
+    return copy;
+}
+
 // What the user does at the progress dialog's waits: the decision, then "OK" (after "Show Log").
 struct Decisions {
     int decision = DV_ProcessingDlg::kSaveAndRun;
@@ -148,6 +163,12 @@ protected:
                 return;
             }
             decisions_.saveAndRunEnabled = dialog.Control(DV_ProcessingDlg::kSaveAndRun)->isEnabled();
+            // The user can press only what is enabled (a toll file with a bad record cannot be saved).
+            if (QWidget* button = dialog.Control(decisions_.decision); button && !button->isEnabled()) {
+                ADD_FAILURE() << "the decision " << decisions_.decision << " is not offered; Don't Save instead";
+                dialog.Dispatch(DV_ProcessingDlg::kDontSave);
+                return;
+            }
             dialog.Dispatch(decisions_.decision);
         });
     }

@@ -270,7 +270,7 @@ TEST_P(ImportWindowTest, TheTollSampleSplitsNewYorkMilesTheSameWayTwice) {
     // 3:00 PM purchase on the first day falls inside trip 3001 only once it starts earlier than that.
     Exec("update Trips set StartDate = '2026-05-11 08:00:00' where Number = '3001'");
     gDatabase.CommitWork();
-    const fs::path tolls = ShippedSample(Database().Folder(), "sample.nyt");
+    const fs::path tolls = FoundTollSample(Database().Folder());
     const auto may = [](QDialog& d) {
         auto& dialog = dynamic_cast<GetMonthYearDlg&>(d);
         dialog.ControlAs<QComboBox>(GetMonthYearDlg::kMonth)->setCurrentIndex(4);
@@ -303,9 +303,8 @@ TEST_P(ImportWindowTest, TheTollSampleSplitsNewYorkMilesTheSameWayTwice) {
                              "3001-4 320.1/46.0 899.1\n3001-5 158.0/120.0 1177.1\n3001-6 54.2/0.0 1231.3\n"
                              "3001-7 0.0/38.5 1269.8\n")
             << "round " << round << ReadFile(Database().Folder() / "sample.log");
+        EXPECT_EQ(decisions_.finalMessage, "Process finished. Report is in sample.LOG file.");
     }
-    const std::string report = ReadFile(Database().Folder() / "sample.log");
-    EXPECT_NE(report.find("Line 2\t : " + FormatText("%40s", "Trip is not found")), std::string::npos) << report;
 }
 
 // A New York leg off the public roads (not taxable) keeps its miles and its flag when the month's tolls are
@@ -329,7 +328,7 @@ TEST_P(ImportWindowTest, TheTollSampleLeavesAnUntaxedNewYorkLegApart) {
     };
     decisions_ = Decisions{};
     decisions_.decision = DV_ProcessingDlg::kSaveData;
-    ImportThroughTheMenu(ShippedSample(Database().Folder(), "sample.nyt"), false, 6, may);
+    ImportThroughTheMenu(FoundTollSample(Database().Folder()), false, 6, may);
     DB_Query legs("TripLegs", "LegSequence, NonTollMiles, TollMiles, Taxable, ExitOdometer",
                   "TripNumber = '3001' and Jurisdiction = 'NY'", nullptr, nullptr, "LegSequence");
     std::string all;
