@@ -426,9 +426,11 @@ void CrossFootSchedule(platform::ss::Book& book) {
         const std::string label = text(r, 1);
         if (label == "Page subtotal" || label == "Lines of page 1") {
             SCOPED_TRACE(label + " of row " + std::to_string(r));
-            for (const Column& column : columns)
-                if (!book.GetFormulaRC(r, column.col).empty())
+            for (const Column& column : columns) {
+                if (!book.GetFormulaRC(r, column.col).empty()) {
                     EXPECT_DOUBLE_EQ(book.GetNumberRC(r, column.col), sum(column, pageStart, r)) << column.name;
+                }
+            }
             pageStart = r + 1;
         }
     }
@@ -508,8 +510,9 @@ TEST_P(FleetReturnsTest, EveryIftaReturnCrossFootsOnEveryPage) {
                 surcharge = surcharge || book->GetTextRC(r, col) == "Surcharge" || book->GetTextRC(r, col) == "XXXXXX";
             if (c.size() != 2 || (f != "D" && f != "G") || surcharge)
                 continue;
-            if (c == code)
+            if (c == code) {
                 EXPECT_LT(fuel, f) << c << " at row " << r;
+            }
             code = c;
             fuel = f;
         }
