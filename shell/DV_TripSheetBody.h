@@ -69,9 +69,10 @@ public:
     void SaveRolledBack();
     // The saves so far are committed: the legs as last saved, under their numbers now, are what the database holds.
     void SaveCommitted();
-    // Other work ended the transaction that held a save not yet committed (an import's Save or Don't Save): the
-    // stored legs tell which. Stamps and jurisdictions as last saved: it was committed; as before that save: rolled
-    // back. A read that fails, or legs like neither (another user's close-out), leave the stamps as they are.
+    // Other work ended the transaction that held a save not yet committed (an import's Save or Don't Save, a backup
+    // that closed the local database): the stored legs tell which. Stamps and jurisdictions as last saved: it was
+    // committed; as before that save: rolled back. A read that fails, or legs like neither (another user's
+    // close-out), leave the stamps as they are.
     void SettlePendingSave(const std::string& number);
     bool DeleteLegs(const std::string& number);
     // Before the legs are written again: close-out stamps stored since the trip was loaded (another user closed a

@@ -23,8 +23,8 @@ public:
     // miles; TmpFuel, fuel per jurisdiction, fuel type and taxable, tax-paid and bulk flags; TaxData, one row per
     // rate of the rate period (no "OA" rows) with the distance and tax-paid fuel of its jurisdiction and fuel
     // type. A non-empty fleet or unit restriction limits the data to the fleets or units selected under "RET".
-    // Throws xmsg "Unable to select data for " or "Unable to select rates for " and the jurisdiction when a
-    // statement fails; rows written before stay.
+    // Throws xmsg "Unable to select data" or "Unable to select rates" when a statement fails, followed by " for "
+    // and the jurisdiction when the builder has one; rows written before stay.
     FTaxData(const std::string& jurisdiction, std::string_view periodStart, std::string_view periodEnd,
              const std::string& fleetRestriction, const std::string& unitRestriction, bool checkRates,
              DB_General& db = gDatabase);
