@@ -68,6 +68,32 @@ protected:
         EXPECT_TRUE(sheet->layout->LoadHeaderTemplate(trip));
         return sheet;
     }
+    // T1 as an Illinois leg (closed out in the first quarter or not) and an Indiana one, opened on a sheet whose
+    // Wisconsin leg typed above them is written back uncommitted; then other work (an import) commits or rolls back
+    // the transaction that held the write-back, and the sheet shows its trip again.
+    std::unique_ptr<Sheet> OpenAfterWriteBackEnded(bool illinoisClosedOut, bool committed) {
+        Exec("delete from TripLegs where TripNumber = 'T1' and LegSequence > 2");
+        Exec(std::string("update TripLegs set Jurisdiction = 'IL', ") +
+             (illinoisClosedOut ? "CloseOutQuarter = 1, CloseOutYear = 2026"
+                                : "CloseOutQuarter = null, CloseOutYear = null, CloseOutWDMonth = null, "
+                                  "CloseOutWDYear = null") +
+             " where TripNumber = 'T1' and LegSequence = 1");
+        Exec("update TripLegs set Jurisdiction = 'IN', CloseOutQuarter = null, CloseOutYear = null, "
+             "CloseOutWDMonth = null, CloseOutWDYear = null where TripNumber = 'T1' and LegSequence = 2");
+        gDatabase.CommitWork();
+        boxes.Clear();
+        auto sheet = Open("T1");
+        EXPECT_TRUE(sheet->legs->InsertLeg(1));
+        sheet->legs->FindLeg(1)->Jurisdiction = "WI";
+        sheet->legs->SetModified(true);
+        sheet->header->ShowTripAgain();
+        if (committed)
+            gDatabase.CommitWork();
+        else
+            gDatabase.RollbackWork();
+        sheet->header->ShowTripAgain();
+        return sheet;
+    }
     // What another program sees: the committed rows only.
     long Committed(const char* table, const std::string& where) {
         OtherUser reader(Database());
@@ -523,23 +549,7 @@ TEST_P(TripSheetSaveTest, AFailedCommitAfterATypedTripWasWrittenBackLeavesTheNex
 TEST_P(TripSheetSaveTest, AWriteBackThatOtherWorkCommittedOrRolledBackLeavesTheNextSavesToStoreTheTrip) {
     for (const bool committed : {false, true}) {
         SCOPED_TRACE(committed ? "committed" : "rolled back");
-        Exec("delete from TripLegs where TripNumber = 'T1' and LegSequence > 2");
-        Exec("update TripLegs set Jurisdiction = 'IL', CloseOutQuarter = 1, CloseOutYear = 2026 where "
-             "TripNumber = 'T1' and LegSequence = 1");
-        Exec("update TripLegs set Jurisdiction = 'IN', CloseOutQuarter = null, CloseOutYear = null, "
-             "CloseOutWDMonth = null, CloseOutWDYear = null where TripNumber = 'T1' and LegSequence = 2");
-        gDatabase.CommitWork();
-        boxes.Clear();
-        auto sheet = Open("T1");
-        ASSERT_TRUE(sheet->legs->InsertLeg(1));
-        sheet->legs->FindLeg(1)->Jurisdiction = "WI";
-        sheet->legs->SetModified(true);
-        sheet->header->ShowTripAgain();
-        if (committed)
-            gDatabase.CommitWork();
-        else
-            gDatabase.RollbackWork();
-        sheet->header->ShowTripAgain();
+        auto sheet = OpenAfterWriteBackEnded(/*illinoisClosedOut=*/true, committed);
         ASSERT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
         // Another leg above the closed-out one, and a save whose commit fails.
         ASSERT_TRUE(sheet->legs->InsertLeg(1));
@@ -572,23 +582,7 @@ TEST_P(TripSheetSaveTest, AWriteBackThatOtherWorkCommittedOrRolledBackLeavesTheN
 TEST_P(TripSheetSaveTest, AWriteBackThatOtherWorkEndedIsSettledByItsLegsWhenNoLegIsClosedOut) {
     for (const bool committed : {false, true}) {
         SCOPED_TRACE(committed ? "committed" : "rolled back");
-        Exec("delete from TripLegs where TripNumber = 'T1' and LegSequence > 2");
-        Exec("update TripLegs set Jurisdiction = 'IL', CloseOutQuarter = null, CloseOutYear = null, "
-             "CloseOutWDMonth = null, CloseOutWDYear = null where TripNumber = 'T1' and LegSequence = 1");
-        Exec("update TripLegs set Jurisdiction = 'IN', CloseOutQuarter = null, CloseOutYear = null, "
-             "CloseOutWDMonth = null, CloseOutWDYear = null where TripNumber = 'T1' and LegSequence = 2");
-        gDatabase.CommitWork();
-        boxes.Clear();
-        auto sheet = Open("T1");
-        ASSERT_TRUE(sheet->legs->InsertLeg(1));
-        sheet->legs->FindLeg(1)->Jurisdiction = "WI";
-        sheet->legs->SetModified(true);
-        sheet->header->ShowTripAgain();
-        if (committed)
-            gDatabase.CommitWork();
-        else
-            gDatabase.RollbackWork();
-        sheet->header->ShowTripAgain();
+        auto sheet = OpenAfterWriteBackEnded(/*illinoisClosedOut=*/false, committed);
         ASSERT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
         DBFailCommits(1);
         EXPECT_FALSE(sheet->header->SaveTrip(true, true));
