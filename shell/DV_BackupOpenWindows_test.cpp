@@ -25,6 +25,7 @@
 #include "shell/MainWinMDIChild.h"
 #include "shell/MainWinMDIClient.h"
 #include "shell/testing/OtherUser.h"
+#include "shell/testing/ProgramOnDatabase.h"
 #include "shell/testing/WindowTesting.h"
 #include "testsupport/TestDatabase.h"
 
@@ -44,29 +45,16 @@ using namespace shelltest;
 
 namespace {
 
-// The program on the test's database (a local file, or the server in server mode), its main window built; the file
-// dialogs of the backups answer with the database itself (Any File) and an archive in the test's folder.
-struct Program {
-    explicit Program(const testsupport::TestDatabase& db) {
-        const fs::path folder = db.Folder();
-        std::ofstream(folder / "dervapp.ini")
-            << "[DataBase]\n"
-            << db.SettingsKeys() << "[Tax Forms]\nPath=f\n[Trip Sheets]\nPath=" << TRIPSHEET_TEMPLATE_DIR << "\n";
-        windows.AddCommandModule(DV_TripSheetCommands());
-        services.database = &database;
-        services.windows = &windows;
-        services.programFolder = folder.string();
-        services.programVersion = std::to_string(DERVANE_VERSION_MAJOR) + "." + std::to_string(DERVANE_VERSION_MINOR);
-        search.currentFolder = folder.string();
-        app = std::make_unique<DV_Application>(search, services);
-        app->SetUpMainWindow();
-        Main().resize(1600, 1000);
+// The program on the test's database; the file dialogs of the backups answer with the database itself (Any File)
+// and an archive in the test's folder.
+struct Program : ProgramOnDatabase {
+    explicit Program(const testsupport::TestDatabase& db) : ProgramOnDatabase(db) {
         // Any File picks the company's database file (on a server, where there is none, the settings file).
         std::string databaseFile;
         gDatabase.GetDatabaseFile(databaseFile);
         if (databaseFile.empty())
-            databaseFile = (folder / "dervapp.ini").string();
-        const std::string zip = (folder / "backup.zip").string();
+            databaseFile = (fs::path(db.Folder()) / "dervapp.ini").string();
+        const std::string zip = (fs::path(db.Folder()) / "backup.zip").string();
         Client().SetFileDialogs(
             [databaseFile](const std::string&, const DV_FileFilters&, std::string& path) {
                 path = databaseFile;
@@ -77,8 +65,6 @@ struct Program {
                 return 1;
             });
     }
-    DV_MainWindow& Main() { return *windows.MainWindow(); }
-    MainWinMDIClient& Client() { return *windows.MDIClient(); }
     // Edit > Trip Sheets: the sheet with the last trip.
     DV_TripSheetID* OpenTripSheet() {
         platform::RouteCommand(cm::kTripSheets, &Main());
@@ -86,18 +72,6 @@ struct Program {
         const auto children = Client().TripSheetChildren();
         return children.empty() ? nullptr : children.back()->GetTripSheetLayout()->GetHeaderPane();
     }
-    DV_FuelAndStopsSheet* StopsWindow() {
-        for (QMdiSubWindow* sub : Client().Area()->subWindowList())
-            if (auto* window = dynamic_cast<DV_FuelAndStopsSheet*>(sub))
-                return window;
-        return nullptr;
-    }
-
-    DV_GeneralDatabase database;
-    QuickWindows windows;
-    DV_AppServices services;
-    DV_IniSearch search;
-    std::unique_ptr<DV_Application> app;
 };
 
 // The backup commands that ask for files rather than write onto the desktop.

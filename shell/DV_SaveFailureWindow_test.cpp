@@ -30,6 +30,7 @@
 #include "shell/MainWinMDIChild.h"
 #include "shell/MainWinMDIClient.h"
 #include "testsupport/TestDatabase.h"
+#include "shell/testing/ProgramOnDatabase.h"
 #include "shell/testing/WindowTesting.h"
 
 #include <QApplication>
@@ -49,43 +50,7 @@ using namespace shelltest;
 
 namespace {
 
-// The program on the test's database (a local file, or the server in server mode), its main window built.
-struct Program {
-    explicit Program(const testsupport::TestDatabase& db) {
-        const fs::path folder = db.Folder();
-        std::ofstream(folder / "dervapp.ini") << "[DataBase]\n" << db.SettingsKeys() << "[Tax Forms]\nPath=f\n[Trip Sheets]\nPath="
-                                              << TRIPSHEET_TEMPLATE_DIR << "\n";
-        windows.AddCommandModule(DV_TripSheetCommands());
-        services.database = &database;
-        services.windows = &windows;
-        services.programFolder = folder.string();
-        services.programVersion = std::to_string(DERVANE_VERSION_MAJOR) + "." + std::to_string(DERVANE_VERSION_MINOR);
-        search.currentFolder = folder.string();
-        app = std::make_unique<DV_Application>(search, services);
-        app->SetUpMainWindow();
-        Main().resize(1600, 1000);
-    }
-    DV_MainWindow& Main() { return *windows.MainWindow(); }
-    MainWinMDIClient& Client() { return *windows.MDIClient(); }
-    DV_TripSheetLayout* OpenTripSheet() {
-        platform::RouteCommand(cm::kTripSheets, &Main());
-        Settle();
-        const auto children = Client().TripSheetChildren();
-        return children.empty() ? nullptr : children.front()->GetTripSheetLayout();
-    }
-    DV_FuelAndStopsSheet* StopsWindow() {
-        for (QMdiSubWindow* sub : Client().Area()->subWindowList())
-            if (auto* window = dynamic_cast<DV_FuelAndStopsSheet*>(sub))
-                return window;
-        return nullptr;
-    }
-
-    DV_GeneralDatabase database;
-    QuickWindows windows;
-    DV_AppServices services;
-    DV_IniSearch search;
-    std::unique_ptr<DV_Application> app;
-};
+using Program = ProgramOnDatabase;
 
 class SaveFailureWindowTest : public testsupport::DbTest {
 protected:
