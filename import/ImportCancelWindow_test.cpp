@@ -46,7 +46,7 @@ TEST_P(ImportCancelWindowTest, ACancelledTollMonthEndsAsCancelledWithoutAChangeA
     ImportThroughTheMenu(ShippedSample(Database().Folder(), "sample.sta"), false, 2);
     Exec("update Trips set StartDate = '2026-05-11 08:00:00' where Number = '3001'");
     gDatabase.CommitWork();
-    const fs::path tolls = FoundTollSample(Database().Folder());
+    const fs::path tolls = ShippedSample(Database().Folder(), "sample.nyt");
     const std::string before = Snapshot();
     const std::string history = ReadFile(Database().Folder() / "DERVAPPIM.TXT");
 

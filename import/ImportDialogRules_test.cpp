@@ -315,7 +315,9 @@ TEST_P(ImportDecisionTest, EachDecisionCommitsOrRollsBackAndNamesTheReport) {
         if (c.importerAsks) {
             EXPECT_EQ(dialog.WaitForDecision(), c.expected);
             // The engine commits a saved import once its finishing step is written.
-            if (c.expected >= 0) EXPECT_TRUE(dialog.CommitImported());
+            if (c.expected >= 0) {
+                EXPECT_TRUE(dialog.CommitImported());
+            }
             if (c.expected == 1) {
                 EXPECT_FALSE(saveAndRunShownDisabled);
                 EXPECT_TRUE(Shown(dialog, DV_ProcessingDlg::kCancel));

@@ -36,9 +36,10 @@ private:
     std::optional<importtest::BoxWatch> watch_;
 };
 
-// The shipped toll sample names a trip of unit 102 that has no New York leg ("Trip is not found"): the import can
-// only be discarded. The month's reset and the split of trip 3001 are undone before "Import Error" is shown, so the
-// other clerk is not kept from trip 3001's New York leg while the box and the decision wait.
+// The month's toll file names, beside trip 3001's ticket, a ticket of unit 102, whose trip has no New York leg
+// ("Trip is not found"): the import can only be discarded. The month's reset and the split of trip 3001 are undone
+// before "Import Error" is shown, so the other clerk is not kept from trip 3001's New York leg while the box and the
+// decision wait.
 TEST_P(ImportHeldRowsWindowTest, ATollFileThatCanOnlyBeDiscardedHoldsNothingWhileTheUserIsTold) {
     Exec("insert into Units (ID, ActiveUnit) values ('101', 'Y')");
     Exec("insert into Units (ID, ActiveUnit) values ('102', 'Y')");
@@ -55,7 +56,9 @@ TEST_P(ImportHeldRowsWindowTest, ATollFileThatCanOnlyBeDiscardedHoldsNothingWhil
     WatchBoxes("TripLegs", newYorkLeg);
     decisions_ = Decisions{};
     decisions_.decision = DV_ProcessingDlg::kDontSave;  // "Close", the only way out
-    ImportThroughTheMenu(ShippedSample(Database().Folder(), "sample.nyt"), false, 6, [](QDialog& d) {
+    const fs::path tolls = WriteFile("sample.nyt", {"101       05/11/20260300PM     120.0L",
+                                                    "102       05/13/20260900AM       5.5L"});
+    ImportThroughTheMenu(tolls, false, 6, [](QDialog& d) {
         auto& dialog = dynamic_cast<GetMonthYearDlg&>(d);
         dialog.ControlAs<QComboBox>(GetMonthYearDlg::kMonth)->setCurrentIndex(4);
         dialog.ControlAs<QLineEdit>(GetMonthYearDlg::kYear)->setText("2026");

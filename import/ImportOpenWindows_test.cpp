@@ -272,7 +272,7 @@ TEST_P(ImportOpenWindowsTest, ATollImportMergesTheLegsOfTheShownTripAndTheSheets
 
     decisions_ = Decisions{};
     decisions_.decision = DV_ProcessingDlg::kSaveData;
-    ImportThroughTheMenu(FoundTollSample(Database().Folder()), false, 6, [](QDialog& d) {
+    ImportThroughTheMenu(ShippedSample(Database().Folder(), "sample.nyt"), false, 6, [](QDialog& d) {
         auto& dialog = dynamic_cast<GetMonthYearDlg&>(d);
         dialog.ControlAs<QComboBox>(GetMonthYearDlg::kMonth)->setCurrentIndex(4);
         dialog.ControlAs<QLineEdit>(GetMonthYearDlg::kYear)->setText("2026");

@@ -104,21 +104,6 @@ inline fs::path ShippedSample(const fs::path& folder, const std::string& name) {
     return copy;
 }
 
-// The shipped toll sample less its record of unit 102, whose trip in the state-mileage sample has no New York leg
-// ("Trip is not found"): a toll file with a bad record can only be discarded, so a test that saves the month's tolls
-// imports the records that find their trips.
-inline fs::path FoundTollSample(const fs::path& folder) {
-    const fs::path copy = ShippedSample(folder, "sample.nyt");
-    std::ifstream in(copy);
-    std::string kept, line;
-    while (std::getline(in, line)) {
-        if (line.rfind("102 ", 0) != 0) kept += line + "\n";
-    }
-    in.close();
-    std::ofstream(copy) << kept;
-    return copy;
-}
-
 // What the user does at the progress dialog's waits: the decision, then "OK" (after "Show Log").
 struct Decisions {
     int decision = DV_ProcessingDlg::kSaveAndRun;

@@ -266,11 +266,11 @@ TEST_P(ImportWindowTest, TheTollSampleSplitsNewYorkMilesTheSameWayTwice) {
     gDatabase.CommitWork();
     decisions_.decision = DV_ProcessingDlg::kSaveData;
     ImportThroughTheMenu(ShippedSample(Database().Folder(), "sample.sta"), false, 2);
-    // The mileage file gives no times, so its trips start at the time of day they were imported; the toll file's
-    // 3:00 PM purchase on the first day falls inside trip 3001 only once it starts earlier than that.
+    // The mileage file gives no times, so its trips start and end at the time of day they were imported; the toll
+    // file's tickets of the first evening fall inside trip 3001 whenever it starts earlier than that.
     Exec("update Trips set StartDate = '2026-05-11 08:00:00' where Number = '3001'");
     gDatabase.CommitWork();
-    const fs::path tolls = FoundTollSample(Database().Folder());
+    const fs::path tolls = ShippedSample(Database().Folder(), "sample.nyt");
     const auto may = [](QDialog& d) {
         auto& dialog = dynamic_cast<GetMonthYearDlg&>(d);
         dialog.ControlAs<QComboBox>(GetMonthYearDlg::kMonth)->setCurrentIndex(4);
@@ -300,7 +300,7 @@ TEST_P(ImportWindowTest, TheTollSampleSplitsNewYorkMilesTheSameWayTwice) {
         decisions_.decision = DV_ProcessingDlg::kSaveData;
         ImportThroughTheMenu(tolls, false, 6, may);
         EXPECT_EQ(newYork(), "3001-1 135.2/0.0 135.2\n3001-2 156.8/0.0 292.0\n3001-3 218.6/22.4 533.0\n"
-                             "3001-4 320.1/46.0 899.1\n3001-5 158.0/120.0 1177.1\n3001-6 54.2/0.0 1231.3\n"
+                             "3001-4 320.1/46.0 899.1\n3001-5 152.5/125.5 1177.1\n3001-6 54.2/0.0 1231.3\n"
                              "3001-7 0.0/38.5 1269.8\n")
             << "round " << round << ReadFile(Database().Folder() / "sample.log");
         EXPECT_EQ(decisions_.finalMessage, "Process finished. Report is in sample.LOG file.");
@@ -328,7 +328,7 @@ TEST_P(ImportWindowTest, TheTollSampleLeavesAnUntaxedNewYorkLegApart) {
     };
     decisions_ = Decisions{};
     decisions_.decision = DV_ProcessingDlg::kSaveData;
-    ImportThroughTheMenu(FoundTollSample(Database().Folder()), false, 6, may);
+    ImportThroughTheMenu(ShippedSample(Database().Folder(), "sample.nyt"), false, 6, may);
     DB_Query legs("TripLegs", "LegSequence, NonTollMiles, TollMiles, Taxable, ExitOdometer",
                   "TripNumber = '3001' and Jurisdiction = 'NY'", nullptr, nullptr, "LegSequence");
     std::string all;
@@ -344,7 +344,7 @@ TEST_P(ImportWindowTest, TheTollSampleLeavesAnUntaxedNewYorkLegApart) {
         legs.GetDouble(4, exit);
         all += FormatText("%d %.1f/%.1f %s %.1f\n", sequence, free, toll, taxable.c_str(), exit);
     }
-    EXPECT_EQ(all, "5 158.0/120.0 Y 1177.1\n8 30.0/0.0 N 1299.8\n") << ReadFile(Database().Folder() / "sample.log");
+    EXPECT_EQ(all, "5 152.5/125.5 Y 1177.1\n8 30.0/0.0 N 1299.8\n") << ReadFile(Database().Folder() / "sample.log");
 }
 
 TEST_P(ImportWindowTest, TheCustomMileageSampleMakesATripThatEndsAtItsLastRecord) {

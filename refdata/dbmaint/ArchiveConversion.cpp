@@ -153,8 +153,8 @@ MaintOutcome ArchiveManager::Convert() {
         if ((outcome.error = archive.ReadVersion(archiveVersion)) ||
             (outcome.error = archive.CheckLayout(archiveVersion, version)))
             break;
-        // A yearly archive that also holds another database's quarters is left alone.
-        if ((outcome.error = archive.CheckOwner())) {
+        // A yearly archive that also holds another database's trips of the quarter is left alone.
+        if ((outcome.error = archive.CheckOwner(yq.quarter))) {
             if (outcome.error == refdata::kArchiveOfAnotherDatabase)
                 outcome.detail = archive.ShownName();
             break;
@@ -272,8 +272,18 @@ int ArchiveManager::RenameFleetInArchives(const std::string& oldName, const std:
         return 0;
     }
     // Each archive file in its own transaction; a rerun after a failure renames the rest (a renamed archive has
-    // no trip of the old name left).
+    // no trip of the old name left). An archive holding another database's quarters refuses every rerun too, so
+    // each archive is asked before the first is renamed: a refusal leaves every year under the fleet's old name.
     Commit();
+    for (const auto& y : years) {
+        YearArchive archive(folder_, std::atoi(y.c_str()));
+        if (!archive.Exists())
+            continue;
+        if (int e = archive.Open(false))
+            return e;
+        if (int e = archive.CheckOwner())
+            return e;
+    }
     for (const auto& y : years) {
         YearArchive archive(folder_, std::atoi(y.c_str()));
         if (!archive.Exists())
@@ -281,8 +291,6 @@ int ArchiveManager::RenameFleetInArchives(const std::string& oldName, const std:
         if (int e = BackUpFile(archive.Path()))
             return e;
         if (int e = archive.Open(false))
-            return e;
-        if (int e = archive.CheckOwner())
             return e;
         if (Step("rename.update") ||
             Exec("update " + archive.Prefix() + "Trips set FleetID = ? where FleetID = ?", {newName, oldName})

@@ -42,9 +42,9 @@ void WriteRestoreSummary(std::string& log, const QuarterTotals& archive, const Q
     log += FormatText("Miles in archive %.0f\nMiles transferred to main %.0f\n", archive.miles, staged.miles);
 }
 
-// An archive that also holds another database's quarters is left alone, and named in the refusal.
-int CheckOwner(const YearArchive& archive, MaintOutcome& outcome) {
-    const int error = archive.CheckOwner();
+// An archive that also holds another database's trips of the quarter is left alone, and named in the refusal.
+int CheckOwner(const YearArchive& archive, int quarter, MaintOutcome& outcome) {
+    const int error = archive.CheckOwner(quarter);
     if (error == refdata::kArchiveOfAnotherDatabase)
         outcome.detail = archive.ShownName();
     return error;
@@ -333,7 +333,7 @@ MaintOutcome ArchiveManager::Archive(int year, int quarter) {
     std::string archiveVersion;
     if ((outcome.error = archive.ReadVersion(archiveVersion)) ||
         (outcome.error = archive.CheckLayout(archiveVersion, version)) ||
-        (outcome.error = CheckOwner(archive, outcome))) {
+        (outcome.error = CheckOwner(archive, quarter, outcome))) {
         Rollback();  // a server's new archive schema goes with it
         return outcome;
     }
@@ -526,7 +526,7 @@ MaintOutcome ArchiveManager::Restore(int year, int quarter) {
     if ((outcome.error = archive.CheckLayout(version, mainVersion)))
         return outcome;
     // Another database's trips of the quarter would be restored with this one's.
-    if ((outcome.error = CheckOwner(archive, outcome)))
+    if ((outcome.error = CheckOwner(archive, quarter, outcome)))
         return outcome;
     QuarterTotals inArchive;
     if (mover.Totals(archive.Prefix(), inArchive).IsError()) {
@@ -622,7 +622,7 @@ MaintOutcome ArchiveManager::Delete(int year, int quarter) {
     if ((outcome.error = archive.ReadVersion(version)))
         return outcome;
     // Another database's trips of the quarter would be deleted with this one's.
-    if ((outcome.error = CheckOwner(archive, outcome)))
+    if ((outcome.error = CheckOwner(archive, quarter, outcome)))
         return outcome;
     ArchivesRow row{archive.FileName(), year, quarter, {}, "D", "N", 0, version, "", ""};
     if (IsPostgres()) {

@@ -7,7 +7,8 @@
 // Recover reads both to finish or undo it. An archive cut short is always undone: its quarter never left the main
 // database, where it may have been changed since.
 // The marker is left in server mode too: an archive holding a marker that Archives does not name holds another
-// database's quarters (the yearly archives are named by year only), and every operation leaves it alone.
+// database's quarters (the yearly archives are named by year only): an operation on that quarter, and a fleet
+// rename, leave it alone (YearArchive::CheckOwner).
 #pragma once
 
 #include "refdata/dbmaint/QuarterMover.h"

@@ -132,17 +132,19 @@ TEST_P(ArchiveRefusalTest, ArchivingAQuarterWithoutTripsIsRefusedWithTheLogSayin
     EXPECT_EQ(TripRows(), before);
 }
 
-// A year's archive that also holds a quarter another database archived into it (the marker of an operation that
-// this database's Archives does not name, with that database's trip) is left alone by every operation that would
-// read from it or write into it: archive, restore, delete, fleet rename and conversion are each refused, naming the
-// archive, with the main database, the archive and Archives as they were. Without the other database's marker the
-// same archive is this database's own again.
+// A year's archive that also holds quarters another database archived into it (the markers of operations that
+// this database's Archives does not name, with that database's trips) is left alone by every operation that would
+// read that database's trips of the quarter or write among them: archive, restore, delete, fleet rename and
+// conversion are each refused, naming the archive, with the main database, the archive and Archives as they were.
+// Without the other database's markers the same archive is this database's own again.
 TEST_P(ArchiveRefusalTest, AnArchiveHoldingAnotherDatabasesQuarterIsLeftAloneByEveryOperation) {
     ArchiveManager manager(folder_);
     ASSERT_EQ(manager.Archive(2024, 3).error, 0);
     const std::vector<std::string> other = {
         "insert into %sArchiveMoves (OperationID, Year, Quarter) values ('A-1733000000-0badc0de', 2024, 4)",
-        "insert into %sTrips (Number, UnitID, FleetID, EndDate) values ('X900', 'U9', 'Main', '2024-11-02 10:00:00')"};
+        "insert into %sTrips (Number, UnitID, FleetID, EndDate) values ('X900', 'U9', 'Main', '2024-11-02 10:00:00')",
+        "insert into %sArchiveMoves (OperationID, Year, Quarter) values ('A-1732000000-0badcafe', 2024, 3)",
+        "insert into %sTrips (Number, UnitID, FleetID, EndDate) values ('X901', 'U9', 'Main', '2024-08-02 10:00:00')"};
     ChangeArchive(2024, other);
     const std::string shown = YearArchive(folder_, 2024).ShownName();
     const std::vector<std::string> before = TripRows();
@@ -155,7 +157,7 @@ TEST_P(ArchiveRefusalTest, AnArchiveHoldingAnotherDatabasesQuarterIsLeftAloneByE
         return out;
     };
     const std::vector<std::string> inArchive = archived();
-    ASSERT_EQ(inArchive.size(), 5u) << "T100 and X900, T100's two legs and its stop";
+    ASSERT_EQ(inArchive.size(), 6u) << "T100, X900 and X901, T100's two legs and its stop";
 
     struct Case {
         const char* what;
@@ -194,10 +196,64 @@ TEST_P(ArchiveRefusalTest, AnArchiveHoldingAnotherDatabasesQuarterIsLeftAloneByE
     EXPECT_EQ(archived(), inArchive);
     EXPECT_EQ(Count("select count(*) from Archives"), rows);
 
-    ChangeArchive(2024, {"delete from %sArchiveMoves where OperationID = 'A-1733000000-0badc0de'",
-                         "delete from %sTrips where Number = 'X900'"});
+    ChangeArchive(2024, {"delete from %sArchiveMoves where OperationID like 'A-173%'",
+                         "delete from %sTrips where Number like 'X90%'"});
     EXPECT_EQ(manager.Restore(2024, 3).error, 0);
     EXPECT_EQ(Count("select count(*) from Trips where Number = 'T100'"), 1);
+}
+
+// A marker this database's Archives does not name, of another quarter than the one an operation takes out or
+// moves in, leaves that quarter's trips in the archive this database's alone (here a database put back from the
+// daily copy made before its third quarter was archived, whose third quarter is live again): its fourth quarter
+// is archived and restored, while its third quarter is left alone, and so is a fleet rename, which reaches every
+// quarter.
+TEST_P(ArchiveRefusalTest, AnUnknownMarkerOfAnotherQuarterLeavesTheQuarterItselfFree) {
+    ArchiveManager manager(folder_);
+    ASSERT_EQ(manager.Archive(2024, 3).error, 0);
+    Exec("delete from Archives where Year = 2024 and Quarter = 3");
+    Exec("insert into Trips (Number, UnitID, FleetID, StartDate, EndDate) values "
+         "('T150', 'U1', 'Main', '2024-08-01 07:00:00', '2024-08-10 18:15:00')");
+    ASSERT_TRUE(gDatabase.CommitWork());
+
+    const MaintOutcome archived = manager.Archive(2024, 4);
+    EXPECT_EQ(archived.error, 0) << archived.log;
+    EXPECT_EQ(LiveRows(2024, 4), 1);
+    EXPECT_EQ(manager.RenameFleetInArchives("Main", "Renamed"), refdata::kArchiveOfAnotherDatabase);
+    dbmaint::Rollback();
+    const MaintOutcome restored = manager.Restore(2024, 4);
+    EXPECT_EQ(restored.error, 0) << restored.log;
+    EXPECT_EQ(Count("select count(*) from Trips where Number in ('T200', 'T201', 'T202')"), 3);
+
+    const MaintOutcome third = manager.Archive(2024, 3);
+    EXPECT_EQ(third.error, refdata::kArchiveOfAnotherDatabase);
+    EXPECT_EQ(third.detail, YearArchive(folder_, 2024).ShownName());
+    EXPECT_EQ(Count("select count(*) from Trips where Number = 'T150'"), 1);
+}
+
+// Change Name asks every year's archive before it renames the fleet in any: an archive holding another database's
+// quarter in a later year leaves the earlier years under the fleet's old name, as the main database keeps it.
+TEST_P(ArchiveRefusalTest, AFleetRenameRefusedByALaterYearRenamesNoEarlierYear) {
+    ArchiveManager manager(folder_);
+    ASSERT_EQ(manager.Archive(2024, 3).error, 0);
+    ASSERT_EQ(manager.Archive(2025, 1).error, 0);
+    ChangeArchive(2025, {"insert into %sArchiveMoves (OperationID, Year, Quarter) values "
+                         "('A-1733000000-0badc0de', 2025, 2)"});
+    const auto archivedFleets = [&](int year) {
+        YearArchive archive(folder_, year);
+        EXPECT_EQ(archive.Open(false), 0);
+        std::vector<std::string> fleets;
+        EXPECT_FALSE(dbmaint::QueryColumn("select FleetID from " + archive.Prefix() + "Trips order by Number", fleets)
+                         .IsError());
+        dbmaint::Rollback();
+        return fleets;
+    };
+    const std::vector<std::string> before2024 = archivedFleets(2024);
+    ASSERT_EQ(before2024, (std::vector<std::string>{"Main"}));
+
+    EXPECT_EQ(manager.RenameFleetInArchives("Main", "North"), refdata::kArchiveOfAnotherDatabase);
+    dbmaint::Rollback();
+    EXPECT_EQ(archivedFleets(2024), before2024);
+    EXPECT_EQ(archivedFleets(2025), (std::vector<std::string>{"Main"}));
 }
 
 // A restore whose copy does not arrive as the archive holds it stops before anything is merged: the log holds the

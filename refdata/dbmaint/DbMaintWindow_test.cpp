@@ -195,13 +195,15 @@ TEST_P(DbMaintWindowTest, FleetRenamedInTheFleetDialogIsRenamedInEveryArchive) {
 // the main database, in this database's trips and in the other database's.
 TEST_P(DbMaintWindowTest, FleetRenameLeavesAnArchiveHoldingAnotherDatabasesQuarterAlone) {
     ASSERT_EQ(ArchiveManager(folder_).Archive(2024, 4).error, 0);
+    ASSERT_EQ(ArchiveManager(folder_).Archive(2025, 1).error, 0);
     {
-        YearArchive archive(folder_, 2024);
+        // The later year's archive: the earlier one is not renamed before it refuses either.
+        YearArchive archive(folder_, 2025);
         ASSERT_EQ(archive.Open(false), 0);
         Exec("insert into " + archive.Prefix() + "ArchiveMoves (OperationID, Year, Quarter) values "
-             "('A-1733000000-0badc0de', 2024, 3)");
+             "('A-1733000000-0badc0de', 2025, 2)");
         Exec("insert into " + archive.Prefix() + "Trips (Number, UnitID, FleetID, EndDate) values "
-             "('X900', 'U1', 'Main', '2024-08-02 10:00:00')");
+             "('X900', 'U1', 'Main', '2025-05-02 10:00:00')");
         ASSERT_TRUE(gDatabase.CommitWork());
         std::int64_t bytes = 0;
         ASSERT_EQ(archive.Save({}, bytes), 0);
@@ -219,11 +221,13 @@ TEST_P(DbMaintWindowTest, FleetRenameLeavesAnArchiveHoldingAnotherDatabasesQuart
         told = told || box.text == refdata::Text(refdata::kArchiveOfAnotherDatabase);
     EXPECT_TRUE(told) << LastBoxText();
     EXPECT_EQ(Count("select count(*) from Fleets where FleetName = 'North'"), 0);
-    EXPECT_EQ(Count("select count(*) from Trips where FleetID = 'Main'"), 2);
-    YearArchive archive(folder_, 2024);
-    ASSERT_EQ(archive.Open(false), 0);
-    EXPECT_EQ(Count("select count(*) from " + archive.Prefix() + "Trips where FleetID = 'Main'"), 4);
-    EXPECT_EQ(Count("select count(*) from " + archive.Prefix() + "Trips where FleetID = 'North'"), 0);
+    EXPECT_EQ(Count("select count(*) from Trips where FleetID = 'Main'"), 1);
+    for (const auto& [year, trips] : {std::pair{2024, 3}, std::pair{2025, 2}}) {
+        YearArchive archive(folder_, year);
+        ASSERT_EQ(archive.Open(false), 0);
+        EXPECT_EQ(Count("select count(*) from " + archive.Prefix() + "Trips where FleetID = 'Main'"), trips) << year;
+        EXPECT_EQ(Count("select count(*) from " + archive.Prefix() + "Trips where FleetID = 'North'"), 0) << year;
+    }
 }
 
 // Convert and Change Name copy the archive files they are about to change into "BACKUP", byte for byte as they
@@ -572,6 +576,23 @@ TEST_P(DbMaintWindowTest, TheArchiveOfAnotherDatabaseInTheSameFolderIsLeftAlone)
     EXPECT_EQ(Count(quarter4), 0);
     EXPECT_EQ(LiveRows(2024, 4), 1);
     EXPECT_EQ(ArchivedTrips(folder_, 2024, 4), 3);
+
+    // The archive holds the first company's fourth quarter alone: the second company's third quarter, which
+    // mixes with none of it, goes into the same year's archive.
+    useCompany(true);
+    boxes.Clear();
+    WithSheet([&](DV_DbMaintenanceDlg& sheet) {
+        Choose(sheet.MainDataPage()->QuarterList(), "2024 -- 3rd Quarter");
+        sheet.MainDataPage()->Dispatch(DV_DbMntnnceTab2Dlg::kArchive);
+    });
+    for (const auto& box : boxes.Shown())
+        EXPECT_NE(box.text, refdata::Text(refdata::kArchiveOfAnotherDatabase) +
+                                (IsPostgres() ? std::string("arch2024") : archiveFile));
+    EXPECT_EQ(LiveRows(2024, 3), 1);
+    EXPECT_EQ(Count("select count(*) from Trips where Number = 'T100'"), 0);
+    EXPECT_EQ(ArchivedTrips(folder_, 2024, 3), 1);
+    EXPECT_EQ(ArchivedTrips(folder_, 2024, 4), 3);
+    useCompany(false);
 }
 
 // The old single archive with its quarters converted elsewhere, or with none at all.

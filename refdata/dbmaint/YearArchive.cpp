@@ -230,12 +230,16 @@ bool YearArchive::HasMarker(const std::string& operationId) const {
            n > 0;
 }
 
-int YearArchive::CheckOwner() const {
+int YearArchive::CheckOwner(int quarter) const {
     double foreign = 0;
-    if (QueryDouble("select count(*) from " + Prefix() + "ArchiveMoves m where not exists (select 1 from " +
-                        MainPrefix() + "Archives a where a.OperationID = m.OperationID)",
-                    foreign)
-            .IsError()) {
+    std::string sql = "select count(*) from " + Prefix() + "ArchiveMoves m where not exists (select 1 from " +
+                      MainPrefix() + "Archives a where a.OperationID = m.OperationID)";
+    dbmaint::SqlValues values;
+    if (quarter > 0) {
+        sql += " and m.Year = ? and m.Quarter = ?";
+        values = {std::int64_t{year_}, std::int64_t{quarter}};
+    }
+    if (QueryDouble(sql, foreign, values).IsError()) {
         dbmaint::Rollback();
         return 465;
     }

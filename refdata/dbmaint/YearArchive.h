@@ -81,8 +81,11 @@ public:
     // its operation there, and the main database's Archives names each of its operations. An archive holding a
     // marker that Archives does not name also holds quarters of another database (two databases in one folder
     // share their yearly files, two schemas of one server database their archive schemas), or this database was
-    // put back from an earlier copy. 0, refdata::kArchiveOfAnotherDatabase, or 465 when it cannot be read.
-    int CheckOwner() const;
+    // put back from an earlier copy. With `quarter`, only the markers of that quarter of the year count: a quarter
+    // is taken out of the archive by its dates, and one moved into it mixes with what it holds of the quarter, so
+    // the archive's other quarters are no matter to that quarter. 0, refdata::kArchiveOfAnotherDatabase, or 465
+    // when it cannot be read.
+    int CheckOwner(int quarter = 0) const;
 
 private:
     std::string folder_;
