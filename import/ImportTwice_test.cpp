@@ -97,6 +97,12 @@ TEST_P(ImportTwiceTest, EverySampleImportedAgainChangesNothing) {
         const auto second = Import(sample.kind, file, format);
         ASSERT_TRUE(gDatabase.CommitWork());
         EXPECT_EQ(Snapshot(), before) << sample.file;
+        // The mileage file gives no times, so its trips start at the time of day they were imported: trip 3001
+        // starts in the morning, whatever the hour of the run, so that the toll file's evening tickets fall in it.
+        if (sample.kind == importkind::kStateMileage) {
+            Exec("update Trips set StartDate = '2026-05-11 08:00:00' where Number = '3001'");
+            ASSERT_TRUE(gDatabase.CommitWork());
+        }
         EXPECT_GT(first.first, 0) << sample.file;
         // Every line is refused the second time, except a toll month's, which is applied again to the same legs.
         if (sample.kind != importkind::kNewYorkTolls) {
