@@ -159,6 +159,61 @@ TEST_P(GpsPingsTest, APingNoRoadReachesLeavesTheTripWithTheMilesOfItsOtherPings)
     EXPECT_EQ(states, (std::vector<std::string>{"IL", "IN"}));
 }
 
+// A GPS feed as trucks send it: a ping sent late, one sent twice, a glitch in Minneapolis between two pings on the
+// Skyway, and a clock that jumped back five hours for one ping. The state-mileage file is the one the clean drive
+// gives, and the import has one trip from the first ping to the last in the two states driven: routed in the
+// file's order the trip went back and forth, and out to Minnesota and back.
+TEST_P(GpsPingsTest, AFeedsPingsOutOfOrderAndOffTheirPlaceImportAsTheDriveTheyRecord) {
+    const std::string a = "41.85000,-87.65000", b = "41.77986,-87.63099", c = "41.70613,-87.52740",
+                      d = "41.65701,-87.51615", e = "41.60973,-87.42216", f = "41.59340,-87.34640";
+    const std::string clean = importtest::ReadText(Reduce({
+        Ping("06/30/2026", "08:00:00", a), Ping("06/30/2026", "08:10:00", b), Ping("06/30/2026", "08:20:00", c),
+        Ping("06/30/2026", "08:30:00", d), Ping("06/30/2026", "08:40:00", e), Ping("06/30/2026", "08:50:00", f)}));
+    ASSERT_FALSE(clean.empty());
+    const fs::path sta = Reduce({
+        Ping("06/30/2026", "08:00:00", a),
+        Ping("06/30/2026", "08:20:00", c),
+        Ping("06/30/2026", "08:10:00", b),                  // sent late
+        Ping("06/30/2026", "08:20:00", c),                  // sent twice
+        Ping("06/30/2026", "08:25:00", "44.97780,-93.26500"), // Minneapolis
+        Ping("06/30/2026", "08:30:00", d),
+        Ping("06/30/2026", "03:35:00", d),                  // the clock back five hours, stopped in traffic
+        Ping("06/30/2026", "08:40:00", e),
+        Ping("06/30/2026", "08:50:00", f),
+    });
+    const std::string text = importtest::ReadText(sta);
+    EXPECT_EQ(text, clean);
+
+    Exec("insert into Units (ID, ActiveUnit) values ('TRUCK1', 'Y')");
+    gDatabase.CommitWork();
+    ImportFormat format("Reduced GPS", 2);
+    format.CommaSeparated = format.PlacesValuesOnly();
+    ScriptedProgress progress;
+    DV_ImportSTA importer(progress, sta.string(), false, nullptr, format);
+    EXPECT_EQ(importer.Run(), 1);
+    gDatabase.CommitWork();
+    EXPECT_EQ(importer.BadCount(), 0) << text;
+    DB_Query trips("Trips", "StartDate, EndDate", "UnitID = 'TRUCK1'");
+    ASSERT_TRUE(trips.RunSelect());
+    std::vector<std::string> spans;
+    while (trips.FetchNext()) {
+        std::string start, end;
+        trips.GetString(0, start);
+        trips.GetString(1, end);
+        spans.push_back(start + " - " + end);
+    }
+    EXPECT_EQ(spans, (std::vector<std::string>{"2026-06-30 08:00:00 am - 2026-06-30 08:50:00 am"})) << text;
+    DB_Query legs("TripLegs", "Jurisdiction", nullptr, nullptr, nullptr, "Jurisdiction");
+    ASSERT_TRUE(legs.RunSelect());
+    std::vector<std::string> states;
+    while (legs.FetchNext()) {
+        std::string jurisdiction;
+        legs.GetString(0, jurisdiction);
+        states.push_back(jurisdiction);
+    }
+    EXPECT_EQ(states, (std::vector<std::string>{"IL", "IN"})) << text;
+}
+
 DERVANE_DB_TEST_SUITE(GpsPingsTest);
 
 } // namespace

@@ -83,13 +83,19 @@ void PingFileReduction::Work(IRoute& route) {
     }
 }
 
-std::vector<std::int32_t> PingFileReduction::Pings(const PingTripRecord& trip) const {
-    std::vector<std::int32_t> pings;
+std::vector<TimedLine> PingFileReduction::Lines(const PingTripRecord& trip) const {
+    std::vector<TimedLine> lines;
+    lines.reserve(trip.stamps.size());
     std::string longPosition;
-    for (std::size_t at = 0; at < trip.positions.size();) {
+    for (std::size_t at = 0, index = 0; at < trip.positions.size(); ++index) {
         const std::size_t end = trip.positions.find('\n', at);
         const std::string_view position(trip.positions.data() + at, end - at);
         at = end + 1;
+        TimedLine& line = lines.emplace_back();
+        if (index < trip.stamps.size()) {
+            line.second = trip.stamps[index].second;
+            line.timed = trip.stamps[index].timed;
+        }
         std::int32_t longitude = 0, latitude = 0;
         if (!PlainDecimalPosition(position, longitude, latitude)) {
             // Other forms are the geocoder's, which reads a terminated text.
@@ -105,28 +111,46 @@ std::vector<std::int32_t> PingFileReduction::Pings(const PingTripRecord& trip) c
             if (!geocoder_.IsLatLongText(terminated, &longitude, &latitude))
                 continue;
         }
-        pings.push_back(latitude);
-        pings.push_back(longitude);
+        line.hasPosition = true;
+        line.latitude = latitude;
+        line.longitude = longitude;
     }
-    return pings;
+    return lines;
 }
 
 std::string PingFileReduction::Reduce(IRoute& route, const PingTripRecord& trip) {
-    std::vector<std::int32_t> pings = Pings(trip);
+    const std::vector<TimedLine> timed = Lines(trip);
+    const std::vector<std::size_t> order = LinesInTimeOrder(timed);
+    std::vector<std::int32_t> pings;
+    for (std::size_t i : order)
+        if (timed[i].hasPosition) {
+            pings.push_back(timed[i].latitude);
+            pings.push_back(timed[i].longitude);
+        }
     const auto count = static_cast<std::int32_t>(pings.size() / 2);
-    if (count < 2)
+    if (count < 2 || order.empty() || trip.stamps.size() < timed.size())
         return {};
+    // The trip runs from its earliest line to its latest; a line whose clock had jumped names no time of the trip
+    // when another line does.
+    const PingStamp& first = trip.stamps[order.front()];
+    const PingStamp* last = &trip.stamps[order.back()];
+    for (auto i = order.rbegin(); i != order.rend(); ++i)
+        if (!trip.stamps[*i].shifted) {
+            last = &trip.stamps[*i];
+            break;
+        }
     // The route may work in the array: the pings are not needed after this.
     std::string lines;
     if (route.Reduce(pings.data(), count, tolerance_, reduce_) == 0 && route.Run() == 0)
-        lines = Write(route, trip);
+        lines = Write(route, trip, first, *last);
     route.ClearPings();
     return lines;
 }
 
-std::string PingFileReduction::Write(IRoute& route, const PingTripRecord& trip) {
+std::string PingFileReduction::Write(IRoute& route, const PingTripRecord& trip, const PingStamp& first,
+                                     const PingStamp& last) {
     IReport* mileage = route.GetReport("TKVRPT_MILEAGE", 0);
-    const std::int32_t first = mileage ? 2 : 0;
+    const std::int32_t firstStop = mileage ? 2 : 0;
     const std::int32_t stops = mileage ? mileage->NumLines() : 0;
     IReport* state = route.GetReport("TKVRPT_STATE", 0);
     if (!state)
@@ -141,13 +165,13 @@ std::string PingFileReduction::Write(IRoute& route, const PingTripRecord& trip) 
         place[sizeof place - 1] = '\0';
         return std::string(place);
     };
-    const HeaderPlace origin = ParseStopLine(lineOf(first), lookup);
-    const HeaderPlace destination = ParseStopLine(lineOf(first + stops - 1), lookup);
+    const HeaderPlace origin = ParseStopLine(lineOf(firstStop), lookup);
+    const HeaderPlace destination = ParseStopLine(lineOf(firstStop + stops - 1), lookup);
     std::string lines = trip.vehicle + ", " + origin.place + " " + origin.state + ", " + destination.place + " " +
-                        destination.state + ", " + trip.firstDate + " " + trip.firstTime + ", " + trip.lastDate +
-                        " " + trip.lastTime + "\n";
+                        destination.state + ", " + first.date + " " + first.time + ", " + last.date + " " +
+                        last.time + "\n";
     const std::int32_t total = state->NumLines();
-    for (std::int32_t i = first + stops + 3; i < total - 3; ++i)
+    for (std::int32_t i = firstStop + stops + 3; i < total - 3; ++i)
         if (auto line = JurisdictionLine(lineOf(i)))
             lines += *line + "\n";
     return lines;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "routeserver/AdapterInterfaces.h"
+#include "routeserver/PingOrder.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -16,11 +17,20 @@
 
 namespace tkvs {
 
-// One trip of a ping file as read: its vehicle, the date and time of its first and last line, and the position
-// field of each of its lines, each followed by a line end (a position that cannot be read is no ping).
+// The date and time of one line of a trip as cut, and the second it is placed at in its trip (TripClock):
+// `timed` false when its time could not be read, `shifted` when its own time is not that second.
+struct PingStamp {
+    std::string date, time;
+    std::int64_t second = 0;
+    bool timed = false;
+    bool shifted = false;
+};
+
+// One trip of a ping file as read: its vehicle, the stamp of each of its lines and the position field of each,
+// each followed by a line end (a position that cannot be read is no ping).
 struct PingTripRecord {
     std::string vehicle;
-    std::string firstDate, firstTime, lastDate, lastTime;
+    std::vector<PingStamp> stamps;
     std::string positions;
 };
 
@@ -48,11 +58,11 @@ private:
         PingTripRecord trip;
     };
     void Work(IRoute& route);
-    // The trip's pings: latitude, longitude pairs in millionths, as the route takes them.
-    std::vector<std::int32_t> Pings(const PingTripRecord& trip) const;
+    // The trip's lines in the order they were taken, without the pings that cannot be where they say they are.
+    std::vector<TimedLine> Lines(const PingTripRecord& trip) const;
     // Reduces and runs one trip and answers its lines; empty when it cannot be run.
     std::string Reduce(IRoute& route, const PingTripRecord& trip);
-    std::string Write(IRoute& route, const PingTripRecord& trip);
+    std::string Write(IRoute& route, const PingTripRecord& trip, const PingStamp& first, const PingStamp& last);
     void Stop();
 
     IGeoCode& geocoder_;

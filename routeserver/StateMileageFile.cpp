@@ -67,42 +67,59 @@ std::optional<std::int64_t> DayOf(std::string_view date) {
     return static_cast<std::int64_t>(sys_days{day}.time_since_epoch().count());
 }
 
-std::optional<std::int64_t> HourOf(std::string_view time) {
+// The second of the day of a time text. Minutes and seconds beyond 59 count as 59: they only order the pings of
+// one hour, and the hour stays the one written.
+std::optional<std::int64_t> SecondOfDay(std::string_view time) {
     // "hh:mm:ss", the form nearly every ping file writes, read at once; any other text by its numbers.
     const char* c = time.data();
+    long t[3] = {};
     if (time.size() == 8 && c[2] == ':' && c[5] == ':' && IsDigit(c[0]) && IsDigit(c[1]) && IsDigit(c[3]) &&
         IsDigit(c[4]) && IsDigit(c[6]) && IsDigit(c[7])) {
-        const std::int64_t hour = (c[0] - '0') * 10 + (c[1] - '0');
-        if (hour > 24)
-            return std::nullopt;
-        return hour;
-    }
-    long t[3] = {};
-    if (!ThreeNumbers(time, ':', t) || t[0] < 0 || t[0] > 24)
+        t[0] = (c[0] - '0') * 10 + (c[1] - '0');
+        t[1] = (c[3] - '0') * 10 + (c[4] - '0');
+        t[2] = (c[6] - '0') * 10 + (c[7] - '0');
+    } else if (!ThreeNumbers(time, ':', t) || t[0] < 0) {
         return std::nullopt;
-    return t[0];
+    }
+    if (t[0] > 24)
+        return std::nullopt;
+    return std::int64_t{t[0]} * 3600 + std::clamp(t[1], 0L, 59L) * 60 + std::clamp(t[2], 0L, 59L);
 }
 
 } // namespace
 
-std::optional<std::int64_t> PingHour(std::string_view date, std::string_view time) {
+std::optional<std::int64_t> PingSecond(std::string_view date, std::string_view time) {
     const auto day = DayOf(date);
-    const auto hour = HourOf(time);
-    if (!day || !hour)
+    const auto second = SecondOfDay(time);
+    if (!day || !second)
         return std::nullopt;
-    return *day * 24 + *hour;
+    return *day * 86400 + *second;
 }
 
-std::optional<std::int64_t> PingClock::Hour(std::string_view date, std::string_view time) {
+std::optional<std::int64_t> PingHour(std::string_view date, std::string_view time) {
+    const auto second = PingSecond(date, time);
+    if (!second)
+        return std::nullopt;
+    return HourOfSecond(*second);
+}
+
+std::optional<std::int64_t> PingClock::Second(std::string_view date, std::string_view time) {
     if (!known_ || !EqualShortTexts(date, lastDate_)) {
         lastDate_.assign(date);
         lastDay_ = DayOf(date);
         known_ = true;
     }
-    const auto hour = HourOf(time);
-    if (!lastDay_ || !hour)
+    const auto second = SecondOfDay(time);
+    if (!lastDay_ || !second)
         return std::nullopt;
-    return *lastDay_ * 24 + *hour;
+    return *lastDay_ * 86400 + *second;
+}
+
+std::optional<std::int64_t> PingClock::Hour(std::string_view date, std::string_view time) {
+    const auto second = Second(date, time);
+    if (!second)
+        return std::nullopt;
+    return HourOfSecond(*second);
 }
 
 LineReader::LineReader(std::FILE* file, bool readAhead) : file_(file), block_(1 << 20) {

@@ -62,11 +62,19 @@ inline bool EqualShortTexts(std::string_view a, std::string_view b) {
 // times 24, plus the hour. Date "m/d/y", time "h:m:s" (minutes and seconds do not count). Nothing when either text
 // does not hold its numbers or the date is no real day.
 std::optional<std::int64_t> PingHour(std::string_view date, std::string_view time);
+// The second a ping was taken, counted from the same day; its hour is HourOfSecond of it. Minutes and seconds
+// beyond 59 count as 59.
+std::optional<std::int64_t> PingSecond(std::string_view date, std::string_view time);
+inline std::int64_t HourOfSecond(std::int64_t second) {
+    return second >= 0 ? second / 3600 : -((-second + 3599) / 3600);
+}
 
-// PingHour for the lines of one file, where the date changes once a day: the day of the last date text is kept.
+// PingHour and PingSecond for the lines of one file, where the date changes once a day: the day of the last date
+// text is kept.
 class PingClock {
 public:
     std::optional<std::int64_t> Hour(std::string_view date, std::string_view time);
+    std::optional<std::int64_t> Second(std::string_view date, std::string_view time);
 
 private:
     std::string lastDate_;

@@ -1,6 +1,7 @@
 // GPS pings of the C interface: pings added to a trip and reduced to its stops, and whole ping files of many
 // vehicles cut into trips, reduced, run and written as a state-mileage file.
 #include "routeserver/PingFileReduction.h"
+#include "routeserver/PingOrder.h"
 #include "routeserver/ServerErrorCode.h"
 #include "routeserver/StateMileageFile.h"
 #include "routeserver/TKVSApi.h"
@@ -8,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,37 +41,25 @@ IGeoCode* DefaultGeoCoder(IRouteEngine& engine, IDataServer& data) {
     return geocoder;
 }
 
-// One trip of a ping file while it is read: its vehicle, the date and time of its first and latest line, the hour
-// of its first and previous line whose date and time read (none yet: hourKnown false), and its lines' positions.
-// The latest line's date and time are views into the line as the reader holds it; Keep() copies them when the
-// reader is about to reuse that text.
+// One trip of a ping file while it is read: its vehicle, the clock that places its lines, the stamp and the
+// position of each line.
 struct PingTrip {
     std::string vehicle;
-    std::string firstDate, firstTime;
-    std::string_view lastDate, lastTime;
-    std::int64_t firstHour = 0;
-    std::int64_t previousHour = 0;
-    bool hourKnown = false;
+    TripClock clock;
+    std::vector<PingStamp> stamps;
     std::string positions;  // the position field of each line, each followed by a line end
 
-    void Keep() {
-        keptDate_.assign(lastDate);
-        keptTime_.assign(lastTime);
-        lastDate = keptDate_;
-        lastTime = keptTime_;
-    }
-    // The trip as read so far, its positions moved out.
+    // The trip as read so far, its lines moved out.
     PingTripRecord Record() {
         const std::size_t size = positions.size();
-        PingTripRecord record{vehicle,          firstDate, firstTime, std::string(lastDate), std::string(lastTime),
-                              std::move(positions)};
+        const std::size_t count = stamps.size();
+        PingTripRecord record{vehicle, std::move(stamps), std::move(positions)};
+        stamps.clear();
+        stamps.reserve(count);  // the next trip is likely as long
         positions.clear();
-        positions.reserve(size);  // the next trip is likely as long
+        positions.reserve(size);
         return record;
     }
-
-private:
-    std::string keptDate_, keptTime_;
 };
 
 } // namespace
@@ -170,7 +160,6 @@ TKVS_API std::int32_t TKVSReduceTrip(std::int16_t serverId, const char* path, st
         PingTrip trip;
         bool started = false;
         LineReader lines(input.get(), true);
-        lines.SetBeforeReuse([&trip] { trip.Keep(); });
         PingClock clock;
         std::string_view line;
         while (lines.Next(line)) {
@@ -179,29 +168,30 @@ TKVS_API std::int32_t TKVSReduceTrip(std::int16_t serverId, const char* path, st
             const std::string_view vehicle = FieldOf(line, vehicleField);
             const std::string_view date = FieldOf(line, dateField);
             const std::string_view time = FieldOf(line, timeField);
-            // A line whose date or time cannot be read keeps the hour of the line before it; at the start of a
-            // trip it has none, and the trip's span counts from its first line that has one (counting from hour 0
-            // would cut the trip at its next line).
-            const std::optional<std::int64_t> hour = clock.Hour(date, time);
-            const bool pastSpan = trip.hourKnown && std::llabs(trip.previousHour - trip.firstHour) > spanHours;
+            const std::optional<std::int64_t> second = clock.Second(date, time);
+            // The span counts from the trip's earliest line to its latest whose date and time read; the trip ends
+            // at the line after the one that went past it. A line stamped hours before the trip began is a clock
+            // that jumped back (TripClock): it neither cuts the trip nor begins another.
+            const bool pastSpan = trip.clock.Known() && HourOfSecond(trip.clock.Latest()) -
+                                                                HourOfSecond(trip.clock.First()) > spanHours;
             const bool ends = started && (!EqualShortTexts(vehicle, trip.vehicle) || pastSpan);
             if (ends)
                 reduction.Add(trip.Record());
             if (!started || ends) {
                 trip.vehicle.assign(vehicle);
-                trip.firstDate.assign(date);
-                trip.firstTime.assign(time);
-                trip.hourKnown = false;
-                trip.positions.clear();
+                trip.clock.Reset();
                 started = true;
             }
-            trip.lastDate = date;
-            trip.lastTime = time;
-            if (hour) {
-                if (!trip.hourKnown)
-                    trip.firstHour = *hour;
-                trip.hourKnown = true;
-                trip.previousHour = *hour;
+            PingStamp& stamp = trip.stamps.emplace_back();
+            stamp.date.assign(date);
+            stamp.time.assign(time);
+            if (second) {
+                stamp.timed = true;
+                stamp.second = trip.clock.Place(*second, stamp.shifted);
+            } else {
+                // A line whose date or time cannot be read stays after the line before it; at the start of a trip
+                // it comes first.
+                stamp.second = trip.clock.Known() ? trip.clock.Latest() : std::numeric_limits<std::int64_t>::min();
             }
             // The position is read by the thread that reduces the trip.
             const std::string_view position = FieldOf(line, positionField);

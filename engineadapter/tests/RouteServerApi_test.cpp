@@ -409,12 +409,13 @@ TEST_F(RouteServerApi, PingsOfADriveGiveTheStateMilesOfItsRoute) {
     const fs::path file = Server::Get().root / "december.pings.txt";
     {
         std::ofstream out(file);
-        // A first truck drives the route; a second one's short drive follows in the same file.
+        // A first truck drives the route; a second one's short drive (Chicago to Joliet in an hour) follows in the
+        // same file.
         for (std::size_t i = 0; i < drive.size(); ++i)
             out << PingLine("TRUCK1", 1 + static_cast<int>(i / 86400), static_cast<int>(i % 86400), drive[i].first,
                             drive[i].second);
-        out << PingLine("TRUCK2", 3, 0, 41.88, -87.63) << PingLine("TRUCK2", 3, 60, 41.52, -88.08)
-            << PingLine("TRUCK2", 3, 120, 41.52, -88.08);
+        out << PingLine("TRUCK2", 3, 0, 41.88, -87.63) << PingLine("TRUCK2", 3, 3600, 41.52, -88.08)
+            << PingLine("TRUCK2", 3, 3660, 41.52, -88.08);
     }
     const fs::path sta = Server::Get().root / "december.pings.sta";
     ASSERT_EQ(TKVSReduceTrip(Server::Get().id, file.c_str(), 1, 8, 21, 8, 10, 10, 30, 40, 48, 0.05, 1), 1);
@@ -444,7 +445,7 @@ TEST_F(RouteServerApi, PingsOfADriveGiveTheStateMilesOfItsRoute) {
     }
     ASSERT_LT(at, lines.size()) << "the second truck's trip follows";
     EXPECT_EQ(lines[at].rfind("TRUCK2  , ", 0), 0u) << lines[at];
-    EXPECT_NE(lines[at].find(" IL, 12/03/2026 00:00:00, 12/03/2026 00:02:00"), std::string::npos) << lines[at];
+    EXPECT_NE(lines[at].find(" IL, 12/03/2026 00:00:00, 12/03/2026 01:01:00"), std::string::npos) << lines[at];
 
     // A file that is no state-mileage file is never replaced, and a missing input is an error.
     const fs::path mine = Server::Get().root / "notes.sta";

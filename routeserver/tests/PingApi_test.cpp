@@ -97,10 +97,12 @@ TEST(PingApi, PingFilesAreCutIntoTripsPerVehicleAndSpan) {
         TKVS_BIND(s.library, TKVSReduceTrip);
         ScriptStateReport(s.script);
         const std::string far = "42.65000,-73.75000";
+        const std::string near = "42.37000,-71.00000";
         const struct Case {
             const char* name;
             std::string pings;
             std::string written;
+            std::int32_t reduced = 0;  // the pings the trip was reduced from (0: not looked at)
         } cases[] = {
             {"one vehicle within the span",
              Ping("TRUCK1", "00:00:00") + Ping("TRUCK1", "01:00:00", far) + Ping("TRUCK1", "02:30:00"),
@@ -129,6 +131,21 @@ TEST(PingApi, PingFilesAreCutIntoTripsPerVehicleAndSpan) {
              Ping("A", "00:00:00") + Ping("A", "01:00:00", far) + Ping("B", "??:??:??") + Ping("B", "05:00:00", far) +
                  Ping("B", "14:00:00") + Ping("B", "16:00:00", far),
              Header("A", "00:00:00", "01:00:00") + kStates + Header("B", "??:??:??", "16:00:00") + kStates},
+            // A GPS feed's pings: sent late, a clock that jumped back a day, a glitch hundreds of miles off. The
+            // trip runs from its earliest ping to its latest, and stays one trip.
+            {"pings sent late",
+             Ping("T", "01:00:00") + Ping("T", "00:00:00") + Ping("T", "02:00:00") + Ping("T", "01:30:00"),
+             Header("T", "00:00:00", "02:00:00") + kStates, 4},
+            {"a clock that jumps back a day and catches up",
+             Ping("T", "10:00:00") + Ping("T", "11:00:00") + Ping("T", "11:30:00", near, "11/30/2026") +
+                 Ping("T", "12:30:00", near, "11/30/2026") + Ping("T", "13:00:00", near),
+             Header("T", "10:00:00", "13:00:00") + kStates, 5},
+            {"a clock that jumps back a day at the trip's end",
+             Ping("T", "10:00:00") + Ping("T", "11:00:00") + Ping("T", "11:30:00", near, "11/30/2026"),
+             Header("T", "10:00:00", "11:00:00") + kStates, 3},
+            {"a glitch", Ping("T", "00:00:00") + Ping("T", "00:10:00", near) + Ping("T", "00:20:00", far) +
+                             Ping("T", "00:30:00", near),
+             Header("T", "00:00:00", "00:30:00") + kStates, 3},
             {"fewer than two positions", Ping("T", "00:00:00") + Ping("T", "01:00:00", "nowhere at all    "), ""},
             {"an empty file", "", ""},
         };
@@ -140,6 +157,9 @@ TEST(PingApi, PingFilesAreCutIntoTripsPerVehicleAndSpan) {
             ASSERT_TRUE(in) << c.name;
             EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), c.written)
                 << c.name;
+            if (c.reduced) {
+                EXPECT_EQ(s.script.reducedPings, c.reduced) << c.name;
+            }
         }
         EXPECT_EQ(s.script.liveRoutes, routes) << "the call's own routes are gone";
     });
