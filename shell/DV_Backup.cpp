@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include <filesystem>
@@ -95,8 +96,12 @@ std::string DV_MakePrivateFolder(const std::string& parent, const std::string& p
             fs::remove_all(entry.path(), ec);
     }
     std::string folder = (fs::path(parent) / (prefix + std::to_string(::getpid()) + "-XXXXXX")).string();
-    if (!::mkdtemp(folder.data())) // mode 0700: no other user can enter, list or plant anything in it
-        return {};
+    if (!::mkdtemp(folder.data())) { // mode 0700: no other user can enter, list or plant anything in it
+        const int why = errno;
+        folder.clear();
+        errno = why;
+        return folder;
+    }
     return folder;
 }
 
@@ -112,8 +117,11 @@ bool DV_DumpServerDatabase(const DV_BackupSource& source, const std::string& out
     // The dump is made new and private (owner only) before pg_dump writes into it; a name that exists already,
     // or a link planted there, is refused rather than followed.
     const int fd = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
+    if (fd < 0) {
+        if (reason)
+            *reason = "The file " + outPath + " cannot be made: " + std::strerror(errno);
         return false;
+    }
     ::close(fd);
     std::vector<std::string> argv = {"pg_dump", "--format=custom", "--no-password", "--file", outPath};
     // The host is read as the program's connection reads it.
@@ -139,11 +147,15 @@ bool DV_DumpServerDatabase(const DV_BackupSource& source, const std::string& out
     // pg_dump's error output goes beside the dump, in the same private folder, to be told with the failure.
     const std::string errors = outPath + ".errors";
     int code = -1;
-    const bool dumped = RunProcessAndWait(argv, &code, environment, {}, errors) && code == 0;
+    const bool started = RunProcessAndWait(argv, &code, environment, {}, errors);
+    const bool dumped = started && code == 0;
     if (!dumped && reason) {
         std::ifstream in(errors, std::ios::binary);
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         *reason = std::string(textscan::Trimmed(text));
+        // Without words of its own: pg_dump is missing (or cannot run), or it was stopped before it finished.
+        if (reason->empty())
+            *reason = !started ? "pg_dump could not be started" : "pg_dump ended before the copy was complete";
     }
     std::error_code ec;
     fs::remove(errors, ec);
@@ -162,9 +174,14 @@ std::string WithDumpReason(std::string text, const std::string& reason) {
 } // namespace
 
 std::string DV_Backup::DailyCopyPath() const {
-    if (!source_.serverMode)
-        return BackupCopyOf(source_.databaseFile);
-    return (fs::path(BackupFolderOf(source_.databaseFile)) / DumpName(source_.database)).string();
+    // A server setup may name no database file: "BACKUP" is then the working folder's, where the settings'
+    // relative paths are read from too. The path is made full, so that the user is told where the copy went.
+    const std::string copy = source_.serverMode
+                                 ? (fs::path(BackupFolderOf(source_.databaseFile)) / DumpName(source_.database)).string()
+                                 : BackupCopyOf(source_.databaseFile);
+    std::error_code ec;
+    const fs::path full = fs::absolute(copy, ec);
+    return ec ? copy : full.string();
 }
 
 void DV_Backup::Reminder(int today) {
@@ -178,6 +195,7 @@ void DV_Backup::Reminder(int today) {
         settings.GetShort("BackUpWeekDay", weekDay);
     }
     const std::string& file = source_.databaseFile;
+    // Today's copy is looked for where the reminder would write it.
     const bool todaysCopy = source_.serverMode ? WrittenToday(DailyCopyPath()) : BackupOfTodayExists(file);
     if (!DV_BackupReminderDue(reminder, weekDay, today, todaysCopy))
         return;
@@ -202,15 +220,26 @@ void DV_Backup::Reminder(int today) {
 }
 
 // The server's daily copy: a dump made in a private folder inside "BACKUP", then flushed to disk and given its
-// name read-only.
+// name read-only. A copy that cannot be made says why (in dumpFailure_); the copy of an earlier day stays.
 int DV_Backup::ServerDailyCopy() {
     dumpFailure_.clear();
-    const fs::path folder = BackupFolderOf(source_.databaseFile);
+    const fs::path folder = fs::path(DailyCopyPath()).parent_path();
     std::error_code ec;
-    fs::create_directories(folder, ec);
+    // "BACKUP" is made when missing, but not the folders above it: a database file's folder that is not there (a
+    // share that is not mounted) is no place for the copy.
+    if (!fs::is_directory(folder, ec)) {
+        fs::create_directory(folder, ec);
+        if (!fs::is_directory(folder)) {
+            dumpFailure_ = "The folder " + folder.string() + " cannot be made: " +
+                           (ec ? ec.message() : std::string(std::strerror(ENOTDIR)));
+            return kBackupCopyFailed;
+        }
+    }
     const std::string privateDir = DV_MakePrivateFolder(folder.string(), ".dump-");
-    if (privateDir.empty())
+    if (privateDir.empty()) {
+        dumpFailure_ = "The folder " + folder.string() + " cannot be written: " + std::strerror(errno);
         return kBackupCopyFailed;
+    }
     const std::string dump = (fs::path(privateDir) / DumpName(source_.database)).string();
     int result = kBackupDone;
     if (!DV_DumpServerDatabase(source_, dump, &dumpFailure_)) {

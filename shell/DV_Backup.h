@@ -54,9 +54,10 @@ public:
 
     // At exit: reads SystemSettings (no row counts as never), asks "Do you wish to backup your database ?" when
     // due and copies the database into its "BACKUP" folder (in server mode a dump "<database>.dump" made there);
-    // the outcome is shown. today is 1 Monday .. 7 Sunday.
+    // the outcome is shown, a failure with its cause. today is 1 Monday .. 7 Sunday.
     void Reminder(int today);
-    // Where the reminder's copy of the database goes.
+    // Where the reminder's copy of the database goes, as a full path: "BACKUP" beside the settings' database file,
+    // or in server mode without one, the working folder's.
     std::string DailyCopyPath() const;
     // Default Databases: the database and its active archived quarters' databases (or the old "ARCHIVE.CDB")
     // into an archive that the user names.
@@ -99,12 +100,14 @@ private:
     std::vector<std::string> packed_; // the volumes of the last successful Pack
 };
 
-// Makes a new folder that only the user can enter ("<prefix><pid>-XXXXXX", mode 0700) in parent; empty on failure.
+// Makes a new folder that only the user can enter ("<prefix><pid>-XXXXXX", mode 0700) in parent; empty on failure,
+// with errno telling why.
 // Folders of the same prefix that a killed run left there, and that are the user's own, are removed first; those
 // of a process still running stay.
 std::string DV_MakePrivateFolder(const std::string& parent, const std::string& prefix);
 
 // Dumps the server's database into outPath with pg_dump (custom format); the password goes in PGPASSWORD, never
-// on the command line. False when pg_dump could not be started or failed; then reason (when given) receives what
-// pg_dump wrote as its error ("server version mismatch", a refused password), or stays empty.
+// on the command line. False when the dump's file could not be made, pg_dump could not be started or failed; then
+// reason (when given) tells why: pg_dump's own error ("server version mismatch", a refused or missing password, a
+// full disk), or the program's words when pg_dump said nothing.
 bool DV_DumpServerDatabase(const DV_BackupSource& source, const std::string& outPath, std::string* reason = nullptr);

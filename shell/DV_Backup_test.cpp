@@ -14,9 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <deque>
 #include <functional>
@@ -680,7 +683,8 @@ TEST_P(BackupTest, AMissingTemporaryFolderOrPgDumpIsToldAndNothingIsPacked) {
     };
     const Case cases[] = {
         {"TMPDIR", missing, "Unable to make a private folder for the copy of the database in " + missing},
-        {"PATH", (folder_ / "empty bin").string(), "Unable to make a copy of the database " + database_ + " with pg_dump"},
+        {"PATH", (folder_ / "empty bin").string(),
+         "Unable to make a copy of the database " + database_ + " with pg_dump\n\npg_dump could not be started"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.variable);
@@ -729,6 +733,119 @@ TEST_P(BackupTest, AFailedDumpIsToldWithPgDumpsReason) {
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "BACKUP"), fs::directory_iterator()), 0);
     for (const auto& entry : fs::directory_iterator(folder_))
         EXPECT_EQ(entry.path().filename().string().rfind("dervane-dump-", 0), std::string::npos) << entry.path();
+}
+
+// The server's daily copy that cannot be made is told with its cause, never as a copy made: "BACKUP" cannot be
+// made (a file holds its name; the database file's folder is not there, and is not made either), pg_dump is not
+// installed, the server asks for a password the program does not have, the disk takes no more. The copy of an
+// earlier day stays as it was, nothing else is left in "BACKUP", and the next exit asks again.
+TEST_P(BackupTest, TheServersDailyCopyThatFailsIsToldWithItsCauseAndTheEarlierCopyStays) {
+    if (!IsPostgres()) GTEST_SKIP() << "the local copy's failures are BackupDatabase's (DB_FileCopy tests)";
+    Exec("UPDATE SystemSettings SET BackUpReminder = 'A'");
+    gDatabase.CommitWork();
+    const fs::path earlier = folder_ / "BACKUP" / (database_ + ".dump");
+    fs::create_directories(earlier.parent_path());
+    std::ofstream(earlier) << "PGDMP of an earlier day";
+    fs::last_write_time(earlier, fs::last_write_time(earlier) - std::chrono::hours(48));
+    fs::create_directories(folder_ / "plain");
+    std::ofstream(folder_ / "plain" / "BACKUP") << "a file, not a folder";
+    fs::create_directories(folder_ / "empty bin");
+    struct Case {
+        const char* name;
+        fs::path databaseFile; // empty: the test's own, beside the earlier copy
+        const char* variable;  // set for the case, with value
+        std::string value;
+        bool diskFull;         // every file pg_dump writes stops at 4096 bytes
+        std::string cause;
+    };
+    const Case cases[] = {
+        {"a file holds the name BACKUP", folder_ / "plain" / "dervane.db", nullptr, "", false,
+         "The folder " + (folder_ / "plain" / "BACKUP").string() + " cannot be made: "},
+        {"the database file's folder is missing", folder_ / "unmounted" / "dervane.db", nullptr, "", false,
+         "The folder " + (folder_ / "unmounted" / "BACKUP").string() + " cannot be made: No such file or directory"},
+        {"no pg_dump", {}, "PATH", (folder_ / "empty bin").string(), false, "pg_dump could not be started"},
+        {"no password", {}, "PGPASSFILE", (folder_ / "no such passfile").string(), false, "no password supplied"},
+        {"the disk takes no more", {}, nullptr, "", true, "File too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DV_BackupSource source = source_;
+        if (!c.databaseFile.empty()) source.databaseFile = c.databaseFile.string();
+        std::optional<ScopedVariable> variable, password;
+        if (c.variable) variable.emplace(c.variable, c.value);
+        if (c.variable && std::string(c.variable) == "PGPASSFILE") { // neither the settings nor libpq's sources have one
+            source.password.clear();
+            password.emplace("PGPASSWORD", "");
+        }
+        rlimit before {};
+        ::getrlimit(RLIMIT_FSIZE, &before);
+        if (c.diskFull) {
+            rlimit small = before;
+            small.rlim_cur = 4096; // a write past it fails as on a full disk (the signal it raises is ignored)
+            ::signal(SIGXFSZ, SIG_IGN);
+            ::setrlimit(RLIMIT_FSIZE, &small);
+        }
+        boxes.Clear();
+        boxes.Answer(platform::BoxAnswer::Yes);
+        DV_Backup(ui_, source).Reminder(1);
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        ::signal(SIGXFSZ, SIG_DFL);
+
+        const std::vector<std::string> texts = ErrorTexts();
+        ASSERT_EQ(texts.size(), 2u) << (texts.empty() ? "" : texts.back()); // the question, then the failure
+        EXPECT_EQ(texts[0], "Do you wish to backup your database ?");
+        EXPECT_EQ(texts[1].rfind(BackupResultText(kBackupCopyFailed) + "\n\n", 0), 0u) << texts[1];
+        EXPECT_NE(texts[1].find(c.cause), std::string::npos) << texts[1];
+        EXPECT_EQ(texts[1].find(source_.password), std::string::npos) << texts[1];
+        EXPECT_EQ(ReadAll(earlier), "PGDMP of an earlier day");
+        EXPECT_EQ(std::distance(fs::directory_iterator(earlier.parent_path()), fs::directory_iterator()), 1);
+        EXPECT_TRUE(gDatabase.IsOpen());
+    }
+    EXPECT_FALSE(fs::exists(folder_ / "unmounted"));
+    EXPECT_TRUE(fs::is_regular_file(folder_ / "plain" / "BACKUP"));
+}
+
+// The password reaches pg_dump only through its environment: never among its arguments, which every user of the
+// machine can read, and in no file that the backups leave. A stand-in pg_dump records what it was given.
+TEST_P(BackupTest, TheServerDumpGetsThePasswordOnlyThroughItsEnvironment) {
+    if (!IsPostgres()) GTEST_SKIP() << "a local database is copied, not dumped";
+    ASSERT_GE(source_.password.size(), 8u);
+    const fs::path bin = folder_ / "stand-in bin", record = folder_ / "stand-in record";
+    fs::create_directories(bin);
+    std::ofstream(bin / "pg_dump")
+        << "#!/bin/sh\n"
+        << "printf 'argument %s\\n' \"$@\" >> '" << record.string() << "'\n"
+        << "printf 'PGPASSWORD %s\\n' \"$PGPASSWORD\" >> '" << record.string() << "'\n"
+        << "while [ $# -gt 0 ]; do [ \"$1\" = --file ] && printf 'PGDMP stand-in' > \"$2\"; shift; done\n";
+    fs::permissions(bin / "pg_dump", fs::perms::owner_all);
+    ScopedVariable path("PATH", bin.string() + ":" + std::getenv("PATH"));
+    Exec("UPDATE SystemSettings SET BackUpReminder = 'A'");
+    gDatabase.CommitWork();
+    fs::create_directories(folder_ / "Desktop");
+    ui_.desktop = (folder_ / "Desktop").string();
+    DV_Backup backup(ui_, source_);
+    backup.SetDumpFolder(folder_.string());
+    boxes.Answer(platform::BoxAnswer::Yes);
+    backup.Reminder(1); // the daily copy
+    backup.BackupZip(); // a dump packed
+    EXPECT_EQ(ReadAll(backup.DailyCopyPath()), "PGDMP stand-in");
+
+    std::istringstream lines(ReadAll(record));
+    int arguments = 0, passwords = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("argument ", 0) == 0) {
+            ++arguments;
+            EXPECT_EQ(line.find(source_.password), std::string::npos) << line;
+        } else {
+            EXPECT_EQ(line, "PGPASSWORD " + source_.password);
+            ++passwords;
+        }
+    }
+    EXPECT_GT(arguments, 0);
+    EXPECT_EQ(passwords, 2);
+    for (const auto& entry : fs::recursive_directory_iterator(folder_))
+        if (entry.is_regular_file() && entry.path() != record)
+            EXPECT_EQ(ReadAll(entry.path()).find(source_.password), std::string::npos) << entry.path();
 }
 
 DERVANE_DB_TEST_SUITE(BackupTest);

@@ -1,5 +1,6 @@
 // The program's windows over a real database: the backup reminder that closing the main window offers copies the
-// database into its BACKUP folder and is not offered again the same day.
+// database (or dumps the server's) into its BACKUP folder and is not offered again the same day.
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -57,19 +58,34 @@ protected:
     static void SetUpTestSuite() { platform::Application::Ensure(); }
 };
 
+// Closing the main window offers the backup when due and makes the copy in "BACKUP": beside the database file, or on
+// a server, whose settings name no database file, in the working folder (where the settings' relative paths are
+// read from too); the box names the copy by its full path, and the next close the same day asks nothing. A
+// server's copy that cannot be made (no pg_dump) is told with its cause, is no copy of today, and the next close
+// asks again.
 TEST_P(ProgramTest, ClosingOffersTheBackupOnceADayAndTheCopyIsMade)
 {
-    if (IsPostgres()) {
-        GTEST_SKIP() << "the reminder copies the database file of local mode";
-    }
     std::string file;
     gDatabase.GetDatabaseFile(file);
-    const fs::path folder = fs::path(file).parent_path();
+    const fs::path folder = Database().Folder();
+    const std::string keys = Database().SettingsKeys();
     {
         std::ofstream ini(folder / "dervapp.ini");
-        ini << "[DataBase]\nName=" << file << "\n[Tax Forms]\nPath=f\n[Trip Sheets]\nPath=s\n";
+        ini << "[DataBase]\n" << keys;
+        if (IsPostgres()) {
+            ini << "Password=" << std::getenv("DERVANE_PG_PASSWORD") << "\n";
+        }
+        ini << "[Tax Forms]\nPath=f\n[Trip Sheets]\nPath=s\n";
+    }
+    fs::permissions(folder / "dervapp.ini", fs::perms::owner_read | fs::perms::owner_write); // it holds a password
+    fs::path copy = folder / "BACKUP" / fs::path(file).filename();
+    if (IsPostgres()) {
+        ASSERT_EQ(keys.find("Name="), std::string::npos) << keys;
+        const auto name = keys.find("DBServer=") + 9;
+        copy = fs::current_path() / "BACKUP" / (keys.substr(name, keys.find('\n', name) - name) + ".dump");
     }
     Exec("update SystemSettings set BackUpReminder = 'A'");
+    gDatabase.CommitWork();
     DV_GeneralDatabase database;
     QuickWindows windows;
     DV_AppServices services;
@@ -84,19 +100,48 @@ TEST_P(ProgramTest, ClosingOffersTheBackupOnceADayAndTheCopyIsMade)
     boxes.Answer(platform::BoxAnswer::Yes);
     DV_Application app(search, services);
     app.SetUpMainWindow();
+    ASSERT_NE(windows.MainWindow(), nullptr);
     ASSERT_TRUE(app.CanClose());
-    ASSERT_EQ(boxes.Shown().size(), 2u);
+    ASSERT_EQ(boxes.Shown().size(), 2u) << (boxes.Shown().empty() ? "" : boxes.Shown().back().text);
     EXPECT_EQ(boxes.Shown()[0].title, "Confirm Backup");
     EXPECT_EQ(boxes.Shown()[0].text, "Do you wish to backup your database ?");
-    const fs::path copy = folder / "BACKUP" / fs::path(file).filename();
     EXPECT_EQ(boxes.Shown()[1].text, "The database has been copied\n\nCopy: " + copy.string());
     ASSERT_TRUE(fs::exists(copy));
     EXPECT_EQ((fs::status(copy).permissions() & fs::perms::owner_write), fs::perms::none); // read-only
-    EXPECT_TRUE(BackupOfTodayExists(file));
+    if (IsPostgres()) {
+        std::ifstream in(copy, std::ios::binary);
+        std::string magic(5, '\0');
+        in.read(magic.data(), 5);
+        EXPECT_EQ(magic, "PGDMP");
+    } else {
+        EXPECT_TRUE(BackupOfTodayExists(file));
+    }
     EXPECT_TRUE(gDatabase.IsOpen()); // reopened after the copy
 
     ASSERT_TRUE(app.CanClose()); // today's copy exists: no second question
     EXPECT_EQ(boxes.Shown().size(), 2u);
+    if (!IsPostgres()) {
+        return; // a local copy's failures are the file copy's (its own tests)
+    }
+
+    fs::permissions(copy, fs::perms::owner_write, fs::perm_options::add);
+    fs::remove(copy);
+    fs::create_directories(folder / "empty bin");
+    const std::string path = std::getenv("PATH");
+    ::setenv("PATH", (folder / "empty bin").c_str(), 1);
+    boxes.Clear();
+    boxes.Answer(platform::BoxAnswer::Yes);
+    const bool closes = app.CanClose();
+    ::setenv("PATH", path.c_str(), 1);
+    EXPECT_TRUE(closes); // the close goes on whatever the backup's outcome
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[1].text, "Could not make a backup\n\npg_dump could not be started");
+    EXPECT_FALSE(fs::exists(copy));
+    boxes.Clear();
+    boxes.Answer(platform::BoxAnswer::No);
+    ASSERT_TRUE(app.CanClose());
+    ASSERT_EQ(boxes.Shown().size(), 1u); // asked again: there is no copy of today
+    EXPECT_EQ(boxes.Shown()[0].text, "Do you wish to backup your database ?");
 }
 
 // Exit from the tool bar and from the File menu end the program alike: through the same close, with the same
