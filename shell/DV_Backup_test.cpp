@@ -843,9 +843,11 @@ TEST_P(BackupTest, TheServerDumpGetsThePasswordOnlyThroughItsEnvironment) {
     }
     EXPECT_GT(arguments, 0);
     EXPECT_EQ(passwords, 2);
-    for (const auto& entry : fs::recursive_directory_iterator(folder_))
-        if (entry.is_regular_file() && entry.path() != record)
+    for (const auto& entry : fs::recursive_directory_iterator(folder_)) {
+        if (entry.is_regular_file() && entry.path() != record) {
             EXPECT_EQ(ReadAll(entry.path()).find(source_.password), std::string::npos) << entry.path();
+        }
+    }
 }
 
 DERVANE_DB_TEST_SUITE(BackupTest);
