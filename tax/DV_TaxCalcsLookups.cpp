@@ -261,7 +261,8 @@ bool DV_TaxCalcs::GetJurisdictionCountry(const char* jurisdiction, std::string* 
     query.UseDatabase(db_);
     if (!query.RunSelect()) return false;
     if (query.FetchNext()) query.GetString(0, *country);
-    return true;
+    // A fetch that failed is no jurisdiction without a country.
+    return !query.FetchFailed();
 }
 
 void DV_TaxCalcs::GetDueDate(std::string& out, std::string_view formID, std::string_view jurisdiction) const {

@@ -1,5 +1,6 @@
 #include "tax/DV_TaxFormWindow.h"
 
+#include "foundation/db/DBTrace.h"
 #include "foundation/sheet/SheetTemplates.h"
 #include "foundation/util/Messages.h"
 #include "platform/os/MessageBox.h"
@@ -81,6 +82,8 @@ void DV_TaxFormWindow::ShapeLoadedSheet() {
 
 int DV_TaxFormWindow::FillForm(const std::shared_ptr<const DV_TaxCalcs>& calcs) {
     if (!calcs || !GetBook()) return 0;
+    // The fill is one step: once a read has failed and been told, the later reads that fail with it are traced.
+    DBErrorScope oneBox;
     // A jurisdiction that cannot be looked up would fill a Canadian form in miles and gallons: nothing is written.
     std::string country;
     if (!calcs->GetJurisdictionCountry(jurisdiction_.c_str(), &country)) return -2;
@@ -96,7 +99,13 @@ int DV_TaxFormWindow::FillForm(const std::shared_ptr<const DV_TaxCalcs>& calcs) 
     TaxSchedule schedule(book, *calcs, form_, fuelType_, metric, fill);
     fill.FillSchedule = [&schedule](std::string_view j) { schedule.FillSchedule(j); };
     fill.FillWeightClasses = [&schedule] { schedule.FillWeightClasses(); };
-    if (!fill.Fill(sheet, jurisdiction_)) return -2;
+    if (!fill.Fill(sheet, jurisdiction_)) {
+        // Filled in part: the window is no form of the quarter, so that nothing takes it for one (a form that
+        // refers to it, a second opening of the form).
+        year_ = 0;
+        quarter_ = 0;
+        return -2;
+    }
     // Data only ever comes: a reference resolved while the form filled keeps the form holding data.
     if (fill.HasData()) hasData_ = true;
     if (fill.Completed()) {

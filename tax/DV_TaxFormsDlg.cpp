@@ -371,6 +371,9 @@ int DV_TaxFormsDlg::OpenForm(const std::string& jurisdiction, TaxForm& form, std
             if (other.FormID == *ref && !other.Visited) {
                 other.Visited = true;
                 other.OpenResult = OpenForm(jurisdiction, other, forms);
+                // A form whose referenced form could not be filled for a database error would take figures it
+                // lacks: it is not opened.
+                if (other.OpenResult == -2) return -2;
                 break;
             }
         }
@@ -393,6 +396,8 @@ int DV_TaxFormsDlg::OpenForm(const std::string& jurisdiction, TaxForm& form, std
     while (fuels.FetchNext()) {
         fuels.GetString(0, fuel);
         result = opener_(shared, jurisdiction, form, fuel);
+        // A fuel type's form that failed is a database error of the form, even when another fuel type has data.
+        if (result == -2) return -2;
         data = data || result == 1;
     }
     // A read of the fuel types that broke off is a database error, not a form without data.

@@ -387,17 +387,19 @@ TEST_P(TaxFormsDialogTest, OpenStoresAndCommitsTheDialogsChoices) {
 }
 
 // A form opened first because a return refers to it is told like any other when it cannot be shown: its template
-// missing, or a database error, which ends the run. One without data stays quiet (it is open, as the return asked).
+// missing, or a database error, which ends the run and leaves the return unopened (it would lack the referenced
+// form's figures). One without data stays quiet (it is open, as the return asked).
 TEST_P(TaxFormsDialogTest, AReferencedFormThatCannotBeShownIsTold) {
     struct Case {
         const char* referenced;
         int result;
         std::vector<std::string> boxes;
+        bool returnOpened = true;
     };
     const Case cases[] = {
         {"txstat01", -1, {"No Tax Form File: The tax form file for Texas referenced form for Jurisdiction TX does not exist."}},
         {"txifta02", -1, {"No Tax Form File: The tax form file for Texas referenced form for Jurisdiction TX does not exist."}},
-        {"txstat01", -2, {"Error Accessing Database: Error accessing Jurisdictions table for Jurisdiction TX."}},
+        {"txstat01", -2, {"Error Accessing Database: Error accessing Jurisdictions table for Jurisdiction TX."}, false},
         {"txstat01", 0, {}},
     };
     DV_Application app(search_, services_);
@@ -426,7 +428,10 @@ TEST_P(TaxFormsDialogTest, AReferencedFormThatCannotBeShownIsTold) {
             shown.Dispatch(DV_TaxFormsDlg::kOpen);
         });
         dialog.Execute();
-        EXPECT_THAT(opened, ::testing::ElementsAre(c.referenced, "txifta01"));
+        if (c.returnOpened)
+            EXPECT_THAT(opened, ::testing::ElementsAre(c.referenced, "txifta01"));
+        else
+            EXPECT_THAT(opened, ::testing::ElementsAre(c.referenced));
         std::vector<std::string> shown;
         for (const auto& box : boxes.Shown()) shown.push_back(box.title + ": " + box.text);
         EXPECT_EQ(shown, c.boxes);
@@ -703,6 +708,35 @@ TEST_P(TaxFormsDialogTest, TheWholeCompanysReturnCarriesTheFirstFleetsLicence) {
     platform::ss::Book* book = taxtest::FormBook(client, "New York Highway Use Tax Return (MT-903)");
     ASSERT_NE(book, nullptr);
     EXPECT_EQ(BookFormSheet(*book).Text("LicenseNumber"), "N-100");
+}
+
+// From the main window, New York's return whose schedule cannot read the rate codes of its lines: the return is
+// not left open filled in part (its totals would come from the lines read before the failure), the database error
+// is told once by the layer and once for the jurisdiction, and the quarter's other form, filled whole, stays open.
+TEST_P(TaxFormsDialogTest, AReturnWhoseScheduleCannotBeReadIsNotLeftOpen) {
+    Exec("delete from TripLegs");
+    Exec("delete from TripStops");
+    AddReturnQuarter();
+    gDatabase.CommitWork();
+    UseShippedTaxForms();
+    DV_Application app(search_, services_);
+    app.SetUpMainWindow();
+    MainWinMDIClient& client = *windows_.MDIClient();
+    RunTaxForms([this](DV_TaxFormsDlg& dialog) {
+        Choose(dialog, 0, "2026");
+        dialog.Dispatch(DV_TaxFormsDlg::kGenerate);
+        Exec("alter table RateCodes rename to RateCodesGone");  // read by the lines of the schedule only
+        boxes.Clear();
+        OpenNewYork(dialog, false);
+    });
+    std::vector<std::string> titles;
+    for (const auto& box : boxes.Shown()) titles.push_back(box.title);
+    ASSERT_EQ(titles.size(), 2u);
+    EXPECT_EQ(boxes.Shown()[1].title + ": " + boxes.Shown()[1].text,
+              "Error Accessing Database: Error accessing Jurisdictions table for Jurisdiction NY.");
+    EXPECT_EQ(taxtest::FormWindow(client, "New York IFTA Quarterly Fuel Tax Return"), nullptr);
+    EXPECT_NE(taxtest::FormWindow(client, "New York Highway Use Tax Return (MT-903)"), nullptr);
+    boxes.Clear();
 }
 
 DERVANE_DB_TEST_SUITE(TaxFormsDialogTest);

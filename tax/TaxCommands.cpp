@@ -46,9 +46,12 @@ int OpenTaxForm(DV_Application& app, MainWinMDIClient& client, const std::shared
                                                         fuelName.empty() ? fuelType : fuelName));
     }
     const std::string title = window->Title();
-    client.OpenTaxFormWindow(window, title);
+    MainWinMDIChild* child = client.OpenTaxFormWindow(window, title);
     if (!window->OpenTemplate(app.GetTaxFormsPath())) return -1;
-    return window->FillForm(calcs);
+    const int result = window->FillForm(calcs);
+    // A form whose fill failed holds part of its figures: it is not left on show as if it were a return.
+    if (result == -2 && child) child->CloseAgreed();
+    return result;
 }
 
 // File > Open of a saved form; a form that cannot be read is reported and leaves no window.

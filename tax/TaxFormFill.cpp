@@ -2,6 +2,7 @@
 
 #include "foundation/db/DBHelpers.h"
 #include "foundation/db/DB_General.h"
+#include "foundation/db/DBTrace.h"
 #include "foundation/db/DB_Query.h"
 #include "foundation/util/ConversionRates.h"
 #include "foundation/util/Conversions.h"
@@ -456,7 +457,18 @@ void TaxFormFill::FillMichiganFuel(TaxFormSheet& sheet) {
     FillNumberedCells(sheet, directZero, entries_, FillQuantity::Zero);
 }
 
+bool TaxFormFill::ReadFailed() const { return DBErrorsReported() != errorsBefore_; }
+
+// Many of the fill's reads answer a plain value (a count, a sum, a code) in which a failure reads as zero or
+// nothing; whatever read failed, the layer has reported it, so the fill as a whole is judged by that: a form
+// filled in part would show totals computed from the rows that were read, a return that looks right and is wrong.
 bool TaxFormFill::Fill(TaxFormSheet& sheet, std::string_view j) {
+    errorsBefore_ = DBErrorsReported();
+    const bool filled = FillAll(sheet, j);
+    return filled && !ReadFailed();
+}
+
+bool TaxFormFill::FillAll(TaxFormSheet& sheet, std::string_view j) {
     jurisdiction_ = std::string(j);
     hasData_ = false;
     completed_ = true;
@@ -464,6 +476,7 @@ bool TaxFormFill::Fill(TaxFormSheet& sheet, std::string_view j) {
     FillIdentity(sheet);
     FillDates(sheet, j);
     FillVehicles(sheet);
+    if (ReadFailed()) return false;
     if (sheet.HasName("ConversionRate")) {
         sheet.SetFormat("ConversionRate", "#.0000");
         sheet.WriteNumber("ConversionRate", GetConversionRate(calcs_.Period.Quarter, calcs_.Year));
@@ -498,7 +511,7 @@ bool TaxFormFill::Fill(TaxFormSheet& sheet, std::string_view j) {
     // miles outside the agreement, which is labelled for what it holds.
     if (j == "OR" && sheet.HasName("TotalOtherDistLabel"))
         sheet.WriteText("TotalOtherDistLabel", "Oregon miles and miles outside IFTA (non-members)");
-    if (!ReadJurisdictionEntries(j)) return false;
+    if (ReadFailed() || !ReadJurisdictionEntries(j)) return false;
     FillNumberedCells(sheet, "StateDist", entries_, FillQuantity::TotalDistance);
     FillNumberedCells(sheet, "StateTollDist", entries_, FillQuantity::TollDistance);
     FillNumberedCells(sheet, "StateNetDist", entries_, FillQuantity::TaxableDistance);
@@ -521,6 +534,7 @@ bool TaxFormFill::Fill(TaxFormSheet& sheet, std::string_view j) {
     if (sheet.HasName("Balance")) sheet.WriteNumber("Balance", 0);
     else FillNumberedCells(sheet, "Balance", entries_, FillQuantity::Zero);
     FillCountryTotals(sheet, j);
+    if (ReadFailed()) return false;
     FillWeightDistance(sheet, j);
     if (sheet.HasName("WeightClass") && calcs_.WDJurisdiction == j) {
         // New York's mileage boxes count every vehicle subject to its tax (over 18,000 lb), as Schedule 1 does,

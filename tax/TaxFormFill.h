@@ -51,8 +51,9 @@ public:
                 std::string today = "");
 
     // Writes the identity, dates, period, vehicles, conversion rate, quarter totals, the jurisdiction's figures,
-    // the country totals and the weight-distance names of jurisdiction J. False when the jurisdiction's TaxData
-    // rows cannot be read (the later names stay unwritten).
+    // the country totals and the weight-distance names of jurisdiction J. False when any read of the fill failed,
+    // its schedule's among them: the sheet then holds part of the figures and is no return (the later names stay
+    // unwritten).
     bool Fill(TaxFormSheet& sheet, std::string_view jurisdiction);
 
     // Fills the series name1, name2 ... up to the first missing member with one quantity of a chain.
@@ -86,6 +87,9 @@ public:
     std::vector<FuelTypeTotals>& JurisdictionEntries() { return entries_; }
 
 private:
+    bool FillAll(TaxFormSheet& sheet, std::string_view j);
+    // True once a read of this fill has failed (the database layer has reported an error since it began).
+    bool ReadFailed() const;
     void FillIdentity(TaxFormSheet& sheet);
     void FillDates(TaxFormSheet& sheet, std::string_view j);
     void FillVehicles(TaxFormSheet& sheet);
@@ -107,6 +111,7 @@ private:
     std::string jurisdiction_;
     bool hasData_ = false;
     bool completed_ = true;
+    long errorsBefore_ = 0;  // errors the database layer had reported when the fill began
     TaxFormSheet* sheet_ = nullptr;
     std::vector<AvgDPFEntry> avgDPF_;
     std::vector<FuelTypeTotals> entries_;

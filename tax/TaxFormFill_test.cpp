@@ -6,7 +6,9 @@
 #include "foundation/db/DBHelpers.h"
 #include "foundation/util/Conversions.h"
 #include "platform/sql/FaultInjection.h"
+#include "tax/DV_TaxFormWindow.h"
 #include "tax/TaxFixture.h"
+#include "tax/TaxScheduleFixture.h"
 
 #include <gmock/gmock.h>
 
@@ -508,5 +510,84 @@ TEST_P(TaxFormFillTest, WeightDistanceNamesReadTheClassesOfTheQuarter) {
 }
 
 DERVANE_DB_TEST_SUITE(TaxFormFillTest);
+
+class TaxFormFillFailureTest : public TaxScheduleFixture {};
+
+// Each engine call of a form window's fill failed in turn, the schedule's among them: the identity's and the due
+// date's reads, the vehicles' count, the schedule's lists of rows, a line's jurisdiction and rate codes, the row a
+// Quebec line adds, the jurisdiction's own figures, Michigan's registration, the country totals. Whichever fails,
+// the form is not taken for a return: the window answers a database error, holds no data and passes for no form of
+// the quarter, and the failure is told once (the reads after it fail silently or not at all).
+TEST_P(TaxFormFillFailureTest, AFormIsNotFilledFromPartOfItsData) {
+    // A small quarter on the shipped rates: a diesel unit in Kentucky (a surcharge line), Quebec and Michigan.
+    AddUnit({.id = "D1"});
+    AddTrip("T1", "D1");
+    AddLeg({.trip = "T1", .jurisdiction = "KY", .date = "2026-02-01", .toll = 20, .nonToll = 480});
+    AddLeg({.trip = "T1", .jurisdiction = "QC", .date = "2026-02-02", .nonToll = 300});
+    AddLeg({.trip = "T1", .jurisdiction = "MI", .date = "2026-02-03", .nonToll = 200});
+    AddStop({.trip = "T1", .jurisdiction = "KY", .date = "2026-02-01", .gallons = 100});
+    AddStop({.trip = "T1", .jurisdiction = "MI", .date = "2026-02-03", .gallons = 50, .bulk = 'Y'});
+    Exec("update Jurisdictions set FuelAccountID='MI-77' where Abbreviation='MI'");
+    auto calcs = Computed();
+    // The jurisdictions not driven in make no line (the forms do not list all states): without their rows each
+    // read has a few rows to fail in.
+    Exec("delete from TaxData where coalesce(TollDist, 0) = 0 and coalesce(NonTollDist, 0) = 0 and "
+         "coalesce(BulkFuel, 0) = 0 and coalesce(DirectFuel, 0) = 0");
+    ASSERT_TRUE(gDatabase.CommitWork());  // the base with it: each failed step is rolled back
+    struct Case {
+        const char* jurisdiction;
+        const char* listed;  // the template's own list, "" for the generated one
+        bool inAlpha;
+    } cases[] = {
+        {"NY", "", false},  // the base's own lines first, then the generated list
+        {"KS", "", true},   // the country lists, with state codes
+        {"MI", "MI", true}, // the template's own list; Michigan's registered boxes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.jurisdiction);
+        TaxForm form;
+        form.FormID = std::string(c.jurisdiction) + "ifta01";
+        form.StatesInAlpha = c.inAlpha;
+        const auto window = [&] {
+            auto made = std::make_unique<DV_TaxFormWindow>(c.jurisdiction, form, "");
+            EXPECT_EQ(made->Sheet().Ensure(), platform::ss::kSSOk);
+            platform::ss::Book& book = *made->GetBook();
+            SmallTemplate::Shape(book, c.listed);
+            const char* names[] = {"AccountNumber", "LicenseNumber", "DueDate",   "NumVehicles",
+                                   "FleetDist1",    "StateFuel1",    "IFTADist1", "TotalCountryFuel"};
+            for (int col = 1; col <= 8; ++col) {
+                book.SetDefinedName(names[col - 1], "$" + std::string(1, static_cast<char>('A' + col - 1)) + "$60");
+            }
+            return made;
+        };
+        long calls = 0;
+        boxes.Clear();
+        {
+            auto good = window();
+            const long before = platform::sql::EngineCalls();
+            ASSERT_EQ(good->FillForm(calcs), 1);
+            calls = platform::sql::EngineCalls() - before;
+            ASSERT_TRUE(boxes.Shown().empty());
+            ASSERT_GT(Codes(*good->GetBook(), 3).size(), 0u);
+        }
+        for (long step = 1; step <= calls; ++step) {
+            auto failed = window();
+            boxes.Clear();
+            platform::sql::InjectFault(step);
+            const int result = failed->FillForm(calcs);
+            const bool delivered = platform::sql::FaultDelivered();
+            platform::sql::InjectFault(0);
+            ASSERT_TRUE(delivered) << "step " << step;
+            EXPECT_EQ(result, -2) << "step " << step;
+            EXPECT_FALSE(failed->HasData()) << "step " << step;
+            EXPECT_EQ(failed->GetTaxYear(), 0) << "step " << step;
+            EXPECT_EQ(boxes.Shown().size(), 1u) << "step " << step;
+            gDatabase.RollbackWork();
+        }
+    }
+    boxes.Clear();
+}
+
+DERVANE_DB_TEST_SUITE(TaxFormFillFailureTest);
 
 }  // namespace

@@ -47,7 +47,9 @@ protected:
 // the text "BELOW" in the line that follows the list, and the distance total "SubTotalDist" under it.
 class SmallTemplate {
 public:
-    explicit SmallTemplate(const std::string& jurisdiction1 = "", int m = 3) {
+    explicit SmallTemplate(const std::string& jurisdiction1 = "", int m = 3) { Shape(book, jurisdiction1, m); }
+    // The same template made in a workbook of its own (a form window's).
+    static void Shape(platform::ss::Book& book, const std::string& jurisdiction1 = "", int m = 3) {
         book.SetMaxRow(90);
         book.SetMaxCol(12);
         const char* names[] = {"Jurisdiction", "FuelType", "StateDist", "StateNetDist", "StateCalcFuel", "StateFuel",

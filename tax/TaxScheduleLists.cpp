@@ -61,7 +61,8 @@ bool TaxSchedule::RunRows(const std::string& table, const std::string& on, const
         query.GetString(10, row.Country);
         rows.push_back(std::move(row));
     }
-    return true;
+    // A read that broke off would list part of the jurisdictions.
+    return !query.FetchFailed();
 }
 
 bool TaxSchedule::FirstRowOf(std::string_view state, std::string_view fuelType, ScheduleLineData& out) const {
@@ -629,6 +630,8 @@ void TaxSchedule::MissouriGasolineList(Page& page) {
         query.GetString(9, row.Country);
         rows.push_back(std::move(row));
     }
+    if (query.FetchFailed())
+        return;
     for (size_t i = 0; i < rows.size(); ++i) {
         const ListRow& row = rows[i];
         const bool lastOfJurisdiction = i + 1 == rows.size() || rows[i + 1].State != row.State;

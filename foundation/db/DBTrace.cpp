@@ -22,6 +22,7 @@ struct LayerState {
     platform::sql::Result fault;
     long instances = 0;
     long sqlcode = 0;
+    long errors = 0;             // errors reported (DBSqlError, DBReportError)
     std::string message;
     std::unique_ptr<std::ofstream> trace;
 };
@@ -136,15 +137,19 @@ DBQuietLocks::DBQuietLocks() { ++State().quietLocks; }
 DBQuietLocks::~DBQuietLocks() { --State().quietLocks; }
 
 void DBSqlError(long id) {
+    ++State().errors;
     std::string message = State().message;
     if (State().sqlcode != platform::sql::code::kLocked || State().quietLocks == 0)
         DBErrorBox(DBUserMessage(State().sqlcode, message));
     DBTrace(1, id, "ERROR! ", message);
 }
 
+long DBErrorsReported() { return State().errors; }
+
 void DBSqlWarning(long id) { DBTrace(2, id, "WARNING! ", State().message); }
 
 void DBReportError(long id, std::string_view text) {
+    ++State().errors;
     DBErrorBox(text);
     DBTrace(1, id, "ERROR! ", text);
 }

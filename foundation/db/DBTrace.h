@@ -70,6 +70,9 @@ void DBSqlError(long id);
 void DBSqlWarning(long id);
 // Reports a text of the layer itself as an error: box and level-1 trace "ERROR! ".
 void DBReportError(long id, std::string_view text);
+// How many errors the layer has reported in this run, boxed or traced only: a step that reads through other
+// code learns whether any of its calls failed by comparing the count before and after.
+long DBErrorsReported();
 
 // Checks an engine call's outcome as every operation of the layer does: stores it as the current SQL code, reports
 // an error (false) or traces a warning (true).
