@@ -152,12 +152,7 @@ TEST_P(TaxFormsDialogTest, ACloseOutWhoseCommitFailsStampsNothingAndSaysSoOnce) 
 // opened and filled to the cent, saved through File > Save, read back through File > Open identical, and a form
 // that cannot be read refused without leaving a window.
 TEST_P(TaxFormsDialogTest, TheReturnOpensFilledSavesAndReopensFromTheMainWindow) {
-    Exec("delete from TripLegs");
-    Exec("delete from TripStops");
-    Exec("delete from Company");
-    AddReturnQuarter();
-    gDatabase.CommitWork();
-    UseShippedTaxForms();
+    UseReturnQuarterWithShippedForms();
     DV_Application app(search_, services_);
     app.SetUpMainWindow();
     MainWinMDIClient& client = *windows_.MDIClient();
@@ -441,12 +436,7 @@ TEST_P(TaxFormsDialogTest, AReferencedFormThatCannotBeShownIsTold) {
 // A form already open for the quarter is not opened again and counts as having data: what the user typed into it
 // stays.
 TEST_P(TaxFormsDialogTest, AFormAlreadyOpenForTheQuarterIsKept) {
-    Exec("delete from TripLegs");
-    Exec("delete from TripStops");
-    Exec("delete from Company");
-    AddReturnQuarter();
-    gDatabase.CommitWork();
-    UseShippedTaxForms();
+    UseReturnQuarterWithShippedForms();
     DV_Application app(search_, services_);
     app.SetUpMainWindow();
     MainWinMDIClient& client = *windows_.MDIClient();
@@ -589,12 +579,7 @@ TEST_P(TaxFormsDialogTest, PrintingTaxFormsRemindsToSign) {
 // of its own) prints the return on the first page and the continuation on the second, the declaration with the
 // return rather than on a page of its own. The cells print their figures, never a formula or "#".
 TEST_P(TaxFormsDialogTest, FileMenuPrintPutsEachPartOfAReturnOnItsOwnPage) {
-    Exec("delete from TripLegs");
-    Exec("delete from TripStops");
-    Exec("delete from Company");
-    AddReturnQuarter();
-    gDatabase.CommitWork();
-    UseShippedTaxForms();
+    UseReturnQuarterWithShippedForms();
     DV_Application app(search_, services_);
     app.SetUpMainWindow();
     app.Settings().signatureWarning = false;
@@ -656,12 +641,7 @@ TEST_P(TaxFormsDialogTest, FileMenuPrintPutsEachPartOfAReturnOnItsOwnPage) {
 // A form that cannot be printed (here into a folder that does not exist) is told, once; a print dialog the user
 // cancels says nothing.
 TEST_P(TaxFormsDialogTest, AFormThatCannotBePrintedIsToldAndACancelledPrintIsNot) {
-    Exec("delete from TripLegs");
-    Exec("delete from TripStops");
-    Exec("delete from Company");
-    AddReturnQuarter();
-    gDatabase.CommitWork();
-    UseShippedTaxForms();
+    UseReturnQuarterWithShippedForms();
     DV_Application app(search_, services_);
     app.SetUpMainWindow();
     app.Settings().signatureWarning = false;

@@ -35,12 +35,7 @@ void TypeWithoutEnding(DV_TaxFormWindow& form, const char* text) {
 }
 
 TEST_P(TaxFormCloseTest, AValueStillBeingTypedIsAskedAboutWhenTheFormOrTheProgramCloses) {
-    Exec("delete from TripLegs");
-    Exec("delete from TripStops");
-    Exec("delete from Company");
-    AddReturnQuarter();
-    gDatabase.CommitWork();
-    UseShippedTaxForms();
+    UseReturnQuarterWithShippedForms();
     DV_Application app(search_, services_);
     app.SetUpMainWindow();
     MainWinMDIClient& client = *windows_.MDIClient();

@@ -95,6 +95,15 @@ protected:
         std::ofstream(Database().Folder() / "dervapp.ini") << "[DataBase]\nName=" << (Database().Folder() / "x.db").string()
                                                            << "\n[Tax Forms]\nPath=" << TAXFORM_DIR << "\n[Trip Sheets]\nPath=s\n";
     }
+    // The return quarter's trips alone (no other legs or stops, no company), with the shipped tax forms.
+    void UseReturnQuarterWithShippedForms() {
+        Exec("delete from TripLegs");
+        Exec("delete from TripStops");
+        Exec("delete from Company");
+        AddReturnQuarter();
+        gDatabase.CommitWork();
+        UseShippedTaxForms();
+    }
     // Runs "&Tax Forms..." from the main window with what the user does in the dialog.
     void RunTaxForms(const std::function<void(DV_TaxFormsDlg&)>& user) {
         modals_.OnDialog([&](QDialog& window) {

@@ -50,12 +50,7 @@ double Number(DV_TaxFormWindow& form, const std::string& name) {
 }
 
 TEST_P(TaxFormsReopenedDatabaseTest, OpenFormsKeepWorkingAndTheBaseDataAreAskedForAgain) {
-    Exec("delete from TripLegs");
-    Exec("delete from TripStops");
-    Exec("delete from Company");
-    AddReturnQuarter();
-    gDatabase.CommitWork();
-    UseShippedTaxForms();
+    UseReturnQuarterWithShippedForms();
     DV_Application app(search_, services_);
     app.SetUpMainWindow();
     MainWinMDIClient& client = *windows_.MDIClient();
