@@ -29,6 +29,7 @@
 #include "shell/MainWinMDIClient.h"
 #include "testsupport/TestDatabase.h"
 #include "testsupport/TestFiles.h"
+#include "shell/testing/ProgramOnDatabase.h"
 #include "shell/testing/WindowTesting.h"
 
 #include <QApplication>
@@ -54,46 +55,8 @@ using namespace shelltest;
 namespace {
 
 // The program started on a local database with the shipped templates, its main window built.
-class RunningProgram {
-public:
-    explicit RunningProgram(const fs::path& folder, const std::string& file) {
-        {
-            std::ofstream ini(folder / "dervapp.ini");
-            ini << "[DataBase]\nName=" << file << "\n[Tax Forms]\nPath=f\n[Trip Sheets]\nPath="
-                << TRIPSHEET_TEMPLATE_DIR << "\n";
-        }
-        windows.AddCommandModule(DV_TripSheetCommands());
-        services.database = &database;
-        services.windows = &windows;
-        services.programFolder = folder.string();
-        services.programVersion =
-            std::to_string(DERVANE_VERSION_MAJOR) + "." + std::to_string(DERVANE_VERSION_MINOR);
-        search.currentFolder = folder.string();
-        app = std::make_unique<DV_Application>(search, services);
-        app->SetUpMainWindow();
-        windows.MainWindow()->resize(1600, 1000);
-    }
-    DV_MainWindow& Main() { return *windows.MainWindow(); }
-    MainWinMDIClient& Client() { return *windows.MDIClient(); }
-    // Edit > Trip Sheets: the trip sheet's layout.
-    DV_TripSheetLayout* OpenTripSheet() {
-        platform::RouteCommand(cm::kTripSheets, &Main());
-        Settle();
-        const auto children = Client().TripSheetChildren();
-        return children.empty() ? nullptr : children.front()->GetTripSheetLayout();
-    }
-    DV_FuelAndStopsSheet* StopsWindow() {
-        for (QMdiSubWindow* sub : Client().Area()->subWindowList())
-            if (auto* window = dynamic_cast<DV_FuelAndStopsSheet*>(sub))
-                return window;
-        return nullptr;
-    }
-
-    DV_GeneralDatabase database;
-    QuickWindows windows;
-    DV_AppServices services;
-    DV_IniSearch search;
-    std::unique_ptr<DV_Application> app;
+struct RunningProgram : ProgramOnDatabase {
+    RunningProgram(const fs::path& folder, const std::string& file) : ProgramOnDatabase(folder, "Name=" + file + "\n") {}
 };
 
 // Presses and releases the left mouse button over a cell of a pane's sheet, as a user's click does.

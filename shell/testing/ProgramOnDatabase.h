@@ -27,11 +27,12 @@
 namespace shelltest {
 
 struct ProgramOnDatabase {
-    explicit ProgramOnDatabase(const testsupport::TestDatabase& db) {
-        const std::filesystem::path folder = db.Folder();
+    explicit ProgramOnDatabase(const testsupport::TestDatabase& db) : ProgramOnDatabase(db.Folder(), db.SettingsKeys()) {}
+    // The program in `folder` whose settings' [DataBase] section holds `databaseKeys` (lines ending in "\n").
+    ProgramOnDatabase(const std::filesystem::path& folder, const std::string& databaseKeys) {
         std::ofstream(folder / "dervapp.ini")
             << "[DataBase]\n"
-            << db.SettingsKeys() << "[Tax Forms]\nPath=f\n[Trip Sheets]\nPath=" << TRIPSHEET_TEMPLATE_DIR << "\n";
+            << databaseKeys << "[Tax Forms]\nPath=f\n[Trip Sheets]\nPath=" << TRIPSHEET_TEMPLATE_DIR << "\n";
         windows.AddCommandModule(DV_TripSheetCommands());
         services.database = &database;
         services.windows = &windows;
