@@ -2,6 +2,7 @@
 
 #include "foundation/util/Messages.h"
 #include "platform/os/MessageBox.h"
+#include "platform/os/ReplacingFile.h"
 #include "refdata/dbmaint/ArchiveManager.h"
 #include "refdata/dbmaint/DV_DbMaintenancePages.h"
 #include "refdata/dbmaint/MaintSql.h"
@@ -10,7 +11,6 @@
 #include "shell/DV_TextViewer.h"
 
 #include <QProcess>
-#include <QSaveFile>
 
 #include <filesystem>
 
@@ -112,28 +112,10 @@ void DV_DbMaintenanceDlg::CmReport() {
                               platform::BoxIcon::Information});
 }
 
-namespace {
-
-// Writes the file whole beside the old one and puts it in its place, so that a full disk or a program stopped
-// half-way leaves the earlier file as it was; `complete` false (what the file should say could not be read) keeps
-// the earlier file too. True when the new file is in place.
-bool ReplaceFile(const fs::path& path, const std::string& text, bool complete = true) {
-    QSaveFile file(QString::fromStdString(path.string()));
-    // Unbuffered: a write the disk refuses is told by the write itself (a buffer flushed on commit could lose it).
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    const auto size = static_cast<qint64>(text.size());
-    if (!complete || file.write(text.data(), size) != size || !file.flush()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
-
-} // namespace
-
 bool DV_DbMaintenanceDlg::WriteLog(const std::string& text) const {
-    if (ReplaceFile(fs::path(folder_) / "ARCHIVE.LOG", text))
+    // Written whole beside the old log and put in its place: a full disk leaves the earlier log as it was.
+    std::string error;
+    if (platform::os::WriteFileReplacing((fs::path(folder_) / "ARCHIVE.LOG").string(), text, error))
         return true;
     // Show Log would show an older log, or none: the user is told that this one is not there.
     ShowWarningText("The log \"ARCHIVE.LOG\" could not be written in " + folder_ + ".");
@@ -152,8 +134,10 @@ void DV_DbMaintenanceDlg::ShowArchiveNote() const {
     dbmaint::Rollback();
     for (const auto& row : rows)
         note += "File " + row[0] + " \twas created on " + row[1] + "\n";
-    // A note without its list of archive files would tell the administrator nothing to back up.
-    if (!ReplaceFile(file, note, read)) {
+    // A note without its list of archive files would tell the administrator nothing to back up; the earlier note
+    // stays as it was then, as it does when the new one cannot be written whole.
+    std::string error;
+    if (!read || !platform::os::WriteFileReplacing(file, note, error)) {
         ShowWarningText("The note \"archread.txt\" listing the archive files could not be written in " + folder_ +
                         ".");
         return;
