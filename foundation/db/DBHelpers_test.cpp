@@ -37,6 +37,16 @@ TEST_P(HelpersTest, FleetFamiliesAreWalkedBreadthFirstPerChild) {
     EXPECT_EQ(none, (std::vector<std::string>{"X"}));
 }
 
+TEST_P(HelpersTest, EachChildsWholeFamilyComesBeforeTheNextChildIsExpanded) {
+    // A's children first, then B's family at every depth (D, then D's F), then C's (E): not level by level,
+    // which would put E before F.
+    Family({{"B", "A"}, {"C", "A"}, {"D", "B"}, {"E", "C"}, {"F", "D"}});
+    std::vector<std::string> list;
+    EXPECT_EQ(GetFleetFamily("A", list), 5);
+    EXPECT_EQ(list, (std::vector<std::string>{"B", "C", "D", "F", "E"}));
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
 TEST_P(HelpersTest, AFleetLoopEnds) {
     Family({{"B", "A"}, {"A", "B"}});
     std::vector<std::string> list;
