@@ -23,6 +23,7 @@
 #include "refdata/DV_FuelVenDlg.h"
 #include "refdata/DV_JurisdictionsDlg.h"
 #include "refdata/DV_OneRowDlg.h"
+#include "refdata/DV_TaxPeriodsDlg.h"
 #include "refdata/DV_TaxRatesDlg.h"
 #include "refdata/DV_TrailInfoDlg.h"
 #include "refdata/RefDataHelpers.h"
@@ -785,6 +786,52 @@ TEST_P(RefDataDialogsTest, AVendorOfStopsIsDeletedAndANewOnePickedIsCommitted)
     EXPECT_EQ(DBCountRows("Vendors", "ID = 'Pilot'"), 0);
     EXPECT_EQ(Value("TripStops", "Vendor", "TripNumber = 'T1'"), "Pilot");
     EXPECT_TRUE(boxes.Shown().empty()) << ::testing::PrintToString(Texts());
+}
+
+// The tax periods are only shown: each chosen period shows its own first and last day, and nothing is written.
+// The jurisdictions' due-dates page shows the chosen jurisdiction's eight days (none without a row of its own), and
+// the tax-data page names the company, or "Your company's" without a company row.
+TEST_P(RefDataDialogsTest, TaxPeriodsAndDueDatesShowTheChosenRowsDays)
+{
+    Run<DV_TaxPeriodsDlg>([&](DV_TaxPeriodsDlg& dialog) {
+        auto* periods = dialog.ControlAs<QComboBox>(DV_TaxPeriodsDlg::kPeriod);
+        ASSERT_EQ(periods->count(), 4);
+        EXPECT_EQ(periods->currentText().toStdString(), "1st Quarter");
+        EXPECT_EQ(refdata::StaticText(dialog, DV_TaxPeriodsDlg::kStartDay), "01/01");
+        EXPECT_EQ(refdata::StaticText(dialog, DV_TaxPeriodsDlg::kEndDay), "03/31");
+        periods->setCurrentIndex(periods->findText("3rd Quarter"));
+        dialog.EvPeriodSelChange();
+        EXPECT_EQ(periods->currentText().toStdString(), "3rd Quarter");
+        EXPECT_EQ(refdata::StaticText(dialog, DV_TaxPeriodsDlg::kStartDay), "07/01");
+        EXPECT_EQ(refdata::StaticText(dialog, DV_TaxPeriodsDlg::kEndDay), "09/30");
+    });
+    EXPECT_EQ(Value("TaxPeriods", "StartDay", "Quarter = 3"), "07/01");
+
+    Exec("update DueDates set DueDay2 = '08/15', IFTADueDay3 = '11/02' where Abbreviation = 'TX'");
+    Exec("delete from DueDates where Abbreviation = 'OK'");
+    Exec("delete from Company");
+    const auto choose = [](DV_JurisdictionsDlg& dialog, const char* code) {
+        QComboBox* list = dialog.Page(3)->List();
+        list->setCurrentIndex(list->findText(code));
+        dialog.Page(3)->EvJurisdictionSelChange();
+    };
+    Run<DV_JurisdictionsDlg>([&](DV_JurisdictionsDlg& dialog) {
+        choose(dialog, "TX");
+        DV_JurisPageDlg& due = *dialog.Page(3);
+        const std::pair<int, const char*> days[] = {{1530, "04/30"}, {1531, "08/15"}, {1532, "10/31"},
+                                                    {1533, "01/31"}, {1505, "04/30"}, {1507, "07/31"},
+                                                    {1506, "11/02"}, {1508, "01/31"}};
+        for (const auto& [id, day] : days) {
+            EXPECT_EQ(refdata::StaticText(due, id), day) << id;
+        }
+        EXPECT_EQ(refdata::StaticText(*dialog.Page(2), 1504), "Your company's");
+        EXPECT_EQ(refdata::StaticText(*dialog.Page(2), 1510), Value("Jurisdictions", "Name", "Abbreviation = 'TX'"));
+        choose(dialog, "OK");
+        for (const auto& [id, day] : days) {
+            EXPECT_EQ(refdata::StaticText(due, id), "") << id;
+        }
+    });
+    EXPECT_EQ(DBCountRows("DueDates", "Abbreviation = 'OK'"), 0);
 }
 
 DERVANE_DB_TEST_SUITE(RefDataDialogsTest);

@@ -290,6 +290,28 @@ TEST_P(DbMaintWindowTest, RenumberedTripsAreToldAndShownInTheLog) {
     });
     EXPECT_NE(shownLog.find("Trip name T202 \tchanged to 1\n"), std::string::npos) << shownLog;
     EXPECT_EQ(ArchivedTrips(folder_, 2024, 4), 4);
+
+    // Restored beside a new trip T201 and with its unit U2 retired: the archive's T201 is renumbered above the
+    // highest number of both, U2 comes back, and the page says that data was changed before the note is shown.
+    Exec("insert into Trips (Number, UnitID, EndDate) values ('T201', 'U1', '2025-02-01 10:00:00')");
+    Exec("update Units set ActiveUnit = 'N' where ID = 'U2'");
+    ASSERT_TRUE(gDatabase.CommitWork());
+    boxes.Clear();
+    WithSheet([&](DV_DbMaintenanceDlg& sheet) {
+        EXPECT_FALSE(sheet.Control(DV_DbMaintenanceDlg::kShowLog)->isEnabled());
+        sheet.ArchivesPage()->Dispatch(DV_DbMntnnceTab3Dlg::kRestore);
+        ASSERT_EQ(boxes.Shown().size(), 1u) << LastBoxText();
+        EXPECT_EQ(boxes.Shown()[0].title, "");
+        EXPECT_EQ(boxes.Shown()[0].text, "\nSome data was changed.\nSee ARCHIVE.LOG");
+        EXPECT_TRUE(sheet.Control(DV_DbMaintenanceDlg::kShowLog)->isEnabled());
+        EXPECT_EQ(sheet.ArchivesPage()->QuarterList()->count(), 0);
+    });
+    std::ifstream log(fs::path(folder_) / "ARCHIVE.LOG");
+    const std::string logText((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(logText.find("Unit U2\twas re-activated\n"), std::string::npos) << logText;
+    EXPECT_NE(logText.find("Trip name T201 \tchanged to 2\n"), std::string::npos) << logText;
+    EXPECT_EQ(Count("select count(*) from Trips where Number = '2' and UnitID = 'U2'"), 1);
+    EXPECT_EQ(Count("select count(*) from Units where ID = 'U2' and ActiveUnit = 'Y'"), 1);
 }
 
 TEST_P(DbMaintWindowTest, ReportButtonOpensTheArchiveReportThroughItsHook) {
