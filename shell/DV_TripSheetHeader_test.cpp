@@ -150,6 +150,12 @@ TEST_P(TripSheetHeaderTest, ARouteTypeOutsideTheListShowsItsLetterAndAKeyKeepsIt
     EXPECT_EQ(sheet->Cell("RouteType"), "X");
     sheet->header->SaveTrip(true, true);
     EXPECT_EQ(StoredText("select CostFormula from Trips where Number = 'T1'"), "X");
+    // A click is never stuck on it: it steps to the first route type.
+    sheet->Click("RouteType");
+    EXPECT_EQ(sheet->Cell("RouteType"), "Practical");
+    std::string key;
+    sheet->header->Record().GetString("CostFormula", key);
+    EXPECT_EQ(key, "P");
 }
 
 TEST_P(TripSheetHeaderTest, CellsThatShowOnlyWhatTheTripHoldsTakeNoEntry) {

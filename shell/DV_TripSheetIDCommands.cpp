@@ -20,6 +20,8 @@
 #include "shell/DV_TripSheetBody.h"
 #include "shell/ReadRecord.h"
 
+#include <charconv>
+
 namespace {
 
 // The text without white space at either end, as a text of its own.
@@ -45,6 +47,13 @@ bool ReadStoredTrip(const std::string& number, DB_Record& trip, bool& failed) {
     trip.SetWhere(where);
     gDatabase.SetTempIsolation0();
     return ReadRecord(trip, nullptr, failed);
+}
+
+// A number as an SQL literal, whatever the user's locale writes as its decimal mark, exact to the last digit.
+std::string SqlNumber(double value) {
+    char text[64];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, end);
 }
 
 // Legs or stops were added or removed in the database: the tax computation made before no longer holds.
@@ -213,8 +222,13 @@ void DV_TripSheetID::CmDuplicateTrip() {
     } else {
         copy.SetNull("FleetID");
     }
-    double startOdometer = 0;
-    existing.GetDouble("StartOdometer", startOdometer); // the copied legs' odometers go on from it
+    // The copy is a trip of now: as any new trip it starts where its truck's last trip before it ended, and the
+    // copied legs' odometers move with its start, each leg keeping its distance.
+    double sourceStart = 0;
+    existing.GetDouble("StartOdometer", sourceStart);
+    const bool toldBefore = DBErrorScope::BoxShown();
+    const double startOdometer = GetUnitOdometerBefore(unit, now);
+    const bool odometerFailed = !toldBefore && DBErrorScope::BoxShown(); // told; no start to copy from
     copy.SetDouble("StartOdometer", startOdometer);
     copy.SetNull("DateImport");
     copy.SetString("StartDate", now);
@@ -222,15 +236,16 @@ void DV_TripSheetID::CmDuplicateTrip() {
     copy.SetModified(true);
     std::string sourceWhere;
     DB_Query::MakeCondition(sourceWhere, "TripNumber", source);
-    bool ok = !failed && !unitFailed && copy.Save();
+    bool ok = !failed && !unitFailed && !odometerFailed && copy.Save();
     // The legs and the stops row for row under the new number, dated with the new start; what ties a row to an
     // import or a closed-out quarter stays with the source.
-    auto copyRows = [&](const char* table, const char* columns, const char* dateColumn) {
+    auto copyRows = [&](const char* table, const std::string& columns, const std::string& values,
+                        const char* dateColumn) {
         if (!ok)
             return;
         DB_Query rows;
         rows.SetStatement(std::string("insert into ") + table + " (TripNumber, " + columns + ") select " +
-                          DBQuote(newId) + ", " + columns + " from " + table + " where " + sourceWhere);
+                          DBQuote(newId) + ", " + values + " from " + table + " where " + sourceWhere);
         ok = rows.RunStatement() && DBSqlCode() >= 0;
         std::string rowWhere;
         DB_Query::MakeCondition(rowWhere, "TripNumber", newId);
@@ -239,14 +254,15 @@ void DV_TripSheetID::CmDuplicateTrip() {
                            rowWhere);
         ok = ok && dates.RunStatement() && DBSqlCode() >= 0;
     };
-    copyRows("TripLegs",
-             "LegSequence, Jurisdiction, ExitOdometer, NonTollMiles, TollMiles, Loaded, Taxable, MajorHighways, "
-             "PermitNumber, PermitCost",
-             "EnterDate");
-    copyRows("TripStops",
-             "StopSequence, Vendor, CityZip, Jurisdiction, StopType, Loaded, Gallons, Cost, InvoiceNumber, "
-             "VolumeUnits, Currency, ValidReceipt, Taxable, TaxPaid, Bulk",
-             "StopDate");
+    const std::string legColumns = "LegSequence, Jurisdiction, ExitOdometer, NonTollMiles, TollMiles, Loaded, "
+                                   "Taxable, MajorHighways, PermitNumber, PermitCost";
+    std::string legValues = legColumns;
+    legValues.replace(legValues.find("ExitOdometer"), std::string("ExitOdometer").size(),
+                      "ExitOdometer + (" + SqlNumber(startOdometer - sourceStart) + ")");
+    copyRows("TripLegs", legColumns, legValues, "EnterDate");
+    const std::string stopColumns = "StopSequence, Vendor, CityZip, Jurisdiction, StopType, Loaded, Gallons, Cost, "
+                                    "InvoiceNumber, VolumeUnits, Currency, ValidReceipt, Taxable, TaxPaid, Bulk";
+    copyRows("TripStops", stopColumns, stopColumns, "StopDate");
     ok = ok && gDatabase.CommitWork();
     if (!ok)
         gDatabase.RollbackWork();

@@ -623,6 +623,16 @@ TEST_P(TripSheetWindowTest, HeaderAndLegCellsCheckDatesOdometersTrailersAndSplit
     EXPECT_EQ(header.GetTripNumber(), "T2");
     EXPECT_EQ(legs.LegCount(), 5);
     EXPECT_EQ(Stored("select count(*) from TripLegs where TripNumber = 'T2' and Taxable = 'N'"), 2);
+    // The copy, a trip of now, starts where its truck's last trip (T1) ended; each leg keeps its distance.
+    const double sourceEnd = Stored("select max(ExitOdometer) from TripLegs where TripNumber = 'T1'");
+    const double sourceStart = Stored("select StartOdometer from Trips where Number = 'T1'");
+    EXPECT_NEAR(Stored("select StartOdometer from Trips where Number = 'T2'"), sourceEnd, 1e-9);
+    for (int sequence = 1; sequence <= 5; ++sequence) {
+        const std::string leg = " from TripLegs where LegSequence = " + std::to_string(sequence) + " and TripNumber = ";
+        EXPECT_NEAR(Stored("select ExitOdometer" + leg + "'T2'") - sourceEnd,
+                    Stored("select ExitOdometer" + leg + "'T1'") - sourceStart, 1e-9)
+            << sequence;
+    }
     ASSERT_TRUE(program.app.CanClose());
 }
 

@@ -472,6 +472,7 @@ TEST_P(TripSheetTest, DuplicateCopiesTheTripWithItsLegsAndStopsUnderTheNewNumber
          "Gallons, Cost) values ('T1', 1, 'Pilot', 'Gary, IN', 'IN', 'FP', '2026-03-01 10:00:00', 120.5, 410.25)");
     Exec("insert into TripStops (TripNumber, StopSequence, CityZip, StopType) values ('T1', 2, 'Dayton, OH', 'ST')");
     Trip("T3", "2026-03-05 08:00:00");
+    Exec("update Trips set StartOdometer = 1500 where Number = 'T3'"); // U1's last trip: no legs, ends at 1500
     gDatabase.CommitWork();
     const std::string source = Dump("T1");
     auto sheet = Open("T1");
@@ -484,26 +485,42 @@ TEST_P(TripSheetTest, DuplicateCopiesTheTripWithItsLegsAndStopsUnderTheNewNumber
         });
         return platform::RouteCommand(tripmenu::kDuplicateTrip, sheet->layout.get());
     };
-    // The same unit keeps the trip's driver; another unit brings its own.
+    // The same unit keeps the trip's driver; another unit brings its own. A copy is a new trip of now: it starts
+    // where its truck's last trip ended (U1's T3 at 1500; U2 has none), and its legs keep their distances.
     ASSERT_TRUE(duplicate("T5", "U1"));
     EXPECT_EQ(sheet->header->GetTripNumber(), "T5");
     EXPECT_EQ(sheet->Cell("Driver"), "Pat");
+    double shown = -1;
+    ASSERT_TRUE(sheet->header->GetNamedNumber("StartOdometer", shown));
+    EXPECT_NEAR(shown, 1500, 1e-9);
     sheet->header->OpenTrip("T1");
     ASSERT_TRUE(duplicate("T6", "U2"));
     EXPECT_EQ(sheet->header->GetTripNumber(), "T6");
     EXPECT_EQ(sheet->Cell("Truck"), "U2");
     EXPECT_EQ(sheet->Cell("Driver"), "Driver of U2");
     EXPECT_EQ(sheet->legs->LegCount(), 2);
+    ASSERT_TRUE(sheet->header->GetNamedNumber("StartOdometer", shown));
+    EXPECT_EQ(shown, 0);
     sheet->header->SaveTrip(true, true);
-    for (const char* copy : {"T5", "T6"}) {
+    const struct {
+        const char* copy;
+        double start;
+    } starts[] = {{"T5", 1500}, {"T6", 0}};
+    for (const auto& [copy, start] : starts) {
         SCOPED_TRACE(copy);
+        const std::string legOf = std::string("select ExitOdometer from TripLegs where TripNumber = '") + copy +
+                                  "' and LegSequence = ";
+        EXPECT_NEAR(Stored(std::string("select StartOdometer from Trips where Number = '") + copy + "'"), start,
+                    1e-9);
+        EXPECT_NEAR(Stored(legOf + "1"), start + 38.2, 1e-9);
+        EXPECT_NEAR(Stored(legOf + "2"), start + 191.2, 1e-9);
         const std::string is = std::string("Number = '") + copy + "'";
         EXPECT_EQ(DBCountRows("Trips", (is + " and CostFormula = 'S' and BordersOpen = 'N' and Trailer = 'TR9' and "
                                         "Origin = 'Chicago, IL' and Destination = 'Columbus, OH'").c_str()), 1);
         EXPECT_EQ(DBCountRows("Trips", (is + " and StartDate > '2026-12-01'").c_str()), 1); // dated now
         const std::string of = std::string("TripNumber = '") + copy + "'";
         EXPECT_EQ(DBCountRows("TripLegs", (of + " and LegSequence = 1 and Jurisdiction = 'IL' and NonTollMiles = "
-                                                "38.2 and ExitOdometer = 1038.2").c_str()), 1);
+                                                "38.2").c_str()), 1);
         EXPECT_EQ(DBCountRows("TripLegs", (of + " and LegSequence = 2 and Jurisdiction = 'IN' and TollMiles = 31.6 "
                                                 "and EnterDate > '2026-12-01'").c_str()), 1);
         EXPECT_EQ(DBCountRows("TripStops", (of + " and StopSequence = 1 and Vendor = 'Pilot' and StopType = 'FP' "

@@ -109,6 +109,25 @@ TEST_F(MainWinMDITest, ReportChildrenAreCreatedFoundFittedAndClosed) {
     EXPECT_FALSE(client.CeFile(MainWinMDIClient::kFileSave));
 }
 
+// The next file dialog starts in the folder of the file chosen last; a file in the root leaves the root itself.
+TEST_F(MainWinMDITest, TheLastFolderIsTheChosenFilesFolderAndTheRootStaysTheRoot) {
+    const struct {
+        const char* chosen;
+        const char* folder;
+    } cases[] = {{"/backup.zip", "/"}, {"/data/backup.zip", "/data"}, {"/data/sub/backup.zip", "/data/sub"}};
+    for (const auto& c : cases) {
+        answer = c.chosen;
+        std::string path;
+        ASSERT_GT(client.GetSaveFileName(path, "Backup to Zip file", {{"Zip files (*.zip)", "*.zip"}}), 0);
+        EXPECT_EQ(path, c.chosen);
+        EXPECT_EQ(client.LastFolder(), c.folder) << c.chosen;
+    }
+    answer.clear(); // cancelled: the last folder stays
+    std::string path;
+    EXPECT_EQ(client.GetSaveFileName(path, "Backup to Zip file", {{"Zip files (*.zip)", "*.zip"}}), -1);
+    EXPECT_EQ(client.LastFolder(), "/data/sub");
+}
+
 TEST_F(MainWinMDITest, SaveWritesEveryPartOfTheChainAsTextEvenWhenTheTitleEndsInADigit) {
     const auto children = OpenLongReport();
     area.setActiveSubWindow(children[1]);
