@@ -2,6 +2,7 @@
 
 #include "platform/sql/DateText.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdlib>
@@ -45,11 +46,24 @@ bool HasDigit(std::string_view text) {
     return false;
 }
 
-// The last (or first) separator of a date: the last '.', else '-', else '/', else ':', else blank.
-std::optional<size_t> DateSeparator(std::string_view text, bool last) {
-    for (char kind : {'.', '-', '/', ':', ' '}) {
-        const auto at = last ? text.rfind(kind) : text.find(kind);
+constexpr char kDateSeparators[] = {'.', '-', '/', ':', ' '};
+
+// The last separator of a date: the last '.', else '-', else '/', else ':', else blank.
+std::optional<size_t> LastDateSeparator(std::string_view text) {
+    for (char kind : kDateSeparators) {
+        const auto at = text.rfind(kind);
         if (at != std::string_view::npos) return at;
+    }
+    return std::nullopt;
+}
+
+// The other separator of a date, looked for in the whole text but the last one (set aside): the first '.', else
+// '-', else '/', else ':', else blank. It may stand after the last one when it is of another kind ("05.03/2004").
+std::optional<size_t> OtherDateSeparator(std::string_view text, size_t setAside) {
+    for (char kind : kDateSeparators) {
+        for (size_t at = text.find(kind); at != std::string_view::npos; at = text.find(kind, at + 1)) {
+            if (at != setAside) return at;
+        }
     }
     return std::nullopt;
 }
@@ -125,12 +139,15 @@ bool NormalizeImportDate(std::string& text, std::string_view format) {
     }
     long day = 0, month = 0, year = 0;
     const char order = LetterAt(format, 0);
-    const auto later = DateSeparator(work, true);
-    const auto earlier = later ? DateSeparator(std::string_view(work).substr(0, *later), false) : std::nullopt;
-    if (later && earlier) {
+    const auto lastFound = LastDateSeparator(work);
+    const auto otherFound = lastFound ? OtherDateSeparator(work, *lastFound) : std::nullopt;
+    if (lastFound && otherFound) {
+        // The middle part follows the earlier of the two separators, the last part the later one.
+        const size_t earlier = std::min(*lastFound, *otherFound);
+        const size_t later = std::max(*lastFound, *otherFound);
         const long first = NumberAt(work, 0);
-        const long middle = NumberAt(work, *earlier + 1);
-        const long last = NumberAt(work, *later + 1);
+        const long middle = NumberAt(work, earlier + 1);
+        const long last = NumberAt(work, later + 1);
         if (order == 'D') {
             day = first, month = middle, year = last;
         } else if (order == 'Y') {

@@ -45,6 +45,12 @@ INSTANTIATE_TEST_SUITE_P(Rules, ImportDateTable, testing::Values(
     DateCase{"3/5/95", "MMDDYY", "3/5/95"},
     DateCase{"12/31/1999", "", "12/31/1999"},
     DateCase{"2026/12/15", "YYYYMMDD", "12/15/2026"},
+    // Separators of two kinds: the second is looked for on both sides of the last, and the parts follow the
+    // earlier and the later of the two.
+    DateCase{"05.03/2004", "DDMMYYYY", "3/5/2004"},
+    DateCase{"2004-03/05", "YYYYMMDD", "3/5/2004"},
+    DateCase{"03/05-2004", "MMDDYYYY", "3/5/2004"},
+    DateCase{"3.5 2004", "MMDDYY", "3/5/2004"},
     // Formats too short for a letter the rules read count as not having it; a run of five or seven digits.
     DateCase{"2004-05-03", "Y", "3/5/2004"},
     DateCase{"20040503", "YY", "3/5/2004"},

@@ -388,6 +388,8 @@ TEST_P(ImportWindowTest, EachBadLineShowsItsMessagesInTheReport) {
         TrpLine("X1", "U1", "04/01/2026", "1000AM", "Nowhere, QQ"),
         TrpLine("X2", "GHOST", "04/02/2026", "0600AM", "Chicago, IL"),
         TrpLine("X1", "U1", "04/01/2026", "1100AM", "Columbus, OH"),
+        // A date whose separators are of two kinds is read as written.
+        TrpLine("X3", "U1", "04.02/2026", "0600AM", "Chicago, IL"),
     };
     const fs::path file = WriteFile("bad.lines.trp", lines);
     decisions_.decision = DV_ProcessingDlg::kSaveData;
@@ -404,7 +406,9 @@ TEST_P(ImportWindowTest, EachBadLineShowsItsMessagesInTheReport) {
     EXPECT_NE(report.find(line(4, "Unit does not exist")), std::string::npos) << report;
     EXPECT_EQ(report.find("Line 1\t"), std::string::npos);
     EXPECT_EQ(report.find("Line 5\t"), std::string::npos);
-    EXPECT_EQ(Count("Trips"), 1);
+    EXPECT_EQ(report.find("Line 6\t"), std::string::npos) << report;
+    EXPECT_EQ(Count("Trips"), 2);
+    EXPECT_EQ(Count("Trips", "Number = 'X3' and StartDate >= '2026-04-02' and StartDate < '2026-04-03'"), 1);
     EXPECT_EQ(Count("TripStops", "TripNumber = 'X1'"), 1) << "the fuel stop; the destination is the trip's end";
 }
 
