@@ -35,8 +35,8 @@ const char* const kPickNotSaved = "The choice could not be saved in the database
 // The dialog registers its layout itself: it may be the first dialog a process opens.
 DV_PickListDlg::DV_PickListDlg(QWidget* parent, Kind kind, DB_Record& title, DB_Record& options,
                                bool selectedChecked)
-    : platform::Dialog(parent, DialogResource(kind == kUnits ? kUnitResource : kTrailerResource)), kind_(kind), title_(title),
-      options_(options), selectedChecked_(selectedChecked) {
+    : platform::Dialog(parent, DialogResource(kind == kUnits ? kUnitResource : kTrailerResource)), kind_(kind),
+      title_(title), options_(options), selectedChecked_(selectedChecked) {
     Commands().Add(kClearAll, [this] { ClearAll(); });
 }
 

@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <initializer_list>
 #include <sstream>
 #include <string>

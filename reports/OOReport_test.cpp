@@ -697,4 +697,3 @@ TEST_P(OOReportTest, AUnitSumsReadThatFailsLeavesNoLaterUnitWithoutData) {
 DERVANE_DB_TEST_SUITE(OOReportTest);
 
 } // namespace
-
