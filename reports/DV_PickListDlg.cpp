@@ -2,6 +2,7 @@
 
 #include "foundation/db/DB_General.h"
 #include "foundation/db/DB_Record.h"
+#include "foundation/ui/DialogResources.h"
 #include "foundation/util/Messages.h"
 
 #include <QItemSelection>
@@ -31,10 +32,11 @@ const char* const kPickNotSaved = "The choice could not be saved in the database
 
 } // namespace
 
+// The dialog registers its layout itself: it may be the first dialog a process opens.
 DV_PickListDlg::DV_PickListDlg(QWidget* parent, Kind kind, DB_Record& title, DB_Record& options,
                                bool selectedChecked)
-    : platform::Dialog(parent, kind == kUnits ? kUnitResource : kTrailerResource), kind_(kind), title_(title),
-      options_(options), selectedChecked_(selectedChecked) {
+    : platform::Dialog(parent, DialogResource(kind == kUnits ? kUnitResource : kTrailerResource)), kind_(kind),
+      title_(title), options_(options), selectedChecked_(selectedChecked) {
     Commands().Add(kClearAll, [this] { ClearAll(); });
 }
 

@@ -1,10 +1,12 @@
 #include "reports/DisplayReportDialog.h"
 
+#include "foundation/ui/DialogResources.h"
+
 #include <QLineEdit>
 
 DisplayReportDialog::DisplayReportDialog(QWidget* parent, bool fleets, bool units, bool trailers, bool trips,
                                          bool jurisdictions)
-    : platform::Dialog(parent, kResourceId), flags_{fleets, units, trailers, trips, jurisdictions} {}
+    : platform::Dialog(parent, DialogResource(kResourceId)), flags_{fleets, units, trailers, trips, jurisdictions} {}
 
 void DisplayReportDialog::SetupWindow() {
     platform::Dialog::SetupWindow();

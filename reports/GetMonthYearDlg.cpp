@@ -1,6 +1,7 @@
 #include "reports/GetMonthYearDlg.h"
 
 #include "foundation/db/DB_Query.h"
+#include "foundation/ui/DialogResources.h"
 #include "foundation/ui/DB_BoundColumn.h"
 #include "foundation/util/Messages.h"
 
@@ -8,8 +9,10 @@
 #include <QDate>
 #include <QLineEdit>
 
+// The dialog registers its layout itself: it may be the first dialog a process opens (an import asks for the
+// month of its toll records with it).
 GetMonthYearDlg::GetMonthYearDlg(QWidget* parent, int& month, int& year)
-    : platform::Dialog(parent, kResourceId), month_(month), year_(year) {
+    : platform::Dialog(parent, DialogResource(kResourceId)), month_(month), year_(year) {
     if (auto* edit = ControlAs<QLineEdit>(kYear)) edit->setMaxLength(4);
 }
 

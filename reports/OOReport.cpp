@@ -9,6 +9,7 @@
 #include "foundation/db/DB_Query.h"
 #include "foundation/util/ConversionRates.h"
 #include "foundation/util/Conversions.h"
+#include "foundation/util/DateText.h"
 #include "foundation/util/JurisdictionCodes.h"
 #include "foundation/util/Messages.h"
 #include "foundation/util/NumberText.h"
@@ -20,7 +21,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <initializer_list>
 #include <sstream>
 #include <string>
@@ -130,7 +130,9 @@ bool OOReport::BuildWeightDistanceData() {
     const std::string fleet = FirstSelected("SelectedFleets", "FleetID", !fleets.empty());
     const std::string unit = FirstSelected("SelectedUnits", "UnitID", !units.empty());
     const std::string last = LastDay();
-    std::istringstream list(WeightDistanceList(std::atoi(last.substr(0, last.find('-')).c_str())));
+    // The year the period's rows are of: a tax year typed with two digits ("27-6-30") is read by the database as
+    // 2027, and its jurisdictions are those of 2027, not those of a year before 1998.
+    std::istringstream list(WeightDistanceList(YearOfDate(LastDayAsRead())));
     std::vector<std::string> codes;
     for (std::string j; list >> j;) codes.push_back(j);
     std::reverse(codes.begin(), codes.end());

@@ -402,6 +402,27 @@ TEST_P(OOReportTest, OverUnderShowsAFuelOnlyJurisdictionAsAWholePurchaseOver) {
         << ::testing::PrintToString(rows);
 }
 
+// A tax year typed with two digits is the year the database reads ("27-4-01" is 2027): the weight-distance
+// jurisdictions are those of 2027 (no Arizona or Idaho, which have no rates and would stop the report), and both
+// reports show what the four-digit year shows.
+TEST_P(OOReportTest, ATaxYearOfTwoDigitsIsTheYearItsRowsAreOf) {
+    SetQuarterOptions(*this, "OOR", 2, 27, false);
+    EXPECT_EQ(Generate(true, false), Expected());
+    EXPECT_EQ(boxes.Shown().size(), 2u);  // the two questions, no error
+    const auto overUnder = [&](int year) {
+        SetQuarterOptions(*this, "OVU", 2, year, false);
+        OUReport report;
+        report.Generate();
+        EXPECT_TRUE(report.success) << year;
+        std::vector<std::string> rows;
+        for (unsigned row = 0; row < report.GetRowCount(); ++row) rows.push_back(*report.GetRowText(row));
+        return rows;
+    };
+    const std::vector<std::string> twoDigits = overUnder(27);
+    EXPECT_FALSE(twoDigits.empty());
+    EXPECT_EQ(twoDigits, overUnder(2027));
+}
+
 // The over/under report with several units: each unit's jurisdiction rows stand under its own totals row, in the
 // order of the jurisdictions, and none of another unit's; the unit without data (U3) has no section. U1's legs under
 // NF and NL make one row NL, as in the owner-operator report.

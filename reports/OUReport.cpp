@@ -108,7 +108,9 @@ void OUReport::Generate() {
     }
     WriteOverUnderHeadings(*this);
 
-    std::string fleetLabel = fleets.empty() ? "Entire Company" : FirstSelected("SelectedFleets", "FleetID", true);
+    // The fleet chosen labels the selection (the report reads it first, before its sub-fleets), whatever the
+    // sub-fleets' names.
+    const std::string fleetLabel = fleets.empty() ? "Entire Company" : fleets.front();
     const std::string averageText = Option("DistUnitsReport") + "P" + Option("FuelUnitsReport");
 
     OOUnitSummary selection;

@@ -575,6 +575,20 @@ TEST_P(OdometerWindowTest, OverUnderWithoutTaxableFuelOrWithoutRates) {
     for (MainWinMDIChild* child : app_->GetMDIClient()->ReportChildren()) child->close();
     QApplication::processEvents();
 
+    // The fleet chosen is NorthEast, with its sub-fleet NorthDeep, whose name comes first: the label is the fleet
+    // chosen.
+    Exec("delete from SelectedFleets where SelectionCode='OVU'");
+    Exec("insert into SelectedFleets (SelectionCode, FleetID, MainFleet) values ('OVU', 'NorthEast', 'Y'), "
+         "('OVU', 'NorthDeep', 'N')");
+    gDatabase.CommitWork();
+    Run("Over/Under Report");
+    shown = Shown("Over/Under Report");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(has("NY\tNorthEast\t200.000000\t30.000000\t0.000000\t30.000000"))
+        << ::testing::PrintToString(shown[0]);
+    for (MainWinMDIChild* child : app_->GetMDIClient()->ReportChildren()) child->close();
+    QApplication::processEvents();
+
     // No fuel-tax rates at or before the quarter: the reason, and no report.
     SetQuarterOptions(*this, "OVU", 1, 1990, false);
     gDatabase.CommitWork();
