@@ -47,6 +47,38 @@ struct HandLine {
 
 class HandWorkedReturnsTest : public taxtest::FleetReturnsTest {
 protected:
+    // The Ohio-based fleet of the first quarter 2026 worked by hand below: two diesel tractors and a gasoline
+    // straight truck, their trips and purchases.
+    void AddTwoFuelFleet() {
+        AddUnit({.id = "D1"});
+        AddUnit({.id = "D2"});
+        AddUnit({.id = "G1", .gross = 33000, .combined = 0, .axles = 3, .fuel = "Gasoline", .type = "Straight Truck"});
+        AddTrip("D1", "D1");
+        AddTrip("D2", "D2");
+        AddTrip("G1", "G1");
+        AddLeg({.trip = "D1", .jurisdiction = "OH", .date = "2026-01-05", .nonToll = 2105.2});
+        AddLeg({.trip = "D1", .jurisdiction = "OH", .date = "2026-01-06", .nonToll = 150, .taxable = 'N'});
+        AddLeg({.trip = "D1", .jurisdiction = "KY", .date = "2026-01-07", .nonToll = 1234});
+        AddLeg({.trip = "D1", .jurisdiction = "VA", .date = "2026-01-08", .nonToll = 812});
+        AddLeg({.trip = "D1", .jurisdiction = "DC", .date = "2026-01-08", .nonToll = 37});
+        AddLeg({.trip = "D1", .jurisdiction = "PA", .date = "2026-01-09", .toll = 700, .nonToll = 500});
+        AddLeg({.trip = "D2", .jurisdiction = "OH", .date = "2026-02-02", .nonToll = 2105.2});
+        AddLeg({.trip = "D2", .jurisdiction = "IL", .date = "2026-02-03", .nonToll = 2905});
+        AddLeg({.trip = "D2", .jurisdiction = "IN", .date = "2026-02-04", .nonToll = 640.5});
+        AddLeg({.trip = "D2", .jurisdiction = "OK", .date = "2026-02-05", .nonToll = 500});
+        AddStop({.trip = "D1", .jurisdiction = "OH", .date = "2026-01-05", .gallons = 200.4});
+        AddStop({.trip = "D1", .jurisdiction = "VA", .date = "2026-01-08", .gallons = 50});
+        AddStop({.trip = "D2", .jurisdiction = "OK", .date = "2026-02-05", .gallons = 800});
+        AddStop({.trip = "D2", .jurisdiction = "OK", .date = "2026-02-06", .gallons = 600});
+        AddStop({.trip = "D2", .jurisdiction = "IN", .date = "2026-02-04", .gallons = 60});
+        AddLeg({.trip = "G1", .jurisdiction = "OH", .date = "2026-03-02", .nonToll = 1000});
+        AddLeg({.trip = "G1", .jurisdiction = "IL", .date = "2026-03-03", .nonToll = 800});
+        AddLeg({.trip = "G1", .jurisdiction = "KY", .date = "2026-03-04", .nonToll = 200});
+        AddLeg({.trip = "G1", .jurisdiction = "PA", .date = "2026-03-05", .nonToll = 123});
+        AddStop({.trip = "G1", .jurisdiction = "OH", .date = "2026-03-02", .gallons = 150});
+        AddStop({.trip = "G1", .jurisdiction = "IL", .date = "2026-03-03", .gallons = 80.5});
+        AddStop({.trip = "G1", .jurisdiction = "OK", .date = "2026-03-06", .gallons = 70});
+    }
     // The schedule's column headed by one of these texts on the row of the "Juris-diction" heading; 0 when none.
     static int Column(platform::ss::Book& book, std::initializer_list<const char*> headings) {
         for (int r = 1; r <= book.GetLastRow(); ++r) {
@@ -144,51 +176,11 @@ protected:
 //   OH D 195.05 -> 4.39; KY D 58.50 -> 1.32; VA D 39.58 -> 0.89; IL D 313.65 -> 7.06; IN D 20.74 -> 0.47;
 //   PA D 129.68 -> 2.92; IL G 20.90 -> 0.47; KY G 8.26 -> 0.19; PA G 9.79 -> 0.22; none on the credits: 17.93.
 // Penalty: 10% of 527.64 is 52.76, more than $50. Total due 527.64 + 17.93 + 52.76 = 598.33.
+// A Virginia base's return is the same: its form writes the fuel types as Virginia's codes ("DI", "GA"), and each
+// line still takes its fuel type's miles per gallon (they once found none and taxed no gallon at all).
 TEST_P(HandWorkedReturnsTest, AUnitedStatesBasesReturnAgreesWithTheRulesToTheCent) {
     Company("OH");
-    AddUnit({.id = "D1"});
-    AddUnit({.id = "D2"});
-    AddUnit({.id = "G1", .gross = 33000, .combined = 0, .axles = 3, .fuel = "Gasoline", .type = "Straight Truck"});
-    AddTrip("D1", "D1");
-    AddTrip("D2", "D2");
-    AddTrip("G1", "G1");
-    AddLeg({.trip = "D1", .jurisdiction = "OH", .date = "2026-01-05", .nonToll = 2105.2});
-    AddLeg({.trip = "D1", .jurisdiction = "OH", .date = "2026-01-06", .nonToll = 150, .taxable = 'N'});
-    AddLeg({.trip = "D1", .jurisdiction = "KY", .date = "2026-01-07", .nonToll = 1234});
-    AddLeg({.trip = "D1", .jurisdiction = "VA", .date = "2026-01-08", .nonToll = 812});
-    AddLeg({.trip = "D1", .jurisdiction = "DC", .date = "2026-01-08", .nonToll = 37});
-    AddLeg({.trip = "D1", .jurisdiction = "PA", .date = "2026-01-09", .toll = 700, .nonToll = 500});
-    AddLeg({.trip = "D2", .jurisdiction = "OH", .date = "2026-02-02", .nonToll = 2105.2});
-    AddLeg({.trip = "D2", .jurisdiction = "IL", .date = "2026-02-03", .nonToll = 2905});
-    AddLeg({.trip = "D2", .jurisdiction = "IN", .date = "2026-02-04", .nonToll = 640.5});
-    AddLeg({.trip = "D2", .jurisdiction = "OK", .date = "2026-02-05", .nonToll = 500});
-    AddStop({.trip = "D1", .jurisdiction = "OH", .date = "2026-01-05", .gallons = 200.4});
-    AddStop({.trip = "D1", .jurisdiction = "VA", .date = "2026-01-08", .gallons = 50});
-    AddStop({.trip = "D2", .jurisdiction = "OK", .date = "2026-02-05", .gallons = 800});
-    AddStop({.trip = "D2", .jurisdiction = "OK", .date = "2026-02-06", .gallons = 600});
-    AddStop({.trip = "D2", .jurisdiction = "IN", .date = "2026-02-04", .gallons = 60});
-    AddLeg({.trip = "G1", .jurisdiction = "OH", .date = "2026-03-02", .nonToll = 1000});
-    AddLeg({.trip = "G1", .jurisdiction = "IL", .date = "2026-03-03", .nonToll = 800});
-    AddLeg({.trip = "G1", .jurisdiction = "KY", .date = "2026-03-04", .nonToll = 200});
-    AddLeg({.trip = "G1", .jurisdiction = "PA", .date = "2026-03-05", .nonToll = 123});
-    AddStop({.trip = "G1", .jurisdiction = "OH", .date = "2026-03-02", .gallons = 150});
-    AddStop({.trip = "G1", .jurisdiction = "IL", .date = "2026-03-03", .gallons = 80.5});
-    AddStop({.trip = "G1", .jurisdiction = "OK", .date = "2026-03-06", .gallons = 70});
-    OpenForms(0, "2026", {"OH"});
-    EXPECT_TRUE(boxes.Shown().empty());
-    platform::ss::Book* book = Form("Ohio IFTA Quarterly Fuel Tax Return");
-    ASSERT_NE(book, nullptr);
-    BookFormSheet sheet(*book);
-    taxtest::FiledOnTheDueDate(sheet);
-    // The fleet summary: diesel first, then gasoline (fuel types in abbreviation order).
-    EXPECT_DOUBLE_EQ(sheet.Number("FleetDist1"), 11689);
-    EXPECT_DOUBLE_EQ(sheet.Number("FleetFuel1"), 1710);
-    EXPECT_DOUBLE_EQ(sheet.Number("AvgDPF1"), 6.84);
-    EXPECT_DOUBLE_EQ(sheet.Number("FleetDist2"), 2123);
-    EXPECT_DOUBLE_EQ(sheet.Number("FleetFuel2"), 301);
-    EXPECT_DOUBLE_EQ(sheet.Number("AvgDPF2"), 7.05);
-    EXPECT_DOUBLE_EQ(sheet.Number("TotalOtherDist"), 37);  // the District of Columbia
-
+    AddTwoFuelFleet();
     const std::vector<HandLine> hand = {
         {"OH", "D", false, 4360, 4210, 615, 200, 415, 0.47, 195.05},
         {"KY", "D", false, 1234, 1234, 180, 0, 180, 0.22, 39.60},
@@ -206,31 +198,63 @@ TEST_P(HandWorkedReturnsTest, AUnitedStatesBasesReturnAgreesWithTheRulesToTheCen
         {"PA", "G", false, 123, 123, 17, 0, 17, 0.576, 9.79},
         {"OK", "G", false, 0, 0, 0, 70, -70, 0.19, -13.30},
     };
-    const std::vector<int> rows = ExpectLines(*book, hand);
-    EXPECT_EQ(Cents(sheet.Number("ReturnTax")), 52764);
-    EXPECT_EQ(Cents(sheet.Number("ReturnInterest")), 0);
-    EXPECT_EQ(Cents(sheet.Number("ReturnPenalty")), 0);
-    EXPECT_EQ(Cents(sheet.Number("ReturnTotal")), 52764);
-
-    // Filed late.
-    EXPECT_EQ(sheet.Number("DueDate"), platform::ss::DateToSerial(2026, 4, 30));
-    sheet.WriteNumber("CurrentDate", platform::ss::DateToSerial(2026, 7, 15));
-    EXPECT_DOUBLE_EQ(sheet.Number("MonthsLate"), 3);
-    EXPECT_DOUBLE_EQ(sheet.Number("InterestFactor"), 0.0075);
     const struct {
-        const char *code, *fuel;
+        const char* line;  // code and fuel type
         double interest;
-    } interest[] = {
-        {"OH", "D", 4.39}, {"KY", "D", 1.32}, {"VA", "D", 0.89}, {"IL", "D", 7.06}, {"IN", "D", 0.47},
-        {"PA", "D", 2.92}, {"OK", "D", 0},    {"OH", "G", 0},    {"IL", "G", 0.47}, {"KY", "G", 0.19},
-        {"PA", "G", 0.22}, {"OK", "G", 0},
+    } interestOf[] = {
+        {"OH D", 4.39}, {"KY D", 1.32}, {"VA D", 0.89}, {"IL D", 7.06}, {"IN D", 0.47}, {"PA D", 2.92},
+        {"OK D", 0},    {"OH G", 0},    {"IL G", 0.47}, {"KY G", 0.19}, {"PA G", 0.22}, {"OK G", 0},
     };
-    for (const auto& i : interest)
-        EXPECT_EQ(Cents(LineInterest(*book, hand, rows, i.code, i.fuel)), Cents(i.interest)) << i.code << " " << i.fuel;
-    EXPECT_EQ(Cents(sheet.Number("ReturnTax")), 52764);
-    EXPECT_EQ(Cents(sheet.Number("ReturnInterest")), 1793);
-    EXPECT_EQ(Cents(sheet.Number("ReturnPenalty")), 5276);
-    EXPECT_EQ(Cents(sheet.Number("ReturnTotal")), 59833);
+    // The same return from a base whose form names the fuel types by its own codes: Virginia's diesel "DI" and
+    // gasoline "GA" still take the fleet's miles per gallon of diesel and gasoline.
+    const struct {
+        const char *base, *form, *diesel, *gasoline;
+    } bases[] = {
+        {"OH", "Ohio IFTA Quarterly Fuel Tax Return", "D", "G"},
+        {"VA", "Virginia IFTA Quarterly Fuel Tax Return", "DI", "GA"},
+    };
+    for (const auto& base : bases) {
+        SCOPED_TRACE(base.base);
+        Exec(std::string("update Company set Jurisdiction='") + base.base + "'");
+        OpenForms(0, "2026", {base.base});
+        EXPECT_TRUE(boxes.Shown().empty());
+        platform::ss::Book* book = Form(base.form);
+        ASSERT_NE(book, nullptr);
+        BookFormSheet sheet(*book);
+        taxtest::FiledOnTheDueDate(sheet);
+
+        // The fleet summary: diesel first, then gasoline (fuel types in abbreviation order).
+        EXPECT_DOUBLE_EQ(sheet.Number("FleetDist1"), 11689);
+        EXPECT_DOUBLE_EQ(sheet.Number("FleetFuel1"), 1710);
+        EXPECT_DOUBLE_EQ(sheet.Number("AvgDPF1"), 6.84);
+        EXPECT_DOUBLE_EQ(sheet.Number("FleetDist2"), 2123);
+        EXPECT_DOUBLE_EQ(sheet.Number("FleetFuel2"), 301);
+        EXPECT_DOUBLE_EQ(sheet.Number("AvgDPF2"), 7.05);
+        EXPECT_DOUBLE_EQ(sheet.Number("TotalOtherDist"), 37);  // the District of Columbia
+
+        std::vector<HandLine> lines = hand;
+        for (HandLine& line : lines) line.fuel = std::string(line.fuel) == "D" ? base.diesel : base.gasoline;
+        const std::vector<int> rows = ExpectLines(*book, lines);
+        EXPECT_EQ(Cents(sheet.Number("ReturnTax")), 52764);
+        EXPECT_EQ(Cents(sheet.Number("ReturnInterest")), 0);
+        EXPECT_EQ(Cents(sheet.Number("ReturnPenalty")), 0);
+        EXPECT_EQ(Cents(sheet.Number("ReturnTotal")), 52764);
+
+        // Filed late.
+        EXPECT_EQ(sheet.Number("DueDate"), platform::ss::DateToSerial(2026, 4, 30));
+        sheet.WriteNumber("CurrentDate", platform::ss::DateToSerial(2026, 7, 15));
+        EXPECT_DOUBLE_EQ(sheet.Number("MonthsLate"), 3);
+        EXPECT_DOUBLE_EQ(sheet.Number("InterestFactor"), 0.0075);
+        for (const auto& i : interestOf) {
+            const std::string code(i.line, 2);
+            const char* fuel = i.line[3] == 'D' ? base.diesel : base.gasoline;
+            EXPECT_EQ(Cents(LineInterest(*book, lines, rows, code.c_str(), fuel)), Cents(i.interest)) << i.line;
+        }
+        EXPECT_EQ(Cents(sheet.Number("ReturnTax")), 52764);
+        EXPECT_EQ(Cents(sheet.Number("ReturnInterest")), 1793);
+        EXPECT_EQ(Cents(sheet.Number("ReturnPenalty")), 5276);
+        EXPECT_EQ(Cents(sheet.Number("ReturnTotal")), 59833);
+    }
 }
 
 // An Ontario-based carrier, 1st quarter 2026, one diesel tractor in Ontario, Quebec, New York, Michigan and
@@ -264,16 +288,6 @@ TEST_P(HandWorkedReturnsTest, ACanadianBasesReturnInKilometresLitresAndCanadianD
     AddStop({.trip = "C1", .jurisdiction = "ON", .date = "2026-01-12", .gallons = 400});
     AddStop({.trip = "C1", .jurisdiction = "NY", .date = "2026-01-14", .gallons = 45.3});
     AddStop({.trip = "C1", .jurisdiction = "MI", .date = "2026-02-10", .gallons = 30});
-    OpenForms(0, "2026", {"ON"});
-    EXPECT_TRUE(boxes.Shown().empty());
-    platform::ss::Book* book = Form("Ontario IFTA Quarterly Fuel Tax Return");
-    ASSERT_NE(book, nullptr);
-    BookFormSheet sheet(*book);
-    taxtest::FiledOnTheDueDate(sheet);
-
-    EXPECT_DOUBLE_EQ(sheet.Number("FleetDist1"), 4985);
-    EXPECT_DOUBLE_EQ(sheet.Number("FleetFuel1"), 1799);
-    EXPECT_DOUBLE_EQ(sheet.Number("AvgDPF1"), 2.77);
     const std::vector<HandLine> hand = {
         {"ON", "D", false, 2997, 2897, 1046, 1514, -468, 0.0900, -42.12},
         {"QC", "D", false, 724, 724, 261, 0, 261, 0.2020, 52.72},
@@ -282,23 +296,42 @@ TEST_P(HandWorkedReturnsTest, ACanadianBasesReturnInKilometresLitresAndCanadianD
         {"KY", "D", false, 193, 193, 70, 0, 70, 0.0800, 5.60},
         {"KY", "D", true, 0, 0, 70, 0, 70, 0.0381, 2.67},
     };
-    const std::vector<int> rows = ExpectLines(*book, hand);
-    EXPECT_EQ(Cents(sheet.Number("ReturnTax")), 3585);
-    EXPECT_EQ(Cents(sheet.Number("ReturnTotal")), 3585);
-
-    EXPECT_EQ(sheet.Number("DueDate"), platform::ss::DateToSerial(2026, 4, 30));
-    sheet.WriteNumber("CurrentDate", platform::ss::DateToSerial(2026, 7, 15));
-    sheet.WriteNumber("InterestFactor", 0.0075);
-    EXPECT_DOUBLE_EQ(sheet.Number("MonthsLate"), 3);
+    // The same carrier based in Alberta files the same return (its surcharge lines once had no taxable litres and
+    // so no surcharge).
     const struct {
-        const char* code;
-        double interest;
-    } interest[] = {{"ON", 0}, {"QC", 1.19}, {"NY", 0.15}, {"MI", 0.24}, {"KY", 0.19}};
-    for (const auto& i : interest)
-        EXPECT_EQ(Cents(LineInterest(*book, hand, rows, i.code, "D")), Cents(i.interest)) << i.code;
-    EXPECT_EQ(Cents(sheet.Number("ReturnInterest")), 177);
-    EXPECT_EQ(Cents(sheet.Number("ReturnPenalty")), 5000);
-    EXPECT_EQ(Cents(sheet.Number("ReturnTotal")), 8762);
+        const char *base, *form;
+    } bases[] = {{"ON", "Ontario IFTA Quarterly Fuel Tax Return"}, {"AB", "Alberta IFTA Quarterly Fuel Tax Return"}};
+    for (const auto& base : bases) {
+        SCOPED_TRACE(base.base);
+        Exec(std::string("update Company set Jurisdiction='") + base.base + "'");
+        OpenForms(0, "2026", {base.base});
+        EXPECT_TRUE(boxes.Shown().empty());
+        platform::ss::Book* book = Form(base.form);
+        ASSERT_NE(book, nullptr);
+        BookFormSheet sheet(*book);
+        taxtest::FiledOnTheDueDate(sheet);
+
+        EXPECT_DOUBLE_EQ(sheet.Number("FleetDist1"), 4985);
+        EXPECT_DOUBLE_EQ(sheet.Number("FleetFuel1"), 1799);
+        EXPECT_DOUBLE_EQ(sheet.Number("AvgDPF1"), 2.77);
+        const std::vector<int> rows = ExpectLines(*book, hand);
+        EXPECT_EQ(Cents(sheet.Number("ReturnTax")), 3585);
+        EXPECT_EQ(Cents(sheet.Number("ReturnTotal")), 3585);
+
+        EXPECT_EQ(sheet.Number("DueDate"), platform::ss::DateToSerial(2026, 4, 30));
+        sheet.WriteNumber("CurrentDate", platform::ss::DateToSerial(2026, 7, 15));
+        sheet.WriteNumber("InterestFactor", 0.0075);
+        EXPECT_DOUBLE_EQ(sheet.Number("MonthsLate"), 3);
+        const struct {
+            const char* code;
+            double interest;
+        } interest[] = {{"ON", 0}, {"QC", 1.19}, {"NY", 0.15}, {"MI", 0.24}, {"KY", 0.19}};
+        for (const auto& i : interest)
+            EXPECT_EQ(Cents(LineInterest(*book, hand, rows, i.code, "D")), Cents(i.interest)) << i.code;
+        EXPECT_EQ(Cents(sheet.Number("ReturnInterest")), 177);
+        EXPECT_EQ(Cents(sheet.Number("ReturnPenalty")), 5000);
+        EXPECT_EQ(Cents(sheet.Number("ReturnTotal")), 8762);
+    }
 }
 
 // Rounding at the halves, on a Kentucky base's own layout of the return, 2nd quarter 2026. The halves are those a
