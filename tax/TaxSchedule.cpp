@@ -373,8 +373,8 @@ bool TaxSchedule::WriteScheduleRow(int line, std::string_view jurisdiction, cons
                         hasData = true;
                     SurchargeCalcFuel += static_cast<long>(calculated);
                     SetScheduleNumber(line, kStateNetFuel, OneOf(formCode, {"HN", "VT", "AL", "KS"}) ? 0 : calculated);
-                    if (formCode != "AB")
-                        SetScheduleNumber(line, kStateCalcFuel, calculated);
+                    // Every form's surcharge is on these taxable gallons (litres), Alberta's among them.
+                    SetScheduleNumber(line, kStateCalcFuel, calculated);
                 }
                 AddToTotalFormula(line, kStateCalcFuel, "SubTotalCalcFuel", false);
                 AddToTotalFormula(line, kStateNetFuel, "SubTotalNetFuel", false);

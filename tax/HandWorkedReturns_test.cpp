@@ -1,0 +1,408 @@
+// Whole quarters' IFTA returns worked out by hand from the agreement's public rules and filed through the real main
+// window's Tax Forms with the shipped rates, compared line by line to the cent: a U.S. base in miles and gallons
+// with two fuel types, and a Canadian base in kilometres, litres and Canadian dollars that drives in U.S. states.
+//
+// The rules, as the agreement (Articles R1200-R1230) and the base jurisdictions' return instructions give them:
+// - the fleet's miles per gallon of each fuel type are its miles in every jurisdiction, members or not, over all
+//   its gallons, rounded to two decimals before use (the Kentucky return's column E, "2 decimal places");
+// - taxable gallons of a jurisdiction are its taxable miles over that figure, to whole gallons; net taxable gallons
+//   are taxable less tax-paid gallons (negative: a credit, carried and set against the tax owed elsewhere);
+// - tax is net gallons times the jurisdiction's rate for that fuel type, each line to the cent, halves up;
+// - a surcharge (Kentucky's, Virginia's) is on the taxable gallons, without credit for fuel bought there;
+// - a late return owes interest for each month or part of a month after the due date, on the tax due to each
+//   jurisdiction (its tax and surcharge), never on a credit, at the monthly factor of the year (2026: 0.75%, the
+//   IRS underpayment rate of 7% plus two points over twelve), and a penalty of $50 or 10% of the net tax,
+//   whichever is greater, $50 when the return shows a credit.
+// Rates are those of IFTA's matrix of the 1st quarter 2026 (tools/taxrows/data/ifta_1Q2026.json): the U.S. row in
+// US$ per gallon, the Canadian row in C$ per litre. The figures were worked with exact decimals, not the program.
+#include "tax/FleetReturnsFixture.h"
+
+#include "platform/spreadsheet/DateSerial.h"
+#include "tax/BookFormSheet.h"
+
+#include <gmock/gmock.h>
+
+#include <cctype>
+#include <cmath>
+#include <initializer_list>
+#include <set>
+#include <string>
+#include <vector>
+
+using taxtest::Leg;
+using taxtest::Stop;
+using taxtest::Unit;
+
+namespace {
+
+// A line of the return as worked by hand: every mile, the taxable miles, the taxable, tax-paid and net gallons
+// (litres), the rate, the tax and the interest of a return filed late (the jurisdiction's tax and surcharge
+// together; on the line itself or on its surcharge line, as the form lays it).
+struct HandLine {
+    const char* code;
+    const char* fuel;
+    bool surcharge;
+    double distance, taxableDistance, taxableFuel, taxPaid, netFuel, rate, tax;
+};
+
+class HandWorkedReturnsTest : public taxtest::FleetReturnsTest {
+protected:
+    // The Ohio-based fleet of the first quarter 2026 worked by hand below: two diesel tractors and a gasoline
+    // straight truck, their trips and purchases.
+    void AddTwoFuelFleet() {
+        AddUnit({.id = "D1"});
+        AddUnit({.id = "D2"});
+        AddUnit({.id = "G1", .gross = 33000, .combined = 0, .axles = 3, .fuel = "Gasoline", .type = "Straight Truck"});
+        AddTrip("D1", "D1");
+        AddTrip("D2", "D2");
+        AddTrip("G1", "G1");
+        AddLeg({.trip = "D1", .jurisdiction = "OH", .date = "2026-01-05", .nonToll = 2105.2});
+        AddLeg({.trip = "D1", .jurisdiction = "OH", .date = "2026-01-06", .nonToll = 150, .taxable = 'N'});
+        AddLeg({.trip = "D1", .jurisdiction = "KY", .date = "2026-01-07", .nonToll = 1234});
+        AddLeg({.trip = "D1", .jurisdiction = "VA", .date = "2026-01-08", .nonToll = 812});
+        AddLeg({.trip = "D1", .jurisdiction = "DC", .date = "2026-01-08", .nonToll = 37});
+        AddLeg({.trip = "D1", .jurisdiction = "PA", .date = "2026-01-09", .toll = 700, .nonToll = 500});
+        AddLeg({.trip = "D2", .jurisdiction = "OH", .date = "2026-02-02", .nonToll = 2105.2});
+        AddLeg({.trip = "D2", .jurisdiction = "IL", .date = "2026-02-03", .nonToll = 2905});
+        AddLeg({.trip = "D2", .jurisdiction = "IN", .date = "2026-02-04", .nonToll = 640.5});
+        AddLeg({.trip = "D2", .jurisdiction = "OK", .date = "2026-02-05", .nonToll = 500});
+        AddStop({.trip = "D1", .jurisdiction = "OH", .date = "2026-01-05", .gallons = 200.4});
+        AddStop({.trip = "D1", .jurisdiction = "VA", .date = "2026-01-08", .gallons = 50});
+        AddStop({.trip = "D2", .jurisdiction = "OK", .date = "2026-02-05", .gallons = 800});
+        AddStop({.trip = "D2", .jurisdiction = "OK", .date = "2026-02-06", .gallons = 600});
+        AddStop({.trip = "D2", .jurisdiction = "IN", .date = "2026-02-04", .gallons = 60});
+        AddLeg({.trip = "G1", .jurisdiction = "OH", .date = "2026-03-02", .nonToll = 1000});
+        AddLeg({.trip = "G1", .jurisdiction = "IL", .date = "2026-03-03", .nonToll = 800});
+        AddLeg({.trip = "G1", .jurisdiction = "KY", .date = "2026-03-04", .nonToll = 200});
+        AddLeg({.trip = "G1", .jurisdiction = "PA", .date = "2026-03-05", .nonToll = 123});
+        AddStop({.trip = "G1", .jurisdiction = "OH", .date = "2026-03-02", .gallons = 150});
+        AddStop({.trip = "G1", .jurisdiction = "IL", .date = "2026-03-03", .gallons = 80.5});
+        AddStop({.trip = "G1", .jurisdiction = "OK", .date = "2026-03-06", .gallons = 70});
+    }
+    // The schedule's column headed by one of these texts on the row of the "Juris-diction" heading; 0 when none.
+    static int Column(platform::ss::Book& book, std::initializer_list<const char*> headings) {
+        for (int r = 1; r <= book.GetLastRow(); ++r) {
+            if (book.GetTextRC(r, 1) != "Juris-diction") continue;
+            for (int c = 1; c <= book.GetLastCol(); ++c)
+                for (const char* heading : headings)
+                    if (book.GetTextRC(r, c) == heading) return c;
+            return 0;
+        }
+        return 0;
+    }
+    static long long Cents(double value) { return std::llround(value * 100); }
+
+    // Compares every line of the form's schedule to the hand lines: each hand line is on the form with its
+    // figures, and the form has no other line. Answers the rows of the lines, in the order of the hand lines.
+    std::vector<int> ExpectLines(platform::ss::Book& book, const std::vector<HandLine>& hand) {
+        const int code = Column(book, {"Juris-diction"}), fuel = Column(book, {"Fuel type"}),
+                  dist = Column(book, {"Total miles", "Total kilometres"}),
+                  net = Column(book, {"Taxable miles", "Taxable kilometres"}),
+                  calc = Column(book, {"Taxable gallons", "Taxable litres"}),
+                  paid = Column(book, {"Tax-paid gallons", "Tax-paid litres"}),
+                  netFuel = Column(book, {"Net taxable gallons", "Net taxable litres"}),
+                  rate = Column(book, {"Tax rate", "Tax rate ($/litre)"}), tax = Column(book, {"Tax (credit)"});
+        EXPECT_TRUE(code && fuel && dist && net && calc && paid && netFuel && rate && tax);
+        std::vector<int> rows(hand.size(), 0);
+        std::set<std::string> listed;
+        for (int row = 1; row <= book.GetLastRow(); ++row) {
+            const std::string c = book.GetTextRC(row, code), f = book.GetTextRC(row, fuel);
+            if (c.size() != 2 || !std::isupper(static_cast<unsigned char>(c[0])) || f.empty() || f.size() > 2) continue;
+            const bool surcharge = book.GetTextRC(row, dist) == "Surcharge";
+            const std::string key = c + " " + f + (surcharge ? " surcharge" : "");
+            EXPECT_TRUE(listed.insert(key).second) << key << " listed twice";
+            size_t n = 0;
+            while (n < hand.size() && !(c == hand[n].code && f == hand[n].fuel && surcharge == hand[n].surcharge)) ++n;
+            if (n == hand.size()) {
+                ADD_FAILURE() << "a line not worked by hand: " << key << " at row " << row;
+                continue;
+            }
+            rows[n] = row;
+            const HandLine& h = hand[n];
+            SCOPED_TRACE(key);
+            if (!surcharge) {
+                EXPECT_DOUBLE_EQ(book.GetNumberRC(row, dist), h.distance);
+                EXPECT_DOUBLE_EQ(book.GetNumberRC(row, net), h.taxableDistance);
+                EXPECT_DOUBLE_EQ(book.GetNumberRC(row, paid), h.taxPaid);
+            }
+            EXPECT_DOUBLE_EQ(book.GetNumberRC(row, calc), h.taxableFuel);
+            EXPECT_DOUBLE_EQ(book.GetNumberRC(row, netFuel), h.netFuel);
+            EXPECT_DOUBLE_EQ(book.GetNumberRC(row, rate), h.rate);
+            EXPECT_EQ(Cents(book.GetNumberRC(row, tax)), Cents(h.tax));
+        }
+        for (size_t n = 0; n < hand.size(); ++n)
+            EXPECT_NE(rows[n], 0) << hand[n].code << " " << hand[n].fuel << (hand[n].surcharge ? " surcharge" : "")
+                                  << " is not on the return";
+        return rows;
+    }
+    // The interest the form charges each jurisdiction and fuel type (its line and its surcharge line together).
+    static double LineInterest(platform::ss::Book& book, const std::vector<HandLine>& hand,
+                               const std::vector<int>& rows, const char* code, const char* fuel) {
+        const int interest = Column(book, {"Interest"});
+        double sum = 0;
+        for (size_t n = 0; n < hand.size(); ++n)
+            if (rows[n] && std::string(hand[n].code) == code && std::string(hand[n].fuel) == fuel)
+                sum += book.GetNumberRC(rows[n], interest);
+        return sum;
+    }
+};
+
+// An Ohio-based carrier, 1st quarter 2026, two diesel tractors and a gasoline straight truck.
+//
+// Diesel: 11,689 miles (Ohio 4,210.4 taxable, entered as two legs of 2,105.2, and 150 on private roads, not
+// taxable; Kentucky 1,234; Virginia 812; Illinois 2,905; Indiana 640.5; Pennsylvania 1,200; Oklahoma 500; the
+// District of Columbia 37, outside the agreement) on 1,710 gallons (Oklahoma 1,400, Ohio 200.4, Virginia 50,
+// Indiana 60): 6.835672... rounded to 6.84 miles per gallon. At the unrounded figure Ohio's, Kentucky's and
+// Pennsylvania's taxable gallons would be 616, 181 and 176 instead of 615, 180 and 175.
+// Gasoline: 2,123 miles (Ohio 1,000, Illinois 800, Kentucky 200, Pennsylvania 123) on 301 gallons (Ohio 150,
+// Illinois 80.5, Oklahoma 70 with no gasoline miles there): 7.053156... rounded to 7.05.
+// Whole miles and gallons are rounded half up (Indiana's 640.5 miles are 641, Illinois' 80.5 gallons 81).
+//
+// Line by line (taxable gallons = taxable miles / MPG, whole; net = taxable - tax-paid; tax = net x rate):
+//   OH D  4,360 / 4,210  615 - 200 =  415 x 0.47  = 195.05
+//   KY D  1,234          180 -   0 =  180 x 0.22  =  39.60, surcharge 180 x 0.105 = 18.90
+//   VA D    812          119 -  50 =   69 x 0.327 =  22.563  -> 22.56, surcharge 119 x 0.143 = 17.017 -> 17.02
+//   IL D  2,905          425 -   0 =  425 x 0.738 = 313.65
+//   IN D    641           94 -  60 =   34 x 0.61  =  20.74
+//   PA D  1,200          175 -   0 =  175 x 0.741 = 129.675  -> 129.68 (a half cent, up)
+//   OK D    500           73 - 1,400 = -1,327 x 0.19 = -252.13 (a credit)
+//   OH G  1,000          142 - 150 =   -8 x 0.385 =  -3.08
+//   IL G    800          113 -  81 =   32 x 0.653 =  20.896  -> 20.90 (Illinois taxes diesel at 0.738)
+//   KY G    200           28 -   0 =   28 x 0.25  =   7.00, surcharge 28 x 0.045 = 1.26
+//   PA G    123           17 -   0 =   17 x 0.576 =   9.792  -> 9.79
+//   OK G      0            0 -  70 =  -70 x 0.19  = -13.30 (fuel bought where the truck did not drive)
+// Tax and surcharges 527.64. Due Thursday 30 April 2026; filed 15 July 2026 it is three months late (May, June,
+// July), 3 x 0.0075 = 0.0225 on what each line owes, to the cent:
+//   OH D 195.05 -> 4.39; KY D 58.50 -> 1.32; VA D 39.58 -> 0.89; IL D 313.65 -> 7.06; IN D 20.74 -> 0.47;
+//   PA D 129.68 -> 2.92; IL G 20.90 -> 0.47; KY G 8.26 -> 0.19; PA G 9.79 -> 0.22; none on the credits: 17.93.
+// Penalty: 10% of 527.64 is 52.76, more than $50. Total due 527.64 + 17.93 + 52.76 = 598.33.
+// A Virginia base's return is the same: its form writes the fuel types as Virginia's codes ("DI", "GA"), and each
+// line still takes its fuel type's miles per gallon (they once found none and taxed no gallon at all).
+TEST_P(HandWorkedReturnsTest, AUnitedStatesBasesReturnAgreesWithTheRulesToTheCent) {
+    Company("OH");
+    AddTwoFuelFleet();
+    const std::vector<HandLine> hand = {
+        {"OH", "D", false, 4360, 4210, 615, 200, 415, 0.47, 195.05},
+        {"KY", "D", false, 1234, 1234, 180, 0, 180, 0.22, 39.60},
+        {"KY", "D", true, 0, 0, 180, 0, 180, 0.105, 18.90},
+        {"VA", "D", false, 812, 812, 119, 50, 69, 0.327, 22.56},
+        {"VA", "D", true, 0, 0, 119, 0, 119, 0.143, 17.02},
+        {"IL", "D", false, 2905, 2905, 425, 0, 425, 0.738, 313.65},
+        {"IN", "D", false, 641, 641, 94, 60, 34, 0.61, 20.74},
+        {"PA", "D", false, 1200, 1200, 175, 0, 175, 0.741, 129.68},
+        {"OK", "D", false, 500, 500, 73, 1400, -1327, 0.19, -252.13},
+        {"OH", "G", false, 1000, 1000, 142, 150, -8, 0.385, -3.08},
+        {"IL", "G", false, 800, 800, 113, 81, 32, 0.653, 20.90},
+        {"KY", "G", false, 200, 200, 28, 0, 28, 0.25, 7.00},
+        {"KY", "G", true, 0, 0, 28, 0, 28, 0.045, 1.26},
+        {"PA", "G", false, 123, 123, 17, 0, 17, 0.576, 9.79},
+        {"OK", "G", false, 0, 0, 0, 70, -70, 0.19, -13.30},
+    };
+    const struct {
+        const char* line;  // code and fuel type
+        double interest;
+    } interestOf[] = {
+        {"OH D", 4.39}, {"KY D", 1.32}, {"VA D", 0.89}, {"IL D", 7.06}, {"IN D", 0.47}, {"PA D", 2.92},
+        {"OK D", 0},    {"OH G", 0},    {"IL G", 0.47}, {"KY G", 0.19}, {"PA G", 0.22}, {"OK G", 0},
+    };
+    // The same return from a base whose form names the fuel types by its own codes: Virginia's diesel "DI" and
+    // gasoline "GA" still take the fleet's miles per gallon of diesel and gasoline.
+    const struct {
+        const char *base, *form, *diesel, *gasoline;
+    } bases[] = {
+        {"OH", "Ohio IFTA Quarterly Fuel Tax Return", "D", "G"},
+        {"VA", "Virginia IFTA Quarterly Fuel Tax Return", "DI", "GA"},
+    };
+    for (const auto& base : bases) {
+        SCOPED_TRACE(base.base);
+        Exec(std::string("update Company set Jurisdiction='") + base.base + "'");
+        OpenForms(0, "2026", {base.base});
+        EXPECT_TRUE(boxes.Shown().empty());
+        platform::ss::Book* book = Form(base.form);
+        ASSERT_NE(book, nullptr);
+        BookFormSheet sheet(*book);
+        taxtest::FiledOnTheDueDate(sheet);
+
+        // The fleet summary: diesel first, then gasoline (fuel types in abbreviation order).
+        EXPECT_DOUBLE_EQ(sheet.Number("FleetDist1"), 11689);
+        EXPECT_DOUBLE_EQ(sheet.Number("FleetFuel1"), 1710);
+        EXPECT_DOUBLE_EQ(sheet.Number("AvgDPF1"), 6.84);
+        EXPECT_DOUBLE_EQ(sheet.Number("FleetDist2"), 2123);
+        EXPECT_DOUBLE_EQ(sheet.Number("FleetFuel2"), 301);
+        EXPECT_DOUBLE_EQ(sheet.Number("AvgDPF2"), 7.05);
+        EXPECT_DOUBLE_EQ(sheet.Number("TotalOtherDist"), 37);  // the District of Columbia
+
+        std::vector<HandLine> lines = hand;
+        for (HandLine& line : lines) line.fuel = std::string(line.fuel) == "D" ? base.diesel : base.gasoline;
+        const std::vector<int> rows = ExpectLines(*book, lines);
+        EXPECT_EQ(Cents(sheet.Number("ReturnTax")), 52764);
+        EXPECT_EQ(Cents(sheet.Number("ReturnInterest")), 0);
+        EXPECT_EQ(Cents(sheet.Number("ReturnPenalty")), 0);
+        EXPECT_EQ(Cents(sheet.Number("ReturnTotal")), 52764);
+
+        // Filed late.
+        EXPECT_EQ(sheet.Number("DueDate"), platform::ss::DateToSerial(2026, 4, 30));
+        sheet.WriteNumber("CurrentDate", platform::ss::DateToSerial(2026, 7, 15));
+        EXPECT_DOUBLE_EQ(sheet.Number("MonthsLate"), 3);
+        EXPECT_DOUBLE_EQ(sheet.Number("InterestFactor"), 0.0075);
+        for (const auto& i : interestOf) {
+            const std::string code(i.line, 2);
+            const char* fuel = i.line[3] == 'D' ? base.diesel : base.gasoline;
+            EXPECT_EQ(Cents(LineInterest(*book, lines, rows, code.c_str(), fuel)), Cents(i.interest)) << i.line;
+        }
+        EXPECT_EQ(Cents(sheet.Number("ReturnTax")), 52764);
+        EXPECT_EQ(Cents(sheet.Number("ReturnInterest")), 1793);
+        EXPECT_EQ(Cents(sheet.Number("ReturnPenalty")), 5276);
+        EXPECT_EQ(Cents(sheet.Number("ReturnTotal")), 59833);
+    }
+}
+
+// An Ontario-based carrier, 1st quarter 2026, one diesel tractor in Ontario, Quebec, New York, Michigan and
+// Kentucky. Its trips are kept in miles and gallons; the return is in kilometres and litres (1 mile = 1.609344 km,
+// 1 US gallon = 3.785411784 litres), each jurisdiction's figure converted from its whole miles or gallons and
+// rounded to the whole kilometre or litre, and in C$ per litre: the Canadian row of the quarter's matrix.
+//
+// Kilometres: Ontario 1,800 taxable miles (2,897 km) and 62 on private roads, 1,862 miles in all (2,997 km);
+// Quebec 450 (724); New York 375 (604); Michigan 290 (467); Kentucky 120 (193): 4,985 km.
+// Litres: Ontario 400 gallons (1,514.16 -> 1,514), New York 45.3 (171.48 -> 171), Michigan 30 (113.56 -> 114):
+// 1,799 litres. 4,985 / 1,799 = 2.770984 rounded to 2.77 km a litre (at the unrounded figure Ontario's taxable
+// litres would be 1,045).
+//   ON  2,997 / 2,897  1,046 - 1,514 = -468 x 0.0900 = -42.12
+//   QC    724            261 -     0 =  261 x 0.2020 =  52.722 -> 52.72
+//   NY    604            218 -   171 =   47 x 0.1383 =   6.5001 -> 6.50
+//   MI    467            169 -   114 =   55 x 0.1905 =  10.4775 -> 10.48
+//   KY    193             70 -     0 =   70 x 0.0800 =   5.60, surcharge 70 x 0.0381 = 2.667 -> 2.67
+// Tax and surcharge C$35.85. Filed 15 July 2026, three months late, at a monthly factor of 0.75% typed (the form
+// leaves a Canadian base's factor to be typed): QC 52.72 -> 1.19, NY 6.50 -> 0.15, MI 10.48 -> 0.24, KY 8.27 ->
+// 0.19, none on Ontario's credit: 1.77. Penalty: 10% of 35.85 is 3.59, so $50. Total due 87.62.
+TEST_P(HandWorkedReturnsTest, ACanadianBasesReturnInKilometresLitresAndCanadianDollars) {
+    Company("ON");
+    AddUnit({.id = "C1"});
+    AddTrip("C1", "C1");
+    AddLeg({.trip = "C1", .jurisdiction = "ON", .date = "2026-01-12", .nonToll = 1800});
+    AddLeg({.trip = "C1", .jurisdiction = "ON", .date = "2026-01-12", .nonToll = 62, .taxable = 'N'});
+    AddLeg({.trip = "C1", .jurisdiction = "QC", .date = "2026-01-13", .nonToll = 450});
+    AddLeg({.trip = "C1", .jurisdiction = "NY", .date = "2026-01-14", .nonToll = 375});
+    AddLeg({.trip = "C1", .jurisdiction = "MI", .date = "2026-02-10", .nonToll = 290});
+    AddLeg({.trip = "C1", .jurisdiction = "KY", .date = "2026-02-11", .nonToll = 120});
+    AddStop({.trip = "C1", .jurisdiction = "ON", .date = "2026-01-12", .gallons = 400});
+    AddStop({.trip = "C1", .jurisdiction = "NY", .date = "2026-01-14", .gallons = 45.3});
+    AddStop({.trip = "C1", .jurisdiction = "MI", .date = "2026-02-10", .gallons = 30});
+    const std::vector<HandLine> hand = {
+        {"ON", "D", false, 2997, 2897, 1046, 1514, -468, 0.0900, -42.12},
+        {"QC", "D", false, 724, 724, 261, 0, 261, 0.2020, 52.72},
+        {"NY", "D", false, 604, 604, 218, 171, 47, 0.1383, 6.50},
+        {"MI", "D", false, 467, 467, 169, 114, 55, 0.1905, 10.48},
+        {"KY", "D", false, 193, 193, 70, 0, 70, 0.0800, 5.60},
+        {"KY", "D", true, 0, 0, 70, 0, 70, 0.0381, 2.67},
+    };
+    // The same carrier based in Alberta files the same return (its surcharge lines once had no taxable litres and
+    // so no surcharge).
+    const struct {
+        const char *base, *form;
+    } bases[] = {{"ON", "Ontario IFTA Quarterly Fuel Tax Return"}, {"AB", "Alberta IFTA Quarterly Fuel Tax Return"}};
+    for (const auto& base : bases) {
+        SCOPED_TRACE(base.base);
+        Exec(std::string("update Company set Jurisdiction='") + base.base + "'");
+        OpenForms(0, "2026", {base.base});
+        EXPECT_TRUE(boxes.Shown().empty());
+        platform::ss::Book* book = Form(base.form);
+        ASSERT_NE(book, nullptr);
+        BookFormSheet sheet(*book);
+        taxtest::FiledOnTheDueDate(sheet);
+
+        EXPECT_DOUBLE_EQ(sheet.Number("FleetDist1"), 4985);
+        EXPECT_DOUBLE_EQ(sheet.Number("FleetFuel1"), 1799);
+        EXPECT_DOUBLE_EQ(sheet.Number("AvgDPF1"), 2.77);
+        const std::vector<int> rows = ExpectLines(*book, hand);
+        EXPECT_EQ(Cents(sheet.Number("ReturnTax")), 3585);
+        EXPECT_EQ(Cents(sheet.Number("ReturnTotal")), 3585);
+
+        EXPECT_EQ(sheet.Number("DueDate"), platform::ss::DateToSerial(2026, 4, 30));
+        sheet.WriteNumber("CurrentDate", platform::ss::DateToSerial(2026, 7, 15));
+        sheet.WriteNumber("InterestFactor", 0.0075);
+        EXPECT_DOUBLE_EQ(sheet.Number("MonthsLate"), 3);
+        const struct {
+            const char* code;
+            double interest;
+        } interest[] = {{"ON", 0}, {"QC", 1.19}, {"NY", 0.15}, {"MI", 0.24}, {"KY", 0.19}};
+        for (const auto& i : interest)
+            EXPECT_EQ(Cents(LineInterest(*book, hand, rows, i.code, "D")), Cents(i.interest)) << i.code;
+        EXPECT_EQ(Cents(sheet.Number("ReturnInterest")), 177);
+        EXPECT_EQ(Cents(sheet.Number("ReturnPenalty")), 5000);
+        EXPECT_EQ(Cents(sheet.Number("ReturnTotal")), 8762);
+    }
+}
+
+// Rounding at the halves, on a Kentucky base's own layout of the return, 2nd quarter 2026. The halves are those a
+// binary fraction misses: 10,110 / 2,000 = 5.055 and 101 x 0.385 = 38.885 are both held a little below the half,
+// and the rules round them up.
+// Diesel: Kentucky 5,000, Ohio 3,000, Indiana 2,110 miles on 2,000 gallons (Kentucky 1,200, Ohio 800): 5.055 is
+// 5.06 miles per gallon (at 5.05 Kentucky, Ohio and Indiana would take 990, 594 and 418 gallons).
+//   KY D  5,000   988 - 1,200 = -212 x 0.22 = -46.64, surcharge 988 x 0.105 = 103.74: on every taxable gallon,
+//                 bought in Kentucky or not, so Kentucky is owed 57.10 though its fuel tax is a credit
+//   OH D  3,000   593 -   800 = -207 x 0.47 = -97.29
+//   IN D  2,110   417 -     0 =  417 x 0.61 = 254.37
+// Gasoline: Ohio 804 and Kentucky 796 miles on 200 gallons, all in Kentucky: 150 bought at the pump with the tax
+// paid and 50 drawn from the carrier's own untaxed tank, which count in the miles per gallon but earn no credit:
+// 8.00 miles per gallon, and each state's taxable gallons come to a half: Ohio 100.5 is 101, Kentucky 99.5 is 100.
+//   OH G    804   101 -     0 =  101 x 0.385 = 38.885 -> 38.89
+//   KY G    796   100 -   150 =  -50 x 0.25  = -12.50, surcharge 100 x 0.045 = 4.50
+// Tax and surcharges 245.07. Due Friday 31 July 2026; filed on Saturday 1 August, a day late, it is a month late:
+// 0.75% of what each jurisdiction and fuel type owes, KY D 57.10 -> 0.43, IN D 254.37 -> 1.91, OH G 38.89 -> 0.29,
+// none on Kentucky's gasoline (-8.00 with its surcharge) or Ohio's diesel: 2.63. Penalty: 10% is 24.51, so $50.
+// Total due 297.70.
+TEST_P(HandWorkedReturnsTest, HalvesRoundUpWhereABinaryFractionFallsShort) {
+    Company("KY");
+    AddUnit({.id = "D1"});
+    AddUnit({.id = "G1", .fuel = "Gasoline"});
+    AddTrip("D1", "D1");
+    AddTrip("G1", "G1");
+    AddLeg({.trip = "D1", .jurisdiction = "KY", .date = "2026-04-06", .nonToll = 5000});
+    AddLeg({.trip = "D1", .jurisdiction = "OH", .date = "2026-05-04", .nonToll = 3000});
+    AddLeg({.trip = "D1", .jurisdiction = "IN", .date = "2026-06-01", .nonToll = 2110});
+    AddStop({.trip = "D1", .jurisdiction = "KY", .date = "2026-04-06", .gallons = 1200});
+    AddStop({.trip = "D1", .jurisdiction = "OH", .date = "2026-05-04", .gallons = 800});
+    AddLeg({.trip = "G1", .jurisdiction = "OH", .date = "2026-04-07", .nonToll = 804});
+    AddLeg({.trip = "G1", .jurisdiction = "KY", .date = "2026-04-08", .nonToll = 796});
+    AddStop({.trip = "G1", .jurisdiction = "KY", .date = "2026-04-08", .gallons = 150});
+    AddStop({.trip = "G1", .jurisdiction = "KY", .date = "2026-04-09", .gallons = 50, .taxPaid = 'N', .bulk = 'Y'});
+    OpenForms(1, "2026", {"KY"});
+    EXPECT_TRUE(boxes.Shown().empty());
+    platform::ss::Book* book = Form("Kentucky IFTA Quarterly Fuel Tax Return");
+    ASSERT_NE(book, nullptr);
+    BookFormSheet sheet(*book);
+    taxtest::FiledOnTheDueDate(sheet);
+
+    EXPECT_DOUBLE_EQ(sheet.Number("AvgDPF1"), 5.06);
+    EXPECT_DOUBLE_EQ(sheet.Number("AvgDPF2"), 8.00);
+    const std::vector<HandLine> hand = {
+        {"KY", "D", false, 5000, 5000, 988, 1200, -212, 0.22, -46.64},
+        {"KY", "D", true, 0, 0, 988, 0, 988, 0.105, 103.74},
+        {"OH", "D", false, 3000, 3000, 593, 800, -207, 0.47, -97.29},
+        {"IN", "D", false, 2110, 2110, 417, 0, 417, 0.61, 254.37},
+        {"OH", "G", false, 804, 804, 101, 0, 101, 0.385, 38.89},
+        {"KY", "G", false, 796, 796, 100, 150, -50, 0.25, -12.50},
+        {"KY", "G", true, 0, 0, 100, 0, 100, 0.045, 4.50},
+    };
+    const std::vector<int> rows = ExpectLines(*book, hand);
+    EXPECT_DOUBLE_EQ(sheet.Number("FleetFuel2"), 200);
+    EXPECT_EQ(Cents(sheet.Number("ReturnTax")), 24507);
+
+    EXPECT_EQ(sheet.Number("DueDate"), platform::ss::DateToSerial(2026, 7, 31));
+    sheet.WriteNumber("CurrentDate", platform::ss::DateToSerial(2026, 8, 1));
+    EXPECT_DOUBLE_EQ(sheet.Number("MonthsLate"), 1);
+    const struct {
+        const char *code, *fuel;
+        double interest;
+    } interest[] = {{"KY", "D", 0.43}, {"OH", "D", 0}, {"IN", "D", 1.91}, {"OH", "G", 0.29}, {"KY", "G", 0}};
+    for (const auto& i : interest)
+        EXPECT_EQ(Cents(LineInterest(*book, hand, rows, i.code, i.fuel)), Cents(i.interest)) << i.code << " " << i.fuel;
+    EXPECT_EQ(Cents(sheet.Number("ReturnInterest")), 263);
+    EXPECT_EQ(Cents(sheet.Number("ReturnPenalty")), 5000);
+    EXPECT_EQ(Cents(sheet.Number("ReturnTotal")), 29770);
+}
+
+DERVANE_DB_TEST_SUITE(HandWorkedReturnsTest);
+
+}  // namespace
