@@ -125,11 +125,20 @@ TEST_P(TaxFormsDialogTest, CloseQuarterStampsTheLateDataOnceAndShowsWhen) {
         Choose(dialog, 1, "2031");
         Choose(dialog, 0, "2031");
         EXPECT_EQ(button->text().toStdString(), "Update Late Data");
+        // A two-digit year from 90 is of the 1990s, as everywhere else in the program.
+        modals_.OnDialog([&](QDialog& ask) {
+            auto& dialog = dynamic_cast<platform::Dialog&>(ask);
+            dialog.ControlAs<QLineEdit>(100)->setText("12/31/99 11:59:59 pm");
+            dialog.Dispatch(1);
+        });
+        dialog.Dispatch(DV_TaxFormsDlg::kCloseOut);
+        EXPECT_EQ(dialog.ControlAs<QLabel>(DV_TaxFormsDlg::kCloseOutState)->text().toStdString(),
+                  "Late Data was updated on\n12/31/1999 11:59:59 pm");
     });
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].text, "Invalid date or time entered");
     EXPECT_THAT(Rows("TripLegs", "CloseOutQuarter, CloseOutYear"), ::testing::ElementsAre("1|2026", "1|2026"));
-    EXPECT_THAT(Rows("CloseOutDates", "Year, Quarter"), ::testing::ElementsAre("2026|1"));
+    EXPECT_THAT(Rows("CloseOutDates", "Year, Quarter"), ::testing::ElementsAre("2026|1", "2031|1"));
 }
 
 TEST_P(TaxFormsDialogTest, ACloseOutWhoseCommitFailsStampsNothingAndSaysSoOnce) {
