@@ -115,7 +115,7 @@ void DV_TaxRatesDlg::CmClose() {
 void DV_TaxRatesDlg::ShowQuarter() {
     const int quarter = static_cast<int>(LeadingWholeNumber(refdata::Left(quarter_->Text(), 29)));
     const int year = static_cast<int>(LeadingWholeNumber(refdata::Left(year_->Text(), 29)));
-    conversionRate_ = GetConversionRate(quarter, year);
+    conversionRate_ = ConversionRateAtOrBefore(quarter, year);
     refdata::SetStaticText(*this, kUsInCdn, FormatText("$%6.4lf CDN", ConvertCurrency(1, 'U', 'C', conversionRate_)));
     refdata::SetStaticText(*this, kCdnInUs, FormatText("$%6.4lf U.S.", ConvertCurrency(1, 'C', 'U', conversionRate_)));
     grid_->SetConversionRate(conversionRate_);

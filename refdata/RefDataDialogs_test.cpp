@@ -518,6 +518,35 @@ TEST_P(RefDataDialogsTest, AQuarterWithoutAConversionRateTurnsOnlyTheVolume)
     });
 }
 
+// A quarter after the last conversion rate (rates entered before the next database brings its exchange rate) shows
+// and converts at the latest rate before it, as its returns do, never at one of a later quarter: a rate typed in
+// Canadian dollars per litre is stored at that rate and comes back on the return as typed.
+TEST_P(RefDataDialogsTest, AQuarterAfterTheLastConversionRateTakesTheLatestBefore)
+{
+    Exec("delete from TaxRates; delete from ConversionRates");
+    Exec("insert into TaxRates (Year, Quarter, Jurisdiction, FuelAbbrev, Surcharge, TaxRate) values "
+         "(2026, 1, 'ON', 'G', 'N', 0.5)");
+    Exec("insert into ConversionRates (Quarter, Year, Rate) values (4, 2025, 0.8), (2, 2026, 0.5)");
+    Run<DV_TaxRatesDlg>([&](DV_TaxRatesDlg& dialog) {
+        const auto text = [&](int id) { return dialog.Control(id)->property("text").toString().toStdString(); };
+        EXPECT_EQ(text(DV_TaxRatesDlg::kUsInCdn), "$1.2500 CDN");
+        EXPECT_EQ(text(DV_TaxRatesDlg::kCdnInUs), "$0.8000 U.S.");
+        SS_TaxRates* grid = dialog.Grid();
+        dialog.ControlAs<QRadioButton>(DV_TaxRatesDlg::kCdnLiter)->click();
+        const int ontario = grid->RowOf("ON", false);
+        ASSERT_GT(ontario, 0);
+        grid->Sheet()->SetActiveCell(ontario, 3);
+        std::string typed = "0.1";
+        int cancel = 0;
+        grid->OnEndEdit(typed, &cancel);
+    });
+    DB_Record ontario("TaxRates", "*", "Jurisdiction = 'ON' and Surcharge = 'N' and FuelAbbrev = 'G'");
+    ASSERT_TRUE(ontario.Read());
+    double rate = 0;
+    ontario.GetDouble("TaxRate", rate);
+    EXPECT_NEAR(rate, 0.1 / 0.264172 * 0.8, 0.0005);
+}
+
 // In Canadian dollars per litre a typed rate is converted by its jurisdiction's country; when that country cannot be
 // read the rate is refused as typed, never stored converted by another country's rule.
 TEST_P(RefDataDialogsTest, ARateWhoseCountryCannotBeReadIsNotStored)

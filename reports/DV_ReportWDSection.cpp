@@ -120,7 +120,7 @@ void DV_Report::WDSection(DV_Report& first, const std::string& jurisdiction, DV_
     }
     const bool kilometres = first.kilometres != 0;
     const bool canadian = first.canadianDollars != 0;
-    const double conversion = canadian ? GetConversionRate(rateQuarter, rateYear) : 1.0;
+    const double conversion = canadian ? ConversionRateAtOrBefore(rateQuarter, rateYear) : 1.0;
     if (!query.RunSelect()) return;
 
     double groupDistance = 0, earlierDistance = 0;

@@ -382,7 +382,7 @@ void OOReport::Generate() {
         ShowErrorText(error.what());
         return;
     }
-    conversionRate = GetConversionRate(rateQuarter_, rateYear_);
+    conversionRate = ConversionRateAtOrBefore(rateQuarter_, rateYear_);
 
     // The owner-operator base comes straight to the report, without a table in between.
     std::vector<OOTaxRow> base;

@@ -189,6 +189,17 @@ TEST_P(WDSectionTest, KilometresAndCanadianDollarsConvertEachOnItsOwn) {
     }
 }
 
+// A rate period without its own exchange rate (rates typed before the database brings it) converts at the latest
+// earlier one, never at par nor at a later quarter's.
+TEST_P(WDSectionTest, ARatePeriodWithoutItsExchangeRateTakesTheLatestEarlierOne) {
+    Exec("delete from TripLegs where Loaded='N' or TripNumber='T3'");
+    Exec("insert into ConversionRates (Year, Quarter, Rate) values (2023, 4, 0.8), (2024, 2, 0.5)");
+    Exec("update SelectionOptions set DistUnitsReport='M', CurrencyUnitsRpt='CDN' where SelectionCode='WDT'");
+    const auto rows = Section("NY");
+    ASSERT_GE(rows.size(), 4u);
+    EXPECT_EQ(rows[3], "U1 \t60000\t28\tY\t0.0385\t1.08");
+}
+
 TEST_P(WDSectionTest, AFullPartContinuesInTheNextWithTotalsRunningOn) {
     const auto rows = Section("NY", 4);
     // Each part holds at most four rows; every new part is given the headings (the first one too), every full

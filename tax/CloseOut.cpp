@@ -71,7 +71,10 @@ std::optional<std::string> ParseCloseOutMoment(std::string_view text) {
         !Number(t[4], minute) || !Number(t[5], second)) {
         return std::nullopt;
     }
+    // A year of two digits is of the window every date reader of the program keeps: below 90 in the 2000s, from
+    // 90 in the 1990s ("12/31/99" is 1999, never the year 99).
     if (year <= 89) year += 2000;
+    else if (t[2].size() <= 2) year += 1900;
     // The calendar keeps its year in 16 bits: a larger year would wrap into a valid one before it is checked.
     if (year > 9999) return std::nullopt;
     using namespace std::chrono;

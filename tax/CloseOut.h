@@ -11,7 +11,7 @@ class DB_General;
 extern DB_General gDatabase;
 
 // The close-out moment typed by the user, "m/d/yy[yy] h:mm:ss am|pm" (tokens split at '/', '-', ':' and blanks;
-// a year of 89 or less is 20xx), as the database's date and time text "yyyy-mm-dd HH:MM:SS"; none when it is not a
+// a year of 89 or less is 20xx, one of two digits from 90 is 19xx), as the database's date and time text "yyyy-mm-dd HH:MM:SS"; none when it is not a
 // real date and time.
 std::optional<std::string> ParseCloseOutMoment(std::string_view text);
 

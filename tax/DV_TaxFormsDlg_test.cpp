@@ -21,6 +21,7 @@
 #include "shell/MainWinMDIChild.h"
 #include "shell/MainWinMDIClient.h"
 #include "tax/BookFormSheet.h"
+#include "tax/CanadianTaxRates.h"
 #include "tax/DV_TaxFormWindow.h"
 #include "tax/IftaReturn.h"
 
@@ -125,11 +126,20 @@ TEST_P(TaxFormsDialogTest, CloseQuarterStampsTheLateDataOnceAndShowsWhen) {
         Choose(dialog, 1, "2031");
         Choose(dialog, 0, "2031");
         EXPECT_EQ(button->text().toStdString(), "Update Late Data");
+        // A two-digit year from 90 is of the 1990s, as everywhere else in the program.
+        modals_.OnDialog([&](QDialog& ask) {
+            auto& dialog = dynamic_cast<platform::Dialog&>(ask);
+            dialog.ControlAs<QLineEdit>(100)->setText("12/31/99 11:59:59 pm");
+            dialog.Dispatch(1);
+        });
+        dialog.Dispatch(DV_TaxFormsDlg::kCloseOut);
+        EXPECT_EQ(dialog.ControlAs<QLabel>(DV_TaxFormsDlg::kCloseOutState)->text().toStdString(),
+                  "Late Data was updated on\n12/31/1999 11:59:59 pm");
     });
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].text, "Invalid date or time entered");
     EXPECT_THAT(Rows("TripLegs", "CloseOutQuarter, CloseOutYear"), ::testing::ElementsAre("1|2026", "1|2026"));
-    EXPECT_THAT(Rows("CloseOutDates", "Year, Quarter"), ::testing::ElementsAre("2026|1"));
+    EXPECT_THAT(Rows("CloseOutDates", "Year, Quarter"), ::testing::ElementsAre("2026|1", "2031|1"));
 }
 
 TEST_P(TaxFormsDialogTest, ACloseOutWhoseCommitFailsStampsNothingAndSaysSoOnce) {
@@ -539,6 +549,46 @@ TEST_P(TaxFormsDialogTest, QuebecsReturnOfACanadianBaseOpensFromTheMainWindow) {
     BookFormSheet sheet(book);
     taxtest::FiledOnTheDueDate(sheet);
     EXPECT_DOUBLE_EQ(sheet.Number("ReturnTotal"), -29.78);
+}
+
+// The same carrier's return for a quarter after the last shipped exchange rate (the fourth of 2026, whose tax
+// rates the user entered, here the third quarter's again): its rates are converted at the latest exchange rate
+// before it, the third quarter's, so each line shows that quarter's Canadian rate, not the U.S. rate taken at par.
+TEST_P(TaxFormsDialogTest, AReturnAfterTheLastShippedRatesConvertsAtTheLastShippedExchangeRate) {
+    Exec("delete from TripLegs");
+    Exec("delete from TripStops");
+    Exec("delete from Company");
+    AddCanadianQuarter();
+    Exec("update TripLegs set EnterDate='2026-11-02'");
+    Exec("update TripStops set StopDate='2026-11-02'");
+    Exec("insert into TaxRates (Year, Quarter, Jurisdiction, FuelAbbrev, Surcharge, TaxRate) select Year, 4, "
+         "Jurisdiction, FuelAbbrev, Surcharge, TaxRate from TaxRates where Year=2026 and Quarter=3");
+    ASSERT_TRUE(Rows("ConversionRates", "Rate", "Year=2026 and Quarter=4").empty());
+    gDatabase.CommitWork();
+    UseShippedTaxForms();
+    DV_Application app(search_, services_);
+    app.SetUpMainWindow();
+    MainWinMDIClient& client = *windows_.MDIClient();
+    RunTaxForms([&](DV_TaxFormsDlg& dialog) {
+        Choose(dialog, 3, "2026");
+        dialog.Dispatch(DV_TaxFormsDlg::kGenerate);
+        dialog.ControlAs<QListWidget>(DV_TaxFormsDlg::kJurisdictions)->findItems("QC:", Qt::MatchStartsWith).front()->setSelected(true);
+        dialog.Dispatch(DV_TaxFormsDlg::kOpen);
+    });
+    for (const auto& box : boxes.Shown()) ADD_FAILURE() << box.title << ": " << box.text;
+    MainWinMDIChild* child = taxtest::FormWindow(client, "Quebec IFTA Quarterly Fuel Tax Return");
+    ASSERT_NE(child, nullptr);
+    platform::ss::Book& book = *dynamic_cast<DV_TaxFormWindow*>(child->ClientWindow())->GetBook();
+    int row = 1;
+    while (row < 100 && book.GetTextRC(row, 2) != "NY") ++row;
+    for (const taxtest::CanadianLine& line : taxtest::kCanadianLines) {
+        SCOPED_TRACE(line.jurisdiction);
+        EXPECT_EQ(book.GetTextRC(row, 2), line.jurisdiction);
+        EXPECT_DOUBLE_EQ(book.GetNumberRC(row, 4), line.km);
+        const auto third = CanadianTaxRate(gDatabase, 2026, 3, line.jurisdiction, "D", false);
+        ASSERT_TRUE(third.has_value());
+        EXPECT_DOUBLE_EQ(book.GetNumberRC(row++, 9), *third);
+    }
 }
 
 // Before tax forms print, the signature reminder: "signature.txt" of the tax-forms folder in the viewer when the

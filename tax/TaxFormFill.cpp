@@ -69,7 +69,7 @@ std::vector<std::string> TaxFormFill::FuelTypesOf(const std::string& cellText, b
 
 double TaxFormFill::Quantity(const std::vector<FuelTypeTotals>& chain, const std::vector<std::string>& fuels,
                              FillQuantity q) {
-    const double conversion = GetConversionRate(calcs_.Period.Quarter, calcs_.Year);
+    const double conversion = ConversionRateAtOrBefore(calcs_.Period.Quarter, calcs_.Year);
     double sum = 0;
     for (const std::string& fuel : fuels) {
         const FuelTypeTotals* t = Find(chain, fuel);
@@ -479,7 +479,7 @@ bool TaxFormFill::FillAll(TaxFormSheet& sheet, std::string_view j) {
     if (ReadFailed()) return false;
     if (sheet.HasName("ConversionRate")) {
         sheet.SetFormat("ConversionRate", "#.0000");
-        sheet.WriteNumber("ConversionRate", GetConversionRate(calcs_.Period.Quarter, calcs_.Year));
+        sheet.WriteNumber("ConversionRate", ConversionRateAtOrBefore(calcs_.Period.Quarter, calcs_.Year));
     }
     const bool fromTemplate = ComputeAvgDPF(sheet);
     if (form_.FuelSeparated && !fuelType_.empty() && !MarkFuelType(sheet)) {

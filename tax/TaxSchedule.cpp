@@ -266,7 +266,7 @@ bool TaxSchedule::WriteScheduleRow(int line, std::string_view jurisdiction, cons
         SetScheduleText(line, kJurisdiction, juris);
     }
 
-    const double conversion = GetConversionRate(calcs_.Period.Quarter, calcs_.Year);
+    const double conversion = ConversionRateAtOrBefore(calcs_.Period.Quarter, calcs_.Year);
     const auto km = [this](double miles) { return metric_ ? ConvertDistance(miles, "Miles", "KMs") : miles; };
     const auto litres = [this](double gallons) {
         return metric_ ? ConvertVolume(gallons, "Gallons", "Liters", false) : gallons;

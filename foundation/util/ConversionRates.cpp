@@ -65,3 +65,15 @@ bool FindConversionRatePeriod(int& quarter, int& year) {
     }
     return false;
 }
+
+double ConversionRateAtOrBefore(int quarter, int year) {
+    const std::string y = std::to_string(year);
+    const std::string where =
+        "(Year < " + y + " OR (Year = " + y + " AND Quarter <= " + std::to_string(quarter) + ")) AND Rate <> 0";
+    DB_Query query("ConversionRates", "Rate", where.c_str(), nullptr, nullptr, "Year desc, Quarter desc");
+    double rate = 1.0;
+    if (query.RunSelect() && query.FetchNext()) {
+        query.GetDouble("Rate", rate);
+    }
+    return rate;
+}

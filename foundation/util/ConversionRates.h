@@ -10,3 +10,8 @@ double GetLatestConversionRate();
 // True, with quarter and year unchanged, when the quarter has a row whose Rate reads and is not 0. Otherwise
 // quarter and year become those of the latest row (0 and 0 for an empty table) and the result is false.
 bool FindConversionRatePeriod(int& quarter, int& year);
+
+// The rate a quarter's amounts convert at: the Rate of the quarter's row, or, when it has none (a quarter after
+// the last rates entered), of the latest row before it, as the tax rates of such a quarter are the latest before
+// it. A Rate of 0 counts as none. 1.0 when no row is at or before the quarter.
+double ConversionRateAtOrBefore(int quarter, int year);

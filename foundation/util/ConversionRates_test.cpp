@@ -59,4 +59,23 @@ TEST_P(ConversionRatesTest, ZeroRateCountsAsMissing) {
     EXPECT_DOUBLE_EQ(GetConversionRate(3, 2005), 0.0);
 }
 
+// A quarter without its own rate converts at the latest earlier quarter's, across a year end, skipping a rate of
+// 0; before the first rate there is none to take.
+TEST_P(ConversionRatesTest, AQuarterWithoutItsRateTakesTheLatestBefore) {
+    Exec("insert into ConversionRates (Year, Quarter, Rate) values (2004, 3, 0.74), (2004, 4, 0.76), "
+         "(2005, 2, 0.8), (2005, 3, 0), (2006, 1, 0.9)");
+    struct Case {
+        int quarter, year;
+        double rate;
+    } cases[] = {{4, 2004, 0.76},  // its own
+                 {1, 2005, 0.76},  // the last quarter of the year before
+                 {2, 2005, 0.8},   {3, 2005, 0.8},  // a rate of 0 is none
+                 {4, 2005, 0.8},   // a later year's rate is not taken
+                 {1, 2006, 0.9},   {4, 2030, 0.9},  // after the last rate entered
+                 {2, 2004, 1.0}};  // before the first
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(ConversionRateAtOrBefore(c.quarter, c.year), c.rate) << c.quarter << " " << c.year;
+    }
+}
+
 DERVANE_DB_TEST_SUITE(ConversionRatesTest);
