@@ -217,6 +217,53 @@ TEST_P(TripSheetHeaderTest, StartOdometerShowsInTheTrucksUnitAndANewTripStartsWh
     EXPECT_EQ(sheet->header->GetUnitID(), "M1");
 }
 
+// A trip without legs starts where its truck's last trip before its start ended: a new start date or time looks
+// that trip up again at the new start, overriding the odometer stored or typed. A trip with legs keeps its own.
+TEST_P(TripSheetHeaderTest, ANewStartOfATripWithoutLegsTakesTheStartOdometerFromTheTrucksTripBefore) {
+    Unit("U1");
+    Trip("EARLY", "2026-03-01 08:00:00", "2026-03-01 17:00:00", "U1", "StartOdometer = 100");
+    Trip("MID", "2026-03-05 06:00:00", "2026-03-05 07:00:00", "U1", "StartOdometer = 400");
+    Trip("X", "2026-03-10 08:00:00", "2026-03-10 17:00:00", "U1", "StartOdometer = 7");
+    Trip("Y", "2026-03-12 08:00:00", "2026-03-12 17:00:00", "U1", "StartOdometer = 50");
+    for (const auto& [trip, exit] : {std::pair{"EARLY", 400}, {"MID", 900}, {"Y", 80}})
+        Exec(std::string("insert into TripLegs (TripNumber, LegSequence, Jurisdiction, EnterDate, NonTollMiles, "
+                         "TollMiles, ExitOdometer) values ('") +
+             trip + "', 1, 'IL', '2026-03-01 08:00:00', 1, 0, " + std::to_string(exit) + ")");
+    gDatabase.CommitWork();
+    auto sheet = Open("X");
+    ASSERT_EQ(sheet->header->GetTripNumber(), "X");
+    double shown = 0;
+    ASSERT_TRUE(sheet->header->GetNamedNumber("StartOdometer", shown));
+    EXPECT_EQ(shown, 7); // a stored trip shows its own until its start changes
+    const struct {
+        const char* cell;
+        const char* typed;
+        double odometer; // where the truck's trip that ended last before the new start ended
+    } starts[] = {
+        {"StartDate", "3/3/2026", 400},  // 8:00 am on 3 March: EARLY
+        {"StartDate", "3/5/2026", 900},  // 8:00 am on 5 March: MID ended at 7:00 am
+        {"StartTime", "6:30 am", 400},   // MID has not ended yet: EARLY again
+        {"StartTime", "11:00 am", 900},
+    };
+    for (const auto& s : starts) {
+        SCOPED_TRACE(std::string(s.cell) + " " + s.typed);
+        ASSERT_TRUE(TypeNamed(*sheet->header, s.cell, s.typed));
+        ASSERT_TRUE(sheet->header->GetNamedNumber("StartOdometer", shown));
+        EXPECT_EQ(shown, s.odometer);
+        ASSERT_TRUE(sheet->header->SaveTrip(true, true));
+        EXPECT_EQ(Stored("select StartOdometer from Trips where Number = 'X'"), s.odometer);
+    }
+    // With legs the stored start odometer stays, wherever the start moves.
+    sheet->header->OpenTrip("Y");
+    ASSERT_EQ(sheet->header->GetTripNumber(), "Y");
+    ASSERT_TRUE(TypeNamed(*sheet->header, "StartDate", "3/11/2026"));
+    ASSERT_TRUE(TypeNamed(*sheet->header, "StartTime", "6:00 am"));
+    ASSERT_TRUE(sheet->header->GetNamedNumber("StartOdometer", shown));
+    EXPECT_EQ(shown, 50);
+    ASSERT_TRUE(sheet->header->SaveTrip(true, true));
+    EXPECT_EQ(Stored("select StartOdometer from Trips where Number = 'Y'"), 50);
+}
+
 TEST_P(TripSheetHeaderTest, FleetIsTheTrucksOnTheStartDateOrNone) {
     Unit("U1");
     Exec("insert into UnitHistory (RecordNumber, UnitID, AssignmentDate, FleetName) values (1, 'U1', "
