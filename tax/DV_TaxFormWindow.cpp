@@ -141,7 +141,7 @@ bool DV_TaxFormWindow::ResolveReferences() {
     resolving_ = true;
     int activeRow = 0, activeCol = 0;
     book.GetActiveCell(activeRow, activeCol);
-    bool wrote = false;
+    bool wrote = false, moved = false;
     BookFormSheet sheet(book);
     for (int n = 1; sheet.HasName("Reference" + std::to_string(n)); ++n) {
         std::string definition = sheet.Text("Reference" + std::to_string(n)).substr(0, 50);
@@ -170,21 +170,30 @@ bool DV_TaxFormWindow::ResolveReferences() {
             BookFormSheet source(*other->GetBook());
             if (!source.HasName(fields[1])) continue;
             const double value = source.Number(fields[1]);
+            const auto write = [&](double number) {
+                const bool locked = book.GetEnableProtection();
+                book.SetEnableProtection(false);
+                sheet.WriteNumber(fields[0], number);
+                book.SetEnableProtection(locked);
+                moved = true;
+            };
             if (value != 0 && sheet.HasName(fields[0])) {
                 // A value already there is not written again, so forms that refer to each other come to rest.
-                if (sheet.Number(fields[0]) != value || sheet.Text(fields[0]).empty()) {
-                    const bool locked = book.GetEnableProtection();
-                    book.SetEnableProtection(false);
-                    sheet.WriteNumber(fields[0], value);
-                    book.SetEnableProtection(locked);
-                }
+                if (sheet.Number(fields[0]) != value || sheet.Text(fields[0]).empty()) write(value);
+                referenced_[fields[0]] = value;
                 hasData_ = true;
                 wrote = true;
+            } else if (const auto taken = referenced_.find(fields[0]);
+                       value == 0 && taken != referenced_.end() && sheet.Number(fields[0]) == taken->second) {
+                // The referenced form no longer gives the figure this form took from it (a credit typed away):
+                // the figure goes too, or the return would count it still. A value put there since stays.
+                write(0);
+                referenced_.erase(taken);
             }
             break;
         }
     }
-    if (wrote) {
+    if (wrote || moved) {
         book.SetActiveCell(activeRow, activeCol);
         book.ShowActiveCell();
     }

@@ -8,6 +8,7 @@
 #include "shell/DV_TaxFormView.h"
 #include "tax/TaxForm.h"
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -92,4 +93,7 @@ private:
     bool hasData_ = false;
     bool resolving_ = false;
     bool formModified_ = false;
+    // The value each target cell last took from a referenced form: a source that has since fallen to 0 sets it to
+    // 0 again, unless another value has been put there meanwhile.
+    std::map<std::string, double> referenced_;
 };

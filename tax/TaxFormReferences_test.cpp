@@ -76,6 +76,15 @@ TEST_P(TaxFormReferencesTest, FormsTakeValuesFromTheFormsTheyReferTo) {
     EXPECT_DOUBLE_EQ(sheet.Number("Credit"), 200);
     EXPECT_DOUBLE_EQ(echo.Number("Echo"), 200);
 
+    // A referenced figure that falls to 0 takes the figure it gave with it, along the references both ways; a
+    // target never taken from its source keeps what it holds.
+    source->GetBook()->SetNumberRC(1, 1, 0);
+    EXPECT_DOUBLE_EQ(sheet.Number("Credit"), 0);
+    EXPECT_DOUBLE_EQ(echo.Number("Echo"), 0);
+    EXPECT_DOUBLE_EQ(sheet.Number("Other"), 7);
+    source->GetBook()->SetNumberRC(1, 1, 200);
+    EXPECT_DOUBLE_EQ(sheet.Number("Credit"), 200);
+
     DV_TaxFormWindow* malformed = blank("kystat02", "kyifta01", {{"Reference1", "Credit"}, {"Credit", ""}});
     client.OpenTaxFormWindow(malformed, "malformed");
     EXPECT_EQ(malformed->FillForm(calcs), 0);
