@@ -272,8 +272,9 @@ MaintOutcome ArchiveManager::FinishRemoval(int year, int quarter, const std::str
             outcome.error = 466;
             return outcome;
         }
-        bytes = FileBytes(archive.Path());
         if (empty) {
+            // The row keeps the size the year's file has without the quarter, the last it has before it goes.
+            bytes = archive.PackedSize();
             archive.Close();
             outcome.error = Step("remove.pack") ? 466 : archive.Remove();
         } else {

@@ -632,6 +632,7 @@ TEST_P(ArchiveManagerTest, ArchivesRowsCarryTheFiguresOfEachOperation) {
     const double size = IsPostgres() ? 0 : static_cast<double>(fs::file_size(fs::path(folder_) / file));
     ASSERT_EQ(manager.Archive(2024, 3).error, 0);
     ASSERT_EQ(manager.Restore(2024, 4).error, 0);
+    const double afterRestore = IsPostgres() ? 0 : static_cast<double>(fs::file_size(fs::path(folder_) / file));
     ASSERT_EQ(manager.Delete(2024, 3).error, 0);
     struct Row {
         const char* kind;
@@ -662,6 +663,15 @@ TEST_P(ArchiveManagerTest, ArchivesRowsCarryTheFiguresOfEachOperation) {
         EXPECT_FALSE(r[8].empty()) << "the time of the operation";
         if (!IsPostgres() && std::string(row.kind) == "A" && row.quarter == 4) {
             EXPECT_EQ(std::atof(r[7].c_str()), size) << "the archive file's size after the archive";
+        }
+        if (!IsPostgres() && std::string(row.kind) == "R") {
+            EXPECT_EQ(std::atof(r[7].c_str()), afterRestore) << "the archive file's size after the restore";
+        }
+        if (!IsPostgres() && std::string(row.kind) == "D") {
+            // The delete empties the year, whose file then goes: the row keeps the size of the file without the
+            // quarter, not the size it had while it held it.
+            EXPECT_GT(std::atof(r[7].c_str()), 0);
+            EXPECT_LT(std::atof(r[7].c_str()), afterRestore) << "the archive file's size after the delete";
         }
     }
 }

@@ -63,6 +63,12 @@ TEST_P(DbMaintWindowTest, ArchiveRestoreAndDeleteAQuarterThroughTheSheet) {
     });
     EXPECT_EQ(LiveRows(2024, 4), 0);
     EXPECT_EQ(Count("select count(*) from Archives where ArchiveRestore = 'D'"), 1);
+    if (!IsPostgres()) {
+        // The year's file goes with its last quarter; its row keeps the size of the file without the quarter.
+        EXPECT_EQ(Count("select count(*) from Archives where ArchiveRestore = 'D' and ByteCount > 0 and ByteCount < "
+                        "(select min(ByteCount) from Archives where ArchiveRestore = 'A')"),
+                  1);
+    }
     EXPECT_EQ(Count("select count(*) from Trips where Number in ('T200', 'T201', 'T202')"), 0);
 }
 

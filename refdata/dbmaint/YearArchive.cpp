@@ -340,6 +340,21 @@ int YearArchive::PutInPlace(std::int64_t& bytes, const std::function<bool(std::s
     return 0;
 }
 
+std::int64_t YearArchive::PackedSize() {
+    long trips = 0;
+    if (IsPostgres() || Detach(trips))
+        return 0;
+    const std::string packed = Path() + ".new";
+    std::int64_t bytes = 0;
+    if (platform::zip::PackFile(WorkPath(), packed, fs::path(WorkPath()).filename().string())) {
+        std::error_code ec;
+        const auto size = fs::file_size(packed, ec);
+        bytes = ec ? 0 : static_cast<std::int64_t>(size);
+    }
+    RemoveFile(packed);
+    return bytes;
+}
+
 int YearArchive::Remove() {
     if (IsPostgres())
         return dbmaint::WithLockWait([this] { return Exec("drop schema arch" + std::to_string(year_) + " cascade"); })

@@ -57,6 +57,9 @@ public:
     int Detach(long& trips);
     int PackAndCheck(const std::string& marker, long trips, const std::function<bool(std::string_view)>& step) const;
     int PutInPlace(std::int64_t& bytes, const std::function<bool(std::string_view)>& step);
+    // Local: the size the archive file has when packed from the working file as it now stands, which is detached
+    // for it; the packed copy is not kept. 0 when it cannot be packed, and on a server.
+    std::int64_t PackedSize();
     // Removes the whole archive (the file, or the schema inside the caller's transaction).
     int Remove();
     // Detaches (local) and deletes the working files and a packed copy not put in place; always safe to call.
