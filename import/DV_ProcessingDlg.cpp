@@ -20,6 +20,7 @@
 #include "platform/os/MessageBox.h"
 #include "resources/StringTable.h"
 #include "shell/DV_Application.h"
+#include "shell/DV_TextViewer.h"
 #include "shell/DV_TextWindow.h"
 
 namespace {
@@ -71,8 +72,10 @@ void DV_ProcessingDlg::ShowFile(QWidget* owner, const std::string& file) {
     }
     const DV_Application* app = DV_Application::Instance();
     const std::string editor = app ? app->Settings().editorCommand : std::string();
-    // The viewer gets the file as its one argument: no shell reads the name.
-    if (!editor.empty() && QProcess::startDetached(QString::fromStdString(editor), {QString::fromStdString(file)})) {
+    // The viewer gets the file as its one argument: no shell reads the name, and the viewer no option.
+    if (!editor.empty() &&
+        QProcess::startDetached(QString::fromStdString(editor),
+                                {QString::fromStdString(DV_TextViewer::EditorArgument(file))})) {
         return;
     }
     auto* window = new DV_TextWindow(file, owner);

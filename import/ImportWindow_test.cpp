@@ -624,6 +624,17 @@ TEST_P(ImportWindowTest, TheViewerGetsTheFileAsItsOneArgument) {
     EXPECT_TRUE(fs::exists(odd));
     EXPECT_FALSE(fs::exists(Database().Folder() / "pwned.log"));
     EXPECT_FALSE(fs::exists(fs::current_path() / "pwned.log"));
+    // Nor does the viewer take a name typed without a path for one of its options: "touch -d.log" would be
+    // touch's -d with a date of ".log", and no file made.
+    const fs::path before = fs::current_path();
+    fs::current_path(Database().Folder());
+    DV_ProcessingDlg::ShowFile(nullptr, "-d.log");
+    for (int i = 0; i < 500 && !fs::exists(Database().Folder() / "-d.log"); ++i) {
+        QApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    fs::current_path(before);
+    EXPECT_TRUE(fs::exists(Database().Folder() / "-d.log"));
 }
 
 TEST_P(ImportWindowTest, BrowseRefusesCsvForStateMileageAndShowsTheNoticeForTitripFiles) {

@@ -21,7 +21,7 @@ void DV_TextViewer::ShowAndWait(const std::string& file) const
     if (!editor_.empty()) {
         QProcess viewer;
         viewer.setProgram(QString::fromStdString(editor_));
-        viewer.setArguments({QString::fromStdString(file)});
+        viewer.setArguments({QString::fromStdString(EditorArgument(file))});
         viewer.setProcessChannelMode(QProcess::ForwardedChannels);
         QEventLoop loop;
         QObject::connect(&viewer, &QProcess::finished, &loop, &QEventLoop::quit);
@@ -36,6 +36,11 @@ void DV_TextViewer::ShowAndWait(const std::string& file) const
     if (ownWindow_) {
         ownWindow_(file);
     }
+}
+
+std::string DV_TextViewer::EditorArgument(const std::string& file)
+{
+    return !file.empty() && file.front() == '-' ? "./" + file : file;
 }
 
 DV_TextViewer::OwnWindow DV_TextViewer::ReadOnlyWindow(QWidget* owner)

@@ -20,6 +20,10 @@ public:
     // Returns once the viewer has been closed.
     void ShowAndWait(const std::string& file) const;
 
+    // The file as an editor's one argument: a name beginning with "-" goes as "./-name", so that the editor takes
+    // it for a file and never for one of its options. Every start of the settings' editor passes the file this way.
+    static std::string EditorArgument(const std::string& file);
+
     // The program's own window: the file's text, read-only, in a modal window over the owner titled with the
     // file's name.
     static OwnWindow ReadOnlyWindow(QWidget* owner);

@@ -413,10 +413,9 @@ void MainWinMDIClient::CmFileSave() {
         return;
     std::string path;
     if (child->Chain() && !child->Chain()->selectionCode.empty()) {
-        std::string code = child->Chain()->selectionCode;
-        for (std::size_t at = 0; (at = code.find('\'', at)) != std::string::npos; at += 2)
-            code.insert(at, "'");
-        DB_Record options("SelectionOptions", "FileName", ("SelectionCode = '" + code + "'").c_str());
+        std::string where;
+        DB_Query::MakeCondition(where, "SelectionCode", child->Chain()->selectionCode);
+        DB_Record options("SelectionOptions", "FileName", where.c_str());
         if (options.Read())
             options.GetString("FileName", path);
     }

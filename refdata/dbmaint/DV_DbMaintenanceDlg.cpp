@@ -98,7 +98,8 @@ void DV_DbMaintenanceDlg::CmShowLog() {
     DV_Application* app = DV_Application::Instance();
     const std::string editor = app ? app->Settings().editorCommand : std::string{};
     if (!editor.empty() &&
-        QProcess::startDetached(QString::fromStdString(editor), {QString::fromStdString(log)}))
+        QProcess::startDetached(QString::fromStdString(editor),
+                                {QString::fromStdString(DV_TextViewer::EditorArgument(log))}))
         return;
     ShowInViewer(this, log);
 }

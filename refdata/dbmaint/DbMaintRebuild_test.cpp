@@ -69,6 +69,38 @@ TEST_P(DbMaintRebuildTest, RebuildFailuresKeepTheDatabaseOrCloseTheProgram) {
     EXPECT_EQ(TripRows(), rows) << "the rebuilt file holds every row";
 }
 
+// Tables, indexes and a view the office added beside the program's, under names a statement must quote or that are
+// pieces of the statement's own words ("Tab" in TABLE, "at" and "ate" in CREATE), are rebuilt with their rows on
+// either engine, and validation reads them by their names.
+TEST_P(DbMaintRebuildTest, RebuildAndValidateKeepTheOfficesOwnTablesUnderAwkwardNames) {
+    const std::string log = "\"Fuel \"\"Log\"\" 2\"";
+    const std::string note = "'O''Hare; drop table Trips --'";
+    Exec("create table Tab (Code varchar(20) references Units (ID), Amount real)");
+    Exec("create table " + log + " (\"Unit ID\" varchar(20) references Units (ID), Note varchar(40))");
+    Exec("create index at on Tab (Code)");
+    Exec("create index \"tab le\" on " + log + " (Note)");
+    Exec("create view ate as select Code from Tab");
+    Exec("insert into Tab values ((select min(ID) from Units), 1.5)");
+    Exec("insert into " + log + " values ((select min(ID) from Units), " + note + ")");
+    ASSERT_TRUE(gDatabase.CommitWork());
+    const std::vector<std::string> rows = TripRows();
+    WithSheet([&](DV_DbMaintenanceDlg& sheet) {
+        boxes.Clear();
+        sheet.MaintenancePage()->Dispatch(DV_DbMntnnceTab1Dlg::kRebuild);
+        EXPECT_TRUE(boxes.Shown().empty()) << LastBoxText();
+        sheet.MaintenancePage()->Dispatch(DV_DbMntnnceTab1Dlg::kValidate);
+        EXPECT_NE(LastBoxText().find("no problems were found"), std::string::npos) << LastBoxText();
+    });
+    ASSERT_TRUE(gDatabase.IsOpen());
+    EXPECT_EQ(TripRows(), rows);
+    EXPECT_EQ(Count("select count(*) from Tab where Amount = 1.5"), 1);
+    EXPECT_EQ(Count("select count(*) from " + log + " where Note = " + note), 1);
+    EXPECT_EQ(Count("select count(*) from ate"), 1);
+    const std::set<std::string> indexes = IndexNames();
+    EXPECT_EQ(indexes.count("at"), 1u);
+    EXPECT_EQ(indexes.count("tab le"), 1u);
+}
+
 // A database made before indexes joined the schema gets every one of them from a rebuild, on either engine, with
 // every row and total kept; an index it has under another case is not made twice.
 TEST_P(DbMaintRebuildTest, RebuildMakesTheShippedIndexesAnOlderDatabaseLacks) {

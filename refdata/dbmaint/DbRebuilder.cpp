@@ -75,7 +75,7 @@ platform::sql::Result AddMissingIndexes(const std::string& alias) {
     for (const auto& index : dervane::schema::IndexStatements()) {
         if (present.count(Lower(index.name)))
             continue;
-        const std::string sql = alias.empty() ? index.sql : YearArchive::UnderAlias(index.sql, index.name, alias);
+        const std::string sql = alias.empty() ? index.sql : YearArchive::UnderAlias(index.sql, alias);
         r = Step("rebuild.index") ? platform::sql::Result{platform::sql::code::kGeneric, "refused"} : Exec(sql);
         if (r.IsError()) {
             r.message = index.name + ": " + r.message;
@@ -101,15 +101,16 @@ platform::sql::Result ReloadInto(const std::string& file) {
     for (const auto& object : objects) {
         if (r.IsError())
             break;
-        r = Exec(YearArchive::UnderAlias(object[2], object[1], "rebuilt"));
+        r = Exec(YearArchive::UnderAlias(object[2], "rebuilt"));
         if (!r.IsError() && object[0] == "table")
-            r = Exec("insert into rebuilt.\"" + object[1] + "\" select * from main.\"" + object[1] + "\"");
+            r = Exec("insert into rebuilt." + dbmaint::QuotedName(object[1]) + " select * from main." +
+                     dbmaint::QuotedName(object[1]));
         // Every table keeps every row.
         double before = 0, after = -1;
         if (!r.IsError() && object[0] == "table") {
-            r = QueryDouble("select count(*) from main.\"" + object[1] + "\"", before);
+            r = QueryDouble("select count(*) from main." + dbmaint::QuotedName(object[1]), before);
             if (!r.IsError())
-                r = QueryDouble("select count(*) from rebuilt.\"" + object[1] + "\"", after);
+                r = QueryDouble("select count(*) from rebuilt." + dbmaint::QuotedName(object[1]), after);
             if (!r.IsError() && before != after)
                 r = {platform::sql::code::kCheckFailed, "The rebuilt table " + object[1] + " lost rows"};
         }
@@ -182,7 +183,7 @@ int DbRebuilder::Rebuild(std::string& detail, const std::function<bool(const std
             return 244;
         }
         for (const auto& table : tables) {
-            if (Exec("reindex table \"" + table + "\"").IsError()) {
+            if (Exec("reindex table " + dbmaint::QuotedName(table)).IsError()) {
                 dbmaint::Rollback();
                 return 244;
             }

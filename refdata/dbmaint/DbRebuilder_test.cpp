@@ -9,6 +9,7 @@
 #include "refdata/dbmaint/DbMaintTestSupport.h"
 #include "refdata/dbmaint/DbRebuilder.h"
 #include "refdata/dbmaint/MaintSql.h"
+#include "refdata/dbmaint/YearArchive.h"
 #include "platform/sql/FaultInjection.h"
 
 namespace fs = std::filesystem;
@@ -34,6 +35,30 @@ protected:
         return r.IsError() ? -1 : n;
     }
 };
+
+// The alias goes before the object's name wherever the statement's leading words end, whatever the name: a piece
+// of those words, quoted, or after IF NOT EXISTS. A text that is no CREATE statement is left alone.
+TEST(YearArchiveUnderAlias, NamesTheObjectUnderTheAliasWhereItsNameStands) {
+    const struct {
+        const char* statement;
+        const char* aliased;
+    } cases[] = {
+        {"CREATE TABLE Tab (Code text)", "CREATE TABLE a.Tab (Code text)"},
+        {"CREATE TABLE \"Fuel \"\"Log\"\" 2\"(x)", "CREATE TABLE a.\"Fuel \"\"Log\"\" 2\"(x)"},
+        {"CREATE UNIQUE INDEX at ON Tab (Code)", "CREATE UNIQUE INDEX a.at ON Tab (Code)"},
+        {"\n  create index if not exists ate on Trips (Number)", "\n  create index if not exists a.ate on Trips (Number)"},
+        {"CREATE INDEX [if] ON Tab (x)", "CREATE INDEX a.[if] ON Tab (x)"},
+        {"CREATE TABLE if (x)", "CREATE TABLE a.if (x)"},
+        {"CREATE TRIGGER eat AFTER INSERT ON Tab BEGIN SELECT 1; END", "CREATE TRIGGER a.eat AFTER INSERT ON Tab BEGIN SELECT 1; END"},
+        {"CREATE VIEW `v w` AS SELECT 1", "CREATE VIEW a.`v w` AS SELECT 1"},
+        {"CREATE TEMP TABLE t (x)", "CREATE TEMP TABLE a.t (x)"},
+        {"CREATE VIRTUAL TABLE Notes USING fts5(x)", "CREATE VIRTUAL TABLE a.Notes USING fts5(x)"},
+        {"insert into Tab values (1)", "insert into Tab values (1)"},
+        {"CREATE TABLE", "CREATE TABLE"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(YearArchive::UnderAlias(c.statement, "a"), c.aliased) << c.statement;
+}
 
 TEST_P(DbRebuilderTest, TheRebuiltDatabaseCarriesTheEnginesStatistics) {
     std::string detail;

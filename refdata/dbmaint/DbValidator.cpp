@@ -5,19 +5,13 @@
 
 namespace {
 
+using dbmaint::QuotedName;
+
 constexpr size_t kMostProblems = 100;
 
 void Add(std::vector<std::string>& problems, std::string text) {
     if (problems.size() < kMostProblems)
         problems.push_back(std::move(text));
-}
-
-// A name from the catalogue as an identifier.
-std::string Quoted(const std::string& name) {
-    std::string out = "\"";
-    for (char c : name)
-        out += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return out + "\"";
 }
 
 } // namespace
@@ -41,7 +35,9 @@ bool DbValidator::Validate(std::vector<std::string>& problems) {
             Add(problems, "Row " + row[1] + " of " + row[0] + " refers to a missing row of " + row[2]);
         return problems.empty();
     }
-    // Server: every single-column foreign key of the program's schema, row by row.
+    // Server: every single-column foreign key of the program's schema, row by row. The tables come as the server
+    // writes a regclass (quoted where needed, with their schema when it is not the current one), the columns as
+    // plain names.
     std::vector<std::vector<std::string>> keys;
     platform::sql::Result r = dbmaint::QueryRows(
         "select c.conrelid::regclass::text, a.attname, c.confrelid::regclass::text, af.attname "
@@ -53,9 +49,10 @@ bool DbValidator::Validate(std::vector<std::string>& problems) {
         Add(problems, "The links between the tables cannot be checked: " + r.message);
     for (const auto& key : keys) {
         std::vector<std::string> orphans;
-        r = dbmaint::QueryColumn("select x." + Quoted(key[1]) + " from " + Quoted(key[0]) + " x where x." +
-                                     Quoted(key[1]) + " is not null and not exists (select 1 from " + Quoted(key[2]) +
-                                     " y where y." + Quoted(key[3]) + " = x." + Quoted(key[1]) + ") limit 100",
+        const std::string column = QuotedName(key[1]);
+        r = dbmaint::QueryColumn("select x." + column + " from " + key[0] + " x where x." + column +
+                                     " is not null and not exists (select 1 from " + key[2] + " y where y." +
+                                     QuotedName(key[3]) + " = x." + column + ") limit 100",
                                  orphans);
         if (r.IsError())
             Add(problems, "Table " + key[0] + " cannot be read: " + r.message);
@@ -68,7 +65,7 @@ bool DbValidator::Validate(std::vector<std::string>& problems) {
                          tables);
     for (const auto& table : tables) {
         double n = 0;
-        r = dbmaint::QueryDouble("select count(*) from " + Quoted(table), n);
+        r = dbmaint::QueryDouble("select count(*) from " + QuotedName(table), n);
         if (r.IsError())
             Add(problems, "Table " + table + " cannot be read: " + r.message);
     }

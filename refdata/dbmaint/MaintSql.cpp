@@ -88,6 +88,16 @@ sql::Result QueryDouble(std::string_view text, double& out, const SqlValues& val
     return r.IsError() ? r : sql::Result{};
 }
 
+std::string QuotedName(std::string_view name) {
+    std::string out = "\"";
+    for (const char c : name) {
+        out += c;
+        if (c == '"')
+            out += '"';
+    }
+    return out + "\"";
+}
+
 bool IsPostgres() {
     return gDatabase.Connection() && gDatabase.Connection()->Engine() == sql::EngineKind::PostgreSQL;
 }

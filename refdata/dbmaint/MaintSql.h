@@ -28,6 +28,10 @@ platform::sql::Result QueryRows(std::string_view sql, std::vector<std::vector<st
 platform::sql::Result QueryColumn(std::string_view sql, std::vector<std::string>& out, const SqlValues& values = {});
 
 bool IsPostgres();
+// A name read from the engine's catalogue (a table the database holds, which need not be one of the program's) as
+// an identifier in double quotes, each double quote inside it doubled: a blank, a quote or a keyword in the name
+// stays part of the name on both engines.
+std::string QuotedName(std::string_view name);
 // Runs `work` (statements inside the open transaction) with the server's lock wait at ten seconds, then back at the
 // connection's own for the rest of the transaction. The connections give up on a held lock after a millisecond, so
 // that a row another user holds is told at once; changing the archives' tables and renewing the statistics also

@@ -4,9 +4,11 @@
 #include "refdata/dbmaint/MaintSql.h"
 #include "platform/zip/FileArchive.h"
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 
 namespace fs = std::filesystem;
 namespace sql = platform::sql;
@@ -31,14 +33,36 @@ void RemoveFile(const std::string& path) {
 
 } // namespace
 
-std::string YearArchive::UnderAlias(const std::string& statement, const std::string& name, const std::string& alias) {
-    std::string lower = statement;
-    for (auto& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    std::string lowerName = name;
-    for (auto& c : lowerName)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    const size_t at = lower.find(lowerName);
+std::string YearArchive::UnderAlias(const std::string& statement, const std::string& alias) {
+    // The name stands after the statement's leading words: CREATE, TEMP or TEMPORARY, UNIQUE or VIRTUAL, the kind
+    // of object and IF NOT EXISTS. It is found there, never by a search for its text: a name may be a piece of one
+    // of those words ("Rate" in "CREATE", "tab" in "TABLE") or stand in quotes.
+    size_t at = 0;
+    const auto word = [&](std::string_view expected) {
+        const size_t start = statement.find_first_not_of(" \t\r\n", at);
+        if (start == std::string::npos)
+            return false;
+        size_t end = start;
+        while (end < statement.size() && std::isalpha(static_cast<unsigned char>(statement[end])))
+            ++end;
+        if (end - start != expected.size())
+            return false;
+        for (size_t i = 0; i < expected.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(statement[start + i])) != expected[i])
+                return false;
+        at = end;
+        return true;
+    };
+    if (!word("create"))
+        return statement;
+    (void)(word("temp") || word("temporary"));
+    (void)(word("unique") || word("virtual"));
+    if (!(word("table") || word("index") || word("trigger") || word("view")))
+        return statement;
+    const size_t kind = at;
+    if (!(word("if") && word("not") && word("exists")))
+        at = kind;
+    at = statement.find_first_not_of(" \t\r\n", at);
     if (at == std::string::npos)
         return statement;
     return statement.substr(0, at) + alias + "." + statement.substr(at);
@@ -118,7 +142,7 @@ sql::Result YearArchive::CreateLayout(const std::string& alias, bool schema) {
             if (rows.empty())
                 return {sql::code::kNoTable, std::string("The main database has no table ") + table};
             for (const auto& row : rows) {
-                r = Exec(UnderAlias(row[1], row[0], alias));
+                r = Exec(UnderAlias(row[1], alias));
                 if (r.IsError())
                     return r;
             }

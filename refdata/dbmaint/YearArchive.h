@@ -72,8 +72,9 @@ public:
     // statements; foreign keys cascade as in the main database) with the main database's SystemVersion.
     static platform::sql::Result CreateLayout(const std::string& alias, bool schema);
     // A statement of sqlite_master with its object's name written under the alias ("create table Trips (" becomes
-    // "create table arch.Trips (").
-    static std::string UnderAlias(const std::string& statement, const std::string& name, const std::string& alias);
+    // "create table arch.Trips (", "CREATE INDEX IF NOT EXISTS \"a b\" ON" becomes "... arch.\"a b\" ON"); a text
+    // that is no CREATE statement stays as it is.
+    static std::string UnderAlias(const std::string& statement, const std::string& alias);
     // Whether the trip tables under the prefix have the main database's columns, by name and in the same order
     // (the copies take the columns by position); nothing when their columns cannot be read, which tells nothing of
     // their layout.
