@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Dervane needs to build, run and test. Safe to run again: it installs only
-# what is missing, never asks a question, and works as root or through sudo.
+# what is missing, and apt never asks a question. It works as root or through sudo: at a terminal sudo may ask for
+# the user's password; without one (CI) it must not need one.
 set -euo pipefail
 
 packages=(
@@ -29,7 +30,11 @@ fi
 
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then
-  as_root=(sudo -n)
+  if [ -t 0 ]; then
+    as_root=(sudo)
+  else
+    as_root=(sudo -n)
+  fi
 fi
 
 export DEBIAN_FRONTEND=noninteractive

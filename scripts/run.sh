@@ -10,7 +10,10 @@ top=$PWD
 scripts/install-deps.sh
 source scripts/ccache-env.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target dervapp32 schema_empty_database sheet_templates taxform_templates
+# routing_hierarchy: the road network's contraction hierarchy as a file; without it every start of the program
+# builds the hierarchy again on a thread, and its first route waits for it.
+cmake --build build -j "$(nproc)" --target dervapp32 schema_empty_database sheet_templates taxform_templates \
+  routing_hierarchy
 
 home=${DERVANE_HOME:-$HOME/Dervane}
 scripts/prepare-home.sh build "$home"
