@@ -26,7 +26,7 @@ bool DB_Record::Read(bool* locked, bool* failed) {
     if (failed) *failed = !found_ && !held && FetchFailed();
     if (!found_) DefaultRecord();
     CloseTable();
-    if (found_) KeepAsRead();
+    if (found_ && keepOthers_) KeepAsRead();
     else asRead_.clear();
     return found_;
 }
@@ -58,12 +58,12 @@ void DB_Record::KeepAsRead() {
 }
 
 void DB_Record::KeepAsStored() {
-    if (found_) KeepAsRead();
+    if (found_ && keepOthers_) KeepAsRead();
 }
 
 bool DB_Record::TakeOthersChanges() {
     DataArea* area = Area();
-    if (!found_ || !modified_ || !area || asRead_.empty() || static_cast<int>(asRead_.size()) != area->Count())
+    if (!keepOthers_ || !found_ || !modified_ || !area || asRead_.empty() || static_cast<int>(asRead_.size()) != area->Count())
         return true;
     DB_Record stored(GetTable().c_str(), GetColumns().c_str(), GetWhere().c_str());
     stored.UseDatabase(Database());

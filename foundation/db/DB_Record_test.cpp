@@ -180,6 +180,7 @@ TEST_P(RecordTest, ASaveKeepsWhatAnotherConnectionCommittedToTheColumnsNotChange
     };
 
     DB_Record unit("Units", "*", Where("ID", "U1").c_str());
+    unit.SetKeepOthersChanges(true);
     ASSERT_TRUE(unit.Read());
     ASSERT_TRUE(gDatabase.CommitWork());
     otherRuns("update Units set Driver = 'Bea', GWeight = 2000, FleetID = NULL, EffectiveDate = '2026-02-01', "

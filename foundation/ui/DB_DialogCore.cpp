@@ -67,8 +67,8 @@ bool DB_DialogCore::SaveAndCommit(DB_Record* row, const std::function<bool()>& t
     DBErrorScope oneBox;
     const bool toSave = row && row->IsModified();
     const bool wasFound = row && row->IsFound();
-    // Another clerk may have changed the row since the dialog read it: the columns not typed here are written as
-    // they are stored now, not as they were read.
+    // Another clerk may have changed a reference-data row since the dialog read it: the columns not typed here are
+    // written as they are stored now, not as they were read.
     bool ok = !toSave || (row->TakeOthersChanges() && row->Save());
     if (ok && then)
         ok = then();
