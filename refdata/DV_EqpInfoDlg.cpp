@@ -26,6 +26,7 @@ std::string FirstEntry(DV_EqpInfoPageDlg* page, int id) {
 DV_EqpInfoDlg::DV_EqpInfoDlg(QWidget* parent, std::set<std::string> unitsInOpenTrips)
     : DB_PropDlg(parent, kResourceId, kResourceId, 12), unit_("Units", "*", "ActiveUnit = 'Y'", nullptr, nullptr, "ID"),
       unitsInOpenTrips_(std::move(unitsInOpenTrips)) {
+    unit_.SetKeepOthersChanges(true); // another clerk's change to the unit shown is not written over
     PinCurrentUnit();
     pages_ = {new DV_EqpInfoPage1Dlg(this), new DV_EqpInfoPage2Dlg(this), new DV_EqpInfoPage3Dlg(this),
               new DV_EqpInfoPage4Dlg(this)};

@@ -7,6 +7,7 @@
 
 DV_FleetDlg::DV_FleetDlg(QWidget* parent)
     : DB_PropDlg(parent, kResourceId, kResourceId, 1036), fleet_("Fleets", "*") {
+    fleet_.SetKeepOthersChanges(true); // another clerk's change to the fleet shown is not written over
     fleet_.Read();
     pages_ = {new DV_FleetDlgPage1(this), new DV_FleetDlgPage2(this), new DV_FleetDlgPage3(this),
               new DV_FleetDlgPage4(this)};

@@ -10,6 +10,7 @@
 
 DV_FuelVenDlg::DV_FuelVenDlg(QWidget* parent)
     : DB_PropDlg(parent, kResourceId, kResourceId, 12), vendor_("Vendors", "*", nullptr, nullptr, nullptr, "ID") {
+    vendor_.SetKeepOthersChanges(true); // another clerk's change to the vendor shown is not written over
     PinCurrentVendor();
     Commands().Add(kNewVendor, [this] { CmNewVendor(); });
     Commands().Add(kDeleteVendor, [this] { CmDeleteVendor(); });

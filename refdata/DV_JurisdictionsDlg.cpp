@@ -247,6 +247,7 @@ void DV_JurisPage4Dlg::LoadControls() {
 
 DV_JurisdictionsDlg::DV_JurisdictionsDlg(QWidget* parent)
     : DB_PropDlg(parent, kResourceId, kResourceId, 1036), juris_("Jurisdictions", "*") {
+    juris_.SetKeepOthersChanges(true); // another clerk's change to the jurisdiction shown is not written over
     PinCurrentJurisdiction();
     pages_ = {new AddressPage(this), new InformationPage(this), new DV_JurisPage3Dlg(this),
               new DV_JurisPage4Dlg(this)};

@@ -12,6 +12,7 @@
 
 DV_OneRowDlg::DV_OneRowDlg(QWidget* parent, int resourceId, const char* table)
     : DB_Dialog(parent, resourceId, resourceId), row_(table, "*") {
+    row_.SetKeepOthersChanges(true); // another clerk's change to the company, preparer or settings is not written over
     row_.Read();
 }
 

@@ -118,6 +118,7 @@ std::string DV_TrailInfoPage2Dlg::FirstType() const {
 DV_TrailInfoDlg::DV_TrailInfoDlg(QWidget* parent, std::set<std::string> trailersInOpenTrips)
     : DB_PropDlg(parent, kResourceId, kResourceId, 12), trailer_("Trailers", "*", nullptr, nullptr, nullptr, "Number"),
       trailersInOpenTrips_(std::move(trailersInOpenTrips)) {
+    trailer_.SetKeepOthersChanges(true); // another clerk's change to the trailer shown is not written over
     PinCurrentTrailer();
     pages_ = {new DV_TrailInfoPage1Dlg(this), new DV_TrailInfoPage2Dlg(this)};
     AddPage("Owner", pages_[0]);

@@ -18,39 +18,46 @@ void SetCellStyles(RPT_Report& report, std::uint32_t row, const std::vector<std:
 const std::vector<std::pair<unsigned, const char*>> kBoxSides{
     {0, "LeftLine"}, {1, "RightLine"}, {2, "LeftLine"}, {4, "RightLine"}, {5, "LeftLine"}, {9, "RightLine"}};
 
-// Adds the distance per jurisdiction of the statement's rows: the jurisdiction is the first column, the toll and
-// non-toll sums the columns at those positions.
-void AddDistances(DB_Query& query, DV_ReportData& list, int tollColumn, int nonTollColumn) {
-    if (!query.RunSelect()) return;
-    std::string code;
-    double toll = 0, nonToll = 0;
-    while (query.FetchNext()) {
-        query.GetString(0, code);
-        query.GetDouble(nonTollColumn, nonToll);
-        query.GetDouble(tollColumn, toll);
-        list.AddDistanceByKey(CurrentJurisdictionCode(code), toll, nonToll, 'S');
-    }
-    query.CloseTable();
-}
-
-// Adds the fuel bought per jurisdiction, fuel type and volume unit: the sums of the stops that the trip-fuel work
-// table holds per trip, taken in one grouped select over the same stops.
-void AddFuel(DB_Query& query, DV_ReportData& list, const std::string& from, const std::string& where) {
-    query.SetTable(from);
-    query.SetColumns("TripStops.Jurisdiction, Units.FuelType, TripStops.VolumeUnits, sum(TripStops.Gallons)");
-    query.SetWhere(where);
-    query.SetGroupBy("TripStops.Jurisdiction, Units.FuelType, TripStops.VolumeUnits");
-    // Codes without a line of their own get theirs at the end in the order met: by code on every engine.
-    query.SetOrderBy("TripStops.Jurisdiction, Units.FuelType NULLS FIRST, TripStops.VolumeUnits");
+// Adds the distance per jurisdiction (toll and non-toll sums of the legs) and the fuel bought per jurisdiction, fuel
+// type and volume unit (the sums of the stops), read by one select so that both come from one state of the
+// database: a trip another clerk saves meanwhile counts with its miles and its fuel, or not at all. The distances
+// come first, by code (the reports' only sort is the jurisdiction), then the fuel by code, fuel type and units;
+// codes without a line of their own get theirs in that order.
+void AddDistancesAndFuel(DV_ReportData& list, const std::string& legsFrom, const std::string& legsWhere,
+                         const std::string& fuelFrom, const std::string& fuelWhere) {
+    const auto part = [](const std::string& columns, const std::string& from, const std::string& where,
+                         const std::string& groupBy) {
+        std::string sql = "SELECT " + columns + " FROM " + from;
+        if (!where.empty()) sql += " WHERE " + where;
+        return sql + " GROUP BY " + groupBy;
+    };
+    const std::string parts =
+        part("0 AS dv_part, TripLegs.Jurisdiction AS dv_code, sum(TripLegs.TollMiles) AS dv_toll, "
+             "sum(TripLegs.NonTollMiles) AS dv_nontoll, NULL AS dv_fuel, NULL AS dv_units, NULL AS dv_gallons",
+             legsFrom, legsWhere, "TripLegs.Jurisdiction") +
+        " UNION ALL " +
+        part("1, TripStops.Jurisdiction, NULL, NULL, Units.FuelType, TripStops.VolumeUnits, sum(TripStops.Gallons)",
+             fuelFrom, fuelWhere, "TripStops.Jurisdiction, Units.FuelType, TripStops.VolumeUnits");
+    DB_Query query(("(" + parts + ") dv_parts").c_str(),
+                   "dv_part, dv_code, dv_toll, dv_nontoll, dv_fuel, dv_units, dv_gallons");
+    query.SetOrderBy("dv_part, dv_code NULLS FIRST, dv_fuel NULLS FIRST, dv_units");
     if (!query.RunSelect()) return;
     std::string code, fuelType, volumeUnits;
-    double gallons = 0;
+    double toll = 0, nonToll = 0, gallons = 0;
+    long kind = 0;
     while (query.FetchNext()) {
-        if (query.IsNull(3)) continue;
-        query.GetString(0, code);
-        query.GetString(1, fuelType);
-        query.GetString(2, volumeUnits);
-        query.GetDouble(3, gallons);
+        query.GetLong(0, kind);
+        query.GetString(1, code);
+        if (kind == 0) {
+            query.GetDouble(2, toll);
+            query.GetDouble(3, nonToll);
+            list.AddDistanceByKey(CurrentJurisdictionCode(code), toll, nonToll, 'S');
+            continue;
+        }
+        if (query.IsNull(6)) continue;
+        query.GetString(4, fuelType);
+        query.GetString(5, volumeUnits);
+        query.GetDouble(6, gallons);
         list.AddFuelByKey(CurrentJurisdictionCode(code), gallons, fuelType.c_str(), volumeUnits.c_str(), 'S');
     }
     query.CloseTable();
@@ -105,22 +112,15 @@ void WriteJurisdictionReport(DV_Report& report, List& list) {
 void DV_Report::GenerateTXD() {
     DV_TaxData list(distanceUnitCode, fuelUnitCode);
 
-    DB_Query query;
     std::string where = DateTerm("EnterDate", "TripLegs");
     std::string table;
     BuildRestrictionJoin(table, where, "TripLegs");
     // Qualified units only: above 26,000 lb gross or combined gross weight, or more than two axles.
     const std::string qualified = "(Units.GWeight > 26000 OR Units.CGWeight > 26000 OR Units.AxleCount > 2)";
     where = where.empty() ? qualified : where + " AND " + qualified;
-    query.SetTable(table);
-    query.SetColumns("TripLegs.Jurisdiction, sum(TripLegs.TollMiles), sum(TripLegs.NonTollMiles)");
-    query.SetWhere(where);
-    query.SetGroupBy("TripLegs.Jurisdiction");
-    query.SetOrderBy(OrderBy("TripLegs.Jurisdiction"));
-    AddDistances(query, list, 1, 2);
     std::string fuelFrom, fuelWhere;
     TripFuelSource(true, true, fuelFrom, fuelWhere);
-    AddFuel(query, list, fuelFrom, fuelWhere);
+    AddDistancesAndFuel(list, table, where, fuelFrom, fuelWhere);
     WriteJurisdictionReport(*this, list);
 }
 
@@ -130,18 +130,11 @@ void DV_Report::GenerateJSM() {
     Title().AddRow(reports::Text(183));
     Title().AddRow("");
 
-    DB_Query query;
     std::string where = DateTerm("StartDate", "Trips");
     std::string table;
     BuildRestrictionJoin(table, where, "TripLegs");
-    query.SetTable(table);
-    query.SetColumns("TripLegs.Jurisdiction, sum(TripLegs.TollMiles), sum(TripLegs.NonTollMiles)");
-    query.SetWhere(where);
-    query.SetGroupBy("TripLegs.Jurisdiction");
-    query.SetOrderBy(OrderBy("TripLegs.Jurisdiction"));
-    AddDistances(query, list, 1, 2);
     std::string fuelFrom, fuelWhere;
     TripFuelSource(false, false, fuelFrom, fuelWhere);
-    AddFuel(query, list, fuelFrom, fuelWhere);
+    AddDistancesAndFuel(list, table, where, fuelFrom, fuelWhere);
     WriteJurisdictionReport(*this, list);
 }

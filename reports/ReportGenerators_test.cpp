@@ -9,6 +9,7 @@
 #include "foundation/db/DB_General.h"
 #include "foundation/db/DB_Record.h"
 #include "foundation/db/DBTrace.h"
+#include "platform/sql/FaultInjection.h"
 #include "platform/window/Application.h"
 #include "platform/window/Dialog.h"
 #include "platform/window/ModalScript.h"
@@ -140,6 +141,59 @@ TEST_P(ReportGeneratorsTest, TripFuelGroupsStopsPerTripAndJurisdiction) {
     EXPECT_EQ(gallons, 50);
     u1.GetDouble("NonTollMiles", gallons);
     EXPECT_EQ(gallons, 90);
+}
+
+// Another clerk's trip saved at any moment of a distance and fuel report (an import or a trip sheet committing)
+// counts with its miles and its fuel, or not at all.
+TEST_P(ReportGeneratorsTest, ATripSavedDuringAReportCountsWholeOrNotAtAll) {
+    ASSERT_TRUE(gDatabase.CommitWork());
+    DB_General other;
+    Database().Configure(other);
+    ASSERT_TRUE(other.OpenDB());
+    const auto runOn = [&other](const std::string& sql) {
+        DB_Query q;
+        q.UseDatabase(other);
+        q.SetStatement(sql);
+        return q.RunStatement() && DBSqlCode() >= 0;
+    };
+    // The other clerk's commit may meet this report's momentary read lock (held by this thread, which cannot let it
+    // go while the commit waits): it fails soon, and the trip is then not saved at all.
+    platform::sql::SetMomentaryLockWait(10);
+    struct RestoreWait {
+        ~RestoreWait() { platform::sql::SetMomentaryLockWait(-1); }
+    } restoreWait;
+    // JSM reads its sums through the same select as TXD.
+    for (const char* code : {"TXD"}) {
+        SCOPED_TRACE(code);
+        SetQuarterOptions(*this, code, 2, 2026, false);
+        ASSERT_TRUE(gDatabase.CommitWork());
+        const long before = platform::sql::EngineCalls();
+        Generate(code);
+        const long calls = platform::sql::EngineCalls() - before;
+        gDatabase.RollbackWork();
+        ASSERT_GT(calls, 0);
+        for (long step = 1; step <= calls; ++step) {
+            const std::string trip = std::string(code) + "-S" + std::to_string(step);
+            // 300 miles and 60 gallons in Wyoming, by the qualified truck U1.
+            platform::sql::InjectAction(step, [&] {
+                const bool saved =
+                    runOn("insert into Trips (Number, UnitID, FleetID, StartDate) values ('" + trip +
+                          "', 'U1', 'North', '2026-05-12 08:00:00')") &&
+                    runOn("insert into TripLegs (TripNumber, LegSequence, Jurisdiction, EnterDate, TollMiles, "
+                          "NonTollMiles) values ('" + trip + "', 1, 'WY', '2026-05-12 08:00:00', 0, 300)") &&
+                    runOn("insert into TripStops (TripNumber, StopSequence, Jurisdiction, StopDate, Gallons, "
+                          "TaxPaid) values ('" + trip + "', 1, 'WY', '2026-05-12 09:00:00', 60, 'Y')");
+                if (!saved || !other.CommitWork()) other.RollbackWork();
+            });
+            auto lines = Generate(code);
+            platform::sql::InjectFault(0);
+            gDatabase.RollbackWork();
+            const Line wy = lines["WY"];
+            ASSERT_GE(wy.size(), 4u) << "step " << step;
+            EXPECT_EQ(wy[2] / 300, wy[3] / 60) << "step " << step << ": trips by Wyoming's miles, and by its fuel";
+        }
+    }
+    other.CloseDB();
 }
 
 TEST_P(ReportGeneratorsTest, WorkTablesArePrivateToTheConnection) {

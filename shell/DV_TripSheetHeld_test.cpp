@@ -247,6 +247,42 @@ TEST_P(TripSheetHeldTest, ACancelledNewOrDuplicateTripHoldsTheShownTripAgain) {
               "Pat " + std::to_string(tripmenu::kDuplicateTrip));
 }
 
+// Two clerks ask for a new trip at once on a server: the other clerk's sheet has written its new trip back, not
+// committed, when this sheet's New Trip proposes the same next number. This sheet never writes over that trip: its
+// write-back and, once the other clerk committed, its save are refused and told, and what was typed stays in the
+// sheet to be saved under another number.
+TEST_P(TripSheetHeldTest, TwoNewTripsAtOnceNeverWriteOverTheOtherClerksTrip) {
+    if (!IsPostgres())
+        GTEST_SKIP() << "the open sheet holds a local database whole: no other user writes a trip meanwhile";
+    Unit("U1");
+    Trip("5", "2026-03-01 08:00:00");
+    gDatabase.CommitWork();
+    auto sheet = Open("5");
+    sheet->layout->show(); // typed into as a user does
+    OtherUser other(Database());
+    ASSERT_TRUE(other.Ok());
+    ASSERT_TRUE(other.Exec("insert into Trips (Number, UnitID, Driver) values ('6', 'U1', 'Other')"));
+    std::string proposed;
+    platform::ScriptedModals modals;
+    modals.OnDialog([&](QDialog& shown) {
+        auto& dialog = dynamic_cast<DV_NewTripDlg&>(shown);
+        proposed = dialog.ControlAs<QLineEdit>(DV_NewTripDlg::kTripIdEdit)->text().toStdString();
+        dialog.ControlAs<QComboBox>(DV_NewTripDlg::kUnitCombo)->setEditText("U1");
+        dialog.Dispatch(platform::IDOK);
+    });
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kNewTrip, sheet->layout.get()));
+    EXPECT_EQ(proposed, "6");
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_EQ(BoxTexts()[0].rfind("Another user is changing what this needs", 0), 0u) << BoxTexts()[0];
+    other.Commit();
+    ASSERT_TRUE(TypeNamed(*sheet->header, "Driver", "Pat"));
+    EXPECT_FALSE(sheet->header->SaveTrip(true, true));
+    EXPECT_GT(BoxTexts().size(), 1u);
+    EXPECT_EQ(sheet->Cell("Driver"), "Pat");
+    EXPECT_EQ(DBCountRows("Trips"), 2);
+    EXPECT_EQ(StoredText("select Driver from Trips where Number = '6'"), "Other");
+}
+
 DERVANE_DB_TEST_SUITE(TripSheetHeldTest);
 
 } // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "foundation/db/DBHelpers.h"
+#include "foundation/db/DBTrace.h"
 #include "foundation/db/DB_General.h"
 #include "foundation/db/DB_Record.h"
 #include "platform/spreadsheet/Book.h"
@@ -85,6 +86,13 @@ public:
         return locked;
     }
     void Commit() { db_.CommitWork(); }
+    // Runs a statement in this user's open transaction; false when it failed.
+    bool Exec(const std::string& sql) {
+        DB_Query q;
+        q.UseDatabase(db_);
+        q.SetStatement(sql);
+        return q.RunStatement() && DBSqlCode() >= 0;
+    }
     // Holds the first leg of a trip as a legs sheet being saved would.
     bool HoldLeg(const std::string& number) {
         std::string where;

@@ -54,6 +54,7 @@ public:
     const std::string& GetStatement() const { return statement_; }
     // 2 makes every field a string of at most 99 characters at the next describe; anything else each column's type.
     void SetFillMethod(short method);
+    short GetFillMethod() const { return fillMethod_; }
 
     // Statement builders; each replaces the statement text and traces it at level 1.
     void BuildSelect();

@@ -155,6 +155,81 @@ TEST_P(RecordTest, UpdateOfARowDeletedMeanwhileSaysTheChangeWasNotSaved) {
     EXPECT_TRUE(trip.IsFound());
 }
 
+// A record saved over a row another connection changed and committed since it was read keeps that change in every
+// column not changed here (texts, numbers, a NULL, a date); a column both changed takes this record's value; after
+// the commit the next save compares with what was written. A row the other connection holds is not written over,
+// and a row it deleted is told as not saved.
+TEST_P(RecordTest, ASaveKeepsWhatAnotherConnectionCommittedToTheColumnsNotChangedHere) {
+    Exec("insert into Units (ID, Driver, GWeight, FleetID, EffectiveDate) values ('U1', 'Ann', 1000, 'F1', "
+         "'2026-01-01')");
+    ASSERT_TRUE(gDatabase.CommitWork());
+    DB_General other;
+    Database().Configure(other);
+    ASSERT_TRUE(other.OpenDB());
+    const auto otherRuns = [&other](const std::string& sql, bool commit = true) {
+        DB_Query q;
+        q.UseDatabase(other);
+        q.SetStatement(sql);
+        EXPECT_TRUE(q.RunStatement() && DBSqlCode() >= 0) << sql << ": " << DBSqlMessage();
+        if (commit) EXPECT_TRUE(other.CommitWork());
+    };
+    const auto stored = [](const char* column) {
+        DB_Record row("Units", column, "ID = 'U1'");
+        row.Read();
+        return row.IsNull(column) ? std::string("NULL") : Text(row, column);
+    };
+
+    DB_Record unit("Units", "*", Where("ID", "U1").c_str());
+    unit.SetKeepOthersChanges(true);
+    ASSERT_TRUE(unit.Read());
+    ASSERT_TRUE(gDatabase.CommitWork());
+    otherRuns("update Units set Driver = 'Bea', GWeight = 2000, FleetID = NULL, EffectiveDate = '2026-02-01', "
+              "Comments = 'theirs' where ID = 'U1'");
+    unit.SetString("Driver", "Cal");
+    unit.SetShort("Wheel1", 8);
+    unit.SetModified(true);
+    ASSERT_TRUE(unit.TakeOthersChanges());
+    ASSERT_TRUE(unit.Save());
+    ASSERT_TRUE(gDatabase.CommitWork());
+    unit.KeepAsStored();
+    const std::vector<std::pair<const char*, const char*>> expected = {
+        {"Driver", "Cal"}, {"Wheel1", "8"}, {"GWeight", "2000"}, {"FleetID", "NULL"},
+        {"EffectiveDate", "2026-02-01"}, {"Comments", "theirs"}, {"ActiveUnit", "Y"}};
+    for (const auto& [column, value] : expected) EXPECT_EQ(stored(column), value) << column;
+
+    // Saved again after another change of theirs: what this record wrote is not taken back.
+    otherRuns("update Units set Comments = 'again' where ID = 'U1'");
+    unit.SetShort("Wheel2", 2);
+    unit.SetModified(true);
+    ASSERT_TRUE(unit.TakeOthersChanges());
+    ASSERT_TRUE(unit.Save());
+    ASSERT_TRUE(gDatabase.CommitWork());
+    EXPECT_EQ(stored("Comments"), "again");
+    EXPECT_EQ(stored("Driver"), "Cal");
+    EXPECT_EQ(stored("Wheel2"), "2");
+
+    // Held by the other connection (changed, not committed): refused at once, nothing written.
+    otherRuns("update Units set Comments = 'held' where ID = 'U1'", false);
+    unit.SetString("Driver", "Dee");
+    unit.SetModified(true);
+    DBErrorBox("switch the database error boxes off");
+    boxes.Clear();
+    EXPECT_FALSE(unit.TakeOthersChanges());
+    gDatabase.RollbackWork();
+    other.RollbackWork();
+    EXPECT_EQ(stored("Driver"), "Cal");
+
+    // Deleted by the other connection: the save tells that nothing was saved.
+    otherRuns("delete from Units where ID = 'U1'");
+    EXPECT_TRUE(unit.TakeOthersChanges());
+    boxes.Clear();
+    EXPECT_FALSE(unit.Save());
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "The last change you made was not saved in the database.");
+    gDatabase.RollbackWork();
+    other.CloseDB();
+}
+
 TEST_P(RecordTest, LevelTwoReadOfATripAnotherConnectionHoldsIsLockedAtOnce) {
     AddTrip("300");
     AddTrip("301");

@@ -67,10 +67,14 @@ bool DB_DialogCore::SaveAndCommit(DB_Record* row, const std::function<bool()>& t
     DBErrorScope oneBox;
     const bool toSave = row && row->IsModified();
     const bool wasFound = row && row->IsFound();
-    bool ok = !toSave || row->Save();
+    // Another clerk may have changed a reference-data row since the dialog read it: the columns not typed here are
+    // written as they are stored now, not as they were read.
+    bool ok = !toSave || (row->TakeOthersChanges() && row->Save());
     if (ok && then)
         ok = then();
     ok = ok && gDatabase.CommitWork();
+    if (ok && toSave)
+        row->KeepAsStored();
     if (!ok) {
         gDatabase.RollbackWork();
         if (row) {

@@ -44,7 +44,10 @@ public:
 
     // Saves the record (when changed; none: nothing to save) and commits the dialog's work. On any failure the
     // work is rolled back (the layer told the user once), the record stays as typed and marked as changed (to be
-    // inserted again when it was new), and Close keeps the dialog open. True when committed.
+    // inserted again when it was new), and Close keeps the dialog open. True when committed. A found row of
+    // reference data keeps the changes other users committed since it was read to the columns not changed here
+    // (DB_Record::SetKeepOthersChanges, TakeOthersChanges); a window's own selections and options are written as
+    // the window holds them.
     // `then` runs between the save and the commit (rows that need the record stored first); its false fails the
     // work as a failed save does. A number field holding a text that would be stored as another number ("12,5")
     // fails it first, with a box naming the text, before anything is saved.
