@@ -62,7 +62,8 @@ TEST_P(TaxReferenceRowsTest, DueDatesFormsAndTheReturnsSelection) {
     EXPECT_THAT(Rows("DueDates", "DISTINCT IFTADueDay1, IFTADueDay2, IFTADueDay3, IFTADueDay4, DueDay1, DueDay2,"
                                  " DueDay3, DueDay4", "Abbreviation<>'OR'"),
                 ElementsAre("04/30|07/31|10/31|01/31|04/30|07/31|10/31|01/31"));
-    EXPECT_THAT(Rows("DueDates", "IFTADueDay1, IFTADueDay2, IFTADueDay3, IFTADueDay4, DueDay1, DueDay2, DueDay3, DueDay4",
+    EXPECT_THAT(Rows("DueDates",
+                     "IFTADueDay1, IFTADueDay2, IFTADueDay3, IFTADueDay4, DueDay1, DueDay2, DueDay3, DueDay4",
                      "Abbreviation='OR'"),
                 ElementsAre("04/30|07/31|10/31|01/31|05/31|08/31|11/30|02/28"));
     DV_TaxCalcs calcs(4, 2025, false);
