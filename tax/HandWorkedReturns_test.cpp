@@ -79,10 +79,11 @@ protected:
         AddStop({.trip = "G1", .jurisdiction = "IL", .date = "2026-03-03", .gallons = 80.5});
         AddStop({.trip = "G1", .jurisdiction = "OK", .date = "2026-03-06", .gallons = 70});
     }
-    // The schedule's column headed by one of these texts on the row of the "Juris-diction" heading; 0 when none.
+    // The schedule's column headed by one of these texts on the row of the "Juris-diction" heading (Quebec's form:
+    // "Jurisdiction", its names before the "Code" column); 0 when none.
     static int Column(platform::ss::Book& book, std::initializer_list<const char*> headings) {
         for (int r = 1; r <= book.GetLastRow(); ++r) {
-            if (book.GetTextRC(r, 1) != "Juris-diction") continue;
+            if (book.GetTextRC(r, 1) != "Juris-diction" && book.GetTextRC(r, 1) != "Jurisdiction") continue;
             for (int c = 1; c <= book.GetLastCol(); ++c)
                 for (const char* heading : headings)
                     if (book.GetTextRC(r, c) == heading) return c;
@@ -95,7 +96,7 @@ protected:
     // Compares every line of the form's schedule to the hand lines: each hand line is on the form with its
     // figures, and the form has no other line. Answers the rows of the lines, in the order of the hand lines.
     std::vector<int> ExpectLines(platform::ss::Book& book, const std::vector<HandLine>& hand) {
-        const int code = Column(book, {"Juris-diction"}), fuel = Column(book, {"Fuel type"}),
+        const int code = Column(book, {"Juris-diction", "Code"}), fuel = Column(book, {"Fuel type"}),
                   dist = Column(book, {"Total miles", "Total kilometres"}),
                   net = Column(book, {"Taxable miles", "Taxable kilometres"}),
                   calc = Column(book, {"Taxable gallons", "Taxable litres"}),
@@ -205,13 +206,19 @@ TEST_P(HandWorkedReturnsTest, AUnitedStatesBasesReturnAgreesWithTheRulesToTheCen
         {"OH D", 4.39}, {"KY D", 1.32}, {"VA D", 0.89}, {"IL D", 7.06}, {"IN D", 0.47}, {"PA D", 2.92},
         {"OK D", 0},    {"OH G", 0},    {"IL G", 0.47}, {"KY G", 0.19}, {"PA G", 0.22}, {"OK G", 0},
     };
-    // The same return from a base whose form names the fuel types by its own codes: Virginia's diesel "DI" and
-    // gasoline "GA" still take the fleet's miles per gallon of diesel and gasoline.
+    // The same return from a base whose form names the fuel types by its own codes: Virginia's, Wisconsin's and
+    // West Virginia's diesel "DI" and gasoline "GA" still take the fleet's miles per gallon of diesel and gasoline.
+    // And from two other layouts that list the lines as Ohio's does: New Jersey's, with a continuation page of which
+    // it sums only the total due, and the shared return with Indiana's own column sums.
     const struct {
         const char *base, *form, *diesel, *gasoline;
     } bases[] = {
         {"OH", "Ohio IFTA Quarterly Fuel Tax Return", "D", "G"},
         {"VA", "Virginia IFTA Quarterly Fuel Tax Return", "DI", "GA"},
+        {"WI", "Wisconsin IFTA Quarterly Fuel Tax Return", "DI", "GA"},
+        {"WV", "West Virginia IFTA Quarterly Fuel Tax Return", "DI", "GA"},
+        {"NJ", "New Jersey IFTA Quarterly Fuel Tax Return", "D", "G"},
+        {"IN", "Indiana IFTA Quarterly Fuel Tax Return", "D", "G"},
     };
     for (const auto& base : bases) {
         SCOPED_TRACE(base.base);
@@ -230,7 +237,9 @@ TEST_P(HandWorkedReturnsTest, AUnitedStatesBasesReturnAgreesWithTheRulesToTheCen
         EXPECT_DOUBLE_EQ(sheet.Number("FleetDist2"), 2123);
         EXPECT_DOUBLE_EQ(sheet.Number("FleetFuel2"), 301);
         EXPECT_DOUBLE_EQ(sheet.Number("AvgDPF2"), 7.05);
-        EXPECT_DOUBLE_EQ(sheet.Number("TotalOtherDist"), 37);  // the District of Columbia
+        std::string other;  // the continuation layouts have no box of the miles outside the agreement
+        book->GetDefinedName("TotalOtherDist", other);
+        if (!other.empty()) EXPECT_DOUBLE_EQ(sheet.Number("TotalOtherDist"), 37);  // the District of Columbia
 
         std::vector<HandLine> lines = hand;
         for (HandLine& line : lines) line.fuel = std::string(line.fuel) == "D" ? base.diesel : base.gasoline;
@@ -296,11 +305,20 @@ TEST_P(HandWorkedReturnsTest, ACanadianBasesReturnInKilometresLitresAndCanadianD
         {"KY", "D", false, 193, 193, 70, 0, 70, 0.0800, 5.60},
         {"KY", "D", true, 0, 0, 70, 0, 70, 0.0381, 2.67},
     };
-    // The same carrier based in Alberta files the same return (its surcharge lines once had no taxable litres and
-    // so no surcharge).
+    // The same carrier based in every other province files the same return on its base's form (Alberta's
+    // surcharge lines once had no taxable litres and so no surcharge).
     const struct {
         const char *base, *form;
-    } bases[] = {{"ON", "Ontario IFTA Quarterly Fuel Tax Return"}, {"AB", "Alberta IFTA Quarterly Fuel Tax Return"}};
+    } bases[] = {{"ON", "Ontario IFTA Quarterly Fuel Tax Return"},
+                 {"AB", "Alberta IFTA Quarterly Fuel Tax Return"},
+                 {"BC", "British Columbia IFTA Quarterly Fuel Tax Return"},
+                 {"MB", "Manitoba IFTA Quarterly Fuel Tax Return"},
+                 {"NB", "New Brunswick IFTA Quarterly Fuel Tax Return"},
+                 {"NL", "Newfoundland and Labrador IFTA Quarterly Fuel Tax Return"},
+                 {"NS", "Nova Scotia IFTA Quarterly Fuel Tax Return"},
+                 {"PE", "Prince Edward Island IFTA Quarterly Fuel Tax Return"},
+                 {"QC", "Quebec IFTA Quarterly Fuel Tax Return"},
+                 {"SK", "Saskatchewan IFTA Quarterly Fuel Tax Return"}};
     for (const auto& base : bases) {
         SCOPED_TRACE(base.base);
         Exec(std::string("update Company set Jurisdiction='") + base.base + "'");
@@ -401,6 +419,237 @@ TEST_P(HandWorkedReturnsTest, HalvesRoundUpWhereABinaryFractionFallsShort) {
     EXPECT_EQ(Cents(sheet.Number("ReturnInterest")), 263);
     EXPECT_EQ(Cents(sheet.Number("ReturnPenalty")), 5000);
     EXPECT_EQ(Cents(sheet.Number("ReturnTotal")), 29770);
+}
+
+// A weight-distance schedule's line as worked by hand: its table (Oregon's "A" or "B", New York's table number,
+// New Mexico's "Full rate" or "One-way haul"), the first weight of its class, Oregon's axle column, the whole miles,
+// the rate per mile and the tax.
+struct WeightLine {
+    std::string table;
+    double from;
+    std::string axles;
+    double miles, rate, tax;
+};
+
+// The weight-class lines of a weight-distance return (below the row of "WeightClass", while they name a weight),
+// each compared to the hand line of its table, weight and axles; the form has no other line. The table is in
+// the column of "WeightClassTable", the axles in that of "WeightClassAxles" (Oregon's only); the tax in column G.
+void ExpectWeightLines(platform::ss::Book& book, const std::vector<WeightLine>& hand) {
+    const auto column = [&book](const char* name) {
+        std::string ref;
+        book.GetDefinedName(name, ref);
+        if (ref.empty()) return 0;
+        int col = 0;
+        for (char c : ref.substr(ref.find('!') + 1))
+            if (c >= 'A' && c <= 'Z') col = col * 26 + (c - 'A' + 1);
+            else if (c != '$') break;
+        return col;
+    };
+    std::string ref;
+    book.GetDefinedName("WeightClass", ref);
+    ASSERT_FALSE(ref.empty());
+    const int heading = std::stoi(ref.substr(ref.rfind('$') + 1));
+    const int table = column("WeightClassTable"), from = column("WeightClass"), axles = column("WeightClassAxles"),
+              miles = column("StateDist"), rate = column("TaxRate"), tax = 7;
+    std::vector<bool> seen(hand.size(), false);
+    for (int row = heading + 1; book.GetNumberRC(row, from) > 0; ++row) {
+        const std::string t = book.GetTextRC(row, table), a = axles ? book.GetTextRC(row, axles) : "";
+        const double f = book.GetNumberRC(row, from);
+        const std::string key = t + " " + std::to_string(static_cast<long>(f)) + " " + a;
+        size_t n = 0;
+        while (n < hand.size() && !(hand[n].table == t && hand[n].from == f && hand[n].axles == a)) ++n;
+        if (n == hand.size()) {
+            ADD_FAILURE() << "a line not worked by hand: " << key << " at row " << row;
+            continue;
+        }
+        SCOPED_TRACE(key);
+        EXPECT_FALSE(seen[n]) << "listed twice";
+        seen[n] = true;
+        EXPECT_DOUBLE_EQ(book.GetNumberRC(row, miles), hand[n].miles);
+        EXPECT_DOUBLE_EQ(book.GetNumberRC(row, rate), hand[n].rate);
+        EXPECT_EQ(std::llround(book.GetNumberRC(row, tax) * 100), std::llround(hand[n].tax * 100));
+    }
+    for (size_t n = 0; n < hand.size(); ++n)
+        EXPECT_TRUE(seen[n]) << hand[n].table << " " << hand[n].from << " " << hand[n].axles << " is not on the return";
+}
+
+// One fleet's weight-distance returns of the 1st quarter 2026, worked by hand from the states' rules and filed
+// from a Kentucky base's main window with the shipped rates (tools/taxrows/data/or_wmt.json, ny_hut.json,
+// nm_wdt.json, kyu.json), every line of each form compared.
+//
+// The fleet:
+//   T1  tractor, declared 80,000 lb gross and combined, 5 axles, 17,500 lb unloaded, drawing a trailer
+//   T2  tractor, 84,500 lb gross and combined, 6 axles, 19,000 lb unloaded; one trip with a trailer, one without
+//   S1  straight truck, 33,000 lb gross (no combined weight), 3 axles, 16,000 lb unloaded
+//   S2  straight truck, 40,000 lb gross, 2 axles, 12,500 lb unloaded; New York's unloaded weight method and New
+//       Mexico's one-way haul
+//   K60, K59  tractors of 60,000 and 59,999 lb combined, in Kentucky only
+// Miles (laden unless said): Oregon T1 600, 150 empty and 40 on a private road; T2 700 and 100 empty; S1 300;
+// S2 250. New York T1 400 and 150 on the toll-paid Thruway, 120 empty with its trailer; T2 450, and 60 empty
+// without a trailer; S1 200 and 80 empty; S2 300 and 100 empty. New Mexico T1 500, and 90 under a trip permit
+// paid at a port of entry; T2 250; S1 150; S2 400. Kentucky T1 300, T2 500, S1 100, K60 200, K59 250. Texas T1
+// 200. Gallons: T1 100 in Kentucky and 150 in Texas, T2 200 in Oregon, S1 30, K60 40 and K59 60 in Kentucky.
+//
+// Oregon weight-mile tax (ORS 825.476 Tables A and B from 1 January 2024; ODOT's instructions, form 735-9915 and
+// the rate sheet): every mile on Oregon's public roads, loaded or empty, at the rate of the declared weight (empty
+// miles "use the same declared weight and rate as when loaded"); a truck drawing nothing declares its gross
+// weight; Table A to 80,000 lb, Table B above it by axles. Private-road miles are not taxed.
+//   A 32,001-34,000       S1  300 x 0.0884 =  26.52
+//   A 38,001-40,000       S2  250 x 0.1002 =  25.05
+//   A 78,001-80,000       T1  750 x 0.2512 = 188.40
+//   B 84,001-86,000 6 ax  T2  800 x 0.2466 = 197.28
+// 2,100 taxable of 2,140 Oregon miles; tax 437.25. Quarterly reports are due on the last day of the second month
+// after the quarter (form 735-9915: the first quarter by 31 May), which in 2026 is a Sunday: Monday 1 June (the
+// report was once dated due 30 April, as the IFTA return is).
+//
+// New York highway use tax, gross weight method (Form MT-903 and its instructions MT-903-I; Schedule 1 rates, Tax
+// Law 503 and 503-b, 20 NYCRR 481): laden miles by the maximum gross weight (Table 1; above 80,000 lb $0.0028 more
+// for each ton or part of a ton), empty miles by the unloaded weight, a tractor drawing a trailer in Table 2 and a
+// truck or a tractor without one in Table 3 (a truck of 18,000 lb or less unloaded owes nothing on its empty miles,
+// 481.6 example 2); a vehicle under the unloaded weight method in Table 4 on all its miles. "Do not report
+// mileage traveled on the toll-paid portion of the New York State Thruway."
+//   1 32,001-34,000  S1  200 x 0.0154 =  3.08
+//   1 78,001-80,000  T1  400 x 0.0546 = 21.84    (the 150 Thruway miles apart)
+//   1 84,001-86,000  T2  450 x 0.0630 = 28.35    (4,500 lb over 80,000: three tons, 0.0546 + 3 x 0.0028)
+//   2 16,001-18,000  T1  120 x 0.0140 =  1.68
+//   3 18,001-20,000  T2   60 x 0.0084 =  0.504 -> 0.50
+//   4 12,001-13,000  S2  400 x 0.0126 =  5.04
+// Schedule 1: 1,630 miles, 60.49. Miles in New York, Thruway included, 1,860, of which 150 on the Thruway; the
+// return's taxable miles are Schedule 1's 1,630, without S1's 80 empty miles (once taken as 1,710: all the miles
+// less the Thruway's).
+//
+// New Mexico weight-distance tax (NMSA 7-15A-6 by gross vehicle weight, 7-15A-8; the Taxation and Revenue
+// Department: miles paid for at a port of entry are deducted): a vehicle classified for one-way haul pays two
+// thirds of the tax (7-15A-6 B).
+//   Full rate    32,001-34,000  S1         150 x 0.01364   =  2.046  -> 2.05
+//   Full rate    78,001 and up  T1 and T2  750 x 0.04378   = 32.835  -> 32.84 (a half, up)
+//   One-way haul 38,001-40,000  S2         400 x 0.0111533 =  4.46132 -> 4.46 (two thirds of 400 x 0.01673)
+// 1,300 miles, 39.35.
+//
+// Kentucky KYU (KRS 138.660(3), 138.655(2); the Transportation Cabinet's KYU page): $0.0285 a mile on Kentucky's
+// public highways for each vehicle of more than 59,999 lb combined licensed weight: T1, T2 and K60.
+//   line 1  all their miles, every jurisdiction: T1 2,550, T2 2,060, K60 200 = 4,810
+//   line 2  the gallons they bought: 250 + 200 + 40 = 490
+//   line 3  the gallons bought in Kentucky, by the whole fleet (the form's own line, for reference; the KYU
+//           return taxes miles, not fuel): 100 + 30 + 40 + 60 = 230
+//   line 4  1,000 Kentucky miles x 0.0285 = 28.50
+// All four returns are due on the last day of the month after the quarter but Oregon's (above): 30 April 2026.
+// None of the forms computes late charges: their penalty and interest lines are typed, and the total adds them.
+TEST_P(HandWorkedReturnsTest, WeightDistanceReturnsAgreeWithTheStatesRules) {
+    Company("KY");
+    AddUnit({.id = "T1", .gross = 80000, .combined = 80000, .axles = 5, .unloaded = 17500});
+    AddUnit({.id = "T2", .gross = 84500, .combined = 84500, .axles = 6, .unloaded = 19000});
+    AddUnit({.id = "S1", .gross = 33000, .combined = 0, .axles = 3, .unloaded = 16000, .type = "Straight Truck"});
+    AddUnit({.id = "S2", .gross = 40000, .combined = 0, .axles = 2, .unloaded = 12500, .type = "Straight Truck"});
+    AddUnit({.id = "K60", .gross = 60000, .combined = 60000, .unloaded = 17000});
+    AddUnit({.id = "K59", .gross = 59999, .combined = 59999, .unloaded = 17000});
+    AddFeature("S2", "Weight Distance NY Unloaded Weight");
+    AddFeature("S2", "Weight Distance NM One-Way Haul");
+    AddTrip("T1", "T1");
+    AddTrip("T2A", "T2");
+    AddTrip("T2B", "T2");  // bobtail
+    Exec("update Trips set Trailer='TRL1' where Number in ('T1', 'T2A')");
+    for (const char* unit : {"S1", "S2", "K60", "K59"}) AddTrip(unit, unit);
+    const struct {
+        const char* trip;
+        const char* jurisdiction;
+        double toll, nonToll;
+        char taxable, loaded;
+        const char* permit;
+    } legs[] = {
+        {"T1", "OR", 0, 600, 'Y', 'Y', ""},   {"T1", "OR", 0, 150, 'Y', 'N', ""},  {"T1", "OR", 0, 40, 'N', 'Y', ""},
+        {"T1", "NY", 150, 400, 'Y', 'Y', ""}, {"T1", "NY", 0, 120, 'Y', 'N', ""},  {"T1", "NM", 0, 500, 'Y', 'Y', ""},
+        {"T1", "NM", 0, 90, 'Y', 'Y', "POE-7"}, {"T1", "KY", 0, 300, 'Y', 'Y', ""}, {"T1", "TX", 0, 200, 'Y', 'Y', ""},
+        {"T2A", "OR", 0, 700, 'Y', 'Y', ""},  {"T2A", "OR", 0, 100, 'Y', 'N', ""}, {"T2A", "NY", 0, 450, 'Y', 'Y', ""},
+        {"T2B", "NY", 0, 60, 'Y', 'N', ""},   {"T2A", "NM", 0, 250, 'Y', 'Y', ""}, {"T2A", "KY", 0, 500, 'Y', 'Y', ""},
+        {"S1", "OR", 0, 300, 'Y', 'Y', ""},   {"S1", "NY", 0, 200, 'Y', 'Y', ""},  {"S1", "NY", 0, 80, 'Y', 'N', ""},
+        {"S1", "NM", 0, 150, 'Y', 'Y', ""},   {"S1", "KY", 0, 100, 'Y', 'Y', ""},  {"S2", "OR", 0, 250, 'Y', 'Y', ""},
+        {"S2", "NY", 0, 300, 'Y', 'Y', ""},   {"S2", "NY", 0, 100, 'Y', 'N', ""},  {"S2", "NM", 0, 400, 'Y', 'Y', ""},
+        {"K60", "KY", 0, 200, 'Y', 'Y', ""},  {"K59", "KY", 0, 250, 'Y', 'Y', ""},
+    };
+    for (const auto& l : legs)
+        AddLeg({.trip = l.trip, .jurisdiction = l.jurisdiction, .date = "2026-02-10", .toll = l.toll,
+                .nonToll = l.nonToll, .taxable = l.taxable, .loaded = l.loaded, .permit = l.permit});
+    AddStop({.trip = "T1", .jurisdiction = "KY", .date = "2026-02-10", .gallons = 100});
+    AddStop({.trip = "T1", .jurisdiction = "TX", .date = "2026-02-11", .gallons = 150});
+    AddStop({.trip = "T2A", .jurisdiction = "OR", .date = "2026-02-10", .gallons = 200});
+    AddStop({.trip = "S1", .jurisdiction = "KY", .date = "2026-02-10", .gallons = 30});
+    AddStop({.trip = "K60", .jurisdiction = "KY", .date = "2026-02-10", .gallons = 40});
+    AddStop({.trip = "K59", .jurisdiction = "KY", .date = "2026-02-10", .gallons = 60});
+    OpenForms(0, "2026", {"KY", "OR", "NY", "NM"});
+    EXPECT_TRUE(boxes.Shown().empty());
+
+    platform::ss::Book* oregon = Form("Oregon Weight-Mile Tax Report");
+    ASSERT_NE(oregon, nullptr);
+    {
+        SCOPED_TRACE("OR");
+        ExpectWeightLines(*oregon, {{"A", 32001, "", 300, 0.0884, 26.52},
+                                    {"A", 38001, "", 250, 0.1002, 25.05},
+                                    {"A", 78001, "", 750, 0.2512, 188.40},
+                                    {"B", 84001, "6", 800, 0.2466, 197.28}});
+        BookFormSheet sheet(*oregon);
+        EXPECT_DOUBLE_EQ(sheet.Number("StateDist1"), 2140);
+        EXPECT_DOUBLE_EQ(sheet.Number("StateNetDist1"), 2100);
+        EXPECT_DOUBLE_EQ(oregon->GetNumberRC(Row(*oregon, "WeightMileTax"), 5), 2100);
+        EXPECT_EQ(Cents(sheet.Number("WeightMileTax")), 43725);
+        EXPECT_EQ(Cents(sheet.Number("TotalDue")), 43725);
+        EXPECT_EQ(sheet.Number("DueDate"), platform::ss::DateToSerial(2026, 6, 1));
+        sheet.WriteNumber("PenaltyDue", 43.73);  // typed: ODOT's late fee of 10%
+        EXPECT_EQ(Cents(sheet.Number("TotalDue")), 48098);
+    }
+    platform::ss::Book* newYork = Form("New York Highway Use Tax Return (MT-903)");
+    ASSERT_NE(newYork, nullptr);
+    {
+        SCOPED_TRACE("NY");
+        ExpectWeightLines(*newYork, {{"1", 32001, "", 200, 0.0154, 3.08},
+                                     {"1", 78001, "", 400, 0.0546, 21.84},
+                                     {"1", 84001, "", 450, 0.0630, 28.35},
+                                     {"2", 16001, "", 120, 0.0140, 1.68},
+                                     {"3", 18001, "", 60, 0.0084, 0.50},
+                                     {"4", 12001, "", 400, 0.0126, 5.04}});
+        BookFormSheet sheet(*newYork);
+        EXPECT_DOUBLE_EQ(sheet.Number("StateDist1"), 1860);
+        EXPECT_DOUBLE_EQ(sheet.Number("StateTollDist1"), 150);
+        EXPECT_DOUBLE_EQ(sheet.Number("TaxableMiles"), 1630);
+        EXPECT_DOUBLE_EQ(newYork->GetNumberRC(Row(*newYork, "Schedule1Total"), 5), 1630);
+        EXPECT_EQ(Cents(sheet.Number("Schedule1Total")), 6049);
+        EXPECT_EQ(Cents(sheet.Number("Schedule1Tax")), 6049);
+        EXPECT_EQ(Cents(sheet.Number("WDTaxDue1")), 6049);
+        EXPECT_EQ(Cents(sheet.Number("TotalHighwayUseTax")), 6049);
+        EXPECT_EQ(Cents(sheet.Number("BalanceDue")), 6049);
+        EXPECT_EQ(Cents(sheet.Number("TotalDue")), 6049);
+        EXPECT_EQ(sheet.Number("DueDate"), platform::ss::DateToSerial(2026, 4, 30));
+    }
+    platform::ss::Book* newMexico = Form("New Mexico Weight Distance Tax Return");
+    ASSERT_NE(newMexico, nullptr);
+    {
+        SCOPED_TRACE("NM");
+        ExpectWeightLines(*newMexico, {{"Full rate", 32001, "", 150, 0.01364, 2.05},
+                                       {"Full rate", 78001, "", 750, 0.04378, 32.84},
+                                       {"One-way haul", 38001, "", 400, 0.0111533, 4.46}});
+        BookFormSheet sheet(*newMexico);
+        EXPECT_DOUBLE_EQ(sheet.Number("TotalMiles"), 1300);
+        EXPECT_EQ(Cents(sheet.Number("WeightDistanceTax")), 3935);
+        EXPECT_EQ(Cents(sheet.Number("TotalDue")), 3935);
+        EXPECT_EQ(sheet.Number("DueDate"), platform::ss::DateToSerial(2026, 4, 30));
+    }
+    platform::ss::Book* kentucky = Form("Kentucky Weight Distance Tax Return (KYU)");
+    ASSERT_NE(kentucky, nullptr);
+    {
+        SCOPED_TRACE("KY");
+        BookFormSheet sheet(*kentucky);
+        EXPECT_DOUBLE_EQ(sheet.Number("Overweight"), 60000);
+        EXPECT_DOUBLE_EQ(sheet.Number("OWFleetDist1"), 4810);
+        EXPECT_DOUBLE_EQ(sheet.Number("OWFleetFuel1"), 490);
+        EXPECT_DOUBLE_EQ(sheet.Number("StateNetFuel1"), 230);
+        EXPECT_DOUBLE_EQ(sheet.Number("OWStateDist1"), 1000);
+        EXPECT_DOUBLE_EQ(sheet.Number("OWTaxRate1"), 0.0285);
+        EXPECT_EQ(Cents(sheet.Number("WeightDistanceTax")), 2850);
+        EXPECT_EQ(Cents(sheet.Number("TotalDue")), 2850);
+        EXPECT_EQ(sheet.Number("DueDate"), platform::ss::DateToSerial(2026, 4, 30));
+        sheet.WriteNumber("InterestDue", 0.25);
+        EXPECT_EQ(Cents(sheet.Number("TotalDue")), 2875);
+    }
 }
 
 DERVANE_DB_TEST_SUITE(HandWorkedReturnsTest);

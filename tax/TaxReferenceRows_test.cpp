@@ -56,10 +56,16 @@ TEST_P(TaxReferenceRowsTest, WeightDistanceClassesOfTheFourStates) {
 }
 
 TEST_P(TaxReferenceRowsTest, DueDatesFormsAndTheReturnsSelection) {
-    // Every jurisdiction's returns are due on the last day of the month after the quarter.
+    // Every jurisdiction's returns are due on the last day of the month after the quarter, but Oregon's
+    // weight-mile report, on the last day of the second month after it.
     EXPECT_EQ(Rows("Jurisdictions", "Abbreviation").size(), Rows("DueDates", "Abbreviation").size());
-    EXPECT_THAT(Rows("DueDates", "DISTINCT IFTADueDay1, IFTADueDay2, IFTADueDay3, IFTADueDay4, DueDay4"),
-                ElementsAre("04/30|07/31|10/31|01/31|01/31"));
+    EXPECT_THAT(Rows("DueDates", "DISTINCT IFTADueDay1, IFTADueDay2, IFTADueDay3, IFTADueDay4, DueDay1, DueDay2,"
+                                 " DueDay3, DueDay4", "Abbreviation<>'OR'"),
+                ElementsAre("04/30|07/31|10/31|01/31|04/30|07/31|10/31|01/31"));
+    EXPECT_THAT(Rows("DueDates",
+                     "IFTADueDay1, IFTADueDay2, IFTADueDay3, IFTADueDay4, DueDay1, DueDay2, DueDay3, DueDay4",
+                     "Abbreviation='OR'"),
+                ElementsAre("04/30|07/31|10/31|01/31|05/31|08/31|11/30|02/28"));
     DV_TaxCalcs calcs(4, 2025, false);
     TaxForm form;
     ASSERT_TRUE(calcs.ReadTaxForms(&form, "QC"));

@@ -240,7 +240,9 @@ def new_york_highway_use():
                [(4, "Period covered: begin", "FirstDayOfPeriod", 6), (5, "end", "LastDayOfPeriod", 6),
                 (6, "Due date", "DueDate", 6), (7, "US DOT number", "LicenseNumber", 4)])
     b.t("A10", 3, "Total taxable miles traveled in New York State for this period by all vehicles")
-    b.f("G10", 9, "G11-G12"); b.name("TaxableMiles", "G10")
+    # The taxable miles are those Schedule 1 taxes: neither the toll-paid Thruway's nor the empty miles of a truck
+    # too light unloaded to owe on them (20 NYCRR 481.6), which the total below still counts.
+    b.f("G10", 9, "E34"); b.name("TaxableMiles", "G10")
     b.t("A11", 3, "Total miles (including Thruway miles) traveled in New York State for this period by all vehicles over 18,000 lb")
     b.s("G11", 9); b.name("StateDist1", "G11")
     b.t("B12", 3, "   of which miles on the toll-paid portion of the Thruway (not taxed)")

@@ -142,14 +142,20 @@ def fuel_types():
 
 
 def due_dates():
-    # IFTA returns and the quarterly weight-distance returns are due on the last day of the month after the quarter.
+    # IFTA returns and the quarterly weight-distance returns are due on the last day of the month after the quarter,
+    # but Oregon's quarterly weight-mile report, due on the last day of the second month after it (ODOT's
+    # instructions, form 735-9915: January to March by May 31, April to June by August 31, July to September by
+    # November 30, October to December by February 28).
     text = ("-- When the returns of each quarter are due: the last day of the month after the quarter, for the IFTA\n"
-            "-- return and for the jurisdictions' own quarterly returns alike.\n"
+            "-- return and for the jurisdictions' own quarterly returns alike, but Oregon's weight-mile report, due on\n"
+            "-- the last day of the second month after the quarter.\n"
             "-- Written by tools/taxrows/make_tax_rows.py; do not edit by hand.\n"
             "insert into DueDates (Abbreviation, DueDay1, DueDay2, DueDay3, DueDay4,"
             " IFTADueDay1, IFTADueDay2, IFTADueDay3, IFTADueDay4)\n"
             "    select Abbreviation, '04/30', '07/31', '10/31', '01/31', '04/30', '07/31', '10/31', '01/31'"
-            " from Jurisdictions;\n")
+            " from Jurisdictions;\n"
+            "update DueDates set DueDay1='05/31', DueDay2='08/31', DueDay3='11/30', DueDay4='02/28'"
+            " where Abbreviation='OR';\n")
     write_whole(ROWS / "18b_DueDates.sql", text)
 
 
