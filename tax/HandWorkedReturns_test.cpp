@@ -239,7 +239,9 @@ TEST_P(HandWorkedReturnsTest, AUnitedStatesBasesReturnAgreesWithTheRulesToTheCen
         EXPECT_DOUBLE_EQ(sheet.Number("AvgDPF2"), 7.05);
         std::string other;  // the continuation layouts have no box of the miles outside the agreement
         book->GetDefinedName("TotalOtherDist", other);
-        if (!other.empty()) EXPECT_DOUBLE_EQ(sheet.Number("TotalOtherDist"), 37);  // the District of Columbia
+        if (!other.empty()) {
+            EXPECT_DOUBLE_EQ(sheet.Number("TotalOtherDist"), 37);  // the District of Columbia
+        }
 
         std::vector<HandLine> lines = hand;
         for (HandLine& line : lines) line.fuel = std::string(line.fuel) == "D" ? base.diesel : base.gasoline;
