@@ -1,13 +1,18 @@
 // The trip summary (TSM: one line per trip that starts in the range) and the unit summary (EQP: one line per
 // unit), with toll, non-toll and total distance and the fuel bought, closed by a total line; long output goes on
 // in continuation parts of 16,000 body rows. Fuel and distance are summed in the database, one row per trip or
-// unit (and fuel type and volume unit).
+// unit (and fuel type and volume unit), and read with the lines by one select, so that they come from one state of
+// the database: a trip another clerk saves while the report runs counts with its miles and its fuel, or not at all.
 #include "reports/DV_Report.h"
 
 #include "reports/DV_ReportContinuation.h"
 #include "reports/DV_TripSummaryData.h"
 #include "reports/DV_UnitSummaryData.h"
 #include "reports/ReportTexts.h"
+
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -27,30 +32,26 @@ void SizeColumns(RPT_RptWFtrs& report, const std::vector<std::pair<unsigned, boo
     }
 }
 
-// The fuel bought per line, summed in the database over the stops that the trip-fuel work table would hold
-// (trips that start in the range, all units, the report's restrictions): `key` is the trip number (TSM) or the
-// unit (EQP), and each row gives the key, the unit's fuel type, the volume unit and the sum.
-template <class AddFuel>
-void ReadFuel(const DV_Report& report, const char* key, const std::string& orderBy, AddFuel add) {
-    std::string from, where;
-    report.TripFuelSource(false, false, from, where);
-    const std::string group = std::string(key) + ", Units.FuelType, TripStops.VolumeUnits";
-    DB_Query query(from.c_str(), (group + ", SUM(TripStops.Gallons)").c_str());
-    query.SetWhere(where);
-    query.SetGroupBy(group);
-    query.SetOrderBy(orderBy);
-    if (!query.RunSelect()) return;
-    std::string line, fuelType, volumeUnits;
-    double gallons = 0;
-    while (query.FetchRow()) {
-        query.GetString(0, line);
-        query.GetString(1, fuelType);
-        query.GetString(2, volumeUnits);
-        gallons = 0;
-        if (!query.IsNull(3)) query.GetDouble(3, gallons);
-        add(line, gallons, fuelType, volumeUnits);
+// One grouped select of a report's sums, a part of the union that reads them all at once.
+std::string GroupedSelect(const std::string& columns, const std::string& from, const std::string& where,
+                          const std::string& groupBy) {
+    std::string sql = "SELECT " + columns + " FROM " + from;
+    if (!where.empty()) sql += " WHERE " + where;
+    return sql + " GROUP BY " + groupBy;
+}
+
+// A sum's place in a part that has none: typed, so that the union's column keeps its type on every engine (a
+// column of untyped nulls in the first parts would take the type of text on PostgreSQL).
+constexpr const char* kNoAmount = "CAST(NULL AS DOUBLE PRECISION)";
+
+// The sort clause with the columns it names read under the names the union gives them.
+std::string Renamed(std::string order, const std::vector<std::pair<std::string, std::string>>& names) {
+    for (const auto& [name, alias] : names) {
+        for (auto at = order.find(name); at != std::string::npos; at = order.find(name, at + alias.size())) {
+            order.replace(at, name.size(), alias);
+        }
     }
-    query.CloseTable();
+    return order;
 }
 
 } // namespace
@@ -92,51 +93,69 @@ void DV_Report::GenerateTSM() {
         *this, kSummaryRows, [this](DV_Report& part) { AddTSMHeadings(part); },
         [this](DV_Report& part) { SizeTSMColumns(part); });
 
-    DB_Query query;
+    // The trips that start in the range, in the order of the sort option (the lines), then the fuel bought per
+    // trip, fuel type and volume unit over the stops that the trip-fuel work table would hold, then the distance
+    // per trip: one select, so that every trip's line has its unit, its miles and its fuel of one moment. Every
+    // part gives the trip's dates (one per trip, so they group nothing apart): SQLite reads a column of a union
+    // as a date only when the part it describes the column by names a date column there.
     std::string where = DateTerm("StartDate", "Trips");
     std::string table;
     BuildRestrictionJoin(table, where);
-    query.SetTable(table);
-    query.SetColumns("Trips.Number, Trips.UnitID, Trips.StartDate, Trips.EndDate, Units.FuelType");
-    query.SetWhere(where);
-    query.SetGroupBy("Trips.Number, Trips.UnitID, Trips.StartDate, Trips.EndDate, Units.FuelType");
-    query.SetOrderBy(OrderBy("Trips.Number"));
+    std::string fuelFrom, fuelWhere;
+    TripFuelSource(false, false, fuelFrom, fuelWhere);
+    std::string legsWhere = DateTerm("StartDate", "Trips");
+    std::string legsFrom;
+    BuildRestrictionJoin(legsFrom, legsWhere, "TripLegs");
+    const std::string no = kNoAmount;
+    const std::string parts =
+        GroupedSelect("0 AS dv_part, Trips.Number AS dv_trip, Trips.UnitID AS dv_unit, Trips.StartDate AS dv_start, "
+                      "Trips.EndDate AS dv_end, Units.FuelType AS dv_fuel, NULL AS dv_units, " + no +
+                          " AS dv_gallons, " + no + " AS dv_toll, " + no + " AS dv_nontoll",
+                      table, where, "Trips.Number, Trips.UnitID, Trips.StartDate, Trips.EndDate, Units.FuelType") +
+        " UNION ALL " +
+        GroupedSelect("1, Trips.Number, NULL, Trips.StartDate, Trips.EndDate, Units.FuelType, TripStops.VolumeUnits, "
+                      "SUM(TripStops.Gallons), " + no + ", " + no,
+                      fuelFrom, fuelWhere,
+                      "Trips.Number, Trips.StartDate, Trips.EndDate, Units.FuelType, TripStops.VolumeUnits") +
+        " UNION ALL " +
+        GroupedSelect("2, TripLegs.TripNumber, NULL, Trips.StartDate, Trips.EndDate, NULL, NULL, " + no +
+                          ", sum(TripLegs.TollMiles), sum(TripLegs.NonTollMiles)",
+                      legsFrom, legsWhere, "TripLegs.TripNumber, Trips.StartDate, Trips.EndDate");
+    DB_Query query(("(" + parts + ") dv_parts").c_str(),
+                   "dv_part, dv_trip, dv_unit, dv_start, dv_end, dv_fuel, dv_units, dv_gallons, dv_toll, dv_nontoll");
+    const std::string order =
+        Renamed(OrderBy("Trips.Number"),
+                {{"Trips.Number", "dv_trip"}, {"Trips.UnitID", "dv_unit"}, {"Trips.StartDate", "dv_start"}});
+    query.SetOrderBy("dv_part, " + order + ", dv_units");
     if (query.RunSelect()) {
-        std::string number, unit, start, end, fuelType;
+        std::string trip, unit, start, end, fuelType, volumeUnits;
+        long part = 0;
+        double gallons = 0, toll = 0, nonToll = 0;
         while (query.FetchRow()) {
-            query.GetString(0, number);
-            query.GetString(1, unit);
-            query.GetString(2, start);
-            query.GetString(3, end);
-            query.GetString(4, fuelType);
-            DV_ReportRow* row = list.AddGroupRow(number);
-            row->FuelType = fuelType;
-            DV_ReportData::SetTexts(row, unit.c_str(), start.c_str(), end.c_str(), nullptr, nullptr, nullptr, nullptr,
-                                    0, 0);
+            query.GetLong(0, part);
+            query.GetString(1, trip);
+            if (part == 0) {
+                query.GetString(2, unit);
+                query.GetString(3, start);
+                query.GetString(4, end);
+                query.GetString(5, fuelType);
+                DV_ReportRow* row = list.AddGroupRow(trip);
+                row->FuelType = fuelType;
+                DV_ReportData::SetTexts(row, unit.c_str(), start.c_str(), end.c_str(), nullptr, nullptr, nullptr,
+                                        nullptr, 0, 0);
+            } else if (part == 1) {
+                query.GetString(5, fuelType);
+                query.GetString(6, volumeUnits);
+                gallons = 0;
+                if (!query.IsNull(7)) query.GetDouble(7, gallons);
+                list.AddFuelByGroup(trip, gallons, fuelType.c_str(), volumeUnits.c_str(), 'S');
+            } else {
+                query.GetDouble(8, toll);
+                query.GetDouble(9, nonToll);
+                list.AddDistanceByGroup(trip, toll, nonToll, 'S');
+            }
         }
         query.CloseTable();
-    }
-
-    ReadFuel(*this, "Trips.Number", {},
-             [&](const std::string& trip, double gallons, const std::string& fuelType, const std::string& volumeUnits) {
-                 list.AddFuelByGroup(trip, gallons, fuelType.c_str(), volumeUnits.c_str(), 'S');
-             });
-
-    where = DateTerm("StartDate", "Trips");
-    BuildRestrictionJoin(table, where, "TripLegs");
-    DB_Query distance(table.c_str(), "TripLegs.TripNumber, sum(TripLegs.TollMiles), sum(TripLegs.NonTollMiles)");
-    distance.SetWhere(where);
-    distance.SetGroupBy("TripLegs.TripNumber");
-    if (distance.RunSelect()) {
-        std::string trip;
-        double toll = 0, nonToll = 0;
-        while (distance.FetchRow()) {
-            distance.GetString(0, trip);
-            distance.GetDouble(1, toll);
-            distance.GetDouble(2, nonToll);
-            list.AddDistanceByGroup(trip, toll, nonToll, 'S');
-        }
-        distance.CloseTable();
     }
 
     list.MakeTotalRow();
@@ -154,35 +173,54 @@ void DV_Report::GenerateEQP() {
         *this, kSummaryRows, [this](DV_Report& part) { AddEQPHeadings(part); },
         [this](DV_Report& part) { SizeEQPColumns(part); });
 
-    // The units in the order of the sort option (which names the work table's unit column).
-    std::string order = OrderBy("Units.ID, TripStops.VolumeUnits");
-    const std::string workUnit = "TempTripFuel.UnitID";
-    if (const auto at = order.find(workUnit); at != std::string::npos) order.replace(at, workUnit.size(), "Units.ID");
-    ReadFuel(*this, "Units.ID", order,
-             [&](const std::string& unit, double gallons, const std::string& fuelType, const std::string& volumeUnits) {
-                 DV_ReportRow* row = list.AddFuelByKey(unit, gallons, fuelType.c_str(), volumeUnits.c_str(), 'S');
-                 if (row != nullptr && row->FuelType.empty()) row->FuelType = fuelType;
-             });
-
+    // The fuel bought per unit, fuel type and volume unit over the stops that the trip-fuel work table would hold,
+    // the units in the order of the sort option (which names the work table's unit column), then the distance per
+    // unit (one row per unit, not per trip; a unit without fuel takes its place by its first trip): one select, so
+    // that a unit's miles and fuel are of one moment. A unit's fuel type comes with fuel only: a unit that bought
+    // none shows none.
+    std::string fuelFrom, fuelWhere;
+    TripFuelSource(false, false, fuelFrom, fuelWhere);
     std::string where = DateTerm("StartDate", "Trips");
     std::string table;
     BuildRestrictionJoin(table, where, "TripLegs");
-    // Summed per unit in the database (one row per unit, not per trip); a unit without fuel takes its place by its
-    // first trip. Its fuel type comes with fuel only: a unit that bought none shows none.
-    DB_Query distance(table.c_str(), "Trips.UnitID, sum(TripLegs.TollMiles), sum(TripLegs.NonTollMiles)");
-    distance.SetWhere(where);
-    distance.SetGroupBy("Trips.UnitID");
-    distance.SetOrderBy("MIN(TripLegs.TripNumber)");
-    if (distance.RunSelect()) {
-        std::string unit;
-        double toll = 0, nonToll = 0;
-        while (distance.FetchRow()) {
-            distance.GetString(0, unit);
-            distance.GetDouble(1, toll);
-            distance.GetDouble(2, nonToll);
-            list.AddDistanceByKey(unit, toll, nonToll, 'S');
+    const std::string no = kNoAmount;
+    const std::string parts =
+        GroupedSelect("0 AS dv_part, Units.ID AS dv_unit, Units.FuelType AS dv_fuel, TripStops.VolumeUnits AS "
+                      "dv_units, SUM(TripStops.Gallons) AS dv_gallons, " + no + " AS dv_toll, " + no +
+                          " AS dv_nontoll, NULL AS dv_first",
+                      fuelFrom, fuelWhere, "Units.ID, Units.FuelType, TripStops.VolumeUnits") +
+        " UNION ALL " +
+        GroupedSelect("1, Trips.UnitID, NULL, NULL, " + no +
+                          ", sum(TripLegs.TollMiles), sum(TripLegs.NonTollMiles), MIN(TripLegs.TripNumber)",
+                      table, where, "Trips.UnitID");
+    DB_Query query(("(" + parts + ") dv_parts").c_str(),
+                   "dv_part, dv_unit, dv_fuel, dv_units, dv_gallons, dv_toll, dv_nontoll, dv_first");
+    // The fuel's rows have no first trip, the distance's rows each their own.
+    query.SetOrderBy("dv_part, dv_first, " + Renamed(OrderBy("Units.ID, TripStops.VolumeUnits"),
+                                                     {{"TempTripFuel.UnitID", "dv_unit"},
+                                                      {"Units.ID", "dv_unit"},
+                                                      {"TripStops.VolumeUnits", "dv_units"}}));
+    if (query.RunSelect()) {
+        std::string unit, fuelType, volumeUnits;
+        long part = 0;
+        double gallons = 0, toll = 0, nonToll = 0;
+        while (query.FetchRow()) {
+            query.GetLong(0, part);
+            query.GetString(1, unit);
+            if (part == 0) {
+                query.GetString(2, fuelType);
+                query.GetString(3, volumeUnits);
+                gallons = 0;
+                if (!query.IsNull(4)) query.GetDouble(4, gallons);
+                DV_ReportRow* row = list.AddFuelByKey(unit, gallons, fuelType.c_str(), volumeUnits.c_str(), 'S');
+                if (row != nullptr && row->FuelType.empty()) row->FuelType = fuelType;
+            } else {
+                query.GetDouble(5, toll);
+                query.GetDouble(6, nonToll);
+                list.AddDistanceByKey(unit, toll, nonToll, 'S');
+            }
         }
-        distance.CloseTable();
+        query.CloseTable();
     }
 
     list.MakeTotalRow();

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <set>
 
 using namespace reports::test;
@@ -162,14 +163,41 @@ TEST_P(ReportGeneratorsTest, ATripSavedDuringAReportCountsWholeOrNotAtAll) {
     struct RestoreWait {
         ~RestoreWait() { platform::sql::SetMomentaryLockWait(-1); }
     } restoreWait;
+    // The distance and the fuel a report shows in all: TXD's Wyoming line, the total lines of TSM and EQP.
+    const auto totalLine = [this](unsigned distanceCell, unsigned fuelCell) {
+        return [this, distanceCell, fuelCell]() -> std::pair<double, double> {
+            for (unsigned row = 0; row < report_->GetRowCount(); ++row) {
+                const auto cells = Cells(*report_, row);
+                if (cells.size() > fuelCell && (cells[0] == "Total" || cells[0] == " Total")) {
+                    return {std::stod(cells[distanceCell]), std::stod(cells[fuelCell])};
+                }
+            }
+            ADD_FAILURE() << "no total line";
+            return {0, 0};
+        };
+    };
+    struct Case {
+        const char* code;
+        std::function<std::pair<double, double>()> distanceAndFuel;
+    };
     // JSM reads its sums through the same select as TXD.
-    for (const char* code : {"TXD"}) {
+    const Case cases[] = {
+        {"TXD", [this] {
+             const Line wy = JurisdictionLines(*report_)["WY"];
+             return wy.size() >= 4 ? std::pair{wy[2], wy[3]} : std::pair{-1.0, -1.0};
+         }},
+        {"TSM", totalLine(7, 8)},
+        {"EQP", totalLine(4, 5)},
+    };
+    for (const Case& c : cases) {
+        const char* code = c.code;
         SCOPED_TRACE(code);
         SetQuarterOptions(*this, code, 2, 2026, false);
         ASSERT_TRUE(gDatabase.CommitWork());
         const long before = platform::sql::EngineCalls();
         Generate(code);
         const long calls = platform::sql::EngineCalls() - before;
+        const auto [baseDistance, baseFuel] = c.distanceAndFuel();
         gDatabase.RollbackWork();
         ASSERT_GT(calls, 0);
         for (long step = 1; step <= calls; ++step) {
@@ -185,12 +213,20 @@ TEST_P(ReportGeneratorsTest, ATripSavedDuringAReportCountsWholeOrNotAtAll) {
                           "TaxPaid) values ('" + trip + "', 1, 'WY', '2026-05-12 09:00:00', 60, 'Y')");
                 if (!saved || !other.CommitWork()) other.RollbackWork();
             });
-            auto lines = Generate(code);
+            Generate(code);
             platform::sql::InjectFault(0);
+            const auto [distance, fuel] = c.distanceAndFuel();
+            ASSERT_GE(distance, baseDistance) << "step " << step;
+            EXPECT_EQ((distance - baseDistance) / 300, (fuel - baseFuel) / 60)
+                << "step " << step << ": trips by the miles, and by the fuel";
+            // A trip's line in the trip summary is the trip's whole line, with its unit and its start.
+            for (unsigned row = 0; std::string(code) == "TSM" && row < report_->GetRowCount(); ++row) {
+                const auto cells = Cells(*report_, row);
+                if (cells.size() < 4 || cells[0] != " " + trip) continue;
+                EXPECT_EQ(cells[1], " U1") << "step " << step;
+                EXPECT_EQ(cells[3], "2026-05-12 08:00:00 am") << "step " << step;
+            }
             gDatabase.RollbackWork();
-            const Line wy = lines["WY"];
-            ASSERT_GE(wy.size(), 4u) << "step " << step;
-            EXPECT_EQ(wy[2] / 300, wy[3] / 60) << "step " << step << ": trips by Wyoming's miles, and by its fuel";
         }
     }
     other.CloseDB();
