@@ -65,6 +65,10 @@ public:
     // The stops that FillTripFuel takes: the table part and where clause (date of the stop or start of the trip,
     // qualified units only or all, the report's restrictions).
     void TripFuelSource(bool stopDate, bool qualifiedUnits, std::string& from, std::string& where) const;
+    // One grouped select of a report's sums ("SELECT columns FROM from [WHERE where] GROUP BY groupBy"), a part of
+    // a union that reads several sums from one state of the database.
+    static std::string GroupedSelect(const std::string& columns, const std::string& from, const std::string& where,
+                                     const std::string& groupBy);
     bool FillTruckDistances();
     bool FillTruckGallons();
     bool FillTrailerDistances();

@@ -43,6 +43,13 @@ void DV_Report::TripFuelSource(bool stopDate, bool qualifiedUnits, std::string& 
     BuildRestrictionJoin(from, where, "TripStops");
 }
 
+std::string DV_Report::GroupedSelect(const std::string& columns, const std::string& from, const std::string& where,
+                                     const std::string& groupBy) {
+    std::string sql = "SELECT " + columns + " FROM " + from;
+    if (!where.empty()) sql += " WHERE " + where;
+    return sql + " GROUP BY " + groupBy;
+}
+
 bool DV_Report::FillTripFuel(bool stopDate, bool qualifiedUnits) {
     if (!EmptyReportWorkTable("TempTripFuel")) return false;
     std::string from, where;

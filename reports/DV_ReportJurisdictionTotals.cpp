@@ -25,19 +25,15 @@ const std::vector<std::pair<unsigned, const char*>> kBoxSides{
 // codes without a line of their own get theirs in that order.
 void AddDistancesAndFuel(DV_ReportData& list, const std::string& legsFrom, const std::string& legsWhere,
                          const std::string& fuelFrom, const std::string& fuelWhere) {
-    const auto part = [](const std::string& columns, const std::string& from, const std::string& where,
-                         const std::string& groupBy) {
-        std::string sql = "SELECT " + columns + " FROM " + from;
-        if (!where.empty()) sql += " WHERE " + where;
-        return sql + " GROUP BY " + groupBy;
-    };
     const std::string parts =
-        part("0 AS dv_part, TripLegs.Jurisdiction AS dv_code, sum(TripLegs.TollMiles) AS dv_toll, "
-             "sum(TripLegs.NonTollMiles) AS dv_nontoll, NULL AS dv_fuel, NULL AS dv_units, NULL AS dv_gallons",
-             legsFrom, legsWhere, "TripLegs.Jurisdiction") +
+        DV_Report::GroupedSelect("0 AS dv_part, TripLegs.Jurisdiction AS dv_code, sum(TripLegs.TollMiles) AS "
+                                 "dv_toll, sum(TripLegs.NonTollMiles) AS dv_nontoll, NULL AS dv_fuel, NULL AS "
+                                 "dv_units, NULL AS dv_gallons",
+                                 legsFrom, legsWhere, "TripLegs.Jurisdiction") +
         " UNION ALL " +
-        part("1, TripStops.Jurisdiction, NULL, NULL, Units.FuelType, TripStops.VolumeUnits, sum(TripStops.Gallons)",
-             fuelFrom, fuelWhere, "TripStops.Jurisdiction, Units.FuelType, TripStops.VolumeUnits");
+        DV_Report::GroupedSelect("1, TripStops.Jurisdiction, NULL, NULL, Units.FuelType, TripStops.VolumeUnits, "
+                                 "sum(TripStops.Gallons)",
+                                 fuelFrom, fuelWhere, "TripStops.Jurisdiction, Units.FuelType, TripStops.VolumeUnits");
     DB_Query query(("(" + parts + ") dv_parts").c_str(),
                    "dv_part, dv_code, dv_toll, dv_nontoll, dv_fuel, dv_units, dv_gallons");
     query.SetOrderBy("dv_part, dv_code NULLS FIRST, dv_fuel NULLS FIRST, dv_units");

@@ -32,14 +32,6 @@ void SizeColumns(RPT_RptWFtrs& report, const std::vector<std::pair<unsigned, boo
     }
 }
 
-// One grouped select of a report's sums, a part of the union that reads them all at once.
-std::string GroupedSelect(const std::string& columns, const std::string& from, const std::string& where,
-                          const std::string& groupBy) {
-    std::string sql = "SELECT " + columns + " FROM " + from;
-    if (!where.empty()) sql += " WHERE " + where;
-    return sql + " GROUP BY " + groupBy;
-}
-
 // A sum's place in a part that has none: typed, so that the union's column keeps its type on every engine (a
 // column of untyped nulls in the first parts would take the type of text on PostgreSQL).
 constexpr const char* kNoAmount = "CAST(NULL AS DOUBLE PRECISION)";

@@ -256,9 +256,10 @@ void DV_TripSheetID::CmDuplicateTrip() {
     };
     const std::string legColumns = "LegSequence, Jurisdiction, ExitOdometer, NonTollMiles, TollMiles, Loaded, "
                                    "Taxable, MajorHighways, PermitNumber, PermitCost";
-    std::string legValues = legColumns;
-    legValues.replace(legValues.find("ExitOdometer"), std::string("ExitOdometer").size(),
-                      "ExitOdometer + (" + SqlNumber(startOdometer - sourceStart) + ")");
+    const std::string legValues = "LegSequence, Jurisdiction, ExitOdometer + (" +
+                                  SqlNumber(startOdometer - sourceStart) +
+                                  "), NonTollMiles, TollMiles, Loaded, Taxable, MajorHighways, PermitNumber, "
+                                  "PermitCost";
     copyRows("TripLegs", legColumns, legValues, "EnterDate");
     const std::string stopColumns = "StopSequence, Vendor, CityZip, Jurisdiction, StopType, Loaded, Gallons, Cost, "
                                     "InvoiceNumber, VolumeUnits, Currency, ValidReceipt, Taxable, TaxPaid, Bulk";
