@@ -1,7 +1,8 @@
 // The trip sheet's results in the running program with the real routing library: the route type and borders
 // choose the routing trip's calculation, a truck change keeps the trip's route choices and routes again in the new
-// truck's unit, an Alaska trip with borders closed still goes through Canada, a refused leg odometer is kept out of the leg, and the
-// stops sheet looks its places up and routes them.
+// truck's unit, an Alaska trip with borders closed still goes through Canada, a refused leg odometer is kept out of the
+// leg, and the stops sheet looks its places up and routes them, meeting a town the route passes at the edge of its
+// built-up area there.
 #include "foundation/db/DB_General.h"
 #include "foundation/db/DBHelpers.h"
 #include "foundation/db/DBTrace.h"
@@ -430,6 +431,40 @@ TEST_P(TripSheetRoutingTest, StopsAreLookedUpTakeTheirPlacesStateAndAreRoutedByT
     EXPECT_NE(std::find(route.states.begin(), route.states.end(), "CO"), route.states.end());
     EXPECT_EQ(route.states.front(), "IL");
     EXPECT_EQ(route.states.back(), "TX");
+}
+
+// A town between two stops that the route between them passes at the edge of its built-up area is met there: Rockford
+// to Wausau through Madison keeps to I-39 six miles east of Madison's centre (the route without the stop runs 207.7
+// miles), not in to the centre by US-12 and out by US-151 (14 miles more).
+TEST_P(TripSheetRoutingTest, ATownTheRoutePassesAtTheEdgeOfItsBuiltUpAreaIsMetThere) {
+    Exec("insert into Units (ID, OdometerRecords) values ('A1', 'M')");
+    gDatabase.CommitWork();
+    platform::ScriptedBoxes boxes;
+    RoutedProgram program;
+    ASSERT_NE(program.app->TKVServer(), nullptr);
+    DV_TripSheetLayout* layout = program.OpenTripSheet();
+    ASSERT_NE(layout, nullptr);
+    DV_TripSheetID* header = layout->GetHeaderPane();
+    ASSERT_TRUE(TypeNamed(*header, "Origin", "Rockford, IL"));
+    ASSERT_TRUE(TypeNamed(*header, "Destination", "Wausau, WI"));
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kFuelStops, layout));
+    Settle();
+    QPointer<DV_FuelAndStopsSheet> window = StopsWindow(*program.windows.MDIClient());
+    ASSERT_FALSE(window.isNull());
+    DV_StopSheet* pane = window->StopSheet();
+    ASSERT_TRUE(TypeStop(*pane, 1, DV_StopSheet::kCityZip, "Madison, WI"));
+    ASSERT_TRUE(platform::RouteCommand(stopmenu::kClose, pane));
+    Settle();
+    ASSERT_TRUE(window.isNull());
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kRunRoute, layout));
+    Settle();
+    ASSERT_TRUE(boxes.Shown().empty()) << boxes.Shown()[0].text;
+    ASSERT_TRUE(header->IsRouteRun());
+    const LegSummary route = Summarize(*header->Legs());
+    EXPECT_EQ(program.app->TKVServer()->TKVSNumLegs(program.app->GetTKVTrip()), 2);  // Madison a stop of the route
+    EXPECT_EQ(route.states, (std::vector<std::string>{"IL", "WI"}));
+    EXPECT_GT(route.miles, 200.0);
+    EXPECT_LT(route.miles, 212.0);
 }
 
 // What a cell cannot hold is refused with a word, the cell keeping the user in it: a place longer than its column,

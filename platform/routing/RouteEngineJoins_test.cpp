@@ -386,6 +386,42 @@ TEST(RouteEngineJoinsEveryHighway, ATownOnTheWayBetweenItsNeighboursLiesOnIt) {
     }
 }
 
+// A town beside a bypass: a road passing within its built-up area (1.58 times its streets' reach: 3.16 miles for a
+// village's two) lies on the way, and the trip keeps to it with no way in; one passing farther off is another road,
+// and the trip drives in to the town and out again.
+TEST(RouteEngineJoinsEveryHighway, ATownOnTheWayLiesOnABypassAtTheEdgeOfItsBuiltUpArea) {
+    Net net;
+    const LatLon south{39.5, -99.5}, north{40.5, -99.5};
+    net.Road("AA-20", RoadClass::Highway, {south, {40.0, -99.5}, north});
+    net.n->SetHoldsEveryHighway(true);
+    net.n->Build();
+    const double through = GreatCircleMiles(south, north);
+    const double milesPerDegreeEast = GreatCircleMiles({40.0, -99.5}, {40.0, -99.4}) * 10;
+    struct Case {
+        double milesOff;  // from the bypass to the town's position, east
+        bool onTheWay;
+    };
+    for (const bool hierarchy : {false, true}) {
+        RouteEngine engine(*net.n);
+        if (hierarchy) engine.PrepareHierarchy();
+        for (const Case c : {Case{1.5, true}, Case{2.9, true}, Case{3.5, false}}) {
+            RouteStop town{{40.0, -99.5 + c.milesOff / milesPerDegreeEast}, -1, "Town"};
+            town.townMiles = 2;
+            const RouteResult r = engine.Run({{south, -1, "South"}, town, {north, -1, "North"}}, {});
+            ASSERT_TRUE(r.ok) << r.error;
+            if (c.onTheWay) {
+                EXPECT_NEAR(r.distance, through, 0.05) << c.milesOff;
+                EXPECT_LT(Miles(r, "local"), 0.01) << c.milesOff;
+            } else {
+                EXPECT_GT(Miles(r, "local"), 2 * c.milesOff) << c.milesOff;
+                EXPECT_GT(r.distance, through + 2 * c.milesOff) << c.milesOff;
+            }
+            ASSERT_EQ(r.legs.size(), 2u);
+            EXPECT_EQ(r.legs[0].to, "Town");
+        }
+    }
+}
+
 // A trip through a town where one leg has no way (a stop by a road joined to nothing else, far from the rest): the
 // route fails at that leg and names its two stops, whichever of them is the town on the way.
 TEST(RouteEngineJoinsEveryHighway, ATripThroughATownSaysWhichLegHasNoWay) {

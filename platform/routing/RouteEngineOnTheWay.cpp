@@ -1,6 +1,6 @@
 // A town on the way: where the quickest route from the stop before it to the stop after it passes within the town's
-// streets' reach, the town lies on that road, as a highway's miles through its towns count them (a bypass, a
-// state road at the edge of town). The trip may meet it there with no way in at all.
+// built-up area (kOnTheWayReach times its streets' reach), the town lies on that road, as a highway's miles through
+// its towns count them (a bypass, a state road at the edge of town). The trip may meet it there with no way in at all.
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -34,7 +34,7 @@ std::optional<RouteEngine::Join> RouteEngine::OnTheWayJoin(const std::vector<Rou
     const double kx = std::cos(p.lat * std::numbers::pi / 180.0);
     int bestFrom = -1;
     const RoadEdge* bestEdge = nullptr;
-    double bestT = 0, bestGap2 = std::pow(town.townMiles / kMilesPerDegree, 2);
+    double bestT = 0, bestGap2 = std::pow(kOnTheWayReach * town.townMiles / kMilesPerDegree, 2);
     for (const auto& [u, e] : way.front().stretches) {
         const auto shares = data_.Shares(*e);
         if (!std::all_of(shares.begin(), shares.end(),

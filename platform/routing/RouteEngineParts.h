@@ -28,6 +28,10 @@ constexpr double kFarthestJoin = 600.0;   // a stop on no road joins the nearest
 constexpr double kJoinsWithin = 2.0;      // a stop joins the stretches this many times as far as the nearest ...
 constexpr double kJoinSlackMiles = 2.0;   // ... and this many miles more
 constexpr int kTownJoins = 4;             // roads passing through a stop's town that it joins besides
+// A town on the way lies on a road that passes within its built-up area: a disc of its people at 1,000 a square mile
+// (the least density the Census Bureau counts as urban), sqrt(2,500 / 1,000) times its streets' reach (a disc at
+// 2,500): a city's bypass runs at its edge (I-39 six miles east of Madison's centre, US-30 south of Cedar Rapids).
+constexpr double kOnTheWayReach = 1.58;
 constexpr double kClassReach = 5.0;       // a freeway or highway this near joins a stop whose nearest roads are lesser
 constexpr double kLeastPieceMiles = 0.01; // shorter pieces are left out of a route
 inline const Road kConnectorRoad{"local", RoadClass::Local, {}};
