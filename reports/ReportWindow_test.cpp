@@ -1,8 +1,12 @@
 // The reports from the running program's main window, on both engines: Reports... (menu and tool bar), TXD and
-// JSM for a quarter and one fleet with its sub-fleets, shown, printed to PDF and exported; continuation parts in
-// windows of their own; stored options per report; Close Month; the report font.
+// JSM for a quarter and one fleet with its sub-fleets, shown, printed to PDF, exported and copied; continuation
+// parts in windows of their own; stored options per report; Close Month; the report font.
 #include "reports/ReportWindowFixture.h"
 
+#include "platform/spreadsheet/SheetView.h"
+#include "platform/window/Clipboard.h"
+
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 
 #include <filesystem>
@@ -75,6 +79,16 @@ TEST_P(ReportWindowTest, TxdAndJsmForAQuarterAndOneFleetOpenPrintAndExport) {
     char magic[2] = {};
     in.read(magic, 2);
     EXPECT_EQ(std::string(magic, 2), "PK");
+
+    // Ctrl+C typed into the report's sheet puts the whole report, title and headings first, on the clipboard.
+    platform::SetClipboardText("the clerk's own text");
+    QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier, QString(QChar(3)));
+    QApplication::sendEvent(txd[0]->View(), &copy);
+    const std::string copied = platform::ClipboardText();
+    EXPECT_EQ(copied.rfind("TRAKVEL|Dervane\t", 0), 0u) << copied;
+    EXPECT_LT(copied.find("\tJurisdiction\t"), copied.find("\tOhio\t")) << copied;
+    EXPECT_NE(copied.find("\tUnknown\t"), std::string::npos) << copied;
+    EXPECT_NE(copied.find("Total"), std::string::npos) << copied;
 }
 
 TEST_P(ReportWindowTest, TheToolBarButtonOpensTheSheetAndCancelStoresNothing) {

@@ -10,6 +10,7 @@
 #include "platform/window/Clipboard.h"
 
 #include <QDate>
+#include <QKeyEvent>
 #include <QProgressDialog>
 #include <QVBoxLayout>
 
@@ -119,6 +120,15 @@ int RPT_Win::CopyToClipboard(bool withTitleAndHeadings) {
     if (!Ready()) return 0;
     platform::SetClipboardText(ShownText(withTitleAndHeadings));
     return 1;
+}
+
+void RPT_Win::keyPressEvent(QKeyEvent* event) {
+    // The sheet's view passes on the keys it does not use; the copy key is the report's.
+    if (event->matches(QKeySequence::Copy) && CopyToClipboard(true)) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 int RPT_Win::Export(const std::string& path, int mode, int append) {

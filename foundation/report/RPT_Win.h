@@ -60,6 +60,11 @@ public:
     CSS& Sheet() { return sheet_; }
     platform::ss::SheetView* View() const { return view_; }
 
+protected:
+    // Ctrl+C (the system's copy key) in the report puts the whole report, title and headings included, on the
+    // clipboard, whichever cell is active.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     bool Ready() const { return report_ && sheet_.Valid(); }
     void Fail(const std::string& title, const std::string& message) const;
