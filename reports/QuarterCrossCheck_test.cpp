@@ -1,11 +1,11 @@
 // One varied quarter, the fourth of 2025, of the whole company: fleets South and West, a unit whose odometer counts
 // kilometres, a retired unit, a light unit (not a qualified vehicle), trips that start before the quarter and run
 // past its end, a fuel-purchase trip without legs, purchases in gallons and litres (held in gallons), in U.S. and
-// Canadian dollars, one not taxable, one not tax-paid, one dated after its trip's end, and legs and fuel in the
-// District of Columbia, which has no rate. Each figure that two outputs of the main window show is read from both:
-// the reports generated from the selection sheet and the returns filled through Tax Forms. Where two figures differ
-// on purpose (trip start dates against leg and stop dates, qualified vehicles only, tax-paid against taxable fuel)
-// the difference is the one the quarter's rows make. On both engines.
+// Canadian dollars, one not taxable, one not tax-paid, one dated after its trip's end, one drawn from bulk, and
+// legs and fuel in the District of Columbia, which has no rate. Each figure that two outputs of the main window
+// show is read from both: the reports generated from the selection sheet and the returns filled through Tax Forms.
+// Where two figures differ on purpose (trip start dates against leg and stop dates, qualified vehicles only,
+// tax-paid against taxable fuel) the difference is the one the quarter's rows make. On both engines.
 #include "reports/ReportWindowFixture.h"
 
 #include "platform/spreadsheet/Book.h"
@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <ostream>
 #include <map>
+#include <set>
 
 namespace reports::test {
 namespace {
@@ -80,6 +81,7 @@ protected:
              "('X1', 1, 'OH', '2025-10-10 09:00:00', 100, 300, 'G', 'US', 'Y', 'Y', 'N'), "
              "('X1', 2, 'ON', '2025-10-11 09:00:00', 20, 120, 'L', 'CDN', 'Y', 'Y', 'N'), "
              "('X1', 3, 'PA', '2025-10-12 09:00:00', 30, 90, 'G', 'US', 'Y', 'Y', 'N'), "
+             "('X1', 4, 'OH', '2025-10-10 20:00:00', 40, 100, 'G', 'US', 'Y', 'Y', 'Y'), "
              "('X2', 1, 'NY', '2025-12-31 21:00:00', 25, 80, 'G', 'US', 'Y', 'Y', 'N'), "
              "('X2', 2, 'ON', '2026-01-01 02:00:00', 30, 150, 'L', 'CDN', 'Y', 'Y', 'N'), "
              "('X3', 1, 'DC', '2025-11-01 09:00:00', 10, 35, 'G', 'US', 'Y', 'Y', 'N'), "
@@ -189,8 +191,8 @@ Figures Sum(const Table& table) {
 TEST_P(QuarterCrossCheckTest, ReportsOfTheTripsStartedInTheQuarterShowTheSameMilesAndFuel) {
     // Jurisdiction summary: per jurisdiction, distance column 4, diesel column 5.
     const Table jurisdictions = Lines(Rows("Jurisdiction Summary"), 4, 5);
-    const Table expected{{"DC", {40, 10}},  {"MD", {90, 25}},  {"NY", {100, 25}},   {"OH", {300, 100}},
-                         {"ON", {230, 50}}, {"PA", {200, 30}}, {"VA", {280, 67}},   {"Total", {1240, 307}}};
+    const Table expected{{"DC", {40, 10}},  {"MD", {90, 25}},  {"NY", {100, 25}},   {"OH", {300, 140}},
+                         {"ON", {230, 50}}, {"PA", {200, 30}}, {"VA", {280, 67}},   {"Total", {1240, 347}}};
     EXPECT_EQ(jurisdictions, expected);
 
     // Distance by jurisdiction and truck: each jurisdiction's total line, total distance and all fuel.
@@ -212,8 +214,8 @@ TEST_P(QuarterCrossCheckTest, ReportsOfTheTripsStartedInTheQuarterShowTheSameMil
 
     // Trip summary (distance 7, fuel 8) and trip details (distance 10 on each leg): one line per trip.
     const Table trips = Lines(Rows("Trip Summary"), 7, 8);
-    const Table tripsExpected{{"X1", {650, 150}}, {"X2", {180, 55}}, {"X3", {290, 65}},
-                              {"X4", {120, 12}},  {"XF", {0, 25}},   {"Total", {1240, 307}}};
+    const Table tripsExpected{{"X1", {650, 190}}, {"X2", {180, 55}}, {"X3", {290, 65}},
+                              {"X4", {120, 12}},  {"XF", {0, 25}},   {"Total", {1240, 347}}};
     EXPECT_EQ(trips, tripsExpected);
     Figures details;
     for (const std::string& row : Rows("Trip Details")) {
@@ -224,7 +226,7 @@ TEST_P(QuarterCrossCheckTest, ReportsOfTheTripsStartedInTheQuarterShowTheSameMil
 
     // Unit summary (distance 4, fuel 5) against the trips of each unit and the trucks of the report by truck.
     const Table units = Lines(Rows("Unit Summary"), 4, 5);
-    const Table unitsExpected{{"K1", {830, 205}}, {"K2", {290, 90}}, {"K3", {120, 12}}, {"Total", {1240, 307}}};
+    const Table unitsExpected{{"K1", {830, 245}}, {"K2", {290, 90}}, {"K3", {120, 12}}, {"Total", {1240, 347}}};
     EXPECT_EQ(units, unitsExpected);
     for (const char* unit : {"K1", "K2", "K3"}) EXPECT_EQ(trucks[unit], units.at(unit)) << unit;
 
@@ -243,8 +245,8 @@ TEST_P(QuarterCrossCheckTest, ReportsOfTheTripsStartedInTheQuarterShowTheSameMil
 TEST_P(QuarterCrossCheckTest, ReportsByLegAndStopDatesAgreeWithTheReturns) {
     // Tax data by jurisdiction, qualified vehicles only (K3 is light): every fuel bought, tax-paid or not.
     const Table taxData = Lines(Rows("Tax Data by Jurisdiction"), 4, 5);
-    const Table taxDataExpected{{"DC", {40, 10}},  {"MD", {90, 25}},  {"NY", {100, 25}}, {"OH", {360, 115}},
-                                {"ON", {150, 20}}, {"PA", {200, 30}}, {"VA", {160, 55}}, {"Total", {1100, 280}}};
+    const Table taxDataExpected{{"DC", {40, 10}},  {"MD", {90, 25}},  {"NY", {100, 25}}, {"OH", {360, 155}},
+                                {"ON", {150, 20}}, {"PA", {200, 30}}, {"VA", {160, 55}}, {"Total", {1100, 320}}};
     EXPECT_EQ(taxData, taxDataExpected);
 
     // Over/under: every unit, tax-paid fuel on the jurisdictions' lines, taxable fuel on the totals lines.
@@ -259,10 +261,10 @@ TEST_P(QuarterCrossCheckTest, ReportsByLegAndStopDatesAgreeWithTheReturns) {
             overUnder[cells[0]] = f;
         }
     }
-    const Table overUnderExpected{{"DC", {40, 10}},  {"MD", {90, 25}},  {"NY", {100, 25}}, {"OH", {360, 115}},
+    const Table overUnderExpected{{"DC", {40, 10}},  {"MD", {90, 25}},  {"NY", {100, 25}}, {"OH", {360, 155}},
                                   {"ON", {150, 20}}, {"PA", {200, 30}}, {"VA", {280, 17}}};
     EXPECT_EQ(overUnder, overUnderExpected);
-    EXPECT_EQ(overUnderUnits.at("Fleet"), (Figures{1220, 287}));
+    EXPECT_EQ(overUnderUnits.at("Fleet"), (Figures{1220, 327}));
 
     // IRP percentages, the company's section: the same distance per jurisdiction as the over/under.
     Table irp;
@@ -285,13 +287,20 @@ TEST_P(QuarterCrossCheckTest, ReportsByLegAndStopDatesAgreeWithTheReturns) {
         if (cells.size() >= 6 && cells[2] == "Total Miles")
             owner[Trimmed(Trimmed(cells[1]).substr(6))] = {Number(cells[3]), Number(cells[5])};
     }
-    const Table unitsExpected{{"K1", {810, 190}}, {"K2", {290, 85}}, {"K3", {120, 12}}};
+    const Table unitsExpected{{"K1", {810, 230}}, {"K2", {290, 85}}, {"K3", {120, 12}}};
     EXPECT_EQ(owner, unitsExpected);
     for (const auto& [unit, f] : unitsExpected) {
         EXPECT_EQ(overUnderUnits[unit], f) << unit;
         EXPECT_EQ(irpUnits[unit].distance, f.distance) << unit;
     }
 
+    // Bulk fuel: X1's 40 gallons drawn in Ohio.
+    double bulk = -1;
+    for (const std::string& row : Rows("Bulk Fuel Purchases")) {
+        const auto cells = Split(row);
+        if (cells.size() >= 7 && cells[0] == "Grand Total") bulk = Number(cells[6]);
+    }
+    EXPECT_EQ(bulk, 40);
     // New York's miles on the weight-distance report.
     double wdtMiles = -1, wdtTax = -1;
     for (const std::string& row : Rows("Weight-Distance Tax")) {
@@ -310,8 +319,25 @@ TEST_P(QuarterCrossCheckTest, ReportsByLegAndStopDatesAgreeWithTheReturns) {
     // fuel the fleet used on the road), the District of Columbia outside the agreement.
     EXPECT_DOUBLE_EQ(ifta.Number("FleetDist1"), taxData.at("Total").distance);
     EXPECT_DOUBLE_EQ(ifta.Number("FleetFuel1"), taxData.at("Total").fuel - 5);
-    EXPECT_DOUBLE_EQ(ifta.Number("AvgDPF1"), 4.0);
+    EXPECT_DOUBLE_EQ(ifta.Number("AvgDPF1"), 3.49);  // 1,100 / 315
     EXPECT_DOUBLE_EQ(ifta.Number("TotalOtherDist"), taxData.at("DC").distance);
+    // Its active vehicles: the units the equipment report lists (the company's, K2 retired).
+    std::set<std::string> equipment;
+    for (const std::string& row : Rows("Equipment Information")) {
+        const std::string unit = Trimmed(Split(row)[0]);
+        if (!unit.empty()) equipment.insert(unit);
+    }
+    EXPECT_EQ(equipment.count("K2"), 0u);
+    EXPECT_EQ(equipment.count("K3"), 1u);
+    EXPECT_EQ(equipment.size(), 7u);  // with the five units of the fixture's other quarter
+    EXPECT_DOUBLE_EQ(ifta.Number("NumVehicles"), static_cast<double>(equipment.size()));
+    // The base data under the return: Ohio's bulk fuel that of the bulk fuel report.
+    DB_Query base("TaxData", "BulkFuel", "State='OH' AND FuelType='D' AND Surcharge='N'");
+    double baseBulk = -1;
+    ASSERT_TRUE(base.RunSelect() && base.FetchNext());
+    base.GetDouble(0, baseBulk);
+    base.CloseTable();
+    EXPECT_DOUBLE_EQ(baseBulk, bulk);
     // The schedule: every jurisdiction with a rate, its total miles those of the tax data, its tax-paid gallons
     // those of the over/under (K3's 12 gallons in Virginia aside: K3 is not a qualified vehicle).
     int head = 0;
