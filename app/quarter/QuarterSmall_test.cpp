@@ -13,12 +13,15 @@
 #include "shell/MainWinMDIChild.h"
 #include "shell/MainWinMDIClient.h"
 #include "tax/DV_TaxCalcs.h"
+#include "tax/BookFormSheet.h"
 #include "tax/DV_TaxFormWindow.h"
+#include "shell/DV_TripSheetID.h"
 #include "testsupport/TestDatabase.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <set>
@@ -183,6 +186,95 @@ TEST_P(QuarterSmallTest, TheImportedQuarterAndTheSameTripsTypedByHandFileTheSame
         program.CloseAll();
         EXPECT_EQ(ReportRows(program, "Trip Conflicts", files), tripConflicts);
         EXPECT_EQ(ReportRows(program, "Fuel Purchase Conflicts", files), fuelConflicts);
+    }
+    unsetenv("PGPASSWORD");
+    std::error_code ec;
+    fs::remove_all(root, ec);
+}
+
+// A trip of a unit whose odometer counts kilometres, typed into the trip sheet in kilometres: the sheet's end
+// odometer, the distance the reports show in miles, and the miles of the base data and the IFTA return are the same
+// distance. The legs keep it in miles, so every output but the sheet shows miles.
+TEST_P(QuarterSmallTest, AKilometreTripTypedIntoTheSheetShowsOneDistanceInTheSheetTheReportsAndTheReturn) {
+    if (GetParam() == Engine::PostgreSQL)
+        setenv("PGPASSWORD", Env("DERVANE_PG_PASSWORD").c_str(), 1);
+    const fs::path root = fs::temp_directory_path() / ("dervane-km-" + std::to_string(getpid()) + "-" +
+                                                      testsupport::EngineName(GetParam()));
+    fs::remove_all(root);
+    testsupport::TestDatabase database(GetParam());
+    if (database.ClusterMissing())
+        GTEST_SKIP() << database.Problem();
+    ASSERT_TRUE(database.Ready()) << database.Problem();
+    WriteSettings(root, database.SettingsKeys(), false);
+    {
+        Program program(root);
+        ASSERT_TRUE(program.Ok()) << program.Problem();
+        DB_Query seed;
+        seed.SetStatement("insert into Company (Name, Address1, City, Jurisdiction, ZipCode) values "
+                          "('Prairie Freight', '1 Main St', 'Toledo', 'OH', '43601')");
+        ASSERT_TRUE(seed.RunStatement());
+        seed.SetStatement("insert into Units (ID, FuelType, GWeight, CGWeight, AxleCount, OdometerRecords) values "
+                          "('KM1', 'Diesel', 80000, 80000, 5, 'K')");
+        ASSERT_TRUE(seed.RunStatement());
+        ASSERT_TRUE(gDatabase.CommitWork());
+
+        // Ohio 300 km and Pennsylvania 250 km of which 50 on toll roads, from 100,000 km.
+        TripEntry trip{"KT1", "KM1", "2025-11-03 08:00:00 am", "2025-11-04 06:00:00 pm", 100000, {}, {}};
+        trip.legs.push_back({"OH", "2025-11-03 08:00:00 am", 300, 0});
+        trip.legs.push_back({"PA", "2025-11-03 02:00:00 pm", 200, 50});
+        std::string why;
+        ASSERT_TRUE(EnterTrip(program, trip, why)) << why;
+        // The dates typed after the odometer took the unit's odometer from its history (none: 0), as they do on a
+        // trip without legs; the clerk types it again.
+        ASSERT_TRUE(program.TypeHeader("StartOdometer", "100000"));
+        ASSERT_TRUE(program.Save());
+        double endOdometer = 0;
+        ASSERT_TRUE(program.TripSheet()->GetNamedNumber("EndOdometer", endOdometer));
+        EXPECT_NEAR(endOdometer, 100550, 1e-6);
+        DB_Query stored("Trips", "StartOdometer", "Number='KT1'");
+        double startMiles = 0;
+        ASSERT_TRUE(stored.RunSelect() && stored.FetchNext());
+        stored.GetDouble(0, startMiles);
+        stored.CloseTable();
+        EXPECT_NEAR(startMiles * 1.609344, 100000, 1e-6);
+        program.CloseAll();
+
+        const double kilometresPerMile = 1.609344;
+        const double miles = 550 / kilometresPerMile; // 341.75...
+        // Trip summary and unit summary: the trip's and the unit's total distance, in miles.
+        std::vector<std::string> cells;
+        for (const std::string& row : ReportRows(program, "Trip Summary", QuarterFiles{.year = 2025, .quarter = 4})) {
+            std::stringstream in(row);
+            std::vector<std::string> c;
+            for (std::string cell; std::getline(in, cell, '\t');)
+                c.push_back(cell);
+            if (!c.empty() && Trimmed(c[0]) == "KT1")
+                cells = c;
+        }
+        ASSERT_GE(cells.size(), 8u);
+        EXPECT_NEAR(std::atof(cells[5].c_str()), 50 / kilometresPerMile, 1e-5);
+        EXPECT_NEAR(std::atof(cells[7].c_str()), miles, 1e-5);
+
+        // The base data and the Ohio return: whole miles per jurisdiction (186 + 155), as the legs hold them.
+        DV_TaxCalcs* calcs = program.GenerateBaseData(4, 2025);
+        ASSERT_NE(calcs, nullptr) << program.BoxTexts();
+        const FuelTypeTotals* diesel = nullptr;
+        for (const FuelTypeTotals& totals : calcs->FuelTotals)
+            if (totals.FuelType->Abbreviation == "D")
+                diesel = &totals;
+        ASSERT_NE(diesel, nullptr);
+        EXPECT_EQ(diesel->NonTollDist + diesel->TollDist,
+                  std::round(300 / kilometresPerMile) + std::round(250 / kilometresPerMile));
+        EXPECT_EQ(diesel->TollDist, std::round(50 / kilometresPerMile));
+        const double fleetMiles = diesel->NonTollDist + diesel->TollDist;
+        program.OpenReturns(4, 2025, {"OH:"});
+        platform::ss::Book* book = nullptr;
+        for (MainWinMDIChild* child : program.Client().TaxFormChildren())
+            if (auto* form = dynamic_cast<DV_TaxFormWindow*>(child->ClientWindow()))
+                book = form->GetBook();
+        ASSERT_NE(book, nullptr) << program.BoxTexts();
+        EXPECT_DOUBLE_EQ(BookFormSheet(*book).Number("FleetDist1"), fleetMiles);
+        program.CloseAll();
     }
     unsetenv("PGPASSWORD");
     std::error_code ec;
