@@ -76,6 +76,7 @@ TEST_P(TaxCalcsTest, TotalsPerFuelTypeWithDistanceOutsideTheAgreement) {
     AddStop({.trip = "T1", .jurisdiction = "OK", .date = date, .gallons = 10.4, .taxPaid = 'N', .bulk = 'Y'});
     AddStop({.trip = "T1", .jurisdiction = "", .date = date, .gallons = 5, .bulk = 'Y'});
     AddStop({.trip = "T1", .jurisdiction = "TX", .date = date, .gallons = 99, .taxable = 'N'});
+    AddStop({.trip = "T1", .jurisdiction = "AK", .date = date, .gallons = 10.7});  // 40.504 litres (40.4995 at 3.785)
     DV_TaxCalcs calcs(2, 2024, true);
     const FuelTypeTotals& d = Totals(calcs, "D");
     EXPECT_DOUBLE_EQ(d.NonTollDist, 100 + 50 + 10 + 20 + 2 + 40 + 5 + 60 + 30 + 201);
@@ -86,9 +87,10 @@ TEST_P(TaxCalcsTest, TotalsPerFuelTypeWithDistanceOutsideTheAgreement) {
     EXPECT_EQ(d.OtherStates, "   AK   DC   NT   NX   TM   YT");
     EXPECT_DOUBLE_EQ(d.TotalKMs, 161 + 80 + 48 + 5 + 8 + 32 + 97 + 64 + 343 + 16);
     // Retail fuel rounds per row, bulk keeps its fractions; fuel without a jurisdiction has no litres.
-    EXPECT_DOUBLE_EQ(d.RetailFuel, 20);
+    EXPECT_DOUBLE_EQ(d.RetailFuel, 20 + 11);
     EXPECT_DOUBLE_EQ(d.BulkFuel, 10.4 + 10.4 + 5);
-    EXPECT_DOUBLE_EQ(d.Liters, 4 * 39);
+    // Litres at the full factor of 3.7854118 a gallon, each row rounded: 39.368 four times and 40.504.
+    EXPECT_DOUBLE_EQ(d.Liters, 4 * 39 + 41);
     const FuelTypeTotals& g = Totals(calcs, "G");
     EXPECT_DOUBLE_EQ(g.OtherDist, 70);  // California gasoline counts taxable or not
     EXPECT_EQ(g.OtherStates, "   CA");
@@ -105,20 +107,23 @@ TEST_P(TaxCalcsTest, TotalsPerFuelTypeWithDistanceOutsideTheAgreement) {
 // The non-members that the returns name stay outside the agreement whatever the jurisdiction table says of them;
 // a code the table marks as a member and the returns do not name is the agreement's.
 TEST_P(TaxCalcsTest, TheNamedNonMembersStayOutsideTheAgreementWhateverTheTableSays) {
-    Exec("update Jurisdictions set TaxMember='IFTA' where Abbreviation in ('AK', 'TM', 'NX')");
+    Exec("update Jurisdictions set TaxMember='IFTA' where Abbreviation in ('AK', 'DC', 'NT', 'TM', 'YT', 'NX')");
     AddUnit({.id = "D1"});
     AddTrip("T1", "D1");
     const char* date = "2024-05-10";
     AddLeg({.trip = "T1", .jurisdiction = "AK", .date = date, .nonToll = 100});
     AddLeg({.trip = "T1", .jurisdiction = "AK", .date = date, .nonToll = 50, .taxable = 'N'});
+    AddLeg({.trip = "T1", .jurisdiction = "DC", .date = date, .nonToll = 3});
+    AddLeg({.trip = "T1", .jurisdiction = "NT", .date = date, .nonToll = 20});
     AddLeg({.trip = "T1", .jurisdiction = "TM", .date = date, .nonToll = 40});
+    AddLeg({.trip = "T1", .jurisdiction = "YT", .date = date, .nonToll = 10});
     AddLeg({.trip = "T1", .jurisdiction = "NX", .date = date, .nonToll = 5});
     DV_TaxCalcs calcs(2, 2024, true);
     const FuelTypeTotals& d = Totals(calcs, "D");
-    EXPECT_DOUBLE_EQ(d.OtherDist, 100 + 40);
-    EXPECT_DOUBLE_EQ(d.OtherKMs, 161 + 64);
-    EXPECT_EQ(d.OtherStates, "   AK   TM");
-    EXPECT_DOUBLE_EQ(d.TotalKMs, 161 + 80 + 64 + 8);
+    EXPECT_DOUBLE_EQ(d.OtherDist, 100 + 3 + 20 + 40 + 10);
+    EXPECT_DOUBLE_EQ(d.OtherKMs, 161 + 5 + 32 + 64 + 16);
+    EXPECT_EQ(d.OtherStates, "   AK   DC   NT   TM   YT");
+    EXPECT_DOUBLE_EQ(d.TotalKMs, 161 + 80 + 5 + 32 + 64 + 16 + 8);
 }
 
 TEST_P(TaxCalcsTest, QuarterWithoutQualifiedTripsLeavesEveryTotalAtZero) {

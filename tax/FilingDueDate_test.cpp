@@ -21,11 +21,14 @@ TEST(FilingDueDate, ADueDateOnAWeekendOrHolidayMovesToTheNextBusinessDay) {
         {"USA", "TX", 2027y / 1 / 1, 2027y / 1 / 4},     // New Year's Day on a Friday, then the weekend
         {"USA", "NV", 2025y / 10 / 31, 2025y / 11 / 3},  // Nevada Day, then the weekend
         {"USA", "KY", 2025y / 10 / 31, 2025y / 10 / 31}, // an ordinary Friday elsewhere
+        {"USA", "KY", 2026y / 7 / 3, 2026y / 7 / 6},     // Independence Day on a Saturday is kept on the Friday
+        {"USA", "KY", 2029y / 10 / 8, 2029y / 10 / 9},   // Columbus Day, the second Monday of October
         {"USA", "MS", 2029y / 4 / 30, 2029y / 5 / 1},    // the last Monday of April in Mississippi
         {"Canada", "ON", 2027y / 7 / 31, 2027y / 8 / 3}, // Saturday, then the civic holiday
         {"Canada", "QC", 2027y / 7 / 31, 2027y / 8 / 2}, // Quebec keeps no August holiday
         {"Canada", "BC", 2027y / 12 / 25, 2027y / 12 / 29},  // Christmas kept on Monday, Boxing Day on Tuesday
         {"Canada", "AB", 2026y / 4 / 3, 2026y / 4 / 6},  // Good Friday
+        {"Canada", "ON", 2026y / 5 / 18, 2026y / 5 / 19},  // Victoria Day: the Monday before Monday 25 May
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.base) + " " + std::to_string(static_cast<int>(c.due.year())) + "-" +

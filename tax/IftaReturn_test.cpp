@@ -60,7 +60,9 @@ TEST(IftaReturn, RoundingIsExactDecimalHalfUp) {
     struct Case {
         int64_t numerator, denominator, quotient;
     };
-    const Case cases[] = {{6005, 1000, 6}, {6500, 1000, 7}, {-6500, 1000, -7}, {-6499, 1000, -6}, {1, 3, 0}, {2, 3, 1}};
+    // A negative denominator turns the sign of the quotient, and its halves still round away from zero.
+    const Case cases[] = {{6005, 1000, 6}, {6500, 1000, 7}, {-6500, 1000, -7}, {-6499, 1000, -6}, {1, 3, 0},
+                          {2, 3, 1},       {7, -2, -4},     {-7, -2, 4},      {5, -3, -2}};
     for (const Case& c : cases) EXPECT_EQ(DivideHalfUp(c.numerator, c.denominator), c.quotient) << c.numerator;
     // 1,001 gallons at $0.006005 is $6.011005; 1 gallon at 6.005 dollars stays 6.01 (never 6.00 from drift).
     EXPECT_EQ(CentsText(ComputeIftaReturn({{"D", 100, 100, 0}}, {{"X", "D", 1, 1, 0, 6.005, 0}}, 0, 0).taxCents), "6.01");
@@ -134,6 +136,35 @@ TEST_P(IftaInputsTest, GallonsThatAddUpToAHalfRoundUp) {
     EXPECT_EQ(fuels[0].totalGallons, 196);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].taxPaidGallons, 196);
+}
+
+// Fuel bought with the tax paid where the fleet drove no mile is a line of its own, a credit; a jurisdiction
+// outside the agreement has no line even where the rate table holds a rate of it.
+TEST_P(IftaInputsTest, FuelBoughtWhereTheFleetDidNotDriveIsALineAndANonMemberIsNone) {
+    AddUnit({.id = "U1"});
+    AddTrip("T1", "U1");
+    AddLeg({.trip = "T1", .jurisdiction = "KY", .date = "2024-05-01", .nonToll = 1000});
+    AddLeg({.trip = "T1", .jurisdiction = "AK", .date = "2024-05-01", .nonToll = 200});
+    AddStop({.trip = "T1", .jurisdiction = "KY", .date = "2024-05-01", .gallons = 100});
+    AddStop({.trip = "T1", .jurisdiction = "OH", .date = "2024-05-02", .gallons = 50});
+    AddRate(2024, 2, "KY", "D", 0.22);
+    AddRate(2024, 2, "OH", "D", 0.47);
+    AddRate(2024, 2, "AK", "D", 0.08);
+    DV_TaxCalcs calcs(2, 2024, true);
+    std::vector<IftaFuelSummary> fuels;
+    std::vector<IftaLineInput> lines;
+    CollectIftaInputs(calcs, fuels, lines);
+    ASSERT_EQ(fuels.size(), 1u);
+    EXPECT_EQ(fuels[0].totalMiles, 1200);
+    EXPECT_EQ(fuels[0].totalGallons, 150);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].jurisdiction, "KY");
+    EXPECT_EQ(lines[1].jurisdiction, "OH");
+    EXPECT_EQ(lines[1].totalMiles, 0);
+    EXPECT_EQ(lines[1].taxPaidGallons, 50);
+    // 8.00 miles per gallon: Kentucky 125 taxable gallons less 100 paid, 25 x $0.22 = 5.50; Ohio 50 paid there,
+    // a credit of 50 x $0.47 = 23.50.
+    EXPECT_EQ(CentsText(ComputeIftaReturn(fuels, lines, 0, 0).taxCents), "-18.00");
 }
 
 DERVANE_DB_TEST_SUITE(IftaInputsTest);

@@ -288,9 +288,15 @@ TEST_P(TaxFormFillTest, CanadianFormsShowKilometresLitresAndCanadianDollars) {
     Fleet();
     DV_TaxCalcs calcs(1, 2026, true);
     MemorySheet sheet({{"StateDist1", {"D"}}, {"StateBulkFuel1", {"D"}}, {"StateDirectFuel1", {"D"}}, {"TaxRate1", {"D"}},
-                       {"TotalCountryDist", {"D"}}, {"TotalCountryFuel", {""}}, {"ConversionRate", {}}});
+                       {"TotalCountryDist", {"D"}}, {"TotalCountryFuel", {""}}, {"ConversionRate", {}},
+                       {"IFTADist1", {"D"}}});
     TaxFormFill fill(calcs, Form("onifta01"), "", true, "03/15/2026");
     ASSERT_TRUE(fill.Fill(sheet, "ON"));
+    fill.FillIFTADist();
+    EXPECT_EQ(sheet["IFTADist1"].number, 2414);  // the diesel's 1,500 miles in Kentucky and Ontario
+    MemorySheet kentucky({{"StateFuel1", {"D"}}});
+    ASSERT_TRUE(TaxFormFill(calcs, Form("onifta01"), "", true, "03/15/2026").Fill(kentucky, "KY"));
+    EXPECT_EQ(kentucky["StateFuel1"].number, 757);  // 150.4 gallons retail and 49.6 bulk
     EXPECT_EQ(sheet["StateDist1"].number, 805);        // 500 miles
     EXPECT_EQ(sheet["StateDirectFuel1"].number, 379);  // 100 gallons
     EXPECT_DOUBLE_EQ(sheet["ConversionRate"].number, 0.7265);

@@ -742,6 +742,7 @@ TEST_P(TaxScheduleTest, MetricFormsAndCodes) {
     t.book.SetDefinedName("Jurisdiction", "$B$3");
     t.book.SetDefinedName("FuelType", "$M$3");
     t.book.SetDefinedName("RateCode", "$L$3");
+    t.book.SetDefinedName("StateBulkFuel", "$N$3");
     TaxForm form;
     form.FormID = "qcifta01";
     TaxFormFill fill(*calcs, form, "", true);
@@ -753,6 +754,7 @@ TEST_P(TaxScheduleTest, MetricFormsAndCodes) {
     EXPECT_EQ(t.book.GetTextRC(3, 2), "WI");
     EXPECT_DOUBLE_EQ(t.book.GetNumberRC(3, 3), 161); // 100 miles
     EXPECT_DOUBLE_EQ(t.book.GetNumberRC(3, 6), 38);  // 10 gallons
+    EXPECT_DOUBLE_EQ(t.book.GetNumberRC(3, 14), 38); // all of them bulk
     EXPECT_DOUBLE_EQ(t.book.GetNumberRC(3, 8), 0.1011);
     const ScheduleRate ohio{{0.47, 123, false}, 0};
     schedule.WriteScheduleRow(4, "OH", &data, &ohio, "QC", 0);
@@ -761,6 +763,12 @@ TEST_P(TaxScheduleTest, MetricFormsAndCodes) {
     EXPECT_EQ(t.book.GetTextRC(4, 12), "123");
     schedule.WriteScheduleRow(5, "OH", &data, &ohio, "KS", 0);
     EXPECT_EQ(t.book.GetTextRC(5, 12), "00123");
+    // Quebec's own line on its form adds its bulk and its retail litres each made whole: 10.7 gallons are 40.504
+    // litres, so 41 + 41, where the 21.4 gallons together would be 81.
+    const ScheduleLineData quebecFuel{"D", 0, 100, 100, 10.7, 10.7};
+    const ScheduleRate quebec{{0.202, 0, false}, 0};
+    schedule.WriteScheduleRow(6, "QC", &quebecFuel, &quebec, "QC", 0);
+    EXPECT_DOUBLE_EQ(t.book.GetNumberRC(6, 6), 82);
 }
 
 

@@ -471,12 +471,65 @@ TEST_P(WDTaxDataTest, CalcWeightDistanceTotalsEachClass) {
     EXPECT_EQ(calcs.WDRateList[0].UntaxedDist, 1000);  // without the flag every unit of the class counts
 }
 
+// Who is subject at the weight limits: in Oregon and New Mexico vehicles over 26,000 lb (Oregon's gross weight
+// method classes by gross weight even where a combined weight is declared), in New York those over 18,000 lb,
+// and under New York's unloaded weight method trucks over 8,000 lb and tractors over 4,000 lb unloaded. Each
+// unit drives its own power of ten miles, so the miles counted name the units found subject.
+TEST_P(WDTaxDataTest, VehiclesAreSubjectOnlyAboveTheWeightLimits) {
+    ClearShipped();
+    SetMethod("OR", "GWM");
+    SetMethod("NY", "GWM");
+    AddClass("OR", 26001, 80000, 0.1, "NULL", "NULL", "NULL", "NULL", 2024, 2);
+    AddClass("OR", 80001, 90000, 0.3, "'6'", "NULL", "NULL", "NULL", 2024, 2);
+    AddClass("NM", 26001, 90000, 0.02, "NULL", "NULL", "NULL", "NULL", 2024, 2);
+    AddClass("NY", 18001, 90000, 0.05, "'GWM'", "NULL", "'Y'", "NULL", 2024, 2);
+    AddClass("NY", 90001, 100000, 0.07, "'GWM'", "NULL", "'Y'", "NULL", 2024, 2);
+    const struct {
+        const char* unit;
+        int gross, combined, unloaded;
+        const char* type;
+        const char* jurisdiction;
+        double miles;
+    } units[] = {
+        {"O1", 26000, 0, 12000, "Straight Truck", "OR", 1},  {"O2", 26001, 0, 12000, "Straight Truck", "OR", 10},
+        {"O3", 60000, 85000, 17000, "Tractor", "OR", 100},   {"M1", 26000, 0, 12000, "Straight Truck", "NM", 1},
+        {"M2", 26001, 0, 12000, "Straight Truck", "NM", 10}, {"Y1", 18000, 18000, 17000, "Tractor", "NY", 1},
+        {"Y2", 18001, 0, 17000, "Tractor", "NY", 10},        {"Y3", 40000, 0, 6000, "Straight Truck", "NY", 100},
+        {"Y4", 40000, 0, 6000, "Tractor", "NY", 1000},       {"Y5", 17000, 95000, 17000, "Tractor", "NY", 10000},
+    };
+    for (const auto& u : units) {
+        AddUnit({.id = u.unit, .gross = u.gross, .combined = u.combined, .axles = 6, .unloaded = u.unloaded,
+                 .type = u.type});
+        AddTrip(u.unit, u.unit);
+        AddLeg({.trip = u.unit, .jurisdiction = u.jurisdiction, .date = "2024-05-01", .nonToll = u.miles});
+    }
+    DV_TaxCalcs calcs(2, 2024, false);
+    ASSERT_TRUE(calcs.CalcWeightDistance("OR", false));
+    EXPECT_DOUBLE_EQ(calcs.WDStateDist, 10 + 100);
+    ASSERT_EQ(calcs.WDRateList.size(), 2u);
+    EXPECT_DOUBLE_EQ(calcs.WDRateList[0].TaxedDist, 10 + 100);  // O3 by its 60,000 lb gross: Table A
+    EXPECT_DOUBLE_EQ(calcs.WDRateList[1].TaxedDist, 0);
+    ASSERT_TRUE(calcs.CalcWeightDistance("NM", false));
+    EXPECT_DOUBLE_EQ(calcs.WDStateDist, 10);
+    ASSERT_TRUE(calcs.CalcWeightDistance("NY", false));
+    EXPECT_DOUBLE_EQ(calcs.WDStateDist, 10 + 100 + 1000 + 10000);
+    ASSERT_EQ(calcs.WDRateList.size(), 2u);
+    EXPECT_DOUBLE_EQ(calcs.WDRateList[0].TaxedDist, 10 + 100 + 1000);
+    EXPECT_DOUBLE_EQ(calcs.WDRateList[1].TaxedDist, 10000);  // laden miles by the 95,000 lb combined weight
+    SetMethod("NY", "UWM");
+    DV_TaxCalcs unloaded(2, 2024, false);
+    ASSERT_TRUE(unloaded.CalcWeightDistance("NY", false));
+    // The 6,000 lb truck is not subject, the tractor of the same unloaded weight is.
+    EXPECT_DOUBLE_EQ(unloaded.WDStateDist, 1 + 10 + 1000 + 10000);
+}
+
 TEST_P(WDTaxDataTest, CalcWeightDistanceOfKentuckyAndNewYorkUsesTheShippedClasses) {
     SetMethod("NY", "GWM");
     AddUnit({.id = "U1", .combined = 80000, .unloaded = 17000, .type = "Tractor"});
     AddTrip("T1", "U1");
     Exec("update Trips set Trailer='TR1' where Number='T1'");  // unladen with its trailer: Table 2
     AddLeg({.trip = "T1", .jurisdiction = "KY", .date = "2025-05-01", .toll = 10, .nonToll = 90});
+    AddLeg({.trip = "T1", .jurisdiction = "KY", .date = "2025-05-01", .nonToll = 15, .taxable = 'N'});  // not taxed
     AddLeg({.trip = "T1", .jurisdiction = "NY", .date = "2025-05-01", .toll = 30, .nonToll = 70});
     AddLeg({.trip = "T1", .jurisdiction = "NY", .date = "2025-05-02", .nonToll = 20, .loaded = 'N'});
     AddStop({.trip = "T1", .jurisdiction = "KY", .date = "2025-05-01", .gallons = 55.5});

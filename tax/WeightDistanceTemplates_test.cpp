@@ -45,13 +45,15 @@ TEST_P(WeightDistanceTemplatesTest, KentuckyWeightDistanceReturn) {
 }
 
 TEST_P(WeightDistanceTemplatesTest, NewYorkHighwayUseTaxReturn) {
-    // Gross weight method: 1,000 laden miles off the Thruway at 80,000 lb (0.0546 a mile), 100 laden miles on the
-    // toll-paid Thruway (not taxed) and 125 unladen miles of the 28,500 lb tractor (0.0182 a mile).
+    // Gross weight method: 1,025 laden miles off the Thruway at 80,000 lb (0.0546 a mile), 100 laden miles on the
+    // toll-paid Thruway (not taxed) and 125 unladen miles of the 28,500 lb tractor (0.0182 a mile). Both rows'
+    // taxes end in a half cent: each rounds up on its own before they are added.
     AddCompany("Acme Freight", "Albany", "NY");
     AddUnit({.id = "N1", .unloaded = 28500});
     AddTrip("N1", "N1");
     Exec("update Trips set Trailer='TR1'");  // unladen with its trailer: Table 2
     AddLeg({.trip = "N1", .jurisdiction = "NY", .date = "2026-02-02", .toll = 100, .nonToll = 1000});
+    AddLeg({.trip = "N1", .jurisdiction = "NY", .date = "2026-02-02", .nonToll = 25});
     AddLeg({.trip = "N1", .jurisdiction = "NY", .date = "2026-02-03", .nonToll = 125, .loaded = 'N'});
     auto calcs = Quarter();
     ASSERT_TRUE(calcs->CalcWeightDistance("NY", true));
@@ -61,11 +63,11 @@ TEST_P(WeightDistanceTemplatesTest, NewYorkHighwayUseTaxReturn) {
         const char* name;
         double value;
     } lines[] = {
-        {"StateDist1", 1225}, {"StateTollDist1", 100}, {"TaxableMiles", 1125},
-        {"WDTaxDue1", 56.88},  // 1,000 x 0.0546 + 125 x 0.0182 = 54.60 + 2.275 = 56.875, half-up
+        {"StateDist1", 1250}, {"StateTollDist1", 100}, {"TaxableMiles", 1150},
+        {"WDTaxDue1", 58.25},  // 1,025 x 0.0546 = 55.965 -> 55.97, 125 x 0.0182 = 2.275 -> 2.28 (not 58.24)
         {"WDTaxDue2", 0},      // no class is taxed on toll miles
-        {"Schedule1Tax", 56.88}, {"Schedule2Tax", 0}, {"TotalHighwayUseTax", 56.88}, {"BalanceDue", 56.88},
-        {"TotalDue", 56.88},
+        {"Schedule1Tax", 58.25}, {"Schedule2Tax", 0}, {"TotalHighwayUseTax", 58.25}, {"BalanceDue", 58.25},
+        {"TotalDue", 58.25},
     };
     for (const Line& line : lines) EXPECT_DOUBLE_EQ(sheet.Number(line.name), line.value) << line.name;
     // Schedule 1's rows: table, weight band, whole miles, rate and the row's tax to the cent.
@@ -74,19 +76,19 @@ TEST_P(WeightDistanceTemplatesTest, NewYorkHighwayUseTaxReturn) {
     EXPECT_EQ(book.GetTextRC(first, 1), "1");
     EXPECT_DOUBLE_EQ(book.GetNumberRC(first, 3), 78001);
     EXPECT_DOUBLE_EQ(book.GetNumberRC(first, 4), 80000);
-    EXPECT_DOUBLE_EQ(book.GetNumberRC(first, 5), 1000);
-    EXPECT_DOUBLE_EQ(book.GetNumberRC(first, 7), 54.60);
+    EXPECT_DOUBLE_EQ(book.GetNumberRC(first, 5), 1025);
+    EXPECT_DOUBLE_EQ(book.GetNumberRC(first, 7), 55.97);
     EXPECT_EQ(book.GetTextRC(first + 1, 1), "2");
     EXPECT_DOUBLE_EQ(book.GetNumberRC(first + 1, 3), 28001);
     EXPECT_DOUBLE_EQ(book.GetNumberRC(first + 1, 6), 0.0182);
     EXPECT_DOUBLE_EQ(book.GetNumberRC(first + 1, 7), 2.28);
-    EXPECT_DOUBLE_EQ(sheet.Number("Schedule1Total"), 56.88);
+    EXPECT_DOUBLE_EQ(sheet.Number("Schedule1Total"), 58.25);
     sheet.WriteNumber("Schedule2Tax", 3.10);
     sheet.WriteNumber("Overpayments", 20);
     sheet.WriteNumber("PenaltyInterest", 1.01);
-    EXPECT_DOUBLE_EQ(sheet.Number("TotalHighwayUseTax"), 59.98);
-    EXPECT_DOUBLE_EQ(sheet.Number("BalanceDue"), 39.98);
-    EXPECT_DOUBLE_EQ(sheet.Number("TotalDue"), 40.99);
+    EXPECT_DOUBLE_EQ(sheet.Number("TotalHighwayUseTax"), 61.35);
+    EXPECT_DOUBLE_EQ(sheet.Number("BalanceDue"), 41.35);
+    EXPECT_DOUBLE_EQ(sheet.Number("TotalDue"), 42.36);
     Grab(*window, "ny-hut-return.png");
 }
 
