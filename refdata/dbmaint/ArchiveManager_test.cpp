@@ -92,6 +92,56 @@ TEST_P(ArchiveManagerTest, ArchivedQuarterLeavesTheMainDatabaseAndComesBackByteF
     ExpectFixtureTotals("after the restore");
 }
 
+// A quarter larger than the engine's default page cache (about 2 MB) moves whole both ways, and the program's
+// connection keeps the cache size it had: the archive widens the cache only while the quarter moves.
+TEST_P(ArchiveManagerTest, AQuarterLargerThanThePageCacheMovesWholeAndTheConnectionKeepsItsCache) {
+    // The numbers 1 to `last` as the column i of a table named `name`.
+    const auto series = [this](int last, const std::string& name) {
+        const std::string n = std::to_string(last);
+        return IsPostgres() ? "generate_series(1, " + n + ") " + name + "(i)"
+                            : "(with recursive s(i) as (select 1 union all select i + 1 from s where i < " + n +
+                                  ") select i from s) " + name;
+    };
+    Exec("insert into Trips (Number, UnitID, FleetID, StartDate, EndDate, Origin) select 'B' || i, 'U2', 'Main', "
+         "'2024-10-05 08:00:00', '2024-11-20 17:30:00', 'Gary, IN' from " +
+         series(1500, "n"));
+    Exec("insert into TripLegs (TripNumber, LegSequence, Jurisdiction, EnterDate, NonTollMiles, TollMiles, "
+         "MajorHighways) select t.Number, k.i, 'IL', '2024-10-05 08:00:00', 12.5 + k.i, 0.25 * k.i, 'I-80' from Trips "
+         "t cross join " +
+         series(6, "k") + " where t.Number like 'B%'");
+    Exec("insert into TripStops (TripNumber, StopSequence, Vendor, Jurisdiction, StopDate, Gallons, Cost) select "
+         "t.Number, 1, 'Pilot', 'IN', '2024-11-20 17:30:00', 100.5, 399.95 from Trips t where t.Number like 'B%'");
+    ASSERT_TRUE(gDatabase.CommitWork());
+    const auto cacheSize = [] {
+        std::vector<std::string> size;
+        dbmaint::QueryColumn("pragma main.cache_size", size);
+        dbmaint::Rollback();
+        return size;
+    };
+    const std::vector<std::string> cache = IsPostgres() ? std::vector<std::string>{} : cacheSize();
+    if (!IsPostgres())
+        EXPECT_GT(Count("select page_count * page_size from pragma_page_count(), pragma_page_size()"), 2048.0 * 1024)
+            << "the quarter is to outgrow the default cache";
+    const std::vector<std::string> before = TripRows();
+    const QuarterTotals totals = TotalsEverywhere(folder_);
+    ArchiveManager manager(folder_);
+
+    const MaintOutcome archived = manager.Archive(2024, 4);
+    ASSERT_EQ(archived.error, 0) << archived.log;
+    EXPECT_EQ(ArchivedTrips(folder_, 2024, 4), 1503);
+    EXPECT_EQ(Count("select count(*) from TripLegs where TripNumber like 'B%'"), 0);
+    EXPECT_TRUE(TotalsEverywhere(folder_).Matches(totals, 2)) << "after the archive";
+    if (!IsPostgres())
+        EXPECT_EQ(cacheSize(), cache) << "after the archive";
+
+    const MaintOutcome restored = manager.Restore(2024, 4);
+    ASSERT_EQ(restored.error, 0) << restored.log;
+    EXPECT_EQ(TripRows(), before);
+    EXPECT_FALSE(YearArchive(folder_, 2024).Exists());
+    if (!IsPostgres())
+        EXPECT_EQ(cacheSize(), cache) << "after the restore";
+}
+
 TEST_P(ArchiveManagerTest, ClashingTripNumbersAreRenumberedAboveTheHighestAndLogged) {
     ArchiveManager manager(folder_);
     ASSERT_EQ(manager.Archive(2024, 4).error, 0);

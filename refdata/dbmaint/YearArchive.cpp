@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace fs = std::filesystem;
 namespace sql = platform::sql;
@@ -24,6 +25,13 @@ namespace {
 const char* const kArchiveTables[] = {"SystemVersion", "Trips", "TripLegs", "TripStops",
                                       "Trips1", "TripLegs1", "TripStops1", "ArchiveMoves",
                                       "ArchiveMoveTrips"};
+
+// The page cache of each file while a quarter moves, in KiB (negative: the engine's way of giving it in KiB). A
+// quarter goes in one transaction through every index of the trip tables of both files; a 1,000-truck quarter's
+// pages are many times the engine's default of about 2 MB, and past that every insert and delete writes pages
+// out of the cache in the middle of the transaction and reads them back. The cache is taken from the heap only
+// as pages are read; the main database's own size comes back when the archive closes.
+constexpr const char* kMovingCache = "-65536";
 
 void RemoveFile(const std::string& path) {
     std::error_code ec;
@@ -180,6 +188,7 @@ int YearArchive::Open(bool create) {
         return 243;
     }
     attached_ = true;
+    WidenCaches();
     if (!exists) {
         if (CreateLayout(alias_, false).IsError() || dbmaint::Commit().IsError()) {
             dbmaint::Rollback();
@@ -392,6 +401,17 @@ int YearArchive::Remove() {
     return ec ? 466 : 0;
 }
 
+void YearArchive::WidenCaches() {
+    if (mainCache_.empty()) {
+        std::vector<std::string> size;
+        if (QueryColumn("pragma main.cache_size", size).IsError() || size.size() != 1)
+            return; // the move goes on with the cache as it is
+        mainCache_ = size.front();
+        Exec(std::string("pragma main.cache_size = ") + kMovingCache);
+    }
+    Exec("pragma " + alias_ + ".cache_size = " + kMovingCache);
+}
+
 void YearArchive::Close() {
     if (IsPostgres())
         return;
@@ -400,6 +420,9 @@ void YearArchive::Close() {
         Exec("detach database " + alias_);
         attached_ = false;
     }
+    // The quarter's pages are let go: the program's connection keeps the cache it had.
+    if (!mainCache_.empty() && !Exec("pragma main.cache_size = " + mainCache_).IsError())
+        mainCache_.clear();
     RemoveFile(WorkPath());
     RemoveFile((fs::path(folder_) / "tmp_ar.db").string());
     // A packed copy that was never put in place (the operation failed after the packing) is of no use.

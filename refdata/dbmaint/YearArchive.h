@@ -92,8 +92,12 @@ public:
     int CheckOwner(int quarter = 0) const;
 
 private:
+    // Gives both files the larger page cache a quarter's move needs, keeping the main database's size for Close.
+    void WidenCaches();
+
     std::string folder_;
     int year_;
     std::string alias_;
     bool attached_ = false;
+    std::string mainCache_; // the main database's cache size before the archive opened; empty when not changed
 };
