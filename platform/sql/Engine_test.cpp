@@ -344,8 +344,8 @@ TEST_F(SqliteEngine, PagesKeptFromAnEarlierReadGiveWayToAnotherProcessesCommit) 
 
 // A transaction that changes pages all over a file's indexes (an import into a quarter of a large fleet) keeps
 // them in its connection until it commits: other connections go on reading the committed rows meanwhile. With the
-// engine's default cache of 2 MB the writer wrote its pages into the file after the first few thousand rows, which
-// took the file from every reader until the commit. On a file the connection makes and on one that was there.
+// engine's default cache of 2 MB the writer wrote its pages into the file once they outgrew the cache, which took
+// the file from every reader until the commit. On a file the connection makes and on one that was there.
 TEST_F(SqliteEngine, AWriteOfManyPagesLeavesTheFileToReadersUntilItCommits) {
     SetMomentaryLockWait(100);  // a reader locked out fails at once
     struct Restore {
