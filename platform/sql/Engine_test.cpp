@@ -342,6 +342,53 @@ TEST_F(SqliteEngine, PagesKeptFromAnEarlierReadGiveWayToAnotherProcessesCommit) 
     EXPECT_EQ(sum(), (std::vector<int64_t>{6000, 6000 + 15000, 1200000}));
 }
 
+// A transaction that changes pages all over a file's indexes (an import into a quarter of a large fleet) keeps
+// them in its connection until it commits: other connections go on reading the committed rows meanwhile. With the
+// engine's default cache of 2 MB the writer wrote its pages into the file once they outgrew the cache, which took
+// the file from every reader until the commit. On a file the connection makes and on one that was there.
+TEST_F(SqliteEngine, AWriteOfManyPagesLeavesTheFileToReadersUntilItCommits) {
+    SetMomentaryLockWait(100);  // a reader locked out fails at once
+    struct Restore {
+        ~Restore() { SetMomentaryLockWait(-1); }
+    } restore;
+    const auto count = [](Connection& c) -> std::optional<int64_t> {
+        std::unique_ptr<Statement> read;
+        if (c.Prepare("select count(*) from L", read).IsError() || read->Open(false).IsError()) return {};
+        const Result r = read->Fetch();
+        EXPECT_EQ(r.code, 0) << r.message;
+        if (r.code != 0) return {};
+        return read->GetInt(0);
+    };
+    // 6,000 rows a statement, each with 300 characters in the table and in an index by a date at random: some 4 MB
+    // of pages changed.
+    const auto rows = [](int first) {
+        return "with recursive k(n) as (select " + std::to_string(first) + " union all select n + 1 from k where n < " +
+               std::to_string(first + 5999) + ") insert into L select n, printf('2026-%06d', abs(random()) % 1000000), "
+               "printf('%0300d', n) from k";
+    };
+    for (const bool made : {true, false}) {
+        SCOPED_TRACE(made ? "a new file" : "a file that was there");
+        ConnectParams params = params_;
+        if (made) params.file = (folder_ / "made.db").string();
+        Result r;
+        auto writer = Connection::Open(params, r);
+        ASSERT_TRUE(writer) << r.message;
+        ASSERT_FALSE(writer->ExecuteScript("create table L (T integer primary key, D varchar(11), W varchar(300)); "
+                                           "create index LD on L (D, W)").IsError());
+        ASSERT_EQ(Run(*writer, rows(0).c_str()).code, 0);
+        ASSERT_FALSE(writer->Commit().IsError());
+        ASSERT_EQ(Run(*writer, rows(400000).c_str()).code, 0);
+
+        auto reader = Connection::Open(params, r);
+        ASSERT_TRUE(reader) << r.message;
+        EXPECT_EQ(count(*reader), 6000) << "the reader sees the committed rows while the writer works";
+        EXPECT_FALSE(reader->Commit().IsError());
+        ASSERT_FALSE(writer->Commit().IsError());
+        EXPECT_EQ(count(*reader), 12000);
+        EXPECT_FALSE(reader->Commit().IsError());
+    }
+}
+
 // Another process's plain read holds the file's read lock while its statement runs, and a writer's commit holds
 // the file for the moment it is written out. Neither is a lock that a user holds: the commit waits for the read to
 // end, the read for the commit, where both failed at once with "Another user holds the database".

@@ -698,6 +698,13 @@ std::unique_ptr<Connection> OpenSqlite(const ConnectParams& params, Result& resu
     // The mapping takes address space only; the pages are the system's file cache, shared by every connection and
     // process on the file, and the part of a larger file beyond it is read as before. Failing to map is no error.
     if (OnLocalDisk(params.file)) sqlite3_exec(db, "PRAGMA mmap_size = 1073741824", nullptr, nullptr, nullptr);
+    // A transaction that writes into a large file's indexes (an import of a month of trips into a year of legs)
+    // changes pages all over their trees. Once the changed pages outgrew the page cache (2 MB) the engine wrote
+    // them into the file before the commit, which took the file from every other reader until the commit
+    // ("Another user holds the database"), and read them back. The cache now grows with a transaction's changes up
+    // to 64 MiB before any is written early, and gives the memory back at the commit; reads, sorts and the cache
+    // between transactions keep their 2 MB.
+    sqlite3_exec(db, "PRAGMA cache_spill = -65536", nullptr, nullptr, nullptr);
     result = {};
     return std::make_unique<SqliteConnection>(db, logToken);
 }
