@@ -144,6 +144,36 @@ TEST_F(RouteServerApi, CustomPlacesAndLinkSets) {
     EXPECT_EQ(Error(), 107);
 }
 
+// The toll-discount programs and the region forms of the link-set files reach the real adapter's plain functions:
+// the names the server binds are the adapter's own.
+TEST_F(RouteServerApi, TollProgramsAndRegionLinkSetFilesReachTheAdapter) {
+    BIND(TKVSNumTollDiscounts);
+    BIND(TKVSGetTollDiscountName);
+    BIND(TKVSAFLoadForRegion);
+    BIND(TKVSAFSaveForRegion);
+    const std::int16_t id = Server::Get().id;
+    EXPECT_EQ(TKVSNumTollDiscounts(id), 32);
+    struct Case {
+        std::int32_t program;
+        std::int32_t result;
+        const char* name;
+    };
+    for (const Case& c : {Case{24, 8, "BreezeBy"}, Case{8, 6, "EZPass"}, Case{32, -1, ""}, Case{-1, 0, ""}}) {
+        char name[32] = {};
+        EXPECT_EQ(TKVSGetTollDiscountName(id, c.program, name, sizeof name), c.result) << c.program;
+        EXPECT_STREQ(name, c.name) << c.program;
+    }
+    char cut[4] = {};
+    EXPECT_EQ(TKVSGetTollDiscountName(id, 24, cut, sizeof cut), 3);
+    EXPECT_STREQ(cut, "Bre");
+
+    const fs::path links = Server::Get().root / "links";
+    fs::create_directories(links);
+    EXPECT_EQ(TKVSAFLoadForRegion(id, links.c_str(), "NA"), -1) << "no link set named Default";
+    EXPECT_EQ(TKVSAFLoadForRegion(id, nullptr, "NA"), -1);
+    EXPECT_EQ(TKVSAFSaveForRegion(id, "NA"), 1) << "the routing library's active set";
+}
+
 TEST_F(RouteServerApi, VehicleCostAndTimeOptions) {
     BIND(TKVSSetVehicleConfig);
     BIND(TKVSSetCostOptions);
