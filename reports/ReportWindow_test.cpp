@@ -5,6 +5,7 @@
 
 #include "platform/spreadsheet/SheetView.h"
 #include "platform/window/Clipboard.h"
+#include "platform/window/DialogLayouts.h"
 
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -98,6 +99,26 @@ TEST_P(ReportWindowTest, TheToolBarButtonOpensTheSheetAndCancelStoresNothing) {
         auto& sheet = dynamic_cast<DV_ReportDialog&>(d);
         opened = true;
         EXPECT_EQ(sheet.windowTitle(), "Report Selection");
+        // The sheet's buttons stand beside the pages, none under them, and every page shows its controls whole
+        // (Undo, Help and Close Month lay under the pages, and the pages' right-hand side was cut off).
+        const QRect strip = sheet.TabStrip()->geometry();
+        for (int id : {DV_ReportDialog::kGenerate, platform::IDOK, DV_ReportDialog::kUndo, 9,
+                       DV_ReportDialog::kCloseMonth}) {
+            QWidget* button = sheet.Control(id);
+            ASSERT_NE(button, nullptr) << id;
+            EXPECT_TRUE(sheet.rect().contains(button->geometry())) << id;
+            EXPECT_FALSE(strip.intersects(button->geometry())) << id;
+        }
+        for (int index = 0; index < sheet.PageCount(); ++index) {
+            DV_ReportPageDlg& page = *sheet.ReportPage(index);
+            for (QWidget* control : page.findChildren<QWidget*>()) {
+                if (platform::ControlIdOf(control) < 0 && !control->objectName().startsWith("label") &&
+                    !control->objectName().startsWith("group"))
+                    continue;
+                EXPECT_TRUE(page.rect().contains(QRect(control->mapTo(&page, QPoint()), control->size())))
+                    << "page " << index << " " << control->objectName().toStdString();
+            }
+        }
         PickReport(sheet, 0, "Tax Data by Jurisdiction");
         ChooseQuarterAndNorth(sheet, 3, "2025");
         sheet.Dispatch(platform::IDCANCEL);

@@ -113,6 +113,8 @@ TEST_P(StopsWindowTest, FuelPurchasesAreEnteredInTheirWindowAndStoredInUSGallons
     EXPECT_FALSE(layout->isEnabled());
     DV_StopSheet* pane = window->StopSheet();
     ASSERT_TRUE(pane->View());
+    // Every column heading shows whole ("Loaded", "Currency", "Receipt" and "Taxable" were cut at their edges).
+    EXPECT_EQ(CutOffCells(*pane, pane->GetHeaderRow()), std::vector<std::string>{});
 
     // 100 litres at a Canadian stop: stored as US gallons, shown again as 100 litres.
     ASSERT_TRUE(TypeStop(*pane, 1, DV_StopSheet::kCityZip, "Windsor, ON"));
@@ -403,6 +405,10 @@ TEST_P(StopsWindowTest, TripsArePickedFromTheTripListsIntoTheTripSheet) {
     // Regenerate: new options, a new list in place of this one.
     modals.OnDialog([](QDialog& dialog) {
         auto& options = dynamic_cast<TLOptDlg&>(dialog);
+        // Every text shows whole, none under another control ("Start date between (MM/DD/YYYY):" ran under its
+        // date box).
+        EXPECT_EQ(CutOffTexts(options), std::vector<std::string>{});
+        EXPECT_EQ(CoveredControls(options), std::vector<std::string>{});
         // The dates left empty last time are not shown as a time alone: the dialog offers this month.
         EXPECT_FALSE(options.ControlAs<QLineEdit>(TLOptDlg::kLastDate)->text().contains(':'));
         options.ControlAs<QLineEdit>(TLOptDlg::kFirstDate)->clear();

@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/ui/DialogResources.h"
 #include "platform/window/Application.h"
+#include "platform/window/DialogLayouts.h"
 #include "shell/DV_HelpWindow.h"
 #include "shell/DV_QdrsAboutDlg.h"
 #include "shell/DV_SplashWin.h"
 #include "shell/DV_TextWindow.h"
 #include "shell/testing/ShellTestSupport.h"
+#include "shell/testing/WindowTesting.h"
 
 namespace {
 
@@ -86,3 +89,21 @@ TEST_F(DV_WindowsTest, TextWindowShowsTheFileReadOnly)
 }
 
 } // namespace
+
+// Every dialog layout of the program shows its labels and buttons whole, as built from the layout (the texts a
+// dialog sets at run time, and the controls shown one instead of another, are checked where those dialogs run).
+TEST(DialogLayoutTexts, EveryLayoutShowsItsTextsWhole)
+{
+    platform::Application::Ensure();
+    DialogResource(0); // registers the program's layouts
+    int layouts = 0;
+    for (int id = 0; id < 65536; ++id) {
+        if (!platform::HasDialogLayout(id))
+            continue;
+        ++layouts;
+        QDialog dialog;
+        ASSERT_TRUE(platform::ApplyDialogLayout(id, &dialog));
+        EXPECT_EQ(shelltest::CutOffTexts(dialog), std::vector<std::string>{}) << "layout " << id;
+    }
+    EXPECT_GE(layouts, 59);
+}

@@ -19,6 +19,7 @@
 #include "platform/spreadsheet/Book.h"
 #include "platform/spreadsheet/DateSerial.h"
 #include "platform/window/Application.h"
+#include "shell/testing/WindowTesting.h"
 
 #include <gmock/gmock.h>
 
@@ -354,6 +355,19 @@ TEST_P(TaxTemplatesTest, EveryUSReturnLayoutFollowsTheRulesOfTheAgreement) {
         EXPECT_EQ(Cents(sheet.Number("ReturnTotal")), 63640);
         // The exact computation agrees.
         EXPECT_EQ(ComputeIftaReturn(fuels, inputs, 2, 7500).TotalDueCents(), 63640);
+        // Every text and figure of the filled form shows whole in its cell ("1st Quarter", "Natural gas" and the
+        // "to" between the period's dates were cut).
+        window.show();
+        QCoreApplication::processEvents();
+        std::vector<std::string> cut;
+        for (int row = 1; row <= book.GetLastRow(); ++row)
+            for (const std::string& cell : shelltest::CutOffCells(window, row)) cut.push_back(cell);
+        const int periodRow = shelltest::NamedCell(window, "TaxPeriod").first;
+        for (const char* period : {"2nd Quarter", "3rd Quarter", "4th Quarter"}) {
+            sheet.WriteText("TaxPeriod", period);
+            for (const std::string& cell : shelltest::CutOffCells(window, periodRow)) cut.push_back(cell);
+        }
+        EXPECT_EQ(cut, std::vector<std::string>{});
     }
 }
 

@@ -10,6 +10,8 @@
 #include "foundation/sheet/SheetHelpers.h"
 #include "foundation/ui/StatusPopup.h"
 #include "platform/spreadsheet/Book.h"
+#include "platform/spreadsheet/CellRef.h"
+#include "platform/spreadsheet/NumberFormat.h"
 #include "platform/spreadsheet/SheetView.h"
 #include "platform/window/Application.h"
 #include "platform/window/Dialog.h"
@@ -26,6 +28,13 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QCheckBox>
+#include <QFontMetricsF>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
 #include <QLineEdit>
 
 #include <ctime>
@@ -222,5 +231,98 @@ protected:
         DbTest::TearDown();
     }
 };
+
+// The cells of a sheet's row whose text the view cannot show whole, as it draws them ("H2 Loaded"): a text cut
+// at the cell's edges, or wrapped onto more lines than the row is high or with a word wider than the cell. Text
+// aligned left is left out where it runs on over an empty neighbour.
+inline std::vector<std::string> CutOffCells(DV_BaseSS& pane, int row) {
+    using namespace platform::ss;
+    std::vector<std::string> cut;
+    if (!pane.View())
+        return {"the sheet is not shown"};
+    const Book& book = *pane.GetBook();
+    const Sheet& sheet = book.Current();
+    const double unit = pane.View()->logicalDpiY() / 1440.0; // as the view draws: twips to pixels
+    for (int col = 1; col <= sheet.maxCol; ++col) {
+        const Cell* cell = sheet.Find(row, col);
+        if (!cell || cell->value.IsEmpty() || sheet.hiddenCols.count(col))
+            continue;
+        const CellFormat& format = book.GetWorkbook().Formats().Get(cell->format);
+        const QString text = QString::fromStdString(FormatValue(cell->value, format.numberFormat).text);
+        if (text.isEmpty())
+            continue;
+        const bool left = format.hAlign == kHLeft || (format.hAlign == kHGeneral && cell->value.IsText());
+        const Cell* next = sheet.Find(row, col + 1);
+        if (left && !format.wrap && (!next || next->value.IsEmpty()))
+            continue;
+        QFont font(QString::fromStdString(format.font.name));
+        font.setPixelSize(std::max(1, static_cast<int>(format.font.sizeTwips * unit + 0.5)));
+        font.setBold(format.font.bold);
+        font.setItalic(format.font.italic);
+        const QFontMetricsF metrics(font);
+        const QRect rect = pane.View()->CellRect(row, col);
+        // The text is laid out inside a small margin and clipped at the cell's edges.
+        const double inside = rect.width() - 2 * 30 * unit;
+        bool fits = true;
+        if (format.wrap) {
+            const QRectF wrapped = metrics.boundingRect(QRectF(0, 0, inside, 10000), Qt::TextWordWrap, text);
+            fits = wrapped.width() <= rect.width() && wrapped.height() <= rect.height();
+        } else {
+            fits = metrics.horizontalAdvance(text) <= rect.width();
+        }
+        if (!fits)
+            cut.push_back(ColumnName(col) + std::to_string(row) + " " + text.toStdString());
+    }
+    return cut;
+}
+
+// The labels, push buttons, check boxes and radio buttons of a dialog whose text is wider than the control shows
+// ("label1 &Start date between (MM/DD/YYYY):").
+inline std::vector<std::string> CutOffTexts(QWidget& dialog) {
+    std::vector<std::string> cut;
+    auto shown = [](QString text) { return text.replace(QRegularExpression("&(?!&)"), "").replace("&&", "&"); };
+    const QList<QWidget*> controls = dialog.findChildren<QWidget*>();
+    for (QWidget* control : controls) {
+        if (!control->isVisibleTo(&dialog))
+            continue;
+        const QFontMetrics metrics(control->font());
+        QString text;
+        bool fits = true;
+        if (auto* label = qobject_cast<QLabel*>(control); label && !label->wordWrap() && label->pixmap().isNull()) {
+            text = label->text();
+            for (const QString& line : shown(text).split('\n'))
+                fits = fits && metrics.horizontalAdvance(line) <= label->contentsRect().width();
+        } else if (auto* button = qobject_cast<QPushButton*>(control)) {
+            text = button->text();
+            fits = metrics.horizontalAdvance(shown(text)) + 4 <= button->width();
+        } else if (qobject_cast<QCheckBox*>(control) || qobject_cast<QRadioButton*>(control)) {
+            text = static_cast<QAbstractButton*>(control)->text();
+            fits = control->sizeHint().width() <= control->width();
+        }
+        if (!fits)
+            cut.push_back(control->objectName().toStdString() + " " + text.toStdString());
+    }
+    return cut;
+}
+
+// The shown controls of a dialog that lie over a shown sibling ("label1 over id101"); a group box holds its own
+// controls and is left out.
+inline std::vector<std::string> CoveredControls(QWidget& dialog) {
+    std::vector<std::string> cut;
+    const QList<QWidget*> controls = dialog.findChildren<QWidget*>();
+    for (QWidget* control : controls) {
+        if (!control->isVisibleTo(&dialog) || qobject_cast<QGroupBox*>(control) || control->objectName().isEmpty())
+            continue;
+        for (QWidget* other : controls) {
+            if (other == control || other->parentWidget() != control->parentWidget() || !other->isVisibleTo(&dialog) ||
+                qobject_cast<QGroupBox*>(other) || other->objectName().isEmpty() ||
+                other->objectName() <= control->objectName())
+                continue;
+            if (control->geometry().intersects(other->geometry()))
+                cut.push_back(control->objectName().toStdString() + " over " + other->objectName().toStdString());
+        }
+    }
+    return cut;
+}
 
 } // namespace shelltest

@@ -640,7 +640,7 @@ COLS = {"A": ("Juris-diction", "Jurisdiction", 1100), "B": ("Fuel type", "FuelTy
         "E": ("Taxable miles", "StateNetDist", 1500), "F": ("", None, 150), "G": ("", None, 150),
         "H": ("Taxable gallons", "StateCalcFuel", 1500), "I": ("Tax-paid gallons", "StateFuel", 1500),
         "J": ("", None, 150), "K": ("", None, 150), "L": ("Net taxable gallons", "StateNetFuel", 1500),
-        "M": ("Tax rate", "TaxRate", 1300), "N": ("Tax (credit)", "TaxDue", 1500), "O": ("", None, 150),
+        "M": ("Tax rate", "TaxRate", 1300), "N": ("Tax (credit)", "TaxDue", 1500), "O": ("", None, 500),
         "P": ("Interest", "InterestDue", 1400), "Q": ("", None, 150), "R": ("Total due", "TotalDue", 1600)}
 LETTERS = {"A": "A", "B": "B", "C": "C", "D": "D", "E": "E", "H": "F", "I": "G", "L": "H=F-G", "M": "I", "N": "J=HxI",
            "P": "K", "R": "L=J+K"}
