@@ -435,6 +435,22 @@ TEST_P(FuelPurchaseTest, APurchaseTheDatabaseHoldsAlreadyIsRefusedSoNoFuelIsCoun
     });
     EXPECT_EQ(import(others), std::make_pair(2L, 1L)) << Read(Database().Folder() / "others.log");
     EXPECT_EQ(Count("TripStops"), rows + 3);
+
+    // A purchase in litres is looked for by the gallons its stop holds: imported twice, it is stored once.
+    ImportFormat inLitres = WithoutTripNumbers();
+    ImpField& units = inLitres.Fields[fpfield::kVolumeUnits];
+    units.StartColumn = units.FieldLength = units.ColumnNumber = 0;
+    units.DefaultValue = "L";
+    const fs::path litres = WriteFile("litres.fp", {FpLine("", "U2", "03/06/2026", "0900AM", "Gary, IN", "100",
+                                                           "170", "TA", "L1")});
+    for (int run = 0; run < 2; ++run) {
+        ScriptedProgress progress;
+        DV_ImportFP importer(progress, litres.string(), false, nullptr, inLitres);
+        EXPECT_EQ(importer.Run(), 1);
+        EXPECT_TRUE(gDatabase.CommitWork());
+    }
+    EXPECT_EQ(Count("TripStops"), rows + 4) << Read(Database().Folder() / "litres.log");
+    EXPECT_NEAR(Number("TripStops", "Gallons", "InvoiceNumber = 'L1'"), 26.417, 1e-3);
 }
 
 // A card file without times puts every purchase of a day at its midnight: each is checked against its own unit's
@@ -549,7 +565,7 @@ TEST_P(FuelPurchaseTest, APurchaseWithoutATimeImportedAgainAtAnotherHourIsNotSto
             return Count("TripStops");
         };
         const long before = Count("TripStops");
-        EXPECT_EQ(import(file, " 8:00 am"), before + 3) << Read(Database().Folder() / "card.log");
+        EXPECT_EQ(import(file, "12:00 am"), before + 3) << Read(Database().Folder() / "card.log");
         EXPECT_EQ(import(file, " 3:15 pm"), before + 3) << Read(Database().Folder() / "card.log");
         const std::string report = Read(Database().Folder() / "card.log");
         for (int line = 1; line <= 3; ++line) {
@@ -558,12 +574,18 @@ TEST_P(FuelPurchaseTest, APurchaseWithoutATimeImportedAgainAtAnotherHourIsNotSto
                       std::string::npos)
                 << report;
         }
-        // The same purchase on another day, or of another volume, is another purchase.
+        // The same purchase on another day, of another volume (by half a gallon too), in another jurisdiction or
+        // under another invoice is another purchase; the day before ends before the midnight the purchases were
+        // first stored at.
         const fs::path others = WriteFile("others.fp", {
             FpLine("", "U1", "04/03/2026", "", "Albany, NY", "100", "350", "Pilot", "C1"),
             FpLine("", "U2", "04/02/2026", "", "Gary, IN", "51", "170", "TA", "C2"),
+            FpLine("", "U1", "04/01/2026", "", "Albany, NY", "100", "350", "Pilot", "C1"),
+            FpLine("", "U2", "04/02/2026", "", "Gary, IN", "50.5", "170", "TA", "C2"),
+            FpLine("", "U1", "04/02/2026", "", "Scranton, PA", "100", "350", "Pilot", "C1"),
+            FpLine("", "U1", "04/02/2026", "", "Albany, NY", "100", "350", "Pilot", "C9"),
         });
-        EXPECT_EQ(import(others, " 5:00 pm"), before + 5) << Read(Database().Folder() / "others.log");
+        EXPECT_EQ(import(others, " 5:00 pm"), before + 9) << Read(Database().Folder() / "others.log");
     }
 }
 

@@ -70,6 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Rules, ImportDateTable, testing::Values(
     DateCase{"2/29/2004", "MMDDYY", "2/29/2004"},
     DateCase{"2/29/2005", "MMDDYY", nullptr},
     DateCase{"2/29/2000", "MMDDYY", "2/29/2000"},
+    DateCase{"2/29/1900", "MMDDYY", nullptr},
     DateCase{"4/31/2010", "MMDDYY", nullptr},
     DateCase{"13/1/2004", "MMDDYY", nullptr},
     DateCase{"0/1/2004", "MMDDYY", nullptr},
@@ -144,6 +145,9 @@ INSTANTIATE_TEST_SUITE_P(Rules, ImportTimeTable, testing::Values(
     TimeCase{"22:30:00", "10:30 pm"},
     TimeCase{"073015", "7:30 am"},
     TimeCase{"10:30:60", nullptr},
+    // Past the seconds, or a part of three digits, is no time.
+    TimeCase{"10:30:45:12", nullptr},
+    TimeCase{"7:005", nullptr},
     // Dotted suffixes keep the minutes.
     TimeCase{"10:30 p.m.", "10:30 p.m."},
     TimeCase{"10:30 a.m.", "10:30 a.m."},

@@ -84,6 +84,7 @@ TEST(ImportText, ValidUtf8StaysAndOtherBytesAreReadAsWindows1252) {
         {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},                        // no surrogate is UTF-8
         {"\xC0\xAF", "\xC3\x80\xC2\xAF"},                                          // nor an overlong form
         {"\xFF", "\xC3\xBF"},
+        {"\x9F\x8A\x8C", "\xC5\xB8\xC5\xA0\xC5\x92"},                    // the block's last byte too
     };
     EXPECT_EQ(ImportText(std::string_view("Jol\0iet\0", 8)), "Joliet") << "no NUL reaches a statement";
     EXPECT_EQ(CharacterCount("Montr\xC3\xA9" "al \xE2\x82\xAC"), 10u);

@@ -72,6 +72,8 @@ TEST_P(NewTripLookupTest, EveryPartOfTheAnswerIsWhatTheProgramsOwnLookUpsGive) {
         {"U1", "04/05/2026 07:00 am", "04/05/2026 07:30 am", "NEW", false, false, true, true, "Sam", 240, "Late"},
         // After D and E, which end together; the fleet row of the 6th names no fleet.
         {"U1", "04/06/2026 12:00 am", "04/06/2026 10:00 am", "NEW", false, false, true, true, "Sam", 950, nullptr},
+        // Over two days: the fleet of the day it ends.
+        {"U1", "04/02/2026 08:00 am", "04/03/2026 09:00 am", "NEW", false, false, true, true, "Sam", 180, "Late"},
         // Before any assignment.
         {"U1", "02/01/2026 08:00 am", "02/01/2026 09:00 am", "NEW", false, false, true, true, "Sam", 0, nullptr},
         // Another unit's trips are its own; an odometer below 0 starts at 0.

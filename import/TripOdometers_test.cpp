@@ -30,11 +30,15 @@ protected:
             "('C', 'U1', '2026-04-02 09:00:00', '2026-04-02 18:00:00', 190)",
             // Under way when T1 starts; ends as T2 starts.
             "('D', 'U1', '2026-04-02 20:00:00', '2026-04-03 08:00:00', 500)",
+            // Ends with D, lower: the higher of the two counts, whichever the engine gives first.
+            "('E', 'U1', '2026-04-02 21:00:00', '2026-04-03 08:00:00', 450)",
             "('G', 'U2', '2026-04-02 10:00:00', '2026-04-02 19:00:00', 9000)",
             // The imported trips, in the order of their starts. Z starts and ends at one moment, after T2.
             "('T1', 'U1', '2026-04-02 19:00:00', '2026-04-02 19:30:00', 0)",
             "('T2', 'U1', '2026-04-03 08:00:00', '2026-04-03 12:00:00', 0)",
             "('Z', 'U1', '2026-04-04 08:00:00', '2026-04-04 08:00:00', 77)",
+            // Starts and ends as Z starts: not a trip that started before Z.
+            "('Y', 'U1', '2026-04-04 08:00:00', '2026-04-04 08:00:00', 9999)",
         };
         for (const char* trip : trips) {
             Exec(std::string("insert into Trips (Number, UnitID, StartDate, EndDate, StartOdometer) values ") + trip);
@@ -72,7 +76,8 @@ TEST_P(TripOdometersTest, EachTripStartsWhereTheUnitsLastTripEndedAndItsLegsAddT
         {"T1", "04/02/2026 07:00:00 pm", 240, {260, 290.1235, 290.1235}},
         // D ends as T2 starts: D's start, as it has no leg. T1 ended before D.
         {"T2", "04/03/2026 08:00:00 am", 500, {612.5}},
-        // Z is left out of its own search: T2 ended last before it, at its leg's new exit.
+        // Z is left out of its own search, and Y did not start before it: T2 ended last before it, at its leg's
+        // new exit.
         {"Z", "04/04/2026 08:00:00 am", 612.5, {}},
     };
     TripOdometers odometers;

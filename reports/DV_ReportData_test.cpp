@@ -67,6 +67,29 @@ TEST(DV_ReportDataTest, ConversionsAndFuelTypes) {
     EXPECT_EQ(row->VolumeUnits, "L");
 }
 
+// Each fuel type, in any case, fills its own column and no other, added to and set alike.
+TEST(DV_ReportDataTest, EachFuelTypeFillsItsOwnColumn) {
+    const struct {
+        const char* type;
+        double DV_ReportRow::*column;
+    } types[] = {{"Diesel", &DV_ReportRow::DieselFuel},   {"gasoline", &DV_ReportRow::GasolineFuel},
+                 {"PROPANE", &DV_ReportRow::PropaneFuel}, {"Gasohol", &DV_ReportRow::GasoholFuel},
+                 {"Natural Gas", &DV_ReportRow::NaturalGasFuel}};
+    for (const auto& t : types) {
+        SCOPED_TRACE(t.type);
+        DV_ReportData list("M", "G");
+        DV_ReportRow* added = list.AddKeyRow("OH", "Ohio");
+        list.AddFuel(added, 4, t.type, nullptr);
+        list.AddFuel(added, 6, t.type, nullptr);
+        DV_ReportRow* set = list.AddKeyRow("IN", "Indiana");
+        list.SetFuel(set, 7, 0, t.type, nullptr);
+        for (const auto& other : types) {
+            EXPECT_DOUBLE_EQ(added->*other.column, other.column == t.column ? 10 : 0) << other.type;
+            EXPECT_DOUBLE_EQ(set->*other.column, other.column == t.column ? 7 : 0) << other.type;
+        }
+    }
+}
+
 TEST(DV_ReportDataTest, TotalsHoldEarlierRowsOnlyAndNeverOdometers) {
     DV_ReportData list("M", "G");
     DV_ReportRow* a = list.AddKeyRow("A", "");

@@ -406,6 +406,9 @@ TEST_P(ListReportRulesTest, BulkPurchasesWithoutCurrencyLeaveTheKnownCostPerVolu
          "InvoiceNumber) values ('TA', 1, 'PQ', '2011-04-02 09:00:00', 10, 40, NULL, 'Y', 'I1'), "
          "('TA', 2, 'PQ', '2011-04-02 10:00:00', 20, 60, 'US', 'N', 'I2'), "
          "('TA', 3, 'OH', '2011-04-02 11:00:00', 5, 50, 'EUR', 'Y', 'I3')");
+    // A purchase whose bulk mark was left blank (an import line without one) is no bulk purchase.
+    Exec("insert into TripStops (TripNumber, StopSequence, Jurisdiction, StopDate, Gallons, Cost, Currency, Bulk, "
+         "InvoiceNumber) values ('TA', 4, 'OH', '2011-04-02 12:00:00', 7, 70, 'US', '', 'I4')");
     Options("BFU", "RestrictByDate='Q', TaxQuarter=2, TaxYear=2011");
     const auto report = Generate("BFU", "0.75");
     const auto rows = Rows(*report);
@@ -438,6 +441,7 @@ TEST_P(ListReportRulesTest, BulkPurchasesWithoutCurrencyLeaveTheKnownCostPerVolu
     EXPECT_EQ(ColumnStyle(report->ColumnHeadings(), 11), "ColFuelType");
 
     // FPS takes every purchase, with its non-taxable and non-tax-paid volumes, under its own headings.
+    Exec("delete from TripStops where StopSequence = 4");
     Options("FPS", "RestrictByDate='Q', TaxQuarter=2, TaxYear=2011, FuelUnitsReport='L', CurrencyUnitsRpt='CDN'");
     const auto all = Generate("FPS", "0.75");
     EXPECT_EQ(Rows(all->ColumnHeadings()),
