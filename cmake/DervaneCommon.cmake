@@ -30,6 +30,11 @@ add_compile_options(-Wall -Wextra -Wpedantic -Wno-unused-parameter -Wno-missing-
 if(DERVANE_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # Programs of this build are linked at a fixed address. A position-independent test program carries millions of
+  # relative relocations (the sanitizer's descriptions of every global, the tests' tables), which the loader wrote
+  # into every page of its data at each start: about a third of a test process's start, paid again by each test
+  # entry and each helper process the tests start. The objects are compiled as before, so ccache still hits.
+  add_link_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>")
 elseif(DERVANE_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)

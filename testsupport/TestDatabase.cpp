@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
 #include <random>
 
 namespace testsupport {
@@ -26,24 +27,73 @@ std::string UniqueName(const char* prefix) {
            std::to_string(random() % 1000000);
 }
 
-// Runs one statement on the cluster's maintenance database (creating and dropping test databases).
-std::string OnCluster(const std::string& sql) {
-    std::string host = Env("DERVANE_PG_HOST"), port = Env("DERVANE_PG_PORT"), user = Env("DERVANE_PG_USER"),
-                password = Env("DERVANE_PG_PASSWORD"), db = Env("DERVANE_PG_DATABASE");
-    const char* keys[] = {"host", "port", "user", "password", "dbname", nullptr};
-    const char* values[] = {host.c_str(), port.c_str(), user.c_str(), password.c_str(), db.c_str(), nullptr};
-    PGconn* conn = PQconnectdbParams(keys, values, 0);
-    std::string problem;
-    if (PQstatus(conn) != CONNECTION_OK) {
-        problem = PQerrorMessage(conn);
-    } else {
-        PGresult* r = PQexec(conn, sql.c_str());
-        if (PQresultStatus(r) != PGRES_COMMAND_OK) problem = PQresultErrorMessage(r);
-        PQclear(r);
+// The cluster's maintenance database, for the statements that create and drop test databases. The process keeps
+// one session for them: a new session costs the server a process and its start, more than the copy of the template
+// that each PostgreSQL case asks for (and drops again). A forked child never uses its parent's session (the socket
+// is shared) and opens its own; a session the server ended is opened again once.
+class ClusterSession {
+public:
+    static ClusterSession& Get() {
+        static ClusterSession session;
+        return session;
     }
-    PQfinish(conn);
-    return problem;
-}
+
+    // Runs one statement; its error message, or "".
+    std::string Run(const std::string& sql) {
+        const std::string host = Env("DERVANE_PG_HOST"), port = Env("DERVANE_PG_PORT"),
+                          user = Env("DERVANE_PG_USER"), password = Env("DERVANE_PG_PASSWORD"),
+                          db = Env("DERVANE_PG_DATABASE");
+        const std::string settings = host + '\n' + port + '\n' + user + '\n' + password + '\n' + db;
+        std::lock_guard<std::mutex> guard(lock_);
+        if (owner_ != getpid()) {
+            inherited_ = conn_;  // the parent's session: left to the parent, and its memory still reachable
+            conn_ = nullptr;
+            owner_ = getpid();
+        }
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (conn_ && (settings_ != settings || PQstatus(conn_) != CONNECTION_OK)) EndLocked();
+            if (!conn_) {
+                const char* keys[] = {"host", "port", "user", "password", "dbname", nullptr};
+                const char* values[] = {host.c_str(), port.c_str(), user.c_str(), password.c_str(), db.c_str(),
+                                        nullptr};
+                conn_ = PQconnectdbParams(keys, values, 0);
+                settings_ = settings;
+                if (PQstatus(conn_) != CONNECTION_OK) {
+                    const std::string problem = PQerrorMessage(conn_);
+                    EndLocked();
+                    return problem;
+                }
+            }
+            std::string problem;
+            PGresult* r = PQexec(conn_, sql.c_str());
+            if (PQresultStatus(r) != PGRES_COMMAND_OK) problem = PQresultErrorMessage(r);
+            PQclear(r);
+            // A statement refused by a live session is the answer; one lost with its session runs once more.
+            if (problem.empty() || PQstatus(conn_) == CONNECTION_OK || attempt == 1) return problem;
+        }
+        return {};
+    }
+
+    // Ends this process's session (while libpq can still run: not from a static destructor).
+    void End() {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (owner_ == getpid()) EndLocked();
+    }
+
+private:
+    void EndLocked() {
+        if (conn_) PQfinish(conn_);
+        conn_ = nullptr;
+    }
+
+    std::mutex lock_;
+    PGconn* conn_ = nullptr;
+    PGconn* inherited_ = nullptr;
+    pid_t owner_ = getpid();
+    std::string settings_;
+};
+
+std::string OnCluster(const std::string& sql) { return ClusterSession::Get().Run(sql); }
 
 // The schema is loaded once per process into a template, a file on SQLite and a database on PostgreSQL; every test
 // database is a copy of it, which costs a fraction of loading the schema again. The templates go when the process
@@ -108,6 +158,7 @@ public:
         folder_.clear();
         sqliteFile_.clear();
         sqliteDone_ = false;
+        ClusterSession::Get().End();
     }
 
 private:
