@@ -238,7 +238,13 @@ bool NormalizeImportTime(std::string& text, std::string_view format) {
     if (groups == 1) {
         const long value = values[0];
         if (digits[0] <= 2) {
-            hour = value; // "7 pm", "19"
+            // With a suffix the number is the hour ("7 pm"); alone it is a four-digit time written without its
+            // leading zeros, as a spreadsheet writes 0019 ("19" is 12:19 am, as "730" is 7:30 am).
+            if (suffix.empty()) {
+                minute = value;
+            } else {
+                hour = value;
+            }
         } else if (digits[0] <= 4) {
             hour = value / 100, minute = value % 100;
         } else {
