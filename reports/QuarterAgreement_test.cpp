@@ -20,11 +20,7 @@ protected:
     void SetUp() override {
         ReportWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        // The main window again, with the commands of Tax Forms beside those of the reports.
-        app_.reset();
-        windows_.AddCommandModule(TaxCommandModule());
-        app_ = std::make_unique<DV_Application>(search_, services_);
-        app_->SetUpMainWindow();
+        ReopenMainWindowWith(TaxCommandModule());
         InsertQuarter();
         gDatabase.CommitWork();
     }

@@ -91,6 +91,23 @@ protected:
     DV_MainWindow& Window() { return *windows_.MainWindow(); }
     MainWinMDIClient& Client() { return *app_->GetMDIClient(); }
 
+    // The main window again, with `module`'s commands beside those of the reports (Tax Forms'); with `taxForms`,
+    // the settings file first names that folder of tax forms.
+    void ReopenMainWindowWith(DV_CommandModule module, const std::string& taxForms = {}) {
+        if (!taxForms.empty()) {
+            std::string databaseFile;
+            gDatabase.GetDatabaseFile(databaseFile);
+            std::ofstream(Database().Folder() / "dervapp.ini")
+                << "[DataBase]\nName="
+                << (databaseFile.empty() ? (Database().Folder() / "dervapp.db").string() : databaseFile)
+                << "\n[Tax Forms]\nPath=" << taxForms << "\n[Trip Sheets]\nPath=s\n";
+        }
+        app_.reset();
+        windows_.AddCommandModule(std::move(module));
+        app_ = std::make_unique<DV_Application>(search_, services_);
+        app_->SetUpMainWindow();
+    }
+
     // Chooses Generate > Reports... as the user does.
     bool ChooseReports() {
         if (QApplication::activeWindow() != &Window()) {

@@ -23,17 +23,7 @@ protected:
     void SetUp() override {
         ReportWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        std::string databaseFile;
-        gDatabase.GetDatabaseFile(databaseFile);
-        std::ofstream(Database().Folder() / "dervapp.ini")
-            << "[DataBase]\nName="
-            << (databaseFile.empty() ? (Database().Folder() / "dervapp.db").string() : databaseFile)
-            << "\n[Tax Forms]\nPath=" << TAXFORM_DIR << "\n[Trip Sheets]\nPath=s\n";
-        // The main window again, with the commands of Tax Forms beside those of the reports.
-        app_.reset();
-        windows_.AddCommandModule(TaxCommandModule());
-        app_ = std::make_unique<DV_Application>(search_, services_);
-        app_->SetUpMainWindow();
+        ReopenMainWindowWith(TaxCommandModule(), TAXFORM_DIR);
         InsertQuarter();
         gDatabase.CommitWork();
     }
