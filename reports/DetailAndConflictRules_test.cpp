@@ -241,6 +241,22 @@ TEST_P(DetailAndConflictRulesTest, FuelConflictsSortedByDate) {
     EXPECT_EQ(Cells(undated, 5)[2], "ZZ");
 }
 
+// The selected trips restrict the fuel conflicts: with C5 alone, its ZZ purchase in both sections and nothing else.
+TEST_P(DetailAndConflictRulesTest, FuelConflictsListOnlyTheSelectedTrips) {
+    SetQuarterOptions(*this, "FCN", 3, 2026, false);
+    Options("FCN", "RestrictByTrips='Y'");
+    Exec("insert into SelectedTrips (SelectionCode, TripNumber) values ('FCN', 'C5')");
+    DV_Report report("FCN", 1);
+    report.Generate();
+    EXPECT_TRUE(report.success);
+    std::vector<std::string> purchases;
+    for (unsigned row = 0; row < report.GetRowCount(); ++row) {
+        const auto cells = Cells(report, row);
+        if (cells.size() == 5) purchases.push_back(cells[0] + " " + cells[2]);
+    }
+    EXPECT_EQ(purchases, (std::vector<std::string>{" C5 ZZ", " C5 ZZ"}));
+}
+
 TEST_P(DetailAndConflictRulesTest, FuelDetailsConvertVolumesAndCostsAndListNothingWithoutStops) {
     SetQuarterOptions(*this, "FDT", 2, 2026, true);
 
