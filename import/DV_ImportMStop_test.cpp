@@ -151,6 +151,7 @@ TEST_P(MStopTest, ACityNamesItsJurisdictionAfterTheComma) {
         {"Springfield", "", false},           {"\"Springfield, 62701\"", "", false},
         {"\"Springfield, 62701, IL\"", "IL", false}, {"\"Springfield,62701\"", "", false},
         {"\"Springfield, Q1\"", "", true},    {"X", "", true},
+        {"XY", "", false},  // two characters are a city without a comma, one is too short to be one
     };
     for (const auto& c : cases) {
         FuelPurchaseRecord record;
@@ -637,6 +638,26 @@ TEST_P(MStopTest, WithoutTripNumbersTheLinesOfAUnitMakeATrip) {
             EXPECT_EQ(Count("Trips", "UnitID = 'U1' and Origin = 'Chicago, IL' and Destination = 'Columbus, OH'"), 1);
             EXPECT_EQ(Count("TripStops", "Gallons = 40 and StopSequence = 1"), 1);
         }
+    }
+}
+
+// Without a unit field the format's default unit is trusted as it stands, even one no longer active; a unit read
+// from a line must be an active one.
+TEST_P(MStopTest, AFormatsDefaultUnitIsTakenWithoutAskingTheUnits) {
+    const fs::path file = WriteFile("default.trp", {TrpLine("D1", "OLD", "03/05/2026", "0700AM", "Chicago, IL"),
+                                                     TrpLine("D1", "OLD", "03/05/2026", "0900AM", "Gary, IN")});
+    for (const bool unitField : {false, true}) {
+        SCOPED_TRACE(unitField);
+        Exec("delete from Trips");
+        gDatabase.CommitWork();
+        ImportFormat format("Default", 1);
+        if (!unitField) format.Fields[fpfield::kUnit].StartColumn = 0;
+        format.Fields[fpfield::kUnit].DefaultValue = "OLD";
+        ScriptedProgress progress;
+        DV_ImportMStop importer(progress, file.string(), true, nullptr, format);
+        importer.Import();
+        gDatabase.CommitWork();
+        EXPECT_EQ(Count("Trips", "Number = 'D1' and UnitID = 'OLD'"), unitField ? 0 : 1);
     }
 }
 

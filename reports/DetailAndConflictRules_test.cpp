@@ -71,6 +71,24 @@ TEST_P(DetailAndConflictRulesTest, TheNextTripsStartOdometerGivesAGapAnOverlapOr
             EXPECT_EQ(ofC1, (std::vector<Conflict>{{"C1", "C2", c.reason}}));
         }
     }
+    // Of two trips that start at the same moment the one with the lower start odometer is the next one: C2X,
+    // numbered after C2, starts where C1 ends, and C1 has no line.
+    Exec("update Trips set StartOdometer=1253 where Number='C2'");
+    Exec("insert into Trips (Number, UnitID, FleetID, StartDate, EndDate, StartOdometer) values "
+         "('C2X', 'U6', 'North', '2026-07-06 08:00:00', '2026-07-06 08:00:00', 1250.05)");
+    Exec("insert into TripLegs (TripNumber, LegSequence, Jurisdiction, EnterDate, TollMiles, NonTollMiles, "
+         "ExitOdometer) values ('C2X', 1, 'OH', '2026-07-06 08:00:00', 0, 0, 1250.05)");
+    {
+        DV_Report report("TCN", 1);
+        report.Generate();
+        for (const Conflict& line : Conflicts(report)) EXPECT_NE(std::get<0>(line), "C1");
+    }
+    // A next trip without legs is no trip of the report: C1 has no line with C2, which starts 2.95 beyond.
+    Exec("delete from TripLegs where TripNumber in ('C2', 'C2X')");
+    Exec("delete from Trips where Number='C2X'");
+    DV_Report report("TCN", 1);
+    report.Generate();
+    for (const Conflict& line : Conflicts(report)) EXPECT_NE(std::get<0>(line), "C1");
 }
 
 // The 0.1 tolerance applies in the report's distance unit: 0.08 miles is 0.129 kilometres.
@@ -119,6 +137,40 @@ TEST_P(DetailAndConflictRulesTest, TripsOutsideTheSelectionAreNeitherNextTripsNo
     withC4.Generate();
     EXPECT_EQ(Conflicts(withC4), (std::vector<Conflict>{{"C3", "", "Trip contains negative distances"},
                                                         {"C3", "C4", "Date conflict"}}));
+
+    // A negative non-toll distance is as negative as a toll one.
+    Exec("update TripLegs set TollMiles=105, NonTollMiles=-5 where TripNumber='C3'");
+    DV_Report nonToll("TCN", 1);
+    nonToll.Generate();
+    EXPECT_EQ(Conflicts(nonToll), Conflicts(withC4));
+}
+
+// Another trip of the unit is a date conflict when it starts before this trip's end and ends at that moment or
+// later, whichever of the two is listed: C3 runs from 7/7 8:00 am to 7/8 6:00 pm, C4 is moved about on 7/8.
+TEST_P(DetailAndConflictRulesTest, ATripUnderWayAtAnotherTripsEndIsADateConflict) {
+    SetQuarterOptions(*this, "TCN", 3, 2026, false);
+    const Conflict c3 = {"C3", "C4", "Date conflict"}, c4 = {"C4", "C3", "Date conflict"};
+    struct Case {
+        const char* c4Start;
+        const char* c4End;
+        std::vector<Conflict> lines;
+    } cases[] = {{"2026-07-08 08:00:00", "2026-07-08 20:00:00", {c3}},
+                 {"2026-07-08 08:00:00", "2026-07-08 18:00:00", {c3, c4}},  // both end at once: each under way
+                 {"2026-07-08 08:00:00", "2026-07-08 17:59:00", {c4}},      // C4 is over before C3's end
+                 {"2026-07-08 18:00:00", "2026-07-08 20:00:00", {}},        // C4 starts at C3's end
+                 {"2026-07-08 17:59:00", "2026-07-08 20:00:00", {c3}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.c4Start) + " - " + c.c4End);
+        Exec(std::string("update Trips set StartDate='") + c.c4Start + "', EndDate='" + c.c4End +
+             "' where Number='C4'");
+        DV_Report report("TCN", 1);
+        report.Generate();
+        std::vector<Conflict> dateConflicts;
+        for (const Conflict& line : Conflicts(report)) {
+            if (std::get<2>(line) == "Date conflict") dateConflicts.push_back(line);
+        }
+        EXPECT_EQ(dateConflicts, c.lines);
+    }
 }
 
 // A trip's lines never straddle two parts, and a trip without lines after a full part starts no part of its own.
@@ -187,6 +239,22 @@ TEST_P(DetailAndConflictRulesTest, FuelConflictsSortedByDate) {
     EXPECT_EQ(Cells(undated, 3)[2], "ON");
     EXPECT_EQ(Cells(undated, 4)[2], "NL");
     EXPECT_EQ(Cells(undated, 5)[2], "ZZ");
+}
+
+// The selected trips restrict the fuel conflicts: with C5 alone, its ZZ purchase in both sections and nothing else.
+TEST_P(DetailAndConflictRulesTest, FuelConflictsListOnlyTheSelectedTrips) {
+    SetQuarterOptions(*this, "FCN", 3, 2026, false);
+    Options("FCN", "RestrictByTrips='Y'");
+    Exec("insert into SelectedTrips (SelectionCode, TripNumber) values ('FCN', 'C5')");
+    DV_Report report("FCN", 1);
+    report.Generate();
+    EXPECT_TRUE(report.success);
+    std::vector<std::string> purchases;
+    for (unsigned row = 0; row < report.GetRowCount(); ++row) {
+        const auto cells = Cells(report, row);
+        if (cells.size() == 5) purchases.push_back(cells[0] + " " + cells[2]);
+    }
+    EXPECT_EQ(purchases, (std::vector<std::string>{" C5 ZZ", " C5 ZZ"}));
 }
 
 TEST_P(DetailAndConflictRulesTest, FuelDetailsConvertVolumesAndCostsAndListNothingWithoutStops) {

@@ -289,6 +289,7 @@ TEST_P(LegEditTest, TypedOdometersStayBetweenTheLegsBeforeAndAfter) {
         {1, "1000", true, 0, 1000},      // the start odometer itself
         {1, "1600", false, 1, 1000},     // above the next leg's odometer
         {1, "1,499.5", true, 0, 1499.5}, // thousands commas
+        {1, "1500", true, 0, 1500},      // the next leg's odometer itself: a leg of no distance
         {2, "1499", false, 1, 1500},     // below the leg before
         {2, "12a", false, 0, 1500},      // no number: refused without this message
         {2, "99,999", true, 0, 99999},   // the last leg has no upper bound

@@ -649,6 +649,8 @@ TEST_P(TripSheetWindowTest, ATypedJurisdictionIsCheckedForABorderWithTheLegBefor
     for (const char* code : {"NY", "PA", "CA"})
         Exec("insert into TripLegs (TripNumber, LegSequence, Jurisdiction, EnterDate) values ('T1', " +
              std::to_string(++sequence) + ", '" + code + "', '2026-03-01 08:00:00')");
+    // A border list filled to its last column: MO's eight, then two more ending in NY.
+    Exec("update BorderStates set Border9='ON', Border10='NY' where Abbreviation='MO'");
     gDatabase.CommitWork();
     Program program;
     ASSERT_TRUE(platform::RouteCommand(cm::kTripSheets, &program.Main()));
@@ -667,9 +669,12 @@ TEST_P(TripSheetWindowTest, ATypedJurisdictionIsCheckedForABorderWithTheLegBefor
         {2, "ON", true, ""},                                // ON borders NY (leg 1)
         {2, "NY", true, "NY and CA do not share a border"}, // same as leg 1: leg 3 is the neighbour
         {2, "CA", true, "CA and NY do not share a border"},
+        {1, "CA", true, ""},                                // no leg before and the leg after the same
         {1, "TX", true, "TX and CA do not share a border"}, // no leg before: leg 2 is the neighbour
         {2, "MX", true, ""},                                // no border list on file for MX
         {2, "FL", false, ""},                               // the check switched off
+        {1, "NY", false, ""},
+        {2, "MO", true, ""},                                // NY in MO's tenth border column
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.leg) + " " + c.typed);
