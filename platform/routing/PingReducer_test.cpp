@@ -36,12 +36,34 @@ TEST(PingReducer, PingsOnTheLakeCountForTheShoreBefore) {
     test::BuildTestMap(map);
     PingReducer r(map);
     r.Add({40.5, -98.95});  // BB
-    r.Add({40.5, -98.7});   // on the lake
+    r.Add({40.5, -98.75});  // on the lake
+    r.Add({40.5, -98.65});  // on the lake still: the way between two pings on the water is not lost either
     r.Add({40.5, -98.5});   // BB again
     const auto totals = r.Totals();
     ASSERT_EQ(totals.size(), 1u);
     EXPECT_EQ(totals[0].code, "BB");
     EXPECT_NEAR(totals[0].total, r.TotalMiles(), 1e-9);
+}
+
+TEST(PingReducer, PingsFarApartInOneStateFindTheNarrowStateBetween) {
+    // AA in two pieces with a strip of BB some five miles wide between them; a unit silent for forty miles pings on
+    // either side of the strip.
+    auto square = [](double lat0, double lon0, double lat1, double lon1) {
+        return PolygonIndex::Ring{{lat0, lon0}, {lat0, lon1}, {lat1, lon1}, {lat1, lon0}};
+    };
+    JurisdictionMap map;
+    map.Add({"AA", "US", "State A"}, {square(39, -100, 41, -99.45), square(39, -99.35, 41, -99)});
+    map.Add({"BB", "US", "State B"}, {square(39, -99.45, 41, -99.35)});
+    map.Build();
+    PingReducer r(map);
+    r.Add({40.0, -99.9});
+    r.Add({40.0, -99.1});
+    const auto totals = r.Totals();
+    ASSERT_EQ(totals.size(), 2u);
+    EXPECT_EQ(totals[0].code, "AA");
+    EXPECT_EQ(totals[1].code, "BB");
+    EXPECT_NEAR(totals[1].total, GreatCircleMiles({40.0, -99.45}, {40.0, -99.35}), 0.1);
+    EXPECT_NEAR(totals[0].total + totals[1].total, r.TotalMiles(), 1e-9);
 }
 
 TEST(PingReducer, FewPingsGiveNothing) {

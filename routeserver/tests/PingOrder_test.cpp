@@ -68,6 +68,13 @@ TEST(PingOrder, LinesComeInTheOrderTakenWithoutPingsThatCannotBeThere) {
         // Off for five hours, on again 250 miles on: the truck drove there.
         {"a long gap", {At(0), At(1), Drive(32, 1200 + 5 * 3600), Drive(33, 1800 + 5 * 3600)}, {0, 1, 2, 3}},
         {"two pings only", {At(0), Elsewhere(1, 41590000, -93620000)}, {0, 1}},
+        {"three pings, the middle one off", {At(0), Elsewhere(1, 41590000, -93620000), At(2)}, {0, 2}},
+        // Some 25 miles north of the road in ten minutes each way: out of reach, if not by far.
+        {"a glitch just out of reach", {At(0), At(1), Elsewhere(2, 42150000, -87350000), At(3), At(4)},
+         {0, 1, 3, 4}},
+        // Fixes of one second half a mile apart: GPS wander, none of them is out of reach.
+        {"one second, half a mile apart",
+         {At(0), At(1), Elsewhere(1, 41800000, -87490000), At(1), At(2)}, {0, 1, 2, 3, 4}},
         // Pings that do not agree with each other at all: none is taken for the stray.
         {"no two agree",
          {At(0), Elsewhere(1, 45000000, -80000000), Elsewhere(2, 35000000, -100000000), At(3)},
@@ -102,6 +109,10 @@ TEST(PingOrder, AClockThatJumpsBackKeepsItsLinesInPlaceUntilItCatchesUp) {
          {false, false, true, true, true, false}},
         {"back a day, one ping", {30 * h, 30 * h + 10 * m, 6 * h + 20 * m, 30 * h + 30 * m},
          {30 * h, 30 * h + 10 * m, 30 * h + 10 * m, 30 * h + 30 * m}, {false, false, true, false}},
+        // Caught up on the very second the shifted lines reached: right again from there.
+        {"caught up to the second", {10 * h, 10 * h + 10 * m, 5 * h + 20 * m, 5 * h + 30 * m, 10 * h + 20 * m},
+         {10 * h, 10 * h + 10 * m, 10 * h + 10 * m, 10 * h + 20 * m, 10 * h + 20 * m},
+         {false, false, true, true, false}},
     };
     for (const Case& c : cases) {
         TripClock clock;

@@ -48,6 +48,8 @@ TEST(StateMileageFile, PingHoursOfEveryTimeForm) {
         {"00:00:00", 0}, {"08:15:00", 8}, {"23:59:59", 23}, {"24:00:00", 24}, {"25:00:00", -1}, {"99:00:00", -1},
         {"8:15:00", 8},  {" 8:15:00", 8}, {"08:15:0", 8},   {"+8:15:00", 8},  {"-1:00:00", -1}, {"08:1a:00", -1},
         {"08-15-00", -1}, {"08:15:00 ", 8}, {"0a:15:00", -1}, {"08:15", -1},  {"12:34:567", 12},
+        // Minutes or seconds past 59 keep the hour written.
+        {"08:75:00", 8}, {"08:59:75", 8}, {"08:60:60", 8},
     };
     for (const Case& c : cases) {
         const auto hour = PingHour("1/1/2026", c.time);
@@ -116,6 +118,8 @@ TEST(StateMileageFile, OnlyAStateMileageFileIsReplaced) {
     EXPECT_TRUE(LooksLikeStateMileageText(text));
     EXPECT_TRUE(LooksLikeStateMileageText(""));
     EXPECT_FALSE(LooksLikeStateMileageText("my own notes\n"));
+    EXPECT_FALSE(LooksLikeStateMileageText("Smith, John, Tulsa, OK\n")) << "four fields are no trip header";
+    EXPECT_FALSE(LooksLikeStateMileageText("IL,0.000000,292.300000,X\n"));
     const std::string input = (folder / "pings.txt").string();
     std::ofstream(input) << "pings\n";
     std::string error;
@@ -222,6 +226,11 @@ TEST(StateMileageFile, PlainDecimalPositionsAreReadAsTheGeocoderReadsThem) {
         {"1.0,-999999999999999.", false, 0, 0},
         {"0000000000090.,180.", true, 90000000, 180000000},
         {"90.000001,0.0", false, 0, 0},
+        // Seven decimals go through the full conversion too, with the same limits.
+        {"41.8,-180.0000001", false, 0, 0},
+        {"-90.0000001,1.0", false, 0, 0},
+        {"41.8,180.0000000", true, 41800000, 180000000},
+        {"41.87810006,-87.62980051", true, 41878100, -87629801},  // rounded, not cut
         // A text longer than the reader's own room, blanks in it.
         {"41.8781                                                            ,   -87.6298    ", true, 41878100,
          -87629800},
