@@ -107,12 +107,9 @@ TEST_P(AlternativeFuelReturnsTest, AUnitedStatesBasesReturnOfThreeFuelTypes) {
     for (const auto& base : bases) {
         SCOPED_TRACE(base.base);
         Exec(std::string("update Company set Jurisdiction='") + base.base + "'");
-        OpenForms(0, "2026", {base.base});
-        EXPECT_TRUE(boxes.Shown().empty());
-        platform::ss::Book* book = Form(base.form);
+        platform::ss::Book* book = FiledReturn(0, base.base, base.form);
         ASSERT_NE(book, nullptr);
         BookFormSheet sheet(*book);
-        taxtest::FiledOnTheDueDate(sheet);
 
         // The fleet summary, a row per fuel type in abbreviation order: D, G, GH, NG, P.
         const struct {
@@ -179,12 +176,9 @@ TEST_P(AlternativeFuelReturnsTest, ACanadianBasesReturnOfDieselAndPropane) {
         {"SK", "P", false, 483, 483, 221, 0, 221, 0.0900, 19.89},
         {"ND", "P", false, 161, 161, 74, 0, 74, 0.0837, 6.19},
     };
-    OpenForms(0, "2026", {"MB"});
-    EXPECT_TRUE(boxes.Shown().empty());
-    platform::ss::Book* book = Form("Manitoba IFTA Quarterly Fuel Tax Return");
+    platform::ss::Book* book = FiledReturn(0, "MB", "Manitoba IFTA Quarterly Fuel Tax Return");
     ASSERT_NE(book, nullptr);
     BookFormSheet sheet(*book);
-    taxtest::FiledOnTheDueDate(sheet);
     EXPECT_DOUBLE_EQ(sheet.Number("FleetDist1"), 4829);
     EXPECT_DOUBLE_EQ(sheet.Number("FleetFuel1"), 1893);
     EXPECT_DOUBLE_EQ(sheet.Number("AvgDPF1"), 2.55);
@@ -224,12 +218,9 @@ TEST_P(AlternativeFuelReturnsTest, AQuebecBasesPropaneWithoutARateInItsOwnProvin
     AddStop({.trip = "D1", .jurisdiction = "QC", .date = "2026-08-10", .gallons = 200});
     AddStop({.trip = "P1", .jurisdiction = "QC", .date = "2026-08-10", .gallons = 200});
     AddStop({.trip = "P1", .jurisdiction = "NY", .date = "2026-08-11", .gallons = 100});
-    OpenForms(2, "2026", {"QC"});
-    EXPECT_TRUE(boxes.Shown().empty());
-    platform::ss::Book* book = Form("Quebec IFTA Quarterly Fuel Tax Return");
+    platform::ss::Book* book = FiledReturn(2, "QC", "Quebec IFTA Quarterly Fuel Tax Return");
     ASSERT_NE(book, nullptr);
     BookFormSheet sheet(*book);
-    taxtest::FiledOnTheDueDate(sheet);
     EXPECT_DOUBLE_EQ(sheet.Number("FleetDist1"), 1609);
     EXPECT_DOUBLE_EQ(sheet.Number("FleetFuel1"), 757);
     EXPECT_DOUBLE_EQ(sheet.Number("AvgDPF1"), 2.13);

@@ -2,6 +2,7 @@
 // return as worked by hand, and the comparison of a filled form's schedule with the hand lines.
 #pragma once
 
+#include "tax/BookFormSheet.h"
 #include "tax/FleetReturnsFixture.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +73,19 @@ protected:
         return 0;
     }
     static long long Cents(double value) { return std::llround(value * 100); }
+
+    // Tax Forms files the quarter's return of 2026 for `base` from the main window: no box comes up, and the form
+    // titled `form`, when it opens, is dated as filed on its due date. Null when the form did not open.
+    platform::ss::Book* FiledReturn(int quarterIndex, const char* base, const char* form) {
+        OpenForms(quarterIndex, "2026", {base});
+        EXPECT_TRUE(boxes.Shown().empty());
+        platform::ss::Book* book = Form(form);
+        if (book) {
+            BookFormSheet sheet(*book);
+            FiledOnTheDueDate(sheet);
+        }
+        return book;
+    }
 
     // Compares every line of the form's schedule to the hand lines: each hand line is on the form with its
     // figures, and the form has no other line. Answers the rows of the lines, in the order of the hand lines.

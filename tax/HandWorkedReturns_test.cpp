@@ -109,12 +109,9 @@ TEST_P(HandWorkedReturnsTest, AUnitedStatesBasesReturnAgreesWithTheRulesToTheCen
     for (const auto& base : bases) {
         SCOPED_TRACE(base.base);
         Exec(std::string("update Company set Jurisdiction='") + base.base + "'");
-        OpenForms(0, "2026", {base.base});
-        EXPECT_TRUE(boxes.Shown().empty());
-        platform::ss::Book* book = Form(base.form);
+        platform::ss::Book* book = FiledReturn(0, base.base, base.form);
         ASSERT_NE(book, nullptr);
         BookFormSheet sheet(*book);
-        taxtest::FiledOnTheDueDate(sheet);
 
         // The fleet summary: diesel first, then gasoline (fuel types in abbreviation order).
         EXPECT_DOUBLE_EQ(sheet.Number("FleetDist1"), 11689);
@@ -210,12 +207,9 @@ TEST_P(HandWorkedReturnsTest, ACanadianBasesReturnInKilometresLitresAndCanadianD
     for (const auto& base : bases) {
         SCOPED_TRACE(base.base);
         Exec(std::string("update Company set Jurisdiction='") + base.base + "'");
-        OpenForms(0, "2026", {base.base});
-        EXPECT_TRUE(boxes.Shown().empty());
-        platform::ss::Book* book = Form(base.form);
+        platform::ss::Book* book = FiledReturn(0, base.base, base.form);
         ASSERT_NE(book, nullptr);
         BookFormSheet sheet(*book);
-        taxtest::FiledOnTheDueDate(sheet);
 
         EXPECT_DOUBLE_EQ(sheet.Number("FleetDist1"), 4985);
         EXPECT_DOUBLE_EQ(sheet.Number("FleetFuel1"), 1799);
@@ -273,12 +267,9 @@ TEST_P(HandWorkedReturnsTest, HalvesRoundUpWhereABinaryFractionFallsShort) {
     AddLeg({.trip = "G1", .jurisdiction = "KY", .date = "2026-04-08", .nonToll = 796});
     AddStop({.trip = "G1", .jurisdiction = "KY", .date = "2026-04-08", .gallons = 150});
     AddStop({.trip = "G1", .jurisdiction = "KY", .date = "2026-04-09", .gallons = 50, .taxPaid = 'N', .bulk = 'Y'});
-    OpenForms(1, "2026", {"KY"});
-    EXPECT_TRUE(boxes.Shown().empty());
-    platform::ss::Book* book = Form("Kentucky IFTA Quarterly Fuel Tax Return");
+    platform::ss::Book* book = FiledReturn(1, "KY", "Kentucky IFTA Quarterly Fuel Tax Return");
     ASSERT_NE(book, nullptr);
     BookFormSheet sheet(*book);
-    taxtest::FiledOnTheDueDate(sheet);
 
     EXPECT_DOUBLE_EQ(sheet.Number("AvgDPF1"), 5.06);
     EXPECT_DOUBLE_EQ(sheet.Number("AvgDPF2"), 8.00);
