@@ -17,8 +17,10 @@ bool NormalizeImportDate(std::string& text, std::string_view format);
 
 // Rewrites the text as "hour:minutes suffix" on the 12-hour clock (7:05 pm) and answers true; or empties it and
 // answers false. Read are hours, minutes and optional seconds separated by '.', ':' or a blank, or one run of
-// digits (730, 0730, 1930, 073015); an "am"/"pm" suffix ("a", "p", "a.m.", "p.m." in any case) is kept as
-// written, without blanks inside it ("a m" is "am"). With a suffix the hour is 1 to 12, without it 0 to 23. The format does not change how a time is read.
+// digits (730, 0730, 1930, 073015; a run of one or two is the minutes after midnight, "19" is 12:19 am, unless a
+// suffix makes it the hour, "7 pm"); an "am"/"pm" suffix ("a", "p", "a.m.", "p.m." in any case) is kept as
+// written, without blanks inside it ("a m" is "am"). With a suffix the hour is 1 to 12, without it 0 to 23. The
+// format does not change how a time is read.
 bool NormalizeImportTime(std::string& text, std::string_view format);
 
 // The date and time the two above make of the stored text of a moment, yyyymmddHHMMSS as one number (see

@@ -91,8 +91,9 @@ private:
     /// Where a route may leave a town stop between two others by the road it came in on: each of its joins within
     /// its streets' reach and in its own state, with no way out of town.
     std::vector<Join> PassingJoins(const RouteStop& stop, const std::vector<Join>& joins) const;
-    /// A town between two other stops where the quickest route between those passes within its streets' reach
-    /// (RouteEngineOnTheWay.cpp): that route's point nearest it, in its own state or province, with no way in.
+    /// A town between two other stops where the quickest route between those passes within its built-up area
+    /// (kOnTheWayReach times its streets' reach, RouteEngineOnTheWay.cpp): that route's point nearest it, in its own
+    /// state or province, with no way in.
     std::optional<Join> OnTheWayJoin(const std::vector<RouteStop>& stops, size_t k, const RouteOptions& o,
                                      const std::vector<char>& countryOk) const;
     /// How each leg of a trip leaves its first stop and reaches its second (RouteEnginePassing.cpp): a town between

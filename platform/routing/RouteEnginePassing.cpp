@@ -1,7 +1,7 @@
 // Where a trip meets the towns between its first and last stops. A town on the way that the route leaves by the road
 // it came in on, from the same point, counts its way in once, not in to its centre and out again: the route drives
 // on from that point; on the town's nearest numbered road, and on the road the route between the stops either side
-// takes where it passes within the town's reach, it counts no way in. Which point (or the stop itself, in
+// takes where it passes within the town's built-up area, it counts no way in. Which point (or the stop itself, in
 // and out by any of its ways) is chosen for the whole trip: each leg's cheapest way to each of them from those of the
 // stop before, then back from the last stop.
 #include <algorithm>
@@ -40,7 +40,8 @@ std::vector<RouteEngine::LegPlan> RouteEngine::PlanLegs(const std::vector<RouteS
                     break;
                 }
             }
-            // Where the route between the stops either side passes within its reach, it lies on that road too.
+            // Where the route between the stops either side passes within its built-up area, it lies on that road
+            // too.
             if (const std::optional<Join> on = OnTheWayJoin(stops, k, o, countryOk)) {
                 StopState at{&stop, stop, {*on}, {*on}};
                 at.leave.pos = on->entry.pos;

@@ -69,9 +69,20 @@ protected:
 
     // Runs the operation once to count the engine calls from the step `from` up to the step `to` (refused there, so
     // that nothing moves), then once for each of those calls with that call failing. Each run fails, none as an
-    // archive of another layout (254) or without version (253); returns the errors told.
+    // archive of another layout (254) or without version (253), and leaves the connection's page cache the size it
+    // was (a local archive widens it while attached: an attach, a widening or a read that fails puts it back too);
+    // returns the errors told.
     std::set<int> FailEachCallBetween(std::string_view from, std::string_view to,
                                       const std::function<MaintOutcome()>& run) {
+        const auto cacheSize = [this] {
+            std::vector<std::string> size;
+            if (!IsPostgres()) {
+                EXPECT_FALSE(dbmaint::QueryColumn("pragma main.cache_size", size).IsError());
+                dbmaint::Rollback();
+            }
+            return size;
+        };
+        const std::vector<std::string> cache = cacheSize();
         long opened = 0, calls = 0, failAt = 0;
         ArchiveManager::SetStepHook([&](std::string_view step) {
             if (step == from) {
@@ -97,6 +108,7 @@ protected:
             EXPECT_NE(error, 0) << "call " << failAt;
             EXPECT_NE(error, 253) << "call " << failAt;
             EXPECT_NE(error, 254) << "call " << failAt;
+            EXPECT_EQ(cacheSize(), cache) << "call " << failAt;
             errors.insert(error);
         }
         ArchiveManager::SetStepHook({});
