@@ -61,6 +61,7 @@ TEST_P(DetailAndConflictRulesTest, TheNextTripsStartOdometerGivesAGapAnOverlapOr
         Exec(std::string("update Trips set StartOdometer=") + c.nextStart + " where Number='C2'");
         DV_Report report("TCN", 1);
         report.Generate();
+        ASSERT_TRUE(report.success);
         std::vector<Conflict> ofC1;
         for (const Conflict& line : Conflicts(report)) {
             if (std::get<0>(line) == "C1") ofC1.push_back(line);
@@ -81,6 +82,7 @@ TEST_P(DetailAndConflictRulesTest, TheNextTripsStartOdometerGivesAGapAnOverlapOr
     {
         DV_Report report("TCN", 1);
         report.Generate();
+        ASSERT_TRUE(report.success);
         for (const Conflict& line : Conflicts(report)) EXPECT_NE(std::get<0>(line), "C1");
     }
     // A next trip without legs is no trip of the report: C1 has no line with C2, which starts 2.95 beyond.
@@ -88,6 +90,7 @@ TEST_P(DetailAndConflictRulesTest, TheNextTripsStartOdometerGivesAGapAnOverlapOr
     Exec("delete from Trips where Number='C2X'");
     DV_Report report("TCN", 1);
     report.Generate();
+    ASSERT_TRUE(report.success);
     for (const Conflict& line : Conflicts(report)) EXPECT_NE(std::get<0>(line), "C1");
 }
 

@@ -89,14 +89,32 @@ std::set<int> ReportedLines(const fs::path& log) {
     return lines;
 }
 
-class QuarterSmallTest : public ::testing::TestWithParam<Engine> {};
+// Each case works in its own folder under the temporary directory; the folder and the server password the program
+// reads go when the case ends, also when it stops at a failed assertion or a skip.
+class QuarterSmallTest : public ::testing::TestWithParam<Engine> {
+protected:
+    fs::path Root(const char* prefix) {
+        if (GetParam() == Engine::PostgreSQL)
+            setenv("PGPASSWORD", Env("DERVANE_PG_PASSWORD").c_str(), 1);
+        root_ = fs::temp_directory_path() /
+                (prefix + std::to_string(getpid()) + "-" + testsupport::EngineName(GetParam()));
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+        return root_;
+    }
+    void TearDown() override {
+        unsetenv("PGPASSWORD");
+        std::error_code ec;
+        if (!root_.empty())
+            fs::remove_all(root_, ec);
+    }
+
+private:
+    fs::path root_;
+};
 
 TEST_P(QuarterSmallTest, TheImportedQuarterAndTheSameTripsTypedByHandFileTheSameReturns) {
-    if (GetParam() == Engine::PostgreSQL)
-        setenv("PGPASSWORD", Env("DERVANE_PG_PASSWORD").c_str(), 1);
-    const fs::path root = fs::temp_directory_path() / ("dervane-small-" + std::to_string(getpid()) + "-" +
-                                                      testsupport::EngineName(GetParam()));
-    fs::remove_all(root);
+    const fs::path root = Root("dervane-small-");
     Quarter quarter;
     std::string made;
     ASSERT_TRUE(MakeQuarter(root / "files", 5, quarter, made)) << made;
@@ -187,20 +205,13 @@ TEST_P(QuarterSmallTest, TheImportedQuarterAndTheSameTripsTypedByHandFileTheSame
         EXPECT_EQ(ReportRows(program, "Trip Conflicts", files), tripConflicts);
         EXPECT_EQ(ReportRows(program, "Fuel Purchase Conflicts", files), fuelConflicts);
     }
-    unsetenv("PGPASSWORD");
-    std::error_code ec;
-    fs::remove_all(root, ec);
 }
 
 // A trip of a unit whose odometer counts kilometres, typed into the trip sheet in kilometres: the sheet's end
 // odometer, the distance the reports show in miles, and the miles of the base data and the IFTA return are the same
 // distance. The legs keep it in miles, so every output but the sheet shows miles.
 TEST_P(QuarterSmallTest, AKilometreTripTypedIntoTheSheetShowsOneDistanceInTheSheetTheReportsAndTheReturn) {
-    if (GetParam() == Engine::PostgreSQL)
-        setenv("PGPASSWORD", Env("DERVANE_PG_PASSWORD").c_str(), 1);
-    const fs::path root = fs::temp_directory_path() / ("dervane-km-" + std::to_string(getpid()) + "-" +
-                                                      testsupport::EngineName(GetParam()));
-    fs::remove_all(root);
+    const fs::path root = Root("dervane-km-");
     testsupport::TestDatabase database(GetParam());
     if (database.ClusterMissing())
         GTEST_SKIP() << database.Problem();
@@ -276,9 +287,6 @@ TEST_P(QuarterSmallTest, AKilometreTripTypedIntoTheSheetShowsOneDistanceInTheShe
         EXPECT_DOUBLE_EQ(BookFormSheet(*book).Number("FleetDist1"), fleetMiles);
         program.CloseAll();
     }
-    unsetenv("PGPASSWORD");
-    std::error_code ec;
-    fs::remove_all(root, ec);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, QuarterSmallTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
