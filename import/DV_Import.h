@@ -57,12 +57,8 @@ public:
 protected:
     static constexpr size_t kMaxLine = 511;
 
-    // Reads the next line (at most 511 characters are kept, the rest of a longer line is passed over, and
-    // LineWasCut says so until the next read when that rest held more than blanks); false for an empty line.
-    virtual bool ReadLine(std::istream& input, std::string& line);
-    bool LineWasCut() const { return lineCut_; }
-    // Told of a line refused unread (LineWasCut): an importer whose lines belong to the one before them ends what
-    // that line would have begun or continued.
+    // Told of a line refused unread (its values ran past kMaxLine): an importer whose lines belong to the one
+    // before them ends what that line would have begun or continued.
     virtual void LineRefused() {}
     virtual bool ParseLine(const std::string& line, R& record) = 0;
     virtual bool StoreRecord(R& record) = 0;
@@ -142,5 +138,4 @@ private:
     long good_ = 0;
     long bad_ = 0;
     long unfinishedTrips_ = 0;
-    bool lineCut_ = false;
 };

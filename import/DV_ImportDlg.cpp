@@ -24,6 +24,7 @@
 #include "import/DV_ProcessingDlg.h"
 #include "import/ImportFormat.h"
 #include "import/ImportKinds.h"
+#include "import/ImportLineReader.h"
 #include "platform/os/ByteOrderMark.h"
 #include "platform/os/MessageBox.h"
 #include "platform/window/ModalScript.h"
@@ -254,10 +255,11 @@ long DV_ImportDlg::CountLines(const std::string& path) {
     std::ifstream input(path);
     // The import reads past a byte order mark: a first line of nothing else is no line it reads.
     platform::os::SkipByteOrderMark(input);
+    // Lines end as the import ends them; a line is counted by its first character, not held whole.
+    ImportLineReader lines(input, 1);
     std::string line;
     long count = 0;
-    while (std::getline(input, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    while (lines.Next(line)) {
         if (!line.empty()) ++count;
     }
     return count;

@@ -23,6 +23,7 @@
 #include "import/ImportFormat.h"
 #include "platform/os/ByteOrderMark.h"
 #include "import/ImportKinds.h"
+#include "import/ImportLineReader.h"
 #include "platform/os/MessageBox.h"
 #include "platform/window/ModalScript.h"
 #include "resources/StringTable.h"
@@ -240,10 +241,9 @@ void DV_ImportFmtPage::FillPreview() {
     platform::os::SkipByteOrderMark(input);
     std::vector<std::string> lines;
     std::string line;
-    while (lines.size() < 4 && std::getline(input, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    ImportLineReader reader(input, 500);
+    while (lines.size() < 4 && reader.Next(line)) {
         if (line.empty()) break;
-        if (line.size() > 500) line.resize(500);
         lines.push_back(line);
     }
     SetText(kPreview, commaMode_ ? CommaPreview(lines) : FixedPreview(lines));

@@ -12,6 +12,7 @@
 #include "foundation/util/Messages.h"
 #include "foundation/util/TextFormat.h"
 #include "import/DV_Import.h"
+#include "import/ImportLineReader.h"
 #include "platform/os/ByteOrderMark.h"
 #include "resources/StringTable.h"
 
@@ -70,14 +71,16 @@ int DV_Import<R, S>::Import() {
     std::string line;
     bool cancel = false;
     R record{};
-    do {
+    // At most 511 characters of a line are kept; the rest of a longer line is passed over.
+    ImportLineReader lines(input, kMaxLine);
+    while (!cancel && lines.Next(line)) {
         created_ = false;
         for (int word = 0; word < 4; ++word) SetStatus(word, 0, "=");
         ++lineNumber;
-        if (!ReadLine(input, line)) {
+        if (line.empty()) {
             continue;
         }
-        if (LineWasCut()) {
+        if (lines.Cut()) {
             // Not parsed: its fields past the cut are not in the line. It is reported and counted bad.
             WriteLogLine(report, lineNumber, kLineTooLongMessage, line);
             LineRefused();
@@ -108,7 +111,7 @@ int DV_Import<R, S>::Import() {
             ++good_;
         }
         cancel = dialog_.UpdateCounts(good_, bad_, isFuel ? total : -1.0, good_ + bad_);
-    } while (input && !input.eof() && !cancel);
+    }
 
     statusObject_->SaveTrip();
     WriteSummary(report);
@@ -147,25 +150,6 @@ int DV_Import<R, S>::Import() {
     }
     history_.close();
     return result;
-}
-
-template <class R, class S>
-bool DV_Import<R, S>::ReadLine(std::istream& input, std::string& line) {
-    line.clear();
-    lineCut_ = false;
-    if (!std::getline(input, line)) {
-        line.clear();
-        return false;
-    }
-    if (!line.empty() && line.back() == '\r') {
-        line.pop_back();
-    }
-    if (line.size() > kMaxLine) {
-        // Blanks padding a line past the limit cut nothing of its fields.
-        lineCut_ = line.find_first_not_of(" \t", kMaxLine) != std::string::npos;
-        line.resize(kMaxLine);
-    }
-    return !line.empty();
 }
 
 template <class R, class S>

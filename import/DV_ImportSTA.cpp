@@ -10,6 +10,7 @@
 #include "import/DV_ImportRouting.h"
 #include "import/ImportDateTime.h"
 #include "import/ImportFieldReader.h"
+#include "import/ImportLineReader.h"
 #include "platform/os/ByteOrderMark.h"
 
 template class DV_Import<STARecord, STAStatusClass>;
@@ -74,8 +75,7 @@ DV_ImportSTA::DV_ImportSTA(ImportProgress& dialog, std::string inputPath, bool r
     std::ifstream input(inputPath_);
     platform::os::SkipByteOrderMark(input);
     std::string first;
-    std::getline(input, first);
-    if (first.size() > kMaxLine) first.resize(kMaxLine);
+    ImportLineReader(input, kMaxLine).Next(first);
     first = TrimRight(first);
     firstLineLength_ = first.size();
     firstLineValues_ = ValueCount(first);

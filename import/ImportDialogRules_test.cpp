@@ -180,6 +180,8 @@ protected:
 TEST_F(ImportLineCount, CountsTheNonEmptyLinesAndReportsAMissingFile) {
     const std::pair<const char*, long> cases[] = {
         {"", 0}, {"\r\n\r\n\n", 0}, {"a\r\n\r\nb\n\n", 2}, {"a\nb", 2}, {" \n\n", 1},
+        // A lone carriage return ends a line, as in the files of old Macintosh programs.
+        {"a\rb\r", 2}, {"a\r\rb", 2},
         // A byte order mark belongs to no line, as the import reads the file.
         {"\xEF\xBB\xBF\r\na\n", 1}, {"\xEF\xBB\xBF", 0},
     };

@@ -1,7 +1,9 @@
 // Lines at and past the import's 511 characters, on both engines: a line that fits is stored whole, blanks padding
 // a line past the limit cut nothing, and a line whose values run past the limit is refused and reported rather than
-// stored with a value cut short; the lines after it are read as usual.
+// stored with a value cut short; the lines after it are read as usual. Lines end at "\n", "\r\n" or a lone "\r".
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -9,8 +11,10 @@
 
 #include "foundation/db/DB_Record.h"
 #include "foundation/util/TextFormat.h"
+#include "import/DV_ImportMStop.h"
 #include "import/DV_ImportTrailer.h"
 #include "import/ImportFormat.h"
+#include "import/ImportLineReader.h"
 #include "import/ImportTestSupport.h"
 #include "testsupport/TestDatabase.h"
 
@@ -80,6 +84,80 @@ TEST_P(ImportLongLineTest, ALineWhoseValuesRunPastTheLimitIsRefusedAndReported) 
         EXPECT_EQ(report.find(FormatText("Line %d\t : ", line)), std::string::npos) << line << "\n" << report;
 }
 
+// The same five multi-stop lines (two trips, two fuel stops) with each kind of line end. Read by "\n" alone, the
+// file of lone carriage returns was one line of 384 characters: its first stop made a trip, the four other lines
+// were lost, and the import counted one good line and no bad one.
+TEST_P(ImportLongLineTest, EveryKindOfLineEndImportsEveryLine) {
+    using importtest::TrpLine;
+    const std::vector<std::string> lines = {
+        TrpLine("1001", "101", "05/04/2026", "0600AM", "Chicago, IL"),
+        TrpLine("1001", "101", "05/04/2026", "1030AM", "Indianapolis, IN", "95.5"),
+        TrpLine("1001", "101", "05/04/2026", "0230PM", "Columbus, OH"),
+        TrpLine("1002", "101", "05/05/2026", "0700AM", "Columbus, OH"),
+        TrpLine("1002", "101", "05/05/2026", "1100AM", "Pittsburgh, PA", "110"),
+    };
+    Exec("insert into Units (ID, ActiveUnit) values ('101', 'Y')");
+    gDatabase.CommitWork();
+    const struct {
+        const char* name;
+        const char* end;
+    } ends[] = {{"newline", "\n"}, {"carriage return and newline", "\r\n"}, {"carriage return", "\r"},
+                {"carriage return, last line without", "\r"}};
+    for (const auto& e : ends) {
+        std::string text;
+        for (const auto& line : lines) text += line + e.end;
+        if (std::string_view(e.name).ends_with("without")) text.pop_back();
+        const fs::path file = Database().Folder() / "ends.trp";
+        std::ofstream(file, std::ios::binary) << text;
+        ScriptedProgress progress;
+        const ImportFormat format("Default", 1);
+        DV_ImportMStop importer(progress, file.string(), false, nullptr, format);
+        EXPECT_EQ(importer.Run(), 1) << e.name;
+        EXPECT_EQ(importer.GoodCount(), 5) << e.name << "\n" << importtest::ReadText(Database().Folder() / "ends.log");
+        EXPECT_EQ(importer.BadCount(), 0) << e.name;
+        EXPECT_EQ(DBCountRows("Trips"), 2) << e.name;
+        EXPECT_EQ(DBCountRows("TripStops", "StopType = 'FS'"), 2) << e.name;
+        EXPECT_EQ(DBCountRows("TripStops", "CityZip = 'Pittsburgh, PA'"), 1) << e.name;
+        Exec("delete from TripStops; delete from TripLegs; delete from Trips");
+        gDatabase.CommitWork();
+    }
+}
+
 DERVANE_DB_TEST_SUITE(ImportLongLineTest);
+
+// The reader every part of the import takes lines from: where lines end, what is kept of a long one and whether
+// more than blanks was cut, including a "\r\n" split between two of its blocks (64 KiB).
+TEST(ImportLineReader, EndsLinesAtEveryLineEndAndKeepsTheFirstBytesOfALongLine) {
+    const std::string longLine(65535, 'x');
+    const struct {
+        std::string text;
+        std::size_t limit;
+        std::vector<std::string> lines;
+        std::vector<bool> cut;
+    } cases[] = {
+        {"", 10, {}, {}},
+        {"a\nb\r\nc\rd", 10, {"a", "b", "c", "d"}, {false, false, false, false}},
+        {"a\r\r\nb\n\n", 10, {"a", "", "b", ""}, {false, false, false, false}},
+        {"\r\n\r\n", 10, {"", ""}, {false, false}},
+        {"abcdef\nxy", 3, {"abc", "xy"}, {true, false}},
+        {"abc \t \r  z", 3, {"abc", "  z"}, {false, false}},
+        {"abc \tq\n", 3, {"abc"}, {true}},
+        {longLine + "\r\nnext", 511, {std::string(511, 'x'), "next"}, {true, false}},
+        {longLine + "\r", 70000, {longLine}, {false}},
+        {longLine + "yz\r\n", 70000, {longLine + "yz"}, {false}},
+    };
+    for (const auto& c : cases) {
+        std::istringstream input(c.text);
+        ImportLineReader reader(input, c.limit);
+        std::vector<std::string> lines;
+        std::vector<bool> cut;
+        for (std::string line; reader.Next(line);) {
+            lines.push_back(line);
+            cut.push_back(reader.Cut());
+        }
+        EXPECT_EQ(lines, c.lines) << c.text.substr(0, 40);
+        EXPECT_EQ(cut, c.cut) << c.text.substr(0, 40);
+    }
+}
 
 } // namespace

@@ -123,6 +123,23 @@ TEST_P(ImportWindowTest, SaveAndRunRoutesTenTripsWithRunningOdometersAndASecondI
         << report << "|" << decisions_.finalMessage << "|" << decisions_.waits;
 }
 
+// A file whose lines end with a lone carriage return, as old Macintosh programs write them: read by "\n" alone, it
+// was one line, refused as too long, and the dialog counted one line.
+TEST_P(ImportWindowTest, LinesEndedByCarriageReturnsAloneAreEachImported) {
+    std::string text;
+    for (const std::string& line : TenTrips()) text += line + "\r";
+    const fs::path file = Database().Folder() / "classic.trp";
+    std::ofstream(file, std::ios::binary) << text;
+    EXPECT_EQ(DV_ImportDlg::CountLines(file.string()), 30);
+    decisions_.decision = DV_ProcessingDlg::kSaveData;
+    ImportThroughTheMenu(file);
+    EXPECT_EQ(decisions_.finalMessage, "Process finished. Report is in classic.LOG file.");
+    EXPECT_EQ(Count("Trips"), 10);
+    EXPECT_EQ(Count("TripStops", "Jurisdiction = 'IN' and StopType = 'FS'"), 10);
+    const std::string report = ReadFile(Database().Folder() / "classic.log");
+    EXPECT_EQ(report.find("Line is longer than 511 characters"), std::string::npos) << report;
+}
+
 TEST_P(ImportWindowTest, FuelPurchasesJoinANamedTripThatStoodBeforeOrMakeAPrefixedTripOfTheirOwn) {
     Exec("insert into Trips (Number, UnitID, StartDate, EndDate, Origin, Destination) values "
          "('T100', 'U1', '2026-03-01 08:00:00', '2026-03-10 18:00:00', 'Boston, MA', 'Hartford, CT')");

@@ -192,11 +192,27 @@ bool LineReader::Next(std::string_view& line) {
         carry_.clear();
     }
     for (;;) {
+        if (at_ < end_ && afterReturn_) {
+            // The line before ended at a block's last byte, a "\r": a "\n" after it is part of that line end.
+            afterReturn_ = false;
+            if (block_[at_] == '\n') {
+                ++at_;
+                continue;
+            }
+        }
         if (at_ < end_) {
             const char* start = block_.data() + at_;
-            const void* newline = std::memchr(start, '\n', end_ - at_);
+            const char* const stop = block_.data() + end_;
+            const char* newline = static_cast<const char*>(std::memchr(start, '\n', end_ - at_));
+            // A "\r" before "\n" stays with its line (FieldOf passes over it); a lone one ends the line, as in
+            // the files of old Macintosh programs, which would otherwise be one line of the whole file.
+            const auto* ret = static_cast<const char*>(std::memchr(start, '\r', (newline ? newline : stop) - start));
+            if (ret && ret + 1 != newline) {
+                newline = ret;
+                afterReturn_ = ret + 1 == stop;
+            }
             if (newline) {
-                const auto length = static_cast<std::size_t>(static_cast<const char*>(newline) - start);
+                const auto length = static_cast<std::size_t>(newline - start);
                 at_ += length + 1;
                 if (carry_.empty()) {
                     line = std::string_view(start, length);

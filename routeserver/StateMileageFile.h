@@ -82,10 +82,11 @@ private:
     bool known_ = false;
 };
 
-// The lines of a file of any size and line length, read in large blocks; each line without its line end. A line's
-// text stays where it is until the reader reuses its room: a caller that keeps views into the line before is told
-// just before that happens (SetBeforeReuse), so that it copies what it keeps only then. With `readAhead` a thread
-// of the reader's own reads the next block while the lines of this one are cut.
+// The lines of a file of any size and line length, read in large blocks; each line without its "\n" (a "\r" before it
+// is left to FieldOf; a lone "\r" ends a line too). A line's text stays where it is until the reader reuses its room: a
+// caller that keeps views into the line before is told just before that happens (SetBeforeReuse), so that it copies
+// what it keeps only then. With `readAhead` a thread of the reader's own reads the next block while the lines of this
+// one are cut.
 class LineReader {
 public:
     explicit LineReader(std::FILE* file, bool readAhead = false);
@@ -112,6 +113,7 @@ private:
     std::size_t at_ = 0, end_ = 0;
     std::string carry_;
     bool eof_ = false, failed_ = false;
+    bool afterReturn_ = false;  // the last line ended at a "\r" that was its block's last byte
     std::function<void()> beforeReuse_;
 
     // The block read ahead: the thread fills `next_` while `ready_` is false, the reader takes it when true.

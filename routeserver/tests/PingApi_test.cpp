@@ -63,6 +63,14 @@ std::string Ping(const std::string& vehicle, const std::string& time,
     return date + " " + time + " " + position + " " + vehicle + "\n";
 }
 
+// The lines with a lone "\r" for each line end.
+std::string Returns(std::string lines) {
+    for (char& c : lines)
+        if (c == '\n')
+            c = '\r';
+    return lines;
+}
+
 // The state report of every reduced trip: two lines before its stops, the two stop lines, three lines before its
 // state lines, two state lines and three closing lines.
 void ScriptStateReport(FakeScript& script) {
@@ -146,6 +154,10 @@ TEST(PingApi, PingFilesAreCutIntoTripsPerVehicleAndSpan) {
             {"a glitch", Ping("T", "00:00:00") + Ping("T", "00:10:00", near) + Ping("T", "00:20:00", far) +
                              Ping("T", "00:30:00", near),
              Header("T", "00:00:00", "00:30:00") + kStates, 3},
+            // Read by "\n" alone, the file was one line: no trip, and an empty file reported as written.
+            {"lines ended by a lone carriage return",
+             Returns(Ping("TRUCK1", "00:00:00") + Ping("TRUCK1", "01:00:00", far) + Ping("TRUCK1", "02:30:00")),
+             Header("TRUCK1", "00:00:00", "02:30:00") + kStates},
             {"fewer than two positions", Ping("T", "00:00:00") + Ping("T", "01:00:00", "nowhere at all    "), ""},
             {"an empty file", "", ""},
         };

@@ -188,6 +188,40 @@ TEST(StateMileageFile, LinesOfAnyLengthAcrossBlocks) {
     fs::remove(file);
 }
 
+// A lone "\r" ends a line, as in the files of old Macintosh programs: read by "\n" alone such a ping file was one
+// line, no trip, and an empty state-mileage file reported as written. A "\r\n" split between two blocks is one line
+// end.
+TEST(StateMileageFile, ALoneCarriageReturnEndsALine) {
+    const fs::path file = fs::temp_directory_path() / ("returns-" + std::to_string(::getpid()));
+    const std::string blockLess1((1 << 20) - 1, 'x');
+    const struct {
+        std::string text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"a\rb\r\nc\r", {"a", "b\r", "c"}},
+        {"a\r\rb", {"a", "", "b"}},
+        {blockLess1 + "\r\nnext\r", {blockLess1, "next"}},
+        {blockLess1 + "\rnext", {blockLess1, "next"}},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
+        for (const bool readAhead : {false, true}) {
+            std::FILE* in = std::fopen(file.c_str(), "r");
+            ASSERT_NE(in, nullptr);
+            std::vector<std::string> lines;
+            {
+                LineReader reader(in, readAhead);
+                std::string_view line;
+                while (reader.Next(line))
+                    lines.emplace_back(line);
+            }
+            std::fclose(in);
+            EXPECT_EQ(lines, c.lines) << c.text.substr(0, 12) << ", ahead " << readAhead;
+        }
+    }
+    fs::remove(file);
+}
+
 TEST(StateMileageFile, TheClockKeepsTheDayOfTheLastDate) {
     PingClock clock;
     EXPECT_EQ(clock.Hour("1/31/2026", "23:10:00"), PingHour("1/31/2026", "23:10:00"));
