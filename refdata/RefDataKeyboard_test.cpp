@@ -18,6 +18,8 @@
 #include "platform/window/ModalScript.h"
 #include "refdata/DV_EqpInfoDlg.h"
 #include "refdata/DV_FleetDlg.h"
+#include "refdata/DV_TaxRatesDlg.h"
+#include "refdata/SS_TaxRates.h"
 #include "refdata/DV_TrailInfoDlg.h"
 #include "refdata/RefDataTestSupport.h"
 #include "refdata/RefDataWindowFixture.h"
@@ -148,6 +150,21 @@ TEST_P(RefDataKeyboardTest, TabFollowsTheLayoutAndEscapeNeverSaves)
         if (c.table)
             EXPECT_EQ(Column(c.table, c.column, c.where), storedBefore);
     }
+
+    // A year typed and left with Tab: the grid shows it, and the focus is on the units the clerk tabbed to.
+    platform::ScriptedModals modals;
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_TaxRatesDlg&>(d);
+        QApplication::setActiveWindow(&dialog);
+        auto* year = dialog.ControlAs<QLineEdit>(DV_TaxRatesDlg::kYear);
+        year->setFocus();
+        year->selectAll();
+        QTest::keyClicks(year, "2025");
+        Press(year, Qt::Key_Tab);
+        EXPECT_EQ(dialog.Grid()->Year(), 2025);
+        EXPECT_EQ(QApplication::focusWidget(), dialog.Control(DV_TaxRatesDlg::kUsGallon));
+    });
+    ASSERT_TRUE(ChooseMenu(Window(), "&View", "Tax &Rates"));
 }
 
 DERVANE_DB_TEST_SUITE(RefDataKeyboardTest);
