@@ -11,6 +11,7 @@
 #include "platform/spreadsheet/Book.h"
 #include "platform/spreadsheet/SheetView.h"
 #include "platform/window/Dialog.h"
+#include "platform/window/DialogLayouts.h"
 #include "platform/window/ModalScript.h"
 #include "shell/DV_MainMenu.h"
 #include "shell/DV_MainWindow.h"
@@ -29,6 +30,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QLabel>
 #include <QPointer>
 #include <QTest>
 #include <QToolBar>
@@ -218,6 +220,67 @@ TEST_P(MenuCommandsTest, TheTripListsSortButtonIsOnOnlyWhileTheListIsNotSorted) 
     EXPECT_EQ(Header().GetTripNumber(), "2");
     EXPECT_TRUE(list.IsSorted());
     EXPECT_EQ(ButtonsOn(bar), (std::vector<int>{5027, 5021, 5031}));
+}
+
+// The dialogs of the Generate, Tools and Help menus worked from the keyboard: Tab goes through their controls as
+// laid out, Enter in the control the dialog opens with presses its default button, and Escape either undoes (the
+// record dialogs, whose cancel identifier is their Undo) or closes without storing; it never saves.
+TEST_P(MenuCommandsTest, EnterPressesTheDefaultButtonAndTabFollowsTheLayout) {
+    struct Case {
+        const char* menu;
+        const char* entry;
+        std::vector<int> tabs; // none: not walked
+        std::string afterEscape, afterEnter;
+    };
+    const Case cases[] = {
+        {"&Generate", "&Tax Forms...", {1702, 1703, 1712, 1701, 1713, 1, 9}, "open",
+         "open; Base data generated for"},
+        {"&Generate", "&Reports...", {29000, 1109, 1112, 1114, 1115, 1107, 1, 1100, 9}, "closed",
+         "open; then Display of Report Criteria"},
+        {"&Tools", "&Import Data...", {810, 811, 802, 813, 803, 101, 1, 9}, "open", "open"}, // Import waits for a file
+        {"&Tools", "&Database Maintenance...", {29000, 710, 711, 1, 9, 102}, "open", "closed"},
+        {"&Help", "&About TRAKVEL|Dervane...", {}, "closed", "closed"}, // its one button
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+            platform::ScriptedModals modals;
+            std::string did, then;
+            modals.OnDialog([&](QDialog& dialog) {
+                QApplication::setActiveWindow(&dialog);
+                QApplication::processEvents();
+                QWidget* first = QApplication::focusWidget();
+                ASSERT_TRUE(first && dialog.isAncestorOf(first));
+                if (key == Qt::Key_Escape && !c.tabs.empty()) {
+                    std::vector<int> tabs;
+                    for (QWidget* focus = first; focus && tabs.size() < 20;) {
+                        tabs.push_back(platform::ControlIdOf(focus));
+                        QTest::keyClick(focus, Qt::Key_Tab);
+                        focus = QApplication::focusWidget();
+                        if (focus == first)
+                            break;
+                    }
+                    EXPECT_EQ(tabs, c.tabs);
+                    first->setFocus();
+                }
+                QTest::keyClick(first, key);
+                QApplication::processEvents();
+                did = dialog.isVisible() ? "open" : "closed";
+                if (auto* state = dialog.findChild<QLabel*>("id1704"); state && key == Qt::Key_Return)
+                    did += "; " + state->text().left(23).toStdString(); // the tax forms' base data
+                if (dialog.isVisible())
+                    dialog.done(platform::IDCANCEL);
+            });
+            modals.OnDialog([&](QDialog& next) {
+                then += "; then " + next.windowTitle().toStdString();
+                next.done(platform::IDCANCEL);
+            });
+            program_->boxes.Clear();
+            ASSERT_TRUE(program_->ChooseMenu(c.menu, c.entry));
+            EXPECT_EQ(did + then, key == Qt::Key_Escape ? c.afterEscape : c.afterEnter) << "after " << (key == Qt::Key_Escape ? "Escape" : "Enter");
+            EXPECT_EQ(program_->BoxTexts(), "");
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, MenuCommandsTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),

@@ -17,6 +17,8 @@
 #include "refdata/SS_TaxRates.h"
 #include "platform/spreadsheet/SheetView.h"
 
+#include <QFocusEvent>
+
 DV_TaxRatesDlg::DV_TaxRatesDlg(QWidget* parent)
     : DB_Dialog(parent, kResourceId, kResourceId), options_("SelectionOptions", "*", "SelectionCode = 'RET'") {
     if (!options_.Read()) {
@@ -52,7 +54,10 @@ bool DV_TaxRatesDlg::IsModified() {
 
 bool DV_TaxRatesDlg::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Control(kYear) && event->type() == QEvent::FocusOut) {
-        ShowQuarter();
+        // Leaving the year shows its quarter. Tab and Shift+Tab go on to the control the clerk moved to (the units,
+        // the buttons): taking the focus back into the grid left no way to reach them from the keyboard.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        ShowQuarter(reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason);
     } else if (watched == Control(kQuarter) && event->type() == QEvent::MouseButtonPress) {
         // Opening the quarter list stores the selection first.
         TransferData(platform::Transfer::Get);
@@ -112,7 +117,7 @@ void DV_TaxRatesDlg::CmClose() {
     DB_Dialog::CmClose();
 }
 
-void DV_TaxRatesDlg::ShowQuarter() {
+void DV_TaxRatesDlg::ShowQuarter(bool focusGrid) {
     const int quarter = static_cast<int>(LeadingWholeNumber(refdata::Left(quarter_->Text(), 29)));
     const int year = static_cast<int>(LeadingWholeNumber(refdata::Left(year_->Text(), 29)));
     conversionRate_ = ConversionRateAtOrBefore(quarter, year);
@@ -122,7 +127,8 @@ void DV_TaxRatesDlg::ShowQuarter() {
     grid_->LoadLayout(quarter, year, Control(kFrame));
     grid_->FillRates();
     grid_->show();
-    grid_->setFocus();
+    if (focusGrid)
+        grid_->setFocus();
 }
 
 void DV_TaxRatesDlg::ChangeUnits() {

@@ -26,7 +26,8 @@ public:
     void CmClose() override;
     void CmUndo() override;
     // Reads quarter and year from the controls and shows that quarter's conversion rate and rates.
-    void ShowQuarter();
+    // Shows the quarter and year chosen; the grid takes the focus unless the clerk is tabbing on through the fields.
+    void ShowQuarter(bool focusGrid = true);
     void ChangeUnits();
 
     SS_TaxRates* Grid() const { return grid_; }

@@ -26,6 +26,8 @@ public:
     char Units() const { return units_; }
     // Builds the headings and rows of the quarter and places the grid over the frame, inset by one pixel.
     void LoadLayout(int quarter, int year, QWidget* frame);
+    // The year of the quarter laid out.
+    int Year() const { return year_; }
     // Writes every rate of the quarter into its row and column, converted to the shown unit.
     void FillRates();
     void OnEndEdit(std::string& text, int* cancel) override;

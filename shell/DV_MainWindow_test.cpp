@@ -29,6 +29,7 @@
 #include "foundation/ui/TipStatusBar.h"
 #include "platform/os/MessageBox.h"
 #include "platform/window/Application.h"
+#include "platform/window/MenuResources.h"
 #include "platform/window/ModalScript.h"
 #include "platform/window/Notifications.h"
 #include "platform/window/QtMessageBoxes.h"
@@ -38,6 +39,7 @@
 #include "shell/DV_IniFile.h"
 #include "shell/DV_MainMenu.h"
 #include "shell/DV_QtAppWindows.h"
+#include "shell/DV_TripSheetLayout.h"
 #include "shell/MainWinMDIChild.h"
 #include "shell/MainWinMDIClient.h"
 #include "foundation/report/RPT_TestReports.h"
@@ -160,6 +162,13 @@ TEST_F(DV_MainWindowTest, EveryMenuEntryHasItsMnemonicAndEveryButtonItsIcon)
         bar.addAction(top);
     }
     ExpectMnemonics(bar);
+    // The trip sheet's own menu, which joins the bar while a trip sheet is active (its "&Trip" shares the letter
+    // of "&Tools" there, as the program's menus always had it; Alt+T in the sheet is its Trip IDs).
+    tripmenu::RegisterTripMenu();
+    QMenu trip;
+    ASSERT_TRUE(platform::BuildPopupMenu(tripmenu::kTripMenu, trip));
+    ASSERT_EQ(trip.actions().size(), 1);
+    ExpectMnemonics(trip);
 
     std::set<qint64> pictures; // one picture per button, none missing
     for (QAction* action : window.ToolBar()->actions()) {

@@ -3,8 +3,11 @@
 #include "foundation/db/DB_General.h"
 #include "platform/os/MessageBox.h"
 #include "platform/window/Application.h"
+#include "platform/window/DialogLayouts.h"
 #include "platform/window/ModalScript.h"
+#include "shell/DV_AppCommands.h"
 #include "shell/DV_FuelAndStopsSheet.h"
+#include "shell/DV_HelpWindow.h"
 #include "shell/DV_NewTripDlg.h"
 #include "shell/DV_PickTrip.h"
 #include "shell/DV_StopSheet.h"
@@ -14,13 +17,20 @@
 #include "shell/DV_TripSheetID.h"
 #include "shell/testing/RoutedProgram.h"
 #include "testsupport/TestDatabase.h"
+#include "testsupport/TestFiles.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QPrinter>
 #include <QTest>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -472,6 +482,244 @@ TEST_P(SheetWindowsTest, AClickIntoTheLegsTellsARefusedEntryOnce) {
     legs->GetBook()->GetActiveCell(row, col);
     EXPECT_EQ(row, leg1);
     EXPECT_EQ(col, permit);
+}
+
+// What a key did in the running program: the dialogs it ran (each cancelled), the boxes it showed (each answered
+// No), the windows it opened or closed, the help page it showed, and the trip and legs the trip sheet holds.
+class KeyOutcome {
+public:
+    KeyOutcome(RoutedProgram& program, DV_TripSheetID& header) : program_(program), header_(header) { Mark(); }
+    // From now on.
+    void Mark() {
+        windows_ = Windows();
+        trip_ = header_.GetTripNumber();
+        legs_ = header_.Legs()->LegCount();
+        help_ = HelpPage();
+        modals_.reset(); // the scripts nest: the old one ends before the new one answers
+        boxes_.reset();
+        modals_ = std::make_unique<platform::ScriptedModals>();
+        boxes_ = std::make_unique<platform::ScriptedBoxes>();
+        for (int i = 0; i < 4; ++i) {
+            modals_->OnDialog([](QDialog& dialog) {
+                if (auto* ours = dynamic_cast<platform::Dialog*>(&dialog))
+                    ours->Dispatch(platform::IDCANCEL);
+                else
+                    dialog.reject();
+            });
+            boxes_->Answer(platform::BoxAnswer::No);
+        }
+    }
+    // What happened since the mark, in a few words.
+    std::string Since() {
+        std::string said;
+        const auto add = [&](const std::string& what) { said += (said.empty() ? "" : "; ") + what; };
+        for (const std::string& asked : modals_->Asked())
+            add(asked);
+        for (const auto& box : boxes_->Shown())
+            add("box " + box.text);
+        const std::set<std::string> now = Windows();
+        for (const std::string& title : now)
+            if (!windows_.count(title))
+                add("opened " + title);
+        for (const std::string& title : windows_)
+            if (!now.count(title))
+                add("closed " + title);
+        if (HelpPage() != help_)
+            add("help " + HelpPage());
+        if (header_.GetTripNumber() != trip_)
+            add("trip " + header_.GetTripNumber());
+        if (header_.Legs()->LegCount() != legs_)
+            add("legs " + std::to_string(header_.Legs()->LegCount()));
+        Mark();
+        return said;
+    }
+
+private:
+    std::set<std::string> Windows() const {
+        std::set<std::string> titles;
+        for (QMdiSubWindow* sub : program_.windows.MDIClient()->Area()->subWindowList())
+            titles.insert(sub->windowTitle().toStdString());
+        return titles;
+    }
+    std::string HelpPage() const {
+        const DV_HelpWindow* help = program_.windows.Commands()->HelpWindow();
+        return help && help->isVisible() ? help->CurrentPage().section('/', -1).toStdString() : std::string();
+    }
+
+    RoutedProgram& program_;
+    DV_TripSheetID& header_;
+    std::set<std::string> windows_;
+    std::string trip_;
+    int legs_ = 0;
+    std::string help_;
+    std::unique_ptr<platform::ScriptedModals> modals_;
+    std::unique_ptr<platform::ScriptedBoxes> boxes_;
+};
+
+// Every key of the trip sheet's menu and of its stops window, and the main window's keys pressed in them, does what
+// its menu entry or button says, pressed where the clerk types: in the sheet's grid.
+TEST_P(SheetWindowsTest, EveryKeyOfTheTripSheetAndItsStopsWindowDoesWhatItsMenuSays) {
+    for (int leg : {1, 2})
+        Exec("insert into TripLegs (TripNumber, LegSequence, Jurisdiction, NonTollMiles) values ('T2', " +
+             std::to_string(leg) + ", 'OH', 10)");
+    Exec("insert into TripStops (TripNumber, StopSequence, StopType) values ('T2', 1, 'FS')");
+    gDatabase.CommitWork();
+    RoutedProgram program(true);
+    QWidget& main = *program.windows.MainWindow();
+    ShowActive(main);
+    DV_TripSheetLayout* layout = program.OpenTripSheet();
+    ASSERT_NE(layout, nullptr);
+    DV_TripSheetID* header = layout->GetHeaderPane();
+    ASSERT_EQ(header->GetTripNumber(), "T3");
+    MainWinMDIClient& client = *program.windows.MDIClient();
+    QMdiSubWindow* sheet = client.Area()->activeSubWindow();
+    const std::string printed = (std::filesystem::path(program.file).parent_path() / "keys.pdf").string();
+    client.PrinterSetup().setOutputFormat(QPrinter::PdfFormat);
+    client.PrinterSetup().setOutputFileName(QString::fromStdString(printed));
+    KeyOutcome outcome(program, *header);
+    const auto press = [&](QWidget* grid, QKeyCombination key) {
+        QApplication::setActiveWindow(&main); // the help window came in front: the clerk returns to the program
+        grid->setFocus();
+        Settle();
+        outcome.Mark();
+        QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
+        Settle();
+        // A dialog that came and went: the window manager activates the main window again.
+        if (!QApplication::activeWindow())
+            QApplication::setActiveWindow(&main);
+        Settle();
+        return outcome.Since();
+    };
+
+    const struct {
+        QKeyCombination key;
+        const char* did;
+    } tripKeys[] = {
+        {Qt::ALT | Qt::Key_P, "trip T2; legs 2"},
+        {Qt::ALT | Qt::Key_N, "trip T3; legs 0"},
+        {Qt::ALT | Qt::Key_P, "trip T2; legs 2"},
+        {Qt::ALT | Qt::Key_G, "legs 3"},
+        {Qt::ALT | Qt::Key_L, "legs 2"},
+        {Qt::ALT | Qt::Key_W, "dialog New Trip ID"},
+        {Qt::ALT | Qt::Key_U, "dialog New Trip ID"},
+        {Qt::ALT | Qt::Key_T, "dialog List of trips"},
+        {Qt::ALT | Qt::Key_I, "dialog Trip Details List Options"},
+        {Qt::ALT | Qt::Key_E, "box Are you sure you want to delete this trip?"},
+        // The route needs an origin: the message tells that Run Route ran; Detailed Report runs the route first.
+        {Qt::ALT | Qt::Key_R, "box You must enter a valid Origin"},
+        {Qt::ALT | Qt::Key_D, "box You must enter a valid Origin"},
+        {Qt::Key_F1, "help contents.html"},
+        {Qt::CTRL | Qt::Key_P, ""}, // printed at once, into the file the print set-up names
+        {Qt::ALT | Qt::Key_J, "opened List of Jurisdictions"},
+    };
+    for (const auto& c : tripKeys) {
+        SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());
+        client.Area()->setActiveSubWindow(sheet);
+        EXPECT_EQ(press(header->View(), c.key), c.did);
+    }
+    EXPECT_EQ(testsupport::ReadAll(printed).rfind("%PDF", 0), 0u);
+    for (QMdiSubWindow* sub : client.Area()->subWindowList())
+        if (sub != sheet)
+            sub->close();
+    Settle();
+
+    // Ctrl+S saves the sheet: a driver typed and entered is stored.
+    const auto [driverRow, driverCol] = NamedCell(*header, "Driver");
+    TypeKeys(*header, driverRow, driverCol, "Eve");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(press(header->View(), Qt::CTRL | Qt::Key_S), "");
+    EXPECT_EQ(StoredText("select Driver from Trips where Number = 'T2'"), "Eve");
+
+    // The stops window, opened with Alt+F.
+    client.Area()->setActiveSubWindow(sheet);
+    EXPECT_EQ(press(header->View(), Qt::ALT | Qt::Key_F), "opened Fuel Purchases and Stops for trip T2 (Truck U1)");
+    QPointer<DV_FuelAndStopsSheet> stops = StopsWindow(client);
+    ASSERT_FALSE(stops.isNull());
+    DV_StopSheet* pane = stops->StopSheet();
+    const int stop1 = pane->GetHeaderRow() + 1;
+    pane->GetBook()->SetActiveCell(stop1, pane->GetColumn(DV_StopSheet::kStopType));
+    ASSERT_NE(pane->FindStop(1), nullptr);
+    // F2 steps the active cell's choice: Fuel Stop -> Pick Up.
+    EXPECT_EQ(press(pane->View(), QKeyCombination(Qt::Key_F2)), "");
+    EXPECT_EQ(pane->FindStop(1)->StopType, "PU");
+    const std::string title = stops->windowTitle().toStdString();
+    const struct {
+        QKeyCombination key;
+        std::string did;
+    } stopKeys[] = {
+        {Qt::ALT | Qt::Key_V, "dialog Fuel vendors"},
+        {Qt::ALT | Qt::Key_J, "opened List of Jurisdictions"},
+        // Cancel: the stepped stop type is not stored.
+        {Qt::ALT | Qt::Key_C, "closed " + title},
+    };
+    for (const auto& c : stopKeys) {
+        SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());
+        ASSERT_FALSE(stops.isNull());
+        client.Area()->setActiveSubWindow(stops);
+        EXPECT_EQ(press(pane->View(), c.key), c.did);
+    }
+    EXPECT_TRUE(stops.isNull());
+    EXPECT_EQ(StoredText("select StopType from TripStops where TripNumber = 'T2'"), "FS");
+}
+
+// The control ids that Tab walks through from the focus a dialog opens with, once round.
+std::vector<int> TabWalk(QDialog& dialog) {
+    std::vector<int> walked;
+    QWidget* first = QApplication::focusWidget();
+    EXPECT_TRUE(first && dialog.isAncestorOf(first)) << dialog.windowTitle().toStdString();
+    for (QWidget* focus = first; focus && walked.size() < 20;) {
+        walked.push_back(platform::ControlIdOf(focus));
+        QTest::keyClick(focus, Qt::Key_Tab);
+        focus = QApplication::focusWidget();
+        if (focus == first)
+            break;
+    }
+    return walked;
+}
+
+// The trip sheet's dialogs from the keyboard: Tab goes through their controls as laid out, Escape cancels and
+// Enter presses the default button OK, from the field the dialog opens in.
+TEST_P(SheetWindowsTest, TheTripSheetsDialogsTakeTabEnterAndEscapeAsLaidOut) {
+    platform::ScriptedBoxes boxes;
+    RoutedProgram program(false);
+    QWidget& main = *program.windows.MainWindow();
+    ShowActive(main);
+    DV_TripSheetLayout* layout = program.OpenTripSheet();
+    ASSERT_NE(layout, nullptr);
+    const struct {
+        int command;
+        std::vector<int> tabs;
+    } cases[] = {
+        {tripmenu::kNewTrip, {2502, 2504, 1, 2}},
+        {tripmenu::kDuplicateTrip, {2502, 2504, 1, 2}},
+        {tripmenu::kTripIDs, {2302, 1, 2}},
+        {tripmenu::kTripDetails, {101, 102, 103, 104, 1, 2}},
+        {tripmenu::kChangeTripID, {4097, 1, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+            platform::ScriptedModals modals;
+            int result = -1;
+            modals.OnDialog([&](QDialog& dialog) {
+                QApplication::setActiveWindow(&dialog);
+                Settle();
+                QWidget* first = QApplication::focusWidget();
+                if (key == Qt::Key_Escape)
+                    EXPECT_EQ(TabWalk(dialog), c.tabs);
+                ASSERT_NE(first, nullptr);
+                QTest::keyClick(first, key);
+                result = dialog.isVisible() ? -1 : dialog.result();
+                if (dialog.isVisible())
+                    dialog.done(platform::IDCANCEL);
+            });
+            modals.OnDialog([](QDialog& more) { more.done(platform::IDCANCEL); }); // what the OK leads to
+            ASSERT_TRUE(platform::RouteCommand(c.command, layout->GetHeaderPane()->View()));
+            Settle();
+            QApplication::setActiveWindow(&main);
+            EXPECT_EQ(result, key == Qt::Key_Escape ? platform::IDCANCEL : platform::IDOK);
+        }
+    }
 }
 
 // Window tests start the program on a local database file; the sheets' database work runs on both engines in
