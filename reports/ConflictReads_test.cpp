@@ -142,9 +142,9 @@ TEST_P(ConflictReadsTest, TripConflictsAcrossManySlicesOfTrips) {
     EXPECT_EQ(Lines(few, {1, 7, 12}), (std::vector<std::string>{"A007|B007|Gap in odometer readings"}));
 }
 
-// A unit's trips in their order (start date, then start odometer, then number) whether they are read by the units'
-// key (a few units) or, on a file, the whole table in its stored order (most units): two more trips of V100 start
-// as B100 does, C100 and D100 at 1140 (written D100 first), so A100's next trip is C100.
+// A unit's trips in their order (start date, then start odometer, then number) whether every unit is read or a few
+// selected ones: two more trips of V100 start as B100 does, C100 and D100 at 1140 (written D100 first), so A100's
+// next trip is C100.
 TEST_P(ConflictReadsTest, NextTripAlikeWhicheverWayTheUnitsTripsAreRead) {
     Exec("insert into Trips (Number, UnitID, FleetID, StartDate, EndDate, StartOdometer) values "
          "('D100', 'V100', 'North', '2026-08-17 08:00:00', '2026-08-17 18:00:00', 1140), "

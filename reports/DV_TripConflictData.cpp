@@ -10,13 +10,10 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdint>
-#include <functional>
 #include <memory>
 #include <map>
 #include <utility>
 #include <string_view>
-#include <unordered_map>
 
 namespace {
 
@@ -121,89 +118,6 @@ bool DV_TripConflictData::ReadLegs(char distanceUnit) {
         });
 }
 
-namespace {
-
-// The count of the company's units; -1 when the statement fails (reported).
-std::int64_t CountUnits() {
-    std::unique_ptr<platform::sql::Statement> statement;
-    const std::string sql = "SELECT count(*) FROM Units";
-    DBTrace(1, gDatabase.Id(), sql, "");
-    if (!DBCheck(DBNextInstanceId(), gDatabase.Connection()->Prepare(sql, statement))) return -1;
-    if (!DBCheck(DBNextInstanceId(), statement->Open(false))) return -1;
-    std::int64_t count = 0;
-    const platform::sql::Result fetched = statement->Fetch();
-    if (fetched.code == 0) statement->TryInt(0, count);
-    statement->Close();
-    return fetched.IsError() && !DBCheck(DBNextInstanceId(), fetched) ? -1 : count;
-}
-
-// Every trip with a start date of `units` (in the order of their key, each once), read in the order the file holds
-// them, given to `add` (unit, number, start, end) unit after unit, each unit's by start date, start odometer and
-// number, each text by its bytes as the file compares them. False when the statement fails (reported).
-bool ScanUnitTrips(const std::vector<const std::string*>& units,
-                   const std::function<void(std::string_view, std::string_view, const std::string_view*,
-                                            std::string_view)>& add) {
-    // A trip's texts side by side in one buffer, as a quarter's tens of thousands of trips are read.
-    struct Text {
-        std::uint32_t at = 0, size = 0;
-    };
-    struct Row {
-        Text number, start, end;
-        double startOdometer = 0;
-    };
-    std::string texts;
-    auto keep = [&texts](std::string_view value) {
-        const Text text{static_cast<std::uint32_t>(texts.size()), static_cast<std::uint32_t>(value.size())};
-        texts.append(value);
-        return text;
-    };
-    auto view = [&texts](Text text) { return std::string_view(texts).substr(text.at, text.size); };
-    std::unordered_map<std::string_view, std::size_t> slotOf;
-    for (std::size_t i = 0; i < units.size(); ++i) slotOf.emplace(*units[i], i);
-    std::vector<std::vector<Row>> rows(units.size());
-    // Trips without a start date start before no date and on or after none: they never count.
-    const std::string sql = "SELECT Trips.UnitID, Trips.Number, Trips.StartDate, Trips.EndDate, Trips.StartOdometer "
-                            "FROM Trips NOT INDEXED WHERE Trips.StartDate IS NOT NULL";
-    DBTrace(1, gDatabase.Id(), sql, "");
-    std::unique_ptr<platform::sql::Statement> statement;
-    if (!DBCheck(DBNextInstanceId(), gDatabase.Connection()->Prepare(sql, statement))) return false;
-    if (!DBCheck(DBNextInstanceId(), statement->Open(false))) return false;
-    std::string_view text;
-    platform::sql::Result fetched;
-    while ((fetched = statement->Fetch()).code == 0) {
-        if (!statement->TryText(0, text)) text = {};
-        const auto slot = slotOf.find(text);
-        if (slot == slotOf.end()) continue;
-        Row& row = rows[slot->second].emplace_back();
-        row.number = keep(statement->TryText(1, text) ? text : std::string_view());
-        row.start = keep(statement->TryText(2, text) ? text : std::string_view());
-        row.end = keep(statement->TryText(3, text) ? text : std::string_view());
-        statement->TryDouble(4, row.startOdometer);
-    }
-    statement->Close();
-    if (fetched.IsError() && !DBCheck(DBNextInstanceId(), fetched)) return false;
-    std::vector<std::uint32_t> order;
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        const std::vector<Row>& trips = rows[i];
-        order.resize(trips.size());
-        for (std::uint32_t at = 0; at < order.size(); ++at) order[at] = at;
-        std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
-            const Row& a = trips[x];
-            const Row& b = trips[y];
-            if (const int c = view(a.start).compare(view(b.start)); c != 0) return c < 0;
-            if (a.startOdometer != b.startOdometer) return a.startOdometer < b.startOdometer;
-            return view(a.number) < view(b.number);
-        });
-        for (const std::uint32_t at : order) {
-            const std::string_view start = view(trips[at].start);
-            add(*units[i], view(trips[at].number), &start, view(trips[at].end));
-        }
-    }
-    return true;
-}
-
-} // namespace
-
 bool DV_TripConflictData::LoadUnitTrips() {
     unitTrips_.clear();
     // The trips with legs by unit, each unit's numbers side by side: a unit's trips are matched to them while its
@@ -213,42 +127,8 @@ bool DV_TripConflictData::LoadUnitTrips() {
         if (trips_[i].hasLegs) byUnit[trips_[i].unit].emplace_back(trips_[i].number, i);
     }
     for (auto& [unit, numbers] : byUnit) std::sort(numbers.begin(), numbers.end());
-    // A unit's trips come one after another in their order (start date, start odometer, number).
-    std::string unit;
-    std::vector<UnitTrip>* trips = nullptr;
-    const std::vector<std::pair<std::string, std::size_t>>* numbers = nullptr;
-    auto add = [&](std::string_view unitText, std::string_view number, const std::string_view* start,
-                   std::string_view end) {
-        if (trips == nullptr || unitText != unit) {
-            unit = unitText;
-            trips = &unitTrips_[unit];
-            const auto found = byUnit.find(unit);
-            numbers = found == byUnit.end() ? nullptr : &found->second;
-        }
-        UnitTrip& trip = trips->emplace_back();
-        if (numbers != nullptr) {
-            const auto at = std::lower_bound(numbers->begin(), numbers->end(), number,
-                                             [](const auto& n, std::string_view t) { return n.first < t; });
-            if (at != numbers->end() && at->first == number) trip.trip = static_cast<std::int64_t>(at->second);
-        }
-        if (start != nullptr) trip.start = Stored(std::string(*start));
-        if (!end.empty()) trip.end = Stored(std::string(end));
-    };
-    const platform::sql::Connection* connection = gDatabase.Connection();
-    if (byUnit.empty()) return true;
-    if (connection == nullptr) return false;
-    bool scan = false;
-    if (connection->Engine() == platform::sql::EngineKind::SQLite) {
-        // On a file, when the units are half the company's or more, the trips are read in the order the file holds
-        // them and put in order here: a read by the units' key fetches each trip from the table by its row number,
-        // a descent from the table's root a trip, a level deeper the larger the file.
-        const std::int64_t units = CountUnits();
-        if (units < 0) return false;
-        scan = static_cast<std::int64_t>(byUnit.size()) * 2 >= units;
-    }
     std::vector<const std::string*> unitsInOrder;
-    for (const auto& [name, list] : byUnit) unitsInOrder.push_back(&name);
-    if (scan) return ScanUnitTrips(unitsInOrder, add);
+    for (const auto& [unit, numbers] : byUnit) unitsInOrder.push_back(&unit);
     constexpr std::size_t kUnitsEach = 500;
     std::vector<const std::string*> chunk;
     std::unique_ptr<platform::sql::Statement> statement;
@@ -269,20 +149,35 @@ bool DV_TripConflictData::LoadUnitTrips() {
         }
         for (std::size_t i = 0; i < chunk.size(); ++i) statement->BindText(static_cast<int>(i), *chunk[i]);
         if (!DBCheck(DBNextInstanceId(), statement->Open(false))) return false;
-        std::string_view unitText, number, start, end;
+        std::string unit;
+        std::string_view text, end;
+        std::vector<UnitTrip>* trips = nullptr;
+        const std::vector<std::pair<std::string, std::size_t>>* numbers = nullptr;
         platform::sql::Result fetched;
         while ((fetched = statement->Fetch()).code == 0) {
-            if (!statement->TryText(0, unitText)) unitText = {};
-            if (!statement->TryText(1, number)) number = {};
-            const bool started = statement->TryText(2, start);
-            if (!statement->TryText(3, end)) end = {};
-            add(unitText, number, started ? &start : nullptr, end);
+            // The rows come unit after unit.
+            if (!statement->TryText(0, text)) text = {};
+            if (trips == nullptr || text != unit) {
+                unit = text;
+                trips = &unitTrips_[unit];
+                const auto found = byUnit.find(unit);
+                numbers = found == byUnit.end() ? nullptr : &found->second;
+            }
+            UnitTrip& trip = trips->emplace_back();
+            if (!statement->TryText(1, text)) text = {};
+            if (numbers != nullptr) {
+                const auto at = std::lower_bound(numbers->begin(), numbers->end(), text,
+                                                 [](const auto& n, std::string_view t) { return n.first < t; });
+                if (at != numbers->end() && at->first == text) trip.trip = static_cast<std::int64_t>(at->second);
+            }
+            if (statement->TryText(2, text)) trip.start = Stored(std::string(text));
+            if (statement->TryText(3, end) && !end.empty()) trip.end = Stored(std::string(end));
         }
         statement->Close();
         return !fetched.IsError() || DBCheck(DBNextInstanceId(), fetched);
     };
-    for (const std::string* name : unitsInOrder) {
-        chunk.push_back(name);
+    for (const std::string* unit : unitsInOrder) {
+        chunk.push_back(unit);
         if (chunk.size() == kUnitsEach) {
             if (!read()) return false;
             chunk.clear();

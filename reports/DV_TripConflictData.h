@@ -33,8 +33,7 @@ public:
     // Adds each trip's legs in sequence; false when a statement fails.
     bool ReadLegs(char distanceUnit);
     // Reads every trip of the units of the trips with legs, in start date and start odometer order, by the units'
-    // key (a few hundred units a statement), or on a file, when they are half the company's units or more, the
-    // whole table in its stored order, put in that order here; false when a statement fails.
+    // key (a few hundred units a statement); false when a statement fails.
     bool LoadUnitTrips();
 
     // The trips as read, those without legs too (they are never reported).
