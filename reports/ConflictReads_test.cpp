@@ -142,6 +142,39 @@ TEST_P(ConflictReadsTest, TripConflictsAcrossManySlicesOfTrips) {
     EXPECT_EQ(Lines(few, {1, 7, 12}), (std::vector<std::string>{"A007|B007|Gap in odometer readings"}));
 }
 
+// A unit's trips in their order (start date, then start odometer, then number) whether every unit is read or a few
+// selected ones: two more trips of V100 start as B100 does, C100 and D100 at 1140 (written D100 first), so A100's
+// next trip is C100.
+TEST_P(ConflictReadsTest, NextTripAlikeWhicheverWayTheUnitsTripsAreRead) {
+    Exec("insert into Trips (Number, UnitID, FleetID, StartDate, EndDate, StartOdometer) values "
+         "('D100', 'V100', 'North', '2026-08-17 08:00:00', '2026-08-17 18:00:00', 1140), "
+         "('C100', 'V100', 'North', '2026-08-17 08:00:00', '2026-08-17 18:00:00', 1140), "
+         "('Z100', 'V100', 'North', null, null, 0)");
+    Exec("insert into TripLegs (TripNumber, LegSequence, Jurisdiction, EnterDate, TollMiles, NonTollMiles, ExitOdometer) "
+         "values ('D100', 1, 'IL', '2026-08-17 08:00:00', 0, 200, 1340), "
+         "('C100', 1, 'IL', '2026-08-17 08:00:00', 0, 200, 1340), ('Z100', 1, 'IL', null, 0, 10, 10)");
+    gDatabase.CommitWork();
+    auto unitLines = [](DV_Report& report) {
+        std::vector<std::string> lines;
+        for (const std::string& line : Lines(report, {0, 1, 7, 12})) {
+            if (line.rfind("V100|", 0) == 0) lines.push_back(line);
+        }
+        return lines;
+    };
+    DV_Report all("TCN", 1);
+    all.Generate();
+    const auto whole = unitLines(all);
+    ASSERT_FALSE(whole.empty());
+    EXPECT_EQ(whole.front(), "V100|A100|C100|Odometer readings overlap");
+
+    Exec("update SelectionOptions set RestrictByUnits='Y' where SelectionCode='TCN'");
+    Exec("insert into SelectedUnits (SelectionCode, UnitID) values ('TCN', 'V100'), ('TCN', 'V007')");
+    gDatabase.CommitWork();
+    DV_Report few("TCN", 1);
+    few.Generate();
+    EXPECT_EQ(unitLines(few), whole);
+}
+
 TEST_P(ConflictReadsTest, FuelConflictsAcrossManySlicesOfTrips) {
     DV_Report report("FCN", 1);
     report.Generate();

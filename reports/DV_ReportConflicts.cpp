@@ -149,14 +149,19 @@ void DV_Report::GenerateFCN() {
     // The purchases of the selected units and trips (the fleets do not restrict this report).
     std::string dateTerm = DateTerm("StartDate", "Trips");
     std::string where = dateTerm;
-    // The trips' joins, and the same after the purchases.
-    std::string trips = "Trips", table = "TripStops JOIN Trips ON Trips.Number=TripStops.TripNumber";
-    for (std::string* joins : {&trips, &table}) *joins += " JOIN Units ON Units.ID=Trips.UnitID";
+    // The trips' joins, and the same after the purchases. The trips alone are read on a file only (below), unit
+    // after unit: each unit's trips of the period are one range of the trips by unit and start, where reading the
+    // period by date and looking up each trip's unit descends the units' key once a trip. A selection of trips is
+    // read from its own rows first.
+    const bool byTrips = Restricted("RestrictByTrips");
+    std::string trips = byTrips ? "Trips JOIN Units ON Units.ID=Trips.UnitID"
+                                : "Units CROSS JOIN Trips ON Trips.UnitID=Units.ID",
+                table = "TripStops JOIN Trips ON Trips.Number=TripStops.TripNumber JOIN Units ON Units.ID=Trips.UnitID";
     if (Restricted("RestrictByUnits")) {
         for (std::string* joins : {&trips, &table}) *joins += " JOIN SelectedUnits ON SelectedUnits.UnitID=Units.ID";
         DB_Query::AddCondition(where, "SelectionCode", code, "SelectedUnits", nullptr, "=", "and");
     }
-    if (Restricted("RestrictByTrips")) {
+    if (byTrips) {
         for (std::string* joins : {&trips, &table}) {
             *joins += " JOIN SelectedTrips ON SelectedTrips.TripNumber=Trips.Number";
         }
