@@ -171,6 +171,13 @@ TEST_F(MainWinMDITest, AReportOfOnePartIsSavedInTheFormatOfTheChosenFilter) {
         const std::string saved = ReadAll(answer);
         ASSERT_FALSE(saved.empty()) << c.file;
         EXPECT_EQ(saved.rfind("PK", 0) == 0, c.spreadsheet) << c.file;
+        if (!c.spreadsheet) { // a text file for Windows programs: the UTF-8 mark, then CR LF line ends only
+            EXPECT_EQ(saved.rfind("\xEF\xBB\xBF" "Fuel by jurisdiction\t", 0), 0u) << saved;
+            std::size_t lines = 0;
+            for (std::size_t at = saved.find('\n'); at != std::string::npos; at = saved.find('\n', at + 1), ++lines)
+                EXPECT_EQ(saved[at - 1], '\r') << "line " << lines;
+            EXPECT_EQ(lines, 3u + 4);
+        }
     }
     EXPECT_TRUE(boxes.Shown().empty());
 }

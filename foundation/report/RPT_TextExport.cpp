@@ -70,6 +70,17 @@ std::string ShownText(const RPT_RptWFtrs& report, const platform::ss::Book& shee
     return out;
 }
 
+std::string FileText(std::string_view lines, bool newFile) {
+    std::string out;
+    out.reserve(lines.size() + lines.size() / 16 + 3);
+    if (newFile) out += "\xEF\xBB\xBF";
+    for (const char ch : lines) {
+        if (ch == '\n') out += '\r';
+        out += ch;
+    }
+    return out;
+}
+
 int WriteFile(const std::string& path, std::string_view text, bool append, std::string& error) {
     if (append) {
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
@@ -89,7 +100,7 @@ int Export(const std::string& path, std::span<const RPT_RptWFtrs* const> parts, 
     std::string text;
     for (std::size_t i = 0; i < parts.size(); ++i)
         if (parts[i]) text += Text(*parts[i], i == 0 && !append);
-    return WriteFile(path, text, append, error);
+    return WriteFile(path, FileText(text, !append), append, error);
 }
 
 } // namespace RPT_TextExport

@@ -26,13 +26,19 @@ std::string Text(const RPT_RptWFtrs& report, bool withTitleAndHeadings);
 // reads in it.
 std::string ShownText(const RPT_RptWFtrs& report, const platform::ss::Book& sheet, bool withTitleAndHeadings);
 
-// Writes the text to the file: appended at its end (the file is made when missing) or replacing it. A replaced
+// The lines as a text file for the programs a clerk opens it with (a spreadsheet program, a Windows editor): each
+// line ended by a carriage return and a line feed, and a new file opened by the UTF-8 byte-order mark, without which
+// such programs read the file in their own code page and garble accented names (Montréal, Québec). Lines appended to
+// a file already begun get no mark.
+std::string FileText(std::string_view lines, bool newFile);
+
+// Writes the text to the file as given: appended at its end (the file is made when missing) or replacing it. A replaced
 // file is written beside it first and renamed over it, so a failed write leaves the old file as it was.
 // Returns 1, or 0 with a message for the user in error.
 int WriteFile(const std::string& path, std::string_view text, bool append, std::string& error);
 
-// Writes the parts of one report into one file: the first part with its title and headings (unless appending to
-// the file), every further part with its body only. Returns 1, or 0 with a message in error.
+// Writes the parts of one report into one file (as FileText makes it): the first part with its title and headings
+// (unless appending to the file), every further part with its body only. Returns 1, or 0 with a message in error.
 int Export(const std::string& path, std::span<const RPT_RptWFtrs* const> parts, bool append, std::string& error);
 
 } // namespace RPT_TextExport

@@ -29,6 +29,20 @@ TEST(RPT_TextExport, EveryLineHasTheBodysColumns) {
     EXPECT_EQ(RPT_TextExport::Text(RPT_RptWFtrs(), true), "");
 }
 
+// A text file for spreadsheet programs and Windows editors: CR LF line ends, and the UTF-8 mark at the start of a new
+// file only, so that parts appended later do not carry a mark into the middle of the file.
+TEST(RPT_TextExport, FileTextHasWindowsLineEndsAndTheUtf8MarkOnceAtTheStart) {
+    const struct {
+        const char* lines;
+        bool newFile;
+        const char* file;
+    } cases[] = {{"Qu\xC3\xA9" "bec\t1\n\t\n", true, "\xEF\xBB\xBFQu\xC3\xA9" "bec\t1\r\n\t\r\n"},
+                 {"U2\t2\n", false, "U2\t2\r\n"},
+                 {"", true, "\xEF\xBB\xBF"},
+                 {"", false, ""}};
+    for (const auto& c : cases) EXPECT_EQ(RPT_TextExport::FileText(c.lines, c.newFile), c.file) << c.lines;
+}
+
 TEST(RPT_TextExport, ContinuationPartsGoIntoOneFileWithOneTitle) {
     auto list = MakeStyles();
     auto p1 = MakeReport(*list, 1, 2), p2 = MakeReport(*list, 2, 2), p3 = MakeReport(*list, 3, 1);
@@ -39,14 +53,15 @@ TEST(RPT_TextExport, ContinuationPartsGoIntoOneFileWithOneTitle) {
     std::string error;
     ASSERT_EQ(RPT_TextExport::Export(path, parts, false, error), 1) << error;
     EXPECT_EQ(ReadFile(path),
-              "Fuel by jurisdiction\t\t\t\n"
-              "Quarter 2, 2026 - part 1\t\t\t\n"
-              "Unit\tState\tMiles\tDollars\n"
-              "U1-0\tOH\t100\t0.50\n"
-              "U1-1\tOH\t101\t1.50\n"
-              "U2-0\tOH\t100\t0.50\n"
-              "U2-1\tOH\t101\t1.50\n"
-              "U3-0\tOH\t100\t0.50\n");
+              "\xEF\xBB\xBF"
+              "Fuel by jurisdiction\t\t\t\r\n"
+              "Quarter 2, 2026 - part 1\t\t\t\r\n"
+              "Unit\tState\tMiles\tDollars\r\n"
+              "U1-0\tOH\t100\t0.50\r\n"
+              "U1-1\tOH\t101\t1.50\r\n"
+              "U2-0\tOH\t100\t0.50\r\n"
+              "U2-1\tOH\t101\t1.50\r\n"
+              "U3-0\tOH\t100\t0.50\r\n");
 
     // The same file part by part, as the save command does it: the first replaces, the others append.
     const std::string byParts = dir / "parts.txt";

@@ -169,7 +169,7 @@ int RPT_Win::WriteParts(const std::vector<const RPT_Win*>& parts, const std::str
         // The first part with its title and headings (unless appending to the file), the others' bodies.
         std::string text;
         for (std::size_t i = 0; i < parts.size(); ++i) text += parts[i]->ShownText(i == 0 && !append);
-        result = RPT_TextExport::WriteFile(path, text, append, error);
+        result = RPT_TextExport::WriteFile(path, RPT_TextExport::FileText(text, !append), append, error);
     }
     if (!result) Fail("Save", error);
     return result;

@@ -34,9 +34,10 @@ public:
     // the sheet shows them (their number formats applied). 1, or 0 as above.
     virtual int CopyToClipboard(bool withTitleAndHeadings);
     // Writes the report straight to the file (the clipboard is left alone): kExportSheet as .xlsx, kExportText
-    // as the tab-separated text that CopyToClipboard gives, appended without title and heading rows when append
-    // is 1, else replacing the file with them. Another mode does nothing and returns 1. A spreadsheet file cannot be appended to: continuation
-    // parts go into one with ExportParts. Failures are reported to the user and return 0.
+    // as the tab-separated text that CopyToClipboard gives (made a file by RPT_TextExport::FileText), appended
+    // without title and heading rows when append is 1, else replacing the file with them. Another mode does
+    // nothing and returns 1. A spreadsheet file cannot be appended to: continuation parts go into one with
+    // ExportParts. Failures are reported to the user and return 0.
     virtual int Export(const std::string& path, int mode, int append);
     // Writes the windows' reports, the continuation parts of one report in order, into one file: the first part
     // with its title and headings, the others' bodies after it. 1, or 0 after telling the user why.

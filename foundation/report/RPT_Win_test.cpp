@@ -236,7 +236,7 @@ TEST_F(RPT_WinTest, CopyPutsTheSheetTextOnTheClipboard) {
 TEST_F(RPT_WinTest, CopyAndTextExportGiveTheFiguresAsTheSheetShowsThem) {
     list->Add(std::make_unique<RPT_RWFStyle>("ColDist", nullptr, RPT_AlignRight, 0, "#,##0.0;-#,##0.0;."));
     RPT_RptWFtrs report(list.get(), "Default");
-    report.Title().AddRow("Distance by trip");
+    report.Title().AddRow("Distance by trip from Montr\xC3\xA9" "al");
     report.ColumnHeadings().AddRow("Trip\tMiles\tDollars\tDate");
     report.AddRow("10-12\t1234.560000\t1234.5\t2003-12-25");
     report.AddRow("007\t0.000000\t-7.004999\t");
@@ -249,19 +249,26 @@ TEST_F(RPT_WinTest, CopyAndTextExportGiveTheFiguresAsTheSheetShowsThem) {
     const std::string body = "10-12\t1,234.6\t1,234.50\t2003-12-25\n"
                              "007\t.\t-7.00\t\n"
                              "Total\t-12.3\t1,227.50\t\n";
-    const std::string titled = "Distance by trip\t\t\t\nTrip\tMiles\tDollars\tDate\n" + body;
+    const std::string titled = "Distance by trip from Montr\xC3\xA9" "al\t\t\t\nTrip\tMiles\tDollars\tDate\n" + body;
     ASSERT_EQ(win.CopyToClipboard(true), 1);
     EXPECT_EQ(platform::ClipboardText(), titled);
     ASSERT_EQ(win.CopyToClipboard(false), 1);
     EXPECT_EQ(platform::ClipboardText(), body);
 
+    // The file is the same text for the programs a clerk opens it with: Windows line ends, and the UTF-8 mark
+    // once at its start, so that "Montréal" is not read in another code page.
+    const auto asFile = [](const std::string& lines) {
+        std::string out = "\xEF\xBB\xBF";
+        for (const char ch : lines) out += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+        return out;
+    };
     const std::string text = dir / "distance.txt";
     ASSERT_EQ(win.Export(text, RPT_Win::kExportText, 0), 1);
     ASSERT_EQ(win.Export(text, RPT_Win::kExportText, 1), 1);
-    EXPECT_EQ(ReadFile(text), titled + body);
+    EXPECT_EQ(ReadFile(text), asFile(titled + body));
     const std::string parts = dir / "parts.txt";
     ASSERT_EQ(RPT_Win::ExportParts({&win, &win}, parts, RPT_Win::kExportText), 1);
-    EXPECT_EQ(ReadFile(parts), titled + body);
+    EXPECT_EQ(ReadFile(parts), asFile(titled + body));
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
@@ -344,3 +351,4 @@ TEST_F(RPT_WinTest, LongReportFillsToItsLastRow) {
 }
 
 } // namespace
+

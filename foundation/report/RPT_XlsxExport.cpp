@@ -95,6 +95,19 @@ std::optional<double> DateOrTime(std::string_view text) {
     return entry.number;
 }
 
+// The most characters a spreadsheet cell holds: a longer text is cut to it, at a character's end, rather than left
+// out of the file (the writer refuses the whole text).
+constexpr std::size_t kCellCharacters = 32767;
+
+std::string_view FitCell(std::string_view text) {
+    std::size_t characters = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) continue; // inside a character
+        if (++characters > kCellCharacters) return text.substr(0, at);
+    }
+    return text;
+}
+
 // Writes the sheet rows [first, last) of one part from sheet row `at` on; returns the next free sheet row.
 lxw_row_t WriteRows(lxw_worksheet* sheet, Formats& formats, const RPT_Layout& layout, std::uint32_t first,
                     std::uint32_t last, lxw_row_t at, std::string& cell) {
@@ -119,7 +132,7 @@ lxw_row_t WriteRows(lxw_worksheet* sheet, Formats& formats, const RPT_Layout& la
                 // format shows it and other programs sort and count it as a date.
                 worksheet_write_number(sheet, at, col, *serial, format);
             } else {
-                cell.assign(text);
+                cell.assign(FitCell(text));
                 worksheet_write_string(sheet, at, col, cell.c_str(), format);
             }
         });

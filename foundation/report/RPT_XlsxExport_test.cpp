@@ -129,6 +129,35 @@ TEST(RPT_XlsxExport, DatesAndTimesUnderADateFormatAreDayNumbers) {
     EXPECT_NE(styles.find("formatCode=\"mmm dd, yyyy\""), std::string::npos);
 }
 
+// A text longer than a cell holds (32,767 characters) is cut to that many characters, never left out of the file;
+// accented letters count as one character each and are not split.
+TEST(RPT_XlsxExport, ATextLongerThanACellHoldsIsCutNotLeftOut) {
+    auto list = MakeStyles();
+    RPT_RptWFtrs report(list.get(), "Default");
+    report.ColumnHeadings().AddRow("Unit\tNote");
+    const std::string e = "\xC3\xA9"; // é
+    std::string accents;
+    for (int i = 0; i < 40000; ++i) accents += e;
+    const struct {
+        std::string text;
+        std::string kept;
+    } cases[] = {{std::string(32767, 'x'), std::string(32767, 'x')},
+                 {std::string(40000, 'y'), std::string(32767, 'y')},
+                 {accents, accents.substr(0, 2 * 32767)}};
+    for (const auto& c : cases) report.AddRow("U1\t" + c.text);
+    const RPT_RptWFtrs* parts[] = {&report};
+    TempDir dir;
+    const std::string path = dir / "notes.xlsx";
+    std::string error;
+    ASSERT_EQ(RPT_XlsxExport::Export(path, parts, {}, error), 1) << error;
+    const std::string sheet = ReadMember(path, "xl/worksheets/sheet1.xml");
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string ref = "B" + std::to_string(i + 2);
+        const std::string cell = CellXml(sheet, ref);
+        EXPECT_NE(cell.find("<t>" + cases[i].kept + "</t>"), std::string::npos) << ref << " holds " << cell.size();
+    }
+}
+
 TEST(RPT_XlsxExport, FailureIsReportedAndLeavesNoFile) {
     auto list = MakeStyles();
     auto p1 = MakeReport(*list, 1, 1);
