@@ -16,8 +16,10 @@
 #include <QTimer>
 #include <QToolBar>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "foundation/db/DB_FileCopy.h"
+#include "foundation/db/DBTrace.h"
 #include "foundation/db/DB_General.h"
 #include "platform/os/MessageBox.h"
 #include "platform/window/Application.h"
@@ -240,6 +242,68 @@ TEST_P(ProgramTest, AFileThatIsNoDatabaseIsNamedBeforeAnyMainWindowShows)
         gDatabase.SetDatabaseFile(original);
     }
     EXPECT_TRUE(gDatabase.IsOpen());
+}
+
+// A server that refuses the clerk's login, or a role without the right to connect, stops the start before any main
+// window shows, with the cause named; the password of the settings is in no box and no line of the trace.
+TEST_P(ProgramTest, AServerThatRefusesTheClerkNamesTheCauseAndNeverThePassword)
+{
+    if (!IsPostgres()) {
+        GTEST_SKIP() << "a local database has no login";
+    }
+    const fs::path folder = Database().Folder();
+    const std::string keys = Database().SettingsKeys();
+    const auto named = keys.find("DBServer=") + 9;
+    const std::string office = keys.substr(named, keys.find('\n', named) - named);
+    const std::string role = "dv_norights_" + std::to_string(getpid());
+    const std::string secret = "S3cret-" + std::to_string(getpid());
+    Exec("create role " + role + " login password '" + secret + "'");
+    Exec("revoke all on database " + office + " from public");
+    ASSERT_TRUE(gDatabase.CommitWork());
+    struct Case {
+        std::string user, begins;
+    };
+    for (const Case& c : {Case{std::getenv("DERVANE_PG_USER"), "The database server refused the user name or password"},
+                          Case{role, "The database user named in the settings is not allowed"}}) {
+        SCOPED_TRACE(c.user);
+        std::string settings = keys;
+        settings.replace(settings.find("User=") + 5, std::string::npos, c.user + "\n");
+        std::ofstream(folder / "dervapp.ini") << "[DataBase]\n" << settings << "Password=" << secret
+                                              << "\nMessage Level=2\n[Tax Forms]\nPath=f\n[Trip Sheets]\nPath=s\n";
+        fs::permissions(folder / "dervapp.ini", fs::perms::owner_read | fs::perms::owner_write);
+        fs::remove(folder / "DB.msg");
+        DV_GeneralDatabase database;
+        UserWindows windows;
+        DV_AppServices services{&database, &windows, folder.string(), "16.3"};
+        DV_IniSearch search;
+        search.currentFolder = folder.string();
+        std::vector<std::string> texts;
+        bool mainWindowShown = false;
+        auto previous = platform::SetMessageBoxHandler([&](const platform::BoxRequest& box) {
+            texts.push_back(box.text);
+            mainWindowShown = mainWindowShown || windows.MainWindow() != nullptr;
+            return platform::BoxAnswer::Ok;
+        });
+        EXPECT_EQ(DV_RunProgram(search, services, [] { return false; }), -1);
+        platform::SetMessageBoxHandler(previous);
+        EXPECT_FALSE(mainWindowShown);
+        ASSERT_EQ(texts.size(), 2u);
+        EXPECT_EQ(texts[0].rfind(c.begins, 0), 0u) << texts[0];
+        EXPECT_EQ(texts[1], "Database could not be opened");
+        for (const std::string& text : texts) {
+            EXPECT_EQ(text.find(secret), std::string::npos) << text;
+        }
+        std::ifstream in(folder / "DB.msg");
+        std::stringstream trace;
+        trace << in.rdbuf();
+        EXPECT_NE(trace.str().find("ERROR! "), std::string::npos) << "the refusal is traced";
+        EXPECT_EQ(trace.str().find(secret), std::string::npos);
+    }
+    DBSetMessageLevel(0);
+    Database().Configure(gDatabase);
+    ASSERT_TRUE(gDatabase.OpenDB());
+    Exec("drop role " + role);
+    gDatabase.CommitWork();
 }
 
 // A settings file that names a named pipe as the database: the program says so and stops, instead of waiting for

@@ -1,13 +1,16 @@
 // Server mode on a private PostgreSQL cluster that the test stops and starts again: the office's database is made
 // with the project's own command, the program starts on it without a local database file, a trip typed while the
 // server is away keeps its edits and is saved once the server is back, each failure is told once and none is
-// reported as saved, and a trip another clerk has open is named and never replaced by a stored scratch trip.
+// reported as saved, and a trip another clerk has open is named and never replaced by a stored scratch trip. The
+// program's session ended by the server before each step of a save, and legs another session holds while the clerk
+// saves, are told and lose nothing.
 #include "foundation/db/DBTrace.h"
 #include "foundation/db/DB_General.h"
 #include "foundation/db/DB_Record.h"
 #include "foundation/sheet/SheetHelpers.h"
 #include "foundation/ui/StatusPopup.h"
 #include "platform/os/MessageBox.h"
+#include "platform/sql/FaultInjection.h"
 #include "platform/spreadsheet/Book.h"
 #include "platform/spreadsheet/SheetView.h"
 #include "platform/window/Application.h"
@@ -215,6 +218,99 @@ TEST(ServerOutage, ATripTypedWhileTheServerIsAwayIsSavedWhenItReturnsAndEachFail
         }
         EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
         ASSERT_TRUE(other.Reconnect());
+
+        // The program's session is ended by the server's administrator (pg_terminate_backend) before each engine
+        // call of a save in turn. A save that fails says the link is lost, shows no "Trip saved" and keeps what was
+        // typed, which the next save stores; a save that says it is done has stored the trip as typed and shows it.
+        double ended = 0;
+        const auto endProgramsSession = [&other, &ended] {
+            // A statement of its own outside a transaction, so that the sessions are listed afresh, listed before
+            // any is ended (a condition of the same select may be asked in any order, and would end this session
+            // too), each waited for until it is gone.
+            ended += NumberOn(other, "with program as materialized (select pid from pg_stat_activity where pid <> "
+                                     "pg_backend_pid() and datname = current_database() and application_name = "
+                                     "'dervane') select count(*) from program where pg_terminate_backend(pid, 5000)");
+        };
+        const auto typeTrip = [&](int n) {
+            ASSERT_TRUE(TypeNamed(*header, "Driver", "D" + std::to_string(n)));
+            ASSERT_TRUE(TypeLeg(*legs, 1, DV_TripSheetBody::kDistNonToll, std::to_string(1.609344 * (200 + n))));
+        };
+        const auto storedAsTyped = [&](int n) {
+            return NumberOn(other, "select count(*) from Trips t join TripLegs l on l.TripNumber = t.Number where "
+                                   "t.Number = 'T1' and t.Driver = 'D" + std::to_string(n) +
+                                   "' and abs(l.NonTollMiles - " + std::to_string(200 + n) + ") < 1e-6") == 1;
+        };
+        boxes.Clear();
+        boxes.Answer(platform::BoxAnswer::Ok);
+        typeTrip(0);
+        const long before = platform::sql::EngineCalls();
+        ASSERT_TRUE(platform::RouteCommand(cm::kSave, &main));
+        const long calls = platform::sql::EngineCalls() - before;
+        ASSERT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
+        ASSERT_TRUE(storedAsTyped(0));
+        ASSERT_GT(calls, 1);
+        int failed = 0;
+        for (long call = 1; call <= calls; ++call) {
+            SCOPED_TRACE("the session ended before call " + std::to_string(call) + " of " + std::to_string(calls));
+            const int n = static_cast<int>(call);
+            typeTrip(n);
+            boxes.Clear();
+            popups = 0;
+            ended = 0;
+            platform::sql::InjectAction(call, endProgramsSession);
+            ASSERT_TRUE(platform::RouteCommand(cm::kSave, &main));
+            const bool met = platform::sql::FaultDelivered();
+            platform::sql::InjectFault(0);
+            // (A save on a connection that has prepared its statements already makes fewer calls than the first.)
+            ASSERT_EQ(ended, met ? 1 : 0) << "the program's one session was ended";
+            if (boxes.Shown().empty()) {
+                // Saved, and shown as saved (the session ended after the commit: the trip is read back on a
+                // connection opened again).
+                EXPECT_FALSE(header->SaveFailed());
+                EXPECT_GT(popups, 0);
+                EXPECT_TRUE(storedAsTyped(n)) << "a save said done stored nothing";
+                EXPECT_EQ(NamedText(*header, "Driver"), "D" + std::to_string(n));
+                ASSERT_NE(legs->FindLeg(1), nullptr);
+                continue;
+            }
+            ++failed;
+            ASSERT_EQ(boxes.Shown().size(), 1u);
+            EXPECT_EQ(boxes.Shown()[0].text.rfind("The connection to the database server is lost", 0), 0u)
+                << boxes.Shown()[0].text;
+            EXPECT_EQ(popups, 0) << "no \"Trip saved\" beside the failure";
+            EXPECT_TRUE(header->SaveFailed());
+            EXPECT_EQ(NamedText(*header, "Driver"), "D" + std::to_string(n));
+            ASSERT_NE(legs->FindLeg(1), nullptr);
+            EXPECT_NEAR(legs->FindLeg(1)->NonTollMiles, 1.609344 * (200 + n), 1e-6); // as typed, in kilometres
+            EXPECT_FALSE(storedAsTyped(n));
+            boxes.Clear();
+            ASSERT_TRUE(platform::RouteCommand(cm::kSave, &main));
+            EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
+            EXPECT_TRUE(storedAsTyped(n)) << "the save after the failure stored the trip";
+        }
+        EXPECT_GT(failed, 0) << "no save met the ended session";
+
+        // Another session holds the trip's legs (SELECT ... FOR UPDATE, as in psql) while the clerk saves: the save
+        // is refused at once and said so, the sheet keeps the typed trip, and once the other lets go it is stored.
+        other.RollbackWork();
+        other.SetTempIsolation2();
+        EXPECT_EQ(NumberOn(other, "select LegSequence from TripLegs where TripNumber = 'T1' for update"), 1);
+        other.SetTempIsolation0();
+        typeTrip(900);
+        boxes.Clear();
+        popups = 0;
+        ASSERT_TRUE(platform::RouteCommand(cm::kSave, &main));
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_NE(boxes.Shown()[0].text.find("Another user"), std::string::npos) << boxes.Shown()[0].text;
+        EXPECT_EQ(popups, 0);
+        EXPECT_TRUE(header->SaveFailed());
+        EXPECT_EQ(NamedText(*header, "Driver"), "D900");
+        other.RollbackWork();
+        EXPECT_FALSE(storedAsTyped(900));
+        boxes.Clear();
+        ASSERT_TRUE(platform::RouteCommand(cm::kSave, &main));
+        EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
+        EXPECT_TRUE(storedAsTyped(900));
 
         // The other clerk opens the trip: this sheet, moving to it, names the trip and shows a scratch trip that is
         // never stored untouched.

@@ -1,5 +1,7 @@
 #include "shell/DV_TripSheetLayout.h"
 
+#include "foundation/db/DBTrace.h"
+
 #include "foundation/db/DB_General.h"
 #include "platform/os/MessageBox.h"
 #include "platform/spreadsheet/Book.h"
@@ -168,7 +170,18 @@ bool DV_TripSheetLayout::SaveAndReload() {
     header_->SaveTrip(true, true);
     if (header_->SaveFailed())
         return false; // loading it again would throw away what the user typed
-    header_->LoadTrip(header_->GetTripNumber(), 0);
+    // The trip is stored; it is read back as stored. A server link lost since the commit (a session the server
+    // ended, a restart) is opened again and the trip read once more, so that the saved trip is shown and no
+    // message says that nothing was saved; a read that fails again is told.
+    const std::string number = header_->GetTripNumber();
+    bool lost = false;
+    {
+        DBQuietLostLink quiet;
+        header_->LoadTrip(number, 0);
+        lost = quiet.Met();
+    }
+    if (lost)
+        header_->LoadTrip(number, 0);
     return true;
 }
 

@@ -12,6 +12,9 @@
 #include "foundation/db/DBTrace.h"
 #include "foundation/db/DB_Query.h"
 #include "foundation/util/TextFormat.h"
+#include "refdata/dbmaint/DbValidator.h"
+#include "shell/DV_Backup.h"
+#include "shell/DV_TripSheetID.h"
 #include "shell/testing/WindowTesting.h"
 #include "tools/fleetquarter/FleetQuarterFormats.h"
 #include "tax/DV_TaxCalcs.h"
@@ -89,6 +92,27 @@ int Wait(pid_t pid) {
     return ::testing::AssertionFailure() << role << " ended with " << status << ":\n" << log;
 }
 
+// Next quarter's files of one generated truck, made once for the tests of this program (the generator routes
+// every trip, which takes a minute under the sanitizers) in a folder of the process, removed when it ends.
+const quarter::Quarter* NextQuarter(std::string& why) {
+    static struct Made {
+        fs::path folder = fs::temp_directory_path() / ("dervane-clerks-" + std::to_string(getpid()));
+        quarter::Quarter quarter;
+        bool tried = false, ok = false;
+        std::string why;
+        ~Made() {
+            std::error_code ec;
+            fs::remove_all(folder, ec);
+        }
+    } made;
+    if (!made.tried) {
+        made.tried = true;
+        made.ok = quarter::MakeQuarter(made.folder, 1, made.quarter, made.why, 3);
+    }
+    why = made.why;
+    return made.ok ? &made.quarter : nullptr;
+}
+
 std::string Q2Trip(int n) { return FormatText("Q2-%02d", n); }
 
 constexpr int kTrips = 12, kEdited = 10;
@@ -144,9 +168,10 @@ TEST(QuarterClerks, ThreeClerksAtOnceLoseNothingCountNothingTwiceAndTheHeldTrips
     const fs::path shared = database.Folder() / "office";
     fs::create_directories(shared);
     // Next quarter's files: a truck's GPS pings, fuel-card file and unit file, with its planted faults.
-    quarter::Quarter next;
     std::string made;
-    ASSERT_TRUE(quarter::MakeQuarter(shared / "july", 1, next, made, 3)) << made;
+    const quarter::Quarter* generated = NextQuarter(made);
+    ASSERT_NE(generated, nullptr) << made;
+    const quarter::Quarter& next = *generated;
     ASSERT_TRUE(StoreFleetCardFormat());
     for (const char* role : {"import", "edit", "returns"})
         quarter::WriteSettings(shared / role, database.SettingsKeys(), std::string(role) == "import");
@@ -235,6 +260,117 @@ TEST(QuarterClerks, ThreeClerksAtOnceLoseNothingCountNothingTwiceAndTheHeldTrips
         DV_TaxCalcs* calcs = program.GenerateBaseData(2, 2026);
         ASSERT_NE(calcs, nullptr) << program.BoxTexts();
         EXPECT_EQ("final " + quarter::IftaFigures(*calcs).Text(), finalLine);
+    }
+    unsetenv("PGPASSWORD");
+}
+
+
+// An office's clerk connects as a role of their own that neither is a superuser nor owns the database, with the
+// rights README gives a clerk: connecting, temporary tables, and reading and writing the program's tables. Such a
+// clerk does a quarter's work from the main window: the imports, the tax base and returns, the conflict reports and
+// a trip typed into the trip sheet and saved.
+TEST(QuarterClerks, AClerkWithOrdinaryRightsDoesAQuartersWork) {
+    testsupport::TestDatabase database(testsupport::Engine::PostgreSQL);
+    if (database.ClusterMissing())
+        GTEST_SKIP() << database.Problem();
+    ASSERT_TRUE(database.Ready()) << database.Problem();
+    const std::string keys = database.SettingsKeys();
+    const size_t named = keys.find("DBServer=") + 9;
+    const std::string office = keys.substr(named, keys.find('\n', named) - named);
+    const std::string clerk = "dv_clerk_" + std::to_string(getpid()), password = "clerk-" + std::to_string(getpid());
+    const std::string clerks = "dv_clerks_" + std::to_string(getpid()), owner = Env("DERVANE_PG_USER");
+    setenv("PGPASSWORD", Env("DERVANE_PG_PASSWORD").c_str(), 1);
+    database.Configure(gDatabase);
+    ASSERT_TRUE(gDatabase.OpenDB()) << DBSqlMessage();
+    // The administrator's set-up, as README gives it.
+    for (const std::string& sql :
+         {"create role " + clerks + " nologin", "revoke all on database " + office + " from public",
+          "grant connect, temporary on database " + office + " to " + clerks,
+          "grant usage on schema public to " + clerks,
+          "grant select, insert, update, delete on all tables in schema public to " + clerks,
+          "alter default privileges for role " + owner + " grant usage on schemas to " + clerks,
+          "alter default privileges for role " + owner + " grant select, insert, update, delete on tables to " +
+              clerks,
+          "create role " + clerk + " login password '" + password + "' in role " + clerks,
+          // A year's archive the owner made later (archiving is the owner's work).
+          std::string("create schema arch2025"), std::string("create table arch2025.Trips (like Trips including all)")})
+        Exec(sql);
+    ASSERT_TRUE(gDatabase.CommitWork());
+    gDatabase.CloseDB();
+    if (HasFatalFailure())
+        return;
+
+    const fs::path shared = database.Folder() / "office";
+    std::string made;
+    const quarter::Quarter* generated = NextQuarter(made);
+    ASSERT_NE(generated, nullptr) << made;
+    const quarter::Quarter& quarter = *generated;
+    std::string clerkKeys = keys;
+    clerkKeys.replace(clerkKeys.find("User=") + 5, std::string::npos, clerk + "\n");
+    quarter::WriteSettings(shared / "clerk", clerkKeys, false);
+    quarter::WriteSettings(shared / "clerk" / "routing", clerkKeys, true);
+    setenv("PGPASSWORD", password.c_str(), 1);
+    for (quarter::Stage stage : quarter::kStages) {
+        SCOPED_TRACE(quarter::StageName(stage));
+        // The pings reduced once already (by the importing clerk above) need no routing server again.
+        bool reduced = true;
+        for (const fs::path& pings : quarter.files.pings)
+            reduced = reduced && fs::exists(quarter::QuarterFiles::Reduced(pings));
+        if (stage == quarter::Stage::Reduce && reduced)
+            continue;
+        quarter::Program program(stage == quarter::Stage::Reduce ? shared / "clerk" / "routing" : shared / "clerk");
+        ASSERT_TRUE(program.Ok()) << program.Problem();
+        if (stage == quarter::Stage::Units) {
+            ASSERT_TRUE(quarter::SeedCompany(quarter)) << DBSqlMessage();
+        }
+        std::string why;
+        EXPECT_TRUE(quarter::RunStage(program, stage, quarter.files, why)) << why;
+        for (const auto& box : program.boxes.Shown())
+            EXPECT_EQ(box.text.find("not allowed"), std::string::npos) << box.text;
+    }
+    {
+        quarter::Program program(shared / "clerk");
+        ASSERT_TRUE(program.Ok()) << program.Problem();
+        const std::string outcome = quarter::QuarterOutcome(program, quarter.files);
+        EXPECT_NE(outcome.find("return miles="), std::string::npos) << outcome;
+        EXPECT_EQ(outcome.find("return miles=0 "), std::string::npos) << outcome;
+        // A trip of the quarter changed in the trip sheet and saved.
+        program.boxes.Clear();
+        ASSERT_NE(program.TripSheet(), nullptr);
+        const std::string number = program.TripSheet()->GetTripNumber();
+        ASSERT_FALSE(number.empty());
+        ASSERT_TRUE(program.TypeLeg(1, DV_TripSheetBody::kDistNonToll, "123"));
+        EXPECT_TRUE(program.Save()) << program.BoxTexts();
+        EXPECT_TRUE(program.boxes.Shown().empty()) << program.BoxTexts();
+        gDatabase.RollbackWork();
+        EXPECT_EQ(Stored("select count(*) from TripLegs where TripNumber = '" + number +
+                         "' and LegSequence = 1 and NonTollMiles = 123"),
+                  1);
+        program.CloseAll();
+
+        // The maintenance a clerk runs: the database validated, and the backup copy (pg_dump reads every table,
+        // the owner's archive among them).
+        std::vector<std::string> problems;
+        EXPECT_TRUE(DbValidator::Validate(problems)) << (problems.empty() ? "" : problems.front());
+        EXPECT_TRUE(program.boxes.Shown().empty()) << program.BoxTexts();
+        DV_BackupSource source;
+        source.serverMode = true;
+        source.host = Env("DERVANE_PG_HOST") + ":" + Env("DERVANE_PG_PORT");
+        source.database = office;
+        source.user = clerk;
+        std::string reason;
+        EXPECT_TRUE(DV_DumpServerDatabase(source, (shared / "office.dump").string(), &reason)) << reason;
+    }
+    gDatabase.CloseDB();
+    setenv("PGPASSWORD", Env("DERVANE_PG_PASSWORD").c_str(), 1);
+    database.Configure(gDatabase);
+    if (gDatabase.OpenDB()) {
+        for (const std::string& role : {clerk, clerks}) {
+            Exec("drop owned by " + role);
+            Exec("drop role " + role);
+        }
+        gDatabase.CommitWork();
+        gDatabase.CloseDB();
     }
     unsetenv("PGPASSWORD");
 }

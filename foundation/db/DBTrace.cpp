@@ -17,6 +17,8 @@ struct LayerState {
     int scopes = 0;            // open DBErrorScope objects
     bool scopeBoxShown = false;  // the open scope's command has shown its one box
     int quietLocks = 0;          // open DBQuietLocks objects
+    int quietLostLinks = 0;      // open DBQuietLostLink objects
+    long lostLinksQuieted = 0;   // lost links traced without a box under one
     int faults = 0;              // engine calls still to fail (tests)
     int faultsAfter = 0;         // engine calls to let pass first
     platform::sql::Result fault;
@@ -125,6 +127,10 @@ std::string DBUserMessage(long sqlcode, std::string_view message) {
         return "The database user named in the settings is not allowed to do this in the database.\n(" +
                std::string(message) + ")";
     }
+    if (sqlcode == code::kBadLogin) {
+        return "The database server refused the user name or password given in the settings.\n(" +
+               std::string(message) + ")";
+    }
     if (sqlcode == code::kConnectionFailed) {
         return "The database server cannot be reached. DERVANE tries again with the next step; nothing is saved "
                "until it answers.\n(" +
@@ -136,11 +142,28 @@ std::string DBUserMessage(long sqlcode, std::string_view message) {
 DBQuietLocks::DBQuietLocks() { ++State().quietLocks; }
 DBQuietLocks::~DBQuietLocks() { --State().quietLocks; }
 
+DBQuietLostLink::DBQuietLostLink() : before_(State().lostLinksQuieted), boxShown_(State().scopeBoxShown) {
+    ++State().quietLostLinks;
+}
+DBQuietLostLink::~DBQuietLostLink() {
+    LayerState& s = State();
+    --s.quietLostLinks;
+    if (Met()) s.scopeBoxShown = boxShown_;
+}
+bool DBQuietLostLink::Met() const { return State().lostLinksQuieted != before_; }
+
 void DBSqlError(long id) {
-    ++State().errors;
-    std::string message = State().message;
-    if (State().sqlcode != platform::sql::code::kLocked || State().quietLocks == 0)
-        DBErrorBox(DBUserMessage(State().sqlcode, message));
+    LayerState& s = State();
+    ++s.errors;
+    std::string message = s.message;
+    const bool lostLink = s.sqlcode == platform::sql::code::kNotConnected ||
+                          s.sqlcode == platform::sql::code::kConnectionFailed;
+    if (lostLink && s.quietLostLinks > 0) {
+        ++s.lostLinksQuieted;
+        if (s.scopes > 0) s.scopeBoxShown = true;
+    }
+    else if (s.sqlcode != platform::sql::code::kLocked || s.quietLocks == 0)
+        DBErrorBox(DBUserMessage(s.sqlcode, message));
     DBTrace(1, id, "ERROR! ", message);
 }
 

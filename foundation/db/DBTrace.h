@@ -59,6 +59,23 @@ public:
     DBQuietLocks& operator=(const DBQuietLocks&) = delete;
 };
 
+// While one lives, a lost server link (-100, -101) is traced without a box, for a step that opens the connection
+// again and tries once more, telling the user only when that fails too. Met() tells whether one was lost. Inside
+// it the lost link counts as told (`DBErrorScope::BoxShown`), so that the callers treat the failure as one; once
+// it ends, the command's next error shows its box as if none had been met.
+class DBQuietLostLink {
+public:
+    DBQuietLostLink();
+    ~DBQuietLostLink();
+    DBQuietLostLink(const DBQuietLostLink&) = delete;
+    DBQuietLostLink& operator=(const DBQuietLostLink&) = delete;
+    bool Met() const;
+
+private:
+    long before_;
+    bool boxShown_;
+};
+
 // The text the error box shows for an SQL code and the engine's message: a held row or database, a lost server
 // connection, a database that may be read but not written and a user without the right are said in the user's
 // words, with the engine's message after them.

@@ -114,6 +114,8 @@ TEST_F(TraceTest, HeldDataALostServerAndARefusedChangeAreToldInTheUsersWords) {
         {-210, "Another user holds the database: another DERVANE is changing it.", "Another user holds the database"},
         {-101, "server closed the connection unexpectedly", "The connection to the database server is lost"},
         {-100, "could not connect to server", "The database server cannot be reached"},
+        {-103, "FATAL:  password authentication failed for user \"clerk\"",
+         "The database server refused the user name or password given in the settings"},
         {-757, "attempt to write a readonly database", "DERVANE may read this database but not change it"},
         {-121, "permission denied for table trips", "The database user named in the settings is not allowed"},
         {-143, "Column 'x' not found", "Column 'x' not found"},

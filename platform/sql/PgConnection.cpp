@@ -466,11 +466,17 @@ Result PgStatement::Open(bool lockRows) {
     }
     pending_ = Run(lockRows);
     if (pending_.IsError() && !alive_.expired()) {
-        // The columns still come from the statement, so that the caller's row storage knows its fields.
+        // The columns still come from the statement, so that the caller's row storage knows its fields. A server
+        // that cannot describe them either (the link is gone) fails the open with the statement's own cause:
+        // a caller that goes on to set fields of the row would otherwise report unknown names instead.
         result_.reset(PQdescribePrepared(connection_.Handle(), name_.c_str()));
-        if (result_ && PQresultStatus(result_.get()) == PGRES_COMMAND_OK) DescribeFrom(result_.get());
+        const bool described = result_ && PQresultStatus(result_.get()) == PGRES_COMMAND_OK;
+        if (described) DescribeFrom(result_.get());
         result_.reset();
-        return {};
+        if (described) return {};
+        Result failure = std::move(pending_);
+        pending_ = {};
+        return failure;
     }
     DescribeFrom(result_.get());
     rows_ = PQntuples(result_.get());
@@ -534,6 +540,26 @@ int PgSqlCode(std::string_view state, std::string_view message, std::string_view
     return code::kGeneric;
 }
 
+int PgConnectFailureCode(std::string_view message) {
+    const auto has = [&](std::string_view words) { return message.find(words) != std::string_view::npos; };
+    // A server that refused the login names a role or database in quotes; the quoted name may hold any word, so
+    // the words around it are looked for.
+    const auto named = [&](std::string_view before, std::string_view after) {
+        for (size_t at = message.find(before); at != std::string_view::npos; at = message.find(before, at + 1)) {
+            const size_t close = message.find('"', at + before.size());
+            if (close != std::string_view::npos && message.substr(close + 1, after.size()) == after) return true;
+        }
+        return false;
+    };
+    if (has("password authentication failed") || named("role \"", " does not exist")) return code::kBadLogin;
+    if (named("database \"", " does not exist")) return code::kDatabaseNotFound;
+    // The role has no right to connect to the database, may not log in at all, or the server's access list
+    // (pg_hba.conf) lets it in from nowhere this computer is: the server answered, and trying again will not help.
+    if (has("permission denied for database") || has("is not permitted to log in") || has("no pg_hba.conf entry"))
+        return code::kNoPermission;
+    return code::kConnectionFailed;
+}
+
 std::unique_ptr<Connection> OpenPostgres(const ConnectParams& params, Result& result) {
     std::vector<const char*> keys, values;
     auto add = [&](const char* key, const std::string& value) {
@@ -572,10 +598,7 @@ std::unique_ptr<Connection> OpenPostgres(const ConnectParams& params, Result& re
     if (!conn || PQstatus(conn) != CONNECTION_OK) {
         std::string message = conn ? PQerrorMessage(conn) : "out of memory";
         while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
-        int sqlcode = code::kConnectionFailed;
-        if (message.find("password authentication failed") != std::string::npos) sqlcode = code::kBadLogin;
-        else if (message.find("does not exist") != std::string::npos && message.find("database") != std::string::npos) sqlcode = code::kDatabaseNotFound;
-        result = {sqlcode, message};
+        result = {PgConnectFailureCode(message), message};
         PQfinish(conn);
         return nullptr;
     }

@@ -160,4 +160,67 @@ TEST(ServerSettings, ALatin1DatabaseKeepsAccentedTextsToTheColumnsWidth) {
     }
 }
 
+// A connection the server refuses is told by its cause, as the user can mend it: the password, the database's
+// name, the role's rights, or the server's place. The password given is in no message.
+TEST(ServerSettings, ARefusedConnectionNamesItsCauseAndNeverThePassword) {
+    const std::optional<ConnectParams> cluster = TestCluster();
+    if (!cluster) GTEST_SKIP() << "PostgreSQL test cluster not running";
+    OwnDatabase db(*cluster, "refused");
+    ASSERT_EQ(db.Problem(), "");
+    const std::string tag = std::to_string(::getpid());
+    const std::string clerk = "dv_clerk_" + tag, locked = "dv_locked_" + tag, password = "Pa55-" + tag;
+    const std::string name = db.Params().database;
+    for (const std::string& sql : {"create role " + clerk + " login password '" + password + "'",
+                                   "create role " + locked + " nologin password '" + password + "'",
+                                   "revoke all on database " + name + " from public"})
+        ASSERT_EQ(OnCluster(*cluster, sql), "");
+
+    struct Case {
+        const char* what;
+        std::string user, password, database, host, port;
+        int code;
+        const char* words;  // found in the message
+    };
+    const ConnectParams p = db.Params();
+    const std::vector<Case> cases = {
+        {"a wrong password", p.user, "not-" + password, name, p.host, p.port, code::kBadLogin,
+         "password authentication failed"},
+        {"an unknown role", "dv_nobody_" + tag, password, name, p.host, p.port, code::kBadLogin,
+         "password authentication failed"},
+        {"an unknown database", p.user, p.password, "dv_missing_" + tag, p.host, p.port, code::kDatabaseNotFound,
+         "does not exist"},
+        {"a role without the right to connect", clerk, password, name, p.host, p.port, code::kNoPermission,
+         "permission denied for database"},
+        {"a role that may not log in", locked, password, name, p.host, p.port, code::kNoPermission,
+         "not permitted to log in"},
+        {"no server at the address", p.user, password, name, p.host, "1", code::kConnectionFailed,
+         "Connection refused"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ConnectParams params = p;
+        params.user = c.user;
+        params.password = c.password;
+        params.database = c.database;
+        params.host = c.host;
+        params.port = c.port;
+        Result r;
+        EXPECT_FALSE(Connection::Open(params, r));
+        EXPECT_EQ(r.code, c.code) << r.message;
+        EXPECT_NE(r.message.find(c.words), std::string::npos) << r.message;
+        EXPECT_EQ(r.message.find(c.password), std::string::npos) << r.message;
+    }
+    // Once given the right, the clerk connects.
+    ASSERT_EQ(OnCluster(*cluster, "grant connect on database " + name + " to " + clerk), "");
+    ConnectParams params = p;
+    params.user = clerk;
+    params.password = password;
+    Result r;
+    EXPECT_TRUE(Connection::Open(params, r)) << r.message;
+    for (const std::string& role : {clerk, locked}) {
+        OnCluster(*cluster, "revoke all on database " + name + " from " + role);
+        OnCluster(*cluster, "drop role " + role);
+    }
+}
+
 }  // namespace
