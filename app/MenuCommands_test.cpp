@@ -7,6 +7,7 @@
 #include "foundation/db/DB_Query.h"
 #include "foundation/sheet/DV_BaseSS.h"
 #include "foundation/sheet/SheetHelpers.h"
+#include "foundation/sheet/SheetTemplates.h"
 #include "foundation/ui/TipControlBar.h"
 #include "platform/spreadsheet/Book.h"
 #include "platform/spreadsheet/SheetView.h"
@@ -281,6 +282,29 @@ TEST_P(MenuCommandsTest, EnterPressesTheDefaultButtonAndTabFollowsTheLayout) {
             EXPECT_EQ(program_->BoxTexts(), "");
         }
     }
+}
+
+// File > Open of a saved form whose sheet holds a million rows of no height (a damaged or foreign file): the form
+// opens in its window, which paints at once as for any form (each paint once took hours).
+TEST_P(MenuCommandsTest, ASavedFormOfAMillionRowsOfNoHeightOpensAndPaintsAtOnce) {
+    platform::ss::Book book;
+    ASSERT_EQ(book.ReadText("dervane-workbook 1\nsheet \"S\"\nsize 1048576 10\ndefaults 2304 0\ncell B2 n 7\n"),
+              platform::ss::kSSOk);
+    const std::string path = (folder_ / "squeezed.tfm").string();
+    std::string error;
+    ASSERT_TRUE(SaveWorkbookArchive(book, path, &error)) << error;
+    Client().SetFileDialogs(
+        [&path](const std::string&, const DV_FileFilters&, std::string& chosen) {
+            chosen = path;
+            return 1;
+        },
+        {});
+    ASSERT_TRUE(program_->ChooseMenu("&File", "&Open..."));
+    MainWinMDIChild* form = Client().FindTaxFormWindow("squeezed.tfm");
+    ASSERT_NE(form, nullptr) << program_->BoxTexts();
+    EXPECT_FALSE(form->grab().toImage().isNull());
+    QApplication::processEvents();
+    EXPECT_EQ(program_->BoxTexts(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, MenuCommandsTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),

@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QScrollBar>
 
+#include <vector>
+
 namespace platform::ss {
 
 namespace {
@@ -85,34 +87,52 @@ int SheetView::ColX(int col) const {
     const Sheet& s = book_->Current();
     SheetPainter painter(book_->GetWorkbook(), book_->CurrentSheet());
     double x = HeaderWidth();
+    // The walk ends past the window's right edge, or after more columns than a window shows: every column after
+    // that is out of sight, however many columns a file freezes, however narrow they are or however far the
+    // column lies.
+    const double beyond = viewport()->width() + 1;
+    int walked = 0;
     int fixedEnd = s.view.fixedCols ? s.view.fixedColsFirst + s.view.fixedCols - 1 : 0;
+    int first = std::max(s.leftCol, fixedEnd + 1);
     for (int c = s.view.fixedColsFirst; fixedEnd && c <= fixedEnd; ++c) {
         if (c == col)
             return static_cast<int>(x);
         x += painter.ColTwips(c) * Unit();
+        if (x > beyond || ++walked > kMostLinesShown)
+            return (col > c && col <= fixedEnd) || col >= first ? static_cast<int>(beyond) : -100000;
     }
-    int first = std::max(s.leftCol, fixedEnd + 1);
     if (col < first)
         return -100000;
-    for (int c = first; c < col; ++c)
+    for (int c = first; c < col; ++c) {
         x += painter.ColTwips(c) * Unit();
+        if (x > beyond || ++walked > kMostLinesShown)
+            return static_cast<int>(beyond);
+    }
     return static_cast<int>(x);
 }
 
 int SheetView::RowY(int row) const {
     const Sheet& s = book_->Current();
     double y = HeaderHeight();
+    // As for columns: the walk ends past the window's bottom edge or after more rows than a window shows.
+    const double beyond = viewport()->height() + 1;
+    int walked = 0;
     int fixedEnd = s.view.fixedRows ? s.view.fixedRowsFirst + s.view.fixedRows - 1 : 0;
+    int first = std::max({s.topRow, s.minRow, fixedEnd + 1});
     for (int r = s.view.fixedRowsFirst; fixedEnd && r <= fixedEnd; ++r) {
         if (r == row)
             return static_cast<int>(y);
         y += s.RowHeight(r) * Unit();
+        if (y > beyond || ++walked > kMostLinesShown)
+            return (row > r && row <= fixedEnd) || row >= first ? static_cast<int>(beyond) : -100000;
     }
-    int first = std::max({s.topRow, s.minRow, fixedEnd + 1});
     if (row < first)
         return -100000;
-    for (int r = first; r < row; ++r)
+    for (int r = first; r < row; ++r) {
         y += s.RowHeight(r) * Unit();
+        if (y > beyond || ++walked > kMostLinesShown)
+            return static_cast<int>(beyond);
+    }
     return static_cast<int>(y);
 }
 
@@ -189,10 +209,18 @@ void SheetView::paintEvent(QPaintEvent*) {
     int firstRow = std::max({s.topRow, s.minRow, fixedRowEnd + 1});
     int firstCol = std::max(s.leftCol, fixedColEnd + 1);
     int lastRow = firstRow, lastCol = firstCol;
-    while (lastRow < s.maxRow && RowY(lastRow + 1) < h)
+    while (lastRow < s.maxRow && lastRow - firstRow < kMostLinesShown && RowY(lastRow + 1) < h)
         ++lastRow;
-    while (lastCol < s.maxCol && ColX(lastCol + 1) < w)
+    while (lastCol < s.maxCol && lastCol - firstCol < kMostLinesShown && ColX(lastCol + 1) < w)
         ++lastCol;
+    // The frozen rows and columns shown: those that begin inside the window.
+    int fixedRowLast = s.view.fixedRowsFirst, fixedColLast = s.view.fixedColsFirst;
+    while (fixedRowLast < fixedRowEnd && fixedRowLast - s.view.fixedRowsFirst < kMostLinesShown &&
+           RowY(fixedRowLast + 1) < h)
+        ++fixedRowLast;
+    while (fixedColLast < fixedColEnd && fixedColLast - s.view.fixedColsFirst < kMostLinesShown &&
+           ColX(fixedColLast + 1) < w)
+        ++fixedColLast;
     auto paintBlock = [&](int r1, int r2, int c1, int c2) {
         if (r1 > r2 || c1 > c2 || r1 < 1 || c1 < 1)
             return;
@@ -200,11 +228,11 @@ void SheetView::paintEvent(QPaintEvent*) {
     };
     paintBlock(firstRow, lastRow, firstCol, lastCol);
     if (fixedRowEnd)
-        paintBlock(s.view.fixedRowsFirst, fixedRowEnd, firstCol, lastCol);
+        paintBlock(s.view.fixedRowsFirst, fixedRowLast, firstCol, lastCol);
     if (fixedColEnd)
-        paintBlock(firstRow, lastRow, s.view.fixedColsFirst, fixedColEnd);
+        paintBlock(firstRow, lastRow, s.view.fixedColsFirst, fixedColLast);
     if (fixedRowEnd && fixedColEnd)
-        paintBlock(s.view.fixedRowsFirst, fixedRowEnd, s.view.fixedColsFirst, fixedColEnd);
+        paintBlock(s.view.fixedRowsFirst, fixedRowLast, s.view.fixedColsFirst, fixedColLast);
 
     // Selection and active cell.
     if (s.view.showSelections) {
@@ -222,8 +250,17 @@ void SheetView::paintEvent(QPaintEvent*) {
     QFont font("Arial");
     font.setPixelSize(std::max(8, static_cast<int>(200 * Unit())));
     p.setFont(font);
+    // The headings of the columns and rows shown: the frozen ones, then the scrolling ones.
+    auto shown = [](int fixedFirst, int fixedLast, int fixedEnd, int first, int last) {
+        std::vector<int> lines;
+        for (int i = std::max(1, fixedFirst); fixedEnd && i <= fixedLast; ++i)
+            lines.push_back(i);
+        for (int i = std::max(1, first); i <= last; ++i)
+            lines.push_back(i);
+        return lines;
+    };
     if (int hh = HeaderHeight()) {
-        for (int c = 1; c <= lastCol; ++c) {
+        for (int c : shown(s.view.fixedColsFirst, fixedColLast, fixedColEnd, firstCol, lastCol)) {
             QRect rect = CellRect(1, c);
             if (rect.left() < -1000)
                 continue;
@@ -237,7 +274,7 @@ void SheetView::paintEvent(QPaintEvent*) {
         }
     }
     if (int hw = HeaderWidth()) {
-        for (int r = 1; r <= lastRow; ++r) {
+        for (int r : shown(s.view.fixedRowsFirst, fixedRowLast, fixedRowEnd, firstRow, lastRow)) {
             QRect rect = CellRect(r, 1);
             if (rect.top() < -1000)
                 continue;

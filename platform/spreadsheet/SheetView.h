@@ -51,6 +51,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The most rows (or columns) a paint or a position walks past the first shown: far more than a window holds
+    // at any height a row can be seen at, so that a sheet freezing or squeezing a million rows paints as quickly.
+    static constexpr int kMostLinesShown = 1000;
+
     double Unit() const;
     int HeaderWidth() const;
     int HeaderHeight() const;

@@ -5,6 +5,7 @@
 #include "platform/spreadsheet/QtTestEnvironment.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -321,4 +322,42 @@ TEST(SheetView, ACopiedCellPastesAsItsValueAndABlockIsRefused) {
     EXPECT_EQ(view.Editor()->text(), "7");
     PressKey(view.Editor(), Qt::Key_Return);
     EXPECT_EQ(book.GetNumberRC(3, 2), 7);
+}
+
+// A workbook file may freeze, or squeeze into the window, far more rows and columns than any window shows: the view
+// paints, moves and finds its cells as quickly as for a plain sheet (each of these once took minutes a paint), and
+// the frozen cells it shows are where it finds them.
+TEST(SheetView, FarMoreFrozenOrSqueezedRowsThanAWindowShowsPaintAtOnce) {
+    const std::string head = "dervane-workbook 1\nsheet \"S\"\n";
+    const struct Case {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"every row frozen", head + "size 30 10\ncell B2 n 1\nview fixedrows 1 1048576\n"},
+        {"every column frozen", head + "size 30 10\ncell B2 n 1\nview fixedcols 1 16384\n"},
+        {"rows and columns frozen far past the sheet",
+         head + "size 30 10\nview fixedrows 1 1000000000 fixedcols 1 1000000000\n"},
+        {"the first scrolling cell far past the sheet", head + "size 30 10\ncell B2 n 1\nminimum 1000000000 1000000000\n"},
+        {"a million rows of no height", head + "size 1048576 10\ndefaults 2304 0\ncell B2 n 1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Book book;
+        std::string error;
+        ASSERT_EQ(book.ReadText(c.text, &error), kSSOk) << error;
+        book.View().showRowHeading = book.View().showColHeading = true;
+        SheetView view(&book);
+        view.resize(400, 300);
+        view.show();
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(view.grab().toImage().isNull());
+        if (book.View().fixedRows || book.View().fixedCols) {
+            EXPECT_EQ(view.CellAt(view.CellRect(2, 2).center()), (CellRef{2, 2}));
+        }
+        PressKey(&view, Qt::Key_Down);
+        PressKey(&view, Qt::Key_PageDown);
+        EXPECT_FALSE(view.grab().toImage().isNull());
+        EXPECT_LT(clock.elapsed(), 10000);
+    }
 }

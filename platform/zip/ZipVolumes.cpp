@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <set>
 
@@ -355,8 +356,11 @@ PackResult RestoreVolumes(const std::string& archivePath, const std::string& fol
             std::ifstream in(v, std::ios::binary);
             out << in.rdbuf();
         }
-        if (!out)
+        if (!out) {
+            out.close();
+            fs::remove(joined, ec);
             return Fail(PackStatus::CannotCreate, "Cannot join the volumes of " + archivePath);
+        }
     }
     int code = 0;
     zip_t* z = zip_open(joined.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
@@ -364,30 +368,80 @@ PackResult RestoreVolumes(const std::string& archivePath, const std::string& fol
         fs::remove(joined, ec);
         return Fail(PackStatus::Failed, "The archive " + archivePath + " is damaged or incomplete");
     }
+    const auto refuse = [&](PackStatus status, const std::string& why) {
+        zip_discard(z);
+        fs::remove(joined, ec);
+        return Fail(status, why);
+    };
+    const std::string damaged = "The archive " + archivePath + " is damaged or incomplete";
+    // The members are checked before anything is written: each is restored under its own file name into the
+    // folder (a member named "..", "." or a folder has none, and two members of one name would overwrite each
+    // other; a backup holds neither), and what they declare must fit on the disk, so that an archive that
+    // unpacks to far more than it holds is refused rather than left to fill the disk.
+    struct Member {
+        zip_int64_t index = 0;
+        std::string name;
+        zip_uint64_t size = 0;
+    };
+    std::vector<Member> members;
+    std::set<std::string> names;
+    zip_uint64_t declared = 0;
+    const zip_int64_t entries = zip_get_num_entries(z, 0);
+    for (zip_int64_t i = 0; i < entries; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !st.name || !(st.valid & ZIP_STAT_SIZE))
+            return refuse(PackStatus::Failed, damaged);
+        const std::string name = fs::path(st.name).filename().string();
+        if (name.empty() || name == "." || name == ".." || !names.insert(name).second)
+            return refuse(PackStatus::Failed, damaged);
+        if (st.size > std::numeric_limits<zip_uint64_t>::max() - declared)
+            return refuse(PackStatus::Failed, damaged);
+        declared += st.size;
+        members.push_back({i, name, st.size});
+    }
+    const fs::space_info space = fs::space(folder, ec);
+    if (!ec && declared > space.available)
+        return refuse(PackStatus::DiskFull, "The files of " + archivePath + " do not fit on the disk of " + folder);
+    // Every member is read whole into a file beside its target first; only when all of them are does any
+    // replace the file of its name, so a damaged member or a full disk leaves every old file as it was.
     PackResult result;
     result.status = PackStatus::Ok;
-    const zip_int64_t entries = zip_get_num_entries(z, 0);
-    for (zip_int64_t i = 0; i < entries && result; ++i) {
-        const std::string name = fs::path(zip_get_name(z, i, 0)).filename().string(); // never outside folder
-        zip_file_t* file = zip_fopen_index(z, i, 0);
-        const fs::path target = fs::path(folder) / name;
-        // A restored file replaces the one there only when it was read whole and is on disk: a damaged member or
-        // a full disk leaves the old file as it was.
-        platform::os::ReplacingFile out(target.string());
-        std::vector<char> buffer(1 << 16);
+    std::vector<std::unique_ptr<platform::os::ReplacingFile>> files;
+    std::vector<char> buffer(1 << 16);
+    for (const Member& m : members) {
+        const fs::path target = fs::path(folder) / m.name;
+        auto out = std::make_unique<platform::os::ReplacingFile>(target.string());
+        zip_file_t* file = zip_fopen_index(z, static_cast<zip_uint64_t>(m.index), 0);
         zip_int64_t got = 0;
-        bool written = out.Ok();
-        while (written && file && (got = zip_fread(file, buffer.data(), buffer.size())) > 0)
-            written = out.Write(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
-        if (!file || got < 0 || !written || !out.Commit())
-            result = Fail(PackStatus::Failed, "Cannot restore " + name + " from " + archivePath);
-        else if (restored)
-            restored->push_back(target.string());
+        zip_uint64_t total = 0;
+        bool written = out->Ok();
+        while (written && file && (got = zip_fread(file, buffer.data(), buffer.size())) > 0) {
+            total += static_cast<zip_uint64_t>(got);
+            written = total <= m.size && out->Write(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+        }
+        const bool whole = file && got == 0 && written && total == m.size;
         if (file)
             zip_fclose(file);
+        if (!whole || !out->Close()) {
+            result = Fail(out->Error() == ENOSPC ? PackStatus::DiskFull : PackStatus::Failed,
+                          "Cannot restore " + m.name + " from " + archivePath);
+            break;
+        }
+        files.push_back(std::move(out));
     }
     zip_discard(z);
     fs::remove(joined, ec);
+    if (!result)
+        return result;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const fs::path target = fs::path(folder) / members[i].name;
+        if (!files[i]->Commit())
+            return Fail(PackStatus::Failed, "Cannot restore " + members[i].name + " from " + archivePath + ": " +
+                                                files[i]->ErrorText());
+        if (restored)
+            restored->push_back(target.string());
+    }
     return result;
 }
 

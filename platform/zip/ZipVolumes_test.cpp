@@ -4,6 +4,8 @@
 #include "platform/os/ReplacingFile.h"
 #include "testsupport/TestFiles.h"
 
+#include <zip.h>
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -264,6 +266,128 @@ TEST_F(ZipSwitchTest, FilesOfAKilledRunAreRemovedByTheNextBackup) {
         EXPECT_TRUE(name == "other.zip.part1" || name.find(".part") == std::string::npos) << name;
     EXPECT_TRUE(names.count("other.zip.part1"));
     EXPECT_FALSE(names.count("my backup.z01.new"));
+}
+
+} // namespace
+
+namespace {
+
+// A one-volume archive written member by member as another program might write it (names as given, stored
+// uncompressed so that a test can damage a member's bytes in place).
+void WriteRawArchive(const std::string& path, const std::vector<std::pair<std::string, std::string>>& members) {
+    int code = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    ASSERT_NE(z, nullptr);
+    for (const auto& [name, data] : members) {
+        zip_source_t* source = zip_source_buffer(z, data.data(), data.size(), 0);
+        const zip_int64_t index = zip_file_add(z, name.c_str(), source, ZIP_FL_ENC_RAW);
+        ASSERT_GE(index, 0) << name;
+        zip_set_file_compression(z, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+    }
+    ASSERT_EQ(zip_close(z), 0);
+}
+
+// Archives that are not whole backups restore nothing: no file of the folder is replaced (not even by the
+// members read whole before the damage), nothing is written beside the folder, and no temporary file is left.
+TEST_F(ZipVolumesTest, ADamagedOrForeignArchiveRestoresNothing) {
+    const fs::path into = folder_ / "Fleet Data";
+    struct Case {
+        std::string name;
+        std::vector<std::pair<std::string, std::string>> members;
+        std::string damage; // bytes of the archive changed in place to "XXXX"
+        std::size_t cut = 0;   // archive cut to this many bytes
+    };
+    const std::vector<Case> cases = {
+        {"a member named ..", {{"DERVAPP.DB", "new database"}, {"..", "up"}}},
+        {"a member named .", {{"DERVAPP.DB", "new database"}, {"a/.", "here"}}},
+        {"a folder entry", {{"DERVAPP.DB", "new database"}, {"Fleet Data/", ""}}},
+        {"two members of one file name", {{"DERVAPP.DB", "new database"}, {"old/DERVAPP.DB", "older database"}}},
+        {"a later member damaged", {{"DERVAPP.DB", "new database"}, {"Archive 2023 Q4.db", "new archive rows"}},
+         "rows"},
+        {"cut short", {{"DERVAPP.DB", "new database"}, {"Archive 2023 Q4.db", "new archive rows"}}, "", 90},
+    };
+    for (const auto& c : cases) {
+        const std::string database = Write("Fleet Data/DERVAPP.DB", "the database as it is now");
+        WriteRawArchive(Archive(), c.members);
+        std::string bytes = ReadAll(Archive());
+        if (!c.damage.empty()) {
+            const std::size_t at = bytes.find(c.damage);
+            ASSERT_NE(at, std::string::npos) << c.name;
+            bytes.replace(at, c.damage.size(), "XXXX");
+        }
+        if (c.cut) bytes.resize(c.cut);
+        std::ofstream(Archive(), std::ios::binary | std::ios::trunc) << bytes;
+
+        std::vector<std::string> restored;
+        const PackResult back = RestoreVolumes(Archive(), into.string(), &restored);
+        EXPECT_FALSE(back) << c.name;
+        EXPECT_FALSE(back.error.empty()) << c.name;
+        EXPECT_TRUE(restored.empty()) << c.name;
+        EXPECT_EQ(ReadAll(database), "the database as it is now") << c.name;
+        std::set<std::string> inFolder, beside;
+        for (const auto& entry : fs::directory_iterator(into)) inFolder.insert(entry.path().filename().string());
+        for (const auto& entry : fs::directory_iterator(folder_)) beside.insert(entry.path().filename().string());
+        EXPECT_EQ(inFolder, (std::set<std::string>{"DERVAPP.DB", "Archive 2023 Q4.db", "Archive 2024 Q1.db"}))
+            << c.name;
+        EXPECT_EQ(beside, (std::set<std::string>{"Fleet Data", "Backups"})) << c.name;
+    }
+}
+
+// Little-endian bytes of a number, for archives made by hand.
+std::string LittleEndian(std::uint64_t value, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+    return out;
+}
+
+// An archive of one member holding "abc" (deflated as one stored block) that declares `declared` bytes unpacked, as
+// a zip bomb does: the sizes in the zip64 fields of both headers, the member otherwise sound.
+std::string ArchiveDeclaring(const std::string& name, std::uint64_t declared) {
+    const std::string data = std::string("\x01\x03\x00\xFC\xFF", 5) + "abc";
+    const std::uint32_t crc = 0x352441C2; // of "abc"
+    const std::string zip64 = LittleEndian(1, 2) + LittleEndian(16, 2) + LittleEndian(declared, 8) +
+                              LittleEndian(data.size(), 8);
+    const std::string common = LittleEndian(45, 2) + LittleEndian(0, 2) + LittleEndian(8, 2) + LittleEndian(0, 2) +
+                               LittleEndian(0x21, 2) + LittleEndian(crc, 4) + LittleEndian(0xFFFFFFFF, 4) + LittleEndian(0xFFFFFFFF, 4) +
+                               LittleEndian(name.size(), 2) + LittleEndian(zip64.size(), 2);
+    const std::string local = LittleEndian(0x04034b50, 4) + common + name + zip64 + data;
+    const std::string central = LittleEndian(0x02014b50, 4) + LittleEndian(45, 2) + common + LittleEndian(0, 6) +
+                                LittleEndian(0, 8) + name + zip64;
+    return local + central + LittleEndian(0x06054b50, 4) + LittleEndian(0, 4) + LittleEndian(1, 2) +
+           LittleEndian(1, 2) + LittleEndian(central.size(), 4) + LittleEndian(local.size(), 4) + LittleEndian(0, 2);
+}
+
+// A member declaring a petabyte is refused before anything is written, as not fitting on the disk; the same member
+// declaring its true size restores.
+TEST_F(ZipVolumesTest, AnArchiveDeclaringMoreThanTheDiskHoldsRestoresNothing) {
+    const fs::path into = folder_ / "Fleet Data";
+    const std::string database = Write("Fleet Data/DERVAPP.DB", "the database as it is now");
+    std::ofstream(Archive(), std::ios::binary | std::ios::trunc) << ArchiveDeclaring("DERVAPP.DB", 1ULL << 50);
+    const PackResult bomb = RestoreVolumes(Archive(), into.string());
+    EXPECT_EQ(bomb.status, PackStatus::DiskFull) << bomb.error;
+    EXPECT_EQ(ReadAll(database), "the database as it is now");
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(into)) ++files;
+    EXPECT_EQ(files, 3u);
+
+    std::ofstream(Archive(), std::ios::binary | std::ios::trunc) << ArchiveDeclaring("DERVAPP.DB", 3);
+    const PackResult sound = RestoreVolumes(Archive(), into.string());
+    ASSERT_TRUE(sound) << sound.error;
+    EXPECT_EQ(ReadAll(database), "abc");
+}
+
+TEST_F(ZipVolumesTest, AMemberNamedWithFoldersIsRestoredUnderItsFileNameInsideTheFolder) {
+    const fs::path into = folder_ / "Restored" / "here";
+    WriteRawArchive(Archive(), {{"../../DERVAPP.DB", "one"}, {"/abs/Archive 2023 Q4.db", "two"}});
+    std::vector<std::string> restored;
+    const PackResult back = RestoreVolumes(Archive(), into.string(), &restored);
+    ASSERT_TRUE(back) << back.error;
+    EXPECT_EQ(restored, (std::vector<std::string>{(into / "DERVAPP.DB").string(),
+                                                  (into / "Archive 2023 Q4.db").string()}));
+    EXPECT_EQ(ReadAll(into / "DERVAPP.DB"), "one");
+    EXPECT_EQ(ReadAll(into / "Archive 2023 Q4.db"), "two");
+    EXPECT_FALSE(fs::exists(folder_ / "DERVAPP.DB"));
+    EXPECT_FALSE(fs::exists(folder_ / "Restored" / "DERVAPP.DB"));
 }
 
 } // namespace
