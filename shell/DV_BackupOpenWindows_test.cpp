@@ -12,6 +12,7 @@
 #include "platform/os/MessageBox.h"
 #include "platform/window/Application.h"
 #include "platform/window/CommandTable.h"
+#include "platform/zip/ZipVolumes.h"
 #include "shell/DV_Application.h"
 #include "shell/DV_FuelAndStopsSheet.h"
 #include "shell/DV_GeneralDatabase.h"
@@ -308,6 +309,49 @@ TEST_P(BackupOpenWindowsTest, AClosingRefusedAfterTheTripSheetAgreedLeavesItsTri
         Settle();
         EXPECT_TRUE(program->Client().TripSheetChildren().empty());
     }
+}
+
+// Backup > Any File of a file larger than a diskette, from the running program: the volumes it writes are a split
+// archive that ordinary zip tools read (the split signature first, none longer than a diskette) and restore the
+// file byte for byte.
+TEST_P(BackupOpenWindowsTest, AnyFileLargerThanADisketteIsWrittenAsASplitArchive) {
+    auto program = std::make_unique<Program>(Database());
+    const fs::path folder = Database().Folder();
+    const std::string file = (folder / "fleet export.dat").string();
+    std::string data(2 * platform::zip::kBackupVolumeBytes + 5000, '\0');
+    std::uint32_t seed = 7;
+    for (auto& c : data)
+        c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24); // does not compress
+    std::ofstream(file, std::ios::binary) << data;
+    const std::string zip = (folder / "export backup.zip").string();
+    program->Client().SetFileDialogs(
+        [file](const std::string&, const DV_FileFilters&, std::string& path) {
+            path = file;
+            return 1;
+        },
+        [zip](const std::string&, const DV_FileFilters&, std::string& path) {
+            path = zip;
+            return 1;
+        });
+    boxes.Clear();
+    ASSERT_TRUE(platform::RouteCommand(cm::kBackupAnyFile, &program->Main()));
+    Settle();
+    ASSERT_FALSE(boxes.Shown().empty());
+    EXPECT_NE(boxes.Shown().back().text.find("successfully zipped"), std::string::npos) << boxes.Shown().back().text;
+    const auto volumes = platform::zip::VolumesOf(zip);
+    ASSERT_EQ(volumes.size(), 3u);
+    std::ifstream first(volumes.front(), std::ios::binary);
+    char signature[4] = {};
+    first.read(signature, 4);
+    EXPECT_EQ(std::string(signature, 4), std::string("PK\7\10", 4));
+    for (const auto& volume : volumes)
+        EXPECT_LE(fs::file_size(volume), platform::zip::kBackupVolumeBytes) << volume;
+    std::vector<std::string> restored;
+    ASSERT_TRUE(platform::zip::RestoreVolumes(zip, (folder / "restored").string(), &restored));
+    ASSERT_EQ(restored.size(), 1u);
+    std::ifstream back(restored[0], std::ios::binary);
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(back), {}) == data);
+    fs::remove(file);
 }
 
 DERVANE_DB_TEST_SUITE(BackupOpenWindowsTest);

@@ -251,6 +251,9 @@ TEST_P(BackupTest, DefaultDatabasesPacksTheDatabaseAndItsArchivesAndRestoresByte
     const std::string gone = (folder_ / "Gone quarter.db").string();
     const auto volumes = platform::zip::VolumesOf(archive);
     ASSERT_GT(volumes.size(), 2u);
+    EXPECT_EQ(ReadAll(volumes.front()).substr(0, 4), std::string("PK\7\10", 4)); // a split archive of zip tools
+    for (const auto& volume : volumes)
+        EXPECT_LE(fs::file_size(volume), 1024u) << volume;
     EXPECT_EQ(ErrorTexts(),
               (std::vector<std::string>{"Unable to find " + gone + ".  As a result, " + gone + " will not be zipped up",
                                         "The files have been successfully zipped\n\nArchive: " + archive + "\nwith " +

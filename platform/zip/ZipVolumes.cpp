@@ -1,6 +1,7 @@
 #include "platform/zip/ZipVolumes.h"
 
 #include "platform/os/ReplacingFile.h"
+#include "platform/zip/SplitZip.h"
 
 #include <zip.h>
 
@@ -44,20 +45,31 @@ std::string TempName(const fs::path& path) {
     return path.string() + ".part" + std::to_string(::getpid());
 }
 
-// Copies count bytes of in to a new file at target; false on any write error (errno kept for the caller).
-bool WriteSlice(std::ifstream& in, const fs::path& target, std::uint64_t count) {
+// Writes the pieces of a volume (bytes of the archive in, or bytes of their own) to a new file at target; false on
+// any write error (errno kept for the caller).
+bool WriteVolume(std::ifstream& in, const fs::path& target, const std::vector<VolumePiece>& pieces) {
     std::ofstream out(target, std::ios::binary | std::ios::trunc);
     if (!out)
         return false;
     std::vector<char> buffer(1 << 16);
-    while (count > 0) {
-        const auto want = static_cast<std::streamsize>(std::min<std::uint64_t>(count, buffer.size()));
-        in.read(buffer.data(), want);
-        if (in.gcount() != want)
+    for (const auto& piece : pieces) {
+        if (!piece.literal.empty()) {
+            if (!out.write(piece.literal.data(), static_cast<std::streamsize>(piece.literal.size())))
+                return false;
+            continue;
+        }
+        in.clear();
+        if (!in.seekg(static_cast<std::streamoff>(piece.from)))
             return false;
-        if (!out.write(buffer.data(), want))
-            return false;
-        count -= static_cast<std::uint64_t>(want);
+        for (std::uint64_t count = piece.size; count > 0;) {
+            const auto want = static_cast<std::streamsize>(std::min<std::uint64_t>(count, buffer.size()));
+            in.read(buffer.data(), want);
+            if (in.gcount() != want)
+                return false;
+            if (!out.write(buffer.data(), want))
+                return false;
+            count -= static_cast<std::uint64_t>(want);
+        }
     }
     out.close();
     return !out.fail();
@@ -309,19 +321,32 @@ PackResult PackFilesInVolumes(const std::string& archivePath, const std::vector<
         return r;
     }
 
-    // Cut into volumes written complete beside the old ones, then switch to them.
-    const std::uint64_t size = fs::file_size(whole, ec);
-    const int count = static_cast<int>(size == 0 ? 1 : 1 + (size - 1) / volumeBytes);
+    // Cut into volumes written complete beside the old ones, then switch to them. The volumes have the split
+    // layout that ordinary zip tools read; an archive with zip64 records (a member past 4 GB) is cut into byte
+    // slices as backups were before, which a restore here still joins.
+    VolumePlan plan;
+    switch (PlanVolumes(whole, volumeBytes, plan)) {
+    case PlanStatus::Ok:
+        break;
+    case PlanStatus::NotSplittable:
+        plan = SliceVolumes(fs::file_size(whole, ec), volumeBytes);
+        break;
+    case PlanStatus::TooSmall:
+    case PlanStatus::Damaged:
+        fs::remove(whole, ec);
+        return Fail(PackStatus::Failed, "Cannot cut the archive " + archivePath + " into volumes of " +
+                                            std::to_string(volumeBytes) + " bytes");
+    }
+    const int count = static_cast<int>(plan.size());
     std::vector<fs::path> finals;
     std::vector<fs::path> written;
     {
         std::ifstream in(whole, std::ios::binary);
         for (int n = 1; n <= count; ++n) {
             const fs::path final = n == count ? archive : VolumePath(archive, n);
-            const std::uint64_t part = n == count ? size - volumeBytes * (count - 1) : volumeBytes;
             errno = 0;
             written.push_back(NewName(final));
-            if (!in || !WriteSlice(in, NewName(final), part)) {
+            if (!in || !WriteVolume(in, NewName(final), plan[static_cast<std::size_t>(n - 1)])) {
                 const bool full = errno == ENOSPC;
                 RemoveAll(written);
                 fs::remove(whole, ec);
@@ -350,7 +375,13 @@ PackResult RestoreVolumes(const std::string& archivePath, const std::string& fol
     std::error_code ec;
     fs::create_directories(folder, ec);
     const std::string joined = TempName(fs::path(folder) / "joined.zip");
-    {
+    if (StartsSplit(volumes.front())) {
+        std::string error;
+        if (!JoinSplitVolumes(volumes, joined, error)) {
+            fs::remove(joined, ec);
+            return Fail(PackStatus::Failed, "The archive " + archivePath + " is damaged or incomplete: " + error);
+        }
+    } else { // byte slices of one archive, as backups were written before
         std::ofstream out(joined, std::ios::binary | std::ios::trunc);
         for (const auto& v : volumes) {
             std::ifstream in(v, std::ios::binary);

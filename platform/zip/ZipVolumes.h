@@ -1,5 +1,6 @@
-// Backup archives: a list of files packed into one zip archive that is cut into volumes of a fixed size
-// ("name.z01", "name.z02", ... and last "name.zip"; one volume alone is just "name.zip"), and its restore.
+// Backup archives: a list of files packed into one zip archive that is cut into volumes of at most a fixed size
+// ("name.z01", "name.z02", ... and last "name.zip"; one volume alone is just "name.zip") in the split layout that
+// ordinary zip tools read, and its restore.
 #pragma once
 
 #include <cstdint>
@@ -36,8 +37,9 @@ PackResult PackFilesInVolumes(const std::string& archivePath, const std::vector<
 // The volumes of the archive at archivePath as they lie on disk, in order (empty when there is no ".zip").
 std::vector<std::string> VolumesOf(const std::string& archivePath);
 
-// Joins the volumes of the archive and writes each member into folder under its name; restored receives the
-// written paths. Fails cleanly when a volume is missing or the archive is damaged.
+// Joins the volumes of the archive (split volumes, or the byte slices that backups were written as before) and
+// writes each member into folder under its name; restored receives the written paths. Fails cleanly when a volume is
+// missing or the archive is damaged.
 PackResult RestoreVolumes(const std::string& archivePath, const std::string& folder,
                           std::vector<std::string>* restored = nullptr);
 

@@ -66,7 +66,7 @@ TEST_F(ZipVolumesTest, DatabaseAndArchivesWithBlanksRestoreByteForByteFromTheirV
     EXPECT_EQ(fs::path(packed.volumes.front()).filename(), "my backup.z01");
     EXPECT_EQ(VolumesOf(Archive()), packed.volumes);
     for (std::size_t i = 0; i + 1 < packed.volumes.size(); ++i)
-        EXPECT_EQ(fs::file_size(packed.volumes[i]), 8192u);
+        EXPECT_LE(fs::file_size(packed.volumes[i]), 8192u);
 
     std::vector<std::string> restored;
     const PackResult back = RestoreVolumes(Archive(), (folder_ / "Restored here").string(), &restored);
@@ -116,14 +116,17 @@ TEST_F(ZipVolumesTest, EachFailureIsReportedAndKeepsTheEarlierArchive) {
         std::string archive;
         std::vector<std::string> files;
         PackStatus status;
+        std::uint64_t volumeBytes = 8192;
     };
     const std::vector<Case> cases = {
         {"missing file", Archive(), {Files()[0], (folder_ / "Fleet Data/gone.db").string()}, PackStatus::FileMissing},
         {"folder for a file", Archive(), {(folder_ / "Fleet Data").string()}, PackStatus::FileMissing},
         {"no such folder", (folder_ / "nowhere" / "b.zip").string(), Files(), PackStatus::CannotCreate},
+        {"a volume smaller than a local header", Archive(), Files(), PackStatus::Failed, 40},
+        {"a volume smaller than the directory", Archive(), Files(), PackStatus::Failed, 120},
     };
     for (const auto& c : cases) {
-        const PackResult r = PackFilesInVolumes(c.archive, c.files, 8192);
+        const PackResult r = PackFilesInVolumes(c.archive, c.files, c.volumeBytes);
         EXPECT_EQ(r.status, c.status) << c.name;
         EXPECT_FALSE(r.error.empty()) << c.name;
     }
@@ -388,6 +391,207 @@ TEST_F(ZipVolumesTest, AMemberNamedWithFoldersIsRestoredUnderItsFileNameInsideTh
     EXPECT_EQ(ReadAll(into / "Archive 2023 Q4.db"), "two");
     EXPECT_FALSE(fs::exists(folder_ / "DERVAPP.DB"));
     EXPECT_FALSE(fs::exists(folder_ / "Restored" / "DERVAPP.DB"));
+}
+
+std::uint32_t Le(const std::string& s, std::size_t at, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        v = (v << 8) | static_cast<unsigned char>(s[at + static_cast<std::size_t>(i)]);
+    return v;
+}
+
+// What is wrong with the volumes as a split archive that ordinary zip tools read (empty when nothing): the split
+// signature first, every volume at most volumeBytes, the directory and end record whole in the last volume, and
+// each directory entry pointing at a local header of its name that lies whole in the volume it names.
+std::vector<std::string> SplitLayoutFaults(const std::vector<std::string>& volumes, std::uint64_t volumeBytes,
+                                           const std::set<std::string>& names) {
+    std::vector<std::string> faults;
+    std::vector<std::string> bytes;
+    for (const auto& v : volumes) {
+        bytes.push_back(ReadAll(v));
+        if (bytes.back().size() > volumeBytes)
+            faults.push_back(v + " is longer than a volume");
+    }
+    if (bytes.size() < 2 || bytes.front().size() < 4 || Le(bytes.front(), 0, 4) != 0x08074b50u)
+        return {"the first volume does not start with the split signature"};
+    const std::string& last = bytes.back();
+    std::size_t end = last.size() >= 22 ? last.size() - 22 : 0;
+    while (end > 0 && !(Le(last, end, 4) == 0x06054b50u && end + 22 + Le(last, end + 20, 2) == last.size()))
+        --end;
+    if (Le(last, end, 4) != 0x06054b50u)
+        return {"no end record in the last volume"};
+    const std::uint32_t lastDisk = static_cast<std::uint32_t>(volumes.size() - 1);
+    if (Le(last, end + 4, 2) != lastDisk || Le(last, end + 6, 2) != lastDisk)
+        faults.push_back("the end record does not name the last volume as its own and the directory's");
+    if (Le(last, end + 8, 2) != names.size() || Le(last, end + 10, 2) != names.size())
+        faults.push_back("the end record counts " + std::to_string(Le(last, end + 10, 2)) + " entries");
+    std::size_t at = Le(last, end + 16, 4);
+    if (at + Le(last, end + 12, 4) != end)
+        return {"the directory is not whole before the end record"};
+    std::set<std::string> found;
+    for (std::size_t i = 0; i < Le(last, end + 10, 2) && at + 46 <= end; ++i) {
+        const std::string name = last.substr(at + 46, Le(last, at + 28, 2));
+        const std::uint32_t disk = Le(last, at + 34, 2);
+        const std::uint32_t offset = Le(last, at + 42, 4);
+        found.insert(name);
+        at += 46 + Le(last, at + 28, 2) + Le(last, at + 30, 2) + Le(last, at + 32, 2);
+        if (disk > lastDisk || offset + 30 > bytes[disk].size() || Le(bytes[disk], offset, 4) != 0x04034b50u) {
+            faults.push_back(name + ": no local header at volume " + std::to_string(disk) + " offset " +
+                             std::to_string(offset));
+            continue;
+        }
+        const std::string& v = bytes[disk];
+        const std::size_t header = 30 + Le(v, offset + 26, 2) + Le(v, offset + 28, 2);
+        if (offset + header > v.size())
+            faults.push_back(name + ": its local header is cut by the volume's end");
+        else if (v.substr(offset + 30, Le(v, offset + 26, 2)) != name)
+            faults.push_back(name + ": another name");
+    }
+    if (found != names)
+        faults.push_back("the directory names other files");
+    return faults;
+}
+
+std::set<std::string> NamesOf(const std::vector<std::string>& files) {
+    std::set<std::string> names;
+    for (const auto& f : files)
+        names.insert(fs::path(f).filename().string());
+    return names;
+}
+
+TEST_F(ZipVolumesTest, VolumesHaveTheSplitLayoutAndRestoreByteForByte) {
+    const std::string longName(150, 'n');
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files; // name, bytes
+        std::uint64_t volumeBytes;
+        std::size_t minVolumes;
+        std::size_t maxVolumes;
+    };
+    const std::vector<Case> cases = {
+        {"one volume", {{"small.db", "a few rows"}, {"empty.db", ""}}, 8192, 1, 1},
+        {"two volumes", {{"DERVAPP.DB", Noise(12000, 4)}}, 8192, 2, 2},
+        {"many volumes", {{"a.db", Noise(20000, 5)}, {"b.db", Noise(9000, 6)}, {"c.db", Noise(15000, 7)}}, 8192, 6, 8},
+        {"a member larger than a volume", {{"big one.db", Noise(60000, 8)}, {"after.db", "the next file"}}, 8192, 8, 9},
+        {"a long name at the start of a volume",
+         {{"first.db", Noise(8192 - 200, 9)}, {longName, Noise(300, 10)}},
+         8192,
+         2,
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder_ / "in");
+        fs::create_directories(folder_ / "in");
+        std::vector<std::string> files;
+        for (const auto& [name, data] : c.files)
+            files.push_back(Write("in/" + name, data));
+        const PackResult packed = PackFilesInVolumes(Archive(), files, c.volumeBytes);
+        ASSERT_TRUE(packed) << packed.error;
+        EXPECT_GE(packed.volumes.size(), c.minVolumes);
+        EXPECT_LE(packed.volumes.size(), c.maxVolumes);
+        EXPECT_EQ(VolumesOf(Archive()), packed.volumes);
+        if (packed.volumes.size() == 1) // a plain archive, as one volume always was
+            EXPECT_EQ(ReadAll(Archive()).substr(0, 4), std::string("PK\3\4"));
+        else
+            EXPECT_EQ(SplitLayoutFaults(packed.volumes, c.volumeBytes, NamesOf(files)), std::vector<std::string>{});
+        const auto restored = Restored(Archive(), folder_ / "out");
+        ASSERT_EQ(restored.size(), files.size());
+        for (const auto& [name, data] : c.files)
+            EXPECT_EQ(restored.at(name), data) << name;
+    }
+}
+
+// A volume whose end falls inside a local header ends early, and the header starts the next volume whole.
+TEST_F(ZipVolumesTest, AVolumeEndsEarlyRatherThanCutALocalHeader) {
+    const std::string second = Write("Fleet Data/" + std::string(150, 'h') + ".db", Noise(3000, 11));
+    bool endedEarly = false;
+    for (std::size_t size = 8192 - 420; size < 8192 && !endedEarly; size += 9) {
+        const std::string first = Write("Fleet Data/first.db", Noise(size, 12));
+        const PackResult packed = PackFilesInVolumes(Archive(), {first, second}, 8192);
+        ASSERT_TRUE(packed) << packed.error;
+        ASSERT_EQ(packed.volumes.size(), 2u);
+        const std::string next = ReadAll(packed.volumes[1]);
+        endedEarly = fs::file_size(packed.volumes[0]) < 8192 - 30 && next.substr(0, 4) == "PK\3\4";
+        if (!endedEarly)
+            continue;
+        SCOPED_TRACE(size);
+        EXPECT_EQ(SplitLayoutFaults(packed.volumes, 8192, NamesOf({first, second})), std::vector<std::string>{});
+        const auto restored = Restored(Archive(), folder_ / "out");
+        ASSERT_EQ(restored.size(), 2u);
+        EXPECT_EQ(restored.at("first.db"), ReadAll(first));
+        EXPECT_EQ(restored.at(fs::path(second).filename().string()), ReadAll(second));
+    }
+    EXPECT_TRUE(endedEarly) << "no size of the first file put a volume's end inside the second file's header";
+}
+
+// Backups written before were byte slices of one archive; they still restore, and damaged volumes of either layout
+// fail cleanly.
+TEST_F(ZipVolumesTest, ByteSliceVolumesOfEarlierBackupsStillRestoreAndDamagedOnesFail) {
+    const std::string whole = (folder_ / "whole.zip").string();
+    ASSERT_TRUE(PackFilesInVolumes(whole, Files(), 1 << 20));
+    const std::string single = ReadAll(whole);
+    ASSERT_GT(single.size(), 3 * 8192u);
+    std::vector<std::string> slices;
+    for (std::size_t at = 0, n = 1; at < single.size(); at += 8192, ++n) {
+        char ext[8];
+        std::snprintf(ext, sizeof ext, ".z%02zu", n);
+        const bool last = at + 8192 >= single.size();
+        slices.push_back((folder_ / "Backups" / ("old" + std::string(last ? ".zip" : ext))).string());
+        std::ofstream(slices.back(), std::ios::binary) << single.substr(at, 8192);
+    }
+    const std::string old = (folder_ / "Backups" / "old.zip").string();
+    ASSERT_EQ(VolumesOf(old), slices);
+    const auto restored = Restored(old, folder_ / "out");
+    ASSERT_EQ(restored.size(), 3u);
+    for (const auto& file : Files())
+        EXPECT_EQ(restored.at(fs::path(file).filename().string()), ReadAll(file));
+
+    const auto damage = [&](const std::string& volume, std::size_t at, std::size_t keep) {
+        std::string bytes = ReadAll(volume);
+        bytes = bytes.substr(0, std::min(keep, bytes.size()));
+        if (at < bytes.size())
+            bytes[at] = static_cast<char>(bytes[at] ^ 0x5a);
+        std::ofstream(volume, std::ios::binary | std::ios::trunc) << bytes;
+    };
+    struct Case {
+        const char* name;
+        int volume; // 0-based; -1 the last
+        std::size_t at;
+        std::size_t keep;
+    };
+    for (const Case c : {Case{"old layout: a slice cut short", 1, SIZE_MAX, 5000},
+                         Case{"split layout: a volume cut short", 1, SIZE_MAX, 5000},
+                         Case{"split layout: a byte of a member changed", 1, 3000, SIZE_MAX},
+                         Case{"split layout: the directory cut", -1, SIZE_MAX, 60}}) {
+        SCOPED_TRACE(c.name);
+        const bool oldLayout = std::string(c.name).rfind("old", 0) == 0;
+        if (!oldLayout)
+            ASSERT_TRUE(PackFilesInVolumes(Archive(), Files(), 8192));
+        const auto volumes = VolumesOf(oldLayout ? old : Archive());
+        damage(volumes.at(c.volume < 0 ? volumes.size() - 1 : static_cast<std::size_t>(c.volume)), c.at, c.keep);
+        std::vector<std::string> paths;
+        const PackResult back = RestoreVolumes(oldLayout ? old : Archive(), (folder_ / "bad").string(), &paths);
+        EXPECT_FALSE(back);
+        EXPECT_FALSE(back.error.empty());
+    }
+}
+
+// Ordinary zip tools join the volumes (zip -s 0) and test and unpack the joined archive, when they are installed.
+TEST_F(ZipVolumesTest, OrdinaryZipToolsJoinAndUnpackTheVolumes) {
+    if (std::system("command -v zip >/dev/null 2>&1 && command -v unzip >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "zip and unzip are not installed";
+    const PackResult packed = PackFilesInVolumes(Archive(), Files(), 8192);
+    ASSERT_TRUE(packed) << packed.error;
+    ASSERT_GE(packed.volumes.size(), 4u);
+    const fs::path out = folder_ / "by tools";
+    const std::string command = "cd '" + (folder_ / "Backups").string() + "' && zip -q -s 0 'my backup.zip' --out '" +
+                                (folder_ / "joined.zip").string() + "' && unzip -tq '" +
+                                (folder_ / "joined.zip").string() + "' >/dev/null && unzip -q '" +
+                                (folder_ / "joined.zip").string() + "' -d '" + out.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    for (const auto& file : Files())
+        EXPECT_EQ(ReadAll(out / fs::path(file).filename()), ReadAll(file)) << file;
 }
 
 } // namespace
