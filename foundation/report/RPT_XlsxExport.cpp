@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <string>
 #include <xlsxwriter.h>
 
 namespace RPT_XlsxExport {
@@ -108,11 +109,16 @@ std::string_view FitCell(std::string_view text) {
     return text;
 }
 
-// Writes the sheet rows [first, last) of one part from sheet row `at` on; returns the next free sheet row.
+// Writes the sheet rows [first, last) of one part from sheet row `at` on; returns the next free sheet row. The
+// writer's first refusal (a row or column past what a sheet holds) is kept in `failed`, and no row is written after
+// it.
 lxw_row_t WriteRows(lxw_worksheet* sheet, Formats& formats, const RPT_Layout& layout, std::uint32_t first,
-                    std::uint32_t last, lxw_row_t at, std::string& cell) {
+                    std::uint32_t last, lxw_row_t at, std::string& cell, lxw_error& failed) {
     const std::uint32_t c = layout.Columns();
-    for (std::uint32_t row = first; row < last; ++row, ++at) {
+    auto check = [&failed](lxw_error result) {
+        if (result != LXW_NO_ERROR && failed == LXW_NO_ERROR) failed = result;
+    };
+    for (std::uint32_t row = first; row < last && failed == LXW_NO_ERROR; ++row, ++at) {
         const RPT_Row* source = layout.RowAt(row);
         std::uint32_t cells = 0;
         source->ForEachCell([&](std::uint32_t i, std::string_view text) {
@@ -122,23 +128,23 @@ lxw_row_t WriteRows(lxw_worksheet* sheet, Formats& formats, const RPT_Layout& la
             lxw_format* format = cellFormat.format;
             const auto col = static_cast<lxw_col_t>(i);
             if (text.empty()) {
-                if (format) worksheet_write_blank(sheet, at, col, format);
+                if (format) check(worksheet_write_blank(sheet, at, col, format));
             } else if (IsPlainNumber(text)) {
                 double value = 0;
                 std::from_chars(text.data(), text.data() + text.size(), value);
-                worksheet_write_number(sheet, at, col, value, format);
+                check(worksheet_write_number(sheet, at, col, value, format));
             } else if (std::optional<double> serial = cellFormat.dates ? DateOrTime(text) : std::nullopt) {
                 // A date or time under a date format is the day number the window's sheet holds, so that the
                 // format shows it and other programs sort and count it as a date.
-                worksheet_write_number(sheet, at, col, *serial, format);
+                check(worksheet_write_number(sheet, at, col, *serial, format));
             } else {
                 cell.assign(FitCell(text));
-                worksheet_write_string(sheet, at, col, cell.c_str(), format);
+                check(worksheet_write_string(sheet, at, col, cell.c_str(), format));
             }
         });
         for (std::uint32_t i = cells; i < c; ++i)
             if (lxw_format* format = formats.For(layout.StylesAt(row, i)).format)
-                worksheet_write_blank(sheet, at, static_cast<lxw_col_t>(i), format);
+                check(worksheet_write_blank(sheet, at, static_cast<lxw_col_t>(i), format));
     }
     return at;
 }
@@ -209,12 +215,23 @@ int Export(const std::string& path, std::span<const RPT_RptWFtrs* const> parts, 
 
     Formats formats(workbook);
     std::string cell;
-    lxw_row_t at = WriteRows(sheet, formats, first, 0, first.SheetRows(), 0, cell);
+    lxw_error failed = LXW_NO_ERROR;
+    lxw_row_t at = WriteRows(sheet, formats, first, 0, first.SheetRows(), 0, cell, failed);
     for (const RPT_RptWFtrs* part : parts.subspan(1)) {
-        if (!part) continue;
+        if (!part || failed != LXW_NO_ERROR) continue;
         const RPT_Layout layout(*part);
         at = WriteRows(sheet, formats, layout, layout.TitleRows() + layout.HeadingRows(), layout.SheetRows(), at,
-                       cell);
+                       cell, failed);
+    }
+    if (failed != LXW_NO_ERROR) {
+        // Nothing is saved: a sheet missing the rows past its last would pass for the whole report.
+        workbook_close(workbook);
+        if (failed == LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE)
+            return error = Failure(path, "the report has more rows or columns than a spreadsheet holds (" +
+                                             std::to_string(LXW_ROW_MAX) + " rows, " + std::to_string(LXW_COL_MAX) +
+                                             " columns)"),
+                   0;
+        return error = Failure(path, lxw_strerror(failed)), 0;
     }
 
     const lxw_error result = workbook_close(workbook);

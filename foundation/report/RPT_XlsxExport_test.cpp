@@ -158,6 +158,33 @@ TEST(RPT_XlsxExport, ATextLongerThanACellHoldsIsCutNotLeftOut) {
     }
 }
 
+// A report wider than a sheet (16,384 columns; a longer one, past 1,048,576 rows, is refused the same way) is not
+// saved: a sheet without the cells past its edge would pass for the whole report.
+TEST(RPT_XlsxExport, AReportLargerThanASheetIsRefusedAndLeavesNoFile) {
+    auto list = MakeStyles();
+    for (const std::size_t cells : {std::size_t{16384}, std::size_t{16385}}) {
+        SCOPED_TRACE(cells);
+        RPT_RptWFtrs report(list.get(), "Default");
+        std::string row = "U1";
+        for (std::size_t i = 1; i < cells; ++i) row += "\t" + std::to_string(i);
+        report.AddRow(row);
+        const RPT_RptWFtrs* parts[] = {&report};
+        TempDir dir;
+        const std::string path = dir / "wide.xlsx";
+        std::string error;
+        if (cells == 16384) {
+            EXPECT_EQ(RPT_XlsxExport::Export(path, parts, {}, error), 1) << error;
+            EXPECT_NE(ReadMember(path, "xl/worksheets/sheet1.xml").find("<c r=\"XFD1\""), std::string::npos);
+        } else {
+            EXPECT_EQ(RPT_XlsxExport::Export(path, parts, {}, error), 0);
+            EXPECT_EQ(error, "The report could not be written to \"" + path +
+                                 "\": the report has more rows or columns than a spreadsheet holds (1048576 rows, "
+                                 "16384 columns).");
+            EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+        }
+    }
+}
+
 TEST(RPT_XlsxExport, FailureIsReportedAndLeavesNoFile) {
     auto list = MakeStyles();
     auto p1 = MakeReport(*list, 1, 1);
