@@ -21,6 +21,7 @@
 #include "refdata/DV_TrailInfoDlg.h"
 #include "refdata/RefDataTestSupport.h"
 #include "refdata/RefDataWindowFixture.h"
+#include "testsupport/FileSizeLimit.h"
 
 using namespace refdata::test;
 
@@ -49,6 +50,35 @@ TEST_P(RefDataUndoAfterFailedSaveTest, UnitUndoAfterARefusedCloseShowsTheStoredO
     });
     ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "&Equipment Information..."));
     EXPECT_EQ(Column("Units", "Driver", "ID = 'U1'"), "Ann");
+}
+
+// The local database's disk is full at Close: the clerk is told, the dialog stays with what was typed, and once
+// there is room the same Close stores it.
+TEST_P(RefDataUndoAfterFailedSaveTest, UnitCloseOnAFullDiskKeepsTheTypedOwnerForTheNextClose)
+{
+    if (IsPostgres())
+        GTEST_SKIP() << "the server's disk is not this program's to fill";
+    Exec("insert into Units (ID, ActiveUnit, Driver) values ('U1', 'Y', 'Ann')");
+    ASSERT_TRUE(gDatabase.CommitWork());
+    platform::ScriptedModals modals;
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_EqpInfoDlg&>(d);
+        auto* owner = dialog.Page(0)->ControlAs<QLineEdit>(510);
+        Type(*dialog.Page(0), 510, "Bob");
+        boxes.Clear();
+        {
+            testsupport::FileSizeLimit full(2048);
+            dialog.Dispatch(DB_DialogCore::kClose);
+        }
+        ASSERT_TRUE(dialog.isVisible());
+        EXPECT_FALSE(boxes.Shown().empty()) << "the failed save is told";
+        EXPECT_EQ(owner->text().toStdString(), "Bob");
+        EXPECT_EQ(Column("Units", "Driver", "ID = 'U1'"), "Ann");
+        dialog.Dispatch(DB_DialogCore::kClose);
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "&Equipment Information..."));
+    EXPECT_EQ(Column("Units", "Driver", "ID = 'U1'"), "Bob");
 }
 
 TEST_P(RefDataUndoAfterFailedSaveTest, CompanyUndoAfterARefusedCloseShowsTheStoredName)

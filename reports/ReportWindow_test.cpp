@@ -6,6 +6,7 @@
 #include "platform/spreadsheet/SheetView.h"
 #include "platform/window/Clipboard.h"
 #include "platform/window/DialogLayouts.h"
+#include "testsupport/FileSizeLimit.h"
 
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -80,6 +81,20 @@ TEST_P(ReportWindowTest, TxdAndJsmForAQuarterAndOneFleetOpenPrintAndExport) {
     char magic[2] = {};
     in.read(magic, 2);
     EXPECT_EQ(std::string(magic, 2), "PK");
+    in.close();
+    // Saved again onto a full disk: the clerk is told and the spreadsheet saved before is kept.
+    const auto saved = std::filesystem::file_size(xlsx);
+    boxes.Clear();
+    {
+        testsupport::FileSizeLimit full(1024);
+        EXPECT_EQ(jsm[0]->Export(xlsx, RPT_Win::kExportSheet, 0), 0);
+    }
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].title, "Save");
+    EXPECT_EQ(boxes.Shown()[0].text.rfind("The report could not be written to \"" + xlsx + "\"", 0), 0u)
+        << boxes.Shown()[0].text;
+    EXPECT_EQ(std::filesystem::file_size(xlsx), saved);
+    boxes.Clear();
 
     // Ctrl+C typed into the report's sheet puts the whole report, title and headings first, on the clipboard.
     platform::SetClipboardText("the clerk's own text");

@@ -5,11 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
 #include "shell/testing/ShellTestSupport.h"
+#include "testsupport/FileSizeLimit.h"
 
 namespace {
 
@@ -152,6 +154,24 @@ TEST(DV_IniFile, ReadOnlyFileIsRefusedAndUnchanged)
     EXPECT_FALSE(ini.Save());
     EXPECT_FALSE(ini.Save()); // and again: nothing has changed
     EXPECT_EQ(shelltest::ReadFile(path), kSample);
+}
+
+// A full disk when the settings are written (at the program's close): the save fails, the file keeps every byte
+// it had and no half-written temporary is left beside it.
+TEST(DV_IniFile, AFullDiskFailsTheSaveAndLeavesTheFileAsItWas)
+{
+    shelltest::TempFolder folder;
+    const auto path = folder.Write("dervapp.ini", kSample);
+    auto ini = DV_IniFile::Load(path);
+    ini.Set("States", "checkStates", "N");
+    {
+        testsupport::FileSizeLimit full(std::strlen(kSample) / 2);
+        EXPECT_FALSE(ini.Save());
+    }
+    EXPECT_EQ(shelltest::ReadFile(path), kSample);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+    ASSERT_TRUE(ini.Save()) << "room made: the same settings are written";
+    EXPECT_EQ(DV_IniFile::Load(path).Get("States", "checkStates"), "N");
 }
 
 // A settings file that exists but cannot be read (write permission only) is never rewritten from the nothing that

@@ -1,5 +1,6 @@
 // The running program when the database refuses a commit or another program holds it: File > Save, File > Close
-// and the stops window's Close report nothing saved that is not, tell the failure once and keep what was typed;
+// and the stops window's Close report nothing saved that is not (a full disk among the causes), tell the failure
+// once and keep what was typed;
 // a second program meeting the first one's open work gets one message; a duplicate or an overwriting rename
 // discards the tax computation once it is committed, and only then, as does a save of typed legs, stops or truck.
 // "Trip saved" goes after its second even when the clock is put back meanwhile.
@@ -29,6 +30,7 @@
 #include "shell/DV_TripSheetLayout.h"
 #include "shell/MainWinMDIChild.h"
 #include "shell/MainWinMDIClient.h"
+#include "testsupport/FileSizeLimit.h"
 #include "testsupport/TestDatabase.h"
 #include "shell/testing/ProgramOnDatabase.h"
 #include "shell/testing/WindowTesting.h"
@@ -51,6 +53,10 @@ using namespace shelltest;
 namespace {
 
 using Program = ProgramOnDatabase;
+
+// A file that may not grow makes write() fail with EFBIG, which SQLite reports as an I/O error; a disk with no room
+// left (ENOSPC) reads "database or disk is full". Both take the same way through the program.
+const char* const kWriteRefused = "disk I/O error";
 
 class SaveFailureWindowTest : public testsupport::DbTest {
 protected:
@@ -136,6 +142,40 @@ TEST_P(SaveFailureWindowTest, FileSaveAndCloseWhoseCommitFailsSayNothingSavedAnd
     EXPECT_TRUE(program->Client().TripSheetChildren().empty());
 }
 
+TEST_P(SaveFailureWindowTest, FileSaveOnAFullDiskSaysNothingSavedKeepsTheTypedTripAndStoresItOnceThereIsRoom) {
+    if (IsPostgres())
+        GTEST_SKIP() << "the server's disk is not this program's to fill";
+    auto program = Start();
+    DV_TripSheetLayout* layout = program->OpenTripSheet();
+    ASSERT_NE(layout, nullptr);
+    DV_TripSheetBody* legs = layout->GetHeaderPane()->Legs();
+    ASSERT_TRUE(Type(*legs, legs->GetHeaderRow() + 1, legs->GetColumn(DV_TripSheetBody::kDistNonToll), "44"));
+    const fs::path file = Database().Folder() / "dervane.db";
+    const auto sizeBefore = fs::file_size(file);
+
+    // The disk is full: no file grows past a few KB, so neither the journal the save needs nor the database can.
+    popups_ = 0;
+    {
+        testsupport::FileSizeLimit full(2048);
+        ASSERT_TRUE(platform::RouteCommand(cm::kSave, &program->Main()));
+    }
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_NE(boxes.Shown()[0].text.find(kWriteRefused), std::string::npos) << boxes.Shown()[0].text;
+    EXPECT_EQ(popups_, 0) << "no \"Trip saved\" for a trip that is not";
+    EXPECT_EQ(Committed("TripLegs", "TripNumber = 'T1' and NonTollMiles = 10"), 1);
+    EXPECT_EQ(fs::file_size(file), sizeBefore);
+    EXPECT_DOUBLE_EQ(legs->FindLeg(1)->NonTollMiles, 44);
+    EXPECT_TRUE(legs->IsModified());
+
+    // Room is made: the same window's File > Save stores what was typed.
+    boxes.Clear();
+    ASSERT_TRUE(platform::RouteCommand(cm::kSave, &program->Main()));
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown()[0].text;
+    EXPECT_GT(popups_, 0);
+    EXPECT_EQ(Committed("TripLegs", "TripNumber = 'T1' and NonTollMiles = 44"), 1);
+    EXPECT_FALSE(legs->IsModified());
+}
+
 TEST_P(SaveFailureWindowTest, FileSaveWhileTheClockIsPutBackAnHourSaysTripSavedWithoutHoldingTheProgram) {
     // The machine's clock is put back an hour (a time correction) while "Trip saved" stays up: the pop-up goes
     // after its second by the new time, not once the clock has come back to where it stood.
@@ -183,6 +223,40 @@ TEST_P(SaveFailureWindowTest, TheStopsWindowsCloseWhoseCommitFailsStaysOpenWithT
     EXPECT_EQ(Committed("TripStops", "TripNumber = 'T1' and CityZip = 'Gary, IN'"), 1);
     EXPECT_EQ(Committed("Trips", "Number = 'T1'"), 1);
     EXPECT_EQ(boxes.Shown().size(), 1u);
+}
+
+TEST_P(SaveFailureWindowTest, TheStopsWindowsCloseOnAFullDiskStaysOpenWithTheTypedStopsAndStoresThemOnceThereIsRoom) {
+    if (IsPostgres())
+        GTEST_SKIP() << "the server's disk is not this program's to fill";
+    auto program = Start();
+    DV_TripSheetLayout* layout = program->OpenTripSheet();
+    ASSERT_NE(layout, nullptr);
+    ASSERT_TRUE(platform::RouteCommand(tripmenu::kFuelStops, layout));
+    Settle();
+    QPointer<DV_FuelAndStopsSheet> window = program->StopsWindow();
+    ASSERT_FALSE(window.isNull());
+    DV_StopSheet* pane = window->StopSheet();
+    ASSERT_TRUE(Type(*pane, pane->GetHeaderRow() + 1, pane->GetColumn(DV_StopSheet::kCityZip), "Gary, IN"));
+
+    {
+        testsupport::FileSizeLimit full(2048);
+        ASSERT_TRUE(platform::RouteCommand(stopmenu::kClose, pane));
+        Settle();
+    }
+    ASSERT_FALSE(window.isNull()) << "the window keeps what could not be saved";
+    // The database layer reports the write it could not make, then the window says what became of the trip.
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_NE(boxes.Shown()[0].text.find(kWriteRefused), std::string::npos) << boxes.Shown()[0].text;
+    EXPECT_EQ(boxes.Shown()[1].text, "The stops could not be saved, so nothing of this trip was changed.\n"
+                                     "What you typed is still in the window: correct it and close again, or cancel.");
+    EXPECT_TRUE(pane->IsModified());
+    EXPECT_EQ(Committed("TripStops", "TripNumber = 'T1'"), 0);
+
+    ASSERT_TRUE(platform::RouteCommand(stopmenu::kClose, pane));
+    Settle();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(Committed("TripStops", "TripNumber = 'T1' and CityZip = 'Gary, IN'"), 1);
+    EXPECT_EQ(boxes.Shown().size(), 2u);
 }
 
 // A stop inserted above a closed-out one moves it down; when that save's commit fails the rollback takes the

@@ -15,6 +15,7 @@
 #include "tax/DV_TaxCalcs.h"
 #include "tax/IftaReturn.h"
 #include "tax/TaxFixture.h"
+#include "testsupport/FileSizeLimit.h"
 
 #include <gmock/gmock.h>
 
@@ -449,6 +450,40 @@ TEST_P(TaxFormWindowTest, ASavedFormHoldsAWorkbookNamedAfterTheFile) {
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_THAT(boxes.Shown()[0].text, ::testing::StartsWith("Unable to save file"));
     boxes.Clear();
+}
+
+// The disk fills while a form is saved over its earlier copy: the clerk is told, the earlier copy keeps every byte
+// and nothing half-written is left beside it; with room made the same form saves.
+TEST_P(TaxFormWindowTest, AFormSavedOntoAFullDiskKeepsItsEarlierCopy) {
+    const fs::path folder = Database().Folder() / "forms";
+    fs::create_directories(folder);
+    DV_TaxFormWindow window;
+    ASSERT_EQ(window.Sheet().Ensure(), platform::ss::kSSOk);
+    FillSmallSheet(*window.GetBook(), 10, 4, "$A$1:$D$10");
+    const fs::path form = folder / "q1.tfm";
+    ASSERT_TRUE(window.SaveForm(form.string()));
+    const auto read = [&form] {
+        std::stringstream bytes;
+        bytes << std::ifstream(form, std::ios::binary).rdbuf();
+        return bytes.str();
+    };
+    const std::string earlier = read();
+    FillSmallSheet(*window.GetBook(), 40, 8, "$A$1:$H$40");
+    {
+        testsupport::FileSizeLimit full(earlier.size() / 2);
+        EXPECT_FALSE(window.SaveForm(form.string()));
+    }
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_THAT(boxes.Shown()[0].text, ::testing::StartsWith("Unable to save file " + form.string()));
+    EXPECT_EQ(read(), earlier);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    EXPECT_THAT(names, ::testing::ElementsAre("q1.tfm"));
+    boxes.Clear();
+    ASSERT_TRUE(window.SaveForm(form.string()));
+    std::string text;
+    ASSERT_TRUE(platform::zip::ReadMember(form.string(), "q1.vts", TemplatePassword(), text));
+    EXPECT_EQ(text, window.GetBook()->WriteText());
 }
 
 // A form without page breaks of its own prints fit to one page across, as many pages down as its fit allowed or

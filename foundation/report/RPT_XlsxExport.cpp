@@ -4,6 +4,7 @@
 #include "foundation/report/RPT_PrintCodes.h"
 #include "platform/os/ReplacingFile.h"
 #include "platform/spreadsheet/NumberFormat.h"
+#include "platform/spreadsheet/XlsxExport.h"
 
 #include <cerrno>
 #include <charconv>
@@ -236,6 +237,9 @@ int Export(const std::string& path, std::span<const RPT_RptWFtrs* const> parts, 
 
     const lxw_error result = workbook_close(workbook);
     if (result != LXW_NO_ERROR) return error = Failure(path, lxw_strerror(result)), 0;
+    // The writer does not check its working file's writes: a disk that filled under it shows in the packed sheet.
+    if (!platform::ss::PackedSheetIsWhole(file.Name()))
+        return error = Failure(path, "not every row could be written (the disk may be full)"), 0;
     if (!file.Commit()) return error = Failure(path, std::strerror(file.Error())), 0;
     return 1;
 }

@@ -4,6 +4,8 @@
 #include "foundation/report/RPT_TestFiles.h"
 #include "foundation/report/RPT_TestReports.h"
 
+#include "testsupport/FileSizeLimit.h"
+
 #include <gtest/gtest.h>
 
 #include <zip.h>
@@ -196,6 +198,29 @@ TEST(RPT_XlsxExport, FailureIsReportedAndLeavesNoFile) {
     EXPECT_EQ(error, "The report could not be written to \"" + missing + "\": No such file or directory.");
     EXPECT_EQ(RPT_XlsxExport::Export(dir / "x.xlsx", {}, {}, error), 0);
     EXPECT_NE(error.find("there is no report"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+// The disk fills while the rows are written to the writer's own working file, which is larger than the packed
+// spreadsheet: the export fails and leaves no file, rather than a packed sheet that ends where the room ran out.
+TEST(RPT_XlsxExport, AFullDiskUnderTheWorkingFileLeavesNoFile) {
+    auto list = MakeStyles();
+    auto report = MakeReport(*list, 1, 4000);
+    const RPT_RptWFtrs* parts[] = {report.get()};
+    TempDir dir;
+    const std::string path = dir / "fuel.xlsx";
+    std::string error;
+    ASSERT_EQ(RPT_XlsxExport::Export(path, parts, {}, error), 1) << error;
+    const auto packed = std::filesystem::file_size(path);
+    const auto rows = ReadMember(path, "xl/worksheets/sheet1.xml").size();
+    ASSERT_GT(rows, 2 * packed) << "the working file must be the larger for this case";
+    std::filesystem::remove(path);
+    {
+        testsupport::FileSizeLimit full(packed + (rows - packed) / 2);
+        EXPECT_EQ(RPT_XlsxExport::Export(path, parts, {}, error), 0)
+            << "saved with " << Count(ReadMember(path, "xl/worksheets/sheet1.xml"), "<row ") << " rows";
+    }
+    EXPECT_NE(error.find("could not be written"), std::string::npos) << error;
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }
 

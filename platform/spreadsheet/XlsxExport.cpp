@@ -1,11 +1,15 @@
 #include "platform/spreadsheet/XlsxExport.h"
 
 #include "platform/os/ReplacingFile.h"
+#include "platform/zip/ZipArchive.h"
 
 #include "platform/spreadsheet/NumberFormat.h"
 
 #include <xlsxwriter.h>
 
+#include <charconv>
+#include <cstdint>
+#include <string_view>
 #include <unordered_map>
 
 namespace platform::ss {
@@ -89,6 +93,36 @@ std::string CachedText(const Value& v) {
 }
 
 } // namespace
+
+namespace {
+
+// The number that starts `text` after any letters ("C4000" gives 4000), 0 when there is none.
+unsigned long NumberAfterLetters(std::string_view text) {
+    while (!text.empty() && ((text.front() >= 'A' && text.front() <= 'Z') || text.front() == '$')) text.remove_prefix(1);
+    unsigned long number = 0;
+    std::from_chars(text.data(), text.data() + text.size(), number);
+    return number;
+}
+
+} // namespace
+
+bool PackedSheetIsWhole(const std::string& path) {
+    std::string xml;
+    if (!platform::zip::ReadMember(path, "xl/worksheets/sheet1.xml", "", xml, UINT64_MAX)) return false;
+    const std::string dimension = "<dimension ref=\"";
+    const auto at = xml.find(dimension);
+    if (at == std::string::npos) return false;
+    const auto from = at + dimension.size(), to = xml.find('"', from);
+    if (to == std::string::npos) return false;
+    std::string_view ref = std::string_view(xml).substr(from, to - from);  // "A1" or "A1:C4000"
+    if (const auto colon = ref.find(':'); colon != std::string_view::npos) ref.remove_prefix(colon + 1);
+    const unsigned long lastRow = NumberAfterLetters(ref);
+    const std::string row = "<row r=\"";
+    const auto last = xml.rfind(row);
+    if (last == std::string::npos) return lastRow <= 1; // an empty sheet's dimension is "A1"
+    return NumberAfterLetters(std::string_view(xml).substr(last + row.size(), 12)) == lastRow &&
+           xml.find("</row></sheetData>", last) != std::string::npos;
+}
 
 bool ExportXlsx(const Workbook& book, int sheetIndex, const std::string& path, std::string& error) {
     if (sheetIndex < 0 || sheetIndex >= book.SheetCount()) {
@@ -207,6 +241,10 @@ bool ExportXlsx(const Workbook& book, int sheetIndex, const std::string& path, s
     lxw_error result = workbook_close(wb);
     if (result != LXW_NO_ERROR) {
         error = std::string("Cannot write ") + path + ": " + lxw_strerror(result);
+        return false;
+    }
+    if (!PackedSheetIsWhole(file.Name())) {
+        error = "Cannot write " + path + ": not every row could be written (the disk may be full)";
         return false;
     }
     if (!file.Commit()) {

@@ -4,6 +4,7 @@
 #include "platform/spreadsheet/Book.h"
 #include "platform/spreadsheet/WorkbookFile.h"
 #include "platform/os/ReplacingFile.h"
+#include "testsupport/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -109,5 +110,34 @@ TEST(XlsxExport, SavesAndExportsReplaceTheTargetOnlyWhenCompleteOnDisk) {
 
     ASSERT_TRUE(WriteWorkbookFile(book, vts.string(), error)) << error;
     EXPECT_NE(read(vts), oldVts);
+    fs::remove_all(dir);
+}
+
+// The disk fills while the writer assembles the sheet in a working file of its own, which is larger than the packed
+// spreadsheet: the export fails and the earlier file stays, rather than a packed sheet that ends where the room ran
+// out.
+TEST(XlsxExport, AFullDiskUnderTheWorkingFileKeepsTheEarlierFile) {
+    const fs::path dir = fs::temp_directory_path() / ("xlsx-full-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    Workbook book;
+    for (int row = 1; row <= 4000; ++row)
+        for (int col = 1; col <= 3; ++col) book.SetNumber(0, row, col, row * 10 + col);
+    const fs::path xlsx = dir / "rows.xlsx";
+    std::string error;
+    ASSERT_TRUE(ExportXlsx(book, 0, xlsx.string(), error)) << error;
+    const auto packed = fs::file_size(xlsx);
+    const auto rows = Unzip(xlsx, "xl/worksheets/sheet1.xml").size();
+    ASSERT_GT(rows, 2 * packed) << "the working file must be the larger for this case";
+    std::ifstream in(xlsx, std::ios::binary);
+    const std::string earlier((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    book.SetNumber(0, 4000, 3, -1);
+    {
+        testsupport::FileSizeLimit full(packed + (rows - packed) / 2);
+        EXPECT_FALSE(ExportXlsx(book, 0, xlsx.string(), error));
+    }
+    std::ifstream again(xlsx, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), earlier);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no temporary file left";
     fs::remove_all(dir);
 }

@@ -2,6 +2,7 @@
 // state-mileage file's name, its header places and jurisdiction lines, and writing it without harming other files.
 #include "routeserver/StateMileageFile.h"
 #include "testsupport/DecimalCommaLocale.h"
+#include "testsupport/FileSizeLimit.h"
 
 #include <cmath>
 #include <cstdio>
@@ -129,6 +130,16 @@ TEST(StateMileageFile, OnlyAStateMileageFileIsReplaced) {
     std::stringstream written;
     written << std::ifstream(output).rdbuf();
     EXPECT_EQ(written.str(), text + text);
+    {
+        // The disk fills while a longer reduction is written: the call fails, and the earlier file stays whole;
+        // the part that fitted never takes its name, so no import reads it as a finished reduction.
+        testsupport::FileSizeLimit full(text.size());
+        EXPECT_FALSE(WriteStateMileageFile(output, input, text + text + text, error));
+    }
+    EXPECT_NE(error.find("Cannot write"), std::string::npos) << error;
+    std::stringstream kept;
+    kept << std::ifstream(output).rdbuf();
+    EXPECT_EQ(kept.str(), text + text);
     std::ofstream(folder / "notes.sta") << "my own notes\n";
     EXPECT_FALSE(WriteStateMileageFile((folder / "notes.sta").string(), input, text, error));
     EXPECT_NE(error.find("not a state-mileage file"), std::string::npos) << error;
