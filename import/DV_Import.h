@@ -61,7 +61,7 @@ protected:
     // before them ends what that line would have begun or continued.
     virtual void LineRefused() {}
     virtual bool ParseLine(const std::string& line, R& record) = 0;
-    virtual bool StoreRecord(R& record) = 0;
+    [[nodiscard]] virtual bool StoreRecord(R& record) = 0;
     virtual bool AmountIsFuel(const R& record) = 0;
     virtual double Amount(const R& record) = 0;
     virtual void LogBadRecord(std::ostream& report, long lineNumber, const std::string& line, const R& record) = 0;

@@ -76,7 +76,8 @@ DV_ImportDlg::DV_ImportDlg(QWidget* parent, MainWinMDIClient* client)
 }
 
 DV_ImportDlg::~DV_ImportDlg() {
-    if (format_) format_->Store();
+    // The last chance to keep the format's changes: a refusal is told by the store, and nothing is left to keep.
+    if (format_) (void)format_->Store();
 }
 
 void DV_ImportDlg::SetupWindow() {

@@ -400,11 +400,12 @@ void DV_ImportFmtPage::TakeControls() {
     RebuildLine(field_);
 }
 
-void DV_ImportFmtPage::Store() {
-    if (!format_ || !IsCreated()) return;
+bool DV_ImportFmtPage::Store() {
+    if (!format_ || !IsCreated()) return true;
     TakeControls();
-    format_->Store();
+    const bool stored = format_->Store();
     if (sheet_->OptionsPage()) sheet_->OptionsPage()->ShowFormat(format_);
+    return stored;
 }
 
 void DV_ImportFmtPage::UndoField() {
@@ -421,7 +422,13 @@ void DV_ImportFmtPage::FormatSelected() {
     if (!formats || formats->currentIndex() < 0) return;
     std::string id = formats->currentText().toStdString();
     if (id.size() > 79) id.resize(79);
-    sheet_->SwitchFormat(id, true);
+    if (!sheet_->SwitchFormat(id, true)) {
+        // The format shown could not be stored: it stays selected, with what was typed in it.
+        filling_ = true;
+        formats->setCurrentIndex(formats->findText(QString::fromStdString(format_->ID())));
+        filling_ = false;
+        return;
+    }
     format_ = sheet_->Format();
     if (position_) *position_ = formats->currentIndex();
 }

@@ -26,8 +26,9 @@ public:
 
     // Shows the format: the mode, the field list, the first field.
     void ShowFormat(ImportFormat* format);
-    // Writes the pending values into the field, re-reads the boxes, saves the format's rows and commits.
-    void Store();
+    // Writes the pending values into the field, re-reads the boxes, saves the format's rows and commits; false
+    // (told to the user) when the database refused them.
+    bool Store();
     // The first two steps of storing, without saving (the sheet's OK).
     void TakeControls();
     // Puts the selected field's stored values back into its boxes.

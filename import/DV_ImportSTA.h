@@ -47,11 +47,11 @@ private:
     void ClearRecord(STARecord& record) const;
     void ParseHeaderLine(const std::string& line, STARecord& record);
     void ParseJurisdictionLine(const std::string& line, STARecord& record);
-    bool WriteTrip(STARecord& record);
+    [[nodiscard]] bool WriteTrip(STARecord& record);
     // Whether a trip of the unit starting and ending at these moments is stored already (a file without trip
     // numbers imported again, or run again after the program was stopped once its import was saved).
     static bool UnitTripStored(const std::string& unit, const std::string& start, const std::string& end);
-    bool WriteLeg(const STARecord& record);
+    [[nodiscard]] bool WriteLeg(const STARecord& record);
     bool InsertLeg(const STARecord& record, short sequence, double exitOdometer, double nonToll, double toll,
                    const char* taxable);
     // "Springfield   IL" -> "Springfield, IL" unless the format says city and state are already separated by a

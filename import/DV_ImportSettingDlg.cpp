@@ -43,15 +43,18 @@ void DV_ImportSettingDlg::TransferData(platform::Transfer direction) {
     if (direction == platform::Transfer::Get) formats_->Store();
 }
 
-void DV_ImportSettingDlg::SwitchFormat(const std::string& id, bool storeFirst) {
-    if (storeFirst) formats_->Store();
-    if (*format_) (*format_)->Store();
+bool DV_ImportSettingDlg::SwitchFormat(const std::string& id, bool storeFirst) {
+    // The format shown is stored before another takes its place: one the database refuses stays, with what was
+    // typed in it (the store told the user).
+    if (storeFirst && !formats_->Store()) return false;
+    if (*format_ && !(*format_)->Store()) return false;
     const bool comma = *format_ ? (*format_)->CommaSeparated : false;
     *format_ = std::make_unique<ImportFormat>(id, kind_);
     (*format_)->CommaSeparated = comma;
     undo_ = std::make_unique<ImportFormat>(**format_);
     formats_->ShowFormat(format_->get());
     options_->ShowFormat(format_->get());
+    return true;
 }
 
 void DV_ImportSettingDlg::CmOkSheet() {

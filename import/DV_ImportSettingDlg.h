@@ -22,8 +22,9 @@ public:
                         std::unique_ptr<ImportFormat>* format);
     ~DV_ImportSettingDlg() override;
 
-    // Stores the current format and replaces it by the format `id` of the kind, with a new undo copy.
-    void SwitchFormat(const std::string& id, bool storeFirst);
+    // Stores the current format and replaces it by the format `id` of the kind, with a new undo copy. False, the
+    // current format kept with what was typed in it, when the database refused to store it (the user was told).
+    bool SwitchFormat(const std::string& id, bool storeFirst);
     ImportFormat* Format() const;
     DV_ImportFmtPage* FormatsPage() const { return formats_; }
     DV_ImportOptPage* OptionsPage() const { return options_; }

@@ -58,12 +58,12 @@ public:
 
     // Writes every field's row (update or insert); no commit. False when a row could not be written (the database
     // layer has reported it).
-    bool Save();
+    [[nodiscard]] bool Save();
     // Whether the rows of ImportFormats hold this format's fields as they are now.
     bool MatchesStoredRows() const;
     // When modified and different from its rows: Save, then commit; a failure is rolled back and reported to the
     // user. Clears Modified when stored. True when nothing needed storing or it was stored.
-    bool Store();
+    [[nodiscard]] bool Store();
     // Deletes the format's rows (no commit) and resets every field's default; true when the statement ran.
     bool Delete();
     // Sets DefaultValue, FormatString and MaxLength of the field from its ColumnName.

@@ -18,5 +18,5 @@ public:
     // Switches the display to running the trips.
     virtual void BeginRunningTrips() = 0;
     // Commits what the import wrote; false (rolled back, and reported to the user) when the commit failed.
-    virtual bool CommitImported() = 0;
+    [[nodiscard]] virtual bool CommitImported() = 0;
 };

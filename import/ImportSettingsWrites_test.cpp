@@ -2,6 +2,8 @@
 // user and keeps the sheet open with what was typed, and the next Close that can store them does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -128,6 +130,50 @@ TEST_P(ImportSettingsWritesTest, AFormatWhoseDeletionIsNotCommittedKeepsItsField
               1);
     EXPECT_EQ(DBCountRows("ImportFormats", "DescriptionID = 'TRP' and ID = 'Mine' and ColumnName = 'UnitID' and "
                                            "StartColumn = 7"),
+              1);
+}
+
+// Choosing another format stores the one shown first: when the database refuses it, the sheet stays on that format
+// with what was typed, rather than dropping the typing for the format chosen, and a later Close stores it.
+TEST_P(ImportSettingsWritesTest, AFormatTheDatabaseRefusesStaysSelectedWhenAnotherIsChosen) {
+    ImportFormat::ResetSystemDefaults();
+    {
+        ImportFormat mine("Mine", 1);
+        mine.Modified = true;
+        ASSERT_TRUE(mine.Store());
+    }
+    auto format = std::make_unique<ImportFormat>("Default", 1);
+    int position = 0;
+    boxes.Clear();
+    platform::ScriptedModals modals;
+    modals.OnDialog([&](QDialog& s) {
+        auto& sheet = dynamic_cast<DV_ImportSettingDlg&>(s);
+        DV_ImportFmtPage& formats = *sheet.FormatsPage();
+        auto* list = formats.ControlAs<QComboBox>(DV_ImportFmtPage::kFormats);
+        ASSERT_EQ(list->currentText().toStdString(), "Default");
+        formats.SelectField(fpfield::kCity);
+        formats.ControlAs<QLineEdit>(DV_ImportFmtPage::kStart)->setText("5");
+        DBFailCommits(1);
+        list->setCurrentIndex(list->findText("Mine"));
+        DBFailCommits(0);
+        EXPECT_EQ(list->currentText().toStdString(), "Default");
+        EXPECT_EQ(sheet.Format()->ID(), "Default");
+        EXPECT_EQ(formats.FieldLine(fpfield::kCity), "City/Zip\t5\t30");
+        EXPECT_EQ(position, 0);
+        sheet.Dispatch(DB_DialogCore::kClose);
+        EXPECT_FALSE(sheet.isVisible());
+    });
+    DV_ImportSettingDlg sheet(nullptr, "", 1, &position, &format);
+    sheet.Execute();
+    ASSERT_FALSE(boxes.Shown().empty());
+    EXPECT_EQ(boxes.Shown().back().text, "The import format 'Default' could not be saved.");
+    EXPECT_EQ(std::count_if(boxes.Shown().begin(), boxes.Shown().end(),
+                            [](const auto& box) { return box.text.find("could not be saved") != std::string::npos; }),
+              1)
+        << "one refusal, told once";
+    gDatabase.RollbackWork();
+    EXPECT_EQ(DBCountRows("ImportFormats", "DescriptionID = 'TRP' and ID = 'Default' and ColumnName = 'City/Zip' and "
+                                           "StartColumn = 5"),
               1);
 }
 

@@ -26,7 +26,7 @@ public:
 
 private:
     // Writes the current trip's row: a trip BeginTrip began and nothing saved since is new to the work table.
-    bool SaveNewTrip();
+    [[nodiscard]] bool SaveNewTrip();
 
     DB_Query insert_{"TempTripFuel", "*"};
     bool insertPrepared_ = false;

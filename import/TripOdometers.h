@@ -30,7 +30,7 @@ private:
     bool Prepare();
     bool StartOdometer(const std::string& number, const std::string& unit, const std::string& start,
                        double& odometer);
-    bool WriteLegs(const std::string& number, double odometer);
+    [[nodiscard]] bool WriteLegs(const std::string& number, double odometer);
 
     std::unique_ptr<platform::sql::Statement> before_;   // the unit's trips that ended last before a start
     std::unique_ptr<platform::sql::Statement> setStart_; // a trip's start odometer

@@ -26,6 +26,6 @@ bool SendMonitorFrame(int socket, MonitorFrame kind, const void* bytes, std::uin
 
 // Reads one frame (blocking); false at the end of the connection or on a malformed frame.
 bool ReadMonitorFrame(int socket, MonitorFrame& kind, std::string& bytes);
-bool WriteMonitorReply(int socket, std::int32_t reply);
+[[nodiscard]] bool WriteMonitorReply(int socket, std::int32_t reply);
 
 } // namespace tkvs

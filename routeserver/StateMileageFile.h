@@ -157,7 +157,7 @@ bool LooksLikeStateMileageText(std::string_view text);
 // Writes `text` as the file at `path`, whole or not at all: a new file beside it, flushed, renamed over it, the
 // folder flushed. Refuses (false, with the reason) when `path` exists and is not a regular file, is the file
 // `inputPath` names, or holds anything but a state-mileage file.
-bool WriteStateMileageFile(const std::string& path, const std::string& inputPath, const std::string& text,
+[[nodiscard]] bool WriteStateMileageFile(const std::string& path, const std::string& inputPath, const std::string& text,
                            std::string& error);
 
 // ------------------------------------------------------------------------------------------------------------------

@@ -43,7 +43,7 @@ private:
     bool EndPendingEntry();
     // Saves the stops and commits, then reloads the trip; a failed save rolls the trip back, says so and
     // answers false (the window stays open with what was typed).
-    bool SaveAndReload();
+    [[nodiscard]] bool SaveAndReload();
 
     DV_StopSheet* pane_;
     std::string tripNumber_;

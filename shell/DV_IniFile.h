@@ -35,7 +35,7 @@ public:
     // Writes the lines back to Path(). Answers false, leaving the file as it was, when the file is read-only,
     // could not be read when it was loaded, or cannot be written completely; false as well when the new file is
     // in place but the disk refuses to flush its folder, so that a power cut could still bring the old one back.
-    bool Save() const;
+    [[nodiscard]] bool Save() const;
 
     // The file's text as Save would write it.
     std::string Text() const;

@@ -48,7 +48,7 @@ public:
     // committed). Every statement is checked: Failed means the caller must roll the whole trip back; the pane
     // stays modified then, so nothing typed is lost. With useTripStart every stop takes the trip start as date.
     SaveResult SaveStopsResult(const std::string& number, bool useTripStart);
-    bool SaveStops(const std::string& number, bool useTripStart) {
+    [[nodiscard]] bool SaveStops(const std::string& number, bool useTripStart) {
         return SaveStopsResult(number, useTripStart) == SaveResult::Saved;
     }
     bool DeleteStops(const std::string& number);

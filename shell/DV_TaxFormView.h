@@ -10,7 +10,7 @@ public:
     // The file name proposed when the form is saved ("nyifta01.tfm").
     virtual std::string FormFileName() const = 0;
     // Saves the filled form as a ".tfm" archive; false (the old file kept, the failure shown) when it fails.
-    virtual bool SaveForm(const std::string& path) = 0;
+    [[nodiscard]] virtual bool SaveForm(const std::string& path) = 0;
     // Prints the form, after the print dialog when asked; false when cancelled or failed.
     virtual bool PrintForm(bool showDialog) = 0;
     // Whether the user typed into the form since it was filled, opened or last saved (its window asks about

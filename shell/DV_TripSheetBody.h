@@ -61,7 +61,7 @@ public:
     // committed here). A failed delete or insert reports Failed: the caller must roll the whole trip back. The
     // pane stays modified then, so nothing typed is lost.
     SaveResult SaveLegsResult(const std::string& number);
-    bool SaveLegs(const std::string& number) { return SaveLegsResult(number) == SaveResult::Saved; }
+    [[nodiscard]] bool SaveLegs(const std::string& number) { return SaveLegsResult(number) == SaveResult::Saved; }
     // The saves not yet committed were rolled back (a commit failed, or other work rolled back the transaction that
     // held them): the database holds the legs as before the first of them again, so the next save compares the
     // stored close-out stamps with those from before it, not with the legs as renumbered since, and each leg is

@@ -55,7 +55,7 @@ public:
     bool Print(bool showDialog, QPrinter& printer);
     // Saves the trip (the pending cell edit sent, committed) and loads it again; false when the save failed (the
     // sheet keeps what was typed, not loaded again).
-    bool SaveAndReload();
+    [[nodiscard]] bool SaveAndReload();
 
     bool CommandsEnabled() const { return commandsEnabled_; }
     void DisableCommands() { commandsEnabled_ = false; }

@@ -403,7 +403,7 @@ void MainWinMDIClient::CmFileSave() {
         return;
     }
     if (DV_TaxFormView* form = TaxFormOf(child)) {
-        SaveTaxForm(*form);
+        (void)SaveTaxForm(*form); // a cancelled choice of file needs nothing, a failure is shown by the form
         return;
     }
     if (!child || !child->GetRptWin())

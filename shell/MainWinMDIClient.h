@@ -151,7 +151,7 @@ public:
     // Saves the active report window's report with all its continuation parts; a failure is shown.
     void CmFileSave();
     // Asks where to save the form and saves it; false when the user cancelled or the save failed (shown).
-    bool SaveTaxForm(DV_TaxFormView& form);
+    [[nodiscard]] bool SaveTaxForm(DV_TaxFormView& form);
     // Print (with the print dialog) and Ctrl+P (straight to the printer); Print All. Without a printer set up,
     // a tax form, trip sheet or trip list printed straight to it (Ctrl+P, Print All) says so and prints nothing.
     void CmPrint(bool showDialog);

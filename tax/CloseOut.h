@@ -22,7 +22,7 @@ bool StampTable(const char* table, const char* dateColumn, int year, int quarter
 bool StampLateData(int year, int quarter, DB_General& db = gDatabase);
 // Stamps the late data, then records the moment (a parsed "yyyy-mm-dd HH:MM:SS") for the quarter. Nothing is
 // committed: the caller's transaction takes it.
-bool SaveCloseOutDate(int year, int quarter, const std::string& moment, DB_General& db = gDatabase);
+[[nodiscard]] bool SaveCloseOutDate(int year, int quarter, const std::string& moment, DB_General& db = gDatabase);
 // The recorded close-out moment of the quarter as the user reads it ("04/15/2004 09:05:03 am"); none when the
 // quarter was never closed out.
 std::optional<std::string> CloseOutMoment(int year, int quarter, DB_General& db = gDatabase);

@@ -13,7 +13,7 @@ class DB_Record;
 
 // Makes the fleet, with its sub-fleets, the return's fleets: the SelectedFleets rows of "RET" replaced; an empty
 // name leaves none. Nothing is committed. False when a write failed.
-bool WriteSelectedFleets(const std::string& fleet);
+[[nodiscard]] bool WriteSelectedFleets(const std::string& fleet);
 
 class DV_TFSelFleetDlg : public platform::Dialog {
 public:

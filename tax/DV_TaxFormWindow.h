@@ -53,7 +53,7 @@ public:
     std::string FormFileName() const override;
     // Writes the archive, reads it back to check it, and only then puts it in place of the old file; shows
     // "Unable to save file" and keeps the old file when a step fails.
-    bool SaveForm(const std::string& path) override;
+    [[nodiscard]] bool SaveForm(const std::string& path) override;
     // Prints (with the print dialog when asked); false when cancelled or not printed, the latter told in a box.
     bool PrintForm(bool showDialog) override;
     bool IsFormModified() const override { return formModified_; }

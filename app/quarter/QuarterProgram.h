@@ -95,7 +95,7 @@ public:
     // Types into a leg's cell; the leg row is the leg's sequence. A row past the legs adds a leg.
     bool TypeLeg(int sequence, DV_TripSheetBody::Column column, const std::string& text);
     // File > Save on the trip sheet.
-    bool Save();
+    [[nodiscard]] bool Save();
     // Closes every child window.
     void CloseAll();
 

@@ -31,7 +31,7 @@ struct QuarterFiles {
 
     // The reduced file of a ping file.
     static std::filesystem::path Reduced(const std::filesystem::path& pings);
-    bool Write(const std::filesystem::path& file) const;
+    [[nodiscard]] bool Write(const std::filesystem::path& file) const;
     static std::optional<QuarterFiles> Read(const std::filesystem::path& file);
 };
 

@@ -21,7 +21,7 @@ enum BackupResult : int {
 
 // Copies every byte of source to target (created or emptied) and flushes; true when neither file reported an
 // error. A missing source leaves an empty target and gives false.
-bool CopyBinaryFile(const std::string& source, const std::string& target);
+[[nodiscard]] bool CopyBinaryFile(const std::string& source, const std::string& target);
 
 // Free bytes (for an unprivileged user) of the file system that holds the path's folder; 0 when the path is
 // empty, its folder does not exist or the system call fails. The current folder is never changed.
@@ -47,7 +47,7 @@ std::string BackupResultText(int result);
 
 // Closes gDatabase, deletes "DERVAPP.LOG" in the current database file's folder, opens the connection on the new
 // file and deletes "ARCHIVE.WLG" in its folder. False when the close or the open failed.
-bool SwitchDatabaseFile(const std::string& newPath);
+[[nodiscard]] bool SwitchDatabaseFile(const std::string& newPath);
 
 // Extra environment entries for a started tool (name, value); secrets go here, never into the arguments.
 using EnvironmentEntries = std::vector<std::pair<std::string, std::string>>;

@@ -31,9 +31,9 @@ public:
     // not be read is never taken for one that is not there.
     bool Read(bool* locked = nullptr, bool* failed = nullptr);
     // Writes a modified record (UPDATE when found, else INSERT); true when written.
-    bool Save();
+    [[nodiscard]] bool Save();
     // Deletes a found record; true when the statement ran.
-    bool Delete();
+    [[nodiscard]] bool Delete();
     // The largest value of a numeric column over the selected rows, never below 0; the cursor stays open. False,
     // with `out` unchanged, when the select or one of its fetches failed (reported).
     bool MaxDouble(double& out, const char* column);

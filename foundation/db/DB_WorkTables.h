@@ -13,5 +13,5 @@ class DB_General;
 // table file gives it ("create table NAME (...)", without comments), then runs `extra` (indexes on them). True when
 // they are there; a failure has been reported by the database layer, and a definition of another form is refused.
 // On a server the statements go as one script (one round trip), which a failure takes back whole.
-bool DBPrepareWorkTables(DB_General& db, const std::vector<std::string_view>& definitions,
+[[nodiscard]] bool DBPrepareWorkTables(DB_General& db, const std::vector<std::string_view>& definitions,
                          const std::vector<std::string>& extra = {});

@@ -30,12 +30,12 @@ public:
     int Fd() const { return fd_; }
 
     // Appends to the temporary file; false (and Error set) when the write fails.
-    bool Write(std::string_view data);
+    [[nodiscard]] bool Write(std::string_view data);
     // Flushes the temporary file to disk and closes it.
-    bool Close();
+    [[nodiscard]] bool Close();
     // Closes the file if still open, renames it over the target and flushes the folder; false on failure, when the
     // target is left as it was.
-    bool Commit();
+    [[nodiscard]] bool Commit();
 
 private:
     bool Fail(int error);
@@ -46,11 +46,11 @@ private:
 };
 
 // Replaces target with data through a ReplacingFile; on failure error holds the reason and target is unchanged.
-bool WriteFileReplacing(const std::string& target, std::string_view data, std::string& error);
+[[nodiscard]] bool WriteFileReplacing(const std::string& target, std::string_view data, std::string& error);
 
 // A file written by another program (a dump, a copy) made durable under its final name: flushed to disk, renamed
 // to `to` and the folder flushed. On failure error holds the reason and `from` is where it was.
-bool RenameDurably(const std::string& from, const std::string& to, std::string& error);
+[[nodiscard]] bool RenameDurably(const std::string& from, const std::string& to, std::string& error);
 
 // For tests of the callers: the step-th write, flush or rename from now (1 the next) fails as on a full disk
 // (ENOSPC); 0 turns it off. RenameDurably's flush and rename are steps too.

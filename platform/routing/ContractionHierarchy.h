@@ -75,7 +75,7 @@ public:
     static std::uint64_t Fingerprint(int nodeCount, std::span<const Arc> arcs);
     /// Writes the built hierarchy with the fingerprint of its graph, to a file beside `path` first and then renamed
     /// over it; false with the reason.
-    bool Save(const std::string& path, std::uint64_t fingerprint, std::string& error) const;
+    [[nodiscard]] bool Save(const std::string& path, std::uint64_t fingerprint, std::string& error) const;
     /// Reads a hierarchy Save wrote, answering queries exactly as the one saved did; false with the reason, and the
     /// hierarchy then as empty, when the file is missing, short, damaged, of another format or of another graph (a
     /// fingerprint other than the one given).

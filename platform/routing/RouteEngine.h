@@ -40,7 +40,7 @@ public:
     bool StartHierarchy(const std::string& file, std::string* why = nullptr);
     /// Writes the hierarchy (once it is built) to a file, with a fingerprint of the network's arcs and their weights
     /// for the usual route; false with the reason.
-    bool SaveHierarchy(const std::string& file, std::string& error) const;
+    [[nodiscard]] bool SaveHierarchy(const std::string& file, std::string& error) const;
     /// Reads the hierarchy from a file SaveHierarchy wrote for this network and weighing, before any route is run:
     /// routes then go by it exactly as by one built here. False with the reason, the engine as it was, for a file
     /// that is missing, short, damaged, or of another network or weighing.

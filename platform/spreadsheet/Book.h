@@ -83,7 +83,7 @@ public:
     // ---- files ----
     int Read(const std::string& path);
     int ReadText(const std::string& text, std::string* error = nullptr);
-    int Write(const std::string& path, int fileType = kFileWorkbook);
+    [[nodiscard]] int Write(const std::string& path, int fileType = kFileWorkbook);
     std::string WriteText() const;
     // Empties the sheet: contents, formats, names, sizes and settings back to those of a new sheet.
     int InitTable();

@@ -30,7 +30,7 @@ std::string WriteWorkbookText(const Workbook& book);
 std::unique_ptr<Workbook> ReadWorkbookText(const std::string& text, std::string& error);
 
 // File variants; false with a message when the file cannot be read or written or is not a workbook.
-bool WriteWorkbookFile(const Workbook& book, const std::string& path, std::string& error);
+[[nodiscard]] bool WriteWorkbookFile(const Workbook& book, const std::string& path, std::string& error);
 std::unique_ptr<Workbook> ReadWorkbookFile(const std::string& path, std::string& error);
 
 } // namespace platform::ss

@@ -108,7 +108,7 @@ public:
     virtual void BindDouble(int index, double value) = 0;
 
     // Runs a statement that returns no rows. 100 when an UPDATE, DELETE or INSERT ... SELECT touched no row.
-    virtual Result Execute() = 0;
+    [[nodiscard]] virtual Result Execute() = 0;
 
     // Starts a select. With lockRows the rows read are held for this connection's transaction; a row or database
     // that another connection holds is reported (-210) by the first Fetch, with no waiting.
@@ -165,8 +165,8 @@ public:
 
     virtual Result Prepare(std::string_view sql, std::unique_ptr<Statement>& out) = 0;
     // Runs one or more statements given as text, separated by semicolons (schema and maintenance scripts).
-    virtual Result ExecuteScript(std::string_view sql) = 0;
-    virtual Result Commit() = 0;
+    [[nodiscard]] virtual Result ExecuteScript(std::string_view sql) = 0;
+    [[nodiscard]] virtual Result Commit() = 0;
     virtual Result Rollback() = 0;
 
     // Declared columns of a table with their defaults, in table order; empty when there is no such table.

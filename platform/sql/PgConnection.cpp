@@ -55,7 +55,7 @@ public:
         Slot(i) = std::string(buffer, end);
     }
 
-    Result Execute() override;
+    [[nodiscard]] Result Execute() override;
     Result Open(bool lockRows) override;
     Result Fetch() override;
     void Close() override {
@@ -179,7 +179,7 @@ public:
         return {};
     }
 
-    Result ExecuteScript(std::string_view sql) override {
+    [[nodiscard]] Result ExecuteScript(std::string_view sql) override {
         if (auto fault = FaultAtThisCall()) return *fault;
         defaults_.clear();  // a script may change the tables
         Result r = Guard(true);
@@ -188,7 +188,7 @@ public:
         return Settle(result.get());
     }
 
-    Result Commit() override {
+    [[nodiscard]] Result Commit() override {
         // A commit that fails ends the transaction as the engines do on a full disk: its work is undone.
         if (auto fault = FaultAtThisCall()) {
             End("ROLLBACK");

@@ -176,7 +176,7 @@ public:
     void BindInt(int i, int64_t v) override { sqlite3_bind_int64(stmt_, i + 1, v); }
     void BindDouble(int i, double v) override { sqlite3_bind_double(stmt_, i + 1, v); }
 
-    Result Execute() override;
+    [[nodiscard]] Result Execute() override;
     Result Open(bool lockRows) override;
     Result Fetch() override;
     void Close() override { sqlite3_reset(stmt_); }
@@ -324,7 +324,7 @@ public:
     }
     unsigned long Epoch() const { return epoch_; }
 
-    Result ExecuteScript(std::string_view sql) override {
+    [[nodiscard]] Result ExecuteScript(std::string_view sql) override {
         if (auto fault = FaultAtThisCall()) return *fault;
         Result r = BeginWrite();
         if (r.IsError()) return r;
@@ -339,7 +339,7 @@ public:
         return result;
     }
 
-    Result Commit() override {
+    [[nodiscard]] Result Commit() override {
         // A commit that fails ends the transaction as the engines do on a full disk: its work is undone.
         if (auto fault = FaultAtThisCall()) {
             End("ROLLBACK");

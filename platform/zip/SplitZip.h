@@ -37,6 +37,6 @@ bool StartsSplit(const std::string& firstVolume);
 
 // Joins split volumes into one plain archive at target (offsets rewritten as for one file). False, with a reason,
 // when a volume is short or the directory points outside the volumes.
-bool JoinSplitVolumes(const std::vector<std::string>& volumes, const std::string& target, std::string& error);
+[[nodiscard]] bool JoinSplitVolumes(const std::vector<std::string>& volumes, const std::string& target, std::string& error);
 
 } // namespace platform::zip

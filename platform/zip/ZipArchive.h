@@ -28,7 +28,7 @@ ZipResult ReadMember(const std::string& path, const std::string& member, const s
 // Writes a new archive at `path` holding `member` with the given bytes, AES-256 encrypted with `password` (stored
 // unencrypted when the password is empty). The archive is built beside the target under a temporary name and
 // renamed over it only when complete, so a failed write never damages an existing archive.
-ZipResult WriteMember(const std::string& path, const std::string& member, const std::string& data,
+[[nodiscard]] ZipResult WriteMember(const std::string& path, const std::string& member, const std::string& data,
                       const std::string& password);
 
 // Names of the members of the archive at `path` (empty when it cannot be opened).

@@ -29,7 +29,7 @@ public:
     virtual std::uint32_t Get(std::uint64_t offset, void* into, std::uint32_t bytes) = 0;
     // The base accessor writes nothing.
     virtual std::uint32_t Put(std::uint64_t, const void*, std::uint32_t) { return 0; }
-    virtual bool Flush() { return false; }
+    [[nodiscard]] virtual bool Flush() { return false; }
     // The resource's length in records of `recordLength` bytes (whole records only).
     virtual std::uint32_t GetRecCnt(std::uint32_t recordLength) = 0;
     std::int32_t AddClientRef() { return clients_.Add(1); }
@@ -72,7 +72,7 @@ public:
     // Writes `bytes` bytes at `offset` (the file grows as needed); answers the bytes written.
     std::uint32_t Put(std::uint64_t offset, const void* from, std::uint32_t bytes) override;
     // Writes what was written through to the disk.
-    bool Flush() override;
+    [[nodiscard]] bool Flush() override;
 };
 
 class QUORV_EXPORT FileClientBase : public TCompactSync<critSec> {
@@ -126,7 +126,7 @@ public:
         return accessor_->Put(static_cast<std::uint64_t>(index) * sizeof(T), from,
                               static_cast<std::uint32_t>(n * sizeof(T))) / sizeof(T);
     }
-    bool Flush() { return IsOpen() && accessor_->Flush(); }
+    [[nodiscard]] bool Flush() { return IsOpen() && accessor_->Flush(); }
 
 private:
     T buffer_[N];

@@ -126,9 +126,9 @@ public:
     unsigned long FindInsertionIndex(const T& value, bool first, CompareFn compare) const;
 
     // Raw elements from `start` (n = 0 or past the end: to the end); true when all were written.
-    bool WriteToFile(std::FILE* file, std::uint32_t start = 0, std::uint32_t n = 0) const;
+    [[nodiscard]] bool WriteToFile(std::FILE* file, std::uint32_t start = 0, std::uint32_t n = 0) const;
     // All elements to a file: appended when `append`, else the file is replaced. False for an empty vector.
-    bool WriteToFile(const Quorvustring& path, bool append) const;
+    [[nodiscard]] bool WriteToFile(const Quorvustring& path, bool append) const;
     // n elements (0: the rest of the file) after the existing ones when `append`, else from index 0.
     bool ReadFromFile(std::FILE* file, std::uint32_t n = 0, bool append = false);
     bool ReadFromFile(const Quorvustring& path, bool append = false);

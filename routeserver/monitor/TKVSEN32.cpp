@@ -108,7 +108,8 @@ int main(int argc, char** argv) {
             } else if (closeNow) {
                 // Remove the socket before answering, so that the library finds no monitor once it has the answer.
                 unlink(path.c_str());
-                WriteMonitorReply(watched[at].fd, 1);
+                // The monitor stops either way: a caller whose answer is lost finds the connection ended.
+                (void)WriteMonitorReply(watched[at].fd, 1);
                 closing = true;
                 break;
             }
