@@ -705,8 +705,9 @@ TEST_P(SheetWindowsTest, TheTripSheetsDialogsTakeTabEnterAndEscapeAsLaidOut) {
                 QApplication::setActiveWindow(&dialog);
                 Settle();
                 QWidget* first = QApplication::focusWidget();
-                if (key == Qt::Key_Escape)
+                if (key == Qt::Key_Escape) {
                     EXPECT_EQ(TabWalk(dialog), c.tabs);
+                }
                 ASSERT_NE(first, nullptr);
                 QTest::keyClick(first, key);
                 result = dialog.isVisible() ? -1 : dialog.result();

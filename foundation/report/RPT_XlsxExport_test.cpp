@@ -93,7 +93,7 @@ TEST(RPT_XlsxExport, DatesAndTimesUnderADateFormatAreDayNumbers) {
     list->Add(std::make_unique<RPT_RWFStyle>("ColDate", nullptr, RPT_AlignLeft, 0, "mmm dd, yyyy"));
     list->Add(std::make_unique<RPT_RWFStyle>("ColTime", nullptr, RPT_AlignRight, 0, "h\":\"mm"));
     RPT_RptWFtrs report(list.get(), "Default");
-    report.Title().AddRow("Trips of Montr\xC3\xA9al");
+    report.Title().AddRow("Trips of Montr\xC3\xA9" "al");
     report.ColumnHeadings().AddRow("Trip\tDate\tTime\tNote");
     report.AddRow("10-12\t2003-12-25\t13:45\tCaf\xC3\xA9 & <Co>");
     report.AddRow("007\t2011-04-02 08:00:00 pm\t08:00:00 am\t2003-12-25");
@@ -121,7 +121,7 @@ TEST(RPT_XlsxExport, DatesAndTimesUnderADateFormatAreDayNumbers) {
                           Case{"A4", "<t>007</t>"},
                           Case{"D4", "<t>2003-12-25</t>"},
                           Case{"D3", "<t>Caf\xC3\xA9 &amp; &lt;Co&gt;</t>"},
-                          Case{"A1", "<t>Trips of Montr\xC3\xA9al</t>"}}) {
+                          Case{"A1", "<t>Trips of Montr\xC3\xA9" "al</t>"}}) {
         const std::string cell = CellXml(sheet, c.ref);
         EXPECT_NE(cell.find(c.holds), std::string::npos) << c.ref << ": " << cell;
         EXPECT_EQ(cell.find("t=\"inlineStr\"") == std::string::npos, c.holds[1] == 'v') << c.ref << ": " << cell;
