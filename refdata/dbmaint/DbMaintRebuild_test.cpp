@@ -1,7 +1,10 @@
 // Rebuilding the database from the running program's main window (Tools > Database Maintenance...), on both
-// engines: every total kept and the program connected, the shipped indexes an older database lacks made, failures
-// that keep the database or close the program, and the backup taken first (asked about when it cannot be made).
+// engines: every total kept and the program connected, the shipped indexes an older database lacks made and its
+// columns given the shipped types, failures that keep the database or close the program, and the backup taken
+// first (asked about when it cannot be made).
 #include "refdata/dbmaint/DbMaintWindowFixture.h"
+
+#include "foundation/db/DB_Record.h"
 
 namespace fs = std::filesystem;
 using namespace refdata::test;
@@ -139,6 +142,59 @@ TEST_P(DbMaintRebuildTest, RebuildMakesTheShippedIndexesAnOlderDatabaseLacks) {
         EXPECT_TRUE(boxes.Shown().empty()) << LastBoxText();
     });
     EXPECT_EQ(IndexNames(), after);
+}
+
+// Databases made before the odometer report's threshold was a real number declare SelectionOptions.Mileage as an
+// integer (the table file as it stood then), so a threshold of 500.5 stored as 500 there. A rebuild gives the
+// column the shipped type on either engine, keeping every stored threshold; a second rebuild changes nothing.
+TEST_P(DbMaintRebuildTest, RebuildGivesAnOlderDatabasesColumnsTheShippedTypes) {
+    if (IsPostgres()) {
+        Exec("alter table SelectionOptions alter column Mileage type integer");
+    } else {
+        std::ifstream file(dervane::schema::SourceDir() / "tables" / "45_SelectionOptions.sql");
+        std::string shipped((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const size_t at = shipped.find("Mileage double precision");
+        ASSERT_NE(at, std::string::npos);
+        shipped.replace(at, std::string("Mileage double precision").size(), "Mileage integer");
+        Exec("alter table SelectionOptions rename to SelectionOptionsShipped");
+        Exec(shipped);
+        Exec("insert into SelectionOptions select * from SelectionOptionsShipped");
+        Exec("drop table SelectionOptionsShipped");
+    }
+    Exec("update SelectionOptions set Mileage = 700 where SelectionCode = 'TRO'");
+    ASSERT_TRUE(gDatabase.CommitWork());
+    const double selections = Count("select count(*) from SelectionOptions");
+    // What the threshold dialog stores, read back.
+    const auto storeThreshold = [](double typed) {
+        DB_Record options("SelectionOptions", "Mileage", "SelectionCode='TRO'");
+        EXPECT_TRUE(options.Read());
+        double stored = 0;
+        options.GetDouble("Mileage", stored);
+        options.SetDouble("Mileage", typed);
+        options.SetModified(true);
+        EXPECT_TRUE(options.Save());
+        EXPECT_TRUE(gDatabase.CommitWork());
+        DB_Record again("SelectionOptions", "Mileage", "SelectionCode='TRO'");
+        EXPECT_TRUE(again.Read());
+        double now = 0;
+        again.GetDouble("Mileage", now);
+        return std::pair{stored, now};
+    };
+    EXPECT_EQ(storeThreshold(700).second, 700);
+    ASSERT_EQ(storeThreshold(500.5).second, 500) << "the older layout loses the decimals";
+
+    for (int round = 0; round < 2; ++round) {
+        WithSheet([&](DV_DbMaintenanceDlg& sheet) {
+            boxes.Clear();
+            sheet.MaintenancePage()->Dispatch(DV_DbMntnnceTab1Dlg::kRebuild);
+            EXPECT_TRUE(boxes.Shown().empty()) << LastBoxText();
+        });
+        ASSERT_TRUE(gDatabase.IsOpen());
+        EXPECT_EQ(Count("select count(*) from SelectionOptions"), selections);
+        const auto [before, after] = storeThreshold(500.5);
+        EXPECT_EQ(before, round == 0 ? 500 : 500.5) << "the stored threshold is kept";
+        EXPECT_DOUBLE_EQ(after, 500.5) << "round " << round;
+    }
 }
 
 // A missing index that cannot be made (refused after another was made, or its name taken by a table) fails the

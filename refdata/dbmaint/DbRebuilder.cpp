@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include <filesystem>
+#include <regex>
 #include <set>
 #include <vector>
 
@@ -85,6 +86,57 @@ platform::sql::Result AddMissingIndexes(const std::string& alias) {
     return r;
 }
 
+// Columns whose type the shipped schema has changed since databases were first made, with the type an older
+// database declares: a rebuild gives such a column the shipped type, as reloading the data into the empty template
+// would, so that an older database stores what a new one stores.
+struct ColumnTypeChange {
+    const char* table;
+    const char* column;
+    const char* oldType;  // as the older table file declared it (the server reports the same words)
+    const char* newType;
+};
+constexpr ColumnTypeChange kColumnTypeChanges[] = {
+    // The odometer report's threshold keeps its decimals (500.5 was stored as 500).
+    {"SelectionOptions", "Mileage", "integer", "double precision"},
+};
+
+// A table's statement from a local database with the shipped type for each changed column it declares with the old
+// one; any other statement as it stands.
+std::string WithShippedColumnTypes(const std::string& table, std::string statement) {
+    for (const auto& change : kColumnTypeChanges) {
+        if (Lower(table) != Lower(change.table))
+            continue;
+        const std::regex declared(std::string("([(,]\\s*") + change.column + "\\s+)" + change.oldType + "\\b",
+                                  std::regex::icase);
+        statement = std::regex_replace(statement, declared, std::string("$1") + change.newType,
+                                       std::regex_constants::format_first_only);
+    }
+    return statement;
+}
+
+// The same on the server: each changed column the current schema holds with the old type gets the shipped one
+// (its values converted by the server). Not committed.
+platform::sql::Result ShipColumnTypes() {
+    platform::sql::Result r;
+    for (const auto& change : kColumnTypeChanges) {
+        std::vector<std::string> types;
+        r = QueryColumn("select data_type from information_schema.columns where table_schema = current_schema() and "
+                        "table_name = ? and column_name = ?",
+                        types, {Lower(change.table), Lower(change.column)});
+        if (r.IsError())
+            return r;
+        if (types.size() != 1 || Lower(types[0]) != change.oldType)
+            continue;
+        r = Exec(std::string("alter table ") + change.table + " alter column " + change.column + " type " +
+                 change.newType);
+        if (r.IsError()) {
+            r.message = std::string(change.table) + "." + change.column + ": " + r.message;
+            return r;
+        }
+    }
+    return r;
+}
+
 // Writes every table of the main database, its rows, and then its indexes, triggers and views into a fresh file
 // (tables in the order they were made, parents before the tables that refer to them). Committed.
 platform::sql::Result ReloadInto(const std::string& file) {
@@ -101,7 +153,9 @@ platform::sql::Result ReloadInto(const std::string& file) {
     for (const auto& object : objects) {
         if (r.IsError())
             break;
-        r = Exec(YearArchive::UnderAlias(object[2], "rebuilt"));
+        r = Exec(YearArchive::UnderAlias(object[0] == "table" ? WithShippedColumnTypes(object[1], object[2])
+                                                              : object[2],
+                                         "rebuilt"));
         if (!r.IsError() && object[0] == "table")
             r = Exec("insert into rebuilt." + dbmaint::QuotedName(object[1]) + " select * from main." +
                      dbmaint::QuotedName(object[1]));
@@ -187,6 +241,11 @@ int DbRebuilder::Rebuild(std::string& detail, const std::function<bool(const std
                 dbmaint::Rollback();
                 return 244;
             }
+        }
+        if (platform::sql::Result shipped = ShipColumnTypes(); shipped.IsError()) {
+            dbmaint::Rollback();
+            detail = shipped.message;
+            return 244;
         }
         if (platform::sql::Result added = AddMissingIndexes(""); added.IsError()) {
             dbmaint::Rollback();
