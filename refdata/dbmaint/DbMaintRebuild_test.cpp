@@ -1,7 +1,7 @@
 // Rebuilding the database from the running program's main window (Tools > Database Maintenance...), on both
-// engines: every total kept and the program connected, the shipped indexes an older database lacks made and its
-// columns given the shipped types, failures that keep the database or close the program, and the backup taken
-// first (asked about when it cannot be made).
+// engines: every total kept and the program connected, the shipped tables, columns and indexes an older database
+// lacks made and its columns given the shipped types, failures that keep the database or close the program, and
+// the backup taken first (asked about when it cannot be made).
 #include "refdata/dbmaint/DbMaintWindowFixture.h"
 
 #include "foundation/db/DB_Record.h"
@@ -195,6 +195,52 @@ TEST_P(DbMaintRebuildTest, RebuildGivesAnOlderDatabasesColumnsTheShippedTypes) {
         EXPECT_EQ(before, round == 0 ? 500 : 500.5) << "the stored threshold is kept";
         EXPECT_DOUBLE_EQ(after, 500.5) << "round " << round;
     }
+}
+
+// Databases made before the archives were kept in steps have no ArchiveMoves or ArchiveMoveTrips and an Archives
+// table without PendingStep and OperationID (nor the owner-operator report's OOTaxData): the maintenance sheet can
+// read no archive and every archive operation is refused. A rebuild makes the shipped tables and columns such a
+// database lacks, on either engine, keeping every row; the quarters can then be archived and restored.
+TEST_P(DbMaintRebuildTest, RebuildMakesTheShippedTablesAndColumnsAnOlderDatabaseLacks) {
+    Exec("drop table ArchiveMoveTrips");
+    Exec("drop table ArchiveMoves");
+    Exec("drop table OOTaxData");
+    Exec("alter table Archives drop column PendingStep");
+    Exec("alter table Archives drop column OperationID");
+    Exec("insert into Archives (FileName, Year, Quarter, ArchiveRestore, Active) values ('Arch2023.cdb', 2023, 2, "
+         "'D', 'N')");
+    ASSERT_TRUE(gDatabase.CommitWork());
+    ASSERT_NE(ArchiveManager(folder_).Archive(2024, 4).error, 0) << "refused before the rebuild";
+
+    const QuarterTotals totals = TotalsEverywhere(folder_);
+    const std::vector<std::string> rows = TripRows();
+    for (int round = 0; round < 2; ++round) {
+        WithSheet([&](DV_DbMaintenanceDlg& sheet) {
+            boxes.Clear();
+            sheet.MaintenancePage()->Dispatch(DV_DbMntnnceTab1Dlg::kRebuild);
+            // The sheet's own reading of the archives before the first rebuild is told; the rebuild itself is not.
+            for (const auto& box : boxes.Shown())
+                EXPECT_NE(box.text.find("Archives table"), std::string::npos) << box.text;
+        });
+        ASSERT_TRUE(gDatabase.IsOpen());
+        EXPECT_EQ(TripRows(), rows) << "round " << round;
+    }
+    EXPECT_EQ(Count("select count(*) from Archives where FileName = 'Arch2023.cdb' and PendingStep = '' and "
+                    "OperationID = ''"),
+              1);
+    EXPECT_EQ(Count("select count(*) from ArchiveMoves"), 0);
+    EXPECT_EQ(Count("select count(*) from OOTaxData"), 0);
+    const std::set<std::string> indexes = IndexNames();
+    EXPECT_EQ(indexes.count("tripsnumberlength"), 1u);
+
+    ArchiveManager manager(folder_);
+    const MaintOutcome archived = manager.Archive(2024, 4);
+    ASSERT_EQ(archived.error, 0) << archived.log;
+    EXPECT_EQ(ArchivedTrips(folder_, 2024, 4), 3);
+    const MaintOutcome restored = manager.Restore(2024, 4);
+    ASSERT_EQ(restored.error, 0) << restored.log;
+    EXPECT_TRUE(TotalsEverywhere(folder_).Matches(totals, 2));
+    EXPECT_EQ(TripRows(), rows);
 }
 
 // A missing index that cannot be made (refused after another was made, or its name taken by a table) fails the
