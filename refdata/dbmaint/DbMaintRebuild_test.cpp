@@ -144,22 +144,32 @@ TEST_P(DbMaintRebuildTest, RebuildMakesTheShippedIndexesAnOlderDatabaseLacks) {
     EXPECT_EQ(IndexNames(), after);
 }
 
-// Databases made before the odometer report's threshold was a real number declare SelectionOptions.Mileage as an
-// integer (the table file as it stood then), so a threshold of 500.5 stored as 500 there. A rebuild gives the
-// column the shipped type on either engine, keeping every stored threshold; a second rebuild changes nothing.
+// Older databases declare SelectionOptions.Mileage as an integer and SortCode as a small integer (the table file as it
+// stood before each changed), so a threshold of 500.5 stored as 500 there and a report's sort order "UNT" as 0. A
+// rebuild gives the columns the shipped types on either engine, keeping every stored threshold; a second rebuild
+// changes nothing.
 TEST_P(DbMaintRebuildTest, RebuildGivesAnOlderDatabasesColumnsTheShippedTypes) {
     if (IsPostgres()) {
         Exec("alter table SelectionOptions alter column Mileage type integer");
+        Exec("alter table SelectionOptions alter column SortCode drop default");
+        Exec("alter table SelectionOptions alter column SortCode type smallint using 0");
+        Exec("alter table SelectionOptions alter column SortCode set default 0");
     } else {
         std::ifstream file(dervane::schema::SourceDir() / "tables" / "45_SelectionOptions.sql");
         std::string shipped((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        const size_t at = shipped.find("Mileage double precision");
-        ASSERT_NE(at, std::string::npos);
-        shipped.replace(at, std::string("Mileage double precision").size(), "Mileage integer");
+        using Declarations = std::pair<std::string, std::string>;  // now, and as the older table file had it
+        for (const auto& [now, then] :
+             {Declarations{"Mileage double precision", "Mileage integer"},
+              Declarations{"SortCode varchar(3) not null default ''", "SortCode smallint not null default 0"}}) {
+            const size_t at = shipped.find(now);
+            ASSERT_NE(at, std::string::npos) << now;
+            shipped.replace(at, now.size(), then);
+        }
         Exec("alter table SelectionOptions rename to SelectionOptionsShipped");
         Exec(shipped);
         Exec("insert into SelectionOptions select * from SelectionOptionsShipped");
         Exec("drop table SelectionOptionsShipped");
+        Exec("update SelectionOptions set SortCode = 0");
     }
     Exec("update SelectionOptions set Mileage = 700 where SelectionCode = 'TRO'");
     ASSERT_TRUE(gDatabase.CommitWork());
@@ -180,8 +190,23 @@ TEST_P(DbMaintRebuildTest, RebuildGivesAnOlderDatabasesColumnsTheShippedTypes) {
         again.GetDouble("Mileage", now);
         return std::pair{stored, now};
     };
+    // What a report's sort page stores, read back.
+    const auto storeSortCode = [](const std::string& chosen) {
+        DB_Record options("SelectionOptions", "SortCode", "SelectionCode='TRO'");
+        EXPECT_TRUE(options.Read());
+        options.SetString("SortCode", chosen);
+        options.SetModified(true);
+        EXPECT_TRUE(options.Save());
+        EXPECT_TRUE(gDatabase.CommitWork());
+        DB_Record again("SelectionOptions", "SortCode", "SelectionCode='TRO'");
+        EXPECT_TRUE(again.Read());
+        std::string now;
+        again.GetString("SortCode", now);
+        return now;
+    };
     EXPECT_EQ(storeThreshold(700).second, 700);
     ASSERT_EQ(storeThreshold(500.5).second, 500) << "the older layout loses the decimals";
+    ASSERT_EQ(storeSortCode("UNT"), "0") << "the older layout loses the sort order";
 
     for (int round = 0; round < 2; ++round) {
         WithSheet([&](DV_DbMaintenanceDlg& sheet) {
@@ -194,6 +219,7 @@ TEST_P(DbMaintRebuildTest, RebuildGivesAnOlderDatabasesColumnsTheShippedTypes) {
         const auto [before, after] = storeThreshold(500.5);
         EXPECT_EQ(before, round == 0 ? 500 : 500.5) << "the stored threshold is kept";
         EXPECT_DOUBLE_EQ(after, 500.5) << "round " << round;
+        EXPECT_EQ(storeSortCode(round == 0 ? "UNT" : "JUR"), round == 0 ? "UNT" : "JUR");
     }
 }
 

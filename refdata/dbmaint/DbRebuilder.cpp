@@ -96,6 +96,8 @@ struct ColumnTypeChange {
     const char* newType;
 };
 constexpr ColumnTypeChange kColumnTypeChanges[] = {
+    // A report's sort order is its code ("DTE", "UNT", ...): a number column took every choice as 0.
+    {"SelectionOptions", "SortCode", "smallint", "varchar(3)"},
     // The odometer report's threshold keeps its decimals (500.5 was stored as 500).
     {"SelectionOptions", "Mileage", "integer", "double precision"},
 };
@@ -196,7 +198,8 @@ platform::sql::Result AddMissingTablesAndColumns(const std::string& alias) {
         r = alias.empty() ? QueryColumn("select lower(column_name) from information_schema.columns where "
                                         "table_schema = current_schema() and table_name = ?",
                                         columns, {Lower(table.name)})
-                          : QueryColumn("select lower(name) from pragma_table_info(?, ?)", columns, {table.name, alias});
+                          : QueryColumn("select lower(name) from pragma_table_info(?, ?)", columns,
+                                        {table.name, alias});
         if (r.IsError())
             return r;
         const std::set<std::string> present(columns.begin(), columns.end());
