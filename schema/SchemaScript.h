@@ -40,4 +40,12 @@ struct IndexStatement {
 // Every index the table files make, file by file in sorted order.
 const std::vector<IndexStatement>& IndexStatements();
 
+// A table the table files make: its name in their spelling and the statement that makes it (either engine).
+struct TableStatement {
+    std::string name;
+    std::string sql;
+};
+// Every table the table files make, file by file in sorted order (a table before the tables that refer to it).
+const std::vector<TableStatement>& TableStatements();
+
 }  // namespace dervane::schema

@@ -1,7 +1,10 @@
 // Rebuilding the database from the running program's main window (Tools > Database Maintenance...), on both
-// engines: every total kept and the program connected, the shipped indexes an older database lacks made, failures
-// that keep the database or close the program, and the backup taken first (asked about when it cannot be made).
+// engines: every total kept and the program connected, the shipped tables, columns and indexes an older database
+// lacks made and its columns given the shipped types, failures that keep the database or close the program, and
+// the backup taken first (asked about when it cannot be made).
 #include "refdata/dbmaint/DbMaintWindowFixture.h"
+
+#include "foundation/db/DB_Record.h"
 
 namespace fs = std::filesystem;
 using namespace refdata::test;
@@ -139,6 +142,131 @@ TEST_P(DbMaintRebuildTest, RebuildMakesTheShippedIndexesAnOlderDatabaseLacks) {
         EXPECT_TRUE(boxes.Shown().empty()) << LastBoxText();
     });
     EXPECT_EQ(IndexNames(), after);
+}
+
+// Older databases declare SelectionOptions.Mileage as an integer and SortCode as a small integer (the table file as it
+// stood before each changed), so a threshold of 500.5 stored as 500 there and a report's sort order "UNT" as 0. A
+// rebuild gives the columns the shipped types on either engine, keeping every stored threshold; a second rebuild
+// changes nothing.
+TEST_P(DbMaintRebuildTest, RebuildGivesAnOlderDatabasesColumnsTheShippedTypes) {
+    if (IsPostgres()) {
+        Exec("alter table SelectionOptions alter column Mileage type integer");
+        Exec("alter table SelectionOptions alter column SortCode drop default");
+        Exec("alter table SelectionOptions alter column SortCode type smallint using 0");
+        Exec("alter table SelectionOptions alter column SortCode set default 0");
+    } else {
+        std::ifstream file(dervane::schema::SourceDir() / "tables" / "45_SelectionOptions.sql");
+        std::string shipped((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        using Declarations = std::pair<std::string, std::string>;  // now, and as the older table file had it
+        for (const auto& [now, then] :
+             {Declarations{"Mileage double precision", "Mileage integer"},
+              Declarations{"SortCode varchar(3) not null default ''", "SortCode smallint not null default 0"}}) {
+            const size_t at = shipped.find(now);
+            ASSERT_NE(at, std::string::npos) << now;
+            shipped.replace(at, now.size(), then);
+        }
+        Exec("alter table SelectionOptions rename to SelectionOptionsShipped");
+        Exec(shipped);
+        Exec("insert into SelectionOptions select * from SelectionOptionsShipped");
+        Exec("drop table SelectionOptionsShipped");
+        Exec("update SelectionOptions set SortCode = 0");
+    }
+    Exec("update SelectionOptions set Mileage = 700 where SelectionCode = 'TRO'");
+    ASSERT_TRUE(gDatabase.CommitWork());
+    const double selections = Count("select count(*) from SelectionOptions");
+    // What the threshold dialog stores, read back.
+    const auto storeThreshold = [](double typed) {
+        DB_Record options("SelectionOptions", "Mileage", "SelectionCode='TRO'");
+        EXPECT_TRUE(options.Read());
+        double stored = 0;
+        options.GetDouble("Mileage", stored);
+        options.SetDouble("Mileage", typed);
+        options.SetModified(true);
+        EXPECT_TRUE(options.Save());
+        EXPECT_TRUE(gDatabase.CommitWork());
+        DB_Record again("SelectionOptions", "Mileage", "SelectionCode='TRO'");
+        EXPECT_TRUE(again.Read());
+        double now = 0;
+        again.GetDouble("Mileage", now);
+        return std::pair{stored, now};
+    };
+    // What a report's sort page stores, read back.
+    const auto storeSortCode = [](const std::string& chosen) {
+        DB_Record options("SelectionOptions", "SortCode", "SelectionCode='TRO'");
+        EXPECT_TRUE(options.Read());
+        options.SetString("SortCode", chosen);
+        options.SetModified(true);
+        EXPECT_TRUE(options.Save());
+        EXPECT_TRUE(gDatabase.CommitWork());
+        DB_Record again("SelectionOptions", "SortCode", "SelectionCode='TRO'");
+        EXPECT_TRUE(again.Read());
+        std::string now;
+        again.GetString("SortCode", now);
+        return now;
+    };
+    EXPECT_EQ(storeThreshold(700).second, 700);
+    ASSERT_EQ(storeThreshold(500.5).second, 500) << "the older layout loses the decimals";
+    ASSERT_EQ(storeSortCode("UNT"), "0") << "the older layout loses the sort order";
+
+    for (int round = 0; round < 2; ++round) {
+        WithSheet([&](DV_DbMaintenanceDlg& sheet) {
+            boxes.Clear();
+            sheet.MaintenancePage()->Dispatch(DV_DbMntnnceTab1Dlg::kRebuild);
+            EXPECT_TRUE(boxes.Shown().empty()) << LastBoxText();
+        });
+        ASSERT_TRUE(gDatabase.IsOpen());
+        EXPECT_EQ(Count("select count(*) from SelectionOptions"), selections);
+        const auto [before, after] = storeThreshold(500.5);
+        EXPECT_EQ(before, round == 0 ? 500 : 500.5) << "the stored threshold is kept";
+        EXPECT_DOUBLE_EQ(after, 500.5) << "round " << round;
+        EXPECT_EQ(storeSortCode(round == 0 ? "UNT" : "JUR"), round == 0 ? "UNT" : "JUR");
+    }
+}
+
+// Databases made before the archives were kept in steps have no ArchiveMoves or ArchiveMoveTrips and an Archives
+// table without PendingStep and OperationID (nor the owner-operator report's OOTaxData): the maintenance sheet can
+// read no archive and every archive operation is refused. A rebuild makes the shipped tables and columns such a
+// database lacks, on either engine, keeping every row; the quarters can then be archived and restored.
+TEST_P(DbMaintRebuildTest, RebuildMakesTheShippedTablesAndColumnsAnOlderDatabaseLacks) {
+    Exec("drop table ArchiveMoveTrips");
+    Exec("drop table ArchiveMoves");
+    Exec("drop table OOTaxData");
+    Exec("alter table Archives drop column PendingStep");
+    Exec("alter table Archives drop column OperationID");
+    Exec("insert into Archives (FileName, Year, Quarter, ArchiveRestore, Active) values ('Arch2023.cdb', 2023, 2, "
+         "'D', 'N')");
+    ASSERT_TRUE(gDatabase.CommitWork());
+    ASSERT_NE(ArchiveManager(folder_).Archive(2024, 4).error, 0) << "refused before the rebuild";
+
+    const QuarterTotals totals = TotalsEverywhere(folder_);
+    const std::vector<std::string> rows = TripRows();
+    for (int round = 0; round < 2; ++round) {
+        WithSheet([&](DV_DbMaintenanceDlg& sheet) {
+            boxes.Clear();
+            sheet.MaintenancePage()->Dispatch(DV_DbMntnnceTab1Dlg::kRebuild);
+            // The sheet's own reading of the archives before the first rebuild is told; the rebuild itself is not.
+            for (const auto& box : boxes.Shown())
+                EXPECT_NE(box.text.find("Archives table"), std::string::npos) << box.text;
+        });
+        ASSERT_TRUE(gDatabase.IsOpen());
+        EXPECT_EQ(TripRows(), rows) << "round " << round;
+    }
+    EXPECT_EQ(Count("select count(*) from Archives where FileName = 'Arch2023.cdb' and PendingStep = '' and "
+                    "OperationID = ''"),
+              1);
+    EXPECT_EQ(Count("select count(*) from ArchiveMoves"), 0);
+    EXPECT_EQ(Count("select count(*) from OOTaxData"), 0);
+    const std::set<std::string> indexes = IndexNames();
+    EXPECT_EQ(indexes.count("tripsnumberlength"), 1u);
+
+    ArchiveManager manager(folder_);
+    const MaintOutcome archived = manager.Archive(2024, 4);
+    ASSERT_EQ(archived.error, 0) << archived.log;
+    EXPECT_EQ(ArchivedTrips(folder_, 2024, 4), 3);
+    const MaintOutcome restored = manager.Restore(2024, 4);
+    ASSERT_EQ(restored.error, 0) << restored.log;
+    EXPECT_TRUE(TotalsEverywhere(folder_).Matches(totals, 2));
+    EXPECT_EQ(TripRows(), rows);
 }
 
 // A missing index that cannot be made (refused after another was made, or its name taken by a table) fails the

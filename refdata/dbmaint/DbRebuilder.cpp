@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include <filesystem>
+#include <regex>
 #include <set>
 #include <vector>
 
@@ -85,6 +86,138 @@ platform::sql::Result AddMissingIndexes(const std::string& alias) {
     return r;
 }
 
+// Columns whose type the shipped schema has changed since databases were first made, with the type an older
+// database declares: a rebuild gives such a column the shipped type, as reloading the data into the empty template
+// would, so that an older database stores what a new one stores.
+struct ColumnTypeChange {
+    const char* table;
+    const char* column;
+    const char* oldType;  // as the older table file declared it (the server reports the same words)
+    const char* newType;
+};
+constexpr ColumnTypeChange kColumnTypeChanges[] = {
+    // A report's sort order is its code ("DTE", "UNT", ...): a number column took every choice as 0.
+    {"SelectionOptions", "SortCode", "smallint", "varchar(3)"},
+    // The odometer report's threshold keeps its decimals (500.5 was stored as 500).
+    {"SelectionOptions", "Mileage", "integer", "double precision"},
+};
+
+// A table's statement from a local database with the shipped type for each changed column it declares with the old
+// one; any other statement as it stands.
+std::string WithShippedColumnTypes(const std::string& table, std::string statement) {
+    for (const auto& change : kColumnTypeChanges) {
+        if (Lower(table) != Lower(change.table))
+            continue;
+        const std::regex declared(std::string("([(,]\\s*") + change.column + "\\s+)" + change.oldType + "\\b",
+                                  std::regex::icase);
+        statement = std::regex_replace(statement, declared, std::string("$1") + change.newType,
+                                       std::regex_constants::format_first_only);
+    }
+    return statement;
+}
+
+// The same on the server: each changed column the current schema holds with the old type gets the shipped one
+// (its values converted by the server). Not committed.
+platform::sql::Result ShipColumnTypes() {
+    platform::sql::Result r;
+    for (const auto& change : kColumnTypeChanges) {
+        std::vector<std::string> types;
+        r = QueryColumn("select data_type from information_schema.columns where table_schema = current_schema() and "
+                        "table_name = ? and column_name = ?",
+                        types, {Lower(change.table), Lower(change.column)});
+        if (r.IsError())
+            return r;
+        if (types.size() != 1 || Lower(types[0]) != change.oldType)
+            continue;
+        r = Exec(std::string("alter table ") + change.table + " alter column " + change.column + " type " +
+                 change.newType);
+        if (r.IsError()) {
+            r.message = std::string(change.table) + "." + change.column + ": " + r.message;
+            return r;
+        }
+    }
+    return r;
+}
+
+// The column entries of a shipped table statement (the text between its outer parentheses, cut at the commas
+// outside parentheses), without the table's own constraints: each begins with the column's name.
+std::vector<std::string> ColumnEntries(const std::string& statement) {
+    std::vector<std::string> entries;
+    const size_t open = statement.find('('), close = statement.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close <= open)
+        return entries;
+    int depth = 0;
+    std::string entry;
+    const auto keep = [&entries](std::string text) {
+        const size_t first = text.find_first_not_of(" \t\r\n");
+        if (first == std::string::npos)
+            return;
+        text = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+        const std::string word = Lower(text.substr(0, text.find_first_of(" \t\r\n(")));
+        if (word != "primary" && word != "foreign" && word != "unique" && word != "check" && word != "constraint")
+            entries.push_back(text);
+    };
+    for (size_t i = open + 1; i < close; ++i) {
+        const char c = statement[i];
+        if (c == ',' && depth == 0) {
+            keep(entry);
+            entry.clear();
+            continue;
+        }
+        depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+        entry += c;
+    }
+    keep(entry);
+    return entries;
+}
+
+// Makes every table of the shipped schema that the database (the attached file `alias`, or the server's schema
+// when the alias is empty) lacks, and adds to the tables it has every shipped column they lack, each as the table
+// files declare it: a database made before a table or column joined the schema gets it here, as reloading its
+// data into the empty template would give it. Not committed; a failure names the table or column.
+platform::sql::Result AddMissingTablesAndColumns(const std::string& alias) {
+    std::vector<std::string> names;
+    platform::sql::Result r =
+        alias.empty() ? QueryColumn("select lower(table_name) from information_schema.tables where table_schema = "
+                                    "current_schema()",
+                                    names)
+                      : QueryColumn("select lower(name) from " + alias + ".sqlite_master where type = 'table'", names);
+    if (r.IsError())
+        return r;
+    const std::set<std::string> tables(names.begin(), names.end());
+    for (const auto& table : dervane::schema::TableStatements()) {
+        if (!tables.count(Lower(table.name))) {
+            r = Exec(alias.empty() ? table.sql : YearArchive::UnderAlias(table.sql, alias));
+            if (r.IsError()) {
+                r.message = table.name + ": " + r.message;
+                return r;
+            }
+            continue;
+        }
+        std::vector<std::string> columns;
+        r = alias.empty() ? QueryColumn("select lower(column_name) from information_schema.columns where "
+                                        "table_schema = current_schema() and table_name = ?",
+                                        columns, {Lower(table.name)})
+                          : QueryColumn("select lower(name) from pragma_table_info(?, ?)", columns,
+                                        {table.name, alias});
+        if (r.IsError())
+            return r;
+        const std::set<std::string> present(columns.begin(), columns.end());
+        for (const auto& entry : ColumnEntries(table.sql)) {
+            const std::string column = entry.substr(0, entry.find_first_of(" \t\r\n"));
+            if (present.count(Lower(column)))
+                continue;
+            r = Exec("alter table " + (alias.empty() ? std::string() : alias + ".") + table.name + " add column " +
+                     entry);
+            if (r.IsError()) {
+                r.message = table.name + "." + column + ": " + r.message;
+                return r;
+            }
+        }
+    }
+    return r;
+}
+
 // Writes every table of the main database, its rows, and then its indexes, triggers and views into a fresh file
 // (tables in the order they were made, parents before the tables that refer to them). Committed.
 platform::sql::Result ReloadInto(const std::string& file) {
@@ -101,7 +234,9 @@ platform::sql::Result ReloadInto(const std::string& file) {
     for (const auto& object : objects) {
         if (r.IsError())
             break;
-        r = Exec(YearArchive::UnderAlias(object[2], "rebuilt"));
+        r = Exec(YearArchive::UnderAlias(object[0] == "table" ? WithShippedColumnTypes(object[1], object[2])
+                                                              : object[2],
+                                         "rebuilt"));
         if (!r.IsError() && object[0] == "table")
             r = Exec("insert into rebuilt." + dbmaint::QuotedName(object[1]) + " select * from main." +
                      dbmaint::QuotedName(object[1]));
@@ -115,7 +250,9 @@ platform::sql::Result ReloadInto(const std::string& file) {
                 r = {platform::sql::code::kCheckFailed, "The rebuilt table " + object[1] + " lost rows"};
         }
     }
-    // Then the indexes of the shipped schema that the database lacks.
+    // Then the tables, columns and indexes of the shipped schema that the database lacks.
+    if (!r.IsError())
+        r = AddMissingTablesAndColumns("rebuilt");
     if (!r.IsError())
         r = AddMissingIndexes("rebuilt");
     // The counters of tables that number their rows themselves.
@@ -187,6 +324,14 @@ int DbRebuilder::Rebuild(std::string& detail, const std::function<bool(const std
                 dbmaint::Rollback();
                 return 244;
             }
+        }
+        platform::sql::Result shipped = AddMissingTablesAndColumns("");
+        if (!shipped.IsError())
+            shipped = ShipColumnTypes();
+        if (shipped.IsError()) {
+            dbmaint::Rollback();
+            detail = shipped.message;
+            return 244;
         }
         if (platform::sql::Result added = AddMissingIndexes(""); added.IsError()) {
             dbmaint::Rollback();
