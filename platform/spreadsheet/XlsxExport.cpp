@@ -120,8 +120,14 @@ bool PackedSheetIsWhole(const std::string& path) {
     const std::string row = "<row r=\"";
     const auto last = xml.rfind(row);
     if (last == std::string::npos) return lastRow <= 1; // an empty sheet's dimension is "A1"
-    return NumberAfterLetters(std::string_view(xml).substr(last + row.size(), 12)) == lastRow &&
-           xml.find("</row></sheetData>", last) != std::string::npos;
+    if (NumberAfterLetters(std::string_view(xml).substr(last + row.size(), 12)) != lastRow) return false;
+    // A last row of cells ends with "</row>"; one that holds only a height or a format is written as an empty
+    // element ("<row r=\"40\" ht=\"30\" customHeight=\"1\"/>"). Either is followed by the sheet data's end.
+    const auto tagEnd = xml.find('>', last);
+    if (tagEnd == std::string::npos) return false;
+    const std::string_view after = std::string_view(xml).substr(tagEnd + 1);
+    return xml[tagEnd - 1] == '/' ? after.starts_with("</sheetData>")
+                                  : xml.find("</row></sheetData>", tagEnd) != std::string::npos;
 }
 
 bool ExportXlsx(const Workbook& book, int sheetIndex, const std::string& path, std::string& error) {

@@ -12,8 +12,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <memory>
+#include <string_view>
 
 using namespace platform::ss;
 namespace fs = std::filesystem;
@@ -139,5 +141,34 @@ TEST(XlsxExport, AFullDiskUnderTheWorkingFileKeepsTheEarlierFile) {
     std::ifstream again(xlsx, std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), earlier);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no temporary file left";
+    fs::remove_all(dir);
+}
+
+// A sheet whose last rows hold only a height (a form's spacing below its figures) is whole: the writer packs such a
+// row as an empty element, which the check of the packed sheet takes as the last row as it takes one of cells.
+TEST(XlsxExport, ASheetEndingInRowsOfOnlyAHeightIsExported) {
+    const fs::path dir = fs::temp_directory_path() / ("xlsx-heights-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const struct {
+        const char* name;
+        std::map<int, int> heights; // row -> twips
+    } cases[] = {{"below the cells", {{2, 400}, {40, 600}}},
+                 {"on the last row of cells", {{3, 400}}},
+                 {"only row 1, no cells", {{1, 300}}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workbook book;
+        if (std::string_view(c.name) != "only row 1, no cells")
+            for (int row = 1; row <= 3; ++row) book.SetNumber(0, row, 1, row);
+        for (const auto& [row, twips] : c.heights) book.GetSheet(0).rowHeights[row] = twips;
+        const fs::path xlsx = dir / "form.xlsx";
+        std::string error;
+        ASSERT_TRUE(ExportXlsx(book, 0, xlsx.string(), error)) << error;
+        EXPECT_TRUE(PackedSheetIsWhole(xlsx.string()));
+        const std::string sheet = Unzip(xlsx, "xl/worksheets/sheet1.xml");
+        EXPECT_NE(sheet.find("<row r=\"" + std::to_string(c.heights.rbegin()->first) + "\""), std::string::npos)
+            << sheet;
+        fs::remove(xlsx);
+    }
     fs::remove_all(dir);
 }

@@ -551,12 +551,17 @@ int PgConnectFailureCode(std::string_view message) {
         }
         return false;
     };
-    if (has("password authentication failed") || named("role \"", " does not exist")) return code::kBadLogin;
-    if (named("database \"", " does not exist")) return code::kDatabaseNotFound;
     // The role has no right to connect to the database, may not log in at all, or the server's access list
-    // (pg_hba.conf) lets it in from nowhere this computer is: the server answered, and trying again will not help.
-    if (has("permission denied for database") || has("is not permitted to log in") || has("no pg_hba.conf entry"))
+    // (pg_hba.conf) lets it in from nowhere this computer is or turns it away: the server answered, and trying
+    // again will not help.
+    if (has("permission denied for database") || has("is not permitted to log in") || has("no pg_hba.conf entry") ||
+        has("pg_hba.conf rejects connection") || has("\": host rejected"))
         return code::kNoPermission;
+    // Any way of proving who the role is failed ("password", "Peer", "Ident", "certificate" ... "authentication
+    // failed for user"), or the server asked for a password and the settings give none.
+    if (has("authentication failed for user") || has("no password supplied") || named("role \"", " does not exist"))
+        return code::kBadLogin;
+    if (named("database \"", " does not exist")) return code::kDatabaseNotFound;
     return code::kConnectionFailed;
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -187,6 +189,8 @@ TEST(ServerSettings, ARefusedConnectionNamesItsCauseAndNeverThePassword) {
          "password authentication failed"},
         {"an unknown role", "dv_nobody_" + tag, password, name, p.host, p.port, code::kBadLogin,
          "password authentication failed"},
+        // Settings without a password where the server asks for one (libpq answers for the server).
+        {"no password given", p.user, "", name, p.host, p.port, code::kBadLogin, "no password supplied"},
         {"an unknown database", p.user, p.password, "dv_missing_" + tag, p.host, p.port, code::kDatabaseNotFound,
          "does not exist"},
         {"a role without the right to connect", clerk, password, name, p.host, p.port, code::kNoPermission,
@@ -196,6 +200,8 @@ TEST(ServerSettings, ARefusedConnectionNamesItsCauseAndNeverThePassword) {
         {"no server at the address", p.user, password, name, p.host, "1", code::kConnectionFailed,
          "Connection refused"},
     };
+    // No password file of the account running the tests stands in for a password the settings leave out.
+    ::setenv("PGPASSFILE", (std::filesystem::temp_directory_path() / ("no-pgpass-" + tag)).c_str(), 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ConnectParams params = p;
@@ -208,8 +214,11 @@ TEST(ServerSettings, ARefusedConnectionNamesItsCauseAndNeverThePassword) {
         EXPECT_FALSE(Connection::Open(params, r));
         EXPECT_EQ(r.code, c.code) << r.message;
         EXPECT_NE(r.message.find(c.words), std::string::npos) << r.message;
-        EXPECT_EQ(r.message.find(c.password), std::string::npos) << r.message;
+        if (!c.password.empty()) {
+            EXPECT_EQ(r.message.find(c.password), std::string::npos) << r.message;
+        }
     }
+    ::unsetenv("PGPASSFILE");
     // Once given the right, the clerk connects.
     ASSERT_EQ(OnCluster(*cluster, "grant connect on database " + name + " to " + clerk), "");
     ConnectParams params = p;

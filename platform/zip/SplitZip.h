@@ -20,7 +20,7 @@ using VolumePlan = std::vector<std::vector<VolumePiece>>; // per volume, in orde
 
 enum class PlanStatus {
     Ok,
-    NotSplittable, // the archive uses zip64 records: it is cut into byte slices instead
+    NotSplittable, // zip64 records, or 65,535 entries or volumes or more: it is cut into byte slices instead
     TooSmall,      // a local header or the central directory does not fit in one volume
     Damaged,       // the archive cannot be read as a zip
 };

@@ -322,8 +322,8 @@ PackResult PackFilesInVolumes(const std::string& archivePath, const std::vector<
     }
 
     // Cut into volumes written complete beside the old ones, then switch to them. The volumes have the split
-    // layout that ordinary zip tools read; an archive with zip64 records (a member past 4 GB) is cut into byte
-    // slices as backups were before, which a restore here still joins.
+    // layout that ordinary zip tools read; an archive with zip64 records (a member past 4 GB) or of 65,535 members
+    // or more is cut into byte slices as backups were before, which a restore here still joins.
     VolumePlan plan;
     switch (PlanVolumes(whole, volumeBytes, plan)) {
     case PlanStatus::Ok:
