@@ -13,8 +13,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include <unistd.h>
-
 namespace fs = std::filesystem;
 using testsupport::Engine;
 
@@ -23,17 +21,17 @@ namespace {
 class LongDayTest : public ::testing::TestWithParam<Engine> {
 protected:
     void SetUp() override {
-        // A temporary folder of the case's own, so that what the program leaves there is counted alone.
-        oldTemp_ = quarter::Env("TMPDIR");
-        temp_ = fs::temp_directory_path() / ("dervane-longday-" + std::to_string(getpid()));
-        fs::create_directories(temp_);
-        setenv("TMPDIR", temp_.c_str(), 1);
         if (GetParam() == Engine::PostgreSQL)
             setenv("PGPASSWORD", quarter::Env("DERVANE_PG_PASSWORD").c_str(), 1);
         database_ = std::make_unique<testsupport::TestDatabase>(GetParam());
         if (database_->ClusterMissing())
             GTEST_SKIP() << database_->Problem();
         ASSERT_TRUE(database_->Ready()) << database_->Problem();
+        // A temporary folder of the case's own inside the database's folder, which is counted whole: the program's
+        // temporary files, the database with its copies and archives, and the working folder.
+        oldTemp_ = quarter::Env("TMPDIR");
+        fs::create_directories(database_->Folder() / "tmp");
+        setenv("TMPDIR", (database_->Folder() / "tmp").c_str(), 1);
         work_ = database_->Folder() / "clerk";
         quarter::WriteSettings(work_, database_->SettingsKeys(), false);
         // The program runs in its working folder (on a server, the maintenance log and notes are written there).
@@ -49,17 +47,14 @@ protected:
         program_.reset();
         if (!oldFolder_.empty())
             fs::current_path(oldFolder_);
-        database_.reset();
         if (oldTemp_.empty())
             unsetenv("TMPDIR");
         else
             setenv("TMPDIR", oldTemp_.c_str(), 1);
-        std::error_code ec;
-        fs::remove_all(temp_, ec);
+        database_.reset();
     }
 
     std::string oldTemp_;
-    fs::path temp_;
     fs::path oldFolder_;
     fs::path work_;
     std::unique_ptr<testsupport::TestDatabase> database_;
@@ -69,10 +64,10 @@ protected:
 TEST_P(LongDayTest, MoreRoundsOfTheSameWorkHoldNothingMore) {
     for (int round = 1; round <= 2; ++round)
         ASSERT_EQ(quarter::ClerksRound(*program_, work_, round), "") << program_->BoxTexts();
-    const quarter::Gauges before = quarter::Measure(*program_, work_, temp_);
+    const quarter::Gauges before = quarter::Measure(*program_, work_, database_->Folder());
     for (int round = 3; round <= 5; ++round)
         ASSERT_EQ(quarter::ClerksRound(*program_, work_, round), "") << program_->BoxTexts();
-    const quarter::Gauges after = quarter::Measure(*program_, work_, temp_);
+    const quarter::Gauges after = quarter::Measure(*program_, work_, database_->Folder());
     SCOPED_TRACE(quarter::Gauges::Heading() + "\n" + before.Line() + "\n" + after.Line());
     EXPECT_EQ(after.files, before.files);
     EXPECT_EQ(after.threads, before.threads);
