@@ -3,6 +3,7 @@
 // without trips and purchases on trips outside the quarter, on both engines.
 #include "reports/DV_Report.h"
 #include "reports/ReportFixture.h"
+#include "reports/RowNumberRuns.h"
 #include "reports/TripChunks.h"
 
 #include "foundation/db/DB_General.h"
@@ -11,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string_view>
 #include <string>
 #include <vector>
@@ -238,6 +241,75 @@ TEST_P(ConflictReadsTest, ReadsTheRowsOfTheTripsAskedForOnly) {
         for (const std::string& number : c.numbers) {
             if (number == "N400" || number.size() != 4) continue;  // no legs, or no trip
             expected[number] = number[0] == 'A' ? 2 : 1;
+        }
+        EXPECT_EQ(seen, expected);
+    }
+}
+
+// Each asked-for row reaches the reader with its place in the list (twice when asked twice) and its own columns, and
+// no other row, whether the numbers lie close together (one walk along the table) or far apart, across rows deleted
+// between them; rows that fail the condition are left out. On a file only: the server has no row numbers.
+TEST_P(ConflictReadsTest, ReadsTheRowsOfTheRowNumbersAskedForOnly) {
+    if (IsPostgres()) GTEST_SKIP() << "row numbers are the file's";
+    // The stops were written unit after unit (A then B of each), so their numbers follow no trip order.
+    Exec("delete from TripStops where TripNumber like 'A1%' or TripNumber like 'B2%'");
+    gDatabase.CommitWork();
+    std::vector<std::int64_t> all;
+    ASSERT_TRUE(reports::ReadRowNumbers("SELECT TripStops.rowid FROM TripStops", all));
+    std::map<std::int64_t, std::string> stops;  // every row, by number
+    ASSERT_TRUE(reports::ReadByRowNumbers(all, "TripStops", "TripStops.TripNumber, TripStops.StopSequence", "",
+                                          [&](std::size_t i, const platform::sql::Statement& s) {
+                                              std::string_view trip;
+                                              std::int64_t number = 0, sequence = 0;
+                                              ASSERT_TRUE(s.TryInt(0, number) && s.TryText(1, trip) &&
+                                                          s.TryInt(2, sequence));
+                                              EXPECT_EQ(number, all[i]);
+                                              stops[number] = std::string(trip) + "/" + std::to_string(sequence);
+                                          }));
+    std::set<std::string> written;
+    for (const auto& [number, stop] : stops) written.insert(stop);
+    EXPECT_EQ(stops.size(), all.size());
+    EXPECT_EQ(written.size(), 2u * kUnits - 200 + 6);
+    for (const char* stop : {"A000/1", "B599/1", "N400/1", "A011/2", "C599/1", "A200/1", "B100/1"}) {
+        EXPECT_TRUE(written.count(stop)) << stop;
+    }
+    for (const char* stop : {"A100/1", "A199/1", "B200/1", "B299/1"}) EXPECT_FALSE(written.count(stop)) << stop;
+
+    auto pick = [&](std::size_t step) {
+        std::vector<std::int64_t> rows;
+        for (std::size_t i = 0; i < all.size(); i += step) rows.push_back(all[i]);
+        return rows;
+    };
+    const struct {
+        const char* what;
+        std::vector<std::int64_t> rows;
+        std::string filter;
+    } cases[] = {
+        {"every other row", pick(2), ""},
+        {"every fiftieth row", pick(50), ""},
+        {"a few far apart, one asked twice", {all[3], all[3], all[600], all.back()}, ""},
+        {"numbers across deleted rows", {all[99], all[100], all[101], all[199], all[200]}, ""},
+        {"numbers of no row beside rows", {0, all[10], all.back() + 5}, ""},
+        {"only the purchases of more than 55", pick(1), "TripStops.Gallons > 55"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> seen;
+        ASSERT_TRUE(reports::ReadByRowNumbers(c.rows, "TripStops", "TripStops.Gallons", c.filter,
+                                              [&](std::size_t i, const platform::sql::Statement& s) {
+                                                  std::int64_t number = 0;
+                                                  ASSERT_TRUE(s.TryInt(0, number));
+                                                  EXPECT_EQ(number, c.rows[i]);
+                                                  seen.push_back(stops[number]);
+                                              }));
+        std::vector<std::string> expected;
+        for (std::int64_t row : c.rows) {
+            const auto found = stops.find(row);
+            if (found == stops.end()) continue;
+            const std::string& stop = found->second;
+            // The B trips' first purchases are of 60 gallons; every other of 50 or less.
+            if (!c.filter.empty() && !(stop[0] == 'B' && stop.substr(4) == "/1")) continue;
+            expected.push_back(stop);
         }
         EXPECT_EQ(seen, expected);
     }

@@ -3,11 +3,12 @@
 #include "foundation/db/DB_Query.h"
 #include "foundation/util/JurisdictionCodes.h"
 #include "platform/sql/Engine.h"
+#include "reports/RowNumberRuns.h"
 #include "reports/TripChunks.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -26,20 +27,28 @@ bool DV_FuelConflictData::SameJurisdiction(const std::string& leg, const std::st
 bool DV_FuelConflictData::FindConflictTrips(const std::string& table, const std::string& where) {
     noLeg_.clear();
     unknown_.clear();
+    auto text = [](const platform::sql::Statement& s, int column) {
+        std::string_view value;
+        return s.TryText(column, value) ? std::string(value) : std::string();
+    };
+    // The selection's trips: their row numbers from the trips' indexes alone, then their numbers from the table in
+    // its stored order.
+    std::vector<std::int64_t> rows;
+    if (!reports::ReadRowNumbers("SELECT Trips.rowid FROM " + table + (where.empty() ? "" : " WHERE " + where), rows)) {
+        return false;
+    }
     std::vector<std::string> numbers;
+    numbers.reserve(rows.size());
+    if (!reports::ReadByRowNumbers(rows, "Trips", "Trips.Number", "",
+                                   [&](std::size_t, const platform::sql::Statement& s) {
+                                       numbers.push_back(text(s, 1));
+                                   })) {
+        return false;
+    }
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
     std::unordered_set<std::string> codes;
     {
-        DB_Query trips(table.c_str(), "Trips.Number");
-        trips.SetWhere(where);
-        if (!trips.RunSelect()) return false;
-        std::string number;
-        while (trips.FetchRow()) {
-            trips.GetString(0, number);
-            numbers.push_back(number);
-        }
-        const bool failed = trips.FetchFailed();
-        trips.CloseTable();
-        if (failed) return false;
         DB_Query jurisdictions("Jurisdictions", "Abbreviation");
         if (!jurisdictions.RunSelect()) return false;
         std::string code;
@@ -51,35 +60,64 @@ bool DV_FuelConflictData::FindConflictTrips(const std::string& table, const std:
         jurisdictions.CloseTable();
         if (broken) return false;
     }
-    // A slice's legs (their jurisdictions by trip), then its purchases checked against them.
-    std::unordered_map<std::string, std::vector<std::string>> legs;
-    auto text = [](const platform::sql::Statement& s, int column) {
-        std::string_view value;
-        return s.TryText(column, value) ? std::string(value) : std::string();
+    // Each trip's legs' jurisdictions, and the row numbers of its purchases, both from indexes alone; the rows come
+    // trip after trip.
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    auto position = [&](std::string_view trip) {
+        const auto at = std::lower_bound(numbers.begin(), numbers.end(), trip);
+        return at != numbers.end() && *at == trip ? static_cast<std::size_t>(at - numbers.begin()) : kNone;
     };
+    std::vector<std::vector<std::string>> legs(numbers.size());
+    std::vector<std::pair<std::int64_t, std::size_t>> purchases;  // row number, trip
+    std::string lastLeg, lastPurchase;
+    std::size_t legTrip = kNone, purchaseTrip = kNone;
     const bool read = reports::ReadByTrips(
-        std::move(numbers),
+        numbers,
         {{"SELECT TripLegs.TripNumber, TripLegs.Jurisdiction FROM TripLegs WHERE ", "TripLegs.TripNumber", "",
           [&](const platform::sql::Statement& s) {
-              auto& codes = legs[text(s, 0)];
+              std::string_view trip;
+              if (!s.TryText(0, trip)) trip = {};
+              if (legTrip == kNone || trip != lastLeg) {
+                  lastLeg = trip;
+                  legTrip = position(trip);
+              }
+              if (legTrip == kNone) return;
+              auto& tripCodes = legs[legTrip];
               std::string code = text(s, 1);
-              if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(std::move(code));
+              if (std::find(tripCodes.begin(), tripCodes.end(), code) == tripCodes.end()) {
+                  tripCodes.push_back(std::move(code));
+              }
           }},
-         {"SELECT TripStops.TripNumber, TripStops.Jurisdiction FROM TripStops WHERE TripStops.Gallons > 0 AND ",
-          "TripStops.TripNumber", "",
+         {"SELECT TripStops.TripNumber, TripStops.rowid FROM TripStops WHERE ", "TripStops.TripNumber", "",
           [&](const platform::sql::Statement& s) {
-              const std::string trip = text(s, 0), code = text(s, 1);
-              const auto found = legs.find(trip);
-              const bool hasLeg =
-                  found != legs.end() && std::any_of(found->second.begin(), found->second.end(),
-                                                     [&](const std::string& leg) { return SameJurisdiction(leg, code); });
-              if (!hasLeg && (noLeg_.empty() || noLeg_.back() != trip)) noLeg_.push_back(trip);
-              if (!codes.count(code) && (unknown_.empty() || unknown_.back() != trip)) unknown_.push_back(trip);
-          }}},
-        [&] { legs.clear(); });
+              std::string_view trip;
+              if (!s.TryText(0, trip)) trip = {};
+              if (purchaseTrip == kNone || trip != lastPurchase) {
+                  lastPurchase = trip;
+                  purchaseTrip = position(trip);
+              }
+              std::int64_t row = 0;
+              if (purchaseTrip != kNone && s.TryInt(1, row)) purchases.emplace_back(row, purchaseTrip);
+          }}});
+    if (!read) return false;
+    // The purchases of more than nothing, read in the table's stored order and checked against their trips' legs.
+    std::sort(purchases.begin(), purchases.end());
+    rows.clear();
+    for (const auto& purchase : purchases) rows.push_back(purchase.first);
+    const bool checked = reports::ReadByRowNumbers(
+        rows, "TripStops", "TripStops.Jurisdiction", "TripStops.Gallons > 0",
+        [&](std::size_t i, const platform::sql::Statement& s) {
+            const std::size_t trip = purchases[i].second;
+            const std::string code = text(s, 1);
+            const auto& tripCodes = legs[trip];
+            const bool hasLeg = std::any_of(tripCodes.begin(), tripCodes.end(),
+                                            [&](const std::string& leg) { return SameJurisdiction(leg, code); });
+            if (!hasLeg) noLeg_.push_back(numbers[trip]);
+            if (!codes.count(code)) unknown_.push_back(numbers[trip]);
+        });
     for (auto* trips : {&noLeg_, &unknown_}) {
         std::sort(trips->begin(), trips->end());
         trips->erase(std::unique(trips->begin(), trips->end()), trips->end());
     }
-    return read;
+    return checked;
 }

@@ -1,6 +1,7 @@
 // The row list of the FCN report: one line per fuel purchase in conflict, and the trips whose purchases may be in
-// conflict, found by reading the selection's trips once, then their legs and purchases by the trips' numbers, a
-// few hundred trips a statement.
+// conflict, found on a file by reading the selection's trips once, then their legs' jurisdictions and their
+// purchases' row numbers from indexes by the trips' numbers (a few hundred trips a statement), then the purchases
+// themselves in the table's stored order.
 #pragma once
 
 #include "reports/DV_ReportData.h"
@@ -17,6 +18,7 @@ public:
 
     // The trips of `table` (joins naming Trips) with a purchase of more than nothing in a jurisdiction where the
     // trip has no leg (`noLeg`), or in a code Jurisdictions does not have (`unknown`); false when a statement fails.
+    // On a file only: it reads rows by their row numbers.
     bool FindConflictTrips(const std::string& table, const std::string& where);
     const std::vector<std::string>& NoLegTrips() const { return noLeg_; }
     const std::vector<std::string>& UnknownTrips() const { return unknown_; }

@@ -150,9 +150,9 @@ void DV_Report::GenerateFCN() {
     std::string dateTerm = DateTerm("StartDate", "Trips");
     std::string where = dateTerm;
     // The trips' joins, and the same after the purchases. The trips alone are read on a file only (below), unit
-    // after unit: each unit's trips of the period are one range of the trips by unit and start, where reading the
-    // period by date and looking up each trip's unit descends the units' key once a trip. A selection of trips is
-    // read from its own rows first.
+    // after unit: each unit's trips of the period are one range of the trips by unit and start, which holds their
+    // row numbers, where reading the period by date and looking up each trip's unit descends the units' key once a
+    // trip. A selection of trips is read from its own rows first.
     const bool byTrips = Restricted("RestrictByTrips");
     std::string trips = byTrips ? "Trips JOIN Units ON Units.ID=Trips.UnitID"
                                 : "Units CROSS JOIN Trips ON Trips.UnitID=Units.ID",
