@@ -38,11 +38,6 @@ void DV_ImportSettingDlg::PageChanged(int index) {
     shown_ = index;
 }
 
-void DV_ImportSettingDlg::TransferData(platform::Transfer direction) {
-    // The close box: the Formats page is stored.
-    if (direction == platform::Transfer::Get) formats_->Store();
-}
-
 bool DV_ImportSettingDlg::SwitchFormat(const std::string& id, bool storeFirst) {
     // The format shown is stored before another takes its place: one the database refuses stays, with what was
     // typed in it (the store told the user).
