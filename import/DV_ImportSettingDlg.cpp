@@ -67,10 +67,14 @@ void DV_ImportSettingDlg::CmUndoSheet() {
         formats_->UndoField();
         return;
     }
-    const bool comma = Format()->CommaSeparated;
-    *Format() = *undo_;
-    Format()->CommaSeparated = comma;
+    // Positions the Formats page stored meanwhile are taken back too, and written back at the next store: the
+    // import runs by what the sheet shows, and the database must not keep what the clerk undid. The Formats page
+    // shows them, so that its boxes do not put the undone values back into the field at the next store.
+    Format()->TakeBack(*undo_);
     options_->ShowFormat(Format());
+    const int field = formats_->CurrentField();
+    formats_->ShowFormat(Format());
+    formats_->SelectField(field);
 }
 
 void DV_ImportSettingDlg::CmHelpSheet() {

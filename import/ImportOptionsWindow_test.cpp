@@ -94,6 +94,57 @@ TEST_P(ImportOptionsWindowTest, TheOptionsTypedAreKeptWhicheverWayTheSheetIsClos
     EXPECT_EQ(Count("Trips", "Number = 'N1' and UnitID = 'U3' and Driver = 'Ann'"), 1);
 }
 
+// Undo on the Options page takes the format back to what it was when the sheet opened, positions the Formats page
+// stored and committed meanwhile among them (the one still in its boxes and one stored when another field was
+// chosen): the import dialog goes on with those positions, and the database holds them after Close, not the
+// positions undone.
+TEST_P(ImportOptionsWindowTest, UndoOnTheOptionsPageTakesBackPositionsStoredMeanwhileInTheDatabaseToo) {
+    const std::string code(importkind::Code(importkind::kCustomMileage));
+    auto stored = [&](const ImpField& field, int start) {
+        return Count("ImportFormats", "DescriptionID = '" + code + "' and ID = 'Default' and ColumnName = '" +
+                                          field.ColumnName + "' and StartColumn = " + std::to_string(start));
+    };
+    platform::ScriptedModals modals;
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_ImportDlg&>(d);
+        dialog.ControlAs<QComboBox>(DV_ImportDlg::kKinds)->setCurrentIndex(importkind::kCustomMileage);
+        ASSERT_EQ(dialog.Format()->ID(), "Default");
+        const ImpField trip = dialog.Format()->Fields[milfield::kTrip];
+        const ImpField jurisdiction = dialog.Format()->Fields[milfield::kJurisdiction];
+        ASSERT_NE(trip.StartColumn, 77);
+        ASSERT_NE(jurisdiction.StartColumn, 88);
+        modals.OnDialog([&](QDialog& s) {
+            auto& sheet = dynamic_cast<DV_ImportSettingDlg&>(s);
+            DV_ImportFmtPage& formats = *sheet.FormatsPage();
+            auto* start = formats.ControlAs<QLineEdit>(DV_ImportFmtPage::kStart);
+            formats.SelectField(milfield::kTrip);
+            start->setText("77");
+            ASSERT_TRUE(formats.Store()); // as choosing another field in the list does
+            formats.SelectField(milfield::kJurisdiction);
+            start->setText("88");
+            sheet.SelectPage(1);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(stored(trip, 77), 1);
+            ASSERT_EQ(stored(jurisdiction, 88), 1);
+            sheet.Dispatch(DB_DialogCore::kUndo);
+            EXPECT_EQ(sheet.Format()->Fields[milfield::kTrip].StartColumn, trip.StartColumn);
+            EXPECT_EQ(sheet.Format()->Fields[milfield::kJurisdiction].StartColumn, jurisdiction.StartColumn);
+            sheet.SelectPage(0);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(start->text().toInt(), jurisdiction.StartColumn) << "the Formats page shows the undone field";
+            sheet.Dispatch(DB_DialogCore::kClose);
+            EXPECT_FALSE(sheet.isVisible());
+        });
+        dialog.Dispatch(DV_ImportDlg::kAdvanced);
+        EXPECT_EQ(dialog.Format()->Fields[milfield::kTrip].StartColumn, trip.StartColumn);
+        EXPECT_EQ(dialog.Format()->Fields[milfield::kJurisdiction].StartColumn, jurisdiction.StartColumn);
+        EXPECT_EQ(stored(trip, trip.StartColumn), 1);
+        EXPECT_EQ(stored(jurisdiction, jurisdiction.StartColumn), 1);
+        dialog.Dispatch(DB_DialogCore::kClose);
+    });
+    ASSERT_TRUE(ChooseMenu(Window(), "&Tools", "&Import Data..."));
+}
+
 // A field length above what the field holds, left by switching to the Options page: the length is refused with its
 // message, falls back to the pending length, and the sheet comes back to the Formats page to correct it.
 TEST_P(ImportOptionsWindowTest, AFieldLengthRefusedOnLeavingForTheOptionsPageBringsBackTheFormatsPage) {
