@@ -38,11 +38,6 @@ void DV_ImportSettingDlg::PageChanged(int index) {
     shown_ = index;
 }
 
-void DV_ImportSettingDlg::TransferData(platform::Transfer direction) {
-    // The close box: the Formats page is stored.
-    if (direction == platform::Transfer::Get) formats_->Store();
-}
-
 bool DV_ImportSettingDlg::SwitchFormat(const std::string& id, bool storeFirst) {
     // The format shown is stored before another takes its place: one the database refuses stays, with what was
     // typed in it (the store told the user).
@@ -72,10 +67,14 @@ void DV_ImportSettingDlg::CmUndoSheet() {
         formats_->UndoField();
         return;
     }
-    const bool comma = Format()->CommaSeparated;
-    *Format() = *undo_;
-    Format()->CommaSeparated = comma;
+    // Positions the Formats page stored meanwhile are taken back too, and written back at the next store: the
+    // import runs by what the sheet shows, and the database must not keep what the clerk undid. The Formats page
+    // shows them, so that its boxes do not put the undone values back into the field at the next store.
+    Format()->TakeBack(*undo_);
     options_->ShowFormat(Format());
+    const int field = formats_->CurrentField();
+    formats_->ShowFormat(Format());
+    formats_->SelectField(field);
 }
 
 void DV_ImportSettingDlg::CmHelpSheet() {

@@ -32,11 +32,14 @@ public:
     void CmOkSheet();
     void CmUndoSheet();
     void CmHelpSheet();
-    void TransferData(platform::Transfer direction) override;
 
 protected:
     void SetupWindow() override;
     void PageChanged(int index) override;
+    // The close box closes as OK does: both pages taken, the format stored, and a format the database refuses
+    // keeps the sheet open with what was typed. Storing the Formats page alone reloaded the Options page from the
+    // format, dropping the options and defaults typed there, and closed even when the store failed.
+    void EvClose() override { CmOkSheet(); }
 
 private:
     int kind_;

@@ -103,6 +103,18 @@ ImportFormat& ImportFormat::operator=(const ImportFormat& other) {
     return *this;
 }
 
+void ImportFormat::TakeBack(const ImportFormat& earlier) {
+    if (this == &earlier) return;
+    std::vector<ImpField> stored = std::move(stored_);
+    const int storedRows = storedRows_;
+    const bool comma = CommaSeparated;
+    *this = earlier;
+    stored_ = std::move(stored);
+    storedRows_ = storedRows;
+    CommaSeparated = comma;
+    Modified = !MatchesStoredRows();
+}
+
 bool ImportFormat::IsMapped(int position) const {
     const ImpField* field = Field(position);
     if (!field) return false;

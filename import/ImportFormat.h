@@ -64,6 +64,10 @@ public:
     // When modified and different from its rows: Save, then commit; a failure is rolled back and reported to the
     // user. Clears Modified when stored. True when nothing needed storing or it was stored.
     [[nodiscard]] bool Store();
+    // Takes the fields, options and defaults of an earlier copy of this format back (not CommaSeparated). The rows
+    // as stored now stay what the format compares with, so a format whose stored positions differ from the copy's
+    // is modified, and the next Store writes the copy's positions back.
+    void TakeBack(const ImportFormat& earlier);
     // Deletes the format's rows (no commit) and resets every field's default; true when the statement ran.
     bool Delete();
     // Sets DefaultValue, FormatString and MaxLength of the field from its ColumnName.

@@ -84,6 +84,37 @@ TEST_P(ImportSettingsWritesTest, AFormatWhoseCommitFailsIsWrittenAgainByTheNextC
               1);
 }
 
+// The close box closes as Close does: a commit that fails keeps the sheet open with what was typed, and the next
+// close stores it.
+TEST_P(ImportSettingsWritesTest, TheCloseBoxWhoseCommitFailsKeepsTheSheetOpenWithWhatWasTyped) {
+    ImportFormat::ResetSystemDefaults();
+    auto format = std::make_unique<ImportFormat>("Default", 1);
+    int position = 0;
+    boxes.Clear();
+    platform::ScriptedModals modals;
+    modals.OnDialog([&](QDialog& s) {
+        auto& sheet = dynamic_cast<DV_ImportSettingDlg&>(s);
+        DV_ImportFmtPage& formats = *sheet.FormatsPage();
+        formats.SelectField(fpfield::kCity);
+        formats.ControlAs<QLineEdit>(DV_ImportFmtPage::kStart)->setText("5");
+        DBFailCommits(1);
+        sheet.close();
+        DBFailCommits(0);
+        EXPECT_TRUE(sheet.isVisible());
+        EXPECT_EQ(formats.FieldLine(fpfield::kCity), "City/Zip\t5\t30");
+        sheet.close();
+        EXPECT_FALSE(sheet.isVisible());
+    });
+    DV_ImportSettingDlg sheet(nullptr, "", 1, &position, &format);
+    sheet.Execute();
+    ASSERT_FALSE(boxes.Shown().empty());
+    EXPECT_EQ(boxes.Shown().back().text, "The import format 'Default' could not be saved.");
+    gDatabase.RollbackWork();
+    EXPECT_EQ(DBCountRows("ImportFormats", "DescriptionID = 'TRP' and ID = 'Default' and ColumnName = 'City/Zip' and "
+                                           "StartColumn = 5"),
+              1);
+}
+
 // A deletion whose commit fails leaves the format as it was, in the database and on the sheet: a field changed after
 // it stores that field, not the deletion's defaults (a date format among them) over the others.
 TEST_P(ImportSettingsWritesTest, AFormatWhoseDeletionIsNotCommittedKeepsItsFields) {

@@ -3,7 +3,8 @@
 // once and keep what was typed;
 // a second program meeting the first one's open work gets one message; a duplicate or an overwriting rename
 // discards the tax computation once it is committed, and only then, as does a save of typed legs, stops or truck.
-// "Trip saved" goes after its second even when the clock is put back meanwhile.
+// "Trip saved" goes after its second even when the clock is put back meanwhile. An entry still being typed when the
+// program closes is taken into its window first, and kept there when the commit fails.
 #include "foundation/db/DBTrace.h"
 #include "foundation/ui/TInputDialog.h"
 #include "foundation/db/DB_General.h"
@@ -45,6 +46,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 namespace fs = std::filesystem;
 
@@ -547,6 +549,101 @@ TEST_P(SaveFailureWindowTest, ATripSheetThatCannotBeSavedAsksOnceBeforeItCloses)
             }
             EXPECT_EQ(Committed("TripLegs", "TripNumber = 'T1' and NonTollMiles = 44"), 0);
         }
+    }
+    platform::SetMessageBoxHandler(previous);
+}
+
+// An entry still being typed (its cell's editor open) when the main window is closed is taken into its window
+// first: saved with the trip, or asked about with the stops (Yes saves). A commit that fails keeps the program and
+// the window open with the entry, and the next close stores it.
+TEST_P(SaveFailureWindowTest, AnEntryStillBeingTypedWhenTheProgramClosesIsKeptThenSaved) {
+    Exec("update SystemSettings set BackUpReminder = 'N'");
+    gDatabase.CommitWork();
+    enum class Pane { Header, Legs, Stops };
+    struct Case {
+        Pane pane;
+        const char* typed;
+        const char* table;
+        const char* where;
+    };
+    const Case cases[] = {
+        {Pane::Header, "Zed", "Trips", "Number = 'T1' and Driver = 'Zed'"},
+        {Pane::Legs, "45", "TripLegs", "TripNumber = 'T1' and NonTollMiles = 45"},
+        {Pane::Stops, "Gary, IN", "TripStops", "TripNumber = 'T1' and CityZip = 'Gary, IN'"},
+    };
+    // "Save changes?" of the stops is answered Yes, "Trip not saved ... lose it?" No, the database's boxes OK.
+    std::vector<std::string> asked;
+    const auto previous = platform::SetMessageBoxHandler([&](const platform::BoxRequest& box) {
+        asked.push_back(box.title == "Trip not saved" || box.title.empty() ? box.text.substr(0, 28) : "error");
+        if (box.text == "Do you wish to save changes?")
+            return platform::BoxAnswer::Yes;
+        return box.title == "Trip not saved" ? platform::BoxAnswer::No : platform::BoxAnswer::Ok;
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto program = Start();
+        program->Main().SetCanClose([&app = *program->app] { return app.CanClose(); });
+        DV_TripSheetLayout* layout = program->OpenTripSheet();
+        ASSERT_NE(layout, nullptr);
+        DV_TripSheetID* header = layout->GetHeaderPane();
+        DV_TripSheetBody* legs = header->Legs();
+        QPointer<MainWinMDIChild> sheet = program->Client().TripSheetChildren().front();
+        QPointer<DV_FuelAndStopsSheet> stops;
+        DV_BaseSS* pane = nullptr;
+        int row = 0, col = 0;
+        switch (c.pane) {
+        case Pane::Header:
+            pane = header;
+            std::tie(row, col) = NamedCell(*header, "Driver");
+            break;
+        case Pane::Legs:
+            pane = legs;
+            row = legs->GetHeaderRow() + 1;
+            col = legs->GetColumn(DV_TripSheetBody::kDistNonToll);
+            break;
+        case Pane::Stops:
+            ASSERT_TRUE(platform::RouteCommand(tripmenu::kFuelStops, layout));
+            Settle();
+            stops = program->StopsWindow();
+            ASSERT_FALSE(stops.isNull());
+            pane = stops->StopSheet();
+            row = stops->StopSheet()->GetHeaderRow() + 1;
+            col = stops->StopSheet()->GetColumn(DV_StopSheet::kCityZip);
+            break;
+        }
+        pane->GetBook()->SetSelection(row, col, row, col);
+        pane->GetBook()->SetActiveCell(row, col);
+        const QString typed = QString::fromUtf8(c.typed);
+        ASSERT_TRUE(pane->View()->StartEdit(&typed));
+
+        asked.clear();
+        DBFailCommits(1);
+        EXPECT_FALSE(program->Main().close());
+        DBFailCommits(0);
+        Settle();
+        const std::vector<std::string> refused =
+            c.pane == Pane::Stops ? std::vector<std::string>{"Do you wish to save changes?", "error"}
+                                  : std::vector<std::string>{"error", "Trip T1 could not be saved, "};
+        EXPECT_EQ(asked, refused);
+        EXPECT_EQ(Committed(c.table, c.where), 0);
+        ASSERT_FALSE(sheet.isNull()) << "the trip sheet stays open";
+        switch (c.pane) {
+        case Pane::Header: EXPECT_EQ(NamedText(*header, "Driver"), c.typed); break;
+        case Pane::Legs: EXPECT_DOUBLE_EQ(legs->FindLeg(1)->NonTollMiles, 45); break;
+        case Pane::Stops:
+            ASSERT_FALSE(stops.isNull()) << "the stops window stays open";
+            ASSERT_NE(stops->StopSheet()->FindStop(1), nullptr);
+            EXPECT_EQ(stops->StopSheet()->FindStop(1)->CityZip, c.typed);
+            break;
+        }
+
+        asked.clear();
+        EXPECT_TRUE(program->Main().close());
+        Settle();
+        EXPECT_EQ(Committed(c.table, c.where), 1);
+        const std::vector<std::string> stored =
+            c.pane == Pane::Stops ? std::vector<std::string>{"Do you wish to save changes?"} : std::vector<std::string>{};
+        EXPECT_EQ(asked, stored);
     }
     platform::SetMessageBoxHandler(previous);
 }
