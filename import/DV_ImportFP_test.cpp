@@ -453,6 +453,43 @@ TEST_P(FuelPurchaseTest, APurchaseTheDatabaseHoldsAlreadyIsRefusedSoNoFuelIsCoun
     EXPECT_NEAR(Number("TripStops", "Gallons", "InvoiceNumber = 'L1'"), 26.417, 1e-3);
 }
 
+// A fuel card's comma-separated file may carry transaction numbers longer than the 20 characters a stop's invoice
+// holds: a purchase is still known again by the invoice as it was stored, on both engines, whether the database
+// or the same file holds it, and the stop keeps the number's first 20 characters.
+TEST_P(FuelPurchaseTest, APurchaseWithAnInvoiceLongerThanItsColumnIsKnownAgain) {
+    ImportFormat format = WithoutTripNumbers();
+    format.CommaSeparated = true;
+    const std::string invoice = "FLEETCARD-0001234567-8901";  // 25 characters
+    const std::string accented = "\xC3\x89" + std::string(19, 'T') + "-XYZ";  // "É" and 22 more
+    const std::vector<std::string> lines = {
+        ",U2,03/04/2026,0900AM,TA,\"Gary, IN\",50,170," + invoice,
+        ",U2,03/05/2026,0900AM,TA,\"Gary, IN\",60,200," + accented,
+        ",U2,03/05/2026,0900AM,TA,\"Gary, IN\",60,200," + accented,  // the line before, again in the file
+    };
+    const auto import = [&]() {
+        const fs::path file = WriteFile("card.csv", lines);
+        ScriptedProgress progress;
+        DV_ImportFP importer(progress, file.string(), false, nullptr, format);
+        EXPECT_EQ(importer.Run(), 1);
+        EXPECT_TRUE(gDatabase.CommitWork());
+        return std::make_pair(importer.GoodCount(), importer.BadCount());
+    };
+    EXPECT_EQ(import(), std::make_pair(2L, 1L)) << Read(Database().Folder() / "card.log");
+    EXPECT_EQ(Stops("T200"), "1 FP 50;2 FP 60;");
+    EXPECT_EQ(Value("TripStops", "InvoiceNumber", "Gallons = 50"), invoice.substr(0, 20));
+    EXPECT_EQ(Value("TripStops", "InvoiceNumber", "Gallons = 60"), accented.substr(0, 21));  // 20 characters
+    // Imported again: every line is refused as stored already, no fuel is counted twice.
+    EXPECT_EQ(import(), std::make_pair(0L, 3L)) << Read(Database().Folder() / "card.log");
+    EXPECT_EQ(Stops("T200"), "1 FP 50;2 FP 60;");
+    const std::string report = Read(Database().Folder() / "card.log");
+    for (int line = 1; line <= 3; ++line) {
+        EXPECT_NE(report.find("Line " + std::to_string(line) + "\t : " +
+                              FormatText("%40s", DV_ImportFP::kAlreadyStored)),
+                  std::string::npos)
+            << report;
+    }
+}
+
 // A card file without times puts every purchase of a day at its midnight: each is checked against its own unit's
 // stops only, whatever the fleet bought at that moment; a line repeated further down the file is refused; a stored
 // stop counts wherever its trip lies (T100's stop below is dated after its trip ended).

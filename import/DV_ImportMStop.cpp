@@ -14,6 +14,12 @@
 
 template class DV_Import<FuelPurchaseRecord, StatusClass>;
 
+namespace {
+
+constexpr std::size_t kInvoiceChars = 20;  // TripStops.InvoiceNumber
+
+} // namespace
+
 // In the order of the report; the fatal ones stop the line in parsing.
 const DV_ImportMStop::Condition DV_ImportMStop::kConditions[38] = {
     {0, 0x1, 282, false},        {0, 0x2, 284, true},        {0, 0x200, 283, false},      {1, 0x20, 334, false},
@@ -212,7 +218,9 @@ bool DV_ImportMStop::ParseLine(const std::string& line, FuelPurchaseRecord& reco
     } else if (inUse(fpfield::kValidReceipt) && bought) {
         Raise(kValidReceiptNotSpecified);
     }
-    if (reader.GetField(fpfield::kInvoice)) record.invoiceNumber = reader.Text();
+    // The invoice as the stop will hold it: a card's longer transaction number is stored cut to the column, and a
+    // purchase the database holds already is known again by the invoice as stored.
+    if (reader.GetField(fpfield::kInvoice)) record.invoiceNumber = CutToCharacters(reader.Text(), kInvoiceChars);
     else if (inUse(fpfield::kInvoice) && bought) Raise(kInvoiceNotSpecified);
     if (reader.GetField(fpfield::kCost)) {
         if (!ParseDecimalField(record.cost, reader.Text(), fpfield::kCost)) Raise(kBadCost);

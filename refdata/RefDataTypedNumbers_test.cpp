@@ -223,6 +223,62 @@ TEST_P(TypedNumbersTest, ANumberWithABlankInsideOrASecondPointIsRefusedAtClose)
     EXPECT_DOUBLE_EQ(settings.manual, 6.5);
 }
 
+// A whole number past what its column holds (32 bits for a weight, 16 for an axle count or a year) was stored as
+// the largest value the column holds: Close refuses it with a box naming the text and the range, the dialog keeps
+// it, and the limits themselves are stored.
+TEST_P(TypedNumbersTest, AWholeNumberPastItsColumnIsRefusedAtClose)
+{
+    Exec("insert into Units (ID, GWeight, AxleCount, ActiveUnit) values ('U1', 80000, 3, 'Y')");
+    gDatabase.CommitWork();
+    const std::string wide = "Type a whole number from -2,147,483,648 to 2,147,483,647.";
+    const std::string small = "Type a whole number from -32,768 to 32,767.";
+    const struct {
+        int page, control;
+        const char* typed;
+        std::string range; // empty: the number is taken
+    } cases[] = {
+        {1, 522, "3,000,000,000", wide},
+        {1, 522, "2147483648", wide},
+        {1, 522, "-2,147,483,649", wide},
+        {1, 522, "99999999999999999999999", wide},
+        {2, 535, "32768", small},
+        {2, 535, "-40000", small},
+        {1, 522, "2,147,483,647", ""},
+        {2, 535, "-32768", ""},
+    };
+    platform::ScriptedModals modals;
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_EqpInfoDlg&>(d);
+        dialog.UnitList()->setCurrentRow(0);
+        Type(*dialog.Page(0), 510, "Sam Driver");
+        size_t shown = 0;
+        for (const auto& c : cases) {
+            if (c.range.empty()) {
+                Type(*dialog.Page(c.page), c.control, c.typed);
+                continue;
+            }
+            SCOPED_TRACE(c.typed);
+            Type(*dialog.Page(c.page), c.control, c.typed);
+            dialog.Dispatch(DB_DialogCore::kClose);
+            EXPECT_TRUE(dialog.isVisible());
+            ASSERT_EQ(boxes.Shown().size(), ++shown);
+            EXPECT_EQ(boxes.Shown().back().text,
+                      "\"" + std::string(c.typed) + "\" is more than this field holds. " + c.range);
+            EXPECT_EQ(EditText(*dialog.Page(c.page), c.control), c.typed);
+            EXPECT_EQ(Column("Units", "Driver", "ID = 'U1'"), "");
+            EXPECT_EQ(Column("Units", "GWeight", "ID = 'U1'"), "80000");
+            EXPECT_EQ(Column("Units", "AxleCount", "ID = 'U1'"), "3");
+            Type(*dialog.Page(c.page), c.control, c.page == 1 ? "80,000" : "3");
+        }
+        dialog.Dispatch(DB_DialogCore::kClose);
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    ASSERT_TRUE(ChooseMenu(Window(), "&Edit", "&Equipment Information..."));
+    EXPECT_EQ(Column("Units", "Driver", "ID = 'U1'"), "Sam Driver");
+    EXPECT_EQ(Column("Units", "GWeight", "ID = 'U1'"), "2147483647");
+    EXPECT_EQ(Column("Units", "AxleCount", "ID = 'U1'"), "-32768");
+}
+
 DERVANE_DB_TEST_SUITE(TypedNumbersTest);
 
 } // namespace

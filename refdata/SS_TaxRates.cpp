@@ -114,7 +114,7 @@ void SS_TaxRates::LoadLayout(int quarter, int year, QWidget* frame) {
     // The rows in jurisdiction order, each jurisdiction's surcharge row after its own.
     std::set<std::pair<std::string, bool>> keys;
     DB_Query rates("TaxRates", "*", RatesWhere().c_str(), nullptr, nullptr, "Jurisdiction, FuelAbbrev, Surcharge");
-    if (rates.RunSelect()) {
+    if (YearHoldsRates() && rates.RunSelect()) {
         std::string jurisdiction, surcharge;
         while (rates.FetchNext()) {
             rates.GetString("Jurisdiction", jurisdiction);
@@ -248,7 +248,7 @@ void SS_TaxRates::FillRates() {
     CSS& css = Sheet();
     shown_.clear();
     DB_Query rates("TaxRates", "*", RatesWhere().c_str(), nullptr, nullptr, "Jurisdiction, Surcharge, FuelAbbrev");
-    if (rates.RunSelect()) {
+    if (YearHoldsRates() && rates.RunSelect()) {
         std::string jurisdiction, surcharge, fuel;
         double rate = 0;
         while (rates.FetchNext()) {
@@ -297,6 +297,10 @@ void SS_TaxRates::OnEndEdit(std::string& text, int* cancel) {
             *cancel = 1;
         }
     };
+    if (!YearHoldsRates()) {
+        refuse("The year " + std::to_string(year_) + " holds no rates: type the quarter's year, then its rates.");
+        return;
+    }
     if (fuel.empty() || row < 1 || row > static_cast<int>(rowKeys_.size())) {
         refuse("This cell holds no rate: type each rate in the row of its jurisdiction and the column of its fuel "
                "type.");

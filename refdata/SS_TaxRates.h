@@ -28,6 +28,10 @@ public:
     void LoadLayout(int quarter, int year, QWidget* frame);
     // The year of the quarter laid out.
     int Year() const { return year_; }
+    // Whether the year shown is one a date has (1 to 9999): another (a typo such as 202666) shows the headings
+    // alone, with no rate to read or type, on both engines alike (a server refuses a year past the column's 16
+    // bits in a condition, and rates typed there were stored under another year).
+    bool YearHoldsRates() const { return year_ >= 1 && year_ <= 9999; }
     // Writes every rate of the quarter into its row and column, converted to the shown unit.
     void FillRates();
     void OnEndEdit(std::string& text, int* cancel) override;

@@ -143,4 +143,50 @@ TEST_P(TaxRatesTypedQuarterTest, ARateTypedWithADecimalCommaIsRefused)
 
 } // namespace
 
+// A year typed past what a year holds (202666 for 2026) shows the headings alone on both engines: a server refused
+// the year in its conditions with a database error, and a rate typed into the grid was stored under another year
+// (the year column holds 16 bits: 202666 became 6058). A rate is refused with a word, nothing is stored, and Close
+// refuses the year itself until it is mended.
+TEST_P(TaxRatesTypedQuarterTest, NoRateIsStoredUnderAYearNoDateHas)
+{
+    const long before = DBCountRows("TaxRates", nullptr);
+    platform::ScriptedModals modals;
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_TaxRatesDlg&>(d);
+        auto* year = dialog.ControlAs<QLineEdit>(DV_TaxRatesDlg::kYear);
+        year->setText("202666");
+        year->setModified(true);
+        emit dialog.ControlAs<QComboBox>(DV_TaxRatesDlg::kQuarter)->activated(0);
+        SS_TaxRates& grid = *dialog.Grid();
+        ASSERT_EQ(grid.Year(), 202666);
+        for (const auto& box : boxes.Shown()) ADD_FAILURE() << box.title << ": " << box.text;
+        EXPECT_EQ(grid.RowOf("AL", false), 0);
+        grid.Sheet()->SetActiveCell(1, 2);
+        std::string text = "0.2900";
+        int cancel = 0;
+        boxes.Clear();
+        grid.OnEndEdit(text, &cancel);
+        EXPECT_EQ(cancel, 1);
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].text, "The year 202666 holds no rates: type the quarter's year, then its rates.");
+        EXPECT_EQ(DBCountRows("TaxRates", nullptr), before);
+
+        dialog.Dispatch(DB_DialogCore::kClose);
+        EXPECT_TRUE(dialog.isVisible());
+        ASSERT_EQ(boxes.Shown().size(), 2u);
+        EXPECT_EQ(boxes.Shown()[1].text,
+                  "\"202666\" is more than this field holds. Type a whole number from -32,768 to 32,767.");
+        year->setText("2025");
+        year->setModified(true);
+        emit dialog.ControlAs<QComboBox>(DV_TaxRatesDlg::kQuarter)->activated(0);
+        EXPECT_GT(grid.RowOf("AL", false), 0);
+        dialog.Dispatch(DB_DialogCore::kClose);
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    ASSERT_TRUE(ChooseMenu(Window(), "&View", "Tax &Rates"));
+    EXPECT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(DBCountRows("TaxRates", nullptr), before);
+    EXPECT_EQ(DBCountRows("SelectionOptions", "SelectionCode = 'RET' and TaxYear = 2025"), 1);
+}
+
 DERVANE_DB_TEST_SUITE(TaxRatesTypedQuarterTest);

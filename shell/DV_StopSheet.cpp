@@ -36,6 +36,8 @@ constexpr const char* kColumnNames[] = {"StopSequence", "Vendor",  "CityZip", "J
                                         "Currency",     "Receipt", "Taxable", "TaxPaid",      "Bulk"};
 static_assert(std::size(kColumnNames) == DV_StopSheet::kColumnCount);
 
+// What TripStops holds of a typed jurisdiction code and invoice number, in characters.
+constexpr std::size_t kJurisdictionChars = 2, kInvoiceChars = 20;
 
 bool Warn(const std::string& text, const char* caption = "WARNING") {
     platform::BoxRequest box;
@@ -538,6 +540,9 @@ bool DV_StopSheet::StoreEntry(StopRow& stop, Column column, int row, std::string
         return true;
     }
     case kJurisdiction: {
+        // A longer code cannot be kept as typed: "MISS" would be stored as Michigan's "MI".
+        if (RefuseTooLongEntry("jurisdiction", text, kJurisdictionChars, true))
+            return false;
         std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
         stop.Jurisdiction = text;
         std::string where;
@@ -587,7 +592,12 @@ bool DV_StopSheet::StoreEntry(StopRow& stop, Column column, int row, std::string
             return false;
         (column == kVolume ? stop.Volume : stop.Cost) = ParseDecimal(text);
         return true;
-    case kInvoice: stop.InvoiceNumber = text; rewrite = true; return true;
+    case kInvoice:
+        if (RefuseTooLongEntry("invoice number", text, kInvoiceChars, true))
+            return false;
+        stop.InvoiceNumber = text;
+        rewrite = true;
+        return true;
     default:
         // A code typed into a choice cell (a row without stop, "Any Key" on) is stored in the list's spelling:
         // the tax computation and the volume conversion compare the stored codes exactly.

@@ -285,6 +285,49 @@ TEST_P(StopSheetTest, EntriesAreCheckedAsTyped) {
     EXPECT_TRUE(Type(*oneDay, 1, DV_StopSheet::kTime, "11:00 am"));
 }
 
+// A jurisdiction code or invoice number longer than the stop's column holds is refused as it is typed, with a box
+// naming the limit (stored, "MISS" would have become Michigan's "MI"); a text that fits, counted in characters, is
+// stored whole on both engines.
+TEST_P(StopSheetTest, AStopTextLongerThanItsColumnIsRefusedAsTyped) {
+    Stop("T1", 1, "G", 10);
+    auto pane = Open();
+    const std::string invoice20 = "\xC3\x89" + std::string(19, '4'); // "É" and 19 digits: 20 characters, 21 bytes
+    const auto refusal = [](const char* label, int limit, int typed) {
+        return std::string("The ") + label + " holds at most " + std::to_string(limit) + " characters; " +
+               std::to_string(typed) + " were typed. Shorten it, or press Escape to keep the one stored.";
+    };
+    const struct {
+        DV_StopSheet::Column column;
+        std::string typed;
+        std::string box; // the refusal, empty when the text is taken
+        std::string kept; // the stop's value afterwards
+    } cases[] = {
+        {DV_StopSheet::kJurisdiction, "MISS", refusal("jurisdiction", 2, 4), ""},
+        {DV_StopSheet::kJurisdiction, "ms", "", "MS"},
+        {DV_StopSheet::kInvoice, invoice20 + "5", refusal("invoice number", 20, 21), ""},
+        {DV_StopSheet::kInvoice, invoice20, "", invoice20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        boxes.Clear();
+        EXPECT_EQ(Type(*pane, 1, c.column, c.typed), c.box.empty());
+        if (c.box.empty()) {
+            EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown()[0].text;
+        } else {
+            ASSERT_EQ(boxes.Shown().size(), 1u);
+            EXPECT_EQ(boxes.Shown()[0].title, "Too long");
+            EXPECT_EQ(boxes.Shown()[0].text, c.box);
+        }
+        const StopRow& stop = *pane->FindStop(1);
+        EXPECT_EQ(c.column == DV_StopSheet::kJurisdiction ? stop.Jurisdiction : stop.InvoiceNumber, c.kept);
+    }
+    ASSERT_TRUE(pane->SaveStops("T1", false));
+    ASSERT_TRUE(gDatabase.CommitWork());
+    std::string where = "TripNumber = 'T1' and Jurisdiction = 'MS'";
+    DB_Query::AddCondition(where, "InvoiceNumber", invoice20);
+    EXPECT_EQ(DBCountRows("TripStops", where.c_str()), 1);
+}
+
 TEST_P(StopSheetTest, AStopNumberTypedTwiceInATripIsRefused) {
     Stop("T1", 1, "G", 10);
     Stop("T1", 2, "G", 20);

@@ -142,6 +142,12 @@ TEST_P(StopsWindowTest, FuelPurchasesAreEnteredInTheirWindowAndStoredInUSGallons
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].text, "Stop 1 is already in this trip.\nEnter a stop number that is not used yet.");
     EXPECT_EQ(pane->FindStop(2), nullptr);
+    // An invoice number longer than a stop holds is refused with a word, never cut short unseen.
+    boxes.Clear();
+    EXPECT_FALSE(TypeStop(*pane, 1, DV_StopSheet::kInvoice, "7700-1234-5678-9012-3456"));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].title, "Too long");
+    EXPECT_EQ(pane->FindStop(1)->InvoiceNumber, "");
     // Alt+J: the list of jurisdictions in a report window of its own, the stops window staying open.
     ASSERT_TRUE(platform::RouteCommand(stopmenu::kJurisdictionList, window.data()));
     Settle();

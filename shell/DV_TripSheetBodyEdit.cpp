@@ -21,6 +21,12 @@
 
 #include <algorithm>
 
+namespace {
+
+// What TripLegs holds of a typed text, in characters.
+constexpr std::size_t kMajorHighwaysChars = 60, kPermitNumberChars = 20;
+
+} // namespace
 
 DV_TripSheetBody::Column DV_TripSheetBody::ColumnAt(int col) const {
     for (int c = 0; c < kColumnCount; ++c)
@@ -208,10 +214,18 @@ void DV_TripSheetBody::OnEndEdit(std::string& text, int* cancel) {
         // "Yes" is stored as "Y": the tax computation counts a leg taxable only when it holds exactly that.
         case kLoaded: leg->Loaded = TypedChoiceKey(yesNo_, text); break;
         case kTaxable: leg->Taxable = TypedChoiceKey(yesNo_, text); break;
-        case kMajorHighways: leg->MajorHighways = text; break;
+        // Texts longer than TripLegs holds are refused, never cut short unseen.
+        case kMajorHighways:
+            accepted = !RefuseTooLongEntry("major highways", text, kMajorHighwaysChars, true);
+            if (accepted)
+                leg->MajorHighways = text;
+            break;
         case kPermitNumber:
-            leg->PermitNumber = text;
-            rewrite = text.find_first_not_of(' ') != std::string::npos;
+            accepted = !RefuseTooLongEntry("permit number", text, kPermitNumberChars, true);
+            if (accepted) {
+                leg->PermitNumber = text;
+                rewrite = text.find_first_not_of(' ') != std::string::npos;
+            }
             break;
         case kPermitCost: number(leg->PermitCost); break;
         default: break;

@@ -260,16 +260,7 @@ void DV_TripSheetID::OnEndEdit(std::string& text, int* cancel) {
 bool DV_TripSheetID::RefuseTooLong(const std::string& column, const std::string& text, const std::string& label,
                                    bool inCell) {
     const int limit = record_.GetFieldLength(column) - 1; // the length counts the terminator
-    const size_t typed = QString::fromStdString(text).size();
-    if (limit <= 0 || typed <= static_cast<size_t>(limit))
-        return false;
-    platform::BoxRequest box;
-    box.title = "Too long";
-    box.text = "The " + label + " holds at most " + std::to_string(limit) + " characters; " + std::to_string(typed) +
-               " were typed." + (inCell ? " Shorten it, or press Escape to keep the one stored." : "");
-    box.icon = platform::BoxIcon::Warning;
-    platform::ShowMessageBox(box);
-    return true;
+    return limit > 0 && RefuseTooLongEntry(label, text, static_cast<std::size_t>(limit), inCell);
 }
 
 bool DV_TripSheetID::RoutingAvailable() {

@@ -271,6 +271,55 @@ TEST_P(LegEditTest, AJurisdictionIsTakenOnlyAsACodeOfTheList) {
     EXPECT_EQ(legs.LegCount(), 1);
 }
 
+// A permit number or highways text longer than the leg's column holds is refused as it is typed, with a box naming
+// the limit, and the leg keeps what it had; a text that fits, counted in characters, is stored whole on both engines.
+TEST_P(LegEditTest, ALegTextLongerThanItsColumnIsRefusedAsTyped) {
+    Leg("T1", 1, "NY", 1010);
+    auto sheet = Open("T1");
+    DV_TripSheetBody& legs = *sheet->legs;
+    const std::string permit20 = "\xC3\x89" + std::string(19, '7'); // "É" and 19 digits: 20 characters, 21 bytes
+    const std::string highways60 = std::string(57, 'I') + "-90";
+    const struct {
+        DV_TripSheetBody::Column column;
+        std::string typed;
+        const char* box; // the refusal, "" when the text is taken
+    } cases[] = {
+        {DV_TripSheetBody::kPermitNumber, permit20 + "8",
+         "The permit number holds at most 20 characters; 21 were typed. Shorten it, or press Escape to keep the one "
+         "stored."},
+        {DV_TripSheetBody::kPermitNumber, permit20, ""},
+        {DV_TripSheetBody::kMajorHighways, highways60 + ",",
+         "The major highways holds at most 60 characters; 61 were typed. Shorten it, or press Escape to keep the one "
+         "stored."},
+        {DV_TripSheetBody::kMajorHighways, highways60, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        boxes.Clear();
+        const std::string before = c.column == DV_TripSheetBody::kPermitNumber ? legs.FindLeg(1)->PermitNumber
+                                                                                 : legs.FindLeg(1)->MajorHighways;
+        EXPECT_EQ(TypeLeg(legs, 1, c.column, c.typed), !*c.box);
+        DV_BaseSS::EditAccepted = true;
+        const std::string now = c.column == DV_TripSheetBody::kPermitNumber ? legs.FindLeg(1)->PermitNumber
+                                                                              : legs.FindLeg(1)->MajorHighways;
+        if (*c.box) {
+            ASSERT_EQ(boxes.Shown().size(), 1u);
+            EXPECT_EQ(boxes.Shown()[0].title, "Too long");
+            EXPECT_EQ(boxes.Shown()[0].text, c.box);
+            EXPECT_EQ(now, before);
+        } else {
+            EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown()[0].text;
+            EXPECT_EQ(now, c.typed);
+        }
+    }
+    ASSERT_TRUE(legs.SaveLegs("T1"));
+    ASSERT_TRUE(gDatabase.CommitWork());
+    std::string where = "TripNumber = 'T1' and LegSequence = 1";
+    DB_Query::AddCondition(where, "PermitNumber", permit20);
+    DB_Query::AddCondition(where, "MajorHighways", highways60);
+    EXPECT_EQ(DBCountRows("TripLegs", where.c_str()), 1);
+}
+
 TEST_P(LegEditTest, TypedOdometersStayBetweenTheLegsBeforeAndAfter) {
     Leg("T1", 1, "IL", 1200);
     Leg("T1", 2, "IN", 1500);

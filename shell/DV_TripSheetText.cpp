@@ -25,6 +25,21 @@ std::string TripSheetTimeText(const std::string& time) {
     return text;
 }
 
+bool RefuseTooLongEntry(const std::string& label, const std::string& text, std::size_t limit, bool inCell) {
+    std::size_t typed = 0;
+    for (const char c : text)
+        typed += (static_cast<unsigned char>(c) & 0xC0) != 0x80; // the first byte of each character
+    if (typed <= limit)
+        return false;
+    platform::BoxRequest box;
+    box.title = "Too long";
+    box.text = "The " + label + " holds at most " + std::to_string(limit) + " characters; " + std::to_string(typed) +
+               " were typed." + (inCell ? " Shorten it, or press Escape to keep the one stored." : "");
+    box.icon = platform::BoxIcon::Warning;
+    platform::ShowMessageBox(box);
+    return true;
+}
+
 void TripSheetMessage(const std::string& text) {
     platform::BoxRequest box;
     box.title = kTripSheetCaption;

@@ -2,6 +2,7 @@
 // the trip sheet shows under the application's name.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // The caption of the trip sheet's boxes: the application's name.
@@ -19,6 +20,11 @@ std::string TimePart(const std::string& dateTime);
 
 // A time as the cells show it: without a leading '0' and without seconds ("08:05:00 am" shows "8:05 am").
 std::string TripSheetTimeText(const std::string& time);
+
+// A typed text longer than its column holds (limit, in characters: an accented letter is one) is told in a "Too long"
+// box naming it (label) and answers true; a text that fits answers false and shows nothing. Stored, it would be cut
+// short unseen (a jurisdiction "MISS" kept as Michigan's "MI"). In a cell the box says how to leave the cell.
+bool RefuseTooLongEntry(const std::string& label, const std::string& text, std::size_t limit, bool inCell);
 
 // An information box with OK, captioned with the application's name.
 void TripSheetMessage(const std::string& text);

@@ -195,6 +195,12 @@ TEST_P(TripSheetWindowTest, TripsAreTypedSavedReopenedAndDeletedThroughTheMainWi
         ASSERT_TRUE(TypeLeg(*legs, n + 1, DV_TripSheetBody::kMajorHighways, n == 1 ? "I-65, I-70" : "I-70"));
     }
     ASSERT_TRUE(TypeLeg(*legs, 2, DV_TripSheetBody::kPermitNumber, "TP-5531"));
+    // A permit number longer than a leg holds is refused with a word; the leg keeps the one typed before.
+    boxes.Clear();
+    EXPECT_FALSE(TypeLeg(*legs, 2, DV_TripSheetBody::kPermitNumber, "TP-5531-2026-ROUNDTRIP"));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].title, "Too long");
+    EXPECT_EQ(legs->FindLeg(2)->PermitNumber, "TP-5531");
     ASSERT_TRUE(TypeLeg(*legs, 2, DV_TripSheetBody::kPermitCost, "45"));
     legs->OnClick(legs->GetHeaderRow() + 3, legs->GetColumn(DV_TripSheetBody::kLoaded)); // Yes -> No
     EXPECT_EQ(LegText(*legs, 3, DV_TripSheetBody::kLoaded), "No");

@@ -104,9 +104,17 @@ TEST_P(BoundColumns, EditsTakeTheirLimitFromTheColumnAndKeepNullUntilChanged) {
     auto* yearEdit = static_cast<QLineEdit*>(amount.Widget());
     yearEdit->selectAll();
     QTest::keyClicks(yearEdit, "70000");
+    // Beyond a small integer: refused (the dialog's save tells), never stored as another number.
+    EXPECT_TRUE(amount.NumberRefused());
     EXPECT_TRUE(amount.StoreField());
     record->GetShort("CloseOutYear", value);
-    EXPECT_EQ(value, 32767); // beyond a small integer: the largest it holds, not wrapped round
+    EXPECT_EQ(value, 12);
+    yearEdit->selectAll();
+    QTest::keyClicks(yearEdit, "32767");
+    EXPECT_FALSE(amount.NumberRefused());
+    EXPECT_TRUE(amount.StoreField());
+    record->GetShort("CloseOutYear", value);
+    EXPECT_EQ(value, 32767);
 }
 
 TEST_P(BoundColumns, ATimestampShowsWholeInAnEditAndACombo) {

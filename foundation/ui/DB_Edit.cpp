@@ -8,6 +8,8 @@
 #include <QString>
 #include <QWidget>
 #include <cctype>
+#include <cstdint>
+#include <cstdlib>
 
 namespace {
 
@@ -114,12 +116,24 @@ bool DB_Edit::NumberRefused() const {
     case DT_DOUBLE:
     case DT_DECIMAL:
     case DT_FLOAT:
+        return NotReadWhole(Text().substr(0, 1023));
     case DT_INT:
     case DT_SMALLINT:
-        return NotReadWhole(Text().substr(0, 1023));
+        return NotReadWhole(Text().substr(0, 1023)) || OutsideColumn();
     default:
         return false;
     }
+}
+
+bool DB_Edit::OutsideColumn() const {
+    const int type = Record()->GetFieldType(Position());
+    if (type != DT_INT && type != DT_SMALLINT) {
+        return false;
+    }
+    // The whole number as typed, before it is brought into the column's range; past 64 bits it stays past that.
+    const long long typed = std::strtoll(StripGrouping(Text().substr(0, 1023)).c_str(), nullptr, 10);
+    const long long highest = type == DT_INT ? INT32_MAX : INT16_MAX;
+    return typed > highest || typed < -highest - 1;
 }
 
 bool DB_Edit::NotReadWhole(const std::string& text) {
@@ -134,7 +148,18 @@ bool DB_Edit::RefuseNumber(const std::string& title) {
     if (!NumberRefused()) {
         return false;
     }
-    TellNotANumber(title, Text());
+    if (NotReadWhole(Text().substr(0, 1023))) {
+        TellNotANumber(title, Text());
+    } else {
+        // A whole number the column cannot hold would be stored as its largest or smallest value.
+        const bool wide = Record()->GetFieldType(Position()) == DT_INT;
+        platform::BoxRequest box;
+        box.title = title;
+        box.text = "\"" + Text() + "\" is more than this field holds. Type a whole number from " +
+                   (wide ? "-2,147,483,648 to 2,147,483,647." : "-32,768 to 32,767.");
+        box.icon = platform::BoxIcon::Warning;
+        platform::ShowMessageBox(box);
+    }
     if (QWidget* widget = Widget()) {
         widget->setFocus();
     }

@@ -19,14 +19,15 @@ public:
     // Window to field when the user changed it; returns whether it did. A refused number (below) is not stored.
     bool StoreField();
     // The user changed a number field to a text with a comma elsewhere than between the thousands of its whole
-    // part ("12,5" typed with a decimal comma), a blank inside it ("80 000") or a second point, which would be
-    // stored as another number: the dialog's save refuses it.
+    // part ("12,5" typed with a decimal comma), a blank inside it ("80 000") or a second point, or a whole-number
+    // field to a number its column cannot hold (past 32 bits, or 16 for a small one), which would be stored as
+    // another number: the dialog's save refuses it.
     bool NumberRefused() const;
     // Whether a typed number's text would be read as another number: a comma elsewhere than between thousands, a
     // blank inside it or a second point. Blanks around it are taken.
     static bool NotReadWhole(const std::string& text);
-    // When the number is refused: a warning box titled `title` names the text, the edit takes the focus with the
-    // text selected, and the answer is true.
+    // When the number is refused: a warning box titled `title` names the text and why, the edit takes the focus
+    // with the text selected, and the answer is true.
     bool RefuseNumber(const std::string& title);
     // The warning of a number typed with a comma elsewhere than between thousands: the box titled `title` names
     // the text and shows `example` of a number as it is typed.
@@ -39,4 +40,8 @@ public:
 
 protected:
     void EvChange() override;
+
+private:
+    // A whole-number field's typed number lies outside what its column holds.
+    bool OutsideColumn() const;
 };
