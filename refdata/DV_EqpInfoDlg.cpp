@@ -194,7 +194,7 @@ void DV_EqpInfoDlg::UpdateUnitLine(const std::string& owner, const std::string& 
     const std::string line = id + "\t" + refdata::Left(owner, 5) + "\t" + comment;
     filling_ = true;
     list->item(row)->setText(QString::fromStdString(line));
-    list->sortItems();
+    refdata::SortLines(list);
     list->setCurrentRow(refdata::FindLine(list, line));
     filling_ = false;
 }

@@ -277,7 +277,7 @@ void DV_TrailInfoDlg::UpdateTrailerLine(const std::string& owner, const std::str
     const std::string line = TrailerLine(number, owner, LeadingWholeNumber(modelYear));
     filling_ = true;
     list->item(row)->setText(QString::fromStdString(line));
-    list->sortItems();
+    refdata::SortLines(list);
     list->setCurrentRow(refdata::FindLine(list, line));
     filling_ = false;
 }

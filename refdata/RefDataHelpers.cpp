@@ -6,6 +6,10 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "platform/os/MessageBox.h"
 #include "platform/window/Dialog.h"
 #include "resources/StringTable.h"
@@ -118,14 +122,58 @@ int FindKeyLine(QListWidget* list, const std::string& key) {
     return -1;
 }
 
+namespace {
+
+// A list its layout asks to keep sorted is sorted here instead, by bytes (SortLines); the property remembers it.
+constexpr const char* kByteSorted = "dervaneByteSorted";
+
+bool TakeOverSorting(QListWidget* list) {
+    if (list->isSortingEnabled()) {
+        list->setSortingEnabled(false);
+        list->setProperty(kByteSorted, true);
+    }
+    return list->property(kByteSorted).toBool();
+}
+
+} // namespace
+
 int AddLine(QListWidget* list, const std::string& text) {
     if (!list) {
         return -1;
     }
+    int row = list->count();
+    if (TakeOverSorting(list)) {
+        // After the last line that does not sort after it.
+        int low = 0;
+        while (low < row) {
+            const int middle = low + (row - low) / 2;
+            if (text < list->item(middle)->text().toStdString()) {
+                row = middle;
+            } else {
+                low = middle + 1;
+            }
+        }
+    }
     auto* item = new QListWidgetItem(QString::fromStdString(text));
     item->setData(Qt::UserRole, 0u);
-    list->addItem(item);
+    list->insertItem(row, item);
     return list->row(item);
+}
+
+void SortLines(QListWidget* list) {
+    if (!list) {
+        return;
+    }
+    TakeOverSorting(list);
+    std::vector<std::pair<std::string, QListWidgetItem*>> lines;
+    while (list->count() > 0) {
+        QListWidgetItem* item = list->takeItem(0);
+        lines.emplace_back(item->text().toStdString(), item);
+    }
+    std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& line : lines) {
+        list->addItem(line.second);
+    }
 }
 
 std::string SelectedLine(QListWidget* list) {

@@ -29,8 +29,13 @@ void ShowControl(platform::Dialog& dialog, int controlId, bool show);
 int FindLine(QListWidget* list, const std::string& text);
 // The row of the first line whose key (its text up to the first tab) is `key`, or -1.
 int FindKeyLine(QListWidget* list, const std::string& key);
-// Adds a line (a sorted list sorts it in) and returns its row.
+// Adds a line and returns its row; a list its layout keeps sorted takes it in the order of SortLines.
 int AddLine(QListWidget* list, const std::string& text);
+// Puts the lines in the order of their bytes, the order in which the database gives the keys they begin with, and
+// keeps a list its layout sorts in that order. The list's own sort follows the language of the desk (German passes
+// over marks and puts "O'Hare__ Côté" before "O'Hare_% D'Ami"), so the units would show in another order on
+// another desk.
+void SortLines(QListWidget* list);
 // The selected line's text, or "" with none.
 std::string SelectedLine(QListWidget* list);
 // The text up to the first tab.

@@ -11,6 +11,7 @@
 #include <functional>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QRadioButton>
 
 #include "foundation/db/DBTrace.h"
@@ -102,6 +103,14 @@ TEST_P(RefDataWindowTest, UnitsEnteredThroughTheMenuOpenAgainAsSaved)
 // text and is shown whole or not at all, as stored and as typed; a key with a quote or a wildcard finds its own row.
 TEST_P(RefDataWindowTest, ListLinesShowTheOwnersFirstFiveLettersWhole)
 {
+    // On a German desk, whose language orders "O'Hare__ Côté" before "O'Hare_% D'Ami" (marks passed over): the lists
+    // keep the database's order of the keys.
+    const QLocale desk;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    struct DeskBack {
+        QLocale locale;
+        ~DeskBack() { QLocale::setDefault(locale); }
+    } deskBack{desk};
     struct Case {
         const char* id;
         const char* owner;

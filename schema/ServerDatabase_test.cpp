@@ -6,6 +6,8 @@
 #include "foundation/db/DB_General.h"
 #include "foundation/db/DB_Query.h"
 #include "platform/os/MessageBox.h"
+#include "platform/sql/Engine.h"
+#include "testsupport/CompiledLocale.h"
 
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,7 +67,8 @@ public:
         for (const std::string& sql : statements) {
             if (!problem.empty()) break;
             PGresult* r = PQexec(conn, sql.c_str());
-            if (PQresultStatus(r) != PGRES_COMMAND_OK) problem = sql + ": " + PQresultErrorMessage(r);
+            if (PQresultStatus(r) != PGRES_COMMAND_OK && PQresultStatus(r) != PGRES_TUPLES_OK)
+                problem = sql + ": " + PQresultErrorMessage(r);
             PQclear(r);
         }
         PQfinish(conn);
@@ -172,4 +176,90 @@ TEST(ServerDatabase, TheOfficesDatabaseListsUnitsInTheLocalDatabasesOrderWhateve
     unsetenv("PGPASSWORD");
 }
 
-}  // namespace
+// A server set up in French, as a Debian server takes the language of the system it is installed on: it words its
+// answers in French. The schema tool still makes the office's database there, and a refused connection is still
+// told by its cause, from the answer's code rather than its words; the server's words are kept for the clerk,
+// without the code and the server's source line that the code is read with.
+TEST(ServerDatabase, AServerThatAnswersInFrenchIsUnderstood) {
+    if (Env("DERVANE_PG_PORT").empty())
+        GTEST_SKIP() << "no PostgreSQL on this machine (scripts/run-tests.sh starts one)";
+    // Made before the cluster starts, which then finds it as this process does.
+    const std::optional<std::string> french = testsupport::MakeLocale("fr_CA");
+    if (!french)
+        GTEST_SKIP() << "no fr_CA locale can be had on this machine";
+    PrivateCluster cluster;
+    ASSERT_TRUE(cluster.Ok()) << "the private cluster did not start";
+    const std::string tag = std::to_string(::getpid());
+    const std::string clerk = "dv_clerk_" + tag, locked = "dv_locked_" + tag, password = "Pa55-" + tag;
+    ASSERT_EQ(cluster.Run({"alter system set lc_messages = '" + *french + "'", "select pg_reload_conf()",
+                           "create role " + clerk + " login password '" + password + "'",
+                           "create role " + locked + " nologin password '" + password + "'"}),
+              "");
+    const std::string address = cluster.Var("DERVANE_PG_HOST") + ":" + cluster.Var("DERVANE_PG_PORT");
+    platform::sql::ConnectParams params;
+    params.engine = platform::sql::EngineKind::PostgreSQL;
+    params.host = cluster.Var("DERVANE_PG_HOST");
+    params.port = cluster.Var("DERVANE_PG_PORT");
+    params.user = cluster.Var("DERVANE_PG_USER");
+    params.password = cluster.Var("DERVANE_PG_PASSWORD");
+    const auto refusal = [](platform::sql::ConnectParams p) {
+        platform::sql::Result result;
+        EXPECT_FALSE(platform::sql::Connection::Open(p, result));
+        return result;
+    };
+    // The server takes the new language for the connections after its settings are read again.
+    platform::sql::ConnectParams wrong = params;
+    wrong.database = "postgres";
+    wrong.password = "not-" + password;
+    std::string words;
+    for (int tries = 0; tries < 100 && words.find("authentification") == std::string::npos; ++tries) {
+        if (tries)
+            ::usleep(50'000);
+        words = refusal(wrong).message;
+    }
+    ASSERT_NE(words.find("authentification"), std::string::npos) << "the server does not answer in French: " << words;
+
+    setenv("PGPASSWORD", params.password.c_str(), 1);
+    ASSERT_TRUE(RunTool("--server " + address + " office " + params.user + " '" + Env("DERVANE_SCHEMA_DIR") + "' 16.3"))
+        << "the tool makes the database the server has not";
+    unsetenv("PGPASSWORD");
+    ASSERT_EQ(cluster.Run({"revoke all on database office from public"}), "");
+
+    struct Case {
+        const char* what;
+        std::string user, password, database;
+        int code;
+        const char* words; // the server's own, found in the message
+    };
+    const std::vector<Case> cases = {
+        {"a wrong password", params.user, "not-" + password, "office", platform::sql::code::kBadLogin,
+         "authentification par mot de passe"},
+        {"an unknown role", "dv_nobody_" + tag, password, "office", platform::sql::code::kBadLogin,
+         "authentification par mot de passe"},
+        {"an unknown database", params.user, params.password, "dv_missing_" + tag,
+         platform::sql::code::kDatabaseNotFound, "n'existe pas"},
+        {"a role without the right to connect", clerk, password, "office", platform::sql::code::kNoPermission,
+         "droit refusé"},
+        {"a role that may not log in", locked, password, "office", platform::sql::code::kNoPermission,
+         "n'est pas autorisé"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::sql::ConnectParams p = params;
+        p.user = c.user;
+        p.password = c.password;
+        p.database = c.database;
+        const platform::sql::Result r = refusal(p);
+        EXPECT_EQ(r.code, c.code) << r.message;
+        EXPECT_NE(r.message.find(c.words), std::string::npos) << r.message;
+        EXPECT_EQ(r.message.find(c.password), std::string::npos) << r.message;
+        for (const char* code : {"28P01", "28000", "3D000", "42501", ".c:", ".c :"})
+            EXPECT_EQ(r.message.find(code), std::string::npos) << r.message;
+    }
+    // The tool's database takes the owner.
+    params.database = "office";
+    platform::sql::Result opened;
+    EXPECT_TRUE(platform::sql::Connection::Open(params, opened)) << opened.message;
+}
+
+} // namespace

@@ -3,13 +3,14 @@
 // server is away keeps its edits and is saved once the server is back, each failure is told once and none is
 // reported as saved, and a trip another clerk has open is named and never replaced by a stored scratch trip. The
 // program's session ended by the server before each step of a save, and legs another session holds while the clerk
-// saves, are told and lose nothing.
+// saves, are told and lose nothing. A server that answers in French is understood at the program's start.
 #include "foundation/db/DBTrace.h"
 #include "foundation/db/DB_General.h"
 #include "foundation/db/DB_Record.h"
 #include "foundation/sheet/SheetHelpers.h"
 #include "foundation/ui/StatusPopup.h"
 #include "platform/os/MessageBox.h"
+#include "platform/sql/Engine.h"
 #include "platform/sql/FaultInjection.h"
 #include "platform/spreadsheet/Book.h"
 #include "platform/spreadsheet/SheetView.h"
@@ -27,6 +28,7 @@
 #include "shell/MainWinMDIChild.h"
 #include "shell/MainWinMDIClient.h"
 #include "shell/testing/WindowTesting.h"
+#include "testsupport/CompiledLocale.h"
 
 #include <QApplication>
 
@@ -37,6 +39,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -341,6 +345,80 @@ TEST(ServerOutage, ATripTypedWhileTheServerIsAwayIsSavedWhenItReturnsAndEachFail
     other.CloseDB();
     gDatabase.SetServerMode(0);
     unsetenv("PGPASSWORD");
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+}
+
+// An office server set up in French, as a Debian server takes the language of the system it is installed on, words
+// its refusals in French. The program started with a wrong password in its settings names the refusal as such,
+// not as a server out of reach that it will try again, and shows the server's own words with it; no main window
+// shows.
+TEST(ServerOutage, AServerThatAnswersInFrenchIsUnderstoodWhenItRefusesTheClerkAtStart) {
+    if (Env("DERVANE_PG_PORT").empty())
+        GTEST_SKIP() << "no PostgreSQL on this machine (scripts/run-tests.sh starts one)";
+    // Made before the cluster starts, which then finds it as this process does.
+    const std::optional<std::string> french = testsupport::MakeLocale("fr_CA");
+    if (!french)
+        GTEST_SKIP() << "no fr_CA locale can be had on this machine";
+    platform::Application::Ensure();
+    PrivateCluster cluster;
+    ASSERT_TRUE(cluster.Ok()) << "the private cluster did not start";
+    const std::string host = cluster.Var("DERVANE_PG_HOST"), port = cluster.Var("DERVANE_PG_PORT");
+    const std::string user = cluster.Var("DERVANE_PG_USER"), password = cluster.Var("DERVANE_PG_PASSWORD");
+    const std::string setLanguage = "PGPASSWORD='" + password + "' psql -q -v ON_ERROR_STOP=1 'host=" + host +
+                                    " port=" + port + " user=" + user +
+                                    " dbname=postgres' -c \"alter system set lc_messages = '" + *french +
+                                    "'\" -c 'select pg_reload_conf()' >/dev/null";
+    ASSERT_EQ(std::system(setLanguage.c_str()), 0);
+    // The server takes the language for the connections after its settings are read again.
+    platform::sql::ConnectParams wrong;
+    wrong.engine = platform::sql::EngineKind::PostgreSQL;
+    wrong.host = host;
+    wrong.port = port;
+    wrong.database = "dervane";
+    wrong.user = user;
+    wrong.password = "not-" + password;
+    std::string words;
+    for (int tries = 0; tries < 100 && words.find("authentification") == std::string::npos; ++tries) {
+        if (tries)
+            ::usleep(50'000);
+        platform::sql::Result refused;
+        EXPECT_FALSE(platform::sql::Connection::Open(wrong, refused));
+        words = refused.message;
+    }
+    ASSERT_NE(words.find("authentification"), std::string::npos) << "the server does not answer in French: " << words;
+
+    const fs::path folder = fs::temp_directory_path() / ("dervane-french-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    std::ofstream(folder / "dervapp.ini")
+        << "[DataBase]\nDBServer=dervane\nIP=" << host << ":" << port << "\nUser=" << user
+        << "\nPassword=" << wrong.password << "\n[Tax Forms]\nPath=f\n[Trip Sheets]\nPath=s\n";
+    fs::permissions(folder / "dervapp.ini", fs::perms::owner_read | fs::perms::owner_write);
+    {
+        DV_GeneralDatabase database;
+        QuickWindows windows;
+        DV_AppServices services{&database, &windows, folder.string(), "16.3"};
+        DV_IniSearch search;
+        search.currentFolder = folder.string();
+        std::vector<std::string> texts;
+        bool mainWindowShown = false;
+        auto previous = platform::SetMessageBoxHandler([&](const platform::BoxRequest& box) {
+            texts.push_back(box.text);
+            mainWindowShown = mainWindowShown || windows.MainWindow() != nullptr;
+            return platform::BoxAnswer::Ok;
+        });
+        EXPECT_EQ(DV_RunProgram(search, services, [] { return false; }), -1);
+        platform::SetMessageBoxHandler(previous);
+        EXPECT_FALSE(mainWindowShown);
+        ASSERT_EQ(texts.size(), 2u) << ::testing::PrintToString(texts);
+        EXPECT_EQ(texts[0].rfind("The database server refused the user name or password given in the settings.", 0), 0u)
+            << texts[0];
+        EXPECT_NE(texts[0].find("authentification par mot de passe"), std::string::npos) << texts[0];
+        EXPECT_EQ(texts[0].find("28P01"), std::string::npos) << texts[0];
+        EXPECT_EQ(texts[0].find(wrong.password), std::string::npos) << texts[0];
+        EXPECT_EQ(texts[1], "Database could not be opened");
+    }
+    gDatabase.SetServerMode(0);
     std::error_code ec;
     fs::remove_all(folder, ec);
 }

@@ -56,8 +56,8 @@ target_compile_definitions(shell_tripsheet_routing_test PRIVATE TRIPSHEET_TEMPLA
 add_dependencies(shell_tripsheet_routing_test sheet_templates dervapp32)
 
 # Server mode through a server outage, on a private cluster the test stops and starts (scripts/pg-cluster.sh), with
-# the office's database made by the schema tool.
-dervane_add_test(shell_server_test SOURCES DV_ServerOutage_test.cpp LIBS shell testsupport LABELS "shell;db;ui"
+# the office's database made by the schema tool; and a server that answers in French.
+dervane_add_test(shell_server_test SOURCES DV_ServerOutage_test.cpp LIBS shell testsupport testsupport_locale LABELS "shell;db;ui"
   ENV QT_QPA_PLATFORM=offscreen DERVANE_PG_CLUSTER_SCRIPT=${CMAKE_SOURCE_DIR}/scripts/pg-cluster.sh
       DERVANE_SCHEMA_TOOL=$<TARGET_FILE:schema_build_db> DERVANE_SCHEMA_DIR=${CMAKE_SOURCE_DIR}/schema)
 target_compile_definitions(shell_server_test PRIVATE TRIPSHEET_TEMPLATE_DIR="${CMAKE_BINARY_DIR}/templates/"

@@ -52,37 +52,47 @@ TEST(SqlCodes, PostgresStatesMapToTheCodesCallersTestFor) {
     for (const Case& c : cases) EXPECT_EQ(PgSqlCode(c.state, c.message, c.constraint), c.sqlcode) << c.state;
 }
 
-// A login the server or libpq refuses, by libpq's words: whatever way of proving the role failed, or no password
-// given where one is asked for, is a refused login; the server's access list turning the role away is a missing
-// right; only a server that never answered is one not reached (the program then tries again).
+// A login the server or libpq refuses: whatever way of proving the role failed, or no password given where one is
+// asked for, is a refused login; the server's access list turning the role away is a missing right; only a server
+// that never answered is one not reached (the program then tries again). Each answer with the state the server gives
+// it, and by its words alone (a message without a state, as libpq gives one before the server answers).
 TEST(SqlCodes, RefusedConnectionsMapByTheirCause) {
     const struct {
+        const char* state;
         const char* message;
         int sqlcode;
     } cases[] = {
-        {"connection to server at \"db\" (10.0.0.5), port 5432 failed: FATAL:  password authentication failed for "
+        {"28P01",
+         "connection to server at \"db\" (10.0.0.5), port 5432 failed: FATAL:  password authentication failed for "
          "user \"clerk\"",
          code::kBadLogin},
-        {"connection to server on socket \"/run/postgresql/.s.PGSQL.5432\" failed: FATAL:  Peer authentication failed "
+        {"28000",
+         "connection to server on socket \"/run/postgresql/.s.PGSQL.5432\" failed: FATAL:  Peer authentication failed "
          "for user \"clerk\"",
          code::kBadLogin},
-        {"FATAL:  Ident authentication failed for user \"clerk\"", code::kBadLogin},
-        {"connection to server at \"db\" (10.0.0.5), port 5432 failed: fe_sendauth: no password supplied",
+        {"28000", "FATAL:  Ident authentication failed for user \"clerk\"", code::kBadLogin},
+        {"", "connection to server at \"db\" (10.0.0.5), port 5432 failed: fe_sendauth: no password supplied",
          code::kBadLogin},
-        {"FATAL:  role \"nobody\" does not exist", code::kBadLogin},
-        {"FATAL:  database \"fleet\" does not exist", code::kDatabaseNotFound},
-        {"FATAL:  pg_hba.conf rejects connection for host \"10.0.0.9\", user \"clerk\", database \"fleet\", no "
+        {"28000", "FATAL:  role \"nobody\" does not exist", code::kBadLogin},
+        {"3D000", "FATAL:  database \"fleet\" does not exist", code::kDatabaseNotFound},
+        {"28000",
+         "FATAL:  pg_hba.conf rejects connection for host \"10.0.0.9\", user \"clerk\", database \"fleet\", no "
          "encryption",
          code::kNoPermission},
-        {"FATAL:  no pg_hba.conf entry for host \"10.0.0.9\", user \"clerk\", database \"fleet\", no encryption",
+        {"28000",
+         "FATAL:  no pg_hba.conf entry for host \"10.0.0.9\", user \"clerk\", database \"fleet\", no encryption",
          code::kNoPermission},
-        {"FATAL:  authentication failed for user \"clerk\": host rejected", code::kNoPermission},
-        {"FATAL:  permission denied for database \"fleet\"", code::kNoPermission},
-        {"FATAL:  role \"locked\" is not permitted to log in", code::kNoPermission},
-        {"connection to server at \"db\" (10.0.0.5), port 5432 failed: Connection refused", code::kConnectionFailed},
-        {"could not translate host name \"db\" to address: Name or service not known", code::kConnectionFailed},
+        {"28000", "FATAL:  authentication failed for user \"clerk\": host rejected", code::kNoPermission},
+        {"42501", "FATAL:  permission denied for database \"fleet\"", code::kNoPermission},
+        {"28000", "FATAL:  role \"locked\" is not permitted to log in", code::kNoPermission},
+        {"", "connection to server at \"db\" (10.0.0.5), port 5432 failed: Connection refused",
+         code::kConnectionFailed},
+        {"", "could not translate host name \"db\" to address: Name or service not known", code::kConnectionFailed},
     };
-    for (const auto& c : cases) EXPECT_EQ(PgConnectFailureCode(c.message), c.sqlcode) << c.message;
+    for (const auto& c : cases) {
+        EXPECT_EQ(PgConnectFailureCode(c.state, c.message), c.sqlcode) << c.state << " " << c.message;
+        EXPECT_EQ(PgConnectFailureCode("", c.message), c.sqlcode) << c.message;
+    }
 }
 
 TEST(SqlCodes, SqliteResultsMapToTheCodesCallersTestFor) {

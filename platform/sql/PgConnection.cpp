@@ -5,7 +5,12 @@
 
 #include <libpq-fe.h>
 
+#include <poll.h>
+
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <charconv>
 #include <cstring>
 #include <unordered_map>
@@ -540,7 +545,7 @@ int PgSqlCode(std::string_view state, std::string_view message, std::string_view
     return code::kGeneric;
 }
 
-int PgConnectFailureCode(std::string_view message) {
+int PgConnectFailureCode(std::string_view sqlstate, std::string_view message) {
     const auto has = [&](std::string_view words) { return message.find(words) != std::string_view::npos; };
     // A server that refused the login names a role or database in quotes; the quoted name may hold any word, so
     // the words around it are looked for.
@@ -554,21 +559,111 @@ int PgConnectFailureCode(std::string_view message) {
     // The role has no right to connect to the database, may not log in at all, or the server's access list
     // (pg_hba.conf) lets it in from nowhere this computer is or turns it away: the server answered, and trying
     // again will not help.
-    if (has("permission denied for database") || has("is not permitted to log in") || has("no pg_hba.conf entry") ||
-        has("pg_hba.conf rejects connection") || has("\": host rejected"))
-        return code::kNoPermission;
+    const bool notAllowed = has("permission denied for database") || has("is not permitted to log in") ||
+                            has("no pg_hba.conf entry") || has("pg_hba.conf rejects connection") ||
+                            has("\": host rejected");
     // Any way of proving who the role is failed ("password", "Peer", "Ident", "certificate" ... "authentication
-    // failed for user"), or the server asked for a password and the settings give none.
-    if (has("authentication failed for user") || has("no password supplied") || named("role \"", " does not exist"))
-        return code::kBadLogin;
+    // failed for user"), the role is unknown, or the server asked for a password and the settings give none.
+    const bool refusedLogin = has("authentication failed for user") || has("no password supplied") ||
+                              named("role \"", " does not exist");
+    if (sqlstate == "28P01") return code::kBadLogin;
+    if (sqlstate == "3D000") return code::kDatabaseNotFound;
+    if (sqlstate == "42501") return code::kNoPermission;
+    // A failed authentication of another kind than a password, an unknown role (where the server asks no
+    // password), a role that may not log in, the access list: one state, told apart by the server's English words
+    // (a server answering in another language is taken as no right).
+    if (sqlstate == "28000") return !notAllowed && refusedLogin ? code::kBadLogin : code::kNoPermission;
+    if (!sqlstate.empty()) return code::kConnectionFailed;
+    if (notAllowed) return code::kNoPermission;
+    if (refusedLogin) return code::kBadLogin;
     if (named("database \"", " does not exist")) return code::kDatabaseNotFound;
     return code::kConnectionFailed;
 }
 
+ConnectFailure SplitConnectFailure(std::string_view verbose) {
+    ConnectFailure failure;
+    std::string& out = failure.message;
+    // The state follows the severity: "FATAL:  28P01: ".
+    const auto isStateChar = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); };
+    size_t at = 0;
+    for (size_t colon = verbose.find(":  "); colon != std::string_view::npos; colon = verbose.find(":  ", colon + 1)) {
+        const size_t state = colon + 3;
+        if (state + 7 <= verbose.size() && verbose.substr(state + 5, 2) == ": " &&
+            std::all_of(verbose.begin() + static_cast<std::ptrdiff_t>(state),
+                        verbose.begin() + static_cast<std::ptrdiff_t>(state + 5), isStateChar)) {
+            failure.sqlstate = std::string(verbose.substr(state, 5));
+            out.append(verbose.substr(0, state));
+            at = state + 7;
+            break;
+        }
+    }
+    // Every line but the one naming the server's source ("LOCATION:  auth_failed, auth.c:334", its label in the
+    // language of this computer's libpq): it ends with a C file's name and a line number.
+    const auto isSourceLine = [](std::string_view line) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+            line.remove_suffix(1);
+        size_t digits = 0;
+        while (digits < line.size() && std::isdigit(static_cast<unsigned char>(line[line.size() - 1 - digits])))
+            ++digits;
+        if (digits == 0)
+            return false;
+        line.remove_suffix(digits);
+        while (!line.empty() && line.back() == ' ')
+            line.remove_suffix(1);
+        if (line.empty() || line.back() != ':')
+            return false;
+        line.remove_suffix(1);
+        while (!line.empty() && line.back() == ' ')
+            line.remove_suffix(1);
+        return line.size() > 2 && line.substr(line.size() - 2) == ".c" && line.find(", ") != std::string_view::npos;
+    };
+    while (at < verbose.size()) {
+        const size_t end = verbose.find('\n', at);
+        const std::string_view line = verbose.substr(at, end == std::string_view::npos ? end : end - at + 1);
+        if (failure.sqlstate.empty() || !isSourceLine(line.substr(0, line.find('\n'))))
+            out.append(line);
+        at += line.size();
+    }
+    return failure;
+}
+
+namespace {
+
+// Connects as PQconnectdbParams does, waiting at most the given seconds for the server (timedOut is then set),
+// with a failure's message carrying the server's SQLSTATE. Null only when libpq had no memory.
+PGconn* ConnectAskingState(const char* const* keys, const char* const* values, int seconds, bool& timedOut) {
+    timedOut = false;
+    PGconn* conn = PQconnectStartParams(keys, values, 0);
+    if (!conn || PQstatus(conn) == CONNECTION_BAD)
+        return conn;
+    PQsetErrorVerbosity(conn, PQERRORS_VERBOSE);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    PostgresPollingStatusType polled = PGRES_POLLING_WRITING;
+    while (polled != PGRES_POLLING_OK && polled != PGRES_POLLING_FAILED && PQsocket(conn) >= 0) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd socket{PQsocket(conn), static_cast<short>(polled == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        const int ready = left.count() > 0 ? ::poll(&socket, 1, static_cast<int>(left.count())) : 0;
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0) {
+            timedOut = true;
+            break;
+        }
+        polled = PQconnectPoll(conn);
+    }
+    return conn;
+}
+
+} // namespace
+
 std::unique_ptr<Connection> OpenPostgres(const ConnectParams& params, Result& result) {
+    // How long a connection waits for the server to answer.
+    constexpr int kConnectSeconds = 10;
     std::vector<const char*> keys, values;
     auto add = [&](const char* key, const std::string& value) {
-        if (value.empty()) return;
+        if (value.empty())
+            return;
         keys.push_back(key);
         values.push_back(value.c_str());
     };
@@ -593,26 +688,33 @@ std::unique_ptr<Connection> OpenPostgres(const ConnectParams& params, Result& re
     add("sslmode", params.sslMode);
     add("sslrootcert", params.sslRootCert);
     add("options", options);
-    static const std::string encoding = "UTF8", application = "dervane", timeout = "10";
+    static const std::string encoding = "UTF8", application = "dervane", timeout = std::to_string(kConnectSeconds);
     add("client_encoding", encoding);
     add("application_name", application);
     add("connect_timeout", timeout);
     keys.push_back(nullptr);
     values.push_back(nullptr);
-    PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 0);
-    if (!conn || PQstatus(conn) != CONNECTION_OK) {
-        std::string message = conn ? PQerrorMessage(conn) : "out of memory";
-        while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
-        result = {PgConnectFailureCode(message), message};
+    bool timedOut = false;
+    PGconn* conn = ConnectAskingState(keys.data(), values.data(), kConnectSeconds, timedOut);
+    if (!conn || timedOut || PQstatus(conn) != CONNECTION_OK) {
+        // A wait that ran out is told as libpq tells its own.
+        ConnectFailure failure = SplitConnectFailure(!conn      ? "out of memory"
+                                                     : timedOut ? "timeout expired"
+                                                                : PQerrorMessage(conn));
+        std::string& message = failure.message;
+        while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
+            message.pop_back();
+        result = {PgConnectFailureCode(failure.sqlstate, message), message};
         PQfinish(conn);
         return nullptr;
     }
+    // The session's own errors are read field by field; their messages are libpq's usual ones.
+    PQsetErrorVerbosity(conn, PQERRORS_DEFAULT);
     PQsetNoticeReceiver(conn, IgnoreNotice, nullptr);
     const char* conforming = PQparameterStatus(conn, "standard_conforming_strings");
     if (!conforming || std::string_view(conforming) != "on") {
-        result = {code::kConnectionFailed,
-                  "The database server does not keep backslashes in quoted values as they are "
-                  "(standard_conforming_strings is off)"};
+        result = {code::kConnectionFailed, "The database server does not keep backslashes in quoted values as they are "
+                                           "(standard_conforming_strings is off)"};
         PQfinish(conn);
         return nullptr;
     }
@@ -622,7 +724,8 @@ std::unique_ptr<Connection> OpenPostgres(const ConnectParams& params, Result& re
         PgResult idle(PQexec(conn, "SET idle_session_timeout = 0"));
         if (PQresultStatus(idle.get()) != PGRES_COMMAND_OK) {
             std::string message = PQresultErrorMessage(idle.get());
-            while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+            while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
+                message.pop_back();
             result = {code::kConnectionFailed, message};
             PQfinish(conn);
             return nullptr;
@@ -632,4 +735,4 @@ std::unique_ptr<Connection> OpenPostgres(const ConnectParams& params, Result& re
     return std::make_unique<PgConnection>(conn);
 }
 
-}  // namespace platform::sql
+} // namespace platform::sql

@@ -12,9 +12,20 @@ std::unique_ptr<Connection> OpenPostgres(const ConnectParams& params, Result& re
 // The SQL code for a PostgreSQL SQLSTATE (and, for foreign keys, which side of the key failed).
 int PgSqlCode(std::string_view sqlstate, std::string_view message, std::string_view constraint);
 
-// The SQL code for a connection the server or libpq refused, from libpq's message: a refused login (-103: a failed
-// authentication of any kind, no password given, an unknown role), no such database (-83), a role without the right
-// to connect or turned away by the server's access list (-121), else a server not reached (-100).
-int PgConnectFailureCode(std::string_view message);
+// The SQL code for a connection the server or libpq refused, from the SQLSTATE the server gave (empty when it gave
+// none: libpq failed before an answer) and libpq's message: a refused login (-103: a failed authentication of any
+// kind, no password given, an unknown role), no such database (-83), a role without the right to connect or turned
+// away by the server's access list (-121), else a server not reached (-100). The server words its message in its own
+// language (a server set up in French says "authentification par mot de passe échouée"), so the state decides;
+// the English words only tell an unknown role from the other refusals of its state (taken as no right).
+int PgConnectFailureCode(std::string_view sqlstate, std::string_view message);
+
+// A failed connection's message as libpq gave it with the SQLSTATE asked for ("... failed: FATAL:  28P01: password
+// authentication failed ...", then a line naming the server's source file): the state (empty when there is none)
+// and the message as libpq gives it by default, without the state and the source line.
+struct ConnectFailure {
+    std::string sqlstate, message;
+};
+ConnectFailure SplitConnectFailure(std::string_view verbose);
 
 }  // namespace platform::sql

@@ -2,6 +2,7 @@
 // made with another encoding. The program's connections work as on a server left as it came, or are refused
 // with words that say why.
 #include "platform/sql/Engine.h"
+#include "platform/sql/PgConnection.h"
 #include "platform/sql/PgTestCluster.h"
 
 #include <gtest/gtest.h>
@@ -232,4 +233,59 @@ TEST(ServerSettings, ARefusedConnectionNamesItsCauseAndNeverThePassword) {
     }
 }
 
-}  // namespace
+// A refused connection's message as libpq gives it with the server's code asked for, in the words of the server's
+// language and the labels of this computer's: the cause is read from the code, and the clerk reads the message
+// without the code and the server's source line.
+TEST(ServerSettings, ARefusalIsReadByItsCodeInTheServersAndTheDesksLanguage) {
+    const struct {
+        const char* what;
+        std::string verbose;
+        const char* state;
+        std::string shown;
+        int code;
+    } cases[] = {
+        {"a French server's wrong password",
+         "connection to server at \"db\", port 5432 failed: FATAL:  28P01: authentification par mot de passe "
+         "échouée pour l'utilisateur  « clerk »\nLOCATION:  auth_failed, auth.c:334\n",
+         "28P01",
+         "connection to server at \"db\", port 5432 failed: FATAL:  authentification par mot de passe échouée pour "
+         "l'utilisateur  « clerk »\n",
+         code::kBadLogin},
+        {"a French server and desk: no such database",
+         "la connexion au serveur sur « db », port 5432 a échoué : FATAL:  3D000: la base de données « office » "
+         "n'existe pas\nEMPLACEMENT : InitPostgres, postinit.c : 948\n",
+         "3D000",
+         "la connexion au serveur sur « db », port 5432 a échoué : FATAL:  la base de données « office » n'existe "
+         "pas\n",
+         code::kDatabaseNotFound},
+        {"no right to connect, with a detail",
+         "connection to server at \"db\", port 5432 failed: FATAL:  42501: droit refusé pour la base de données « "
+         "office »\nDETAIL:  L'utilisateur n'a pas le droit CONNECT.\nLOCATION:  CheckMyDatabase, postinit.c:363\n",
+         "42501",
+         "connection to server at \"db\", port 5432 failed: FATAL:  droit refusé pour la base de données « office "
+         "»\nDETAIL:  L'utilisateur n'a pas le droit CONNECT.\n",
+         code::kNoPermission},
+        {"a role that may not log in", "FATAL:  28000: le rôle « x » n'est pas autorisé à se connecter\n", "28000",
+         "FATAL:  le rôle « x » n'est pas autorisé à se connecter\n", code::kNoPermission},
+        {"an English server's unknown role, where no password is asked",
+         "FATAL:  28000: role \"nobody\" does not exist\nLOCATION:  InitializeSessionUserId, miscinit.c:694\n", "28000",
+         "FATAL:  role \"nobody\" does not exist\n", code::kBadLogin},
+        {"a server starting up", "FATAL:  57P03: le système de bases de données se lance\n", "57P03",
+         "FATAL:  le système de bases de données se lance\n", code::kConnectionFailed},
+        {"no server answered (libpq's own words, no code)",
+         "la connexion au serveur sur « db », port 1 a échoué : Connexion refusée\n\tLe serveur est-il actif ?\n", "",
+         "la connexion au serveur sur « db », port 1 a échoué : Connexion refusée\n\tLe serveur est-il actif ?\n",
+         code::kConnectionFailed},
+        {"a database named like a code", "FATAL:  3D000: database \"x:  ABCDE: y\" does not exist\n", "3D000",
+         "FATAL:  database \"x:  ABCDE: y\" does not exist\n", code::kDatabaseNotFound},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ConnectFailure failure = SplitConnectFailure(c.verbose);
+        EXPECT_EQ(failure.sqlstate, c.state);
+        EXPECT_EQ(failure.message, c.shown);
+        EXPECT_EQ(PgConnectFailureCode(failure.sqlstate, failure.message), c.code);
+    }
+}
+
+} // namespace
