@@ -583,22 +583,21 @@ int PgConnectFailureCode(std::string_view sqlstate, std::string_view message) {
 ConnectFailure SplitConnectFailure(std::string_view verbose) {
     ConnectFailure failure;
     std::string& out = failure.message;
-    // The state follows the severity: "FATAL:  28P01: ".
+    // The state follows the severity: "FATAL:  28P01: ". Where libpq tried more than once (sslmode "prefer" tries
+    // again without SSL after any refusal over SSL), each attempt's line holds its own; the first decides.
     const auto isStateChar = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); };
-    size_t at = 0;
-    for (size_t colon = verbose.find(":  "); colon != std::string_view::npos; colon = verbose.find(":  ", colon + 1)) {
-        const size_t state = colon + 3;
-        if (state + 7 <= verbose.size() && verbose.substr(state + 5, 2) == ": " &&
-            std::all_of(verbose.begin() + static_cast<std::ptrdiff_t>(state),
-                        verbose.begin() + static_cast<std::ptrdiff_t>(state + 5), isStateChar)) {
-            failure.sqlstate = std::string(verbose.substr(state, 5));
-            out.append(verbose.substr(0, state));
-            at = state + 7;
-            break;
+    const auto stateAt = [&](std::string_view line) {
+        for (size_t colon = line.find(":  "); colon != std::string_view::npos; colon = line.find(":  ", colon + 1)) {
+            const size_t state = colon + 3;
+            if (state + 7 <= line.size() && line.substr(state + 5, 2) == ": " &&
+                std::all_of(line.begin() + static_cast<std::ptrdiff_t>(state),
+                            line.begin() + static_cast<std::ptrdiff_t>(state + 5), isStateChar))
+                return state;
         }
-    }
-    // Every line but the one naming the server's source ("LOCATION:  auth_failed, auth.c:334", its label in the
-    // language of this computer's libpq): it ends with a C file's name and a line number.
+        return std::string_view::npos;
+    };
+    // The line naming the server's source ("LOCATION:  auth_failed, auth.c:334", its label in the language of
+    // this computer's libpq): it ends with a C file's name and a line number.
     const auto isSourceLine = [](std::string_view line) {
         while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
             line.remove_suffix(1);
@@ -617,12 +616,20 @@ ConnectFailure SplitConnectFailure(std::string_view verbose) {
             line.remove_suffix(1);
         return line.size() > 2 && line.substr(line.size() - 2) == ".c" && line.find(", ") != std::string_view::npos;
     };
-    while (at < verbose.size()) {
+    // Every line without its state, but the source lines after the first state.
+    for (size_t at = 0; at < verbose.size();) {
         const size_t end = verbose.find('\n', at);
         const std::string_view line = verbose.substr(at, end == std::string_view::npos ? end : end - at + 1);
-        if (failure.sqlstate.empty() || !isSourceLine(line.substr(0, line.find('\n'))))
-            out.append(line);
         at += line.size();
+        const std::string_view text = line.substr(0, line.find('\n'));
+        if (const size_t state = stateAt(text); state != std::string_view::npos) {
+            if (failure.sqlstate.empty())
+                failure.sqlstate = std::string(text.substr(state, 5));
+            out.append(line.substr(0, state));
+            out.append(line.substr(state + 7));
+        }
+        else if (failure.sqlstate.empty() || !isSourceLine(text))
+            out.append(line);
     }
     return failure;
 }

@@ -21,8 +21,9 @@ int PgSqlCode(std::string_view sqlstate, std::string_view message, std::string_v
 int PgConnectFailureCode(std::string_view sqlstate, std::string_view message);
 
 // A failed connection's message as libpq gave it with the SQLSTATE asked for ("... failed: FATAL:  28P01: password
-// authentication failed ...", then a line naming the server's source file): the state (empty when there is none)
-// and the message as libpq gives it by default, without the state and the source line.
+// authentication failed ...", then a line naming the server's source file; one such answer for each attempt libpq
+// made): the first state (empty when there is none) and the message as libpq gives it by default, without the
+// states and the source lines.
 struct ConnectFailure {
     std::string sqlstate, message;
 };

@@ -276,6 +276,26 @@ TEST(ServerSettings, ARefusalIsReadByItsCodeInTheServersAndTheDesksLanguage) {
          "la connexion au serveur sur « db », port 1 a échoué : Connexion refusée\n\tLe serveur est-il actif ?\n", "",
          "la connexion au serveur sur « db », port 1 a échoué : Connexion refusée\n\tLe serveur est-il actif ?\n",
          code::kConnectionFailed},
+        // sslmode "prefer" on a server with SSL: libpq tries again without it, and gives both answers.
+        {"a wrong password refused over SSL and then without it",
+         "connection to server at \"db\" (10.0.0.5), port 5432 failed: FATAL:  28P01: password authentication failed "
+         "for user \"clerk\"\nLOCATION:  auth_failed, auth.c:334\nconnection to server at \"db\" (10.0.0.5), port "
+         "5432 failed: FATAL:  28P01: password authentication failed for user \"clerk\"\nLOCATION:  auth_failed, "
+         "auth.c:334\n",
+         "28P01",
+         "connection to server at \"db\" (10.0.0.5), port 5432 failed: FATAL:  password authentication failed for user "
+         "\"clerk\"\nconnection to server at \"db\" (10.0.0.5), port 5432 failed: FATAL:  password authentication "
+         "failed for user \"clerk\"\n",
+         code::kBadLogin},
+        {"a wrong password over SSL, then the access list without it",
+         "connection to server at \"db\", port 5432 failed: FATAL:  28P01: password authentication failed for user "
+         "\"clerk\"\nconnection to server at \"db\", port 5432 failed: FATAL:  28000: no pg_hba.conf entry for host "
+         "\"10.0.0.9\", user \"clerk\", database \"fleet\", no encryption\n",
+         "28P01",
+         "connection to server at \"db\", port 5432 failed: FATAL:  password authentication failed for user "
+         "\"clerk\"\nconnection to server at \"db\", port 5432 failed: FATAL:  no pg_hba.conf entry for host "
+         "\"10.0.0.9\", user \"clerk\", database \"fleet\", no encryption\n",
+         code::kBadLogin},
         {"a database named like a code", "FATAL:  3D000: database \"x:  ABCDE: y\" does not exist\n", "3D000",
          "FATAL:  database \"x:  ABCDE: y\" does not exist\n", code::kDatabaseNotFound},
     };
