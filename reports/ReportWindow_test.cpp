@@ -662,13 +662,16 @@ TEST_P(ReportWindowTest, CloseMonthStampsThePickedMonthOnceAndRefusesNoMonth) {
         sheet.Dispatch(DV_ReportDialog::kCloseMonth);  // again: nothing more
         answer(0, "2026");
         sheet.Dispatch(DV_ReportDialog::kCloseMonth);  // no month of the list: refused
+        answer(7, "-100");
+        sheet.Dispatch(DV_ReportDialog::kCloseMonth);  // no year: refused in the dialog, which is then cancelled
         sheet.Dispatch(DB_DialogCore::kClose);
     });
     ASSERT_TRUE(ChooseReports());
     EXPECT_EQ(DBCountRows("TripLegs", "CloseOutWDMonth=6 and CloseOutWDYear=2026"), 2);  // T3's June legs
     EXPECT_EQ(DBCountRows("TripLegs", "CloseOutWDMonth=5"), 1);
-    ASSERT_EQ(boxes.Shown().size(), 1u);
+    ASSERT_EQ(boxes.Shown().size(), 2u);
     EXPECT_EQ(boxes.Shown()[0].text, "Please choose a month from the list.");
+    EXPECT_EQ(boxes.Shown()[1].text, "Year must contain 4 digits!");
 }
 
 TEST_P(ReportWindowTest, PartsOfALongReportOpenInWindowsOfTheirOwn) {
