@@ -63,6 +63,8 @@ void DV_PickListDlg::TransferData(platform::Transfer direction) {
     DB_Query::MakeCondition(where, "SelectionCode", Code());
     if (direction == platform::Transfer::Set) {
         list->clear();
+        // In the database's order (its keys' bytes): the layout's own sorting follows the desk's language.
+        list->setSortingEnabled(false);
         whole_ = false;
         DB_Query all(source.table, source.column, source.where, nullptr, nullptr, source.column);
         std::string value;

@@ -70,8 +70,10 @@ void DV_ReportPage2Dlg::FillFleets() {
     auto* list = ControlAs<QListWidget>(kFleets);
     if (list == nullptr) return;
     list->clear();
+    // In the database's order (its keys' bytes): the layout's own sorting follows the desk's language.
+    list->setSortingEnabled(false);
     fleetsWhole_ = false;
-    DB_Query fleets("Fleets", "FleetName, Active");
+    DB_Query fleets("Fleets", "FleetName, Active", nullptr, nullptr, nullptr, "FleetName");
     if (fleets.RunSelect()) {
         std::string name, active;
         while (fleets.FetchNext()) {

@@ -24,6 +24,8 @@ void DV_ReportPage4Dlg::FillJurisdictions() {
     auto* list = ControlAs<QListWidget>(kJurisdictions);
     if (list == nullptr) return;
     list->clear();
+    // In the database's order (its keys' bytes): the layout's own sorting follows the desk's language.
+    list->setSortingEnabled(false);
     list->setGridSize(QSize(40, list->fontMetrics().height() + 4));
     std::string where;
     for (const auto& pair : kOldJurisdictionCodes)

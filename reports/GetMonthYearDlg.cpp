@@ -9,6 +9,9 @@
 #include <QDate>
 #include <QLineEdit>
 
+#include <algorithm>
+#include <cctype>
+
 // The dialog registers its layout itself: it may be the first dialog a process opens (an import asks for the
 // month of its toll records with it).
 GetMonthYearDlg::GetMonthYearDlg(QWidget* parent, int& month, int& year)
@@ -63,6 +66,12 @@ bool GetMonthYearDlg::CanClose() {
     }
     if (LeadingWholeNumber(text) == 0) {
         ShowError("Invalid value for year!");
+        return false;
+    }
+    // A sign or a letter among the four ("-100", "12ab") names no year: the month would be closed, or the tolls
+    // dated, in a year nobody meant, or in none at all without a word.
+    if (!std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; })) {
+        ShowError("Year must contain 4 digits!");
         return false;
     }
     return true;

@@ -180,7 +180,7 @@ TEST_P(ReportOptionDialogsTest, MonthAndYearProposeLastMonthAndRefuseBadYears) {
         auto& dialog = dynamic_cast<GetMonthYearDlg&>(d);
         auto* years = dialog.ControlAs<QLineEdit>(GetMonthYearDlg::kYear);
         EXPECT_EQ(dialog.ControlAs<QComboBox>(GetMonthYearDlg::kMonth)->count(), 12);
-        for (const char* bad : {"202", "abcd", "0000"}) {
+        for (const char* bad : {"202", "abcd", "0000", "-100", "12ab", " 999"}) {
             years->setText(bad);
             dialog.Dispatch(platform::IDOK);  // refused: the dialog stays open
         }
@@ -193,10 +193,11 @@ TEST_P(ReportOptionDialogsTest, MonthAndYearProposeLastMonthAndRefuseBadYears) {
     EXPECT_EQ(dialog.Execute(), platform::IDOK);
     EXPECT_EQ(pickedMonth, 2);
     EXPECT_EQ(pickedYear, 2004);
-    ASSERT_EQ(boxes.Shown().size(), 3u);
+    ASSERT_EQ(boxes.Shown().size(), 6u);
     EXPECT_EQ(boxes.Shown()[0].text, "Year must contain 4 digits!");
     EXPECT_EQ(boxes.Shown()[1].text, "Invalid value for year!");
     EXPECT_EQ(boxes.Shown()[2].text, "Invalid value for year!");
+    for (int i : {3, 4, 5}) EXPECT_EQ(boxes.Shown()[i].text, "Year must contain 4 digits!") << i;
 }
 
 DERVANE_DB_TEST_SUITE(ReportOptionDialogsTest);

@@ -7,8 +7,12 @@
 #include "platform/window/Clipboard.h"
 #include "platform/window/DialogLayouts.h"
 #include "testsupport/FileSizeLimit.h"
+#include "reports/DV_PickListDlg.h"
+#include "tax/DV_TFSelFleetDlg.h"
 
 #include <QKeyEvent>
+#include <QListWidget>
+#include <QLocale>
 #include <QPlainTextEdit>
 
 #include <filesystem>
@@ -490,6 +494,77 @@ TEST_P(ReportWindowTest, APickListMarksTheStoredChoiceAndOkReplacesIt) {
     }
 }
 
+// The pick lists of fleets, jurisdictions, units and trailers show their keys in the database's order (their
+// bytes) on every desk: their layouts ask the list to keep itself sorted, and its own sort follows the desk's
+// language, which on a German desk passes over marks, case and punctuation ("aber" before "Zoll", "O'Hare__ Côté"
+// before "O'Hare_% D'Ami").
+TEST_P(ReportWindowTest, PickListsKeepTheDatabasesOrderOnAGermanDesk) {
+    const QLocale desk;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    struct DeskBack {
+        QLocale locale;
+        ~DeskBack() { QLocale::setDefault(locale); }
+    } deskBack{desk};
+    const std::vector<std::string> keys = {"aber", "Zoll", "O'Hare__ C\xc3\xb4t\xc3\xa9", "O'Hare_% D'Ami"};
+    for (const std::string& key : keys) {
+        const std::string quoted = DBQuote(key);
+        Exec("insert into Fleets (FleetName, Active) values (" + quoted + ", 'Y')");
+        Exec("insert into Units (ID, ActiveUnit) values (" + quoted + ", 'Y')");
+        Exec("insert into Trailers (Number) values (" + quoted + ")");
+    }
+    Exec("insert into Jurisdictions (Abbreviation, Name) values ('Ab', 'Ab'), ('AC', 'AC')");
+    gDatabase.CommitWork();
+    const auto lines = [](const QListWidget* list) {
+        std::vector<std::string> shown;
+        for (int i = 0; list != nullptr && i < list->count(); ++i) shown.push_back(list->item(i)->text().toStdString());
+        return shown;
+    };
+    std::map<std::string, std::vector<std::string>> shown;
+    platform::ScriptedModals modals;
+    modals.OnDialog([&](QDialog& d) {
+        auto& sheet = dynamic_cast<DV_ReportDialog&>(d);
+        PickReport(sheet, 0, "Trip Summary");
+        shown["report fleets"] = lines(sheet.ReportPage(1)->ControlAs<QListWidget>(DV_ReportPage2Dlg::kFleets));
+        shown["report jurisdictions"] =
+            lines(sheet.ReportPage(3)->ControlAs<QListWidget>(DV_ReportPage4Dlg::kJurisdictions));
+        sheet.Dispatch(DB_DialogCore::kClose);
+    });
+    ASSERT_TRUE(ChooseReports());
+    const auto pick = [&](platform::Dialog& dialog, int list, const char* name) {
+        modals.OnDialog([&, list, name](QDialog& d) {
+            shown[name] = lines(dynamic_cast<platform::Dialog&>(d).ControlAs<QListWidget>(list));
+        });
+        dialog.Execute();
+    };
+    DB_Record options("SelectionOptions", "*", "SelectionCode='TSM'");
+    ASSERT_TRUE(options.Read());
+    DB_Record title("SelectionTitle", "*", "Code='TSM'");
+    ASSERT_TRUE(title.Read());
+    DV_PickListDlg units(nullptr, DV_PickListDlg::kUnits, title, options, false);
+    pick(units, DV_PickListDlg::kList, "pick units");
+    DV_PickListDlg trailers(nullptr, DV_PickListDlg::kTrailers, title, options, false);
+    pick(trailers, DV_PickListDlg::kList, "pick trailers");
+    DB_Record returns("SelectionOptions", "*", "SelectionCode='RET'");
+    ASSERT_TRUE(returns.Read());
+    DV_TFSelFleetDlg fleets(nullptr, returns);
+    pick(fleets, DV_TFSelFleetDlg::kFleetList, "tax return fleets");
+
+    const struct {
+        const char* list;
+        std::vector<std::string> among;
+    } cases[] = {
+        {"report fleets", keys},  {"report jurisdictions", {"AC", "Ab"}}, {"pick units", keys},
+        {"pick trailers", keys},  {"tax return fleets", keys},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        const std::vector<std::string>& list = shown[c.list];
+        EXPECT_TRUE(std::is_sorted(list.begin(), list.end())) << ::testing::PrintToString(list);
+        for (const std::string& key : c.among)
+            EXPECT_NE(std::find(list.begin(), list.end(), key), list.end()) << key;
+    }
+}
+
 // OK with nothing marked leaves the unit typed on the page as it was.
 TEST_P(ReportWindowTest, PickingNoUnitKeepsTheUnitTypedOnThePage) {
     Exec("insert into SelectedUnits (SelectionCode, UnitID) values ('TSM', 'U5')");
@@ -587,13 +662,16 @@ TEST_P(ReportWindowTest, CloseMonthStampsThePickedMonthOnceAndRefusesNoMonth) {
         sheet.Dispatch(DV_ReportDialog::kCloseMonth);  // again: nothing more
         answer(0, "2026");
         sheet.Dispatch(DV_ReportDialog::kCloseMonth);  // no month of the list: refused
+        answer(7, "-100");
+        sheet.Dispatch(DV_ReportDialog::kCloseMonth);  // no year: refused in the dialog, which is then cancelled
         sheet.Dispatch(DB_DialogCore::kClose);
     });
     ASSERT_TRUE(ChooseReports());
     EXPECT_EQ(DBCountRows("TripLegs", "CloseOutWDMonth=6 and CloseOutWDYear=2026"), 2);  // T3's June legs
     EXPECT_EQ(DBCountRows("TripLegs", "CloseOutWDMonth=5"), 1);
-    ASSERT_EQ(boxes.Shown().size(), 1u);
+    ASSERT_EQ(boxes.Shown().size(), 2u);
     EXPECT_EQ(boxes.Shown()[0].text, "Please choose a month from the list.");
+    EXPECT_EQ(boxes.Shown()[1].text, "Year must contain 4 digits!");
 }
 
 TEST_P(ReportWindowTest, PartsOfALongReportOpenInWindowsOfTheirOwn) {

@@ -53,7 +53,9 @@ void DV_TFSelFleetDlg::TransferData(platform::Transfer direction) {
     stored_ = true;
     if (direction == platform::Transfer::Set) {
         list->clear();
-        DB_Query fleets("Fleets", "FleetName", "Active='Y'");
+        // In the database's order (its keys' bytes): the layout's own sorting follows the desk's language.
+        list->setSortingEnabled(false);
+        DB_Query fleets("Fleets", "FleetName", "Active='Y'", nullptr, nullptr, "FleetName");
         if (fleets.RunSelect()) {
             std::string name;
             while (fleets.FetchNext()) {

@@ -43,6 +43,10 @@ std::string Text(int id) {
 // The leading integer of a control's text (at most 29 characters), 0 when it does not begin with a digit.
 int LeadingNumber(const std::string& text) { return std::atoi(text.substr(0, 29).c_str()); }
 
+// A year a date can have. The year columns hold 16 bits: a server refuses a larger year in a condition with a
+// database error, and SQLite would store it wrapped into another year.
+bool YearOfDates(int year) { return year >= 1 && year <= 9999; }
+
 void Box(const std::string& caption, const std::string& text) {
     platform::ShowMessageBox({caption, text, platform::BoxButtons::Ok, platform::BoxIcon::Warning});
 }
@@ -135,7 +139,8 @@ int DV_TaxFormsDlg::SelectedQuarter() const {
 int DV_TaxFormsDlg::TypedYear() const { return std::atoi(year_->Text().substr(0, 9).c_str()); }
 
 void DV_TaxFormsDlg::ShowCloseOutState() {
-    const auto moment = CloseOutMoment(TypedYear(), SelectedQuarter());
+    const auto moment =
+        YearOfDates(TypedYear()) ? CloseOutMoment(TypedYear(), SelectedQuarter()) : std::optional<std::string>();
     if (auto* label = ControlAs<QLabel>(kCloseOutState)) {
         label->setText(QString::fromStdString(moment ? "Late Data was updated on\n" + *moment : std::string()));
     }
@@ -146,9 +151,9 @@ void DV_TaxFormsDlg::ShowCloseOutState() {
 }
 
 void DV_TaxFormsDlg::CmUpdateLateData() {
-    if (SelectedQuarter() < 1 || TypedYear() < 1) {
-        Box("Update Late Data", "Choose the tax period and type its year first: the late data are stamped for that "
-                                "quarter.");
+    if (SelectedQuarter() < 1 || !YearOfDates(TypedYear())) {
+        Box("Update Late Data", "Choose the tax period and type its year (1 to 9999) first: the late data are "
+                                "stamped for that quarter.");
         return;
     }
     std::string moment;
@@ -215,6 +220,11 @@ void DV_TaxFormsDlg::CmGenerateBaseData() {
     if (fleetsFailed) {
         fleetNames_.clear();
         EndFailedWork();
+        return;
+    }
+    if (!YearOfDates(year)) {  // no quarter of such a year has rates
+        ShowErrorText(Text(127));
+        ShowBaseDataState();
         return;
     }
     std::string where;

@@ -158,6 +158,41 @@ TEST_P(TaxFormsDialogTest, ACloseOutWhoseCommitFailsStampsNothingAndSaysSoOnce) 
     EXPECT_TRUE(Rows("CloseOutDates", "Year, Quarter").empty());
 }
 
+// A year no date has (a typo such as 202666 for 2026, or none at all) is told the same way on both engines and
+// nothing is stored under it: a server refused a year past 16 bits in its conditions with a database error, and
+// SQLite stamped the late data and recorded the close-out under the year wrapped into another (202666 as 6058).
+// The year typed stays in the edit to be mended.
+TEST_P(TaxFormsDialogTest, AYearNoDateHasIsToldAlikeAndNothingIsStoredUnderIt) {
+    DV_Application app(search_, services_);
+    app.SetUpMainWindow();
+    RunTaxForms([&](DV_TaxFormsDlg& dialog) {
+        for (const char* year : {"", "0", "-1", "10000", "32768", "202666"}) {
+            SCOPED_TRACE(year);
+            boxes.Clear();
+            Choose(dialog, 1, year);
+            Choose(dialog, 0, year);  // the close-out state is looked up for the quarter and year
+            dialog.Dispatch(DV_TaxFormsDlg::kGenerate);
+            // Were the moment asked for, it would be taken as offered.
+            modals_.OnDialog([](QDialog& ask) { dynamic_cast<platform::Dialog&>(ask).Dispatch(1); });
+            dialog.Dispatch(DV_TaxFormsDlg::kCloseOut);
+            EXPECT_EQ(dialog.ControlAs<QLineEdit>(DV_TaxFormsDlg::kYear)->text().toStdString(), year);
+            EXPECT_EQ(dialog.ControlAs<QAbstractButton>(DV_TaxFormsDlg::kCloseOut)->text().toStdString(),
+                      "Update Late Data");
+            ASSERT_EQ(boxes.Shown().size(), 2u);
+            EXPECT_EQ(boxes.Shown()[0].text, "There are no rates for the selected tax period ");
+            EXPECT_EQ(boxes.Shown()[1].text,
+                      "Choose the tax period and type its year (1 to 9999) first: the late data are stamped for "
+                      "that quarter.");
+            EXPECT_EQ(app.CurrentTaxCalcs(), nullptr);
+        }
+        dialog.ControlAs<QLineEdit>(DV_TaxFormsDlg::kYear)->setText("2026");  // so that leaving stores it
+    });
+    EXPECT_THAT(modals_.Asked(), ::testing::ElementsAre(::testing::HasSubstr("dialog ")));
+    EXPECT_THAT(Rows("TripLegs", "CloseOutQuarter"), ::testing::ElementsAre("NULL", "NULL"));
+    EXPECT_THAT(Rows("TripStops", "CloseOutQuarter"), ::testing::ElementsAre("NULL"));
+    EXPECT_TRUE(Rows("CloseOutDates", "Year, Quarter").empty());
+}
+
 // The main road's end from the running program: the return quarter's base data generated, New York's return
 // opened and filled to the cent, saved through File > Save, read back through File > Open identical, and a form
 // that cannot be read refused without leaving a window.
