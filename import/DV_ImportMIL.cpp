@@ -11,6 +11,7 @@
 #include "import/DV_ImportRouting.h"
 #include "import/ImportDateTime.h"
 #include "import/ImportFieldReader.h"
+#include "platform/os/Utf8Text.h"
 
 template class DV_Import<CustomSTARecord, MILStatusClass>;
 
@@ -95,7 +96,7 @@ bool DV_ImportMIL::ParseLine(const std::string& line, CustomSTARecord& record) {
     if (mapped(milfield::kTrip)) {
         if (reader.GetField(milfield::kTrip)) {
             record.tripNumber = reader.Text();
-            if (CharacterCount(record.tripNumber) > kTripNumberChars) SetStatus(1, kTripNumberTooLong1, "|");
+            if (platform::os::Utf8Characters(record.tripNumber) > kTripNumberChars) SetStatus(1, kTripNumberTooLong1, "|");
         } else SetStatus(0, kTripMissing, "|");
     }
     if (mapped(milfield::kUnit)) {

@@ -11,6 +11,7 @@
 #include "import/ImportDateTime.h"
 #include "import/ImportFieldReader.h"
 #include "import/DV_ImportRouting.h"
+#include "platform/os/Utf8Text.h"
 
 template class DV_Import<FuelPurchaseRecord, StatusClass>;
 
@@ -129,7 +130,7 @@ bool DV_ImportMStop::ParseLine(const std::string& line, FuelPurchaseRecord& reco
     // Trip number (0) and unit (1).
     if (reader.GetField(fpfield::kTrip)) {
         record.tripNumber = reader.Text();
-        if (CharacterCount(record.tripNumber) > kTripNumberChars) Raise(kTripNumberTooLong);
+        if (platform::os::Utf8Characters(record.tripNumber) > kTripNumberChars) Raise(kTripNumberTooLong);
     } else if (inUse(fpfield::kTrip)) Raise(kTripNotSpecified);
     if (reader.GetField(fpfield::kUnit)) record.unitID = reader.Text();
     else if (inUse(fpfield::kUnit)) Raise(kUnitNotSpecified);
@@ -220,7 +221,7 @@ bool DV_ImportMStop::ParseLine(const std::string& line, FuelPurchaseRecord& reco
     }
     // The invoice as the stop will hold it: a card's longer transaction number is stored cut to the column, and a
     // purchase the database holds already is known again by the invoice as stored.
-    if (reader.GetField(fpfield::kInvoice)) record.invoiceNumber = CutToCharacters(reader.Text(), kInvoiceChars);
+    if (reader.GetField(fpfield::kInvoice)) record.invoiceNumber = platform::os::Utf8Prefix(reader.Text(), kInvoiceChars);
     else if (inUse(fpfield::kInvoice) && bought) Raise(kInvoiceNotSpecified);
     if (reader.GetField(fpfield::kCost)) {
         if (!ParseDecimalField(record.cost, reader.Text(), fpfield::kCost)) Raise(kBadCost);
@@ -430,7 +431,7 @@ bool DV_ImportMStop::PrepareTrip(const FuelPurchaseRecord& record, std::string& 
         tripNumbers_->Next(tripNumber);
         // The format's prefix and the next number may together be longer than a trip's number holds: such a
         // number is refused as one read from a line would be, never stored long or cut to another trip's number.
-        if (CharacterCount(tripNumber) > kTripNumberChars) {
+        if (platform::os::Utf8Characters(tripNumber) > kTripNumberChars) {
             Raise(kTripNumberTooLong);
             return false;
         }

@@ -12,6 +12,7 @@
 #include "import/ImportFieldReader.h"
 #include "import/ImportLineReader.h"
 #include "platform/os/ByteOrderMark.h"
+#include "platform/os/Utf8Text.h"
 
 template class DV_Import<STARecord, STAStatusClass>;
 
@@ -145,7 +146,7 @@ void DV_ImportSTA::ParseHeaderLine(const std::string& line, STARecord& record) {
     if (mapped(stafield::kTrip)) {
         if (reader.GetField(stafield::kTrip)) {
             record.tripNumber = reader.Text();
-            if (CharacterCount(record.tripNumber) > kTripNumberChars) SetStatus(1, kTripNumberTooLong1, "|");
+            if (platform::os::Utf8Characters(record.tripNumber) > kTripNumberChars) SetStatus(1, kTripNumberTooLong1, "|");
         } else SetStatus(0, kTripNotSpecified, "|");
     }
     if (mapped(stafield::kUnit)) {

@@ -6,6 +6,7 @@
 #include "foundation/util/DbLookups.h"
 #include "import/DV_ImportRouting.h"
 #include "import/ImportFieldReader.h"
+#include "platform/os/Utf8Text.h"
 
 template class DV_Import<TrailerRecord, TRAStatusClass>;
 
@@ -93,7 +94,7 @@ bool DV_ImportTrailer::ParseLine(const std::string& line, TrailerRecord& record)
         case 0:
             if (present) record.Number = text;
             else SetStatus(0, kNumberMissing, "|");
-            if (CharacterCount(record.Number) > kTrailerNumberChars) SetStatus(2, kNumberTooLong2, "|");
+            if (platform::os::Utf8Characters(record.Number) > kTrailerNumberChars) SetStatus(2, kNumberTooLong2, "|");
             break;
         case 1: present ? void(record.Owner = text) : bit(2); break;
         case 4: present ? void(record.SerialNumber = text) : bit(64); break;

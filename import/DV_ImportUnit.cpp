@@ -9,6 +9,7 @@
 #include "foundation/util/UnitFleetHistory.h"
 #include "import/DV_ImportRouting.h"
 #include "import/ImportFieldReader.h"
+#include "platform/os/Utf8Text.h"
 
 template class DV_Import<UnitRecord, UNTStatusClass>;
 
@@ -214,7 +215,7 @@ bool DV_ImportUnit::ParseLine(const std::string& line, UnitRecord& record) {
         switch (field) {
         case unitfield::kID:
             if (!missing(0, kIdMissing)) record.ID = text;
-            if (CharacterCount(record.ID) > kUnitIdChars) SetStatus(2, kIdTooLong2, "|");
+            if (platform::os::Utf8Characters(record.ID) > kUnitIdChars) SetStatus(2, kIdTooLong2, "|");
             break;
         case unitfield::kDriver: textField(record.Driver, 1, kDriverMissing); break;
         case unitfield::kLicense: textField(record.LicenseNumber, 1, kLicenseMissing); break;

@@ -87,21 +87,6 @@ std::string ImportText(std::string_view bytes) {
     return text.toStdString();
 }
 
-std::size_t CharacterCount(std::string_view utf8) {
-    std::size_t characters = 0;
-    for (const char c : utf8) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    return characters;
-}
-
-std::string CutToCharacters(std::string_view utf8, std::size_t limit) {
-    std::size_t characters = 0;
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80 && characters++ == limit)
-            return std::string(utf8.substr(0, i));
-    }
-    return std::string(utf8);
-}
-
 bool FindDelimitedField(std::string_view line, int n, int& start, int& end) {
     if (n < 1) {
         return false;

@@ -32,11 +32,6 @@ std::string ImportText(std::string_view bytes);
 // The same into `out`, reusing its room.
 void AssignImportText(std::string& out, std::string_view bytes);
 
-// The characters of a UTF-8 text (what a column's width counts).
-std::size_t CharacterCount(std::string_view utf8);
-// The first `limit` characters of a UTF-8 text, as a column of that width keeps it; never half a character.
-std::string CutToCharacters(std::string_view utf8, std::size_t limit);
-
 // Finds the n-th (from 1) comma-separated value of the line: start and end (both included) of its text. Double
 // quotes switch between outside and inside, and commas inside do not separate; one pair of surrounding quotes is
 // dropped. Called with start 0 and end -1; false when the line has fewer than n values.

@@ -5,6 +5,7 @@
 
 #include "import/ImportFieldReader.h"
 #include "import/ImportFormat.h"
+#include "platform/os/Utf8Text.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ TEST(ImportText, ValidUtf8StaysAndOtherBytesAreReadAsWindows1252) {
         {"\x9F\x8A\x8C", "\xC5\xB8\xC5\xA0\xC5\x92"},                    // the block's last byte too
     };
     EXPECT_EQ(ImportText(std::string_view("Jol\0iet\0", 8)), "Joliet") << "no NUL reaches a statement";
-    EXPECT_EQ(CharacterCount("Montr\xC3\xA9" "al \xE2\x82\xAC"), 10u);
+    EXPECT_EQ(platform::os::Utf8Characters("Montr\xC3\xA9" "al \xE2\x82\xAC"), 10u);
     EXPECT_EQ(ImportText(std::string_view("Caf\xE9\0", 5)), "Caf\xC3\xA9");
     for (const auto& c : cases) EXPECT_EQ(ImportText(c.bytes), c.text) << c.bytes;
     ImportFormat format = OneField::Make(false, 1, 4, 0);

@@ -13,6 +13,7 @@
 #include "platform/os/MessageBox.h"
 #include "platform/window/Dialog.h"
 #include "resources/StringTable.h"
+#include "platform/os/Utf8Text.h"
 
 namespace refdata {
 
@@ -195,11 +196,7 @@ void SetTabStops(QListWidget* list, std::vector<int> stops) {
 
 std::string Left(const std::string& text, std::size_t count) {
     // Letters, not bytes: an accented letter is two bytes of the UTF-8 text and is kept or dropped whole.
-    std::size_t letters = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && letters++ == count) return text.substr(0, i);
-    }
-    return text;
+    return std::string(platform::os::Utf8Prefix(text, count));
 }
 
 } // namespace refdata

@@ -49,6 +49,7 @@
 #include "shell/DV_TripSheetLayout.h"
 #include "shell/MainWinMDIClient.h"
 #include "shell/TripSheetMDIChild.h"
+#include "testsupport/DeskLocale.h"
 
 using namespace refdata::test;
 
@@ -105,12 +106,7 @@ TEST_P(RefDataWindowTest, ListLinesShowTheOwnersFirstFiveLettersWhole)
 {
     // On a German desk, whose language orders "O'Hare__ Côté" before "O'Hare_% D'Ami" (marks passed over): the lists
     // keep the database's order of the keys.
-    const QLocale desk;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    struct DeskBack {
-        QLocale locale;
-        ~DeskBack() { QLocale::setDefault(locale); }
-    } deskBack{desk};
+    const testsupport::DeskLocale desk(QLocale(QLocale::German, QLocale::Germany));
     struct Case {
         const char* id;
         const char* owner;

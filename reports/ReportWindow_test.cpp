@@ -9,6 +9,7 @@
 #include "testsupport/FileSizeLimit.h"
 #include "reports/DV_PickListDlg.h"
 #include "tax/DV_TFSelFleetDlg.h"
+#include "testsupport/DeskLocale.h"
 
 #include <QKeyEvent>
 #include <QListWidget>
@@ -499,12 +500,7 @@ TEST_P(ReportWindowTest, APickListMarksTheStoredChoiceAndOkReplacesIt) {
 // language, which on a German desk passes over marks, case and punctuation ("aber" before "Zoll", "O'Hare__ Côté"
 // before "O'Hare_% D'Ami").
 TEST_P(ReportWindowTest, PickListsKeepTheDatabasesOrderOnAGermanDesk) {
-    const QLocale desk;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    struct DeskBack {
-        QLocale locale;
-        ~DeskBack() { QLocale::setDefault(locale); }
-    } deskBack{desk};
+    const testsupport::DeskLocale desk(QLocale(QLocale::German, QLocale::Germany));
     const std::vector<std::string> keys = {"aber", "Zoll", "O'Hare__ C\xc3\xb4t\xc3\xa9", "O'Hare_% D'Ami"};
     for (const std::string& key : keys) {
         const std::string quoted = DBQuote(key);

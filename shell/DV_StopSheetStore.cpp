@@ -9,6 +9,7 @@
 #include "foundation/util/Conversions.h"
 #include "platform/os/MessageBox.h"
 #include "shell/DV_TKVStop.h"
+#include "platform/os/Utf8Text.h"
 
 #include <algorithm>
 #include <iterator>
@@ -25,13 +26,7 @@ constexpr size_t kPlaceChars = 39; // what Vendor and CityZip hold
 
 // The text cut to the characters the column holds (an accented letter is one, however many bytes it takes).
 void CutToPlaceChars(std::string& text) {
-    size_t characters = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && characters++ == kPlaceChars) {
-            text.resize(i);
-            return;
-        }
-    }
+    text.resize(platform::os::Utf8Prefix(text, kPlaceChars).size());
 }
 
 // The volume of a stop between US gallons and the row's unit. A unit that is neither "G" nor "L" (a row another

@@ -1,6 +1,7 @@
 #include "shell/DV_TripSheetText.h"
 
 #include "platform/os/MessageBox.h"
+#include "platform/os/Utf8Text.h"
 
 std::string DatePart(const std::string& dateTime) { return dateTime.substr(0, dateTime.find(' ')); }
 
@@ -26,9 +27,7 @@ std::string TripSheetTimeText(const std::string& time) {
 }
 
 bool RefuseTooLongEntry(const std::string& label, const std::string& text, std::size_t limit, bool inCell) {
-    std::size_t typed = 0;
-    for (const char c : text)
-        typed += (static_cast<unsigned char>(c) & 0xC0) != 0x80; // the first byte of each character
+    const std::size_t typed = platform::os::Utf8Characters(text);
     if (typed <= limit)
         return false;
     platform::BoxRequest box;

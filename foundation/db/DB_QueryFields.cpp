@@ -3,6 +3,7 @@
 
 #include "foundation/db/DBTrace.h"
 #include "platform/sql/DateText.h"
+#include "platform/os/Utf8Text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,20 +12,9 @@ namespace {
 
 bool IsDateType(short type) { return type == DT_DATE || type == DT_TIME || type == DT_TIMESTAMP; }
 
-// At most `limit` characters of the UTF-8 text: a column's width counts characters (as PostgreSQL's do), and a cut
-// by bytes could split a character, which the server refuses.
-std::string_view Utf8Prefix(std::string_view text, size_t limit) {
-    if (text.size() <= limit) return text;
-    size_t characters = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && characters++ == limit) return text.substr(0, i);
-    }
-    return text;
-}
-
 }  // namespace
 
-std::string_view DB_Query::LongGetStringText(std::string_view text) { return Utf8Prefix(text, kGetStringLimit); }
+std::string_view DB_Query::LongGetStringText(std::string_view text) { return platform::os::Utf8Prefix(text, kGetStringLimit); }
 
 [[gnu::noipa]] void DB_Query::AssignText(std::string& out, std::string_view text) {
     // The texts come from the engine's row or the row storage, never from `out`: the string is sized (within its
@@ -187,7 +177,7 @@ int DB_Query::SetString(int position, std::string_view value) {
     if (!f) return position;
     ClearNull(position);
     if (f->type == DT_STRING || IsDateType(f->type)) {
-        f->text.assign(Utf8Prefix(value, f->Capacity()));
+        f->text.assign(platform::os::Utf8Prefix(value, f->Capacity()));
     } else {
         // Another type takes the text as the value it spells (the layer keeps numbers as numbers).
         std::string text(value.substr(0, 64));

@@ -1,6 +1,7 @@
 #include "foundation/db/DataArea.h"
 
 #include "platform/sql/DateText.h"
+#include "platform/os/Utf8Text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -16,15 +17,7 @@ constexpr size_t kStringFillWidth = 99;
 
 // A string-filled field's text: at most kStringFillWidth characters (widths count characters throughout the
 // layer), cut at the start of a character.
-std::string_view FillText(std::string_view text) {
-    if (text.size() <= kStringFillWidth) return text;
-    size_t characters = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && characters++ == kStringFillWidth)
-            return text.substr(0, i);
-    }
-    return text;
-}
+std::string_view FillText(std::string_view text) { return platform::os::Utf8Prefix(text, kStringFillWidth); }
 
 // Half-byte i (0 = high half of byte 0) of the packed value.
 int Nibble(const DataField& f, size_t i) {
