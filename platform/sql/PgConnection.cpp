@@ -584,7 +584,10 @@ ConnectFailure SplitConnectFailure(std::string_view verbose) {
     ConnectFailure failure;
     std::string& out = failure.message;
     // The state follows the severity: "FATAL:  28P01: ". Where libpq tried more than once (sslmode "prefer" tries
-    // again without SSL after any refusal over SSL), each attempt's line holds its own; the first decides.
+    // again without SSL after any refusal over SSL, "allow" again with SSL after one without), each attempt's line
+    // holds its own; the first decides, unless it is 28000 and a later attempt's differs: an attempt the server's
+    // access list turned away (an office that takes only SSL connections, asked first without) never reached the
+    // login, and the attempt that got further tells the cause (a wrong password, not a missing right).
     const auto isStateChar = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); };
     const auto stateAt = [&](std::string_view line) {
         for (size_t colon = line.find(":  "); colon != std::string_view::npos; colon = line.find(":  ", colon + 1)) {
@@ -623,8 +626,9 @@ ConnectFailure SplitConnectFailure(std::string_view verbose) {
         at += line.size();
         const std::string_view text = line.substr(0, line.find('\n'));
         if (const size_t state = stateAt(text); state != std::string_view::npos) {
-            if (failure.sqlstate.empty())
-                failure.sqlstate = std::string(text.substr(state, 5));
+            const std::string_view lineState = text.substr(state, 5);
+            if (failure.sqlstate.empty() || (failure.sqlstate == "28000" && lineState != "28000"))
+                failure.sqlstate = std::string(lineState);
             out.append(line.substr(0, state));
             out.append(line.substr(state + 7));
         }

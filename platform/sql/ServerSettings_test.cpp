@@ -296,6 +296,34 @@ TEST(ServerSettings, ARefusalIsReadByItsCodeInTheServersAndTheDesksLanguage) {
          "\"clerk\"\nconnection to server at \"db\", port 5432 failed: FATAL:  no pg_hba.conf entry for host "
          "\"10.0.0.9\", user \"clerk\", database \"fleet\", no encryption\n",
          code::kBadLogin},
+        // sslmode "allow" on an office that takes only SSL connections: the access list turns the first attempt
+        // (without SSL) away, and the second finds the password wrong.
+        {"the access list without SSL, then a wrong password over it",
+         "connection to server at \"db\", port 5432 failed: FATAL:  28000: no pg_hba.conf entry for host "
+         "\"10.0.0.9\", user \"clerk\", database \"fleet\", no encryption\nLOCATION:  ClientAuthentication, "
+         "auth.c:540\nconnection to server at \"db\", port 5432 failed: FATAL:  28P01: password authentication "
+         "failed for user \"clerk\"\nLOCATION:  auth_failed, auth.c:334\n",
+         "28P01",
+         "connection to server at \"db\", port 5432 failed: FATAL:  no pg_hba.conf entry for host \"10.0.0.9\", "
+         "user \"clerk\", database \"fleet\", no encryption\nconnection to server at \"db\", port 5432 failed: "
+         "FATAL:  password authentication failed for user \"clerk\"\n",
+         code::kBadLogin},
+        {"a French server's access list over SSL, then no such database without it",
+         "FATAL:  28000: aucune entrée dans pg_hba.conf pour l'hôte « 10.0.0.9 », utilisateur « clerk », base de "
+         "données « office », SSL actif\nFATAL:  3D000: la base de données « office » n'existe pas\n",
+         "3D000",
+         "FATAL:  aucune entrée dans pg_hba.conf pour l'hôte « 10.0.0.9 », utilisateur « clerk », base de données « "
+         "office », SSL actif\nFATAL:  la base de données « office » n'existe pas\n",
+         code::kDatabaseNotFound},
+        {"the access list over SSL and again without it",
+         "FATAL:  28000: no pg_hba.conf entry for host \"10.0.0.9\", user \"clerk\", database \"fleet\", SSL "
+         "encryption\nFATAL:  28000: no pg_hba.conf entry for host \"10.0.0.9\", user \"clerk\", database "
+         "\"fleet\", no encryption\n",
+         "28000",
+         "FATAL:  no pg_hba.conf entry for host \"10.0.0.9\", user \"clerk\", database \"fleet\", SSL "
+         "encryption\nFATAL:  no pg_hba.conf entry for host \"10.0.0.9\", user \"clerk\", database \"fleet\", no "
+         "encryption\n",
+         code::kNoPermission},
         {"a database named like a code", "FATAL:  3D000: database \"x:  ABCDE: y\" does not exist\n", "3D000",
          "FATAL:  database \"x:  ABCDE: y\" does not exist\n", code::kDatabaseNotFound},
     };
