@@ -13,6 +13,9 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 using namespace platform::sql;
@@ -231,6 +234,42 @@ TEST(ServerSettings, ARefusedConnectionNamesItsCauseAndNeverThePassword) {
         OnCluster(*cluster, "revoke all on database " + name + " from " + role);
         OnCluster(*cluster, "drop role " + role);
     }
+}
+
+// A server name may lead to several addresses (a name with an IPv6 address a firewall drops silently and an IPv4 one
+// that answers): each address is given its 10 seconds and the next one is tried after it, as libpq does, and the
+// refusal of the address that answers is still told by its code. Here the first address is a port whose queue is
+// full, so that a connection to it is never answered.
+TEST(ServerSettings, AnAddressThatNeverAnswersGivesWayToTheNext) {
+    const std::optional<ConnectParams> cluster = TestCluster();
+    if (!cluster) GTEST_SKIP() << "PostgreSQL test cluster not running";
+    const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(silent, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(::listen(silent, 0), 0);
+    ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    // Connections nobody accepts fill the queue; the system then lets later ones wait unanswered.
+    std::vector<int> waiting;
+    for (int i = 0; i < 3; ++i) {
+        waiting.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0));
+        ::connect(waiting.back(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+    }
+    ConnectParams params = *cluster;
+    params.host = "127.0.0.1," + cluster->host;
+    params.port = std::to_string(ntohs(address.sin_port)) + "," + cluster->port;
+    params.password = "not-the-password";
+    Result r;
+    EXPECT_FALSE(Connection::Open(params, r));
+    EXPECT_EQ(r.code, code::kBadLogin) << r.message;
+    EXPECT_NE(r.message.find("password authentication failed"), std::string::npos) << r.message;
+    EXPECT_EQ(r.message.find("28P01"), std::string::npos) << r.message;
+    for (const int socket : waiting)
+        ::close(socket);
+    ::close(silent);
 }
 
 // A refused connection's message as libpq gives it with the server's code asked for, in the words of the server's
