@@ -7,6 +7,7 @@
 #include "foundation/db/DB_General.h"
 #include "foundation/db/DB_Query.h"
 #include "foundation/util/TextScan.h"
+#include "platform/os/Utf8Text.h"
 #include "platform/sql/Engine.h"
 
 namespace tripnumbers {
@@ -98,8 +99,7 @@ std::optional<long> HighestOfLongest(const std::string& prefix) {
     if (!top) return std::nullopt;
     if (top->empty()) return 0;  // no trips
     // Lengths count characters, as the engines' length() does.
-    const long prefixLength = static_cast<long>(std::count_if(
-        prefix.begin(), prefix.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    const long prefixLength = static_cast<long>(platform::os::Utf8Characters(prefix));
     // The numbers that begin with the prefix and a digit, byte by byte: from the prefix and "0" to before the
     // prefix and ":", the character after "9".
     const std::string first = prefix + '0', end = prefix + ':';

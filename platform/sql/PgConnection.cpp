@@ -5,12 +5,8 @@
 
 #include <libpq-fe.h>
 
-#include <poll.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <chrono>
 #include <charconv>
 #include <cstring>
 #include <unordered_map>
@@ -584,7 +580,10 @@ ConnectFailure SplitConnectFailure(std::string_view verbose) {
     ConnectFailure failure;
     std::string& out = failure.message;
     // The state follows the severity: "FATAL:  28P01: ". Where libpq tried more than once (sslmode "prefer" tries
-    // again without SSL after any refusal over SSL), each attempt's line holds its own; the first decides.
+    // again without SSL after any refusal over SSL, "allow" again with SSL after one without), each attempt's line
+    // holds its own; the first decides, unless it is 28000 and a later attempt's differs: an attempt the server's
+    // access list turned away (an office that takes only SSL connections, asked first without) never reached the
+    // login, and the attempt that got further tells the cause (a wrong password, not a missing right).
     const auto isStateChar = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); };
     const auto stateAt = [&](std::string_view line) {
         for (size_t colon = line.find(":  "); colon != std::string_view::npos; colon = line.find(":  ", colon + 1)) {
@@ -623,8 +622,9 @@ ConnectFailure SplitConnectFailure(std::string_view verbose) {
         at += line.size();
         const std::string_view text = line.substr(0, line.find('\n'));
         if (const size_t state = stateAt(text); state != std::string_view::npos) {
-            if (failure.sqlstate.empty())
-                failure.sqlstate = std::string(text.substr(state, 5));
+            const std::string_view lineState = text.substr(state, 5);
+            if (failure.sqlstate.empty() || (failure.sqlstate == "28000" && lineState != "28000"))
+                failure.sqlstate = std::string(lineState);
             out.append(line.substr(0, state));
             out.append(line.substr(state + 7));
         }
@@ -636,36 +636,27 @@ ConnectFailure SplitConnectFailure(std::string_view verbose) {
 
 namespace {
 
-// Connects as PQconnectdbParams does, waiting at most the given seconds for the server (timedOut is then set),
-// with a failure's message carrying the server's SQLSTATE. Null only when libpq had no memory.
-PGconn* ConnectAskingState(const char* const* keys, const char* const* values, int seconds, bool& timedOut) {
-    timedOut = false;
+// Connects as PQconnectdbParams does, with a failure's message carrying the server's SQLSTATE. A connection's
+// verbosity can be set only once the connection exists: it is started, given the verbosity, and made afresh by
+// PQreset, which waits for it as PQconnectdbParams does: connect_timeout for each host and each of a host's
+// addresses, then the next one (a name whose first address a firewall drops silently still reaches the server by
+// the next). Polling the started connection with one deadline instead gave up at the first silent address. The
+// attempt the reset drops has only begun: over a network nothing is sent yet; on a local socket, which connects at
+// once, the server's process for it ends silently when it finds the socket closed. Null only when libpq had no
+// memory.
+PGconn* ConnectAskingState(const char* const* keys, const char* const* values) {
     PGconn* conn = PQconnectStartParams(keys, values, 0);
     if (!conn || PQstatus(conn) == CONNECTION_BAD)
         return conn;
     PQsetErrorVerbosity(conn, PQERRORS_VERBOSE);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    PostgresPollingStatusType polled = PGRES_POLLING_WRITING;
-    while (polled != PGRES_POLLING_OK && polled != PGRES_POLLING_FAILED && PQsocket(conn) >= 0) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        pollfd socket{PQsocket(conn), static_cast<short>(polled == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
-        const int ready = left.count() > 0 ? ::poll(&socket, 1, static_cast<int>(left.count())) : 0;
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready == 0) {
-            timedOut = true;
-            break;
-        }
-        polled = PQconnectPoll(conn);
-    }
+    PQreset(conn);
     return conn;
 }
 
 } // namespace
 
 std::unique_ptr<Connection> OpenPostgres(const ConnectParams& params, Result& result) {
-    // How long a connection waits for the server to answer.
+    // How long a connection waits for each of the server's addresses to answer.
     constexpr int kConnectSeconds = 10;
     std::vector<const char*> keys, values;
     auto add = [&](const char* key, const std::string& value) {
@@ -701,13 +692,9 @@ std::unique_ptr<Connection> OpenPostgres(const ConnectParams& params, Result& re
     add("connect_timeout", timeout);
     keys.push_back(nullptr);
     values.push_back(nullptr);
-    bool timedOut = false;
-    PGconn* conn = ConnectAskingState(keys.data(), values.data(), kConnectSeconds, timedOut);
-    if (!conn || timedOut || PQstatus(conn) != CONNECTION_OK) {
-        // A wait that ran out is told as libpq tells its own.
-        ConnectFailure failure = SplitConnectFailure(!conn      ? "out of memory"
-                                                     : timedOut ? "timeout expired"
-                                                                : PQerrorMessage(conn));
+    PGconn* conn = ConnectAskingState(keys.data(), values.data());
+    if (!conn || PQstatus(conn) != CONNECTION_OK) {
+        ConnectFailure failure = SplitConnectFailure(conn ? PQerrorMessage(conn) : "out of memory");
         std::string& message = failure.message;
         while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
             message.pop_back();

@@ -22,8 +22,9 @@ int PgConnectFailureCode(std::string_view sqlstate, std::string_view message);
 
 // A failed connection's message as libpq gave it with the SQLSTATE asked for ("... failed: FATAL:  28P01: password
 // authentication failed ...", then a line naming the server's source file; one such answer for each attempt libpq
-// made): the first state (empty when there is none) and the message as libpq gives it by default, without the
-// states and the source lines.
+// made): the first state (empty when there is none; a later attempt's other state where the first is 28000, the
+// access list's, which turns an attempt away before its login is looked at) and the message as libpq gives it by
+// default, without the states and the source lines.
 struct ConnectFailure {
     std::string sqlstate, message;
 };

@@ -13,6 +13,9 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 using namespace platform::sql;
@@ -233,6 +236,42 @@ TEST(ServerSettings, ARefusedConnectionNamesItsCauseAndNeverThePassword) {
     }
 }
 
+// A server name may lead to several addresses (a name with an IPv6 address a firewall drops silently and an IPv4 one
+// that answers): each address is given its 10 seconds and the next one is tried after it, as libpq does, and the
+// refusal of the address that answers is still told by its code. Here the first address is a port whose queue is
+// full, so that a connection to it is never answered.
+TEST(ServerSettings, AnAddressThatNeverAnswersGivesWayToTheNext) {
+    const std::optional<ConnectParams> cluster = TestCluster();
+    if (!cluster) GTEST_SKIP() << "PostgreSQL test cluster not running";
+    const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(silent, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(::listen(silent, 0), 0);
+    ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    // Connections nobody accepts fill the queue; the system then lets later ones wait unanswered.
+    std::vector<int> waiting;
+    for (int i = 0; i < 3; ++i) {
+        waiting.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0));
+        ::connect(waiting.back(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+    }
+    ConnectParams params = *cluster;
+    params.host = "127.0.0.1," + cluster->host;
+    params.port = std::to_string(ntohs(address.sin_port)) + "," + cluster->port;
+    params.password = "not-the-password";
+    Result r;
+    EXPECT_FALSE(Connection::Open(params, r));
+    EXPECT_EQ(r.code, code::kBadLogin) << r.message;
+    EXPECT_NE(r.message.find("password authentication failed"), std::string::npos) << r.message;
+    EXPECT_EQ(r.message.find("28P01"), std::string::npos) << r.message;
+    for (const int socket : waiting)
+        ::close(socket);
+    ::close(silent);
+}
+
 // A refused connection's message as libpq gives it with the server's code asked for, in the words of the server's
 // language and the labels of this computer's: the cause is read from the code, and the clerk reads the message
 // without the code and the server's source line.
@@ -296,6 +335,34 @@ TEST(ServerSettings, ARefusalIsReadByItsCodeInTheServersAndTheDesksLanguage) {
          "\"clerk\"\nconnection to server at \"db\", port 5432 failed: FATAL:  no pg_hba.conf entry for host "
          "\"10.0.0.9\", user \"clerk\", database \"fleet\", no encryption\n",
          code::kBadLogin},
+        // sslmode "allow" on an office that takes only SSL connections: the access list turns the first attempt
+        // (without SSL) away, and the second finds the password wrong.
+        {"the access list without SSL, then a wrong password over it",
+         "connection to server at \"db\", port 5432 failed: FATAL:  28000: no pg_hba.conf entry for host "
+         "\"10.0.0.9\", user \"clerk\", database \"fleet\", no encryption\nLOCATION:  ClientAuthentication, "
+         "auth.c:540\nconnection to server at \"db\", port 5432 failed: FATAL:  28P01: password authentication "
+         "failed for user \"clerk\"\nLOCATION:  auth_failed, auth.c:334\n",
+         "28P01",
+         "connection to server at \"db\", port 5432 failed: FATAL:  no pg_hba.conf entry for host \"10.0.0.9\", "
+         "user \"clerk\", database \"fleet\", no encryption\nconnection to server at \"db\", port 5432 failed: "
+         "FATAL:  password authentication failed for user \"clerk\"\n",
+         code::kBadLogin},
+        {"a French server's access list over SSL, then no such database without it",
+         "FATAL:  28000: aucune entrée dans pg_hba.conf pour l'hôte « 10.0.0.9 », utilisateur « clerk », base de "
+         "données « office », SSL actif\nFATAL:  3D000: la base de données « office » n'existe pas\n",
+         "3D000",
+         "FATAL:  aucune entrée dans pg_hba.conf pour l'hôte « 10.0.0.9 », utilisateur « clerk », base de données « "
+         "office », SSL actif\nFATAL:  la base de données « office » n'existe pas\n",
+         code::kDatabaseNotFound},
+        {"the access list over SSL and again without it",
+         "FATAL:  28000: no pg_hba.conf entry for host \"10.0.0.9\", user \"clerk\", database \"fleet\", SSL "
+         "encryption\nFATAL:  28000: no pg_hba.conf entry for host \"10.0.0.9\", user \"clerk\", database "
+         "\"fleet\", no encryption\n",
+         "28000",
+         "FATAL:  no pg_hba.conf entry for host \"10.0.0.9\", user \"clerk\", database \"fleet\", SSL "
+         "encryption\nFATAL:  no pg_hba.conf entry for host \"10.0.0.9\", user \"clerk\", database \"fleet\", no "
+         "encryption\n",
+         code::kNoPermission},
         {"a database named like a code", "FATAL:  3D000: database \"x:  ABCDE: y\" does not exist\n", "3D000",
          "FATAL:  database \"x:  ABCDE: y\" does not exist\n", code::kDatabaseNotFound},
     };

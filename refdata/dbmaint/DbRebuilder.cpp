@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <set>
 #include <vector>
@@ -176,17 +177,26 @@ std::vector<std::string> ColumnEntries(const std::string& statement) {
 // files declare it: a database made before a table or column joined the schema gets it here, as reloading its
 // data into the empty template would give it. Not committed; a failure names the table or column.
 platform::sql::Result AddMissingTablesAndColumns(const std::string& alias) {
-    std::vector<std::string> names;
+    // Every table's columns, in one statement (a rebuild's statements are each a step a failure is tried at).
+    std::vector<std::vector<std::string>> rows;
     platform::sql::Result r =
-        alias.empty() ? QueryColumn("select lower(table_name) from information_schema.tables where table_schema = "
-                                    "current_schema()",
-                                    names)
-                      : QueryColumn("select lower(name) from " + alias + ".sqlite_master where type = 'table'", names);
+        alias.empty()
+            ? dbmaint::QueryRows("select lower(table_name), lower(column_name) from information_schema.columns where "
+                                 "table_schema = current_schema()",
+                                 rows)
+            : dbmaint::QueryRows("select lower(t.name), lower(c.name) from " + alias +
+                                     ".sqlite_master t, pragma_table_info(t.name, ?) c where t.type = 'table'",
+                                 rows, {alias});
     if (r.IsError())
         return r;
-    const std::set<std::string> tables(names.begin(), names.end());
+    std::map<std::string, std::set<std::string>> tables;
+    for (const auto& row : rows) {
+        if (row.size() == 2)
+            tables[row[0]].insert(row[1]);
+    }
     for (const auto& table : dervane::schema::TableStatements()) {
-        if (!tables.count(Lower(table.name))) {
+        const auto found = tables.find(Lower(table.name));
+        if (found == tables.end()) {
             r = Exec(alias.empty() ? table.sql : YearArchive::UnderAlias(table.sql, alias));
             if (r.IsError()) {
                 r.message = table.name + ": " + r.message;
@@ -194,15 +204,7 @@ platform::sql::Result AddMissingTablesAndColumns(const std::string& alias) {
             }
             continue;
         }
-        std::vector<std::string> columns;
-        r = alias.empty() ? QueryColumn("select lower(column_name) from information_schema.columns where "
-                                        "table_schema = current_schema() and table_name = ?",
-                                        columns, {Lower(table.name)})
-                          : QueryColumn("select lower(name) from pragma_table_info(?, ?)", columns,
-                                        {table.name, alias});
-        if (r.IsError())
-            return r;
-        const std::set<std::string> present(columns.begin(), columns.end());
+        const std::set<std::string>& present = found->second;
         for (const auto& entry : ColumnEntries(table.sql)) {
             const std::string column = entry.substr(0, entry.find_first_of(" \t\r\n"));
             if (present.count(Lower(column)))
