@@ -109,6 +109,10 @@ void InsertSelections(const std::string& code) {
 ReportOutcome Generate(const OptionCase& c) {
     ReportOutcome outcome;
     platform::ScriptedBoxes boxes;
+    if (!c.details) {
+        boxes.Answer(platform::BoxAnswer::No); // no details for each unit
+        boxes.Answer(platform::BoxAnswer::No); // no new page for each owner
+    }
     platform::ScriptedModals modals;
     // The report's own dialog (the odometer threshold, the late data's sections, the Canadian dollar's rate) is
     // answered OK with what it proposes.
@@ -160,44 +164,68 @@ std::vector<OptionCase> OptionCases() {
             cases.push_back({r.code, name, assignments});
         };
         add("base", "");
-        if (r.Offers('r') || r.Offers('q'))
+        if (r.Offers('r') || r.Offers('q')) {
             add("Q3", "TaxQuarter=3");
+        }
         if (r.Offers('r')) {
             add("Q2+Q3", "RestrictByDate='D', FromDate='2026-04-01', ToDate='2026-09-30'");
             add("no dates", "RestrictByDate='N'");
         }
-        if (r.Offers('f'))
+        if (r.Offers('f')) {
             add("fleet", "RestrictByFleets='Y'");
-        if (r.Offers('u'))
-            add("units", "RestrictByUnits='Y'");
-        if (r.Offers('f') && r.Offers('u'))
-            add("units+fleet", "RestrictByUnits='Y', RestrictByFleets='Y'");
-        if (r.Offers('t'))
-            add("trailers", "RestrictByTrailers='Y'");
-        if (r.Offers('p'))
-            add("trips", "RestrictByTrips='Y'");
-        if (r.Offers('j'))
-            add("jurisdictions", "RestrictByJuris='Y'");
-        for (const char* sort : r.sorts) {
-            if (std::string(sort) != r.shippedSort)
-                add(std::string("sort ") + sort, std::string("SortCode='") + sort + "'");
         }
-        if (r.Offers('d'))
-            add("km", "DistUnitsReport='K'");
-        if (r.Offers('v'))
-            add("litres", "FuelUnitsReport='L'");
-        if (r.Offers('c'))
-            add("CDN", "CurrencyUnitsRpt='CDN'");
-        if (r.Offers('d') && r.Offers('c'))
-            add("km+CDN", "DistUnitsReport='K', CurrencyUnitsRpt='CDN'");
-        if (r.Offers('b'))
-            add("page break", "UnitPageBreak='Y'");
+        if (r.Offers('u')) {
+            add("units", "RestrictByUnits='Y'");
+        }
+        if (r.Offers('f') && r.Offers('u')) {
+            add("units+fleet", "RestrictByUnits='Y', RestrictByFleets='Y'");
+        }
+        if (r.Offers('t')) {
+            add("trailers", "RestrictByTrailers='Y'");
+        }
+        if (r.Offers('p')) {
+            add("trips", "RestrictByTrips='Y'");
+        }
+        if (r.Offers('j')) {
+            add("jurisdictions", "RestrictByJuris='Y'");
+        }
         for (const char* sort : r.sorts) {
-            if (r.Offers('d'))
+            if (std::string(sort) != r.shippedSort) {
+                add(std::string("sort ") + sort, std::string("SortCode='") + sort + "'");
+            }
+        }
+        if (r.Offers('d')) {
+            add("km", "DistUnitsReport='K'");
+        }
+        if (r.Offers('v')) {
+            add("litres", "FuelUnitsReport='L'");
+        }
+        if (r.Offers('c')) {
+            add("CDN", "CurrencyUnitsRpt='CDN'");
+        }
+        if (r.Offers('d') && r.Offers('c')) {
+            add("km+CDN", "DistUnitsReport='K', CurrencyUnitsRpt='CDN'");
+        }
+        if (r.Offers('b')) {
+            add("page break", "UnitPageBreak='Y'");
+        }
+        if (std::string(r.code) == "OOR") {
+            // The owner-operator report's summary (no unit details), with the options its figures depend on.
+            for (const auto& [name, assignments] :
+                 std::vector<std::pair<std::string, std::string>>{{"summary", ""},
+                                                                  {"summary+km", "DistUnitsReport='K'"},
+                                                                  {"summary+page break", "UnitPageBreak='Y'"}}) {
+                cases.push_back({r.code, name, assignments, false});
+            }
+        }
+        for (const char* sort : r.sorts) {
+            if (r.Offers('d')) {
                 add(std::string("sort ") + sort + "+km", std::string("SortCode='") + sort + "', DistUnitsReport='K'");
-            if (r.Offers('b'))
+            }
+            if (r.Offers('b')) {
                 add(std::string("sort ") + sort + "+page break",
                     std::string("SortCode='") + sort + "', UnitPageBreak='Y'");
+            }
         }
     }
     return cases;

@@ -18,6 +18,7 @@ struct OptionCase {
     std::string code;
     std::string name;
     std::string assignments;
+    bool details = true; // the owner-operator report's answer to "Generate details for each unit?"
 };
 
 // What a report gave under one option set.

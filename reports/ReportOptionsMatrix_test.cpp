@@ -526,4 +526,30 @@ TEST(ReportOptionsMatrix, TotalsAreTheSumsOfTheirRows) {
     }
 }
 
+// The owner-operator report without unit details is the detailed report without its jurisdiction lines: the unit,
+// owner and grand totals the same, row for row.
+TEST(ReportOptionsMatrix, TheOwnerOperatorSummaryIsTheDetailWithoutItsLines) {
+    const auto& outcomes = OnSQLite();
+    for (const auto& [summary, detail] : std::vector<std::pair<std::string, std::string>>{
+             {"summary", "base"}, {"summary+km", "km"}, {"summary+page break", "page break"}}) {
+        const ReportOutcome* s = Find(outcomes, "OOR", summary);
+        const ReportOutcome* d = Find(outcomes, "OOR", detail);
+        ASSERT_TRUE(s && d) << summary;
+        std::vector<std::vector<std::string>> kept;
+        int lines = 0;
+        for (const auto& row : d->rows) {
+            const std::string first = row.empty() ? std::string() : Trim(row[0]);
+            const bool line =
+                !first.empty() && first.find(':') == std::string::npos && first.find("TOTAL") == std::string::npos;
+            if (line) {
+                ++lines;
+            } else {
+                kept.push_back(row);
+            }
+        }
+        EXPECT_GT(lines, 5) << detail;
+        EXPECT_EQ(s->rows, kept) << summary;
+    }
+}
+
 } // namespace
