@@ -209,6 +209,12 @@ std::vector<OptionCase> OptionCases() {
         if (r.Offers('b')) {
             add("page break", "UnitPageBreak='Y'");
         }
+        if (std::string(r.code) == "LAT") {
+            // The late data report's sections, one at a time (its dialog proposes what is stored).
+            add("section 1", "LateData2='N', LateData3='N'");
+            add("section 2", "LateData1='N', LateData3='N'");
+            add("section 3", "LateData1='N', LateData2='N'");
+        }
         if (std::string(r.code) == "OOR") {
             // The owner-operator report's summary (no unit details), with the options its figures depend on.
             for (const auto& [name, assignments] :

@@ -552,4 +552,18 @@ TEST(ReportOptionsMatrix, TheOwnerOperatorSummaryIsTheDetailWithoutItsLines) {
     }
 }
 
+// The late data report's three sections chosen one at a time are the report with all three, section by section.
+TEST(ReportOptionsMatrix, TheLateDataSectionsMakeTheWholeReport) {
+    const auto& outcomes = OnSQLite();
+    const ReportOutcome* all = Find(outcomes, "LAT", "base");
+    ASSERT_NE(all, nullptr);
+    std::vector<std::vector<std::string>> together;
+    for (const char* section : {"section 1", "section 2", "section 3"}) {
+        const ReportOutcome* one = Find(outcomes, "LAT", section);
+        ASSERT_NE(one, nullptr) << section;
+        together.insert(together.end(), one->rows.begin(), one->rows.end());
+    }
+    EXPECT_EQ(all->rows, together);
+}
+
 } // namespace
