@@ -95,10 +95,23 @@ void ResetOptions(const std::string& code, const std::string& sort) {
         code + "'");
 }
 
+// The fleet chosen: North with its sub-fleets, or another fleet (its name quoted) without any.
+void ChooseFleet(const std::string& code, const std::string& fleet) {
+    const std::string c = "'" + code + "'";
+    Run("delete from SelectedFleets where SelectionCode=" + c);
+    if (fleet.empty()) {
+        Run("insert into SelectedFleets (SelectionCode, FleetID, MainFleet) values (" + c + ", 'North', 'Y'), (" + c +
+            ", 'NorthEast', 'N'), (" + c + ", 'NorthDeep', 'N')");
+    } else {
+        std::string quoted;
+        for (char ch : fleet)
+            quoted += ch == '\'' ? std::string("''") : std::string(1, ch);
+        Run("insert into SelectedFleets (SelectionCode, FleetID, MainFleet) values (" + c + ", '" + quoted + "', 'Y')");
+    }
+}
+
 void InsertSelections(const std::string& code) {
     const std::string c = "'" + code + "'";
-    Run("insert into SelectedFleets (SelectionCode, FleetID, MainFleet) values (" + c + ", 'North', 'Y'), (" + c +
-        ", 'NorthEast', 'N'), (" + c + ", 'NorthDeep', 'N')");
     Run("insert into SelectedUnits (SelectionCode, UnitID) values (" + c + ", 'U1'), (" + c + ", 'O''NEIL')");
     Run("insert into SelectedTrailers (SelectionCode, TrailerNumber) values (" + c + ", 'TR2')");
     Run("insert into SelectedTrips (SelectionCode, TripNumber) values (" + c + ", 'T1'), (" + c + ", 'T3'), (" + c +
@@ -176,6 +189,10 @@ std::vector<OptionCase> OptionCases() {
         }
         if (r.Offers('u')) {
             add("units", "RestrictByUnits='Y'");
+        }
+        if (r.Offers('f')) {
+            // A fleet named with an accent and an apostrophe, whose one unit counts kilometres.
+            cases.push_back({r.code, "fleet Côté's", "RestrictByFleets='Y'", true, "Côté's"});
         }
         if (r.Offers('f') && r.Offers('u')) {
             add("units+fleet", "RestrictByUnits='Y', RestrictByFleets='Y'");
@@ -276,6 +293,7 @@ const std::map<std::pair<std::string, std::string>, ReportOutcome>& Outcomes(tes
         gDatabase.CommitWork();
         for (const auto& c : OptionCases()) {
             ResetOptions(c.code, shippedSort[c.code]);
+            ChooseFleet(c.code, c.fleet);
             if (!c.assignments.empty()) {
                 Run("update SelectionOptions set " + c.assignments + " where SelectionCode='" + c.code + "'");
             }

@@ -19,6 +19,7 @@ struct OptionCase {
     std::string name;
     std::string assignments;
     bool details = true; // the owner-operator report's answer to "Generate details for each unit?"
+    std::string fleet;   // the fleet chosen, when not North with its sub-fleets
 };
 
 // What a report gave under one option set.

@@ -279,8 +279,9 @@ TEST(ReportOptionsMatrix, ARestrictionKeepsToTheRowsChosen) {
                                       "FPS", "BFU", "JTR", "JTL", "TRA", "WDT"};
     for (const auto& [key, o] : outcomes) {
         const std::string& option = key.second;
+        const bool cote = option.rfind("fleet C", 0) == 0;
         if (option != "fleet" && option != "units" && option != "units+fleet" && option != "trips" &&
-            option != "jurisdictions" && option != "trailers") {
+            option != "jurisdictions" && option != "trailers" && !cote) {
             continue;
         }
         const std::string what = key.first + " / " + option;
@@ -343,6 +344,9 @@ TEST(ReportOptionsMatrix, ARestrictionKeepsToTheRowsChosen) {
             // The odometer report reads the unit list alone: its fleet option restricts nothing.
             if (option == "fleet" && !u.empty() && key.first != "UHY" && key.first != "TRO") {
                 EXPECT_TRUE(kNorthUnits.count(u)) << what << ": unit " << u;
+            }
+            if (cote && !u.empty() && key.first != "UHY" && key.first != "TRO") {
+                EXPECT_EQ(u, "O'NEIL") << what;
             }
             if (option == "trips" && !t.empty() && t.find(' ') == std::string::npos) {
                 EXPECT_TRUE(t == "T1" || t == "T3" || t == "K1" || t == "C1") << what << ": trip " << t;
