@@ -223,6 +223,10 @@ void DV_Report::ReadOptions() {
 bool DV_Report::ReadList(const char* table, const char* column, const std::string& where,
                          std::vector<std::string>& list) {
     DB_Query query(table, column, where.c_str());
+    // In the order of the column's values (byte order on both engines, as the file engine reads them by its key):
+    // a server reads the rows as they were stored, so the title's unit list, the IRP report's unit and fleet
+    // sections and the first chosen fleet would otherwise follow the order of the clerk's picks on one engine only.
+    query.SetOrderBy(column);
     if (!query.RunSelect()) return false;
     std::string value;
     while (query.FetchNext()) {

@@ -188,7 +188,8 @@ private:
     bool optionsRead_ = false;
 
     void ReadOptions();
-    // Appends the column's values to the list; false when the select failed or its read broke off.
+    // Appends the column's values to the list in their byte order; false when the select failed or its read broke
+    // off.
     bool ReadList(const char* table, const char* column, const std::string& where, std::vector<std::string>& list);
     void BuildRestrictionText();
     void BuildSortClause();

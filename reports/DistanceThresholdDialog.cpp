@@ -26,7 +26,9 @@ void DistanceThresholdDialog::TransferData(platform::Transfer direction) {
         return;
     }
     threshold_->StoreField();
-    saved_ = options_.Save();
+    // OK on the threshold proposed (the last one stored) has nothing to write: the record is not modified, and a
+    // save of an unmodified record answers false, which must not keep the dialog open.
+    saved_ = !options_.IsModified() || options_.Save();
 }
 
 // A save the database refused has been reported by the database layer; the dialog stays open with what was typed,

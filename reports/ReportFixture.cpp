@@ -5,18 +5,29 @@
 #include "foundation/report/RPT_Report.h"
 
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 
 namespace reports::test {
 
-void InsertQuarterFixture(testsupport::DbTest& test) {
+namespace {
 
-    auto exec = [&](const std::string& sql) {
+std::function<void(const std::string&)> ExecOf(testsupport::DbTest& test) {
+    return [&test](const std::string& sql) {
         struct Access : testsupport::DbTest {
             using DbTest::Exec;
         };
         (test.*(&Access::Exec))(sql);
     };
+}
+
+} // namespace
+
+void InsertQuarterFixture(testsupport::DbTest& test) { InsertQuarterFixture(ExecOf(test)); }
+
+void InsertRulesFixture(testsupport::DbTest& test) { InsertRulesFixture(ExecOf(test)); }
+
+void InsertQuarterFixture(const std::function<void(const std::string&)>& exec) {
     exec("insert into Company (Name) values ('Acme Haulage')");
     exec("insert into Fleets (FleetName) values ('North'), ('NorthEast'), ('NorthDeep'), ('South')");
     exec("insert into FleetFamilies (FleetID, ParentFleetID) values ('NorthEast', 'North'), "
@@ -49,11 +60,7 @@ void InsertQuarterFixture(testsupport::DbTest& test) {
          "('T5', 1, 'OH', '2026-04-10 09:00:00', 80)");
 }
 
-void InsertRulesFixture(testsupport::DbTest& test) {
-    struct Access : testsupport::DbTest {
-        using DbTest::Exec;
-    };
-    auto exec = [&](const std::string& sql) { (test.*(&Access::Exec))(sql); };
+void InsertRulesFixture(const std::function<void(const std::string&)>& exec) {
     // Trip details: U1's purchase data and T1's driver on the trip's first leg.
     exec("update Units set PurchasePrice=120000, YearAcquired=2020, Age='Y' where ID='U1'");
     exec("update Trips set Driver='Dana' where Number='T1'");

@@ -5,6 +5,7 @@
 
 #include "testsupport/TestDatabase.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,6 +20,9 @@ void InsertQuarterFixture(testsupport::DbTest& test);
 // Adds to the quarter what the detail, conflict, permit, trailer, late-data, IRP and history reports show (see
 // ReportFixture.cpp).
 void InsertRulesFixture(testsupport::DbTest& test);
+// The same, each statement run by `exec`.
+void InsertQuarterFixture(const std::function<void(const std::string&)>& exec);
+void InsertRulesFixture(const std::function<void(const std::string&)>& exec);
 
 // A test of the report rules: the fixture quarter with the rules' additions (InsertQuarterFixture,
 // InsertRulesFixture) in a fresh database, the window layer up, and a report code's options set by assignments.

@@ -111,6 +111,11 @@ TEST_P(ReportOptionDialogsTest, ThresholdIsSavedOnOkOnly) {
         EXPECT_EQ(dialog.Execute(), ok ? platform::IDOK : platform::IDCANCEL);
         EXPECT_EQ(DBCountRows("SelectionOptions", "SelectionCode='TRO' and Mileage=250000"), ok ? 1 : 0);
     }
+    // OK on the threshold proposed, untouched: the report runs on it (there is nothing to store).
+    modals.OnDialog([](QDialog& d) { dynamic_cast<DistanceThresholdDialog&>(d).Dispatch(platform::IDOK); });
+    DistanceThresholdDialog again(nullptr, options);
+    EXPECT_EQ(again.Execute(), platform::IDOK);
+    EXPECT_EQ(DBCountRows("SelectionOptions", "SelectionCode='TRO' and Mileage=250000"), 1);
 }
 
 TEST_P(ReportOptionDialogsTest, ThresholdRefusedBySaveKeepsTheDialogOpenWithWhatWasTyped) {
