@@ -16,6 +16,7 @@
 #include "platform/window/Application.h"
 #include "platform/window/CommandTable.h"
 #include "platform/window/ModalScript.h"
+#include "testsupport/TestFiles.h"
 #include "refdata/DV_ManualMPGDlg.h"
 #include "refdata/DV_OneRowDlg.h"
 #include "refdata/DV_TaxRatesDlg.h"
@@ -53,6 +54,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -148,6 +150,40 @@ struct FirstDayProgram {
     DV_AppServices services{&database, &windows, DERVAPP_FOLDER, ProgramProductVersion()};
     std::unique_ptr<DV_Application> app;
 };
+
+// The run script's preparation of a working folder, with the shell's limit on the size of a file it writes (in
+// KiB; 0 for none): its exit status. The paths reach the script as arguments of their own, never inside a command.
+int PrepareHome(const fs::path& home, int limitKiB) {
+    const std::string script = std::string(DERVANE_SOURCE_DIR) + "/scripts/prepare-home.sh";
+    const std::string limit = limitKiB > 0 ? "ulimit -f " + std::to_string(limitKiB) + "; " : "";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const std::string command = limit + "exec \"$0\" \"$1\" \"$2\" >/dev/null 2>&1";
+        ::execlp("bash", "bash", "-c", command.c_str(), script.c_str(), DERVANE_BUILD_DIR, home.c_str(), nullptr);
+        ::_exit(127);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A first run on a disk that fills while the empty database is copied fails and leaves no database behind, so the
+// next run, with room again, makes a whole one (before, the cut copy stayed as the database for every later run).
+TEST(FirstDay, AFullDiskAtTheFirstRunLeavesNoHalfDatabase) {
+    TempFolder temp;
+    ASSERT_FALSE(temp.path.empty());
+    const fs::path home = temp.path / "Transports Bélanger & Fils" / "Données 2026 d'O'Brien";
+    const fs::path empty = fs::path(DERVANE_BUILD_DIR) / "schema" / "EMPTY.CDB";
+    ASSERT_GT(fs::file_size(empty), 64u * 1024u);
+    EXPECT_NE(PrepareHome(home, 64), 0);
+    EXPECT_FALSE(fs::exists(home / "dervane.db")) << "a cut copy is left as the database";
+    EXPECT_FALSE(fs::exists(home / ".dervane.db.part"));
+    ASSERT_EQ(PrepareHome(home, 0), 0);
+    ASSERT_TRUE(fs::exists(home / "dervane.db"));
+    EXPECT_EQ(testsupport::ReadAll(home / "dervane.db"), testsupport::ReadAll(empty));
+    EXPECT_FALSE(fs::exists(home / ".dervane.db.part"));
+}
 
 TEST(FirstDay, TheProgramTheReadmeStartsTypesANewQuartersRatesAndFilesWithThem) {
     FirstDayProgram program;

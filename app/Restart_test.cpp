@@ -15,6 +15,8 @@
 #include <functional>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "platform/os/MessageBox.h"
 #include "platform/window/Application.h"
 #include "platform/window/ModalScript.h"
@@ -225,6 +227,26 @@ TEST_F(RestartTest, WhatAnotherProgramWroteMeanwhileIsKept)
     EXPECT_EQ(Key("Printing", "Color"), "N");
     EXPECT_EQ(Key("States", "checkStates"), "Y");
     EXPECT_EQ(Key("ManualMPG", "Lower"), "0.0000");
+}
+
+// A settings file the clerk may only read (the office's, beside the program, made by whoever installed it) that
+// holds the clerk's settings already lets the program close: nothing needs writing, and the file stays as it was.
+// (Before, every close was refused until the clerk made a file writable that was not theirs.)
+TEST_F(RestartTest, AReadOnlySettingsFileThatHoldsTheSettingsLetsTheProgramClose)
+{
+    WriteSettings("[States]\ncheckStates=Y\n[ManualMPG]\nuseManual=N\nLower=0.0000\nUpper=0.0000\nManual=0.0000\n");
+    const std::string before = shelltest::ReadFile(Settings());
+    ASSERT_EQ(::chmod(Settings().c_str(), 0444), 0);
+    // Were the close refused, a second Exit a while later with the file writable again ends the run, so that the
+    // test never waits for ever (the timer goes with the window when the first Exit closes it).
+    ASSERT_TRUE(Run([this](DV_MainWindow& window, platform::ScriptedModals&) {
+                    QTimer::singleShot(2000, &window, [this, &window] {
+                        ::chmod(Settings().c_str(), 0644);
+                        EXPECT_TRUE(ChooseMenu(window, "&File", "E&xit..."));
+                    });
+                }).started);
+    EXPECT_EQ(shelltest::ReadFile(Settings()), before);
+    ::chmod(Settings().c_str(), 0644);
 }
 
 } // namespace

@@ -84,7 +84,6 @@ DV_ImportFmtPage::DV_ImportFmtPage(DV_ImportSettingDlg* sheet, std::string path,
                                    ImportFormat* format)
     : DB_PropPage(sheet, kResource, kResource), sheet_(sheet), path_(std::move(path)), kind_(kind),
       position_(position), format_(format) {
-    if (path_.size() > 259) path_.resize(259);
     Commands().Add(kNew, [this] { CmNew(); });
     Commands().Add(kDelete, [this] { CmDelete(); });
     if (auto* formats = ControlAs<QComboBox>(kFormats)) {

@@ -9,7 +9,15 @@ home=${2:?working folder}
 
 mkdir -p "$home" "$home/TaxForms" "$home/TripSheets"
 if [ ! -e "$home/dervane.db" ] && [ -f "$build/schema/EMPTY.CDB" ]; then
-  cp "$build/schema/EMPTY.CDB" "$home/dervane.db"
+  # Copied under a name of its own and renamed when whole: a copy cut short (a full disk) is never taken for the
+  # database by this script's next run or by the program.
+  part="$home/.dervane.db.part"
+  rm -f "$part"
+  if ! cp "$build/schema/EMPTY.CDB" "$part" || ! mv -f "$part" "$home/dervane.db"; then
+    rm -f "$part"
+    echo "The empty database could not be made in $home (is the disk full?)." >&2
+    exit 1
+  fi
   echo "Created an empty database: $home/dervane.db"
 fi
 

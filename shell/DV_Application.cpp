@@ -299,7 +299,13 @@ bool DV_Application::CanClose()
     services_.windows->BackupReminder();
     // Read again so that whatever else the file holds now is kept; only the user's two settings change.
     auto ini = DV_IniFile::Load(settings_.settingsFile);
+    const std::string stored = ini.Text();
     DV_WriteBackSettings(settings_, ini);
+    // A file that holds these settings already needs no write: a settings file this user may only read (the
+    // office's, beside the program) keeps the program open only when a setting of the user's own would be lost.
+    if (ini.Text() == stored) {
+        return true;
+    }
     if (!ini.Save()) {
         // The close is refused; say why, so that the user can make the file writable and close again.
         ShowErrorText("The settings could not be written to " + settings_.settingsFile +

@@ -194,8 +194,8 @@ TEST_P(TaxFormsDialogTest, AYearNoDateHasIsToldAlikeAndNothingIsStoredUnderIt) {
 }
 
 // The main road's end from the running program: the return quarter's base data generated, New York's return
-// opened and filled to the cent, saved through File > Save, read back through File > Open identical, and a form
-// that cannot be read refused without leaving a window.
+// opened and filled to the cent, saved through File > Save, read back through File > Open identical (also under a
+// name as long as the system takes), and a form that cannot be read refused without leaving a window.
 TEST_P(TaxFormsDialogTest, TheReturnOpensFilledSavesAndReopensFromTheMainWindow) {
     UseReturnQuarterWithShippedForms();
     DV_Application app(search_, services_);
@@ -251,6 +251,24 @@ TEST_P(TaxFormsDialogTest, TheReturnOpensFilledSavesAndReopensFromTheMainWindow)
     EXPECT_EQ(client.TaxFormChildren().size(), windows);
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_THAT(boxes.Shown()[0].text, ::testing::StartsWith("Unable to open file " + next));
+
+    // A name as long as the system takes, in the office's own letters, is saved and opens again.
+    std::string longName = "Transports Bélanger & Fils - O'Brien ";
+    while (longName.size() + 2 <= 255 - 4) longName += "é";
+    longName += std::string(255 - 4 - longName.size(), 'x') + ".tfm";
+    const std::string longSaved = (Database().Folder() / longName).string();
+    boxes.Clear();
+    child->setFocus();
+    client.Area()->setActiveSubWindow(child);
+    next = longSaved;
+    ASSERT_TRUE(platform::RouteCommand(cm::kSave, windows_.MainWindow()));
+    EXPECT_TRUE(boxes.Shown().empty()) << (boxes.Shown().empty() ? "" : boxes.Shown()[0].text);
+    ASSERT_TRUE(std::filesystem::exists(longSaved));
+    ASSERT_TRUE(platform::RouteCommand(cm::kOpen, windows_.MainWindow()));
+    MainWinMDIChild* longOne = client.FindTaxFormWindow(longName);
+    ASSERT_NE(longOne, nullptr);
+    EXPECT_EQ(dynamic_cast<DV_TaxFormWindow*>(longOne->ClientWindow())->GetBook()->WriteText(),
+              form->GetBook()->WriteText());
 }
 
 // A form kept per fuel type opens once for every fuel type (those without data are closed afterwards as empty),

@@ -10,8 +10,9 @@ namespace platform::os {
 
 class ReplacingFile {
 public:
-    // Creates the temporary file next to target, with the permissions of the file it replaces (or, for a new
-    // file, the usual ones under the process's umask). Check Ok().
+    // Creates the temporary file next to target (its name and six unique characters, the name cut where they
+    // would leave no room for a writer's own temporary name beside it), with the permissions of the file it replaces (or, for a new file,
+    // the usual ones under the process's umask). Check Ok().
     explicit ReplacingFile(std::string target);
     // The same with the temporary file named by `tempPattern`, a path in the target's folder whose "XXXXXX" is
     // made unique and may be followed by a suffix (".<name>.XXXXXX.tmp"), for folders where leftovers are

@@ -91,6 +91,34 @@ TEST_F(ReplacingFileTest, ATemporaryNameOfTheCallersPatternLiesBesideTheTarget) 
     EXPECT_FALSE(unpatterned.Ok());
 }
 
+// Any name the system takes can be replaced, also one of 249 to 255 bytes, where the target's name and seven more
+// characters would be too long for the folder: the temporary name is cut then (already from 242 bytes on, leaving
+// room for a writer's own temporary name beside it), never inside a character.
+TEST_F(ReplacingFileTest, NamesUpToTheLongestTheFolderTakesAreReplaced) {
+    const std::string accented = "Transports Bélanger & Fils ";
+    for (const std::size_t bytes : {241u, 242u, 248u, 249u, 254u, 255u}) {
+        for (const std::string& start : {std::string(), accented}) {
+            std::string name = start;
+            while (name.size() + 2 <= bytes - 4) name += "é";
+            name += std::string(bytes - 4 - name.size(), 'x') + ".txt";
+            ASSERT_EQ(name.size(), bytes);
+            SCOPED_TRACE(name);
+            const fs::path target = dir / name;
+            std::ofstream(target) << "old";
+            {
+                ReplacingFile file(target.string());
+                ASSERT_TRUE(file.Ok()) << file.ErrorText();
+                EXPECT_LE(fs::path(file.Name()).filename().string().size() + 7, 255u);
+            }
+            std::string error;
+            EXPECT_TRUE(WriteFileReplacing(target.string(), "new", error)) << error;
+            EXPECT_EQ(Read(target), "new");
+            EXPECT_EQ(FilesInFolder(), 1u);
+            fs::remove(target);
+        }
+    }
+}
+
 // Another program's file made durable under its final name: a failed flush or rename leaves it where it was and
 // the old file under the final name whole.
 TEST_F(ReplacingFileTest, AFileRenamedDurablyIsFlushedFirst) {

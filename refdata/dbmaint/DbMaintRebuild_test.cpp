@@ -72,6 +72,40 @@ TEST_P(DbMaintRebuildTest, RebuildFailuresKeepTheDatabaseOrCloseTheProgram) {
     EXPECT_EQ(TripRows(), rows) << "the rebuilt file holds every row";
 }
 
+// A database the settings name through a link (the office moved the file to another disk and left a link where it
+// was) is rebuilt where the link points: the link stays, no working file is left on either side, and what the
+// program stores afterwards reaches the file every other path names.
+TEST_P(DbMaintRebuildTest, RebuildThroughALinkRebuildsTheFileTheLinkNames) {
+    if (IsPostgres())
+        GTEST_SKIP() << "a server's database is rebuilt in place";
+    std::string file;
+    gDatabase.GetDatabaseFile(file);
+    const fs::path moved = fs::path(file).parent_path() / "Autre disque - Données" / fs::path(file).filename();
+    ASSERT_TRUE(gDatabase.CloseDB());
+    fs::create_directory(moved.parent_path());
+    fs::rename(file, moved);
+    fs::create_symlink(moved, file);
+    ASSERT_TRUE(gDatabase.OpenDB());
+    const std::vector<std::string> rows = TripRows();
+    WithSheet([&](DV_DbMaintenanceDlg& sheet) {
+        boxes.Clear();
+        sheet.MaintenancePage()->Dispatch(DV_DbMntnnceTab1Dlg::kRebuild);
+        EXPECT_TRUE(boxes.Shown().empty()) << LastBoxText();
+    });
+    ASSERT_TRUE(gDatabase.IsOpen());
+    EXPECT_EQ(TripRows(), rows);
+    EXPECT_TRUE(fs::is_symlink(file)) << "the link was replaced by a file of its own";
+    EXPECT_FALSE(fs::exists(moved.parent_path() / "TMP.DB"));
+    EXPECT_FALSE(fs::exists(fs::path(file).parent_path() / "TMP.DB"));
+    Exec("create table PathMark (Note varchar(20))");
+    Exec("insert into PathMark values ('Bélanger')");
+    ASSERT_TRUE(gDatabase.CommitWork());
+    ASSERT_FALSE(dbmaint::Exec("attach database ? as moved", {moved.string()}).IsError());
+    EXPECT_EQ(Count("select count(*) from moved.sqlite_master where name = 'PathMark'"), 1)
+        << "the program works on another file than the one the link names";
+    dbmaint::Exec("detach database moved");
+}
+
 // Tables, indexes and a view the office added beside the program's, under names a statement must quote or that are
 // pieces of the statement's own words ("Tab" in TABLE, "at" and "ate" in CREATE), are rebuilt with their rows on
 // either engine, and validation reads them by their names.

@@ -23,6 +23,16 @@ using dbmaint::QueryDouble;
 
 namespace {
 
+// The file a database path names: the path itself, or when it is a symbolic link the file at the end of the link
+// (the link's own folder stays as it is written). The path when the link cannot be followed.
+std::string DatabaseFileBehindLinks(const std::string& path) {
+    std::error_code ec;
+    if (!fs::is_symlink(path, ec))
+        return path;
+    const fs::path target = fs::canonical(path, ec);
+    return ec ? path : target.string();
+}
+
 struct Totals {
     double trips = 0, legs = 0, miles = 0, gallons = 0;
     bool operator==(const Totals& o) const {
@@ -354,7 +364,12 @@ int DbRebuilder::Rebuild(std::string& detail, const std::function<bool(const std
 
     std::string mainPath;
     gDatabase.GetDatabaseFile(mainPath);
-    const std::string temp = (fs::path(mainPath).parent_path() / "TMP.DB").string();
+    // A database named through a link (the office moved the file to another disk and left a link in its place)
+    // is rebuilt where it lies: the fresh copy is written beside the file the link names and renamed over it, so
+    // the link keeps naming the database. Renamed over the link, it would become a copy of its own beside it and
+    // the database every other path names would never see this program's work again.
+    const std::string rebuiltPath = DatabaseFileBehindLinks(mainPath);
+    const std::string temp = (fs::path(rebuiltPath).parent_path() / "TMP.DB").string();
     RemoveFile(temp);
     dbmaint::Commit();
     platform::sql::Result r =
@@ -407,7 +422,7 @@ int DbRebuilder::Rebuild(std::string& detail, const std::function<bool(const std
     if (Step("rebuild.replace"))
         ec = std::make_error_code(std::errc::no_space_on_device);
     else
-        fs::rename(temp, mainPath, ec);
+        fs::rename(temp, rebuiltPath, ec);
     const bool renamed = !ec;
     if (!renamed)
         RemoveFile(temp);
@@ -417,7 +432,7 @@ int DbRebuilder::Rebuild(std::string& detail, const std::function<bool(const std
     }
     gDatabase.SetPublicOptions();
     if (!renamed) {
-        detail = temp + " to\n" + mainPath;
+        detail = temp + " to\n" + rebuiltPath;
         return 246;
     }
     return 0;
