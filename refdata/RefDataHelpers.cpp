@@ -1,5 +1,6 @@
 #include "refdata/RefDataHelpers.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -7,11 +8,13 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
 #include "platform/os/MessageBox.h"
 #include "platform/window/Dialog.h"
+#include "platform/window/DialogScale.h"
 #include "resources/StringTable.h"
 #include "platform/os/Utf8Text.h"
 
@@ -48,6 +51,8 @@ public:
         }
         painter->restore();
     }
+
+    const std::vector<int>& Stops() const { return stops_; }
 
 private:
     std::vector<int> stops_;
@@ -189,9 +194,25 @@ std::string KeyOfLine(const std::string& line) {
 }
 
 void SetTabStops(QListWidget* list, std::vector<int> stops) {
-    if (list) {
-        list->setItemDelegate(new TabStopDelegate(list, std::move(stops)));
+    if (!list) {
+        return;
     }
+    // The stops are drawn for the layout's font, as the list's headings are: they move with the headings where
+    // the dialog's layout grew with a larger font.
+    QWidget* holder = list->parentWidget();
+    while (holder && !qobject_cast<QDialog*>(holder)) {
+        holder = holder->parentWidget();
+    }
+    const double across = platform::LayoutScaleOf(qobject_cast<QDialog*>(holder)).x;
+    for (int& stop : stops) {
+        stop = static_cast<int>(std::lround(stop * across));
+    }
+    list->setItemDelegate(new TabStopDelegate(list, std::move(stops)));
+}
+
+std::vector<int> TabStops(const QListWidget* list) {
+    const auto* delegate = list ? dynamic_cast<const TabStopDelegate*>(list->itemDelegate()) : nullptr;
+    return delegate ? delegate->Stops() : std::vector<int>{};
 }
 
 std::string Left(const std::string& text, std::size_t count) {

@@ -40,8 +40,11 @@ void SortLines(QListWidget* list);
 std::string SelectedLine(QListWidget* list);
 // The text up to the first tab.
 std::string KeyOfLine(const std::string& line);
-// Shows each line's tab-separated cells at these x positions (pixels from the text's left edge).
+// Shows each line's tab-separated cells at these x positions (pixels from the text's left edge, in the layout's
+// drawn units: they grow as the dialog's layout grew with its font).
 void SetTabStops(QListWidget* list, std::vector<int> stops);
+// The stops the list shows its cells at, in pixels (none without stops).
+std::vector<int> TabStops(const QListWidget* list);
 
 // The first `count` characters (letters of the UTF-8 text, not bytes) of a value read from the database.
 std::string Left(const std::string& text, std::size_t count);

@@ -2,24 +2,30 @@
 #include "shell/DV_Pictures.h"
 
 #include <QFont>
+#include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
 
 namespace {
 
 // Road-sign green under white lettering, with a band of lane markings along the bottom.
+// Painted at the screens' pixel ratio (two pixels a point at 200%), so that the picture stays sharp where the
+// desktop is scaled; its size in the window's units stays `size`.
 QPixmap Paint(QSize size, const QString& title, const QString& subtitle, const QString& version, int titlePoints)
 {
-    QPixmap picture(size);
+    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    QPixmap picture((QSizeF(size) * ratio).toSize());
+    picture.setDevicePixelRatio(ratio);
+    const QRect whole(QPoint(0, 0), size);
     QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     QLinearGradient sky(0, 0, 0, size.height());
     sky.setColorAt(0.0, QColor(0x1d, 0x5c, 0x3a));
     sky.setColorAt(1.0, QColor(0x0e, 0x38, 0x22));
-    p.fillRect(picture.rect(), sky);
+    p.fillRect(whole, sky);
     p.setPen(QPen(Qt::white, 3));
-    p.drawRect(picture.rect().adjusted(4, 4, -5, -5));
+    p.drawRect(whole.adjusted(4, 4, -5, -5));
 
     const int band = size.height() / 6;
     p.fillRect(QRect(0, size.height() - band, size.width(), band), QColor(0x30, 0x30, 0x30));

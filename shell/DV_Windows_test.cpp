@@ -91,19 +91,33 @@ TEST_F(DV_WindowsTest, TextWindowShowsTheFileReadOnly)
 } // namespace
 
 // Every dialog layout of the program shows its labels and buttons whole, as built from the layout (the texts a
-// dialog sets at run time, and the controls shown one instead of another, are checked where those dialogs run).
-TEST(DialogLayoutTexts, EveryLayoutShowsItsTextsWhole)
+// dialog sets at run time, and the controls shown one instead of another, are checked where those dialogs run):
+// with the font the layouts were drawn for, and with the larger desktop fonts clerks set for tired eyes, each
+// within the screen's free area.
+TEST(DialogLayoutTexts, EveryLayoutShowsItsTextsWholeInEachDesktopFont)
 {
     platform::Application::Ensure();
     DialogResource(0); // registers the program's layouts
-    int layouts = 0;
-    for (int id = 0; id < 65536; ++id) {
-        if (!platform::HasDialogLayout(id))
-            continue;
-        ++layouts;
-        QDialog dialog;
-        ASSERT_TRUE(platform::ApplyDialogLayout(id, &dialog));
-        EXPECT_EQ(shelltest::CutOffTexts(dialog), std::vector<std::string>{}) << "layout " << id;
+    const QFont desktop = QApplication::font();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    for (int points : {0, 12, 14, 16}) {
+        SCOPED_TRACE(points == 0 ? std::string("the drawn font") : std::to_string(points) + " points");
+        QFont font = desktop;
+        if (points)
+            font.setPointSize(points);
+        QApplication::setFont(font);
+        int layouts = 0;
+        for (int id = 0; id < 65536; ++id) {
+            if (!platform::HasDialogLayout(id))
+                continue;
+            ++layouts;
+            QDialog dialog;
+            ASSERT_TRUE(platform::ApplyDialogLayout(id, &dialog));
+            EXPECT_EQ(shelltest::CutOffTexts(dialog), std::vector<std::string>{}) << "layout " << id;
+            EXPECT_LE(dialog.width(), area.width()) << "layout " << id;
+            EXPECT_LE(dialog.height(), area.height()) << "layout " << id;
+        }
+        EXPECT_GE(layouts, 59);
     }
-    EXPECT_GE(layouts, 59);
+    QApplication::setFont(desktop);
 }

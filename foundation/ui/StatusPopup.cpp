@@ -50,6 +50,9 @@ void StatusPopup::SetText(std::optional<std::string> text) {
     } else {
         label_->clear();
     }
+    // 400 by 70 pixels, wider or taller where the text needs it (a larger desktop font, a long file name), so that
+    // the text is never cut.
+    frame_->resize(QSize(400, 70).expandedTo(frame_->sizeHint()));
     label_->repaint();
 }
 

@@ -13,7 +13,8 @@ class QLabel;
 
 class StatusPopup {
 public:
-    // Shows the pop-up at (x + 20, y + 20), 400 by 70 pixels, over the main window, with `text` on its second line.
+    // Shows the pop-up at (x + 20, y + 20), 400 by 70 pixels (larger where its text needs more room), over the main
+    // window, with `text` on its second line.
     StatusPopup(int x, int y, std::optional<std::string> text = std::nullopt);
     ~StatusPopup();
     StatusPopup(const StatusPopup&) = delete;

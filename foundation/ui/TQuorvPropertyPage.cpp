@@ -3,6 +3,7 @@
 #include "foundation/ui/DialogResources.h"
 #include "foundation/ui/TPropertyDialog.h"
 #include "foundation/ui/TPropertyTab.h"
+#include "platform/window/DialogScale.h"
 
 #include <QKeyEvent>
 
@@ -10,6 +11,8 @@ TQuorvPropertyPage::TQuorvPropertyPage(TPropertyDialog* sheet, int resourceId)
     : Dialog(sheet, DialogResource(resourceId)), sheet_(sheet) {
     setWindowFlags(Qt::Widget);
     hide();
+    // The page fills the room its sheet keeps for it: it takes the sheet's scale, not one of its own.
+    platform::ScaleDialogLayout(this, platform::LayoutScaleOf(sheet));
     pageTable_.Add(platform::IDOK, [this] { sheet_->Dispatch(platform::IDOK); });
     pageTable_.Add(platform::IDCANCEL, [this] { sheet_->Dispatch(platform::IDCANCEL); });
 }

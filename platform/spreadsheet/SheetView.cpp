@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -381,6 +382,16 @@ bool SheetView::StartEdit(const QString* initial) {
                              : QString::fromStdString(book_->GetWorkbook().GetEditText(book_->CurrentSheet(),
                                                                                          cell.row, cell.col)));
     editor_->setGeometry(CellRect(cell.row, cell.col));
+    // The typing shows in the desktop's font; where that font is taller than the cell's row (a desktop font made
+    // larger for tired eyes), in the cell's own font as the cell is drawn, which its row was made for, so that the
+    // typing is not cut.
+    if (QFontMetrics(editor_->font()).height() > editor_->height()) {
+        QFont font(QString::fromStdString(f.font.name));
+        font.setPixelSize(std::max(1, static_cast<int>(f.font.sizeTwips * Unit() + 0.5)));
+        font.setBold(f.font.bold);
+        font.setItalic(f.font.italic);
+        editor_->setFont(font);
+    }
     editor_->show();
     editor_->setFocus();
     return true;

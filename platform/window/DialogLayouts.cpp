@@ -1,5 +1,7 @@
 #include "platform/window/DialogLayouts.h"
 
+#include "platform/window/DialogScale.h"
+
 #include <QDialog>
 #include <QLabel>
 #include <QWidget>
@@ -30,6 +32,8 @@ bool ApplyDialogLayout(int resourceId, QDialog* dialog) {
     // it stands, never taken for markup (the layouts hold no rich text of their own).
     for (QLabel* label : dialog->findChildren<QLabel*>())
         label->setTextFormat(Qt::PlainText);
+    // Drawn for the 9-point font: a larger font grows the layout with it, within the screen.
+    ScaleDialogLayout(dialog);
     return true;
 }
 

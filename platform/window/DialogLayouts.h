@@ -15,8 +15,8 @@ using LayoutSetup = std::function<void(QDialog*)>;
 // Registers the layout of a resource id; a later registration of the same id replaces the earlier one.
 void RegisterDialogLayout(int resourceId, LayoutSetup setup);
 
-// Builds the controls of the layout into the dialog, its labels showing plain text; false when no layout has that
-// id.
+// Builds the controls of the layout into the dialog, its labels showing plain text, scaled to the dialog's font
+// within its screen (DialogScale.h); false when no layout has that id.
 bool ApplyDialogLayout(int resourceId, QDialog* dialog);
 
 bool HasDialogLayout(int resourceId);
