@@ -26,7 +26,9 @@ void DV_SelectFleetDlg::TransferData(platform::Transfer direction) {
         return;
     }
     list->clear();
-    DB_Query query("Fleets", "FleetName, Active");
+    // By name, byte by byte, as the fleet pages list them: the rows' own order is the engine's, and on a server a
+    // fleet once edited would move to the end.
+    DB_Query query("Fleets", "FleetName, Active", nullptr, nullptr, nullptr, "FleetName");
     if (query.RunSelect()) {
         std::string name, active;
         while (query.FetchNext()) {

@@ -8,6 +8,8 @@
 
 DV_TaxPeriodsDlg::DV_TaxPeriodsDlg(QWidget* parent)
     : DB_Dialog(parent, kResourceId, kResourceId), period_("TaxPeriods", "*") {
+    // The first period is the first quarter, however the rows are stored.
+    period_.SetOrderBy("Quarter");
     Pin();
     if (auto* box = ControlAs<QComboBox>(kPeriod)) {
         connect(box, &QComboBox::activated, this, [this] { EvPeriodSelChange(); });
@@ -44,7 +46,8 @@ void DV_TaxPeriodsDlg::TransferData(platform::Transfer direction) {
     if (direction == platform::Transfer::Set) {
         if (auto* box = ControlAs<QComboBox>(kPeriod)) {
             box->clear();
-            for (const std::string& description : refdata::ReadColumn("TaxPeriods", "Description")) {
+            const auto descriptions = refdata::ReadColumn("TaxPeriods", "Description", nullptr, "Quarter");
+            for (const std::string& description : descriptions) {
                 box->addItem(QString::fromStdString(description));
             }
         }

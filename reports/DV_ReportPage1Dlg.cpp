@@ -32,7 +32,8 @@ DV_ReportPage1Dlg::DV_ReportPage1Dlg(DV_ReportDialog* sheet, DB_Record& title, D
 void DV_ReportPage1Dlg::FillTaxPeriods() {
     quarter_->ClearList();
     periodsWhole_ = false;
-    DB_Query periods("TaxPeriods", "Description");
+    // By quarter, as the tax forms' and tax rates' lists show them, not in the order the rows are stored in.
+    DB_Query periods("TaxPeriods", "Description", nullptr, nullptr, nullptr, "Quarter");
     if (!periods.RunSelect()) return;
     std::string description;
     while (periods.FetchNext()) {

@@ -42,7 +42,8 @@ void GetMonthYearDlg::PreviousMonth(int todayYear, int todayMonth, int todayDay,
 void GetMonthYearDlg::FillMonths() {
     auto* combo = ControlAs<QComboBox>(kMonth);
     if (combo == nullptr) return;
-    DB_Query months("Months", "Name");
+    // By month number: the entry at position i stands for month i + 1, whatever order the rows are stored in.
+    DB_Query months("Months", "Name", nullptr, nullptr, nullptr, "Month");
     if (!months.RunSelect()) return;
     std::string name;
     while (months.FetchNext()) {

@@ -606,6 +606,24 @@ TEST_P(ReportGeneratorWindowTest, UnitHistoryShowsAssignmentsMovesAndRemovals) {
     EXPECT_EQ(Rows(*Framed(windows[2])), std::vector<std::string>{"No Data\t\t"});
 }
 
+// The report's quarters are offered in their order though the first one is stored last (written again, or edited on
+// a server, where an edited row moves to the table's end).
+TEST_P(ReportGeneratorWindowTest, TheQuartersAreOfferedInTheirOrderWhereverTheyAreStored) {
+    Exec("delete from TaxPeriods where Quarter = 1");
+    Exec("insert into TaxPeriods (Quarter, Description, StartDay, EndDay) values (1, '1st Quarter', '01/01', '03/31')");
+    Exec("update TaxPeriods set EndDay = '06/30' where Quarter = 2");
+    std::vector<std::string> offered;
+    platform::ScriptedModals modals;
+    modals.OnDialog([&](QDialog& d) {
+        auto& sheet = dynamic_cast<DV_ReportDialog&>(d);
+        auto* periods = sheet.ReportPage(0)->ControlAs<QComboBox>(DV_ReportPage1Dlg::kQuarter);
+        for (int i = 0; i < periods->count(); ++i) offered.push_back(periods->itemText(i).toStdString());
+        sheet.Dispatch(DB_DialogCore::kClose);
+    });
+    ASSERT_TRUE(ChooseReports());
+    EXPECT_EQ(offered, (std::vector<std::string>{"1st Quarter", "2nd Quarter", "3rd Quarter", "4th Quarter"}));
+}
+
 TEST_P(ReportGeneratorWindowTest, WeightDistanceHasASectionPerTaxingJurisdictionOfTheYear) {
     // The jurisdictions whose sections a report holds, in order, from the sections' title rows.
     auto sectionsOf = [](const RPT_RptWFtrs& r) {

@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 class ReportOptionDialogsTest : public testsupport::DbTest {
@@ -203,6 +206,33 @@ TEST_P(ReportOptionDialogsTest, MonthAndYearProposeLastMonthAndRefuseBadYears) {
     EXPECT_EQ(boxes.Shown()[1].text, "Invalid value for year!");
     EXPECT_EQ(boxes.Shown()[2].text, "Invalid value for year!");
     for (int i : {3, 4, 5}) EXPECT_EQ(boxes.Shown()[i].text, "Year must contain 4 digits!") << i;
+}
+
+// The months are listed by their number, the entry at position i standing for month i + 1, though January and
+// February are stored after December (written again, or edited on a server, where an edited row moves to the end).
+TEST_P(ReportOptionDialogsTest, MonthsAreListedByTheirNumberWhateverOrderTheyAreStoredIn) {
+    Exec("delete from Months where Month in (1, 2)");
+    Exec("insert into Months (Month, Name) values (2, 'February'), (1, 'January')");
+    Exec("update Months set Name = 'March' where Month = 3");
+    std::vector<std::string> names;
+    platform::ScriptedModals modals;
+    modals.OnDialog([&names](QDialog& d) {
+        auto& dialog = dynamic_cast<GetMonthYearDlg&>(d);
+        auto* months = dialog.ControlAs<QComboBox>(GetMonthYearDlg::kMonth);
+        for (int i = 0; i < months->count(); ++i) names.push_back(months->itemText(i).toStdString());
+        months->setCurrentIndex(2);
+        dialog.ControlAs<QLineEdit>(GetMonthYearDlg::kYear)->setText("2025");
+        dialog.Dispatch(platform::IDOK);
+    });
+    int pickedMonth = 0, pickedYear = 0;
+    GetMonthYearDlg dialog(nullptr, pickedMonth, pickedYear);
+    EXPECT_EQ(dialog.Execute(), platform::IDOK);
+    ASSERT_EQ(names.size(), 12u);
+    EXPECT_EQ(names[0], "January");
+    EXPECT_EQ(names[1], "February");
+    EXPECT_EQ(names[2], "March");
+    EXPECT_EQ(names[11], "December");
+    EXPECT_EQ(pickedMonth, 3) << "the third entry is March";
 }
 
 DERVANE_DB_TEST_SUITE(ReportOptionDialogsTest);

@@ -244,7 +244,11 @@ void TaxSchedule::GeneratedList(std::string_view j, int step) {
         driven ? RunRows("TmpDist left outer join TaxData on TmpDist.State=TaxData.State and "
                          "TmpDist.FuelType=TaxData.FuelType join Jurisdictions on "
                          "TmpDist.State=Jurisdictions.Abbreviation",
-                         "", "TmpDist.State <> 'IN'", "TmpDist.State, TaxData.Surcharge, TmpDist.FuelType", rows,
+                         "", "TmpDist.State <> 'IN'",
+                         // A fuel without a rate (no surcharge flag) before the others of its jurisdiction, and a
+                         // jurisdiction's taxable and untaxed distance in that order, on either engine.
+                         "TmpDist.State, TaxData.Surcharge NULLS FIRST, TmpDist.FuelType, TmpDist.Taxable NULLS FIRST",
+                         rows,
                          "TmpDist.State, TmpDist.FuelType, TmpDist.TollDist, TmpDist.NonTollDist, "
                          "TaxData.TaxableDist, TaxData.BulkFuel, TaxData.DirectFuel, TaxData.TaxRate, "
                          "TaxData.Surcharge, Jurisdictions.TaxMember, Jurisdictions.Country")

@@ -7,7 +7,9 @@
 #include "tax/TaxScheduleFixture.h"
 
 #include <gmock/gmock.h>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -124,6 +126,36 @@ TEST_P(TaxScheduleTotalsTest, ModelLinesCopyDownOrAcross) {
     across.InsertScheduleLine(3, 4, true, false); // column C onto a new column D
     EXPECT_EQ(book.GetMaxCol(), 11);
     EXPECT_EQ(book.GetFormulaRC(2, 4), "C2*2");
+}
+
+// The "XX" list of every jurisdiction driven in comes in the same order on both engines: in Kentucky the gasoline
+// without a rate (no surcharge flag) before diesel and its surcharge, and the Northwest Territories' untaxed miles
+// before its taxed ones.
+TEST_P(TaxScheduleTotalsTest, TheListOfEveryJurisdictionDrivenInBreaksItsTiesAlike) {
+    AddReturnQuarter();
+    AddUnit({.id = "RG1", .fuel = "Gasoline"});
+    AddTrip("RG1", "RG1");
+    AddLeg({.trip = "RG1", .jurisdiction = "KY", .date = "2026-03-02", .nonToll = 77});
+    AddLeg({.trip = "RQ1", .jurisdiction = "NT", .date = "2026-02-22", .nonToll = 40, .taxable = 'N'});
+    AddLeg({.trip = "RQ1", .jurisdiction = "NT", .date = "2026-02-23", .nonToll = 70});
+    AddRate(2026, 1, "NT", "D", 0.3);
+    auto calcs = Computed();
+    SmallTemplate t;
+    TaxForm form;
+    form.FormID = "xxifta01";
+    form.StatesInAlpha = true;
+    TaxFormFill fill(*calcs, form, "", false);
+    TaxSchedule schedule(t.book, *calcs, form, "", false, fill);
+    BookFormSheet sheet(t.book);
+    fill.FillSchedule = [&](std::string_view j) { schedule.FillSchedule(j); };
+    ASSERT_TRUE(fill.Fill(sheet, "XX"));
+    std::vector<std::string> lines;
+    for (int row = 3; row <= t.book.GetLastRow(); ++row) {
+        const std::string code = t.book.GetTextRC(row, 1);
+        if (code == "KY" || code == "NT")
+            lines.push_back(code + " " + t.book.GetTextRC(row, 2) + " " + t.book.GetTextRC(row, 3));
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"KY G 77", "KY D 700", "KY D Surcharge", "NT D 40", "NT D 70"}));
 }
 
 DERVANE_DB_TEST_SUITE(TaxScheduleTotalsTest);

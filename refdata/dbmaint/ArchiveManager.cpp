@@ -441,11 +441,12 @@ int CheckUnitsAndFleets(const std::string& archivePrefix, const std::string& low
                         MaintOutcome& outcome) {
     std::vector<std::string> fleets, units;
     if (QueryColumn("select distinct FleetID from " + archivePrefix +
-                        "Trips where EndDate between ? and ? and FleetID is not null and FleetID <> ''",
+                        "Trips where EndDate between ? and ? and FleetID is not null and FleetID <> '' "
+                        "order by FleetID",
                     fleets, {low, high})
             .IsError() ||
         QueryColumn("select distinct UnitID from " + archivePrefix +
-                        "Trips where EndDate between ? and ? and UnitID <> ''",
+                        "Trips where EndDate between ? and ? and UnitID <> '' order by UnitID",
                     units, {low, high})
             .IsError())
         return 465;
@@ -458,7 +459,8 @@ int CheckUnitsAndFleets(const std::string& archivePrefix, const std::string& low
     };
     const Kind kinds[] = {{fleets, "Fleet ", "Fleets", "FleetName", "Active"},
                           {units, "Unit ", "Units", "ID", "ActiveUnit"}};
-    // The fleets first, then the units: a missing fleet stops the check before the units are looked at.
+    // The fleets first, then the units, each by name (the log lists them in that order on either engine): a
+    // missing fleet stops the check before the units are looked at.
     std::vector<std::pair<const Kind*, std::string>> retired;
     for (const Kind& kind : kinds) {
         bool missing = false;

@@ -473,6 +473,27 @@ TEST_P(ArchiveRefusalTest, RestoreNamesMissingFleetsBeforeAnyUnit) {
     }
 }
 
+// The restore's log names the retired units it brings back by ID, byte by byte, on either engine: not in the order
+// the archive's trips or the engine's duplicate removal happen to give them.
+TEST_P(ArchiveRefusalTest, RestoreLogsTheReactivatedUnitsByTheirIds) {
+    std::string expected = "Fleet Main\twas re-activated\n";
+    for (const char* id : {"R7", "K2", "Z1", "B9", "Q4", "A3", "M8", "W5", "D6", "T0", "b1", "H2"}) {
+        Exec(std::string("insert into Units (ID, FleetID) values ('") + id + "', 'Main')");
+        Exec(std::string("insert into Trips (Number, UnitID, FleetID, EndDate) values ('N") + id + "', '" + id +
+             "', 'Main', '2024-11-20 10:00:00')");
+    }
+    for (const char* id : {"A3", "B9", "D6", "H2", "K2", "M8", "Q4", "R7", "T0", "U1", "U2", "W5", "Z1", "b1"})
+        expected += std::string("Unit ") + id + "\twas re-activated\n";
+    ArchiveManager manager(folder_);
+    ASSERT_EQ(manager.Archive(2024, 4).error, 0);
+    Exec("update Units set ActiveUnit = 'N'");
+    Exec("update Fleets set Active = 'N'");
+    ASSERT_TRUE(gDatabase.CommitWork());
+    MaintOutcome restored = manager.Restore(2024, 4);
+    ASSERT_EQ(restored.error, 0) << restored.log;
+    EXPECT_EQ(restored.log.substr(0, expected.size()), expected) << restored.log;
+}
+
 // The quarter's deletion from the main database fails after the archive file was packed: the archive is undone,
 // the quarter stays in the main database as it was, the year's archive does not hold it, and no packed copy or
 // working file is left behind in the folder.
