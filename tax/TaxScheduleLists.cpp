@@ -246,7 +246,7 @@ void TaxSchedule::GeneratedList(std::string_view j, int step) {
                          "TmpDist.State=Jurisdictions.Abbreviation",
                          "", "TmpDist.State <> 'IN'",
                          // A fuel without a rate (no surcharge flag) before the others of its jurisdiction, and a
-                         // jurisdiction's taxable and untaxed distance in that order, on either engine.
+                         // fuel's untaxed distance ('N') before its taxable ('Y'), on either engine.
                          "TmpDist.State, TaxData.Surcharge NULLS FIRST, TmpDist.FuelType, TmpDist.Taxable NULLS FIRST",
                          rows,
                          "TmpDist.State, TmpDist.FuelType, TmpDist.TollDist, TmpDist.NonTollDist, "
