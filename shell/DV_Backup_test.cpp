@@ -544,7 +544,8 @@ TEST_P(BackupTest, CancelledOrFailedBackupsAreReportedAndTheDatabaseStaysOpen) {
 }
 
 // A pack that fails is told in the words of the command that packs: the e-mail archive names the file it could
-// not open, Default Databases says only that the backup failed, Any File says what is wrong with the picked file.
+// not open, Default Databases says only that the backup failed (whatever the pack's cause), Any File says what is
+// wrong with the picked file. None is told as zipped.
 TEST_P(BackupTest, EachCommandTellsAFailedPackInItsOwnWords) {
     AddArchive("Quarter 2024 Q1.db", "A", "Y");
     const std::string quarter = (folder_ / "Quarter 2024 Q1.db").string();
@@ -578,6 +579,14 @@ TEST_P(BackupTest, EachCommandTellsAFailedPackInItsOwnWords) {
              backup.BackupAnyFile();
          },
          "The file that you wish to backup was not found"},
+        {"Default Databases: a pack refused for a cause of its own (volumes of no size)",
+         [&](DV_Backup& backup) {
+             std::ofstream(quarter) << "quarter";
+             ui_.answers = {archive};
+             backup.SetVolumeBytes(0);
+             backup.BackupDatabases();
+         },
+         "Unable to backup files"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
