@@ -140,6 +140,29 @@ TEST_P(DbMaintWindowTest, ValidateFindsABrokenPage) {
     });
 }
 
+// The engine's check answers an index that lacks a row of its table with a line of its own, not a failure: Validate
+// reports it as a problem.
+TEST_P(DbMaintWindowTest, ValidateFindsAnIndexThatLacksARow) {
+    if (IsPostgres())
+        GTEST_SKIP() << "a server's indexes are the server's";
+    Exec("create table IndexCheck (A integer, B integer)");
+    Exec("create index IndexCheckA on IndexCheck (A)");
+    Exec("insert into IndexCheck values (1, 2)");
+    ASSERT_TRUE(gDatabase.CommitWork());
+    // The index declared on the other column: its entry no longer fits its row.
+    ASSERT_FALSE(dbmaint::Exec("pragma writable_schema = on").IsError());
+    Exec("update sqlite_master set sql = 'CREATE INDEX IndexCheckA ON IndexCheck (B)' where name = 'IndexCheckA'");
+    ASSERT_TRUE(gDatabase.CommitWork());
+    ASSERT_FALSE(dbmaint::Exec("pragma writable_schema = off").IsError());
+    ASSERT_TRUE(gDatabase.CloseDB());
+    ASSERT_TRUE(gDatabase.OpenDB());
+    WithSheet([&](DV_DbMaintenanceDlg& sheet) {
+        sheet.MaintenancePage()->Dispatch(DV_DbMntnnceTab1Dlg::kValidate);
+        EXPECT_NE(LastBoxText().find("found problems"), std::string::npos) << LastBoxText();
+        EXPECT_NE(LastBoxText().find("IndexCheckA"), std::string::npos) << LastBoxText();
+    });
+}
+
 // An old single archive of two years becomes one archive per year, quarter by quarter.
 TEST_P(DbMaintWindowTest, ConvertTurnsATwoYearSingleArchiveIntoYearlyOnes) {
     const QuarterTotals before = TotalsEverywhere(folder_);

@@ -183,6 +183,17 @@ int YearArchive::Open(bool create) {
             return 242;
     }
     dbmaint::Commit();  // attaching needs no open transaction
+    // An archive whose detach failed when it was closed is still attached under the name, which would refuse every
+    // later archive of this connection: it goes first (no archive open now uses the name).
+    std::vector<std::vector<std::string>> attached;
+    if (!QueryRows("pragma database_list", attached).IsError()) {
+        for (const auto& row : attached) {
+            if (row.size() > 1 && row[1] == alias_) {
+                Exec("detach database " + alias_);
+                break;
+            }
+        }
+    }
     if (Exec("attach database ? as " + alias_, {WorkPath()}).IsError()) {
         RemoveFile(WorkPath());
         return 243;
