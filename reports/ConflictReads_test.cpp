@@ -3,8 +3,8 @@
 // without trips and purchases on trips outside the quarter, on both engines.
 #include "reports/DV_Report.h"
 #include "reports/ReportFixture.h"
-#include "reports/RowNumberRuns.h"
-#include "reports/TripChunks.h"
+#include "tax/RowNumberRuns.h"
+#include "tax/TripChunks.h"
 
 #include "foundation/db/DB_General.h"
 #include "platform/sql/Engine.h"
@@ -119,7 +119,7 @@ protected:
 };
 
 TEST_P(ConflictReadsTest, TripConflictsAcrossManySlicesOfTrips) {
-    static_assert(2 * kUnits > 2 * reports::kTripsEach && kUnits > 500);
+    static_assert(2 * kUnits > 2 * tripreads::kTripsEach && kUnits > 500);
     DV_Report report("TCN", 1);
     report.Generate();
     EXPECT_TRUE(report.success);
@@ -230,7 +230,7 @@ TEST_P(ConflictReadsTest, ReadsTheRowsOfTheTripsAskedForOnly) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::map<std::string, int> seen;  // legs by trip
-        ASSERT_TRUE(reports::ReadByTrips(c.numbers, "SELECT TripLegs.TripNumber, TripLegs.LegSequence FROM TripLegs WHERE ",
+        ASSERT_TRUE(tripreads::ReadByTrips(c.numbers, "SELECT TripLegs.TripNumber, TripLegs.LegSequence FROM TripLegs WHERE ",
                                          "TripLegs.TripNumber", " ORDER BY TripLegs.TripNumber, TripLegs.LegSequence",
                                          [&](const platform::sql::Statement& s) {
                                              std::string_view trip;
@@ -255,9 +255,9 @@ TEST_P(ConflictReadsTest, ReadsTheRowsOfTheRowNumbersAskedForOnly) {
     Exec("delete from TripStops where TripNumber like 'A1%' or TripNumber like 'B2%'");
     gDatabase.CommitWork();
     std::vector<std::int64_t> all;
-    ASSERT_TRUE(reports::ReadRowNumbers("SELECT TripStops.rowid FROM TripStops", all));
+    ASSERT_TRUE(tripreads::ReadRowNumbers("SELECT TripStops.rowid FROM TripStops", all));
     std::map<std::int64_t, std::string> stops;  // every row, by number
-    ASSERT_TRUE(reports::ReadByRowNumbers(all, "TripStops", "TripStops.TripNumber, TripStops.StopSequence", "",
+    ASSERT_TRUE(tripreads::ReadByRowNumbers(all, "TripStops", "TripStops.TripNumber, TripStops.StopSequence", "",
                                           [&](std::size_t i, const platform::sql::Statement& s) {
                                               std::string_view trip;
                                               std::int64_t number = 0, sequence = 0;
@@ -295,7 +295,7 @@ TEST_P(ConflictReadsTest, ReadsTheRowsOfTheRowNumbersAskedForOnly) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::string> seen;
-        ASSERT_TRUE(reports::ReadByRowNumbers(c.rows, "TripStops", "TripStops.Gallons", c.filter,
+        ASSERT_TRUE(tripreads::ReadByRowNumbers(c.rows, "TripStops", "TripStops.Gallons", c.filter,
                                               [&](std::size_t i, const platform::sql::Statement& s) {
                                                   std::int64_t number = 0;
                                                   ASSERT_TRUE(s.TryInt(0, number));

@@ -3,8 +3,8 @@
 #include "foundation/db/DB_Query.h"
 #include "foundation/util/JurisdictionCodes.h"
 #include "platform/sql/Engine.h"
-#include "reports/RowNumberRuns.h"
-#include "reports/TripChunks.h"
+#include "tax/RowNumberRuns.h"
+#include "tax/TripChunks.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -34,12 +34,12 @@ bool DV_FuelConflictData::FindConflictTrips(const std::string& table, const std:
     // The selection's trips: their row numbers from the trips' indexes alone, then their numbers from the table in
     // its stored order.
     std::vector<std::int64_t> rows;
-    if (!reports::ReadRowNumbers("SELECT Trips.rowid FROM " + table + (where.empty() ? "" : " WHERE " + where), rows)) {
+    if (!tripreads::ReadRowNumbers("SELECT Trips.rowid FROM " + table + (where.empty() ? "" : " WHERE " + where), rows)) {
         return false;
     }
     std::vector<std::string> numbers;
     numbers.reserve(rows.size());
-    if (!reports::ReadByRowNumbers(rows, "Trips", "Trips.Number", "",
+    if (!tripreads::ReadByRowNumbers(rows, "Trips", "Trips.Number", "",
                                    [&](std::size_t, const platform::sql::Statement& s) {
                                        numbers.push_back(text(s, 1));
                                    })) {
@@ -71,7 +71,7 @@ bool DV_FuelConflictData::FindConflictTrips(const std::string& table, const std:
     std::vector<std::pair<std::int64_t, std::size_t>> purchases;  // row number, trip
     std::string lastLeg, lastPurchase;
     std::size_t legTrip = kNone, purchaseTrip = kNone;
-    const bool read = reports::ReadByTrips(
+    const bool read = tripreads::ReadByTrips(
         numbers,
         {{"SELECT TripLegs.TripNumber, TripLegs.Jurisdiction FROM TripLegs WHERE ", "TripLegs.TripNumber", "",
           [&](const platform::sql::Statement& s) {
@@ -104,7 +104,7 @@ bool DV_FuelConflictData::FindConflictTrips(const std::string& table, const std:
     std::sort(purchases.begin(), purchases.end());
     rows.clear();
     for (const auto& purchase : purchases) rows.push_back(purchase.first);
-    const bool checked = reports::ReadByRowNumbers(
+    const bool checked = tripreads::ReadByRowNumbers(
         rows, "TripStops", "TripStops.Jurisdiction", "TripStops.Gallons > 0",
         [&](std::size_t i, const platform::sql::Statement& s) {
             const std::size_t trip = purchases[i].second;

@@ -8,7 +8,7 @@
 #include "reports/DV_ReportContinuation.h"
 #include "reports/DV_TripConflictData.h"
 #include "reports/ReportTexts.h"
-#include "reports/TripChunks.h"
+#include "tax/TripChunks.h"
 
 #include "foundation/db/DB_General.h"
 #include "foundation/util/Conversions.h"
@@ -197,7 +197,7 @@ void DV_Report::GenerateFCN() {
         return;
     }
     auto only = [narrow](const std::vector<std::string>& numbers) -> std::string {
-        if (!narrow || numbers.size() > reports::kTripsEach) return {};
+        if (!narrow || numbers.size() > tripreads::kTripsEach) return {};
         if (numbers.empty()) return "1=0";
         std::string term;
         for (const std::string& number : numbers) term += (term.empty() ? "" : ", ") + DBQuote(number);

@@ -6,7 +6,7 @@
 #include "foundation/util/Conversions.h"
 #include "platform/sql/DateText.h"
 #include "platform/sql/Engine.h"
-#include "reports/TripChunks.h"
+#include "tax/TripChunks.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -91,7 +91,7 @@ bool DV_TripConflictData::ReadLegs(char distanceUnit) {
         return at != byNumber.end() && at->first == text ? &trips_[at->second] : nullptr;
     };
     // The legs come trip after trip, each trip's in sequence.
-    return reports::ReadByTrips(
+    return tripreads::ReadByTrips(
         std::move(numbers),
         "SELECT TripLegs.TripNumber, TripLegs.ExitOdometer, TripLegs.TollMiles, TripLegs.NonTollMiles FROM "
         "TripLegs WHERE ",

@@ -34,6 +34,7 @@ private:
     std::string Restrictions() const;
     bool FillDistanceAndFuel();
     bool CopyDistanceAndFuel(platform::sql::Connection& connection);
+    bool JoinDistanceAndFuel(platform::sql::Connection& connection);
     std::string DistanceInsert() const;
     std::string DistanceSelect() const;
     std::string FuelInsert() const;

@@ -95,6 +95,54 @@ TEST_P(FTaxDataTest, ASumThatIsAHalfRoundsUpOnBothEnginesWhateverTheBinaryAdditi
     EXPECT_THAT(Dist(), ElementsAre("KS|D|Y|0|1001"));
 }
 
+// On a file the legs and purchases are joined to their trips' units in the program: the groups must be the
+// engine's, with its old province codes and its inner joins, over trips read by slices of their numbers
+// (a slice of trips close together is one range of the trips' key, a sparse one names its trips).
+TEST_P(FTaxDataTest, TheJoinOfLegsAndPurchasesToTheirUnitsKeepsTheStatementsGroups) {
+    AddUnit({.id = "D1"});
+    AddUnit({.id = "G1", .fuel = "Gasoline"});
+    AddUnit({.id = "LIGHT", .gross = 9000, .combined = 9000, .axles = 2});
+    AddUnit({.id = "ODD", .fuel = "Peat"});  // a fuel type without its row: joins none
+    // 1,000 trips of the quarter: the first 600 each before two trips with nothing in it, so that their first
+    // slice names its trips; then 400 side by side, read with the last 100 of those as one range. One statement a
+    // table.
+    std::string trips, legs, stops;
+    for (int n = 0; n < 1000; ++n) {
+        const std::string trip = "Q" + std::to_string(100000 + n);
+        trips += (n ? ", ('" : "('") + trip + (n % 2 ? "', 'G1')" : "', 'D1')");
+        legs += (n ? ", ('" : "('") + trip + "', 1, 'OH', '2024-05-01', 1.5)";
+        stops += (n ? ", ('" : "('") + trip + "', 1, 'OH', '2024-05-01', 0.5)";
+        for (const char* other : {"X", "Y"}) {
+            if (n >= 600) break;
+            trips += ", ('" + trip + other + "', 'D1')";
+            legs += ", ('" + trip + other + "', 1, 'OH', '2024-03-01', 1000)";
+        }
+    }
+    Exec("insert into Trips (Number, UnitID) values " + trips);
+    Exec("insert into TripLegs (TripNumber, LegSequence, Jurisdiction, EnterDate, NonTollMiles) values " + legs);
+    Exec("insert into TripStops (TripNumber, StopSequence, Jurisdiction, StopDate, Gallons) values " + stops);
+    AddTrip("T1", "D1");
+    AddTrip("T2", "LIGHT");
+    AddTrip("T3", "ODD");
+    AddTrip("T4", "");  // no unit
+    // Quebec's and Newfoundland's old codes count as today's; a leg without a jurisdiction groups on its own.
+    AddLeg({.trip = "T1", .jurisdiction = "PQ", .date = "2024-04-10", .nonToll = 10.25});
+    AddLeg({.trip = "T1", .jurisdiction = "QC", .date = "2024-04-11", .toll = 2, .nonToll = 20.25});
+    AddLeg({.trip = "T1", .jurisdiction = "NF", .date = "2024-04-12", .nonToll = 5});
+    AddLeg({.trip = "T1", .jurisdiction = "", .date = "2024-04-13", .nonToll = 7});
+    for (const char* trip : {"T2", "T3", "T4"}) {
+        AddLeg({.trip = trip, .jurisdiction = "QC", .date = "2024-04-15", .nonToll = 100});
+        AddStop({.trip = trip, .jurisdiction = "QC", .date = "2024-04-15", .gallons = 100});
+    }
+    AddStop({.trip = "T1", .jurisdiction = "PQ", .date = "2024-04-10", .gallons = 10.125});
+    AddStop({.trip = "T1", .jurisdiction = "QC", .date = "2024-04-11", .gallons = 5, .bulk = 'Y'});
+    AddStop({.trip = "T1", .jurisdiction = "QC", .date = "2024-04-12", .gallons = 1});
+    Build();
+    EXPECT_THAT(Dist(), ElementsAre("|D|Y|0|7", "NL|D|Y|0|5", "OH|D|Y|0|750", "OH|G|Y|0|750", "QC|D|Y|2|31"));
+    EXPECT_THAT(Rows("TmpFuel", "State, FuelType, Taxable, TaxPaid, Bulk, Gallons", "", "State, FuelType, Bulk"),
+                ElementsAre("OH|D|Y|Y|N|250", "OH|G|Y|Y|N|250", "QC|D|Y|Y|N|11.125", "QC|D|Y|Y|Y|5"));
+}
+
 TEST_P(FTaxDataTest, TaxDataHasOneRowPerRateOfThePeriod) {
     AddUnit({.id = "U1"});
     AddTrip("T1", "U1");

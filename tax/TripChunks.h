@@ -14,7 +14,7 @@ namespace platform::sql {
 class Statement;
 }
 
-namespace reports {
+namespace tripreads {
 
 // The trip numbers a statement names at most.
 constexpr std::size_t kTripsEach = 500;
@@ -36,4 +36,4 @@ bool ReadByTrips(std::vector<std::string> numbers, const std::vector<TripRead>& 
 bool ReadByTrips(std::vector<std::string> numbers, const std::string& head, const std::string& key,
                  const std::string& tail, const std::function<void(const platform::sql::Statement&)>& row);
 
-} // namespace reports
+} // namespace tripreads

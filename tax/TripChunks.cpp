@@ -1,4 +1,4 @@
-#include "reports/TripChunks.h"
+#include "tax/TripChunks.h"
 
 #include "foundation/db/DBTrace.h"
 #include "foundation/db/DB_General.h"
@@ -10,7 +10,7 @@
 #include <memory>
 #include <string_view>
 
-namespace reports {
+namespace tripreads {
 
 namespace {
 
@@ -148,4 +148,4 @@ bool ReadByTrips(std::vector<std::string> numbers, const std::string& head, cons
     return ReadByTrips(std::move(numbers), {TripRead{head, key, tail, row}});
 }
 
-} // namespace reports
+} // namespace tripreads

@@ -15,7 +15,7 @@ namespace platform::sql {
 class Statement;
 }
 
-namespace reports {
+namespace tripreads {
 
 // The row numbers the first column of `sql` gives (a select of "Table.rowid" that an index answers alone), sorted,
 // each once. False when the statement fails (traced and reported as every database error is).
@@ -30,4 +30,4 @@ bool ReadByRowNumbers(const std::vector<std::int64_t>& rows, const std::string& 
                       const std::string& filter,
                       const std::function<void(std::size_t, const platform::sql::Statement&)>& row);
 
-} // namespace reports
+} // namespace tripreads

@@ -1,4 +1,4 @@
-#include "reports/RowNumberRuns.h"
+#include "tax/RowNumberRuns.h"
 
 #include "foundation/db/DBTrace.h"
 #include "foundation/db/DB_General.h"
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <memory>
 
-namespace reports {
+namespace tripreads {
 
 namespace {
 
@@ -77,4 +77,4 @@ bool ReadByRowNumbers(const std::vector<std::int64_t>& rows, const std::string& 
     return true;
 }
 
-} // namespace reports
+} // namespace tripreads
