@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace refdata::test;
@@ -184,6 +185,30 @@ TEST_P(DbMaintWindowTest, ValidateListsTheMissingRowsOfAServerInOrder) {
     EXPECT_EQ(problems, (std::vector<std::string>{missing("triplegs", "GONE Y"), missing("triplegs", "GONE Z"),
                                                   missing("tripstops", "GONE A"), missing("tripstops", "GONE B"),
                                                   missing("tripstops", "GONE C")}));
+}
+
+// A server keeps the archive log and note in the working folder: when that folder has gone, the sheet still opens
+// and the clerk is told (on the file engine they lie beside the database file).
+TEST_P(DbMaintWindowTest, TheSheetOpensAndTellsWhenTheWorkingFolderHasGone) {
+    struct Back {
+        fs::path folder = fs::current_path();
+        ~Back() { EXPECT_EQ(::chdir(folder.c_str()), 0); }
+    } back;
+    const fs::path gone = Database().Folder() / "gone working folder";
+    fs::create_directories(gone);
+    ASSERT_EQ(::chdir(gone.c_str()), 0);
+    fs::remove(gone);
+    boxes.Clear();
+    bool opened = false;
+    WithSheet([&](DV_DbMaintenanceDlg&) { opened = true; });
+    EXPECT_TRUE(opened);
+    const auto told = [&] {
+        for (const auto& box : boxes.Shown())
+            if (box.text.find("The working folder cannot be read") != std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_EQ(told(), IsPostgres()) << LastBoxText();
 }
 
 // An old single archive of two years becomes one archive per year, quarter by quarter.
