@@ -305,6 +305,9 @@ bool DV_Backup::ArchiveFiles(std::vector<std::string>& files) {
     if (source_.serverMode)
         live += " AND lower(FileName) NOT IN (SELECT schema_name FROM information_schema.schemata)";
     DB_Query archives("Archives", "DISTINCT(FileName)", live.c_str());
+    // In the byte order of the names (the order both engines' databases compare text in): the archive's members and
+    // the boxes for missing files come in one order on either engine, whatever order the rows were written in.
+    archives.SetOrderBy("FileName");
     // A read that fails is no answer "no archived quarters": the backup would miss the quarters' databases.
     if (!archives.RunSelect())
         return false;

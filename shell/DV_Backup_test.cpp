@@ -2,6 +2,7 @@
 // the database and two archive databases whose names hold blanks (restored byte for byte from its volumes), the
 // e-mail archive, Any File, and a reported failure in each step. The server's dump: DV_BackupDump_test.cpp.
 #include "shell/DV_BackupTestFixture.h"
+#include "platform/zip/ZipArchive.h"
 
 namespace {
 
@@ -172,6 +173,32 @@ TEST_P(BackupTest, DefaultDatabasesNeverReportsABackupMissingAQuarter) {
             break;
         }
     }
+}
+
+// The archived quarters are taken in the byte order of their names on both engines, whatever order their rows
+// were written in: the archive's members and the boxes for missing files come in the same order on either.
+TEST_P(BackupTest, DefaultDatabasesTakesTheArchivedQuartersInTheOrderOfTheirNames) {
+    AddArchive("quarter c.db", "A", "Y");
+    AddArchive("b gone.db", "A", "Y", false);
+    AddArchive("Quarter B.db", "A", "Y");
+    AddArchive("a gone.db", "A", "Y", false);
+    AddArchive("Quarter A.db", "A", "Y");
+    const std::string archive = (folder_ / "my backups" / "ordered.zip").string();
+    ui_.answers = {archive};
+    DV_Backup backup(ui_, source_);
+    backup.SetDumpFolder(folder_.string());
+    backup.BackupDatabases();
+    const auto texts = ErrorTexts();
+    ASSERT_EQ(texts.size(), 3u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const std::string gone = (folder_ / (i == 0 ? "a gone.db" : "b gone.db")).string();
+        EXPECT_EQ(texts[i], "Unable to find " + gone + ".  As a result, " + gone + " will not be zipped up");
+    }
+    ASSERT_EQ(platform::zip::VolumesOf(archive).size(), 1u);
+    const auto members = platform::zip::ListMembers(archive);
+    ASSERT_EQ(members.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(members.begin() + 1, members.end()),
+              (std::vector<std::string>{"Quarter A.db", "Quarter B.db", "quarter c.db"}));
 }
 
 TEST_P(BackupTest, DefaultDatabasesTakesTheOldArchiveWithoutArchivedQuarters) {

@@ -6,6 +6,7 @@
 #include <zip.h>
 
 #include <fcntl.h>
+#include <limits.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,8 +42,27 @@ fs::path VolumePath(const fs::path& archive, int n) {
     return volume;
 }
 
+// The name before ".part<pid>" of the working file of the archive at path: the archive's own name, or where that
+// leaves no room under the folder's longest name for ".part", the largest process id and the zip library's own
+// temporary name beside it (seven bytes more), the name cut short, never inside a character. It depends on no
+// process id, so that a later run knows a killed run's working file by it.
+std::string WorkingStem(const fs::path& path) {
+    constexpr std::size_t kRoom = 5 + std::numeric_limits<pid_t>::digits10 + 1 + 7;
+    const std::string name = path.filename().string();
+    const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    if (longest <= 0)
+        longest = NAME_MAX;
+    if (name.size() + kRoom <= static_cast<std::size_t>(longest) || static_cast<std::size_t>(longest) <= kRoom)
+        return name;
+    std::size_t cut = static_cast<std::size_t>(longest) - kRoom;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        --cut;
+    return name.substr(0, cut);
+}
+
 std::string TempName(const fs::path& path) {
-    return path.string() + ".part" + std::to_string(::getpid());
+    return (path.parent_path() / (WorkingStem(path) + ".part" + std::to_string(::getpid()))).string();
 }
 
 // Writes the pieces of a volume (bytes of the archive in, or bytes of their own) to a new file at target; false on
@@ -174,7 +194,8 @@ void Recover(const fs::path& archive) {
     for (const auto& entry : fs::directory_iterator(FolderOf(archive), ec)) {
         const std::string name = entry.path().filename().string();
         const auto part = name.rfind(".part");
-        if (part != std::string::npos && IsVolumeOf(archive, name.substr(0, part)))
+        if (part != std::string::npos &&
+            (IsVolumeOf(archive, name.substr(0, part)) || name.compare(0, part, WorkingStem(archive)) == 0))
             fs::remove(entry.path(), ec);
     }
 }

@@ -271,6 +271,37 @@ TEST_F(ZipSwitchTest, FilesOfAKilledRunAreRemovedByTheNextBackup) {
     EXPECT_FALSE(names.count("my backup.z01.new"));
 }
 
+// An archive named as long as its folder allows beside the switch's journal ("<name>.switch"): the working file
+// of the whole archive, and the zip library's own temporary file beside it, take a name cut short (never inside
+// a character), which a later backup still knows as the working file of a killed run.
+TEST_F(ZipVolumesTest, AnArchiveNamedNearTheFoldersLongestNameIsPackedAndRestored) {
+    const long longest = ::pathconf((folder_ / "Backups").c_str(), _PC_NAME_MAX);
+    if (longest < 64)
+        GTEST_SKIP() << "the folder takes only short names";
+    std::string stem;
+    while (stem.size() + 2 + 4 + 7 <= static_cast<std::size_t>(longest))
+        stem += "\xC3\xA9"; // two bytes a character
+    const std::string archive = (folder_ / "Backups" / (stem + ".zip")).string();
+    // The working name keeps room for ".part", the largest process id and the library's seven bytes.
+    std::string cut = stem.substr(0, static_cast<std::size_t>(longest) - 22);
+    if (cut.size() % 2 != 0)
+        cut.pop_back();
+    Write("Backups/" + cut + ".part4242", std::string(5000, 'p'));
+    Write("Backups/" + cut + "x.part4242", "not ours");
+    const PackResult packed = PackFilesInVolumes(archive, Files(), 8192);
+    ASSERT_TRUE(packed) << packed.error;
+    EXPECT_GT(packed.volumes.size(), 1u);
+    const auto restored = Restored(archive, folder_ / "restored");
+    ASSERT_EQ(restored.size(), 3u);
+    for (const auto& file : Files())
+        EXPECT_EQ(restored.at(fs::path(file).filename().string()), ReadAll(file)) << file;
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder_ / "Backups"))
+        names.insert(entry.path().filename().string());
+    for (const auto& name : names)
+        EXPECT_TRUE(name == cut + "x.part4242" || name.find(".part") == std::string::npos) << name;
+}
+
 } // namespace
 
 namespace {

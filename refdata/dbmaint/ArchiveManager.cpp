@@ -109,12 +109,26 @@ std::string ArchiveManager::MainVersion() {
     return version.empty() ? std::string{} : version[0];
 }
 
-std::string ArchiveManager::DatabaseFolder() {
+std::string ArchiveManager::DatabaseFolder(std::string* problem) {
+    if (problem)
+        problem->clear();
     std::string file;
     gDatabase.GetDatabaseFile(file);
-    if (gDatabase.IsServerMode() || file.empty())
-        return fs::current_path().string();
-    const fs::path folder = fs::absolute(file).parent_path();
+    // A working folder that has gone (removed while the program ran) has no path: the folder is then named
+    // relative to it, where no file can be written, and the caller is told why.
+    std::error_code ec;
+    fs::path folder;
+    if (gDatabase.IsServerMode() || file.empty()) {
+        folder = fs::current_path(ec);
+        if (ec)
+            folder = ".";
+    } else {
+        folder = fs::absolute(file, ec).parent_path();
+        if (ec)
+            folder = fs::path(file).parent_path().empty() ? fs::path(".") : fs::path(file).parent_path();
+    }
+    if (ec && problem)
+        *problem = "The working folder cannot be read (" + ec.message() + "): no file can be written there.";
     return folder.string();
 }
 

@@ -72,8 +72,9 @@ public:
 
     // The main database's layout version (SystemVersion.Version).
     static std::string MainVersion();
-    // Where the archive files lie: the folder of the local database file; in server mode the working folder.
-    static std::string DatabaseFolder();
+    // Where the archive files lie: the folder of the local database file; in server mode the working folder. When
+    // the working folder cannot be read, "." (or the file's folder as given) with the reason in `problem`.
+    static std::string DatabaseFolder(std::string* problem = nullptr);
 
 private:
     MaintOutcome FinishRemoval(int year, int quarter, const std::string& operationId);

@@ -37,7 +37,8 @@ void ShowInViewer(QWidget* owner, const std::string& file) {
 } // namespace
 
 DV_DbMaintenanceDlg::DV_DbMaintenanceDlg(QWidget* parent)
-    : DB_PropDlg(parent, kResourceId, kResourceId, 1036), folder_(ArchiveManager::DatabaseFolder()) {
+    : DB_PropDlg(parent, kResourceId, kResourceId, 1036) {
+    folder_ = ArchiveManager::DatabaseFolder(&folderProblem_);
     tab1_ = new DV_DbMntnnceTab1Dlg(this);
     tab2_ = new DV_DbMntnnceTab2Dlg(this);
     tab3_ = new DV_DbMntnnceTab3Dlg(this);
@@ -52,6 +53,9 @@ DV_DbMaintenanceDlg::DV_DbMaintenanceDlg(QWidget* parent)
 
 void DV_DbMaintenanceDlg::SetupWindow() {
     DB_PropDlg::SetupWindow();
+    // The sheet works without its folder (a server's archives are schemas), but the log and note cannot be kept.
+    if (!folderProblem_.empty())
+        ShowWarningText(folderProblem_);
     EnableShowLog(false);
     // Every page is made ready at once: the quarter lists set each other's buttons.
     for (int i = 0; i < PageCount(); ++i)

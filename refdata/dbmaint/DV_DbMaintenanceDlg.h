@@ -63,6 +63,7 @@ protected:
 
 private:
     std::string folder_;
+    std::string folderProblem_; // why the folder could not be read, told as the sheet opens
     DV_DbMntnnceTab1Dlg* tab1_;
     DV_DbMntnnceTab2Dlg* tab2_;
     DV_DbMntnnceTab3Dlg* tab3_;

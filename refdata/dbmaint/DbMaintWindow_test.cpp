@@ -3,12 +3,14 @@
 // single archive, rename a fleet in every archive, the archive log and note, and the backup reminder.
 #include "refdata/dbmaint/DbMaintWindowFixture.h"
 #include "refdata/RefDataTexts.h"
+#include "refdata/dbmaint/DbValidator.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 
 #include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace refdata::test;
@@ -161,6 +163,52 @@ TEST_P(DbMaintWindowTest, ValidateFindsAnIndexThatLacksARow) {
         EXPECT_NE(LastBoxText().find("found problems"), std::string::npos) << LastBoxText();
         EXPECT_NE(LastBoxText().find("IndexCheckA"), std::string::npos) << LastBoxText();
     });
+}
+
+// A server's report lists the rows that refer to missing ones by table, key and value, whatever order the rows
+// were written in, so that two runs on one database give the same report.
+TEST_P(DbMaintWindowTest, ValidateListsTheMissingRowsOfAServerInOrder) {
+    if (!IsPostgres())
+        GTEST_SKIP() << "the file engine's own check gives its rows";
+    Exec("set session_replication_role = replica");
+    for (const char* trip : {"GONE C", "GONE A", "GONE B"})
+        Exec(std::string("insert into TripStops (TripNumber, StopSequence) values ('") + trip + "', 1)");
+    for (const char* trip : {"GONE Z", "GONE Y"})
+        Exec(std::string("insert into TripLegs (TripNumber, LegSequence) values ('") + trip + "', 1)");
+    Exec("set session_replication_role = origin");
+    ASSERT_TRUE(gDatabase.CommitWork());
+    std::vector<std::string> problems;
+    EXPECT_FALSE(DbValidator::Validate(problems));
+    const auto missing = [](const std::string& table, const std::string& trip) {
+        return "A row of " + table + " refers to trips '" + trip + "', which is missing";
+    };
+    EXPECT_EQ(problems, (std::vector<std::string>{missing("triplegs", "GONE Y"), missing("triplegs", "GONE Z"),
+                                                  missing("tripstops", "GONE A"), missing("tripstops", "GONE B"),
+                                                  missing("tripstops", "GONE C")}));
+}
+
+// A server keeps the archive log and note in the working folder: when that folder has gone, the sheet still opens
+// and the clerk is told (on the file engine they lie beside the database file).
+TEST_P(DbMaintWindowTest, TheSheetOpensAndTellsWhenTheWorkingFolderHasGone) {
+    struct Back {
+        fs::path folder = fs::current_path();
+        ~Back() { EXPECT_EQ(::chdir(folder.c_str()), 0); }
+    } back;
+    const fs::path gone = Database().Folder() / "gone working folder";
+    fs::create_directories(gone);
+    ASSERT_EQ(::chdir(gone.c_str()), 0);
+    fs::remove(gone);
+    boxes.Clear();
+    bool opened = false;
+    WithSheet([&](DV_DbMaintenanceDlg&) { opened = true; });
+    EXPECT_TRUE(opened);
+    const auto told = [&] {
+        for (const auto& box : boxes.Shown())
+            if (box.text.find("The working folder cannot be read") != std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_EQ(told(), IsPostgres()) << LastBoxText();
 }
 
 // An old single archive of two years becomes one archive per year, quarter by quarter.

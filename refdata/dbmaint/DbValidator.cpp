@@ -37,13 +37,15 @@ bool DbValidator::Validate(std::vector<std::string>& problems) {
     }
     // Server: every single-column foreign key of the program's schema, row by row. The tables come as the server
     // writes a regclass (quoted where needed, with their schema when it is not the current one), the columns as
-    // plain names.
+    // plain names. The keys come by table and name, and each key's missing values in their order, so that two runs
+    // on one database give the same report.
     std::vector<std::vector<std::string>> keys;
     platform::sql::Result r = dbmaint::QueryRows(
         "select c.conrelid::regclass::text, a.attname, c.confrelid::regclass::text, af.attname "
         "from pg_constraint c join pg_attribute a on a.attrelid = c.conrelid and a.attnum = c.conkey[1] "
         "join pg_attribute af on af.attrelid = c.confrelid and af.attnum = c.confkey[1] "
-        "where c.contype = 'f' and c.connamespace = (select oid from pg_namespace where nspname = current_schema()) order by 1",
+        "where c.contype = 'f' and c.connamespace = (select oid from pg_namespace where nspname = current_schema()) "
+        "order by 1, c.conname",
         keys);
     if (r.IsError())
         Add(problems, "The links between the tables cannot be checked: " + r.message);
@@ -52,7 +54,7 @@ bool DbValidator::Validate(std::vector<std::string>& problems) {
         const std::string column = QuotedName(key[1]);
         r = dbmaint::QueryColumn("select x." + column + " from " + key[0] + " x where x." + column +
                                      " is not null and not exists (select 1 from " + key[2] + " y where y." +
-                                     QuotedName(key[3]) + " = x." + column + ") limit 100",
+                                     QuotedName(key[3]) + " = x." + column + ") order by 1 limit 100",
                                  orphans);
         if (r.IsError())
             Add(problems, "Table " + key[0] + " cannot be read: " + r.message);
