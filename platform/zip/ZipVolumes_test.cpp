@@ -597,8 +597,9 @@ TEST_F(ZipVolumesTest, ByteSliceVolumesOfEarlierBackupsStillRestoreAndDamagedOne
                          Case{"split layout: the directory cut", -1, SIZE_MAX, 60}}) {
         SCOPED_TRACE(c.name);
         const bool oldLayout = std::string(c.name).rfind("old", 0) == 0;
-        if (!oldLayout)
+        if (!oldLayout) {
             ASSERT_TRUE(PackFilesInVolumes(Archive(), Files(), 8192));
+        }
         const auto volumes = VolumesOf(oldLayout ? old : Archive());
         damage(volumes.at(c.volume < 0 ? volumes.size() - 1 : static_cast<std::size_t>(c.volume)), c.at, c.keep);
         std::vector<std::string> paths;

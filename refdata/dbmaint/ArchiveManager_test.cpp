@@ -119,9 +119,10 @@ TEST_P(ArchiveManagerTest, AQuarterLargerThanThePageCacheMovesWholeAndTheConnect
         return size;
     };
     const std::vector<std::string> cache = IsPostgres() ? std::vector<std::string>{} : cacheSize();
-    if (!IsPostgres())
+    if (!IsPostgres()) {
         EXPECT_GT(Count("select page_count * page_size from pragma_page_count(), pragma_page_size()"), 2048.0 * 1024)
             << "the quarter is to outgrow the default cache";
+    }
     const std::vector<std::string> before = TripRows();
     const QuarterTotals totals = TotalsEverywhere(folder_);
     ArchiveManager manager(folder_);
@@ -131,15 +132,17 @@ TEST_P(ArchiveManagerTest, AQuarterLargerThanThePageCacheMovesWholeAndTheConnect
     EXPECT_EQ(ArchivedTrips(folder_, 2024, 4), 1503);
     EXPECT_EQ(Count("select count(*) from TripLegs where TripNumber like 'B%'"), 0);
     EXPECT_TRUE(TotalsEverywhere(folder_).Matches(totals, 2)) << "after the archive";
-    if (!IsPostgres())
+    if (!IsPostgres()) {
         EXPECT_EQ(cacheSize(), cache) << "after the archive";
+    }
 
     const MaintOutcome restored = manager.Restore(2024, 4);
     ASSERT_EQ(restored.error, 0) << restored.log;
     EXPECT_EQ(TripRows(), before);
     EXPECT_FALSE(YearArchive(folder_, 2024).Exists());
-    if (!IsPostgres())
+    if (!IsPostgres()) {
         EXPECT_EQ(cacheSize(), cache) << "after the restore";
+    }
 }
 
 TEST_P(ArchiveManagerTest, ClashingTripNumbersAreRenumberedAboveTheHighestAndLogged) {
