@@ -10,8 +10,12 @@
 #include "foundation/ui/TPropertyDialog.h"
 #include "import/DV_ImportDlg.h"
 #include "platform/window/DialogLayouts.h"
+#include "platform/window/QtMessageBoxes.h"
 #include "refdata/DV_EqpInfoDlg.h"
 #include "refdata/DV_TrailInfoDlg.h"
+#include "refdata/dbmaint/DV_DbMaintenanceDlg.h"
+#include "refdata/dbmaint/DV_DbMaintenancePages.h"
+#include "refdata/dbmaint/MaintSql.h"
 #include "refdata/RefDataHelpers.h"
 #include "platform/window/Dialog.h"
 #include "platform/window/DialogScale.h"
@@ -27,14 +31,17 @@
 #include "shell/testing/WindowTesting.h"
 #include "testsupport/TestDatabase.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QFrame>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMdiArea>
 #include <QScreen>
+#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -317,6 +324,46 @@ TEST_F(ScreensTest, TheLongWorkPopUpShowsItsTextWhole) {
         StatusPopup popup(100, 100, std::string("Trip saved"));
         EXPECT_EQ(popup.Window()->size(), QSize(400, 70)) << "a short text in the drawn font: the pop-up's own size";
     }
+}
+
+// Validate's list of problems (twenty lines and more) with the desktop font made larger: the box stays on the
+// laptop's screen with its OK button in reach, the list whole in it.
+TEST_F(ScreensTest, ALongListOfProblemsStaysOnTheLaptopsScreen) {
+    DesktopFont larger(16);
+    Start();
+    // Legs of missing trips, written past the engine's own check.
+    ASSERT_FALSE(dbmaint::Exec("pragma foreign_keys = off").IsError());
+    for (int i = 0; i < 25; ++i) {
+        DB_Query q;
+        q.SetStatement("insert into TripLegs (TripNumber, LegSequence) values ('GONE" + std::to_string(i) + "', 1)");
+        ASSERT_TRUE(q.RunStatement());
+    }
+    ASSERT_TRUE(gDatabase.CommitWork());
+    ASSERT_FALSE(dbmaint::Exec("pragma foreign_keys = on").IsError());
+
+    // The real box, in place of the program's scripted answers, while the test lives.
+    struct RealBoxes {
+        platform::BoxHandler scripted = platform::SetMessageBoxHandler(platform::ShowQtMessageBox);
+        ~RealBoxes() { platform::SetMessageBoxHandler(std::move(scripted)); }
+    } realBoxes;
+    bool seen = false;
+    platform::ScriptedModals modals;
+    modals.OnDialog([&](QDialog& dialog) {
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            seen = true;
+            EXPECT_GE(box->text().count('\n'), 21) << box->text().toStdString();
+            EXPECT_TRUE(box->screen()->availableGeometry().contains(box->frameGeometry()));
+            QAbstractButton* ok = box->button(QMessageBox::Ok);
+            ASSERT_NE(ok, nullptr);
+            EXPECT_TRUE(box->rect().contains(QRect(ok->mapTo(box, QPoint(0, 0)), ok->size())));
+            ok->click();
+        });
+        dynamic_cast<DV_DbMaintenanceDlg&>(dialog).MaintenancePage()->Dispatch(DV_DbMntnnceTab1Dlg::kValidate);
+    });
+    EXPECT_TRUE(program_->ChooseMenu("&Tools", "&Database Maintenance..."));
+    EXPECT_TRUE(seen);
 }
 
 } // namespace

@@ -48,6 +48,10 @@ std::string ReadProfile(const std::string& path, const std::string& section, con
 // are followed through their shape points when `walkPoints`. False when the trip is not run.
 bool PositionAlongRoute(int trip, double at, bool byTime, bool walkPoints, QuorvPoint32& where);
 
+// The folder of the avoid/favor link-set files (made when missing), whole however long its path: "" when the
+// configuration cannot give it.
+std::string LinkSetFolder();
+
 // The utility library's callback object over a function that answers 0.
 QuorvCallback* Progress();
 

@@ -118,6 +118,14 @@ float ProjectionImpl::NearDistance(const std::int32_t* lon1, const std::int32_t*
     return static_cast<float>(GC_DistNear(*lon1, *lat1, *lon2, *lat2, 0));
 }
 
+std::string LinkSetFolder() {
+    // The configuration answers -1 for a folder that does not fit the buffer given: a larger one is tried.
+    for (std::vector<char> buffer(260); buffer.size() <= (1u << 16); buffer.resize(buffer.size() * 2))
+        if (Config_GetDirPath("LRSaveDir", buffer.data(), static_cast<int>(buffer.size()), 1) > 0)
+            return buffer.data();
+    return {};
+}
+
 // ---- RegionDataImpl ----
 RegionDataImpl::RegionDataImpl(const std::string& name) : name_(name) {
     defaultTrip_ = std::make_unique<RouteImpl>(Trip_GetDefaultID(CodeOfRegion(name)));
@@ -151,11 +159,11 @@ DataServerImpl::DataServerImpl() {
         regions_.Adopt(new RegionDataImpl("NA"));
     if (regions_.Count() == 1)
         SetDefaultRegion(regions_[0]->GetName());
-    char folder[260] = {};
-    Config_GetDirPath("LRSaveDir", folder, sizeof folder, 1);
-    AF_LinkSetReadAll(folder, "afindex.dat");
-    AF_RouteRead(folder, "afRoutes.dat");
-    AF_StateRead(folder, "NAafSt.dat");
+    if (const std::string folder = LinkSetFolder(); !folder.empty()) {
+        AF_LinkSetReadAll(folder.c_str(), "afindex.dat");
+        AF_RouteRead(folder.c_str(), "afRoutes.dat");
+        AF_StateRead(folder.c_str(), "NAafSt.dat");
+    }
     for (std::uint32_t i = 0; i < regions_.Count(); ++i) {
         RegionDataImpl* region = regions_[i];
         const std::string code = CodeOfRegion(region->GetName());

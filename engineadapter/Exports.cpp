@@ -133,10 +133,10 @@ std::int32_t MarkLinks(IRoute* route, bool add, bool favor) {
                 AF_LinkAdd(active, links[i].linkId, links[i].linkValue, 3, favor ? 2 : 1, 1, 0);
         }
     }
-    char folder[512] = {};
-    if (Config_GetDirPath("LRSaveDir", folder, sizeof folder, 1) < 1)
+    const std::string folder = LinkSetFolder();
+    if (folder.empty())
         return -1;
-    return AF_LinkSetWriteAll(folder, "afindex.dat") == 1 ? 1 : -1;
+    return AF_LinkSetWriteAll(folder.c_str(), "afindex.dat") == 1 ? 1 : -1;
 }
 
 } // namespace

@@ -106,6 +106,38 @@ TEST_F(SharedLists, ARoutesLinksAreDoneOnlyWhenEverySetIsWritten) {
     EXPECT_EQ(clear(route), 1);
 }
 
+// A folder of link files whose path is longer than the buffers a folder path was once read into (260 and 512
+// bytes): its sets are read as the data server opens, and a route's links are written there.
+TEST_F(SharedLists, TheLinkSetsOfAFolderWithALongPathAreReadAndWritten) {
+    const fs::path folder = root_ / std::string(200, 'a') / std::string(200, 'b') / std::string(200, 'c');
+    ASSERT_GT(folder.string().size(), 600u);
+    fs::create_directories(folder);
+    // A set of the index's own beside the region's (which would be found by its file name alone).
+    std::ofstream(folder / "afindex.dat") << "DefaultNA\tNA\tAvoidNA.dat\t1\nDetours\tNA\tDetours.dat\t0\n";
+    std::ofstream(folder / "AvoidNA.dat") << "4000000505\t0\t1\n";
+    std::ofstream(folder / "Detours.dat") << "4000000606\t0\t2\n";
+    Config("[Directories]\nLRSaveDir=" + folder.string() + "\n");
+    Finally restore{[&] {
+        // The sets stay in the trip library for the rest of the process: emptied.
+        fs::remove(root_ / "data" / "quorv.ini");
+        for (const char* name : {"DefaultNA", "Detours"}) {
+            AF_LinkSetGroupDelete(AF_LinkSetFind(name), 0, 1);
+            AF_LinkSetGroupDelete(AF_LinkSetFind(name), 1, 2);
+        }
+    }};
+    Open();
+    const int detours = AF_LinkSetFind("Detours");
+    ASSERT_GT(detours, 0) << "the index was read";
+    EXPECT_EQ(AF_LinkSetGroupGet(detours, 1), 0x2) << "the favoured link of the folder's set";
+
+    fs::remove(folder / "afindex.dat");
+    IRoute* route = Route({"Chicago, IL", "Joliet, IL"});
+    ASSERT_EQ(route->Run(), 0);
+    EXPECT_EQ(Export<AFLinksFn>("AFLinks")(route, 1), 1);
+    EXPECT_NE(testsupport::ReadAll(folder / "afindex.dat").find("Detours\tNA\tDetours.dat"), std::string::npos);
+    EXPECT_NE(testsupport::ReadAll(folder / "AvoidNA.dat").find("4000000505"), std::string::npos);
+}
+
 TEST_F(SharedLists, ACustomPlaceThatCannotBeWrittenIsAFailure) {
     Open();
     auto add = Export<AddCustomPlaceFn>("AddCustomPlace");

@@ -1,9 +1,15 @@
 #include "platform/window/QtMessageBoxes.h"
 
-#include <QApplication>
-#include <QMessageBox>
-
 #include "platform/window/Application.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <algorithm>
 
 namespace platform {
 namespace {
@@ -67,6 +73,63 @@ QWidget* Owner() {
     return Application::MainWindow();
 }
 
+// A message box that stays within its screen's free area: a text too tall for it (a long list of problems with a
+// large desktop font) scrolls in the box, so that the buttons below it stay in reach. A box that fits is Qt's own.
+class ScreenBoundBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    // Qt sizes the box to its whole text as it is shown and whenever its layout changes.
+    bool event(QEvent* event) override {
+        const bool handled = QMessageBox::event(event);
+        if (event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest)
+            Fit();
+        return handled;
+    }
+
+private:
+    void Fit() {
+        if (!isVisible() || !screen())
+            return;
+        const QRect area = screen()->availableGeometry();
+        // Before the window system has framed the box its title bar is not yet counted: the style's height stands in.
+        const int framed = frameGeometry() != geometry()
+                               ? frameGeometry().height()
+                               : height() + style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+        const int excess = framed - area.height();
+        auto* grid = qobject_cast<QGridLayout*>(layout());
+        auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        if (excess > 0 && !scroll_ && grid && label) {
+            // The text moves into a scrolling area as wide as it was and as much shorter as the box was too tall.
+            scroll_ = new QScrollArea;
+            scroll_->setObjectName(QStringLiteral("messageScroll"));
+            scroll_->setFrameShape(QFrame::NoFrame);
+            scroll_->setWidgetResizable(true);
+            scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_);
+            const QSize text = label->size();
+            scroll_->setMinimumSize(text.width() + bar,
+                                    std::max(text.height() - excess, 3 * label->fontMetrics().height()));
+            delete grid->replaceWidget(label, scroll_);
+            scroll_->setWidget(label);
+            // The box is already shown: Qt sizes it again only on a later change of its layout.
+            setFixedSize(width() + bar, height() - (text.height() - scroll_->minimumHeight()));
+        }
+        if (!area.contains(frameGeometry())) {
+            // Moved back inside the free area, its top-left corner first.
+            const QRect frame = frameGeometry();
+            const int left =
+                std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() + 1 - frame.width()));
+            const int top =
+                std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height()));
+            move(pos() + QPoint(left - frame.left(), top - frame.top()));
+        }
+    }
+
+    QScrollArea* scroll_ = nullptr;
+};
+
 } // namespace
 
 QString BoxTitle(const BoxRequest& request) {
@@ -90,8 +153,8 @@ BoxAnswer ShowQtMessageBox(const BoxRequest& request) {
 }
 
 std::unique_ptr<QMessageBox> MakeQtMessageBox(const BoxRequest& request) {
-    auto box = std::make_unique<QMessageBox>(IconOf(request.icon), BoxTitle(request), QString(),
-                                             ButtonsOf(request.buttons), Owner());
+    auto box = std::make_unique<ScreenBoundBox>(IconOf(request.icon), BoxTitle(request), QString(),
+                                                ButtonsOf(request.buttons), Owner());
     box->setTextFormat(Qt::PlainText);
     box->setText(QString::fromStdString(request.text));
     if (request.systemModal) {

@@ -3,8 +3,12 @@
 #include "platform/window/Application.h"
 #include "platform/window/QtMessageBoxes.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -89,5 +93,45 @@ TEST(QtMessageBoxes, EscapeTheCloseBoxAndEnterCountAsTheBoxsOwnAnswers) {
         request.icon = BoxIcon::Question;
         EXPECT_EQ(ShowQtMessageBox(request), c.expected);
         EXPECT_TRUE(left);
+    }
+}
+
+// A box whose text is taller than the screen's free area (a long list of problems) stays within that area with its
+// buttons in reach: its text, whole, scrolls in the box, no wider than the box shows. A box that fits is unchanged.
+TEST(QtMessageBoxes, ABoxTallerThanTheScreenScrollsItsTextAndKeepsItsButtonsInReach) {
+    Application::Ensure();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    for (int lines : {3, 80}) {
+        SCOPED_TRACE(lines);
+        std::string text = "Validation found problems:";
+        for (int i = 1; i <= lines; ++i)
+            text +=
+                "\nTripLegs row " + std::to_string(i) + " names trip GONE" + std::to_string(i) + ", which is missing";
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            seen = true;
+            auto* scroll = box->findChild<QScrollArea*>("messageScroll");
+            EXPECT_TRUE(area.contains(box->frameGeometry()));
+            EXPECT_EQ(scroll != nullptr, lines == 80);
+            EXPECT_EQ(box->text().toStdString(), text);
+            QAbstractButton* ok = box->button(QMessageBox::Ok);
+            ASSERT_NE(ok, nullptr);
+            EXPECT_TRUE(box->rect().contains(QRect(ok->mapTo(box, QPoint(0, 0)), ok->size())));
+            if (scroll) {
+                auto* label = qobject_cast<QLabel*>(scroll->widget());
+                ASSERT_NE(label, nullptr);
+                EXPECT_GT(label->height(), scroll->viewport()->height()) << "it scrolls";
+                EXPECT_LE(label->width(), scroll->viewport()->width()) << "no line is cut at the side";
+                EXPECT_GE(label->height(), label->heightForWidth(label->width())) << "the text is whole";
+            }
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        BoxRequest request;
+        request.text = text;
+        request.icon = BoxIcon::Warning;
+        EXPECT_EQ(ShowQtMessageBox(request), BoxAnswer::Ok);
+        EXPECT_TRUE(seen);
     }
 }
