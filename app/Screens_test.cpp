@@ -147,21 +147,10 @@ protected:
                 }
             };
         };
-        for (const auto& [menu, entry] : std::vector<std::pair<std::string, std::string>>{
-                 {"&Edit", "&Equipment Information..."},
-                 {"&Edit", "T&railer Information..."},
-                 {"&Edit", "&Fleet Information..."},
-                 {"&Edit", "&Company Information..."},
-                 {"&Edit", "&Preparer Information..."},
-                 {"&Edit", "&Jurisdiction Information..."},
-                 {"&Edit", "&Manual MPG..."},
-                 {"&View", "Tax &Rates"},
-                 {"&View", "Tax &Periods"},
-                 {"&Generate", "&Tax Forms..."},
-                 {"&Generate", "&Reports..."},
-                 {"&Tools", "&System Settings..."},
-                 {"&Tools", "&Database Maintenance..."},
-                 {"&Help", "&About TRAKVEL|Dervane..."}}) {
+        for (const auto& [menu, entry] : quarter::DialogMenuEntries()) {
+            if (entry == "&Import Data...") {
+                continue; // below, with its advanced settings
+            }
             platform::ScriptedModals modals;
             modals.OnDialog(inspect(entry));
             EXPECT_TRUE(program.ChooseMenu(menu, entry)) << entry;

@@ -287,22 +287,7 @@ std::string ClerksRound(Program& program, const fs::path& workFolder, int round,
     // Every data-entry dialog opened and cancelled (a file dialog too).
     client.SetFileDialogs([](const std::string&, const DV_FileFilters&, std::string&) { return -1; },
                           [](const std::string&, const DV_FileFilters&, std::string&) { return -1; });
-    for (const auto& [menu, entry] : std::vector<std::pair<std::string, std::string>>{
-             {"&Edit", "&Equipment Information..."},
-             {"&Edit", "T&railer Information..."},
-             {"&Edit", "&Fleet Information..."},
-             {"&Edit", "&Company Information..."},
-             {"&Edit", "&Preparer Information..."},
-             {"&Edit", "&Jurisdiction Information..."},
-             {"&Edit", "&Manual MPG..."},
-             {"&View", "Tax &Rates"},
-             {"&View", "Tax &Periods"},
-             {"&Generate", "&Tax Forms..."},
-             {"&Generate", "&Reports..."},
-             {"&Tools", "&Import Data..."},
-             {"&Tools", "&System Settings..."},
-             {"&Tools", "&Database Maintenance..."},
-             {"&Help", "&About TRAKVEL|Dervane..."}})
+    for (const auto& [menu, entry] : DialogMenuEntries())
         OpenAndCancel(program, menu, entry, faults);
     step("dialogs");
     return faults;

@@ -53,6 +53,19 @@ namespace fs = std::filesystem;
 
 namespace quarter {
 
+const std::vector<MenuEntry>& DialogMenuEntries() {
+    static const std::vector<MenuEntry> entries{
+        {"&Edit", "&Equipment Information..."},   {"&Edit", "T&railer Information..."},
+        {"&Edit", "&Fleet Information..."},       {"&Edit", "&Company Information..."},
+        {"&Edit", "&Preparer Information..."},    {"&Edit", "&Jurisdiction Information..."},
+        {"&Edit", "&Manual MPG..."},              {"&View", "Tax &Rates"},
+        {"&View", "Tax &Periods"},                {"&Generate", "&Tax Forms..."},
+        {"&Generate", "&Reports..."},             {"&Tools", "&Import Data..."},
+        {"&Tools", "&System Settings..."},        {"&Tools", "&Database Maintenance..."},
+        {"&Help", "&About TRAKVEL|Dervane..."}};
+    return entries;
+}
+
 namespace {
 
 class QuickWindows : public DV_QtAppWindows {

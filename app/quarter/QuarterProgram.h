@@ -31,6 +31,15 @@ namespace quarter {
 
 std::string Env(const char* name);
 
+// A menu entry of the main window, as its menu and entry texts.
+struct MenuEntry {
+    std::string menu, entry;
+};
+
+// The entries of the main window's menus that each open one dialog of their own (the import dialog among them),
+// in the menus' order.
+const std::vector<MenuEntry>& DialogMenuEntries();
+
 // Types a text into a cell of a sheet pane and presses Enter, as a clerk does; false when the sheet refused it.
 bool TypeInto(DV_BaseSS& pane, int row, int col, const std::string& text);
 
