@@ -5,9 +5,12 @@
 
 #include "reports/DV_JurisSummaryData.h"
 #include "reports/DV_TaxData.h"
+#include "reports/QualifiedTotals.h"
 #include "reports/ReportTexts.h"
 
+#include "foundation/db/DB_General.h"
 #include "foundation/util/JurisdictionCodes.h"
+#include "platform/sql/Engine.h"
 
 namespace {
 
@@ -59,6 +62,24 @@ void AddDistancesAndFuel(DV_ReportData& list, const std::string& legsFrom, const
     query.CloseTable();
 }
 
+// TXD's distance and fuel on a file without a selection of units, fleets or trips: the same lines as
+// AddDistancesAndFuel's select, joined in the program (`QualifiedTotals.h`) inside one read transaction. A value the
+// select gives as none is read as the select's row reads it: no text, no distance.
+void AddQualifiedDistancesAndFuel(DV_ReportData& list, const std::string& legsTerm, const std::string& stopsTerm) {
+    std::vector<reports::JurisdictionDistance> distances;
+    std::vector<reports::JurisdictionFuel> fuel;
+    if (!reports::ReadQualifiedTotals(legsTerm, stopsTerm, distances, fuel)) return;
+    for (const auto& row : distances) {
+        list.AddDistanceByKey(CurrentJurisdictionCode(row.code.value_or("")), row.toll.value_or(0),
+                              row.nonToll.value_or(0), 'S');
+    }
+    for (const auto& row : fuel) {
+        if (!row.gallons) continue;
+        list.AddFuelByKey(CurrentJurisdictionCode(row.code.value_or("")), *row.gallons,
+                          row.fuelType.value_or("").c_str(), row.volumeUnits.value_or("").c_str(), 'S');
+    }
+}
+
 // Writes the headings, the lines, their boxes and the column layout.
 template <class List>
 void WriteJurisdictionReport(DV_Report& report, List& list) {
@@ -108,7 +129,18 @@ void WriteJurisdictionReport(DV_Report& report, List& list) {
 void DV_Report::GenerateTXD() {
     DV_TaxData list(distanceUnitCode, fuelUnitCode);
 
-    std::string where = DateTerm("EnterDate", "TripLegs");
+    // On a file, where the engine joins each leg and purchase to its trip and unit from the roots of their keys,
+    // the period's rows are joined in the program; a selection keeps the select.
+    const std::string legsTerm = DateTerm("EnterDate", "TripLegs"), stopsTerm = DateTerm("StopDate", "TripStops");
+    platform::sql::Connection* connection = gDatabase.Connection();
+    if (connection != nullptr && connection->Engine() == platform::sql::EngineKind::SQLite && !legsTerm.empty() &&
+        !stopsTerm.empty() && !Restricted("RestrictByUnits") && !Restricted("RestrictByFleets") &&
+        !Restricted("RestrictByTrips")) {
+        AddQualifiedDistancesAndFuel(list, legsTerm, stopsTerm);
+        WriteJurisdictionReport(*this, list);
+        return;
+    }
+    std::string where = legsTerm;
     std::string table;
     BuildRestrictionJoin(table, where, "TripLegs");
     // Qualified units only: above 26,000 lb gross or combined gross weight, or more than two axles.
