@@ -5,8 +5,11 @@
 #include "reports/DV_Report.h"
 #include "reports/ReportFixture.h"
 
+#include "foundation/db/DBTrace.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -84,6 +87,41 @@ TEST_P(QualifiedTotalsTest, LinesAreThoseOfTheSelect) {
             }
         }
     }
+}
+
+// A read that fails anywhere in the join (the held read, the units, the row numbers, the rows, the trips) leaves
+// the report's total without figures, as a select that fails does, never with the sums of part of the rows.
+TEST_P(QualifiedTotalsTest, AReadThatFailsLeavesNoFigureOfPartOfTheRows) {
+    const std::vector<std::string> whole = Generate(3, false);
+    // True when a line shows a distance or a volume other than none.
+    const auto hasFigures = [](const std::vector<std::string>& lines) {
+        for (const std::string& line : lines) {
+            std::size_t at = line.find('\t');
+            at = at == std::string::npos ? at : line.find('\t', at + 1);
+            while (at != std::string::npos) {
+                if (std::atof(line.c_str() + at + 1) != 0) return true;
+                at = line.find('\t', at + 1);
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(hasFigures(whole));
+    int failed = 0;
+    for (int after = 0; after < 1000; ++after) {
+        DV_Report report("TXD", 1);
+        DBFailEngineCalls(1, after);
+        report.Generate();
+        const bool hit = DBEngineFaultsLeft() == 0;
+        DBFailEngineCalls(0);
+        if (!hit) break;
+        ++failed;
+        const std::vector<std::string> lines = Lines(report);
+        // A failure outside the sums (a jurisdiction's name) may leave every figure whole.
+        ASSERT_FALSE(lines.empty());
+        EXPECT_TRUE(lines.back() == whole.back() || !hasFigures({lines.back()}))
+            << "failure after " << after << " engine calls: " << lines.back();
+    }
+    EXPECT_GT(failed, 5);
 }
 
 DERVANE_DB_TEST_SUITE(QualifiedTotalsTest);
