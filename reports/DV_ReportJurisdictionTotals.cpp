@@ -5,9 +5,14 @@
 
 #include "reports/DV_JurisSummaryData.h"
 #include "reports/DV_TaxData.h"
+#include "reports/QualifiedTotals.h"
 #include "reports/ReportTexts.h"
 
+#include "foundation/db/DB_General.h"
 #include "foundation/util/JurisdictionCodes.h"
+#include "platform/sql/Engine.h"
+
+#include <vector>
 
 namespace {
 
@@ -18,11 +23,27 @@ void SetCellStyles(RPT_Report& report, std::uint32_t row, const std::vector<std:
 const std::vector<std::pair<unsigned, const char*>> kBoxSides{
     {0, "LeftLine"}, {1, "RightLine"}, {2, "LeftLine"}, {4, "RightLine"}, {5, "LeftLine"}, {9, "RightLine"}};
 
+// Adds the lines of distance (per jurisdiction) and fuel (per jurisdiction, fuel type and volume unit) to the list,
+// in their order; gallons of none add no fuel.
+void AddLines(DV_ReportData& list, const std::vector<reports::JurisdictionDistance>& distances,
+              const std::vector<reports::JurisdictionFuel>& fuel) {
+    for (const auto& row : distances) {
+        list.AddDistanceByKey(CurrentJurisdictionCode(row.code.value_or("")), row.toll.value_or(0),
+                              row.nonToll.value_or(0), 'S');
+    }
+    for (const auto& row : fuel) {
+        if (!row.gallons) continue;
+        list.AddFuelByKey(CurrentJurisdictionCode(row.code.value_or("")), *row.gallons,
+                          row.fuelType.value_or("").c_str(), row.volumeUnits.value_or("").c_str(), 'S');
+    }
+}
+
 // Adds the distance per jurisdiction (toll and non-toll sums of the legs) and the fuel bought per jurisdiction, fuel
 // type and volume unit (the sums of the stops), read by one select so that both come from one state of the
 // database: a trip another clerk saves meanwhile counts with its miles and its fuel, or not at all. The distances
 // come first, by code (the reports' only sort is the jurisdiction), then the fuel by code, fuel type and units;
-// codes without a line of their own get theirs in that order.
+// codes without a line of their own get theirs in that order. A read that breaks off adds nothing: no line holds
+// the sums of part of the rows.
 void AddDistancesAndFuel(DV_ReportData& list, const std::string& legsFrom, const std::string& legsWhere,
                          const std::string& fuelFrom, const std::string& fuelWhere) {
     const std::string parts =
@@ -38,6 +59,8 @@ void AddDistancesAndFuel(DV_ReportData& list, const std::string& legsFrom, const
                    "dv_part, dv_code, dv_toll, dv_nontoll, dv_fuel, dv_units, dv_gallons");
     query.SetOrderBy("dv_part, dv_code NULLS FIRST, dv_fuel NULLS FIRST, dv_units");
     if (!query.RunSelect()) return;
+    std::vector<reports::JurisdictionDistance> distances;
+    std::vector<reports::JurisdictionFuel> fuel;
     std::string code, fuelType, volumeUnits;
     double toll = 0, nonToll = 0, gallons = 0;
     long kind = 0;
@@ -47,16 +70,27 @@ void AddDistancesAndFuel(DV_ReportData& list, const std::string& legsFrom, const
         if (kind == 0) {
             query.GetDouble(2, toll);
             query.GetDouble(3, nonToll);
-            list.AddDistanceByKey(CurrentJurisdictionCode(code), toll, nonToll, 'S');
+            distances.push_back({code, toll, nonToll});
             continue;
         }
         if (query.IsNull(6)) continue;
         query.GetString(4, fuelType);
         query.GetString(5, volumeUnits);
         query.GetDouble(6, gallons);
-        list.AddFuelByKey(CurrentJurisdictionCode(code), gallons, fuelType.c_str(), volumeUnits.c_str(), 'S');
+        fuel.push_back({code, fuelType, volumeUnits, gallons});
     }
+    const bool broken = query.FetchFailed();
     query.CloseTable();
+    if (!broken) AddLines(list, distances, fuel);
+}
+
+// TXD's distance and fuel on a file without a selection of units, fleets or trips: the same lines as
+// AddDistancesAndFuel's select, joined in the program (`QualifiedTotals.h`) inside one read transaction. A value the
+// select gives as none is read as the select's row reads it: no text, no distance. A read that fails adds nothing.
+void AddQualifiedDistancesAndFuel(DV_ReportData& list, const std::string& legsTerm, const std::string& stopsTerm) {
+    std::vector<reports::JurisdictionDistance> distances;
+    std::vector<reports::JurisdictionFuel> fuel;
+    if (reports::ReadQualifiedTotals(legsTerm, stopsTerm, distances, fuel)) AddLines(list, distances, fuel);
 }
 
 // Writes the headings, the lines, their boxes and the column layout.
@@ -108,7 +142,18 @@ void WriteJurisdictionReport(DV_Report& report, List& list) {
 void DV_Report::GenerateTXD() {
     DV_TaxData list(distanceUnitCode, fuelUnitCode);
 
-    std::string where = DateTerm("EnterDate", "TripLegs");
+    // On a file, where the engine joins each leg and purchase to its trip and unit from the roots of their keys,
+    // the period's rows are joined in the program; a selection keeps the select.
+    const std::string legsTerm = DateTerm("EnterDate", "TripLegs"), stopsTerm = DateTerm("StopDate", "TripStops");
+    platform::sql::Connection* connection = gDatabase.Connection();
+    if (connection != nullptr && connection->Engine() == platform::sql::EngineKind::SQLite && !legsTerm.empty() &&
+        !stopsTerm.empty() && !Restricted("RestrictByUnits") && !Restricted("RestrictByFleets") &&
+        !Restricted("RestrictByTrips")) {
+        AddQualifiedDistancesAndFuel(list, legsTerm, stopsTerm);
+        WriteJurisdictionReport(*this, list);
+        return;
+    }
+    std::string where = legsTerm;
     std::string table;
     BuildRestrictionJoin(table, where, "TripLegs");
     // Qualified units only: above 26,000 lb gross or combined gross weight, or more than two axles.
