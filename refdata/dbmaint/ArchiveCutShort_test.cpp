@@ -45,12 +45,6 @@ protected:
         ArchiveManager::SetStepHook({});
         FixtureTest::TearDown();
     }
-    double Count(const std::string& sql) {
-        double n = 0;
-        EXPECT_FALSE(dbmaint::QueryDouble(sql, n).IsError()) << sql;
-        dbmaint::Rollback();
-        return n;
-    }
     // After the recovery: no operation pending, the quarter not archived, the main database as the clerk left it
     // and the archive without the quarter; an archive run again then takes that quarter.
     void ExpectUndone(const std::vector<std::string>& typed, const QuarterTotals& totals) {

@@ -28,12 +28,6 @@ protected:
         platform::sql::InjectFault(0);
         FixtureTest::TearDown();
     }
-    double Count(const std::string& sql) {
-        double n = 0;
-        EXPECT_FALSE(dbmaint::QueryDouble(sql, n).IsError()) << sql;
-        dbmaint::Rollback();
-        return n;
-    }
     long MainQuarter4() {
         return static_cast<long>(
             Count("select count(*) from Trips where EndDate between '2024-10-01' and '2024-12-31 23:59:59'"));

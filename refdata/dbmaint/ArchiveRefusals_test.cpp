@@ -23,13 +23,6 @@ namespace {
 
 class ArchiveRefusalTest : public FixtureTest {
 protected:
-    double Count(const std::string& sql) {
-        double n = 0;
-        auto r = dbmaint::QueryDouble(sql, n);
-        EXPECT_FALSE(r.IsError()) << r.message;
-        dbmaint::Rollback();
-        return n;
-    }
 
     // Runs the statements ("%s" standing for the archive's prefix) on the year's archive and saves it.
     void ChangeArchive(int year, const std::vector<std::string>& statements) {

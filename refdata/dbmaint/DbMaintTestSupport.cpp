@@ -136,6 +136,14 @@ long LiveRows(int year, int quarter) {
     return static_cast<long>(n);
 }
 
+double FixtureTest::Count(const std::string& sql) {
+    double n = 0;
+    const auto r = dbmaint::QueryDouble(sql, n);
+    EXPECT_FALSE(r.IsError()) << sql << ": " << r.message;
+    dbmaint::Rollback();
+    return n;
+}
+
 void FixtureTest::SetUp() {
     DbTest::SetUp();
     if (IsSkipped())

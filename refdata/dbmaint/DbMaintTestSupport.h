@@ -21,6 +21,8 @@ void LoadFixture(const std::function<void(const std::string&)>& exec, bool quart
 class FixtureTest : public testsupport::DbTest {
 protected:
     void SetUp() override;
+    // The one number a select gives (a failed select fails the test), its read transaction ended.
+    double Count(const std::string& sql);
     std::string folder_;
 };
 
