@@ -147,8 +147,9 @@ TEST_P(RefDataKeyboardTest, TabFollowsTheLayoutAndEscapeNeverSaves)
         });
         ASSERT_TRUE(ChooseMenu(Window(), c.menu, c.entry));
         ASSERT_EQ(modals.Asked().size(), 1u);
-        if (c.table)
+        if (c.table) {
             EXPECT_EQ(Column(c.table, c.column, c.where), storedBefore);
+        }
     }
 
     // A year typed and left with Tab: the grid shows it, and the focus is on the units the clerk tabbed to.

@@ -164,16 +164,6 @@ Table Lines(const std::vector<std::string>& rows, size_t distance, size_t fuel, 
     }
     return table;
 }
-// Adds up the lines of a table but the total line.
-Figures Sum(const Table& table) {
-    Figures sum;
-    for (const auto& [name, f] : table) {
-        if (name == "Total") continue;
-        sum.distance += f.distance;
-        sum.fuel += f.fuel;
-    }
-    return sum;
-}
 
 // The trips that start in the quarter: X1 (OH 300 with 20 toll, PA 200, ON 150; OH 100 gal, ON 20 in litres, PA 30
 // dated after the trip's end), X2 (NY 100 with 30 toll; ON 80 in January; NY 25, ON 30 in January), X3 (DC 40, VA

@@ -260,8 +260,9 @@ TEST_F(RouteConsistency, RouteTypesAndTheReverseRouteKeepTheirOrder) {
             EXPECT_LE(shortest.distance, other.distance);
             // Minutes of segments are whole minutes each: half a minute of rounding apiece.
             EXPECT_GE(other.segmentMinutes + 0.5 * (other.segments + practical.segments), practical.segmentMinutes);
-            if (type == 3)
+            if (type == 3) {
                 EXPECT_LE(other.tollSegmentMinutes, practical.tollSegmentMinutes + 0.5 * other.segments);
+            }
         }
         const Reported back = Route({p.to, p.from}, 0);
         EXPECT_LE(std::labs(back.distance - practical.distance), practical.distance / 50 + 10)
@@ -300,8 +301,9 @@ TEST_F(RouteConsistency, AStopOnTheWayAddsUpAndNeverShortensTheShortestRoute) {
             const Reported shortestDirect = Route({a.from, b.to}, 1);
             // The shortest route's search is not exact to the last few hundred yards (its estimate of the miles
             // left is the great circle, which a road's drawn miles can fall a hair short of).
-            if (shortestDirect.distance >= 0)
+            if (shortestDirect.distance >= 0) {
                 EXPECT_GE(shortestVia.distance, shortestDirect.distance - 1 - shortestDirect.distance / 1000);
+            }
             break;
         }
     }
@@ -314,7 +316,6 @@ TEST_F(RouteConsistency, AStopOnTheWayAddsUpAndNeverShortensTheShortestRoute) {
 TEST_F(RouteConsistency, AvoidedAndFavouredLinksMoveTheRouteAsTheyShould) {
     BIND(TKVSNewTrip);
     BIND(TKVSAddStop);
-    BIND(TKVSCalculate);
     BIND(TKVSAFLinks);
     BIND(TKVSAFLinksClear);
     BIND(TKVSDeleteTrip);

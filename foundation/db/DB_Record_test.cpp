@@ -171,7 +171,9 @@ TEST_P(RecordTest, ASaveKeepsWhatAnotherConnectionCommittedToTheColumnsNotChange
         q.UseDatabase(other);
         q.SetStatement(sql);
         EXPECT_TRUE(q.RunStatement() && DBSqlCode() >= 0) << sql << ": " << DBSqlMessage();
-        if (commit) EXPECT_TRUE(other.CommitWork());
+        if (commit) {
+            EXPECT_TRUE(other.CommitWork());
+        }
     };
     const auto stored = [](const char* column) {
         DB_Record row("Units", column, "ID = 'U1'");

@@ -397,7 +397,9 @@ TEST(PlaceLookup, APositionByABorderIsNamedByAPlaceOfItsOwnSide) {
         ASSERT_EQ(r.matches.size(), 1u) << r.error;
         const PlaceMatch& m = r.matches.front();
         EXPECT_EQ(m.state, c.state);
-        if (*c.city) EXPECT_EQ(m.city, c.city);
+        if (*c.city) {
+            EXPECT_EQ(m.city, c.city);
+        }
         const LookupResult again = places.Lookup(m.city + ", " + m.state);
         ASSERT_FALSE(again.matches.empty()) << m.city << ", " << m.state << ": " << again.error;
         EXPECT_EQ(again.matches.front().state, c.state);

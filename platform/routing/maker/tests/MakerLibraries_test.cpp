@@ -242,7 +242,9 @@ TEST_F(MakerLibraries, PingsNoRoadReachesAreLeftOutOfTheReducedStops) {
         ASSERT_EQ(Trip_Reduce(trip, pings.data(), 4, 0.5, 0), 0) << c.name;
         EXPECT_EQ(Trip_StopCount(trip), c.stops) << c.name;
         ASSERT_EQ(Trip_Run(trip, nullptr, 1, 0), 0) << c.name;
-        if (c.stops == 3) EXPECT_EQ(Distance(trip), miles) << c.name;
+        if (c.stops == 3) {
+            EXPECT_EQ(Distance(trip), miles) << c.name;
+        }
         Trip_Delete(trip);
     }
     // Nothing left to route: the reduction fails as for a single ping, and the trip keeps no stops of an earlier
