@@ -43,21 +43,27 @@ std::string FolderOf(const std::string& path) {
 // The temporary file's pattern beside the target: its name with ".XXXXXX" after it. A writer that works on it by
 // name may make a temporary file of its own beside it in turn (libzip adds seven more bytes), so a name that
 // leaves no room for both under the folder's longest name (a name of 242 to 255 bytes, which the system takes) is
-// cut first, never inside a character, so that every file the user may name can be replaced.
+// cut first, so that every file the user may name can be replaced.
 std::string DefaultTempPattern(const std::string& target) {
     constexpr std::size_t kRoom = 14; // ".XXXXXX" here and as much again for the writer's own
     const std::filesystem::path path(target);
-    const std::string name = path.filename().string();
-    long longest = ::pathconf(FolderOf(target).c_str(), _PC_NAME_MAX);
-    if (longest <= 0) longest = NAME_MAX;
-    if (name.size() + kRoom <= static_cast<std::size_t>(longest) || static_cast<std::size_t>(longest) <= kRoom)
-        return target + ".XXXXXX";
-    std::size_t cut = static_cast<std::size_t>(longest) - kRoom;
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
-    return (path.parent_path() / (name.substr(0, cut) + ".XXXXXX")).string();
+    const std::string name = NameLeavingRoom(target, kRoom);
+    if (name == path.filename().string()) return target + ".XXXXXX";
+    return (path.parent_path() / (name + ".XXXXXX")).string();
 }
 
 } // namespace
+
+std::string NameLeavingRoom(const std::string& path, std::size_t room) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    long longest = ::pathconf(FolderOf(path).c_str(), _PC_NAME_MAX);
+    if (longest <= 0) longest = NAME_MAX;
+    if (name.size() + room <= static_cast<std::size_t>(longest) || static_cast<std::size_t>(longest) <= room)
+        return name;
+    std::size_t cut = static_cast<std::size_t>(longest) - room;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    return name.substr(0, cut);
+}
 
 ReplacingFile::ReplacingFile(std::string target) : ReplacingFile(target, DefaultTempPattern(target)) {}
 

@@ -3,6 +3,7 @@
 // A full disk, a crash or a failed step leaves the old file as it was and no temporary file behind.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -56,5 +57,9 @@ private:
 // For tests of the callers: the step-th write, flush or rename from now (1 the next) fails as on a full disk
 // (ENOSPC); 0 turns it off. RenameDurably's flush and rename are steps too.
 void InjectReplacingFileFault(int step);
+
+// The file name of path, or where it leaves fewer than room bytes under its folder's longest name (for working
+// names made from it), the name cut that much short, never inside a character.
+std::string NameLeavingRoom(const std::string& path, std::size_t room);
 
 } // namespace platform::os

@@ -6,7 +6,6 @@
 #include <zip.h>
 
 #include <fcntl.h>
-#include <limits.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -47,18 +46,7 @@ fs::path VolumePath(const fs::path& archive, int n) {
 // temporary name beside it (seven bytes more), the name cut short, never inside a character. It depends on no
 // process id, so that a later run knows a killed run's working file by it.
 std::string WorkingStem(const fs::path& path) {
-    constexpr std::size_t kRoom = 5 + std::numeric_limits<pid_t>::digits10 + 1 + 7;
-    const std::string name = path.filename().string();
-    const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-    long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
-    if (longest <= 0)
-        longest = NAME_MAX;
-    if (name.size() + kRoom <= static_cast<std::size_t>(longest) || static_cast<std::size_t>(longest) <= kRoom)
-        return name;
-    std::size_t cut = static_cast<std::size_t>(longest) - kRoom;
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
-        --cut;
-    return name.substr(0, cut);
+    return platform::os::NameLeavingRoom(path.string(), 5 + std::numeric_limits<pid_t>::digits10 + 1 + 7);
 }
 
 std::string TempName(const fs::path& path) {
