@@ -7,10 +7,10 @@
 
 class TripNumberGenerator {
 public:
-    // Finds the highest of the Trips.Numbers that are the prefix (compared exactly, case kept) followed by a digit;
-    // the leading digits after the prefix give the highest number so far ("T12A" counts as 12). A number of more
-    // than eighteen digits does not count: the proposals go on after the others. Only the longest numbers are read
-    // where the database allows it (tripnumbers::Highest).
+    // Finds the highest of the trip numbers (Trips.Number) that are the prefix (compared exactly, case kept)
+    // followed by a digit; the leading digits after the prefix give the highest number so far ("T12A" counts as 12).
+    // A number of more than eighteen digits does not count: the proposals go on after the others. Only the longest
+    // numbers are read where the database allows it (tripnumbers::Highest).
     explicit TripNumberGenerator(const char* prefix = nullptr);
 
     // The next proposal: the prefix followed by highest + 1. A number that another user has saved since (it
