@@ -5,6 +5,6 @@
 
 class QWidget;
 
-// Generates "ARC" and hands its parts to the main window's client. A report that failed (or whose generator is
-// still to come) has told the user why; nothing opens then.
+// Generates "ARC" and hands its parts to the main window's client (OpenArchiveHistory of reports/ReportCommands.h),
+// the wait cursor shown meanwhile. A report that failed has told the user why; nothing opens then.
 void OpenArchiveReport(QWidget* owner);
