@@ -8,6 +8,7 @@
 #include "foundation/db/DBTrace.h"
 #include "foundation/db/DB_General.h"
 #include "platform/sql/Engine.h"
+#include "tax/ReadTransaction.h"
 #include "tax/RowNumberRuns.h"
 #include "tax/TripUnits.h"
 
@@ -36,25 +37,6 @@ void AddTo(std::optional<double>& sum, const platform::sql::Statement& statement
     if (statement.TryDouble(column, value)) sum = sum.value_or(0) + value;
 }
 
-// Holds one read transaction of the connection while it lives: a statement stepped to its row and not yet reset
-// keeps the snapshot its first step took, and every statement run meanwhile reads that snapshot. Inside a
-// transaction the connection has open already, the reads are that transaction's.
-class ReadTransaction {
-public:
-    bool Begin(platform::sql::Connection& connection) {
-        if (!DBCheck(0, connection.Prepare("SELECT count(*) FROM sqlite_master", statement_)) ||
-            !DBCheck(0, statement_->Open(false)))
-            return false;
-        return DBCheck(0, statement_->Fetch());
-    }
-    ~ReadTransaction() {
-        if (statement_) statement_->Close();
-    }
-
-private:
-    std::unique_ptr<platform::sql::Statement> statement_;
-};
-
 // The trip number and the columns of each row of `table` whose number the date index gives for `term`.
 bool ReadRows(const char* table, const std::string& term, const std::string& columns,
               const std::function<void(const platform::sql::Statement&)>& row) {
@@ -73,7 +55,7 @@ bool ReadQualifiedTotals(const std::string& legsTerm, const std::string& stopsTe
                          std::vector<JurisdictionDistance>& distances, std::vector<JurisdictionFuel>& fuel) {
     platform::sql::Connection* connection = gDatabase.Connection();
     if (connection == nullptr) return false;
-    ReadTransaction snapshot;
+    tripreads::ReadTransaction snapshot;
     if (!snapshot.Begin(*connection)) return false;
 
     std::unordered_map<std::string, std::optional<std::string>> fuelTypeOf;  // qualified unit: its fuel type

@@ -4,15 +4,22 @@
 
 #include "foundation/db/DB_General.h"
 #include "foundation/db/DB_Query.h"
+#include "platform/sql/Engine.h"
+#include "tax/ReadTransaction.h"
 #include "tax/TaxDataBase.h"
 #include "tax/TaxPeriod.h"
 #include "tax/UnitFeature.h"
+#include "tax/UnitRows.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <functional>
+#include <map>
+#include <optional>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -133,8 +140,9 @@ Choice ChooseClasses(const std::string& j, const std::string& method, const Vehi
     return c;
 }
 
-bool ClassVehicles(DV_TaxCalcs& calcs, const std::string& j, const std::string& method, const std::string& start,
-                   const std::string& end, const std::string& restriction) {
+// Each vehicle's groups of legs of the quarter, by unit, load and trailer, as one select gives them.
+bool SelectVehicleGroups(DV_TaxCalcs& calcs, const std::string& j, const std::string& start, const std::string& end,
+                         const std::string& restriction, std::vector<VehicleMiles>& groups) {
     std::string inJurisdiction;
     DB_Query::MakeCondition(inJurisdiction, "Jurisdiction", j, "TripLegs");
     // New Mexico does not tax the distance driven under a trip permit bought at a port of entry.
@@ -150,7 +158,6 @@ bool ClassVehicles(DV_TaxCalcs& calcs, const std::string& j, const std::string& 
                   columns.c_str(), "Units.ID, TripLegs.Loaded, Trips.Trailer");
     legs.UseDatabase(calcs.Database());
     if (!legs.RunSelect()) return false;
-    std::vector<VehicleMiles> groups;
     while (legs.FetchNext()) {
         VehicleMiles v;
         v.unit = TextAt(legs, 0);
@@ -168,7 +175,50 @@ bool ClassVehicles(DV_TaxCalcs& calcs, const std::string& j, const std::string& 
     }
     if (legs.FetchFailed()) return false;
     legs.CloseTable();
+    return true;
+}
 
+// The same groups from the rows joined in the program, in the select's order (unit, load and trailer as the engine
+// orders texts, none first), each sum adding its legs in the order the select's sums add them.
+void JoinVehicleGroups(const tripreads::UnitRows& rows, const std::string& j, std::vector<VehicleMiles>& groups) {
+    using Key = std::pair<const std::optional<std::string>*, const std::optional<std::string>*>;
+    const auto order = [](const Key& a, const Key& b) {
+        return *a.first != *b.first ? *a.first < *b.first : *a.second < *b.second;
+    };
+    std::map<Key, VehicleMiles, decltype(order)> ofUnit(order);
+    const auto flush = [&] {
+        for (auto& [key, v] : ofUnit) groups.push_back(std::move(v));
+        ofUnit.clear();
+    };
+    const std::string* unit = nullptr;
+    for (const tripreads::UnitRow& leg : rows.legs) {
+        if (leg.unit != unit) {
+            flush();
+            unit = leg.unit;
+        }
+        const auto [at, added] = ofUnit.try_emplace(Key{leg.loaded, leg.trailer});
+        VehicleMiles& v = at->second;
+        if (added) {
+            const tripreads::ClassedUnit& u = *leg.classed;
+            v.unit = *leg.unit;
+            v.gross = static_cast<long>(u.gross.value_or(0));
+            v.combined = static_cast<long>(u.combined.value_or(0));
+            v.unloaded = static_cast<long>(u.unloaded.value_or(0));
+            v.axles = static_cast<long>(u.axles.value_or(0));
+            v.type = u.type.value_or("");
+            v.loaded = leg.loaded->value_or("") != "N";
+            v.trailer = leg.trailer->value_or("");
+        }
+        const bool taxed = leg.there && leg.taxable && (j != "NM" || leg.noPermit);
+        v.toll += taxed ? leg.toll : 0.0;
+        v.nonToll += taxed ? leg.nonToll : 0.0;
+        v.untaxed += taxed ? 0.0 : leg.toll + leg.nonToll;
+    }
+    flush();
+}
+
+bool ClassVehicles(DV_TaxCalcs& calcs, const std::string& j, const std::string& method,
+                   const std::vector<VehicleMiles>& groups) {
     const std::optional<std::set<std::string>> oneWay =
         j == "NM" ? UnitsWithFeature(calcs.Database(), kOneWayHaulFeature) : std::set<std::string>{};
     const std::optional<std::set<std::string>> unloadedMethod =
@@ -216,6 +266,51 @@ bool ClassVehicles(DV_TaxCalcs& calcs, const std::string& j, const std::string& 
     }
     calcs.WDUnclassed.assign(unclassed.begin(), unclassed.end());
     return true;
+}
+
+// Every class's distance (and Kentucky's fuel) from the rows joined in the program, as the select's parts sum
+// them: each class's rows in the statements' order.
+void JoinClassFigures(const tripreads::UnitRows& rows, const std::string& j, std::vector<WDRateEntry>& entries) {
+    // Kentucky classes by combined licensed weight (a unit without a combined weight by its gross weight), the
+    // others by gross weight; a unit whose weight is none is in no class. A class of a fuel type takes the units
+    // of that fuel type.
+    const auto fits = [&j](const tripreads::ClassedUnit& unit, const WDRateEntry& entry) {
+        std::optional<double> weight = unit.gross;
+        if (j == "KY" && unit.combined && *unit.combined > 0) weight = unit.combined;
+        if (!weight || *weight < entry.LoLimit || *weight > entry.HiLimit) return false;
+        return entry.FuelType.empty() || unit.fuel == entry.FuelType;
+    };
+    std::vector<double> taxed(entries.size(), 0.0), untaxed(entries.size(), 0.0), fuel(entries.size(), 0.0);
+    std::vector<std::size_t> fitting;  // the classes of the unit of the rows at hand
+    const std::string* unit = nullptr;
+    const auto classesOf = [&](const tripreads::UnitRow& row) {
+        if (row.unit == unit) return;
+        unit = row.unit;
+        fitting.clear();
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (fits(*row.classed, entries[i])) fitting.push_back(i);
+        }
+    };
+    for (const tripreads::UnitRow& leg : rows.legs) {
+        classesOf(leg);
+        const bool isTaxed = leg.there && leg.taxable;
+        for (const std::size_t i : fitting) {
+            const int mode = entries[i].TollMode;
+            const double distance = mode == 1 ? leg.toll : mode == 2 ? leg.nonToll : leg.toll + leg.nonToll;
+            taxed[i] += isTaxed ? distance : 0.0;
+            untaxed[i] += isTaxed ? 0.0 : leg.toll + leg.nonToll;
+        }
+    }
+    unit = nullptr;
+    for (const tripreads::UnitRow& purchase : rows.purchases) {
+        classesOf(purchase);
+        for (const std::size_t i : fitting) fuel[i] += purchase.toll;
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        entries[i].TaxedDist += taxed[i];
+        entries[i].UntaxedDist += untaxed[i];
+        if (j == "KY") entries[i].TaxableFuel += fuel[i];
+    }
 }
 
 }  // namespace
@@ -317,7 +412,34 @@ bool DV_TaxCalcs::CalcWeightDistance(std::string_view jurisdiction, bool onlyUni
             DB_Query::AddCondition(fleets, "FleetID", fleet, "Trips", nullptr, "=", "or");
         restriction += " AND (" + fleets + ")";
     }
-    if (ClassedPerVehicle(j)) return ClassVehicles(*this, j, method, start, end, restriction) || Failed();
+    // On a file the legs (and Kentucky's purchases) of the units that drove there are joined to their trips and
+    // units here (`tax/UnitRows.h`), where the engine's join steps into the trips and legs from their roots once a
+    // trip and once a leg. The statements read in one select (a vehicle's groups, or every class), so one state of
+    // the database; the reads here run inside one read transaction for the same (`tax/ReadTransaction.h`). Without
+    // the flag (the engine then visits the legs in another order) or on another connection, the selects stay.
+    platform::sql::Connection* connection = db_.Connection();
+    const bool joinHere = onlyUnitsThere && &db_ == &gDatabase && connection != nullptr &&
+                          connection->Engine() == platform::sql::EngineKind::SQLite;
+    tripreads::UnitRows rows;
+    if (joinHere && (ClassedPerVehicle(j) || !WDRateList.empty())) {
+        tripreads::ReadTransaction snapshot;
+        const std::string purchases = j == "KY" ? PeriodCondition("TripStops.StopDate", start, end) : std::string();
+        if (!snapshot.Begin(*connection) ||
+            !tripreads::ReadUnitRows(j, PeriodCondition("TripLegs.EnterDate", start, end), purchases, FleetNames,
+                                     rows)) {
+            return Failed();
+        }
+    }
+    if (ClassedPerVehicle(j)) {
+        std::vector<VehicleMiles> groups;
+        if (joinHere) JoinVehicleGroups(rows, j, groups);
+        else if (!SelectVehicleGroups(*this, j, start, end, restriction, groups)) return Failed();
+        return ClassVehicles(*this, j, method, groups) || Failed();
+    }
+    if (joinHere) {
+        JoinClassFigures(rows, j, WDRateList);
+        return true;
+    }
     std::string inJurisdiction;
     DB_Query::MakeCondition(inJurisdiction, "Jurisdiction", j, "TripLegs");
     // Every class's distance (and Kentucky's fuel) in one select: all of them read one state of the database, so a

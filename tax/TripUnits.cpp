@@ -14,6 +14,8 @@ std::size_t TripUnits::Add(std::string_view number) {
     if (added) {
         numbers_.push_back(at->first);
         units_.emplace_back();
+        rows_.push_back(0);
+        values_.resize(values_.size() + columns_.size());
     }
     return at->second;
 }
@@ -29,13 +31,21 @@ bool TripUnits::Read() {
         return false;
     }
     std::sort(rows.begin(), rows.end());
-    return ReadByRowNumbers(rows, "Trips", "Trips.Number, Trips.UnitID", "",
-                            [&](std::size_t, const platform::sql::Statement& s) {
-                                std::string_view number, unit;
-                                if (!s.TryText(1, number) || s.IsNull(2) || !s.TryText(2, unit)) return;
-                                const auto at = index_.find(std::string(number));
-                                if (at != index_.end()) units_[at->second] = std::string(unit);
-                            });
+    std::string columns = "Trips.Number, Trips.UnitID";
+    for (const std::string& column : columns_) columns += ", " + column;
+    return ReadByRowNumbers(rows, "Trips", columns, "", [&](std::size_t, const platform::sql::Statement& s) {
+        std::string_view number, unit;
+        if (!s.TryText(1, number)) return;
+        const auto at = index_.find(std::string(number));
+        if (at == index_.end()) return;
+        const std::size_t trip = at->second;
+        s.TryInt(0, rows_[trip]);
+        if (!s.IsNull(2) && s.TryText(2, unit)) units_[trip] = std::string(unit);
+        for (std::size_t c = 0; c < columns_.size(); ++c) {
+            std::string_view value;
+            if (s.TryText(static_cast<int>(c + 3), value)) values_[trip * columns_.size() + c] = std::string(value);
+        }
+    });
 }
 
 } // namespace tripreads

@@ -597,7 +597,8 @@ TEST_P(WDTaxDataTest, CalcWeightDistanceCountsOnlyTheTripsOfTheComputedFleets) {
 
 // The classes of each jurisdiction, with their distance (and Kentucky's fuel), failed at each engine call in turn:
 // never an answer of success, and never classes left behind that a later call would take as the jurisdiction's.
-// Kentucky's classes are totalled by class; Oregon's, New York's and New Mexico's vehicle by vehicle.
+// Kentucky's classes are totalled by class; Oregon's, New York's and New Mexico's vehicle by vehicle; by the selects,
+// and on a file, for the units that drove there, joined in the program.
 TEST_P(WDTaxDataTest, CalcWeightDistanceStopsAtAnyFailedRead) {
     AddUnit({.id = "U1", .combined = 80000});
     AddTrip("T1", "U1");
@@ -606,30 +607,33 @@ TEST_P(WDTaxDataTest, CalcWeightDistanceStopsAtAnyFailedRead) {
     }
     AddStop({.trip = "T1", .jurisdiction = "KY", .date = "2025-05-01", .gallons = 55.5});
     ASSERT_TRUE(gDatabase.CommitWork());
-    for (const char* j : {"KY", "OR", "NY", "NM"}) {
-        SCOPED_TRACE(j);
-        DV_TaxCalcs calcs(2, 2025, false);
-        const long before = platform::sql::EngineCalls();
-        ASSERT_TRUE(calcs.CalcWeightDistance(j, false));
-        const long calls = platform::sql::EngineCalls() - before;
-        ASSERT_GT(calls, 3);
-        for (long step = 1; step <= calls; ++step) {
-            calcs.WDJurisdiction.clear();
-            platform::sql::InjectFault(step);
-            const bool computed = calcs.CalcWeightDistance(j, false);
-            const bool delivered = platform::sql::FaultDelivered();
-            platform::sql::InjectFault(0);
-            ASSERT_TRUE(delivered) << "step " << step;
-            EXPECT_FALSE(computed) << "step " << step;
-            EXPECT_TRUE(calcs.WDJurisdiction.empty()) << "step " << step;
-            EXPECT_TRUE(calcs.WDRateList.empty()) << "step " << step;
-            gDatabase.RollbackWork();
+    for (const bool onlyUnitsThere : {false, true}) {
+        if (onlyUnitsThere && IsPostgres()) continue;  // the same selects with one more term
+        for (const char* j : {"KY", "OR", "NY", "NM"}) {
+            SCOPED_TRACE(std::string(j) + (onlyUnitsThere ? ", the units that drove there" : ""));
+            DV_TaxCalcs calcs(2, 2025, false);
+            const long before = platform::sql::EngineCalls();
+            ASSERT_TRUE(calcs.CalcWeightDistance(j, onlyUnitsThere));
+            const long calls = platform::sql::EngineCalls() - before;
+            ASSERT_GT(calls, 3);
+            for (long step = 1; step <= calls; ++step) {
+                calcs.WDJurisdiction.clear();
+                platform::sql::InjectFault(step);
+                const bool computed = calcs.CalcWeightDistance(j, onlyUnitsThere);
+                const bool delivered = platform::sql::FaultDelivered();
+                platform::sql::InjectFault(0);
+                ASSERT_TRUE(delivered) << "step " << step;
+                EXPECT_FALSE(computed) << "step " << step;
+                EXPECT_TRUE(calcs.WDJurisdiction.empty()) << "step " << step;
+                EXPECT_TRUE(calcs.WDRateList.empty()) << "step " << step;
+                gDatabase.RollbackWork();
+            }
+            // Asked again after a failure, the classes are read anew with their miles.
+            ASSERT_TRUE(calcs.CalcWeightDistance(j, onlyUnitsThere));
+            double taxed = 0;
+            for (const WDRateEntry& e : calcs.WDRateList) taxed += e.TaxedDist;
+            EXPECT_GT(taxed, 0);
         }
-        // Asked again after a failure, the classes are read anew with their miles.
-        ASSERT_TRUE(calcs.CalcWeightDistance(j, false));
-        double taxed = 0;
-        for (const WDRateEntry& e : calcs.WDRateList) taxed += e.TaxedDist;
-        EXPECT_GT(taxed, 0);
     }
 }
 
