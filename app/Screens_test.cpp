@@ -216,6 +216,28 @@ TEST_F(ScreensTest, EveryDialogFitsTheLaptopWithTheDesktopFontMadeLarger) {
     }
 }
 
+// The clerk made the main window smaller and put it in the laptop's lower right corner: every dialog, grown with a
+// 16-point desktop font, some to about the screen's height, still opens with its whole window (title bar, frame and
+// buttons) inside the screen's free area, as near its owner's middle as that allows.
+TEST_F(ScreensTest, EveryDialogStaysOnTheLaptopOverAMainWindowInItsCorner) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    DesktopFont larger(16);
+    Start();
+    program_->Window().resize(700, 400);
+    program_->Window().move(area.right() + 1 - program_->Window().frameGeometry().width(),
+                            area.bottom() + 1 - program_->Window().frameGeometry().height());
+    QApplication::processEvents();
+    ASSERT_TRUE(area.contains(program_->Window().frameGeometry()));
+    int tall = 0;
+    EveryDialog([&](QDialog& dialog, const std::string& name) {
+        if (dialog.frameGeometry().height() > area.height() * 3 / 4)
+            ++tall;
+        EXPECT_EQ(Faults(dialog), std::vector<std::string>{}) << name;
+    });
+    EXPECT_GT(tall, 0) << "no dialog grew to most of the screen's height";
+    program_.reset();
+}
+
 // The unit and trailer lists show their columns under the headings above them, at the drawn font and where the
 // layout grew with the font (the stops set in the layout's units).
 TEST_F(ScreensTest, ListColumnsStandUnderTheirHeadings) {

@@ -542,37 +542,55 @@ int PgSqlCode(std::string_view state, std::string_view message, std::string_view
 }
 
 int PgConnectFailureCode(std::string_view sqlstate, std::string_view message) {
-    const auto has = [&](std::string_view words) { return message.find(words) != std::string_view::npos; };
+    const auto has = [](std::string_view text, std::string_view words) {
+        return text.find(words) != std::string_view::npos;
+    };
     // A server that refused the login names a role or database in quotes; the quoted name may hold any word, so
     // the words around it are looked for.
-    const auto named = [&](std::string_view before, std::string_view after) {
-        for (size_t at = message.find(before); at != std::string_view::npos; at = message.find(before, at + 1)) {
-            const size_t close = message.find('"', at + before.size());
-            if (close != std::string_view::npos && message.substr(close + 1, after.size()) == after) return true;
+    const auto named = [](std::string_view text, std::string_view before, std::string_view after) {
+        for (size_t at = text.find(before); at != std::string_view::npos; at = text.find(before, at + 1)) {
+            const size_t close = text.find('"', at + before.size());
+            if (close != std::string_view::npos && text.substr(close + 1, after.size()) == after) return true;
         }
         return false;
     };
     // The role has no right to connect to the database, may not log in at all, or the server's access list
     // (pg_hba.conf) lets it in from nowhere this computer is or turns it away: the server answered, and trying
     // again will not help.
-    const bool notAllowed = has("permission denied for database") || has("is not permitted to log in") ||
-                            has("no pg_hba.conf entry") || has("pg_hba.conf rejects connection") ||
-                            has("\": host rejected");
-    // Any way of proving who the role is failed ("password", "Peer", "Ident", "certificate" ... "authentication
-    // failed for user"), the role is unknown, or the server asked for a password and the settings give none.
-    const bool refusedLogin = has("authentication failed for user") || has("no password supplied") ||
-                              named("role \"", " does not exist");
+    const auto notAllowed = [&](std::string_view text) {
+        return has(text, "permission denied for database") || has(text, "is not permitted to log in") ||
+               has(text, "no pg_hba.conf entry") || has(text, "pg_hba.conf rejects connection") ||
+               has(text, "\": host rejected");
+    };
+    // Any way of proving who the role is failed ("password", "Peer", "Ident", "certificate", "LDAP" ...
+    // "authentication failed for user"), the role is unknown, or the server asked for a password and the settings
+    // give none.
+    const auto refusedLogin = [&](std::string_view text) {
+        return has(text, "authentication failed for user") || has(text, "no password supplied") ||
+               named(text, "role \"", " does not exist");
+    };
     if (sqlstate == "28P01") return code::kBadLogin;
     if (sqlstate == "3D000") return code::kDatabaseNotFound;
     if (sqlstate == "42501") return code::kNoPermission;
     // A failed authentication of another kind than a password, an unknown role (where the server asks no
     // password), a role that may not log in, the access list: one state, told apart by the server's English words
-    // (a server answering in another language is taken as no right).
-    if (sqlstate == "28000") return !notAllowed && refusedLogin ? code::kBadLogin : code::kNoPermission;
+    // (a server answering in another language is taken as no right). Each attempt libpq made answers on a line of
+    // its own: where the access list turned one away (an office that takes only SSL connections, asked once
+    // without) and the other got as far as its login (an LDAP or certificate login refused), the login tells the
+    // cause.
+    if (sqlstate == "28000") {
+        for (size_t at = 0; at < message.size();) {
+            const size_t end = std::min(message.find('\n', at), message.size());
+            const std::string_view line = message.substr(at, end - at);
+            if (!notAllowed(line) && refusedLogin(line)) return code::kBadLogin;
+            at = end + 1;
+        }
+        return code::kNoPermission;
+    }
     if (!sqlstate.empty()) return code::kConnectionFailed;
-    if (notAllowed) return code::kNoPermission;
-    if (refusedLogin) return code::kBadLogin;
-    if (named("database \"", " does not exist")) return code::kDatabaseNotFound;
+    if (notAllowed(message)) return code::kNoPermission;
+    if (refusedLogin(message)) return code::kBadLogin;
+    if (named(message, "database \"", " does not exist")) return code::kDatabaseNotFound;
     return code::kConnectionFailed;
 }
 

@@ -17,7 +17,9 @@ int PgSqlCode(std::string_view sqlstate, std::string_view message, std::string_v
 // kind, no password given, an unknown role), no such database (-83), a role without the right to connect or turned
 // away by the server's access list (-121), else a server not reached (-100). The server words its message in its own
 // language (a server set up in French says "authentification par mot de passe échouée"), so the state decides;
-// the English words only tell an unknown role from the other refusals of its state (taken as no right).
+// the English words only tell an unknown role from the other refusals of its state (taken as no right), each line
+// (one attempt of libpq's) on its own: a login one attempt had refused beside another the access list turned away is
+// a refused login.
 int PgConnectFailureCode(std::string_view sqlstate, std::string_view message);
 
 // A failed connection's message as libpq gave it with the SQLSTATE asked for ("... failed: FATAL:  28P01: password

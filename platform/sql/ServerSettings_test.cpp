@@ -363,6 +363,26 @@ TEST(ServerSettings, ARefusalIsReadByItsCodeInTheServersAndTheDesksLanguage) {
          "encryption\nFATAL:  no pg_hba.conf entry for host \"10.0.0.9\", user \"clerk\", database \"fleet\", no "
          "encryption\n",
          code::kNoPermission},
+        // An office whose logins go through its directory (LDAP) or certificates takes only SSL connections: one
+        // of libpq's two attempts is turned away by the access list, the other gets to its login, whose refusal
+        // (a wrong password, a certificate not the user's) is the cause, in either order.
+        {"sslmode prefer: an LDAP login refused over SSL, then the access list without it",
+         "connection to server at \"db\", port 5432 failed: FATAL:  28000: LDAP authentication failed for user "
+         "\"clerk\"\nLOCATION:  auth_failed, auth.c:375\nconnection to server at \"db\", port 5432 failed: FATAL:  "
+         "28000: no pg_hba.conf entry for host \"10.0.0.9\", user \"clerk\", database \"fleet\", no encryption\n"
+         "LOCATION:  ClientAuthentication, auth.c:540\n",
+         "28000",
+         "connection to server at \"db\", port 5432 failed: FATAL:  LDAP authentication failed for user \"clerk\"\n"
+         "connection to server at \"db\", port 5432 failed: FATAL:  no pg_hba.conf entry for host \"10.0.0.9\", "
+         "user \"clerk\", database \"fleet\", no encryption\n",
+         code::kBadLogin},
+        {"sslmode allow: the access list without SSL, then a certificate refused over it",
+         "FATAL:  28000: no pg_hba.conf entry for host \"10.0.0.9\", user \"clerk\", database \"fleet\", no "
+         "encryption\nFATAL:  28000: certificate authentication failed for user \"clerk\"\n",
+         "28000",
+         "FATAL:  no pg_hba.conf entry for host \"10.0.0.9\", user \"clerk\", database \"fleet\", no encryption\n"
+         "FATAL:  certificate authentication failed for user \"clerk\"\n",
+         code::kBadLogin},
         {"a database named like a code", "FATAL:  3D000: database \"x:  ABCDE: y\" does not exist\n", "3D000",
          "FATAL:  database \"x:  ABCDE: y\" does not exist\n", code::kDatabaseNotFound},
     };

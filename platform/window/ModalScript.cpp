@@ -25,15 +25,20 @@ std::string Describe(const QDialog& dialog) {
 }
 
 // A dialog opens over (centred on) the window it belongs to: its parent's window, else the main window; kept on
-// the owner's screen.
+// the owner's screen with its window frame, whose top left corner `move` places. The frame of a dialog not yet
+// shown is not known: the owner's, drawn by the same window manager, stands in for it, so that a dialog grown to
+// its screen's height (DialogScale.h) keeps its title bar and its buttons inside the free area.
 void CentreOverOwner(QDialog& dialog) {
     QWidget* owner = dialog.parentWidget() ? dialog.parentWidget()->window() : Application::MainWindow();
     if (!owner || !owner->isVisible() || owner == &dialog) {
         return;
     }
     const QSize size = dialog.testAttribute(Qt::WA_Resized) ? dialog.size() : dialog.sizeHint();
-    QRect place(QPoint(0, 0), size);
-    place.moveCenter(owner->frameGeometry().center());
+    const QRect ownerFrame = owner->frameGeometry(), ownerInside = owner->geometry();
+    const QMargins frame(ownerInside.left() - ownerFrame.left(), ownerInside.top() - ownerFrame.top(),
+                         ownerFrame.right() - ownerInside.right(), ownerFrame.bottom() - ownerInside.bottom());
+    QRect place(QPoint(0, 0), size.grownBy(frame));
+    place.moveCenter(ownerFrame.center());
     if (const QScreen* screen = owner->screen()) {
         const QRect area = screen->availableGeometry();
         place.moveLeft(std::max(area.left(), std::min(place.left(), area.right() + 1 - place.width())));

@@ -15,7 +15,8 @@ class QWidget;
 namespace platform {
 
 // Runs the dialog modally and returns its result. The dialog opens centred on the window it belongs to (its
-// parent's window, else the main window). Under a script the dialog is shown without a loop of its own,
+// parent's window, else the main window), moved as far as needed to have its whole window, frame and title bar
+// with it, inside that window's screen's free area. Under a script the dialog is shown without a loop of its own,
 // the next scripted action plays on it, and a dialog still open afterwards ends with 2 (Cancel).
 int RunModal(QDialog& dialog);
 

@@ -5,8 +5,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 #include <QPrinter>
+#include <QScreen>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -49,4 +51,49 @@ TEST(ModalScript, RealMessageBoxShowsTitleTextIconAndReturnsTheButton) {
     EXPECT_EQ(text.toStdString(), "Cannot open file.txt");
     EXPECT_EQ(icon, QMessageBox::Warning);
     EXPECT_TRUE(onTop);
+}
+
+// A dialog as tall as its screen's free area allows (a layout grown with a large desktop font) opened over a window
+// low on the screen, or near its right edge: the dialog moves up (left) until its whole window, frame and title bar
+// with it, is inside the free area, so its buttons stay in reach. One that fits is centred on its owner.
+TEST(ModalScript, ADialogOpensCentredOnItsOwnerWithItsWholeWindowOnTheScreen) {
+    Application::Ensure();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget owner;
+    owner.resize(600, 300);
+    owner.show();
+    QApplication::processEvents();
+    const QMargins frame(owner.geometry().left() - owner.frameGeometry().left(),
+                         owner.geometry().top() - owner.frameGeometry().top(),
+                         owner.frameGeometry().right() - owner.geometry().right(),
+                         owner.frameGeometry().bottom() - owner.geometry().bottom());
+    ASSERT_FALSE(frame.isNull()) << "the platform draws no window frame";
+    const struct {
+        const char* what;
+        QPoint ownerAt;
+        QSize dialog;
+        bool centred;
+    } cases[] = {
+        {"a small dialog over a window in the middle", {area.left() + 100, area.top() + 200}, {300, 200}, true},
+        {"a tall dialog over a window low on the screen", {area.left() + 50, area.bottom() - 350},
+         {400, area.height() - frame.top() - frame.bottom()}, false},
+        {"a wide dialog over a window at the right edge", {area.right() - 620, area.top() + 100},
+         {area.width() - frame.left() - frame.right(), 300}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        owner.move(c.ownerAt);
+        QApplication::processEvents();
+        QDialog dialog(&owner);
+        dialog.resize(c.dialog);
+        ScriptedModals script;
+        QRect shown;
+        script.OnDialog([&](QDialog& d) { shown = d.frameGeometry(); });
+        RunModal(dialog);
+        EXPECT_TRUE(area.contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width() << "x"
+                                          << shown.height();
+        if (c.centred) {
+            EXPECT_LE((shown.center() - owner.frameGeometry().center()).manhattanLength(), 2);
+        }
+    }
 }
