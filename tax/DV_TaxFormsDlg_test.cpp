@@ -158,6 +158,31 @@ TEST_P(TaxFormsDialogTest, ACloseOutWhoseCommitFailsStampsNothingAndSaysSoOnce) 
     EXPECT_TRUE(Rows("CloseOutDates", "Year, Quarter").empty());
 }
 
+// The first and last years the dialog takes close out alike on both engines: the first quarter of the year 1 has
+// no quarter before it (a server refused the year 0 its range began in, with a database error box), the fourth of
+// 9999 takes its last day whole.
+TEST_P(TaxFormsDialogTest, TheFirstAndLastYearsCloseOutOnBothEngines) {
+    DV_Application app(search_, services_);
+    app.SetUpMainWindow();
+    RunTaxForms([&](DV_TaxFormsDlg& dialog) {
+        for (const auto& [quarter, year] : {std::pair{0, "1"}, std::pair{3, "9999"}}) {
+            SCOPED_TRACE(year);
+            Choose(dialog, quarter, year);
+            modals_.OnDialog([&](QDialog& ask) {
+                auto& moment = dynamic_cast<platform::Dialog&>(ask);
+                moment.ControlAs<QLineEdit>(100)->setText("04/15/2026 9:05:03 am");
+                moment.Dispatch(1);
+            });
+            dialog.Dispatch(DV_TaxFormsDlg::kCloseOut);
+            EXPECT_EQ(dialog.ControlAs<QAbstractButton>(DV_TaxFormsDlg::kCloseOut)->text().toStdString(),
+                      "Re-update Late Data");
+        }
+        dialog.ControlAs<QLineEdit>(DV_TaxFormsDlg::kYear)->setText("2026");
+    });
+    for (const auto& box : boxes.Shown()) ADD_FAILURE() << box.text;
+    EXPECT_THAT(Rows("CloseOutDates", "Year, Quarter", "", "Year"), ::testing::ElementsAre("1|1", "9999|4"));
+}
+
 // A year no date has (a typo such as 202666 for 2026, or none at all) is told the same way on both engines and
 // nothing is stored under it: a server refused a year past 16 bits in its conditions with a database error, and
 // SQLite stamped the late data and recorded the close-out under the year wrapped into another (202666 as 6058).
