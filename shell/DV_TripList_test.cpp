@@ -481,6 +481,42 @@ TEST_P(TripListTest, StartDateRangesAtTheCalendarsEdges) {
     }
 }
 
+// A date of the options' picture that names no day (29 February of a common year, 30 February, month 13, day 00)
+// is refused like a date of another form, and the options stay open: the list found no trip on SQLite and failed
+// with a database error on a server. A leap year's 29 February is a day.
+TEST_P(TripListTest, AnOptionsDateThatNamesNoDayIsRefused) {
+    Trip("FEB28", "2027-02-28 10:00:00");
+    Trip("LEAPDAY", "2028-02-29 10:00:00");
+    for (const char* typed : {"02/29/2027", "02-29-27", "02/30/2028", "13/01/2027", "00/10/2027", "01/00/2027"}) {
+        for (int field : {TLOptDlg::kFirstDate, TLOptDlg::kLastDate}) {
+            SCOPED_TRACE(std::string(typed) + (field == TLOptDlg::kFirstDate ? " first" : " last"));
+            boxes.Clear();
+            DV_TripList::Filter filter{"", "", "", ""};
+            TLOptDlg dialog(nullptr, filter);
+            dialog.Create();
+            dialog.ControlAs<QLineEdit>(TLOptDlg::kFirstDate)->setText("02/01/2027");
+            dialog.ControlAs<QLineEdit>(TLOptDlg::kLastDate)->setText("03/31/2028");
+            dialog.ControlAs<QLineEdit>(field)->setText(typed);
+            dialog.CmOk();
+            EXPECT_NE(dialog.result(), platform::IDOK);
+            ASSERT_EQ(boxes.Shown().size(), 1u);
+            EXPECT_EQ(boxes.Shown()[0].text, "Invalid date format!");
+            EXPECT_EQ(filter, (DV_TripList::Filter{"", "", "", ""}));
+        }
+    }
+    boxes.Clear();
+    DV_TripList::Filter filter{"", "", "", ""};
+    TLOptDlg dialog(nullptr, filter);
+    dialog.Create();
+    dialog.ControlAs<QLineEdit>(TLOptDlg::kFirstDate)->setText("02-29-28");
+    dialog.ControlAs<QLineEdit>(TLOptDlg::kLastDate)->setText("02/29/2028");
+    dialog.CmOk();
+    ASSERT_EQ(dialog.result(), platform::IDOK);
+    EXPECT_TRUE(boxes.Shown().empty());
+    auto list = Open(&filter);
+    EXPECT_EQ(Shown(*list), (std::vector<std::string>{"LEAPDAY"}));
+}
+
 DERVANE_DB_TEST_SUITE(TripListTest);
 
 } // namespace
