@@ -24,7 +24,6 @@
 #include <QApplication>
 #include <QPushButton>
 #include <algorithm>
-#include <chrono>
 #include <optional>
 #include <cstdio>
 
@@ -220,17 +219,12 @@ bool StampCloseOutWDMonth(const char* table, int year, int month, const char* da
     const auto high = platform::sql::NormalizeDateTime(last);
     if (!low || !high) return false;
     // The last day is in whole: up to, not including, the day after it.
-    int y = 0;
-    unsigned m = 0, d = 0;
-    if (std::sscanf(high->c_str(), "%d-%u-%u", &y, &m, &d) != 3) return false;
-    const std::chrono::year_month_day day{std::chrono::year{y}, std::chrono::month{m}, std::chrono::day{d}};
-    if (!day.ok()) return false;
-    const std::chrono::year_month_day after{std::chrono::sys_days{day} + std::chrono::days{1}};
-    const std::string next = DateText(int(after.year()), int(unsigned(after.month())), int(unsigned(after.day())));
+    const auto end = platform::sql::EndOfWholeDay(*high);
+    if (!end) return false;
     DB_Query query;
     query.SetStatement(std::string("UPDATE ") + table + " SET CloseOutWDMonth=" + std::to_string(month) +
                        ",CloseOutWDYear=" + std::to_string(year) + " WHERE ( " + dateColumn + " >= " + DBQuote(*low) +
-                       " AND " + dateColumn + " < " + DBQuote(next) + " )" +
+                       " AND " + dateColumn + " " + end->comparison + " " + DBQuote(end->bound) + " )" +
                        " AND ( CloseOutWDMonth IS NULL OR CloseOutWDMonth = 0 )");
     return query.RunStatement();
 }

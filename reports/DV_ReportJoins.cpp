@@ -63,7 +63,8 @@ std::string DV_Report::DateTerm(const char* column, const char* table) const {
     const std::string low = platform::sql::NormalizeDateTime(fromDate).value_or(fromDate);
     const std::string high = platform::sql::NormalizeDateTime(lastDay).value_or(lastDay);
     // The end bound reads "last day 11:59 pm"; the whole of that day, its last minute too, is in the range.
-    if (const auto after = platform::sql::DayAfter(high))
-        return "(" + name + " >= " + DBQuote(low) + " AND " + name + " < " + DBQuote(*after) + ")";
+    if (const auto end = platform::sql::EndOfWholeDay(high))
+        return "(" + name + " >= " + DBQuote(low) + " AND " + name + " " + end->comparison + " " +
+               DBQuote(end->bound) + ")";
     return "(" + name + " BETWEEN " + DBQuote(low) + " AND " + DBQuote(toDate) + ")";
 }

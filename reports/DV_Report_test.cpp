@@ -100,6 +100,38 @@ TEST_P(DV_ReportTest, DateRangesOfEveryRestriction) {
     EXPECT_EQ(DV_Report("JSM", 1).DateTerm("StartDate", "Trips"), "");
 }
 
+// A range's last day is taken whole in a timestamp column and a date column alike, on both engines: a year's and a
+// leap year's last day, and 9999-12-31, the last day the engines store, which has no day after it.
+TEST_P(DV_ReportTest, ARangesLastDayIsWholeInDateAndTimestampColumns) {
+    Exec("insert into Units (ID) values ('CAL')");
+    Exec("insert into Trips (Number, UnitID, StartDate) values ('YEAREND', 'CAL', '2026-12-31 23:59:59'), "
+         "('NEWYEAR', 'CAL', '2027-01-01 00:00:00'), ('LEAPDAY', 'CAL', '2028-02-29 23:59:59'), "
+         "('LASTDAY', 'CAL', '9999-12-31 23:59:59')");
+    Exec("insert into UnitHistory (RecordNumber, UnitID, AssignmentDate) values (901, 'CAL', '2026-12-31'), "
+         "(902, 'CAL', '2027-01-01'), (903, 'CAL', '2028-02-29'), (904, 'CAL', '9999-12-31')");
+    struct Case {
+        const char* from;
+        const char* to;
+        int trips, assignments;
+    };
+    const Case cases[] = {{"2026-12-01", "2026-12-31", 1, 1},
+                          {"2028-02-01", "2028-02-29", 1, 1},
+                          {"2027-01-01", "9999-12-31", 3, 3},
+                          {"9999-12-31", "9999-12-31", 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " - " + c.to);
+        Options("JSM", std::string("RestrictByDate='D', FromDate='") + c.from + "', ToDate='" + c.to + "'");
+        DV_Report report("JSM", 1);
+        const std::string trips = report.DateTerm("StartDate", "Trips");
+        const std::string assignments = report.DateTerm("AssignmentDate", "UnitHistory");
+        EXPECT_EQ(DBCountRows("Trips", (trips + " and UnitID='CAL'").c_str()),
+                  c.trips)
+            << trips;
+        EXPECT_EQ(DBCountRows("UnitHistory", (assignments + " and UnitID='CAL'").c_str()), c.assignments)
+            << assignments;
+    }
+}
+
 TEST_P(DV_ReportTest, UnitAndCurrencyLabelsGoByTheExactCodes) {
     struct Case {
         const char* dist;

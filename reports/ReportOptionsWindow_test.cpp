@@ -7,6 +7,7 @@
 #include "reports/ReportWindowFixture.h"
 
 #include <functional>
+#include <map>
 
 namespace reports::test {
 namespace {
@@ -132,6 +133,42 @@ TEST_P(ReportOptionsWindowTest, TheSheetsOptionsAreTheReportsOptions) {
     ASSERT_EQ(odometers.GetRowCount(), 1u);
     EXPECT_EQ(Cells(odometers, 0).at(0), " O'NEIL");
     EXPECT_NEAR(std::atof(Cells(odometers, 0).at(1).c_str()), 10482.8 * 1.609344, 1e-3);
+}
+
+// A range of dates that ends on the last day the program takes, 9999-12-31, reports every trip from its first
+// day, as a range ending on any other later day does (the day after it was no date SQLite orders after the rest).
+TEST_P(ReportOptionsWindowTest, ARangeEndingOnTheCalendarsLastDayTakesEveryLaterTrip) {
+    std::map<std::string, std::vector<std::string>> shown;
+    for (const char* last : {"2099-12-31", "9999-12-31"}) {
+        platform::ScriptedModals modals;
+        modals.OnDialog([&](QDialog& d) {
+            auto& sheet = dynamic_cast<DV_ReportDialog&>(d);
+            PickReport(sheet, 0, "Jurisdiction Summary");
+            auto& dates = *sheet.ReportPage(0);
+            Click(dates, DV_ReportPage1Dlg::kRange);
+            Type(dates, DV_ReportPage1Dlg::kFrom, "2026-01-01");
+            Type(dates, DV_ReportPage1Dlg::kTo, last);
+            Click(*sheet.ReportPage(1), DV_ReportPage2Dlg::kEntireCompany);
+            Generate(modals, sheet, nullptr, true);
+            sheet.Dispatch(DB_DialogCore::kClose);
+        });
+        ASSERT_TRUE(ChooseReports());
+        EXPECT_EQ(DBCountRows("SelectionOptions", (std::string("SelectionCode='JSM' and RestrictByDate='D' and "
+                                                               "ToDate='") + last + "'").c_str()),
+                  1);
+        const auto windows = ReportWindows("Jurisdiction Summary");
+        ASSERT_FALSE(windows.empty()) << last;
+        // The body's lines with a distance or fuel (the summary lists every jurisdiction); the title section
+        // names the range.
+        const RPT_RptWFtrs& report = *windows.back()->GetReport();
+        for (unsigned row = 0; row < report.GetRowCount(); ++row) {
+            const std::string line = *report.GetRowText(row);
+            if (line.find_first_of("123456789", line.find('\t', line.find('\t') + 1)) != std::string::npos)
+                shown[last].push_back(line);
+        }
+    }
+    ASSERT_GT(shown["2099-12-31"].size(), 1u);
+    EXPECT_EQ(shown["9999-12-31"], shown["2099-12-31"]);
 }
 
 } // namespace

@@ -670,6 +670,43 @@ TEST_P(ReportWindowTest, CloseMonthStampsThePickedMonthOnceAndRefusesNoMonth) {
     EXPECT_EQ(boxes.Shown()[1].text, "Year must contain 4 digits!");
 }
 
+// Close Month takes a month's last day whole and nothing of the next: February of a leap year to its 29th,
+// December to its last second and not the new year's midnight, and December of 9999, the last month the year box
+// takes.
+TEST_P(ReportWindowTest, CloseMonthTakesTheLastDayOfFebruaryAndDecemberWhole) {
+    Exec("insert into TripLegs (TripNumber, LegSequence, Jurisdiction, EnterDate, NonTollMiles) values "
+         "('T5', 11, 'OH', '2028-02-29 23:59:59', 1), ('T5', 12, 'OH', '2028-03-01 00:00:00', 1), "
+         "('T5', 13, 'OH', '2026-12-31 23:59:59', 1), ('T5', 14, 'OH', '2027-01-01 00:00:00', 1), "
+         "('T5', 15, 'OH', '9999-12-01 00:00:00', 1), ('T5', 16, 'OH', '9999-12-31 23:59:59', 1)");
+    platform::ScriptedModals modals;
+    modals.OnDialog([&](QDialog& d) {
+        auto& sheet = dynamic_cast<DV_ReportDialog&>(d);
+        PickReport(sheet, 0, "Weight-Distance Tax");
+        for (const auto& [month, year] : {std::pair{2, "2028"}, std::pair{12, "2026"}, std::pair{12, "9999"}}) {
+            modals.OnDialog([month, year](QDialog& asked) {
+                auto& dialog = dynamic_cast<GetMonthYearDlg&>(asked);
+                dialog.ControlAs<QComboBox>(GetMonthYearDlg::kMonth)->setCurrentIndex(month - 1);
+                dialog.ControlAs<QLineEdit>(GetMonthYearDlg::kYear)->setText(year);
+                dialog.Dispatch(platform::IDOK);
+            });
+            sheet.Dispatch(DV_ReportDialog::kCloseMonth);
+        }
+        sheet.Dispatch(DB_DialogCore::kClose);
+    });
+    ASSERT_TRUE(ChooseReports());
+    for (const auto& box : boxes.Shown()) ADD_FAILURE() << box.text;
+    const std::pair<int, const char*> stamps[] = {
+        {11, "CloseOutWDMonth=2 and CloseOutWDYear=2028"},  {12, "CloseOutWDMonth is null"},
+        {13, "CloseOutWDMonth=12 and CloseOutWDYear=2026"}, {14, "CloseOutWDMonth is null"},
+        {15, "CloseOutWDMonth=12 and CloseOutWDYear=9999"}, {16, "CloseOutWDMonth=12 and CloseOutWDYear=9999"}};
+    for (const auto& [sequence, stamp] : stamps) {
+        EXPECT_EQ(DBCountRows("TripLegs", ("TripNumber='T5' and LegSequence=" + std::to_string(sequence) + " and " +
+                                           stamp).c_str()),
+                  1)
+            << sequence << ": " << stamp;
+    }
+}
+
 TEST_P(ReportWindowTest, PartsOfALongReportOpenInWindowsOfTheirOwn) {
     auto* first = new DV_Report("TXD", 1);
     DV_ReportContinuation rule(*first, 16000, [](DV_Report& part) { part.ColumnHeadings().AddRow("Row"); }, nullptr);

@@ -5,6 +5,7 @@
 #include "foundation/db/DB_Record.h"
 #include "foundation/ui/DialogResources.h"
 #include "foundation/util/Messages.h"
+#include "platform/sql/DateText.h"
 #include "shell/DV_TripList.h"
 #include "resources/StringTable.h"
 
@@ -115,6 +116,18 @@ bool IsListDate(const std::string& text) {
     return digits(0) && separator(2) && digits(3) && separator(5) && digits(6) && (text.size() == 8 || digits(8));
 }
 
+namespace {
+
+// Whether a date of the options' picture names a day of the calendar: 02/29/2027 and 02/30/2028 name none (the list
+// then found no trip on SQLite and failed with a database error on a server), nor does a month 13 or a day 00.
+bool NamesADay(const std::string& listDate) {
+    std::string slashed = listDate;
+    slashed[2] = slashed[5] = '/';
+    return platform::sql::NormalizeDateTime(slashed).has_value();
+}
+
+} // namespace
+
 TLOptDlg::TLOptDlg(QWidget* parent, Filter& filter) : platform::Dialog(parent, DialogResource(kResourceId)), filter_(filter) {}
 
 void TLOptDlg::SetupWindow() { SetupFields(); }
@@ -152,7 +165,7 @@ bool TLOptDlg::CanClose() {
     for (int id : {kFirstDate, kLastDate}) {
         auto* edit = ControlAs<QLineEdit>(id);
         const std::string date = edit ? Trim(edit->text().left(49).toStdString()) : std::string();
-        if (!date.empty() && !IsListDate(date)) {
+        if (!date.empty() && !(IsListDate(date) && NamesADay(date))) {
             ShowErrorText(Text(522, "Invalid date format!"));
             return false;
         }

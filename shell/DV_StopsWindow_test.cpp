@@ -409,7 +409,7 @@ TEST_P(StopsWindowTest, TripsArePickedFromTheTripListsIntoTheTripSheet) {
         EXPECT_TRUE(platform::GrabPng(child, (fs::path(grabs) / "trip_list.png").string()));
     }
     // Regenerate: new options, a new list in place of this one.
-    modals.OnDialog([](QDialog& dialog) {
+    modals.OnDialog([this](QDialog& dialog) {
         auto& options = dynamic_cast<TLOptDlg&>(dialog);
         // Every text shows whole, none under another control ("Start date between (MM/DD/YYYY):" ran under its
         // date box).
@@ -417,6 +417,17 @@ TEST_P(StopsWindowTest, TripsArePickedFromTheTripListsIntoTheTripSheet) {
         EXPECT_EQ(CoveredControls(options), std::vector<std::string>{});
         // The dates left empty last time are not shown as a time alone: the dialog offers this month.
         EXPECT_FALSE(options.ControlAs<QLineEdit>(TLOptDlg::kLastDate)->text().contains(':'));
+        // A last date that names no day is refused, and the options stay open with it.
+        auto* last = options.ControlAs<QLineEdit>(TLOptDlg::kLastDate);
+        const QString offered = last->text();
+        last->setText("02/29/2027");
+        options.Dispatch(platform::IDOK);
+        EXPECT_TRUE(options.isVisible());
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].text, "Invalid date format!");
+        EXPECT_EQ(last->text(), "02/29/2027");
+        boxes.Clear();
+        last->setText(offered);
         options.ControlAs<QLineEdit>(TLOptDlg::kFirstDate)->clear();
         options.ControlAs<QComboBox>(TLOptDlg::kDriver)->setEditText("Zoe");
         options.Dispatch(platform::IDOK);

@@ -194,9 +194,9 @@ std::string SlashedListDate(const std::string& text) {
     return slashed;
 }
 
-// "yyyy-mm-dd" of the day after a last start date that ends the day ("mm/dd/yyyy 11:59 pm"), or nothing for
-// any other text.
-std::optional<std::string> DayAfterListDate(const std::string& last) {
+// The end of the whole day of a last start date that ends the day ("mm/dd/yyyy 11:59 pm"), or nothing for any
+// other text.
+std::optional<platform::sql::WholeDayEnd> EndOfListDate(const std::string& last) {
     const size_t blank = last.find(' ');
     if (blank == std::string::npos || last.substr(blank + 1) != DV_TripList::kEndOfDay ||
         !IsListDate(last.substr(0, blank)))
@@ -204,7 +204,7 @@ std::optional<std::string> DayAfterListDate(const std::string& last) {
     const auto day = platform::sql::NormalizeDateTime(last.substr(0, blank));
     if (!day || day->size() != 10)
         return std::nullopt;
-    return platform::sql::DayAfter(*day);
+    return platform::sql::EndOfWholeDay(*day);
 }
 
 } // namespace
@@ -217,11 +217,12 @@ void DV_TripList::AddStartDateRange(std::string& where, const Filter& filter) {
     // The last start date names a whole day: a trip that starts in its last minute, seconds after 11:59 pm, is
     // of that day too (as the reports read their last day).
     const auto low = platform::sql::NormalizeDateTime(first);
-    const auto after = DayAfterListDate(last);
-    if (low && after) {
+    const auto end = EndOfListDate(last);
+    if (low && end) {
         if (!where.empty())
             where += " and ";
-        where += "(StartDate >= " + DBQuote(*low) + " AND StartDate < " + DBQuote(*after) + ")";
+        where += "(StartDate >= " + DBQuote(*low) + " AND StartDate " + end->comparison + " " + DBQuote(end->bound) +
+                 ")";
         return;
     }
     DB_Query::AddBetween(where, "StartDate", first, last);

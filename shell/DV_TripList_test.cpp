@@ -446,6 +446,77 @@ TEST_P(TripListTest, TheLastStartDateKeepsTripsOfItsLastMinute) {
     EXPECT_EQ(DBCountRows("Trips", where.c_str()), 3);
 }
 
+// Start dates at the calendar's edges: a year's last seconds and a new year's midnight, a leap day, and the
+// last day either engine stores, 31 December 9999, which has no day after it (its trips listed, and a range that
+// ends on it keeping every earlier trip).
+TEST_P(TripListTest, StartDateRangesAtTheCalendarsEdges) {
+    Trip("YEAREND", "2026-12-31 23:59:30");
+    Trip("NEWYEAR", "2027-01-01 00:00:00");
+    Trip("LEAPDAY", "2028-02-29 23:59:59");
+    Trip("MARCH", "2028-03-01 00:00:00");
+    Trip("LASTDAY", "9999-12-31 23:59:59");
+    struct Case {
+        const char* first;
+        const char* last;
+        std::vector<std::string> listed;
+    };
+    const Case cases[] = {
+        {"12/01/2026", "12/31/2026 11:59 pm", {"YEAREND"}},
+        {"01/01/2027", "01/01/2027 11:59 pm", {"NEWYEAR"}},
+        {"02/29/2028", "02/29/2028 11:59 pm", {"LEAPDAY"}},
+        {"02/01/2028", "02/28/2028 11:59 pm", {}},
+        {"01/01/2027", "12/31/9999 11:59 pm", {"LASTDAY", "LEAPDAY", "MARCH", "NEWYEAR"}},
+        {"12/31/9999", "12/31/9999 11:59 pm", {"LASTDAY"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " - " + c.last);
+        const DV_TripList::Filter filter{c.first, c.last, "", ""};
+        auto list = Open(&filter);
+        std::vector<std::string> shown = Shown(*list);
+        std::sort(shown.begin(), shown.end());
+        EXPECT_EQ(shown, c.listed);
+        std::string where;
+        DV_TripList::AddStartDateRange(where, filter);
+        EXPECT_EQ(DBCountRows("Trips", where.c_str()), static_cast<int>(c.listed.size())) << where;
+    }
+}
+
+// A date of the options' picture that names no day (29 February of a common year, 30 February, month 13, day 00)
+// is refused like a date of another form, and the options stay open: the list found no trip on SQLite and failed
+// with a database error on a server. A leap year's 29 February is a day.
+TEST_P(TripListTest, AnOptionsDateThatNamesNoDayIsRefused) {
+    Trip("FEB28", "2027-02-28 10:00:00");
+    Trip("LEAPDAY", "2028-02-29 10:00:00");
+    for (const char* typed : {"02/29/2027", "02-29-27", "02/30/2028", "13/01/2027", "00/10/2027", "01/00/2027"}) {
+        for (int field : {TLOptDlg::kFirstDate, TLOptDlg::kLastDate}) {
+            SCOPED_TRACE(std::string(typed) + (field == TLOptDlg::kFirstDate ? " first" : " last"));
+            boxes.Clear();
+            DV_TripList::Filter filter{"", "", "", ""};
+            TLOptDlg dialog(nullptr, filter);
+            dialog.Create();
+            dialog.ControlAs<QLineEdit>(TLOptDlg::kFirstDate)->setText("02/01/2027");
+            dialog.ControlAs<QLineEdit>(TLOptDlg::kLastDate)->setText("03/31/2028");
+            dialog.ControlAs<QLineEdit>(field)->setText(typed);
+            dialog.CmOk();
+            EXPECT_NE(dialog.result(), platform::IDOK);
+            ASSERT_EQ(boxes.Shown().size(), 1u);
+            EXPECT_EQ(boxes.Shown()[0].text, "Invalid date format!");
+            EXPECT_EQ(filter, (DV_TripList::Filter{"", "", "", ""}));
+        }
+    }
+    boxes.Clear();
+    DV_TripList::Filter filter{"", "", "", ""};
+    TLOptDlg dialog(nullptr, filter);
+    dialog.Create();
+    dialog.ControlAs<QLineEdit>(TLOptDlg::kFirstDate)->setText("02-29-28");
+    dialog.ControlAs<QLineEdit>(TLOptDlg::kLastDate)->setText("02/29/2028");
+    dialog.CmOk();
+    ASSERT_EQ(dialog.result(), platform::IDOK);
+    EXPECT_TRUE(boxes.Shown().empty());
+    auto list = Open(&filter);
+    EXPECT_EQ(Shown(*list), (std::vector<std::string>{"LEAPDAY"}));
+}
+
 DERVANE_DB_TEST_SUITE(TripListTest);
 
 } // namespace

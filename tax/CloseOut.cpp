@@ -48,7 +48,9 @@ bool PeriodDays(DB_General& db, int quarter, std::string& start, std::string& en
     return true;
 }
 
-// From the first day of the quarter before to the last day of the quarter; false when a period is missing.
+// From the first day of the quarter before to the last day of the quarter; false when a period is missing. The
+// first quarter of the year 1 has none before it (no date has the year 0, which a server refuses to read): it
+// starts with its own first day.
 bool Range(DB_General& db, int year, int quarter, std::string& from, std::string& to) {
     std::string start, end, previousStart, previousEnd;
     const int previousQuarter = quarter == 1 ? 4 : quarter - 1;
@@ -56,7 +58,7 @@ bool Range(DB_General& db, int year, int quarter, std::string& from, std::string
     if (!PeriodDays(db, quarter, start, end) || !PeriodDays(db, previousQuarter, previousStart, previousEnd)) {
         return false;
     }
-    from = QuarterDayText(previousYear, previousStart);
+    from = previousYear >= 1 ? QuarterDayText(previousYear, previousStart) : QuarterDayText(year, start);
     to = QuarterDayText(year, end);
     return !from.empty() && !to.empty();
 }

@@ -91,6 +91,31 @@ TEST_P(CloseOutTest, AQuarterWithoutItsPeriodRecordsNothing) {
     EXPECT_TRUE(Rows("CloseOutDates", "Year").empty());
 }
 
+// The quarters at the calendar's edges: the fourth quarter of 9999 takes its last second; the first quarter of the
+// year 1 has no quarter before it (no date has the year 0) and stamps its own days on both engines; a first quarter
+// takes the late legs of the fourth quarter before it over the year's end, its own midnight after the year's last
+// second.
+TEST_P(CloseOutTest, QuartersAtTheCalendarsEdges) {
+    AddUnit({.id = "U1"});
+    AddTrip("T1", "U1");
+    AddLeg({.trip = "T1", .jurisdiction = "OH", .date = "0001-01-01"});
+    AddLeg({.trip = "T1", .jurisdiction = "OH", .date = "0001-04-01"});
+    AddLeg({.trip = "T1", .jurisdiction = "OH", .date = "2026-10-01"});
+    AddLeg({.trip = "T1", .jurisdiction = "OH", .date = "2026-12-31 23:59:59"});
+    AddLeg({.trip = "T1", .jurisdiction = "OH", .date = "2027-01-01"});
+    AddLeg({.trip = "T1", .jurisdiction = "OH", .date = "2027-04-01"});
+    AddLeg({.trip = "T1", .jurisdiction = "OH", .date = "9999-12-31 23:59:59"});
+    AddStop({.trip = "T1", .jurisdiction = "OH", .date = "0001-03-31 23:59:59", .gallons = 10});
+    AddStop({.trip = "T1", .jurisdiction = "OH", .date = "9999-10-01", .gallons = 10});
+    ASSERT_TRUE(SaveCloseOutDate(1, 1, "2026-04-15 09:05:03"));
+    ASSERT_TRUE(SaveCloseOutDate(9999, 4, "2026-04-15 09:05:03"));
+    ASSERT_TRUE(SaveCloseOutDate(2027, 1, "2027-04-15 09:05:03"));
+    EXPECT_THAT(Stamps("TripLegs"), ElementsAre("1|1", "NULL|NULL", "1|2027", "1|2027", "1|2027", "NULL|NULL",
+                                                "4|9999"));
+    EXPECT_THAT(Stamps("TripStops"), ElementsAre("1|1", "4|9999"));
+    EXPECT_THAT(Rows("CloseOutDates", "Year, Quarter", "", "Year"), ElementsAre("1|1", "2027|1", "9999|4"));
+}
+
 DERVANE_DB_TEST_SUITE(CloseOutTest);
 
 }  // namespace

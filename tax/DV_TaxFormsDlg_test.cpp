@@ -5,6 +5,7 @@
 
 #include "foundation/db/DBTrace.h"
 #include "foundation/db/DB_General.h"
+#include "platform/spreadsheet/DateSerial.h"
 #include "platform/window/Application.h"
 #include "platform/window/ModalScript.h"
 #include "platform/window/Notifications.h"
@@ -156,6 +157,64 @@ TEST_P(TaxFormsDialogTest, ACloseOutWhoseCommitFailsStampsNothingAndSaysSoOnce) 
     EXPECT_NE(boxes.Shown()[0].text.find("disk I/O error"), std::string::npos);
     EXPECT_THAT(Rows("TripLegs", "CloseOutQuarter"), ::testing::ElementsAre("NULL", "NULL"));
     EXPECT_TRUE(Rows("CloseOutDates", "Year, Quarter").empty());
+}
+
+// The first and last years the dialog takes close out alike on both engines: the first quarter of the year 1 has
+// no quarter before it (a server refused the year 0 its range began in, with a database error box), the fourth of
+// 9999 takes its last day whole.
+TEST_P(TaxFormsDialogTest, TheFirstAndLastYearsCloseOutOnBothEngines) {
+    DV_Application app(search_, services_);
+    app.SetUpMainWindow();
+    RunTaxForms([&](DV_TaxFormsDlg& dialog) {
+        for (const auto& [quarter, year] : {std::pair{0, "1"}, std::pair{3, "9999"}}) {
+            SCOPED_TRACE(year);
+            Choose(dialog, quarter, year);
+            modals_.OnDialog([&](QDialog& ask) {
+                auto& moment = dynamic_cast<platform::Dialog&>(ask);
+                moment.ControlAs<QLineEdit>(100)->setText("04/15/2026 9:05:03 am");
+                moment.Dispatch(1);
+            });
+            dialog.Dispatch(DV_TaxFormsDlg::kCloseOut);
+            EXPECT_EQ(dialog.ControlAs<QAbstractButton>(DV_TaxFormsDlg::kCloseOut)->text().toStdString(),
+                      "Re-update Late Data");
+        }
+        dialog.ControlAs<QLineEdit>(DV_TaxFormsDlg::kYear)->setText("2026");
+    });
+    for (const auto& box : boxes.Shown()) ADD_FAILURE() << box.text;
+    EXPECT_THAT(Rows("CloseOutDates", "Year, Quarter", "", "Year"), ::testing::ElementsAre("1|1", "9999|4"));
+}
+
+// A return of the fourth quarter of 2100 dates its period and its due date on the spreadsheet's calendar, which
+// has no 29 February 2100: its first day is 1 October 2100 and it is due on Monday 31 January 2101 (the day count
+// of one leap day every four years showed it due on 2 February).
+TEST_P(TaxFormsDialogTest, AReturnPastTheYear2100IsDatedOnTheSpreadsheetsCalendar) {
+    UseReturnQuarterWithShippedForms();
+    Exec("update Trips set StartDate='2100-11-15 08:00:00', EndDate='2100-11-16 18:00:00'");
+    Exec("update TripLegs set EnterDate='2100-11-15 10:00:00'");
+    Exec("update TripStops set StopDate='2100-11-15 11:00:00'");
+    Exec("insert into TaxRates (Year, Quarter, Jurisdiction, FuelAbbrev, Surcharge, TaxRate) select 2100, 4, "
+         "Jurisdiction, FuelAbbrev, Surcharge, TaxRate from TaxRates where Year=2026 and Quarter=1");
+    gDatabase.CommitWork();
+    DV_Application app(search_, services_);
+    app.SetUpMainWindow();
+    RunTaxForms([](DV_TaxFormsDlg& dialog) {
+        Choose(dialog, 3, "2100");
+        dialog.Dispatch(DV_TaxFormsDlg::kGenerate);
+        auto* list = dialog.ControlAs<QListWidget>(DV_TaxFormsDlg::kJurisdictions);
+        const auto newYork = list->findItems("NY:", Qt::MatchStartsWith);
+        ASSERT_FALSE(newYork.empty());
+        newYork.front()->setSelected(true);
+        dialog.Dispatch(DV_TaxFormsDlg::kOpen);
+    });
+    for (const auto& box : boxes.Shown()) ADD_FAILURE() << box.text;
+    MainWinMDIChild* child = taxtest::FormWindow(*windows_.MDIClient(), "New York IFTA Quarterly Fuel Tax Return");
+    ASSERT_NE(child, nullptr);
+    auto* form = dynamic_cast<DV_TaxFormWindow*>(child->ClientWindow());
+    ASSERT_NE(form, nullptr);
+    BookFormSheet sheet(*form->GetBook());
+    EXPECT_EQ(sheet.Number("FirstDayOfPeriod"), platform::ss::DateToSerial(2100, 10, 1));
+    EXPECT_EQ(sheet.Number("LastDayOfPeriod"), platform::ss::DateToSerial(2100, 12, 31));
+    EXPECT_EQ(sheet.Number("DueDate"), platform::ss::DateToSerial(2101, 1, 31));
 }
 
 // A year no date has (a typo such as 202666 for 2026, or none at all) is told the same way on both engines and

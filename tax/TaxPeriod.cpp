@@ -29,8 +29,9 @@ std::string PeriodCondition(std::string_view column, std::string_view start, std
     std::string low = Stored(start), high = Stored(end);
     std::string out(column);
     if (end.find(':') == std::string_view::npos) {
-        if (auto next = high.size() == 10 ? platform::sql::DayAfter(high) : std::nullopt)
-            return out + " >= " + DBQuote(low) + " AND " + out + " < " + DBQuote(*next);
+        if (auto dayEnd = high.size() == 10 ? platform::sql::EndOfWholeDay(high) : std::nullopt)
+            return out + " >= " + DBQuote(low) + " AND " + out + " " + dayEnd->comparison + " " +
+                   DBQuote(dayEnd->bound);
     }
     return out + " BETWEEN " + DBQuote(low) + " AND " + DBQuote(high);
 }

@@ -153,5 +153,8 @@ int DateToSerial(int month, int day, int year) {
     int m = month < 1 ? 1 : month > 12 ? 12 : month;
     bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     int dayOfYear = before[m - 1] + day + (leap && m > 2 ? 1 : 0);
-    return dayOfYear + (year - 1900) * 365 + (year - 1897) / 4;
+    // The century years before it from 2100 on that the Gregorian calendar gives no 29 February (2100, 2200, 2300,
+    // 2500, ...) and the count of one every four years takes in.
+    const int commonCenturies = year > 2100 ? ((year - 1) / 100 - 20) - ((year - 1) / 400 - 5) : 0;
+    return dayOfYear + (year - 1900) * 365 + (year - 1897) / 4 - commonCenturies;
 }

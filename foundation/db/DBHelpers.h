@@ -38,5 +38,7 @@ std::string FormatDateString(const std::tm& when, bool withTime);
 std::string FormatDateStringYMD(const std::tm& when, bool withTime);
 std::string FormatTimeString(const std::tm& when);
 
-// The spreadsheet's 1900-based day number of a date (1 January 1901 is 367), for dates from 1901 on.
+// The spreadsheet's 1900-based day number of a date (1 January 1901 is 367), for dates from 1901 on: the leap days
+// counted one every four years, as the spreadsheet counts them up to 2100, less the century years from 2100 on
+// that have none (so 1 January 2101 follows 31 December 2100, and 31 December 9999 is 2958465).
 int DateToSerial(int month, int day, int year);

@@ -73,8 +73,10 @@ int SerialOf(int month, int day, int year) {
     long long y = year + (month - 1 >= 0 ? (month - 1) / 12 : (month - 12) / 12);
     unsigned m = static_cast<unsigned>(((month - 1) % 12 + 12) % 12 + 1);
     long long dayOfYear = DaysFromCivil(y, m, 1) - DaysFromCivil(y, 1, 1) + day;
-    // The count of leap days below is the spreadsheet's (it takes 1900 as a leap year).
-    return static_cast<int>(dayOfYear + (y - 1900) * 365 + (y - 1897) / 4);
+    // The count of leap days below is the spreadsheet's (it takes 1900 as a leap year, and none of the century
+    // years from 2100 on that the Gregorian calendar leaves out).
+    const long long commonCenturies = y > 2100 ? ((y - 1) / 100 - 20) - ((y - 1) / 400 - 5) : 0;
+    return static_cast<int>(dayOfYear + (y - 1900) * 365 + (y - 1897) / 4 - commonCenturies);
 }
 
 } // namespace

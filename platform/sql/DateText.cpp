@@ -163,17 +163,18 @@ void FormatDate(std::string_view stored, std::string& out) {
     }
 }
 
-std::optional<std::string> DayAfter(std::string_view stored) {
+std::optional<WholeDayEnd> EndOfWholeDay(std::string_view stored) {
     int y = 0;
     unsigned m = 0, d = 0;
     if (std::sscanf(std::string(stored.substr(0, 10)).c_str(), "%d-%u-%u", &y, &m, &d) != 3) return std::nullopt;
     const std::chrono::year_month_day day{std::chrono::year{y}, std::chrono::month{m}, std::chrono::day{d}};
     if (!day.ok()) return std::nullopt;
+    if (y == 9999 && m == 12 && d == 31) return WholeDayEnd{"<=", "9999-12-31 23:59:59"};
     const std::chrono::year_month_day after{std::chrono::sys_days{day} + std::chrono::days{1}};
     char text[16];
     std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(after.year()),
                   static_cast<unsigned>(after.month()), static_cast<unsigned>(after.day()));
-    return std::string(text);
+    return WholeDayEnd{"<", text};
 }
 
 }  // namespace platform::sql

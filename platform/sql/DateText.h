@@ -16,9 +16,16 @@ namespace platform::sql {
 // digits is below 90 in the 2000s and from 90 in the 1990s.
 std::optional<std::string> NormalizeDateTime(std::string_view text);
 
-// "yyyy-mm-dd" of the day after the date a stored text begins with ("yyyy-mm-dd", a time may follow), or nullopt
-// when it begins with no date: the end of a range that takes its last day whole.
-std::optional<std::string> DayAfter(std::string_view stored);
+// The end of a range that takes the day a stored text begins with ("yyyy-mm-dd", a time may follow) whole: the
+// comparison and the bound that follow the column, "< 'the day after'"; nothing when the text begins with no date.
+// The last day the engines store, 9999-12-31, has no day after it that both order after it ("10000-01-01" sorts
+// first as SQLite's text): its end is "<= '9999-12-31 23:59:59'", which holds every moment stored on it (whole
+// seconds) in a date column and a timestamp column alike, on both engines.
+struct WholeDayEnd {
+    const char* comparison;  // "<" or "<="
+    std::string bound;       // unquoted
+};
+std::optional<WholeDayEnd> EndOfWholeDay(std::string_view stored);
 
 // How the program reads a timestamp: "yyyy-mm-dd hh:mm:ss aa" (12-hour clock, "am"/"pm") from the stored form.
 // Texts of another form come back unchanged.

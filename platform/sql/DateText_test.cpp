@@ -62,4 +62,20 @@ TEST(DateText, StoredFormsReadOnTheTwelveHourClock) {
     EXPECT_EQ(out, "12:30:00 pm");
 }
 
+// The end of a range that takes its last day whole: before the next day over a month's, a year's and a leap year's
+// end, and up to the last second of the last day the engines store, which has no day after it.
+TEST(DateText, TheEndOfAWholeLastDay) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"2026-03-31", "< 2026-04-01"},          {"2026-12-31 23:59:59", "< 2027-01-01"}, {"2028-02-28", "< 2028-02-29"},
+        {"2028-02-29", "< 2028-03-01"},          {"2027-02-28", "< 2027-03-01"},          {"2100-02-28", "< 2100-03-01"},
+        {"2000-02-28", "< 2000-02-29"},          {"0001-01-01", "< 0001-01-02"},
+        {"9999-12-31", "<= 9999-12-31 23:59:59"},
+    };
+    for (const auto& [day, end] : cases) {
+        const auto found = EndOfWholeDay(day);
+        EXPECT_EQ(found ? std::string(found->comparison) + " " + found->bound : "none", end) << day;
+    }
+    for (const char* none : {"2027-02-29", "12/31/2026", "", "2026-13-01"}) EXPECT_FALSE(EndOfWholeDay(none)) << none;
+}
+
 }  // namespace

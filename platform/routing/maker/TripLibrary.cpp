@@ -510,7 +510,12 @@ QUORV_EXTERN_C int Trip_SetTimeOfTrip(int trip, int departure, int setting, int 
                 return -1;
             days = DaysFromCivil(2001, 1, 7) + weekday; // a week that begins on a Sunday
         } else {
-            if (year < 1900 || year > 2999 || month < 1 || month > 12 || day < 1 || day > 31)
+            // A day the month does not have (29 February of a common year, 31 April) is refused as month 13 is,
+            // never carried into the next month.
+            static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+            const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+            if (year < 1900 || year > 2999 || month < 1 || month > 12 || day < 1 ||
+                day > kDays[month - 1] + (month == 2 && leap ? 1 : 0))
                 return -1;
             days = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
         }

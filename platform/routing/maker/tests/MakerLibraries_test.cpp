@@ -11,6 +11,7 @@
 #include "testsupport/TestFiles.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -284,6 +285,18 @@ TEST_F(MakerLibraries, TimesOfATripCountBreaksWaitsAndTheDepartureOrArrival) {
     ASSERT_EQ(Trip_GetLegETA(trip, 0, &d[0], &d[1], &d[2], &d[3], &d[4], &d[5]), 0);
     EXPECT_EQ(std::vector<uint16_t>(d, d + 5), (std::vector<uint16_t>{2024, 3, 2, 12, 0}));
     EXPECT_EQ(Trip_SetTimeOfTrip(trip, 1, 2, 2024, 13, 1, 8, 0, 0, 0), -1);
+    // Days the month does not have are refused, not carried into the next month; a leap year's 29 February and a
+    // year's last second are days.
+    for (const auto& [year, month, day] : {std::array{2027, 2, 29}, std::array{2100, 2, 29}, std::array{2026, 4, 31},
+                                           std::array{2026, 2, 30}, std::array{2026, 1, 0}}) {
+        EXPECT_EQ(Trip_SetTimeOfTrip(trip, 1, 2, year, month, day, 8, 0, 0, 0), -1) << year << "-" << month << "-" << day;
+    }
+    ASSERT_EQ(Trip_SetTimeOfTrip(trip, 1, 2, 2028, 2, 29, 8, 0, 0, 0), 1);
+    ASSERT_EQ(Trip_GetLegETD(trip, 0, &d[0], &d[1], &d[2], &d[3], &d[4], &d[5]), 0);
+    EXPECT_EQ(std::vector<uint16_t>(d, d + 6), (std::vector<uint16_t>{2028, 2, 29, 8, 0, 0}));
+    ASSERT_EQ(Trip_SetTimeOfTrip(trip, 1, 2, 2026, 12, 31, 23, 59, 59, 0), 1);
+    ASSERT_EQ(Trip_GetLegETD(trip, 0, &d[0], &d[1], &d[2], &d[3], &d[4], &d[5]), 0);
+    EXPECT_EQ(std::vector<uint16_t>(d, d + 6), (std::vector<uint16_t>{2026, 12, 31, 23, 59, 59}));
     EXPECT_EQ(Trip_SetTimeOfTrip(trip, 1, 3, 0, 0, 0, 8, 0, 0, 7), -1);
     EXPECT_EQ(Trip_GetLegETA(trip, 1, &d[0], &d[1], &d[2], &d[3], &d[4], &d[5]), -1);
 }
