@@ -356,8 +356,19 @@ public:
             return undone;
         }
         // Another process's reader keeps the file from being written out; its statement ends soon.
-        MomentaryLockWait wait(db_);
-        return End("COMMIT");
+        Result committed;
+        {
+            MomentaryLockWait wait(db_);
+            committed = End("COMMIT");
+        }
+        // One that does not end within the wait leaves the engine's transaction open, holding the lock that keeps
+        // every new reader of another process out, and the next commit would store the work whose save was told
+        // as failed: it is undone, as a failed commit is on a server.
+        if (committed.IsError() && !sqlite3_get_autocommit(db_)) {
+            End("ROLLBACK");
+            committed.message += " (nothing of it was saved)";
+        }
+        return committed;
     }
     Result Rollback() override {
         undone_ = {};
