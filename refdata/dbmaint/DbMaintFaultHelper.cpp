@@ -4,18 +4,22 @@
 // Arguments: sqlite <database file> | postgres <database name>; then archive|restore|delete|rebuild, year,
 // quarter, step.
 // Or "clerk <unit> 0 0" in place of the operation: another program on the same database, which says "open" (or
-// "refused" when it cannot open it) on its output, then for each line "save" on its input stores a new unit
-// (<unit>1, <unit>2, ...) and says "saved" or "failed", until its input ends. DERVANE_TEST_LOCK_WAIT_MS sets how long
+// "refused" when it cannot open it) on its output, then answers each line of its input until it ends: "save"
+// stores a new unit (<unit>1, <unit>2, ...) and says "saved" or "failed"; "read" starts a read of the trips and
+// keeps it at its first row (a long report) and says "reading" or "failed"; "end" ends that read ("ended"); "count"
+// reads the units once and says "counted" or "failed". DERVANE_TEST_LOCK_WAIT_MS sets how long
 // its opening waits for a database another program holds alone.
 // The server's host, port, user and password come from the DERVANE_PG_* environment variables, never from the
 // command line.
 #include "foundation/db/DB_General.h"
+#include "foundation/db/DB_Query.h"
 #include "platform/sql/FaultInjection.h"
 #include "refdata/dbmaint/ArchiveManager.h"
 #include "refdata/dbmaint/DbRebuilder.h"
 #include "refdata/dbmaint/MaintSql.h"
 
 #include <iostream>
+#include <memory>
 
 #include <csignal>
 #include <cstdio>
@@ -38,15 +42,31 @@ int Clerk(const std::string& unit) {
     }
     std::cout << "open" << std::endl;
     int saved = 0;
+    std::unique_ptr<DB_Query> reading;
     for (std::string line; std::getline(std::cin, line);) {
-        if (line != "save")
-            continue;
-        const bool ok = !dbmaint::Exec("insert into Units (ID) values (?)", {unit + std::to_string(++saved)}).IsError() &&
-                        gDatabase.CommitWork();
-        if (!ok)
-            gDatabase.RollbackWork();
-        std::cout << (ok ? "saved" : "failed") << std::endl;
+        if (line == "save") {
+            const bool ok =
+                !dbmaint::Exec("insert into Units (ID) values (?)", {unit + std::to_string(++saved)}).IsError() &&
+                gDatabase.CommitWork();
+            if (!ok)
+                gDatabase.RollbackWork();
+            std::cout << (ok ? "saved" : "failed") << std::endl;
+        } else if (line == "read") {
+            reading = std::make_unique<DB_Query>("Trips", "Number");
+            const bool ok = reading->RunSelect() && reading->FetchNext();
+            std::cout << (ok ? "reading" : "failed") << std::endl;
+        } else if (line == "end") {
+            reading.reset();
+            gDatabase.CommitWork();
+            std::cout << "ended" << std::endl;
+        } else if (line == "count") {
+            double units = 0;
+            const bool ok = !dbmaint::QueryDouble("select count(*) from Units", units).IsError();
+            dbmaint::Rollback();
+            std::cout << (ok ? "counted" : "failed") << std::endl;
+        }
     }
+    reading.reset();
     gDatabase.CloseDB();
     return 0;
 }

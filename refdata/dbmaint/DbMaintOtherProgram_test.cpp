@@ -7,6 +7,8 @@
 
 #include "refdata/dbmaint/DbMaintTestSupport.h"
 
+#include "platform/sql/FaultInjection.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -130,6 +132,41 @@ TEST_P(DbMaintOtherProgramTest, AProgramStartingDuringARebuildIsTurnedAwayAndOne
     EXPECT_EQ(Units("A1"), 1);
 }
 
+// Change Name in the fleet dialog while another program's report reads the file for longer than the momentary
+// wait: the rename's commit cannot be written out and is told as failed, and nothing of it is held or stored. The
+// engine kept such a commit's transaction open, holding the lock that keeps every new reader out (the other program
+// could read nothing more), and the dialog's Close then committed the rename it had told as failed.
+TEST_P(DbMaintOtherProgramTest, ARenameAnotherProgramsLongReadKeepsOutIsNeitherHeldNorStoredAfterIt) {
+    if (IsPostgres())
+        GTEST_SKIP() << "a server's readers keep no commit waiting";
+    OtherProgram other("R", 200);
+    ASSERT_EQ(other.Opening(), "open");
+    ASSERT_EQ(other.Ask("read"), "reading");
+    platform::sql::SetMomentaryLockWait(200);
+    struct Restore {
+        ~Restore() { platform::sql::SetMomentaryLockWait(-1); }
+    } restore;
+    boxes.Clear();
+    modals_.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_FleetDlg&>(d);
+        refdata::test::AnswerInput(modals_, "North");
+        dialog.Dispatch(DV_FleetDlg::kChangeName);
+        // The report ends, and the other program reads again while the dialog is still open.
+        EXPECT_EQ(other.Ask("end"), "ended");
+        EXPECT_EQ(other.Ask("count"), "counted") << "the failed commit keeps the other program from reading";
+        dialog.Dispatch(DB_DialogCore::kClose);
+    });
+    ASSERT_TRUE(refdata::test::ChooseMenu(*windows_.MainWindow(), "&Edit", "&Fleet Information..."));
+    bool told = false;
+    for (const auto& box : boxes.Shown())
+        told = told || box.text.find("Another user holds the database") != std::string::npos;
+    EXPECT_TRUE(told) << LastBoxText();
+    EXPECT_EQ(Count("select count(*) from Fleets where FleetName = 'North'"), 0) << "the rename told as failed was stored";
+    EXPECT_EQ(Count("select count(*) from Fleets where FleetName = 'Main'"), 1);
+    EXPECT_EQ(other.Save(), "saved");
+}
+
 DERVANE_DB_TEST_SUITE(DbMaintOtherProgramTest);
 
 } // namespace
+

@@ -237,8 +237,9 @@ std::string OtherProgram::Line() {
     }
 }
 
-std::string OtherProgram::Save() {
-    if (toChild_ < 0 || ::write(toChild_, "save\n", 5) != 5)
+std::string OtherProgram::Ask(const std::string& command) {
+    const std::string line = command + "\n";
+    if (toChild_ < 0 || ::write(toChild_, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
         return {};
     return Line();
 }

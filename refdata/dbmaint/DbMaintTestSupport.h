@@ -53,7 +53,9 @@ public:
     // "open" or "refused": what it said once it tried to open the database.
     const std::string& Opening() const { return opening_; }
     // "saved" or "failed": what it said of the save.
-    std::string Save();
+    std::string Save() { return Ask("save"); }
+    // What it answered to one of its commands ("save", "read", "end", "count": DbMaintFaultHelper.cpp).
+    std::string Ask(const std::string& command);
     // Ends it now; true when it ended of its own accord with success.
     bool End();
 
