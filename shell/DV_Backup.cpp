@@ -464,7 +464,14 @@ void DV_Backup::BackupZip() {
 }
 
 void DV_Backup::BackupAnyFile() {
-    if (!ui_.HasClient() || !CloseDatabase())
+    if (!ui_.HasClient())
+        return;
+    // The local database is closed while the file is picked, so that it can be picked; it stays shared with the
+    // other programs meanwhile, so that none holds it alone before it is opened again.
+    platform::sql::Result shared;
+    const platform::sql::FileHold hold =
+        source_.serverMode ? platform::sql::FileHold{} : platform::sql::FileHold::Share(source_.databaseFile, shared);
+    if (!CloseDatabase())
         return;
     std::string file;
     std::string archive;
@@ -473,7 +480,17 @@ void DV_Backup::BackupAnyFile() {
                         file) &&
         ui_.AskSaveFile("Backup to Zip file", kZipFilters, archive)) {
         ui_.ShowStatus("Backing up...");
-        const bool packed = Pack(archive, {file}, volumeBytes_, PackFor::AnyFile);
+        // The database itself, picked: another program may have it open, and its bytes are packed as one
+        // committed state.
+        std::error_code ec;
+        const bool database = !source_.serverMode && fs::equivalent(file, source_.databaseFile, ec);
+        std::unique_ptr<SteadyDatabaseFile> steady = database ? std::make_unique<SteadyDatabaseFile>(file) : nullptr;
+        bool packed = false;
+        if (steady && !steady->Held())
+            ShowErrorText(kUnableToBackup);
+        else
+            packed = Pack(archive, {file}, volumeBytes_, PackFor::AnyFile);
+        steady.reset();
         ui_.CloseStatus();
         ReopenDatabase();
         if (packed)
