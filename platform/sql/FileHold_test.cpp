@@ -156,7 +156,7 @@ TEST_F(FileHoldTest, TheFileIsHeldAloneOnlyWhileNoOtherProgramHasItOpen) {
 // A program opening the file while another holds it alone waits for it: a hold that ends within the momentary wait
 // lets it in; one that lasts turns it away with words for the user.
 TEST_F(FileHoldTest, AnOpeningWaitsAMomentForTheHoldToEndThenSaysWhy) {
-    Other holder = Start(HoldsAlone(), 600);
+    Other holder = Start(HoldsAlone());
     ASSERT_TRUE(holder.took);
     SetMomentaryLockWait(100);
     Result r;
@@ -164,10 +164,15 @@ TEST_F(FileHoldTest, AnOpeningWaitsAMomentForTheHoldToEndThenSaysWhy) {
     EXPECT_EQ(r.code, code::kLocked);
     EXPECT_EQ(r.message.rfind("Another user holds the database alone", 0), 0u) << r.message;
     EXPECT_NE(r.message.find(params_.file), std::string::npos) << r.message;
+    ASSERT_TRUE(holder.End());
+
+    // A hold that ends by itself within the wait.
+    Other brief = Start(HoldsAlone(), 300);
+    ASSERT_TRUE(brief.took);
     SetMomentaryLockWait(5000);
     auto c = Connection::Open(params_, r);
     EXPECT_TRUE(c) << r.message;
-    EXPECT_TRUE(holder.End());
+    EXPECT_TRUE(brief.End());
 }
 
 // Holds are the system's locks: a program killed while it had the file open, or held it alone, leaves nothing.
