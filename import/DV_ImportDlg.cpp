@@ -326,39 +326,44 @@ void DV_ImportDlg::CmImport() {
         const bool runAllowed = importkind::RunAllowed(kind_, app && app->Settings().fuelPurchaseRun);
         progress->SetRunAllowed(runAllowed);
         format_->CommaSeparated = commaSeparated;
+        int result = 0;
         if (kind_ == importkind::kMultiStop) {
             DV_ImportMStop importer(*progress, path, runAllowed, app ? &context : nullptr, *format_);
-            importer.Run();
+            result = importer.Run();
         } else if (kind_ == importkind::kOriginDestination || kind_ == importkind::kStateMileage) {
             DV_ImportSTA importer(*progress, path, runAllowed, app ? &context : nullptr, *format_);
-            importer.Run();
+            result = importer.Run();
         } else if (kind_ == importkind::kUnits) {
             DV_ImportUnit importer(*progress, path, runAllowed, app ? &context : nullptr, *format_);
-            importer.Run();
+            result = importer.Run();
         } else if (kind_ == importkind::kTrailers) {
             DV_ImportTrailer importer(*progress, path, runAllowed, app ? &context : nullptr, *format_);
-            importer.Run();
+            result = importer.Run();
         } else if (kind_ == importkind::kNewYorkTolls) {
             // A toll file is imported a month at a time: the month is asked first, over the progress dialog.
             int month = 0, year = 0;
             GetMonthYearDlg ask(progress.get(), month, year);
             if (ask.Execute() == platform::IDOK && month >= 1 && month <= 12) {
                 DV_ImportNYT importer(*progress, path, runAllowed, app ? &context : nullptr, *format_, month, year);
-                importer.Run();
+                result = importer.Run();
             } else {
                 // No month, no import: it ends as cancelled, with nothing to save.
                 progress->Dispatch(DV_ProcessingDlg::kCancel);
             }
         } else if (kind_ == importkind::kCustomMileage) {
             DV_ImportMIL importer(*progress, path, runAllowed, app ? &context : nullptr, *format_);
-            importer.Run();
+            result = importer.Run();
         } else if (kind_ == importkind::kFuelPurchases) {
             DV_ImportFP importer(*progress, path, runAllowed, app ? &context : nullptr, *format_);
-            importer.Run();
+            result = importer.Run();
         } else {
             ShowExclamation(Text(133), Text(132));
         }
         if (app) app->InvalidateTaxCalcs();
+        // An import that could not start (its work table could not be made: another program on a local file
+        // holds the database while it changes it; a file gone since it was chosen) stored nothing: it ends as
+        // cancelled, with no choice to save offered and never "Process finished".
+        if (result < 0) progress->Dispatch(DV_ProcessingDlg::kCancel);
     }
     progress->FinishImport(ImportBaseName(path));
     EnableProgram(true);

@@ -380,6 +380,28 @@ bool DV_Backup::Pack(const std::string& archive, const std::vector<std::string>&
     return false;
 }
 
+bool DV_Backup::PackDatabaseFile(const std::string& archive, const std::vector<std::string>& files,
+                                 std::uint64_t volumeBytes, PackFor command) {
+    // Shared with the other programs through the close and the reopening, so that none holds it alone meanwhile.
+    platform::sql::Result shared;
+    const platform::sql::FileHold hold = platform::sql::FileHold::Share(source_.databaseFile, shared);
+    if (!CloseDatabase()) {
+        ShowErrorText(kUnableToBackup);
+        return false;
+    }
+    bool packed = false;
+    {
+        // Another program may have the database open: its bytes are packed as one committed state.
+        const SteadyDatabaseFile steady(source_.databaseFile);
+        if (steady.Held())
+            packed = Pack(archive, files, volumeBytes, command);
+        else
+            ShowErrorText(kUnableToBackup);
+    }
+    ReopenDatabase();
+    return packed;
+}
+
 void DV_Backup::BackupDatabases() {
     if (!ui_.HasClient())
         return;
@@ -402,11 +424,8 @@ void DV_Backup::BackupDatabases() {
             packed = Pack(archive, files, volumeBytes_, PackFor::Databases);
             DropDump();
         }
-    } else if (!CloseDatabase()) {
-        ShowErrorText(kUnableToBackup);
     } else {
-        packed = Pack(archive, files, volumeBytes_, PackFor::Databases);
-        ReopenDatabase();
+        packed = PackDatabaseFile(archive, files, volumeBytes_, PackFor::Databases);
     }
     ui_.CloseStatus();
     if (packed)
@@ -435,11 +454,9 @@ void DV_Backup::BackupZip() {
             packed = Pack(archive, {dump}, std::numeric_limits<std::uint64_t>::max(), PackFor::Email);
             DropDump();
         }
-    } else if (!CloseDatabase()) {
-        ShowErrorText(kUnableToBackup);
     } else {
-        packed = Pack(archive, {source_.databaseFile}, std::numeric_limits<std::uint64_t>::max(), PackFor::Email);
-        ReopenDatabase();
+        packed = PackDatabaseFile(archive, {source_.databaseFile}, std::numeric_limits<std::uint64_t>::max(),
+                                  PackFor::Email);
     }
     ui_.CloseStatus();
     if (packed)
@@ -447,7 +464,14 @@ void DV_Backup::BackupZip() {
 }
 
 void DV_Backup::BackupAnyFile() {
-    if (!ui_.HasClient() || !CloseDatabase())
+    if (!ui_.HasClient())
+        return;
+    // The local database is closed while the file is picked, so that it can be picked; it stays shared with the
+    // other programs meanwhile, so that none holds it alone before it is opened again.
+    platform::sql::Result shared;
+    const platform::sql::FileHold hold =
+        source_.serverMode ? platform::sql::FileHold{} : platform::sql::FileHold::Share(source_.databaseFile, shared);
+    if (!CloseDatabase())
         return;
     std::string file;
     std::string archive;
@@ -456,7 +480,17 @@ void DV_Backup::BackupAnyFile() {
                         file) &&
         ui_.AskSaveFile("Backup to Zip file", kZipFilters, archive)) {
         ui_.ShowStatus("Backing up...");
-        const bool packed = Pack(archive, {file}, volumeBytes_, PackFor::AnyFile);
+        // The database itself, picked: another program may have it open, and its bytes are packed as one
+        // committed state.
+        std::error_code ec;
+        const bool database = !source_.serverMode && fs::equivalent(file, source_.databaseFile, ec);
+        std::unique_ptr<SteadyDatabaseFile> steady = database ? std::make_unique<SteadyDatabaseFile>(file) : nullptr;
+        bool packed = false;
+        if (steady && !steady->Held())
+            ShowErrorText(kUnableToBackup);
+        else
+            packed = Pack(archive, {file}, volumeBytes_, PackFor::AnyFile);
+        steady.reset();
         ui_.CloseStatus();
         ReopenDatabase();
         if (packed)

@@ -85,6 +85,10 @@ private:
     enum class PackFor { Databases, Email, AnyFile };
     bool Pack(const std::string& archive, const std::vector<std::string>& files, std::uint64_t volumeBytes,
               PackFor command);
+    // Pack with the local database among the files: the connection closed around it, the file held steady
+    // (`SteadyDatabaseFile`: another program may have it open) and the connection opened again.
+    bool PackDatabaseFile(const std::string& archive, const std::vector<std::string>& files, std::uint64_t volumeBytes,
+                          PackFor command);
     // The one feedback every backup ends with when it succeeded: what was packed and where it went.
     void ReportPacked(const std::vector<std::string>& volumes, std::size_t files);
     int ServerDailyCopy();

@@ -143,6 +143,22 @@ bool CopyInto(const std::string& source, platform::os::ReplacingFile& copy) {
 
 } // namespace
 
+SteadyDatabaseFile::SteadyDatabaseFile(const std::string& path) {
+    platform::sql::ConnectParams params;
+    params.engine = platform::sql::EngineKind::SQLite;
+    params.file = path;
+    platform::sql::Result result;
+    reader_ = platform::sql::Connection::Open(params, result);
+    // A read left in progress keeps the file's read lock until it is ended.
+    held_ = reader_ && !reader_->Prepare("select count(*) from sqlite_master", read_).IsError() &&
+            !read_->Open(false).IsError() && read_->Fetch().code == platform::sql::code::kOk;
+}
+
+SteadyDatabaseFile::~SteadyDatabaseFile() {
+    read_.reset();
+    reader_.reset();
+}
+
 int BackupDatabase(const std::string& databasePath, bool force) {
     const fs::path folder = BackupFolderOf(databasePath);
     const fs::path copy = BackupCopyOf(databasePath);
@@ -161,13 +177,21 @@ int BackupDatabase(const std::string& databasePath, bool force) {
     std::string current;
     gDatabase.GetDatabaseFile(current);
     const bool closed = gDatabase.IsOpen() && !gDatabase.IsServerMode() && current == databasePath;
+    // Shared with the other programs through the close and the reopening, so that none holds it alone meanwhile.
+    platform::sql::Result shared;
+    platform::sql::FileHold hold = closed ? platform::sql::FileHold::Share(databasePath, shared) : platform::sql::FileHold{};
     if (closed && !gDatabase.CloseDB())
         return kBackupNotClosed;
 
     // The copy is written whole, read-only and flushed to disk under its temporary name before it replaces the
     // old copy in one rename (after which the folder is flushed too): a crash or a full disk leaves the old copy.
     platform::os::ReplacingFile temp(copy.string(), (copy.parent_path() / (TempPrefix(copy) + "XXXXXX.tmp")).string());
-    const bool copied = CopyInto(databasePath, temp) && temp.Close();
+    bool copied = false;
+    {
+        // Another program may have the database open: its bytes are copied as one committed state.
+        std::unique_ptr<SteadyDatabaseFile> steady = closed ? std::make_unique<SteadyDatabaseFile>(databasePath) : nullptr;
+        copied = (!steady || steady->Held()) && CopyInto(databasePath, temp) && temp.Close();
+    }
     bool reopened = true;
     if (closed)
         reopened = gDatabase.OpenDB();

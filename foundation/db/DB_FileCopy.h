@@ -3,7 +3,11 @@
 // their end, and emptying a folder.
 #pragma once
 
+#include "platform/sql/Engine.h"
+#include "platform/sql/FileHold.h"
+
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,10 +39,32 @@ std::string BackupCopyOf(const std::string& databasePath);
 // local modification time as the database file.
 bool BackupOfTodayExists(const std::string& databasePath);
 
+// While it lives, a local database file is one whole committed state that no program changes, for a copy of its
+// bytes: it shares the file with the other programs (so no maintenance replaces it meanwhile) and holds the engine's
+// read lock on it, under which another program's commit waits (and after the momentary wait is told it could not
+// save). Taking the read lock first puts back what a program killed in the middle of a save left in the file (its
+// journal is rolled back), which a copy of the bytes alone would have kept half-written. Held() is false when the
+// file could not be held: another program holds it alone, or writes it out for longer than the momentary wait, or
+// it is no database.
+class SteadyDatabaseFile {
+public:
+    explicit SteadyDatabaseFile(const std::string& path);
+    ~SteadyDatabaseFile();
+    SteadyDatabaseFile(const SteadyDatabaseFile&) = delete;
+    SteadyDatabaseFile& operator=(const SteadyDatabaseFile&) = delete;
+    bool Held() const { return held_; }
+
+private:
+    std::unique_ptr<platform::sql::Connection> reader_;
+    std::unique_ptr<platform::sql::Statement> read_;
+    bool held_ = false;
+};
+
 // Copies the database file into its "BACKUP" folder (created when missing) as a read-only file. The copy is
 // written beside the old one under a unique hidden temporary name and renamed over it only when complete, so the
 // earlier copy survives every failure; what a killed backup of the same file left there is removed first. When the path is gDatabase's current file the connection is closed around the
-// copy and reopened. Unless force is set, the file must be readable and the disk must hold its size + 30000
+// copy and reopened, and the copy is taken under `SteadyDatabaseFile` (another program may have the file open; one
+// that cannot be held is a failed copy). Unless force is set, the file must be readable and the disk must hold its size + 30000
 // bytes. Returns a BackupResult.
 int BackupDatabase(const std::string& databasePath, bool force);
 

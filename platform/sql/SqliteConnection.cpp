@@ -2,6 +2,7 @@
 
 #include "platform/sql/Dialect.h"
 #include "platform/sql/FaultInjection.h"
+#include "platform/sql/FileHold.h"
 
 #include <sqlite3.h>
 
@@ -239,7 +240,8 @@ private:
 
 class SqliteConnection final : public Connection {
 public:
-    SqliteConnection(sqlite3* db, std::uint64_t logToken) : db_(db), logToken_(logToken) {}
+    SqliteConnection(sqlite3* db, std::uint64_t logToken, FileHold hold)
+        : db_(db), logToken_(logToken), hold_(std::move(hold)) {}
 
     // Statements may outlive their connection; they check this token before they touch it.
     std::weak_ptr<int> Token() const { return alive_; }
@@ -248,6 +250,7 @@ public:
         if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close_v2(db_);
         ReleaseEngineLog(logToken_);
+        hold_.Release();  // after the engine let go of the file
     }
 
     EngineKind Engine() const override { return EngineKind::SQLite; }
@@ -353,8 +356,19 @@ public:
             return undone;
         }
         // Another process's reader keeps the file from being written out; its statement ends soon.
-        MomentaryLockWait wait(db_);
-        return End("COMMIT");
+        Result committed;
+        {
+            MomentaryLockWait wait(db_);
+            committed = End("COMMIT");
+        }
+        // One that does not end within the wait leaves the engine's transaction open, holding the lock that keeps
+        // every new reader of another process out, and the next commit would store the work whose save was told
+        // as failed: it is undone, as a failed commit is on a server.
+        if (committed.IsError() && !sqlite3_get_autocommit(db_)) {
+            End("ROLLBACK");
+            committed.message += " (nothing of it was saved)";
+        }
+        return committed;
     }
     Result Rollback() override {
         undone_ = {};
@@ -479,6 +493,7 @@ private:
 
     sqlite3* db_;
     std::uint64_t logToken_;  // the engine log's token when this connection's log file is the engine log
+    FileHold hold_;           // the file shared with the other programs that have it open
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     PreparedCache kept_;
     unsigned long epoch_ = 0;
@@ -670,6 +685,13 @@ std::unique_ptr<Connection> OpenSqlite(const ConnectParams& params, Result& resu
         ReleaseEngineLog(logToken);
         return nullptr;
     }
+    // Shared with the other programs on the file; refused while one of them holds it alone (a rebuild renaming a
+    // fresh copy over it), so that no program works on a file that is about to be replaced.
+    FileHold hold = FileHold::Share(params.file, result);
+    if (result.IsError()) {
+        ReleaseEngineLog(logToken);
+        return nullptr;
+    }
     sqlite3* db = nullptr;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (params.createFile ? SQLITE_OPEN_CREATE : 0);
     int rc = sqlite3_open_v2(params.file.c_str(), &db, flags, nullptr);
@@ -705,8 +727,9 @@ std::unique_ptr<Connection> OpenSqlite(const ConnectParams& params, Result& resu
     // to 64 MiB before any is written early, and gives the memory back at the commit; reads, sorts and the cache
     // between transactions keep their 2 MB.
     sqlite3_exec(db, "PRAGMA cache_spill = -65536", nullptr, nullptr, nullptr);
+    if (!hold.Held()) hold = FileHold::Share(params.file, result);  // a file the engine made just now
     result = {};
-    return std::make_unique<SqliteConnection>(db, logToken);
+    return std::make_unique<SqliteConnection>(db, logToken, std::move(hold));
 }
 
 }  // namespace platform::sql

@@ -19,6 +19,7 @@
 #include "refdata/dbmaint/DbValidator.h"
 #include "refdata/dbmaint/MaintSql.h"
 #include "refdata/dbmaint/QuarterTable.h"
+#include "refdata/dbmaint/SingleUser.h"
 #include "resources/StringTable.h"
 #include "shell/DV_Application.h"
 
@@ -138,14 +139,19 @@ void DV_DbMntnnceTab1Dlg::CmConvert() {
     MaintOutcome outcome;
     {
         Busy busy(this, 661);
-        ArchiveManager manager(sheet_->DatabaseFolder());
-        manager.SetBackUp([&busy](const std::string& path) {
-            busy.Say(25);
-            const int error = BackUpFirst(path);
-            busy.Say(660);
-            return error;
-        });
-        outcome = manager.Convert();
+        const dbmaint::SingleUser alone(false); // a local file, until every quarter is converted
+        if (alone.Refused()) {
+            outcome.error = 866;
+        } else {
+            ArchiveManager manager(sheet_->DatabaseFolder());
+            manager.SetBackUp([&busy](const std::string& path) {
+                busy.Say(25);
+                const int error = BackUpFirst(path);
+                busy.Say(660);
+                return error;
+            });
+            outcome = manager.Convert();
+        }
     }
     if (!outcome.log.empty())
         sheet_->WriteLog(outcome.log);
@@ -201,7 +207,8 @@ void DV_DbMntnnceTab2Dlg::CmArchive() {
     {
         Busy busy(this, 464);
         gDatabase.CommitWork();
-        if (DbRebuilder::OthersConnected()) {
+        const dbmaint::SingleUser alone; // until the quarter has moved
+        if (alone.Refused()) {
             outcome.error = 866;
         } else {
             busy.Say(11);
@@ -311,7 +318,8 @@ void DV_DbMntnnceTab3Dlg::CmRestore() {
     {
         Busy busy(this, 464);
         gDatabase.CommitWork();
-        if (DbRebuilder::OthersConnected()) {
+        const dbmaint::SingleUser alone; // until the quarter has moved
+        if (alone.Refused()) {
             outcome.error = 866;
         } else {
             busy.Say(11);
@@ -366,7 +374,11 @@ void DV_DbMntnnceTab3Dlg::CmDelete() {
     {
         Busy busy(this, 84);
         gDatabase.CommitWork();
-        outcome = ArchiveManager(sheet_->DatabaseFolder()).Delete(year, quarter);
+        const dbmaint::SingleUser alone(false); // a local file, until the quarter is gone
+        if (alone.Refused())
+            outcome.error = 866;
+        else
+            outcome = ArchiveManager(sheet_->DatabaseFolder()).Delete(year, quarter);
     }
     RefreshQuarters();
     if (outcome.error)

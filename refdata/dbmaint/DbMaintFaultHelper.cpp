@@ -3,11 +3,23 @@
 // the step, runs it with no file allowed to grow past that size, as on a full disk.
 // Arguments: sqlite <database file> | postgres <database name>; then archive|restore|delete|rebuild, year,
 // quarter, step.
+// Or "clerk <unit> 0 0" in place of the operation: another program on the same database, which says "open" (or
+// "refused" when it cannot open it) on its output, then answers each line of its input until it ends: "save"
+// stores a new unit (<unit>1, <unit>2, ...) and says "saved" or "failed"; "read" starts a read of the trips and
+// keeps it at its first row (a long report) and says "reading" or "failed"; "end" ends that read ("ended"); "count"
+// reads the units once and says "counted" or "failed". DERVANE_TEST_LOCK_WAIT_MS sets how long
+// its opening waits for a database another program holds alone.
 // The server's host, port, user and password come from the DERVANE_PG_* environment variables, never from the
 // command line.
 #include "foundation/db/DB_General.h"
+#include "foundation/db/DB_Query.h"
+#include "platform/sql/FaultInjection.h"
 #include "refdata/dbmaint/ArchiveManager.h"
 #include "refdata/dbmaint/DbRebuilder.h"
+#include "refdata/dbmaint/MaintSql.h"
+
+#include <iostream>
+#include <memory>
 
 #include <csignal>
 #include <cstdio>
@@ -20,6 +32,43 @@ namespace {
 std::string Env(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";
+}
+
+// Another clerk's program: stores a unit for each "save" asked on its input, each committed, and answers.
+int Clerk(const std::string& unit) {
+    if (!gDatabase.OpenDB()) {
+        std::cout << "refused" << std::endl;
+        return 3;
+    }
+    std::cout << "open" << std::endl;
+    int saved = 0;
+    std::unique_ptr<DB_Query> reading;
+    for (std::string line; std::getline(std::cin, line);) {
+        if (line == "save") {
+            const bool ok =
+                !dbmaint::Exec("insert into Units (ID) values (?)", {unit + std::to_string(++saved)}).IsError() &&
+                gDatabase.CommitWork();
+            if (!ok)
+                gDatabase.RollbackWork();
+            std::cout << (ok ? "saved" : "failed") << std::endl;
+        } else if (line == "read") {
+            reading = std::make_unique<DB_Query>("Trips", "Number");
+            const bool ok = reading->RunSelect() && reading->FetchNext();
+            std::cout << (ok ? "reading" : "failed") << std::endl;
+        } else if (line == "end") {
+            reading.reset();
+            gDatabase.CommitWork();
+            std::cout << "ended" << std::endl;
+        } else if (line == "count") {
+            double units = 0;
+            const bool ok = !dbmaint::QueryDouble("select count(*) from Units", units).IsError();
+            dbmaint::Rollback();
+            std::cout << (ok ? "counted" : "failed") << std::endl;
+        }
+    }
+    reading.reset();
+    gDatabase.CloseDB();
+    return 0;
 }
 } // namespace
 
@@ -40,6 +89,10 @@ int main(int argc, char** argv) {
     } else {
         gDatabase.SetDatabaseFile(target);
     }
+    if (const std::string wait = Env("DERVANE_TEST_LOCK_WAIT_MS"); !wait.empty())
+        platform::sql::SetMomentaryLockWait(std::atoi(wait.c_str()));
+    if (op == "clerk")
+        return Clerk(argv[4]);
     if (!gDatabase.OpenDB())
         return 3;
     if (step.rfind("limit=", 0) == 0) {

@@ -10,6 +10,15 @@
 #include <filesystem>
 #include <fstream>
 
+#include <csignal>
+#include <fcntl.h>
+#include <cstdlib>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
 namespace dbmaint::test {
 
 void LoadFixture(const std::function<void(const std::string&)>& exec, bool quarter4Only) {
@@ -151,6 +160,101 @@ void FixtureTest::SetUp() {
     QuarterTable::Get().Clear();
     LoadFixture([this](const std::string& sql) { Exec(sql); });
     folder_ = ArchiveManager::DatabaseFolder();
+}
+
+} // namespace dbmaint::test
+
+namespace dbmaint::test {
+
+OtherProgram::OtherProgram(const std::string& unit, int lockWaitMs) {
+    const std::string helper =
+        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "dbmaint_fault_helper").string();
+    std::string target;
+    if (dbmaint::IsPostgres()) {
+        std::vector<std::string> name;
+        dbmaint::QueryColumn("select current_database()", name);
+        dbmaint::Rollback();
+        target = name.empty() ? std::string() : name.front();
+    } else {
+        gDatabase.GetDatabaseFile(target);
+    }
+    std::vector<std::string> args{helper, dbmaint::IsPostgres() ? "postgres" : "sqlite", target, "clerk", unit, "0", "0"};
+    std::vector<std::string> env;
+    for (char** e = environ; e && *e; ++e) {
+        if (std::string(*e).rfind("DERVANE_TEST_LOCK_WAIT_MS=", 0) != 0)
+            env.emplace_back(*e);
+    }
+    if (lockWaitMs >= 0)
+        env.push_back("DERVANE_TEST_LOCK_WAIT_MS=" + std::to_string(lockWaitMs));
+    std::vector<char*> argv, envp;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    int in[2], out[2];
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
+        return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    pid_t pid = -1;
+    const int rc = ::posix_spawn(&pid, helper.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(in[0]);
+    ::close(out[1]);
+    toChild_ = in[1];
+    fromChild_ = out[0];
+    if (rc != 0)
+        return;
+    pid_ = pid;
+    opening_ = Line();
+}
+
+OtherProgram::~OtherProgram() {
+    if (pid_ > 0 && !End()) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    if (fromChild_ >= 0)
+        ::close(fromChild_);
+}
+
+std::string OtherProgram::Line() {
+    for (;;) {
+        if (const size_t end = pending_.find('\n'); end != std::string::npos) {
+            std::string line = pending_.substr(0, end);
+            pending_.erase(0, end + 1);
+            return line;
+        }
+        char buffer[256];
+        const ssize_t got = fromChild_ < 0 ? 0 : ::read(fromChild_, buffer, sizeof buffer);
+        if (got <= 0)
+            return {};
+        pending_.append(buffer, static_cast<size_t>(got));
+    }
+}
+
+std::string OtherProgram::Ask(const std::string& command) {
+    const std::string line = command + "\n";
+    if (toChild_ < 0 || ::write(toChild_, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+        return {};
+    return Line();
+}
+
+bool OtherProgram::End() {
+    if (toChild_ >= 0) {
+        ::close(toChild_);
+        toChild_ = -1;
+    }
+    if (pid_ <= 0)
+        return false;
+    int status = 0;
+    const bool ended = ::waitpid(pid_, &status, 0) == pid_;
+    pid_ = -1;
+    return ended && WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 3);
 }
 
 } // namespace dbmaint::test

@@ -40,4 +40,32 @@ long ArchivedTrips(const std::string& folder, int year, int quarter);
 // Live Archives rows of a quarter.
 long LiveRows(int year, int quarter);
 
+// Another clerk's program on the test's database (gDatabase's file, or its server database): a process of its own
+// (`dbmaint_fault_helper ... clerk`) that opens the database when started and stores a new unit ("<unit>1",
+// "<unit>2", ...) whenever Save is asked, each committed. It ends when this object does.
+class OtherProgram {
+public:
+    // lockWaitMs: how long its opening waits for a database another program holds alone (-1: the program's own).
+    explicit OtherProgram(const std::string& unit, int lockWaitMs = -1);
+    ~OtherProgram();
+    OtherProgram(const OtherProgram&) = delete;
+    OtherProgram& operator=(const OtherProgram&) = delete;
+    // "open" or "refused": what it said once it tried to open the database.
+    const std::string& Opening() const { return opening_; }
+    // "saved" or "failed": what it said of the save.
+    std::string Save() { return Ask("save"); }
+    // What it answered to one of its commands ("save", "read", "end", "count": DbMaintFaultHelper.cpp).
+    std::string Ask(const std::string& command);
+    // Ends it now; true when it ended of its own accord with success.
+    bool End();
+
+private:
+    std::string Line();
+    int pid_ = -1;
+    int toChild_ = -1;
+    int fromChild_ = -1;
+    std::string opening_;
+    std::string pending_;
+};
+
 } // namespace dbmaint::test

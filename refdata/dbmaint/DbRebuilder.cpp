@@ -4,6 +4,7 @@
 #include "foundation/db/DB_General.h"
 #include "foundation/util/NumberText.h"
 #include "refdata/dbmaint/MaintSql.h"
+#include "refdata/dbmaint/SingleUser.h"
 #include "refdata/dbmaint/YearArchive.h"
 #include "schema/SchemaScript.h"
 
@@ -302,7 +303,9 @@ bool DbRebuilder::OthersConnected() {
 }
 
 int DbRebuilder::Rebuild(std::string& detail, const std::function<bool(const std::string&)>& goOnWithoutBackup) {
-    if (OthersConnected())
+    // Held alone until the rebuild ends: on a local file through the close, the rename and the reopening.
+    const dbmaint::SingleUser alone;
+    if (alone.Refused())
         return 866;
     if (!gDatabase.CommitWork())
         return 245;

@@ -17,7 +17,7 @@ public:
     // without it, or when it says no, the rebuild stops with 240 and nothing changed.
     static int Rebuild(std::string& detail,
                        const std::function<bool(const std::string& path)>& goOnWithoutBackup = {});
-    // Whether another connection uses the database (server mode; a local database is this program's alone).
+    // Whether another connection uses the database server (a local file is held alone: `dbmaint::SingleUser`).
     static bool OthersConnected();
     // Told "rebuild.reload", "rebuild.replace" and "rebuild.reopen" before each, and "rebuild.index" before each
     // missing index is made; true fails it (tests).
