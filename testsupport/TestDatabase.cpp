@@ -301,7 +301,12 @@ void DbTest::TearDown() {
 
 void DbTest::Exec(const std::string& sql) {
     ASSERT_NE(gDatabase.Connection(), nullptr) << "no database is open";
-    platform::sql::Result r = gDatabase.Connection()->ExecuteScript(sql);
+    // A test's own set-up on the server waits for the server's brief catalogue locks (autovacuum takes them on a
+    // loaded machine) instead of the program's one-millisecond limit, as the schema's loading does.
+    const bool wait = IsPostgres();
+    platform::sql::Result r =
+        gDatabase.Connection()->ExecuteScript(wait ? "set lock_timeout = '60s';\n" + sql + ";\nreset lock_timeout" : sql);
+    if (r.IsError() && wait) gDatabase.Connection()->ExecuteScript("reset lock_timeout");
     ASSERT_FALSE(r.IsError()) << r.message << "\n" << sql;
 }
 
