@@ -110,9 +110,26 @@ TEST_F(RouteEngineTest, KilometersScaleEveryDistance) {
     ASSERT_TRUE(a.ok && b.ok);
     EXPECT_EQ(b.unit, DistanceUnit::Kilometers);
     EXPECT_NEAR(b.distance, a.distance * kKmPerMile, 1e-6);
-    EXPECT_NEAR(b.jurisdictions[1].toll, a.jurisdictions[1].toll * kKmPerMile, 1e-6);
-    EXPECT_NEAR(b.segments[0].distance, a.segments[0].distance * kKmPerMile, 1e-6);
     EXPECT_DOUBLE_EQ(b.minutes, a.minutes);
+    // The trip's and each leg's jurisdictions (the trip library prices a leg's tolls from its own), and every
+    // segment.
+    auto sameScaled = [](const std::vector<JurisdictionDistance>& miles, const std::vector<JurisdictionDistance>& km) {
+        ASSERT_EQ(km.size(), miles.size());
+        for (size_t j = 0; j < miles.size(); ++j) {
+            EXPECT_NEAR(km[j].total, miles[j].total * kKmPerMile, 1e-6) << miles[j].code;
+            EXPECT_NEAR(km[j].toll, miles[j].toll * kKmPerMile, 1e-6) << miles[j].code;
+            EXPECT_NEAR(km[j].free, miles[j].free * kKmPerMile, 1e-6) << miles[j].code;
+        }
+    };
+    sameScaled(a.jurisdictions, b.jurisdictions);
+    ASSERT_EQ(b.legs.size(), a.legs.size());
+    for (size_t l = 0; l < a.legs.size(); ++l) {
+        EXPECT_NEAR(b.legs[l].distance, a.legs[l].distance * kKmPerMile, 1e-6) << l;
+        sameScaled(a.legs[l].jurisdictions, b.legs[l].jurisdictions);
+    }
+    ASSERT_EQ(b.segments.size(), a.segments.size());
+    for (size_t s = 0; s < a.segments.size(); ++s)
+        EXPECT_NEAR(b.segments[s].distance, a.segments[s].distance * kKmPerMile, 1e-6) << s;
 }
 
 TEST_F(RouteEngineTest, LegsFollowTheStops) {
@@ -284,6 +301,52 @@ TEST_F(RouteEngineTest, APartOfAStretchKeepsItsLinkAndItsPreference) {
     ASSERT_TRUE(round.ok) << round.error;
     EXPECT_GT(round.distance, r.distance + 1) << Roads(round);
     for (const auto id : round.shapeLink) EXPECT_NE(id, static_cast<std::int64_t>(link));
+}
+
+// A toll freeway and a free highway between the same two towns, the highway nine minutes slower: the route types
+// that do not mind tolls take the freeway, the toll-discouraged type (tolls x1.5) and avoiding tolls the highway.
+TEST(RouteEngineWeights, EachRouteTypeWeighsTheTollRoadItsOwnWay) {
+    JurisdictionMap map;
+    test::BuildTestMap(map);
+    RoadNetwork net(map);
+    std::string error;
+    ASSERT_TRUE(net.AddRoads(R"(
+road I-5
+class interstate
+speed 65
+factor 1.0
+West, AA @40.2N,99.9W
+toll
+East, AA @40.2N,99.1W
+road US-6
+speed 55
+factor 1.0
+West, AA
+Bend, AA @40.3N,99.5W
+East, AA
+)", "t.txt", nullptr, error)) << error;
+    net.Build();
+    const RouteEngine engine(net);
+    const struct {
+        RouteType type;
+        bool avoidTolls;
+        const char* road;
+    } cases[] = {{RouteType::Practical, false, "I-5"},       {RouteType::Shortest, false, "I-5"},
+                 {RouteType::NationalNetwork, false, "I-5"}, {RouteType::TollDiscouraged, false, "US-6"},
+                 {RouteType::Practical, true, "US-6"}};
+    for (const auto& c : cases) {
+        RouteOptions o;
+        o.type = c.type;
+        o.avoidTolls = c.avoidTolls;
+        const RouteResult r = engine.Run({{{40.2, -99.9}, -1, "West"}, {{40.2, -99.1}, -1, "East"}}, o);
+        ASSERT_TRUE(r.ok) << r.error;
+        std::string roads;
+        for (const auto& seg : r.segments) roads += seg.road + " ";
+        SCOPED_TRACE(static_cast<int>(c.type));
+        EXPECT_NE(roads.find(c.road), std::string::npos) << roads;
+        ASSERT_EQ(r.jurisdictions.size(), 1u);
+        EXPECT_EQ(r.jurisdictions[0].toll > 0, std::string(c.road) == "I-5") << roads;
+    }
 }
 
 // A world with a fast road through Mexico between two places of the United States.

@@ -128,6 +128,10 @@ TEST(PingApi, PingFilesAreCutIntoTripsPerVehicleAndSpan) {
              Ping("T", "00:00:00") + Ping("T", "06:00:00", far) + Ping("T", "11:00:00") + Ping("T", "13:00:00") +
                  Ping("T", "14:00:00", far),
              Header("T", "00:00:00", "11:00:00") + kStates + Header("T", "13:00:00", "14:00:00") + kStates},
+            // A trip as long as the span is within it: only a later line goes past.
+            {"hours 0, 10 and 11 with a span of 10",
+             Ping("T", "00:00:00") + Ping("T", "10:00:00", far) + Ping("T", "11:00:00"),
+             Header("T", "00:00:00", "11:00:00") + kStates},
             {"a position that cannot be read still moves the trip's last time",
              Ping("T", "00:00:00") + Ping("T", "01:00:00", far) + Ping("T", "02:00:00", "nowhere at all    "),
              Header("T", "00:00:00", "02:00:00") + kStates},

@@ -18,7 +18,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
+#include <sstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
@@ -299,6 +301,38 @@ TEST_F(MakerLibraries, TimesOfATripCountBreaksWaitsAndTheDepartureOrArrival) {
     EXPECT_EQ(std::vector<uint16_t>(d, d + 6), (std::vector<uint16_t>{2026, 12, 31, 23, 59, 59}));
     EXPECT_EQ(Trip_SetTimeOfTrip(trip, 1, 3, 0, 0, 0, 8, 0, 0, 7), -1);
     EXPECT_EQ(Trip_GetLegETA(trip, 1, &d[0], &d[1], &d[2], &d[3], &d[4], &d[5]), -1);
+}
+
+// The state report's loaded and empty miles follow the stops: loaded after a stop unless it says otherwise. Chicago
+// to St. Louis by Springfield, empty from Springfield on: Illinois' first leg loaded, the rest of the way empty (a
+// ping trip's state-mileage line is marked loaded or empty by these figures).
+TEST_F(MakerLibraries, TheStateReportSplitsLoadedAndEmptyMilesByTheStops) {
+    const int trip = TripOf({"Chicago, IL", "Springfield, IL", "St. Louis, MO"});
+    ASSERT_EQ(Trip_StopSetOption(trip, 1, 2, 0), 1);
+    ASSERT_EQ(Trip_Run(trip, nullptr, 1, 0), 0);
+    int32_t first = 0, second = 0;
+    Trip_RptGetLegData(trip, 0, &first, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    Trip_RptGetLegData(trip, 1, &second, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    struct Figures {
+        double total = -1, loaded = -1, empty = -1;
+    };
+    std::map<std::string, Figures> states;
+    for (const std::string& line : Lines(trip, 2)) {
+        std::istringstream in(line.substr(1));
+        std::string code;
+        double toll = 0, free = 0, hours = 0;
+        Figures f;
+        if (in >> code >> f.total >> toll >> free >> hours >> f.loaded >> f.empty)
+            states[code] = f;
+    }
+    ASSERT_EQ(states.count("IL"), 1u);
+    ASSERT_EQ(states.count("MO"), 1u);
+    EXPECT_NEAR(states["IL"].loaded, first / 1000.0, 0.15);
+    EXPECT_NEAR(states["IL"].empty + states["MO"].empty, second / 1000.0, 0.25);
+    EXPECT_GT(states["MO"].empty, 0.0);
+    EXPECT_EQ(states["MO"].loaded, 0.0);
+    EXPECT_NEAR(states["TOTAL"].loaded, first / 1000.0, 0.15);
+    EXPECT_NEAR(states["TOTAL"].empty, second / 1000.0, 0.25);
 }
 
 TEST_F(MakerLibraries, OptionsChooseTheRouteAndItsUnit) {
