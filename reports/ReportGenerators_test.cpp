@@ -159,10 +159,7 @@ TEST_P(ReportGeneratorsTest, ATripSavedDuringAReportCountsWholeOrNotAtAll) {
     };
     // The other clerk's commit may meet this report's momentary read lock (held by this thread, which cannot let it
     // go while the commit waits): it fails soon, and the trip is then not saved at all.
-    platform::sql::SetMomentaryLockWait(10);
-    struct RestoreWait {
-        ~RestoreWait() { platform::sql::SetMomentaryLockWait(-1); }
-    } restoreWait;
+    const platform::sql::MomentaryLockWaitFor lockWait(10);
     // The distance and the fuel a report shows in all: TXD's Wyoming line, the total lines of TSM and EQP.
     const auto totalLine = [this](unsigned distanceCell, unsigned fuelCell) {
         return [this, distanceCell, fuelCell]() -> std::pair<double, double> {

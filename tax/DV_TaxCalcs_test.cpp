@@ -245,10 +245,7 @@ TEST_P(TaxCalcsTest, ATripSavedDuringTheBaseCountsWholeOrNotAtAll) {
     ASSERT_TRUE(other.OpenDB());
     // The other user's commit meets the computation's read lock (held by this thread, which cannot let it go while
     // the commit waits): it fails after a short wait as after a long one.
-    platform::sql::SetMomentaryLockWait(50);
-    struct RestoreWait {
-        ~RestoreWait() { platform::sql::SetMomentaryLockWait(-1); }
-    } restoreWait;
+    const platform::sql::MomentaryLockWaitFor lockWait(50);
     for (long step = 1; step <= calls; ++step) {
         const std::string trip = "S" + std::to_string(step);
         // The other user saves a trip of 300 miles and 60 gallons in Wyoming (it may find the database held).

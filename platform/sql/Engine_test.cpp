@@ -390,10 +390,7 @@ TEST_F(SqliteEngine, PagesKeptFromAnEarlierReadGiveWayToAnotherProcessesCommit) 
 // engine's default cache of 2 MB the writer wrote its pages into the file once they outgrew the cache, which took
 // the file from every reader until the commit. On a file the connection makes and on one that was there.
 TEST_F(SqliteEngine, AWriteOfManyPagesLeavesTheFileToReadersUntilItCommits) {
-    SetMomentaryLockWait(100);  // a reader locked out fails at once
-    struct Restore {
-        ~Restore() { SetMomentaryLockWait(-1); }
-    } restore;
+    const MomentaryLockWaitFor lockWait(100);  // a reader locked out fails at once
     const auto count = [](Connection& c) -> std::optional<int64_t> {
         std::unique_ptr<Statement> read;
         if (c.Prepare("select count(*) from L", read).IsError() || read->Open(false).IsError()) return {};

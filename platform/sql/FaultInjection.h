@@ -26,6 +26,14 @@ bool FaultDelivered();
 // how long the local engine waits for a momentary lock, in milliseconds (a negative value restores its own wait).
 void SetMomentaryLockWait(int ms);
 int MomentaryLockWaitMs();
+// SetMomentaryLockWait(ms) for one scope; the engine's own wait again at its end.
+class MomentaryLockWaitFor {
+public:
+    explicit MomentaryLockWaitFor(int ms) { SetMomentaryLockWait(ms); }
+    ~MomentaryLockWaitFor() { SetMomentaryLockWait(-1); }
+    MomentaryLockWaitFor(const MomentaryLockWaitFor&) = delete;
+    MomentaryLockWaitFor& operator=(const MomentaryLockWaitFor&) = delete;
+};
 
 namespace detail {
 extern std::atomic<bool> gFaultCounting;

@@ -48,10 +48,7 @@ TEST(SqliteCommitWait, ACommitThatAnotherProgramsLongReadKeepsOutFailsWholeAndHo
         ASSERT_FALSE(setup->Commit().IsError());
     }
     params.createFile = false;
-    SetMomentaryLockWait(300);  // inherited by the other program
-    struct Restore {
-        ~Restore() { SetMomentaryLockWait(-1); }
-    } restore;
+    const MomentaryLockWaitFor lockWait(300);  // inherited by the other program
 
     // The other program reads, and keeps its read until told; then it reads once more and says whether it could.
     int ready[2], go[2], answer[2];

@@ -142,10 +142,7 @@ TEST_P(DbMaintOtherProgramTest, ARenameAnotherProgramsLongReadKeepsOutIsNeitherH
     OtherProgram other("R", 200);
     ASSERT_EQ(other.Opening(), "open");
     ASSERT_EQ(other.Ask("read"), "reading");
-    platform::sql::SetMomentaryLockWait(200);
-    struct Restore {
-        ~Restore() { platform::sql::SetMomentaryLockWait(-1); }
-    } restore;
+    const platform::sql::MomentaryLockWaitFor lockWait(200);
     boxes.Clear();
     modals_.OnDialog([&](QDialog& d) {
         auto& dialog = dynamic_cast<DV_FleetDlg&>(d);
