@@ -109,11 +109,12 @@ protected:
                std::to_string(hundredths % 10);
     }
 
-    // Everything a return takes of the computed classes, the doubles written exactly.
-    static std::vector<std::string> Figures(const DV_TaxCalcs& calcs) {
-        const auto exact = [](double value) {
+    // Everything a return takes of the computed classes, the doubles written exactly; to a millionth where the
+    // server sums them (two runs of one statement there may add in another order, the server's plan being its own).
+    static std::vector<std::string> Figures(const DV_TaxCalcs& calcs, bool toTheBit = true) {
+        const auto exact = [toTheBit](double value) {
             char text[40];
-            std::snprintf(text, sizeof text, "%a", value);
+            std::snprintf(text, sizeof text, toTheBit ? "%a" : "%.6f", value);
             return std::string(text);
         };
         std::vector<std::string> figures;
@@ -160,8 +161,7 @@ TEST_P(WeightDistanceJoinedTest, FiguresAreThoseOfTheSelects) {
                 joined.FleetNames = selected.FleetNames = names;
                 ASSERT_TRUE(joined.CalcWeightDistance(j, true));
                 ASSERT_TRUE(selected.CalcWeightDistance(j, true));
-                const std::vector<std::string> figures = Figures(joined);
-                EXPECT_EQ(figures, Figures(selected));
+                EXPECT_EQ(Figures(joined, !IsPostgres()), Figures(selected, !IsPostgres()));
                 // Every jurisdiction's classes carry miles.
                 double taxed = joined.WDStateDist;
                 for (const WDRateEntry& e : joined.WDRateList) taxed += e.TaxedDist;
