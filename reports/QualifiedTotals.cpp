@@ -40,13 +40,7 @@ void AddTo(std::optional<double>& sum, const platform::sql::Statement& statement
 // The trip number and the columns of each row of `table` whose number the date index gives for `term`.
 bool ReadRows(const char* table, const std::string& term, const std::string& columns,
               const std::function<void(const platform::sql::Statement&)>& row) {
-    std::vector<std::int64_t> numbers;
-    if (!tripreads::ReadRowNumbers(std::string("SELECT ") + table + ".rowid FROM " + table + " WHERE " + term,
-                                   numbers)) {
-        return false;
-    }
-    return tripreads::ReadByRowNumbers(numbers, table, std::string(table) + ".TripNumber, " + columns, "",
-                                       [&](std::size_t, const platform::sql::Statement& s) { row(s); });
+    return tripreads::ReadRowsWhere(table, term, std::string(table) + ".TripNumber, " + columns, "", row);
 }
 
 } // namespace

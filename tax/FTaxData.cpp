@@ -201,16 +201,9 @@ bool FTaxData::JoinDistanceAndFuel(platform::sql::Connection& connection) {
     tripreads::TripUnits trips;
     const auto read = [&](const char* table, const char* dateColumn, const std::string& columns, int textColumns,
                           int numbers, std::vector<Read>& rows) {
-        std::vector<std::int64_t> numbersOfRows;
-        if (!tripreads::ReadRowNumbers(std::string("SELECT ") + table + ".rowid FROM " + table + " WHERE " +
-                                           InPeriod(table, dateColumn),
-                                       numbersOfRows)) {
-            return false;
-        }
-        rows.reserve(numbersOfRows.size());
-        return tripreads::ReadByRowNumbers(
-            numbersOfRows, table, std::string(table) + ".TripNumber, " + columns, "",
-            [&](std::size_t, const platform::sql::Statement& s) {
+        return tripreads::ReadRowsWhere(
+            table, InPeriod(table, dateColumn), std::string(table) + ".TripNumber, " + columns, "",
+            [&](const platform::sql::Statement& s) {
                 std::string_view trip;
                 if (!s.TryText(1, trip)) return;  // no trip: joins none
                 Read row;

@@ -45,6 +45,14 @@ bool ReadRowNumbers(const std::string& sql, std::vector<std::int64_t>& rows) {
     return read;
 }
 
+bool ReadRowsWhere(const std::string& table, const std::string& term, const std::string& columns,
+                   const std::string& filter, const std::function<void(const platform::sql::Statement&)>& row) {
+    std::vector<std::int64_t> numbers;
+    return ReadRowNumbers("SELECT " + table + ".rowid FROM " + table + " WHERE " + term, numbers) &&
+           ReadByRowNumbers(numbers, table, columns, filter,
+                            [&row](std::size_t, const platform::sql::Statement& s) { row(s); });
+}
+
 bool ReadByRowNumbers(const std::vector<std::int64_t>& rows, const std::string& table, const std::string& columns,
                       const std::string& filter,
                       const std::function<void(std::size_t, const platform::sql::Statement&)>& row) {

@@ -30,4 +30,9 @@ bool ReadByRowNumbers(const std::vector<std::int64_t>& rows, const std::string& 
                       const std::string& filter,
                       const std::function<void(std::size_t, const platform::sql::Statement&)>& row);
 
+// The two together: the rows of `table` that meet `term` (a condition over `table` alone that an index answers
+// with the row numbers), given to `row` in the table's stored order as ReadByRowNumbers gives them.
+bool ReadRowsWhere(const std::string& table, const std::string& term, const std::string& columns,
+                   const std::string& filter, const std::function<void(const platform::sql::Statement&)>& row);
+
 } // namespace tripreads

@@ -68,21 +68,16 @@ bool ReadUnits(std::map<std::string, ClassedUnit>& units) {
 bool ReadRows(const char* table, const std::string& term, const std::string& sequence, const std::string& columns,
               const std::string& filter, TripUnits& trips,
               const std::function<void(const platform::sql::Statement&, Read&)>& fill, std::vector<Read>& rows) {
-    std::vector<std::int64_t> numbers;
-    if (!ReadRowNumbers(std::string("SELECT ") + table + ".rowid FROM " + table + " WHERE " + term, numbers)) {
-        return false;
-    }
-    rows.reserve(numbers.size());
-    return ReadByRowNumbers(numbers, table, std::string(table) + ".TripNumber, " + sequence + ", " + columns, filter,
-                            [&](std::size_t, const platform::sql::Statement& s) {
-                                std::string_view trip;
-                                if (!s.TryText(1, trip)) return;  // no trip: joins none
-                                Read read;
-                                read.trip = static_cast<std::uint32_t>(trips.Add(trip));
-                                s.TryInt(2, read.sequence);
-                                fill(s, read);
-                                rows.push_back(read);
-                            });
+    return ReadRowsWhere(table, term, std::string(table) + ".TripNumber, " + sequence + ", " + columns, filter,
+                     [&](const platform::sql::Statement& s) {
+                         std::string_view trip;
+                         if (!s.TryText(1, trip)) return;  // no trip: joins none
+                         Read read;
+                         read.trip = static_cast<std::uint32_t>(trips.Add(trip));
+                         s.TryInt(2, read.sequence);
+                         fill(s, read);
+                         rows.push_back(read);
+                     });
 }
 
 }  // namespace
