@@ -71,6 +71,41 @@ TEST(RouteEngineJoinsEveryHighway, AStopJoinsTheNearestStretchAndGoesOnByTheRoad
     }
 }
 
+// A stop a fifth of a mile north of AA-1 (east and west); AA-9 begins south of the stop and runs south to the place,
+// meeting AA-1 only by AA-3 far round to the west. A road within twice the nearest road's distance and two miles more
+// is joined as well (a road and its neighbour across a field), and the route takes it; one beyond is not (a road far
+// beyond the nearest), and the route goes round.
+TEST(RouteEngineJoinsEveryHighway, AStopJoinsTheRoadsAboutAsNearAsTheNearest) {
+    const LatLon stop{40.503, -99.5}, place{39.9, -99.49};
+    struct Case {
+        double southMiles;  // from the stop to AA-9's northern end
+        bool joinsAa9;
+    };
+    for (const Case c : {Case{1.6, true}, Case{2.3, true}, Case{2.6, false}, Case{3.5, false}}) {
+        Net net;
+        const LatLon aa9North{stop.lat - c.southMiles / 69.05, -99.5};
+        net.Road("AA-1", RoadClass::Highway, {{40.5, -99.1}, {40.5, -99.9}});
+        net.Road("AA-3", RoadClass::Highway, {{40.5, -99.9}, {39.8, -99.9}, {39.8, -99.5}});
+        net.Road("AA-9", RoadClass::Highway, {aa9North, {39.8, -99.5}});
+        net.n->SetHoldsEveryHighway(true);
+        net.n->Build();
+        const RouteEngine engine(*net.n);
+        const double nearest = GreatCircleMiles(stop, {40.5, -99.5});
+        ASSERT_LT(nearest, 0.25);
+        const RouteResult r = engine.Run({{stop, -1, "Stop"}, {place, -1, "Place"}}, {});
+        ASSERT_TRUE(r.ok) << r.error;
+        const double byAa9 = (GreatCircleMiles(stop, aa9North) + GreatCircleMiles(place, {39.9, -99.5})) * 1.2 +
+                             GreatCircleMiles(aa9North, {39.9, -99.5});
+        if (c.joinsAa9) {
+            EXPECT_NEAR(r.distance, byAa9, 0.05) << c.southMiles;
+            EXPECT_EQ(Miles(r, "AA-1"), 0) << c.southMiles;
+        } else {
+            EXPECT_GT(r.distance, byAa9 + 40) << c.southMiles;
+            EXPECT_GT(Miles(r, "AA-3"), 60) << c.southMiles;
+        }
+    }
+}
+
 // A stop more than a day's walk from any road joins the nearest road at its nearest point, not at a node.
 TEST(RouteEngineJoinsEveryHighway, AStopOnNoRoadJoinsTheNearestRoad) {
     Net net;
