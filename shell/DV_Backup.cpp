@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,18 @@ namespace fs = std::filesystem;
 using platform::zip::PackStatus;
 
 namespace {
+
+// Whether the file is a regular file that begins as every database file of the local engine does (a named pipe is
+// never opened: it would wait for a writer).
+bool IsDatabaseFile(const std::string& path) {
+    static constexpr char kHeader[] = "SQLite format 3"; // and its terminating zero: 16 bytes
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec))
+        return false;
+    char first[sizeof kHeader] = {};
+    std::ifstream in(path, std::ios::binary);
+    return in.read(first, sizeof first) && std::equal(first, first + sizeof first, kHeader);
+}
 
 const char* const kUnableToBackup = "Unable to backup files";
 const char* const kDiskFull = "Could not perform write operation: disk is full";
@@ -480,10 +493,12 @@ void DV_Backup::BackupAnyFile() {
                         file) &&
         ui_.AskSaveFile("Backup to Zip file", kZipFilters, archive)) {
         ui_.ShowStatus("Backing up...");
-        // The database itself, picked: another program may have it open, and its bytes are packed as one
-        // committed state.
+        // A database, picked (the program's own or another, such as another company's file): another program may
+        // have it open, and its bytes are packed as one committed state. Its first bytes are read before its read
+        // lock is taken, as closing a descriptor of the file would end that lock.
         std::error_code ec;
-        const bool database = !source_.serverMode && fs::equivalent(file, source_.databaseFile, ec);
+        const bool database =
+            (!source_.serverMode && fs::equivalent(file, source_.databaseFile, ec)) || IsDatabaseFile(file);
         std::unique_ptr<SteadyDatabaseFile> steady = database ? std::make_unique<SteadyDatabaseFile>(file) : nullptr;
         bool packed = false;
         if (steady && !steady->Held())

@@ -64,7 +64,8 @@ public:
     void BackupDatabases();
     // Zip: the database alone into "email.zip" on the desktop (one volume, for sending).
     void BackupZip();
-    // Any File: one file that the user picks into an archive that the user names.
+    // Any File: one file that the user picks into an archive that the user names; a database picked (the program's
+    // own or another) is packed as one committed state (`SteadyDatabaseFile`).
     void BackupAnyFile();
 
     // The volume size of the archives that the user names.

@@ -28,6 +28,7 @@
 #include "shell/testing/OtherUser.h"
 #include "shell/testing/ProgramOnDatabase.h"
 #include "shell/testing/WindowTesting.h"
+#include "testsupport/HalfSave.h"
 #include "testsupport/TestDatabase.h"
 
 #include <QMdiArea>
@@ -35,6 +36,7 @@
 #include <QPointer>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -352,6 +354,55 @@ TEST_P(BackupOpenWindowsTest, AnyFileLargerThanADisketteIsWrittenAsASplitArchive
     std::ifstream back(restored[0], std::ios::binary);
     EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(back), {}) == data);
     fs::remove(file);
+}
+
+// Backup > Any File of another database than the program's own (another company's file), which another program was
+// killed in the middle of saving (its changed pages in the file, the originals in its journal), from the running
+// program on either engine: the packed database is its last committed state, as the program's own is packed, never
+// the half-written pages without their journal.
+TEST_P(BackupOpenWindowsTest, AnyFileOfAnotherDatabaseLeftHalfWrittenPacksItsLastCommittedState) {
+    const fs::path folder = Database().Folder();
+    const std::string file = (folder / "other company.db").string();
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "create table T (K integer primary key, V blob); "
+                                   "with recursive k(n) as (select 1 union all select n + 1 from k where n < 100) "
+                                   "insert into T select n, zeroblob(1000) from k",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    ASSERT_TRUE(testsupport::KillAnotherProgramInItsSave(file)) << "the other program was to leave its journal";
+    auto program = std::make_unique<Program>(Database());
+    const std::string zip = (folder / "other backup.zip").string();
+    program->Client().SetFileDialogs(
+        [file](const std::string&, const DV_FileFilters&, std::string& path) {
+            path = file;
+            return 1;
+        },
+        [zip](const std::string&, const DV_FileFilters&, std::string& path) {
+            path = zip;
+            return 1;
+        });
+    boxes.Clear();
+    ASSERT_TRUE(platform::RouteCommand(cm::kBackupAnyFile, &program->Main()));
+    Settle();
+    ASSERT_FALSE(boxes.Shown().empty());
+    EXPECT_NE(boxes.Shown().back().text.find("successfully zipped"), std::string::npos) << boxes.Shown().back().text;
+    std::vector<std::string> restored;
+    ASSERT_TRUE(platform::zip::RestoreVolumes(zip, (folder / "restored").string(), &restored));
+    ASSERT_EQ(restored.size(), 1u);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(restored[0].c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "select count(*), sum(V = zeroblob(1000)) from T", -1, &s, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(s, 0), 100);
+    EXPECT_EQ(sqlite3_column_int(s, 1), 100) << "the packed database holds the killed program's unsaved changes";
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    EXPECT_TRUE(gDatabase.IsOpen());
 }
 
 DERVANE_DB_TEST_SUITE(BackupOpenWindowsTest);

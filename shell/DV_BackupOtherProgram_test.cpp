@@ -2,32 +2,14 @@
 // program has open: the packed database is one committed state, also when the other program was killed in the
 // middle of a save (its changed pages written into the file, the originals in its journal) and nothing has read
 // the file since. The other program is this test program started
-// again with DERVANE_HALF_SAVE naming the database: it makes that save and is killed before any test runs.
+// again (`testsupport/HalfSave.h`): it makes that save and is killed before any test runs.
 #include "shell/DV_BackupTestFixture.h"
 
-#include <sqlite3.h>
-#include <spawn.h>
+#include "testsupport/HalfSave.h"
 
-extern char** environ;
+#include <sqlite3.h>
 
 namespace {
-
-// The other program's half-made save: an update of every row and new rows, more than its page cache holds, so that
-// changed pages are written into the file before the commit; killed there.
-[[maybe_unused]] const bool kHalfSave = [] {
-    const char* file = std::getenv("DERVANE_HALF_SAVE");
-    if (!file)
-        return false;
-    sqlite3* db = nullptr;
-    if (sqlite3_open(file, &db) != SQLITE_OK)
-        std::_Exit(3);
-    sqlite3_exec(db, "pragma cache_size = 10; begin; update T set V = randomblob(1000); "
-                     "with recursive k(n) as (select 101 union all select n + 1 from k where n < 3000) "
-                     "insert into T select n, randomblob(1000) from k",
-                 nullptr, nullptr, nullptr);
-    ::kill(::getpid(), SIGKILL);
-    std::_Exit(4);
-}();
 
 using namespace backup_test;
 
@@ -35,23 +17,8 @@ class BackupOtherProgramTest : public BackupTest {
 protected:
     // The other program starts on the database, makes its save and is killed in the middle of it.
     void KillTheOtherProgramInItsSave() {
-        std::string self = fs::read_symlink("/proc/self/exe").string();
-        std::string filter = "--gtest_filter=-*";
-        std::vector<char*> argv{self.data(), filter.data(), nullptr};
-        std::vector<std::string> env;
-        for (char** e = environ; e && *e; ++e)
-            env.emplace_back(*e);
-        env.push_back("DERVANE_HALF_SAVE=" + source_.databaseFile);
-        std::vector<char*> envp;
-        for (auto& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        pid_t other = -1;
-        ASSERT_EQ(::posix_spawn(&other, self.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
-        int status = 0;
-        ASSERT_EQ(::waitpid(other, &status, 0), other);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the other program was to be killed in the middle of its save";
-        ASSERT_TRUE(fs::exists(source_.databaseFile + "-journal")) << "the save left its journal";
+        ASSERT_TRUE(testsupport::KillAnotherProgramInItsSave(source_.databaseFile))
+            << "the other program was to be killed in the middle of its save, leaving its journal";
     }
 };
 

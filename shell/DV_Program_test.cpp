@@ -29,6 +29,7 @@
 #include "shell/DV_MainWindow.h"
 #include "shell/DV_QtAppWindows.h"
 #include "shell/DV_TKVServer.h"
+#include "testsupport/OtherProgramCopy.h"
 #include "testsupport/TestDatabase.h"
 
 namespace fs = std::filesystem;
@@ -58,6 +59,19 @@ public:
 class ProgramTest : public testsupport::DbTest {
 protected:
     static void SetUpTestSuite() { platform::Application::Ensure(); }
+    // The settings file of the test's database in its folder, as the program reads them at its start.
+    void WriteSettings() {
+        const fs::path folder = Database().Folder();
+        {
+            std::ofstream ini(folder / "dervapp.ini");
+            ini << "[DataBase]\n" << Database().SettingsKeys();
+            if (IsPostgres()) {
+                ini << "Password=" << std::getenv("DERVANE_PG_PASSWORD") << "\n";
+            }
+            ini << "[Tax Forms]\nPath=f\n[Trip Sheets]\nPath=s\n";
+        }
+        fs::permissions(folder / "dervapp.ini", fs::perms::owner_read | fs::perms::owner_write); // it holds a password
+    }
 };
 
 // Closing the main window offers the backup when due and makes the copy in "BACKUP": beside the database file, or on
@@ -71,15 +85,7 @@ TEST_P(ProgramTest, ClosingOffersTheBackupOnceADayAndTheCopyIsMade)
     gDatabase.GetDatabaseFile(file);
     const fs::path folder = Database().Folder();
     const std::string keys = Database().SettingsKeys();
-    {
-        std::ofstream ini(folder / "dervapp.ini");
-        ini << "[DataBase]\n" << keys;
-        if (IsPostgres()) {
-            ini << "Password=" << std::getenv("DERVANE_PG_PASSWORD") << "\n";
-        }
-        ini << "[Tax Forms]\nPath=f\n[Trip Sheets]\nPath=s\n";
-    }
-    fs::permissions(folder / "dervapp.ini", fs::perms::owner_read | fs::perms::owner_write); // it holds a password
+    WriteSettings();
     fs::path copy = folder / "BACKUP" / fs::path(file).filename();
     if (IsPostgres()) {
         ASSERT_EQ(keys.find("Name="), std::string::npos) << keys;
@@ -148,6 +154,55 @@ TEST_P(ProgramTest, ClosingOffersTheBackupOnceADayAndTheCopyIsMade)
 
 // Exit from the tool bar and from the File menu end the program alike: through the same close, with the same
 // backup question.
+// Two clerks on one local database close the program at the same time and both take the daily copy: this
+// program's copy starts while the other program's is still being written beside the old one. Each copy removes what
+// a killed copy left first; the other program's copy in progress is no such leftover, and both copies are made.
+TEST_P(ProgramTest, TheDailyCopyLeavesAnotherProgramsCopyInProgressAlone)
+{
+    if (IsPostgres())
+        GTEST_SKIP() << "a server's daily copy is a dump made in a folder of its own";
+    std::string file;
+    gDatabase.GetDatabaseFile(file);
+    const fs::path folder = Database().Folder();
+    WriteSettings();
+    Exec("update SystemSettings set BackUpReminder = 'A'");
+    // Enough pages that a copy takes a while.
+    Exec("create table Filler (K integer primary key, V blob)");
+    Exec("with recursive k(n) as (select 1 union all select n + 1 from k where n < 5000) "
+         "insert into Filler select n, randomblob(1000) from k");
+    ASSERT_TRUE(gDatabase.CommitWork());
+    gDatabase.CloseDB();
+    testsupport::OtherProgramCopy other(file);
+    ASSERT_TRUE(other.Held()) << "the other program's copy was to be caught while it is written";
+    ASSERT_TRUE(gDatabase.OpenDB());
+
+    DV_GeneralDatabase database;
+    QuickWindows windows;
+    DV_AppServices services;
+    services.database = &database;
+    services.windows = &windows;
+    services.programFolder = folder.string();
+    services.programVersion = std::to_string(DERVANE_VERSION_MAJOR) + "." + std::to_string(DERVANE_VERSION_MINOR);
+    DV_IniSearch search;
+    search.currentFolder = folder.string();
+    platform::ScriptedBoxes boxes;
+    boxes.Answer(platform::BoxAnswer::Yes);
+    DV_Application app(search, services);
+    app.SetUpMainWindow();
+    ASSERT_NE(windows.MainWindow(), nullptr);
+    ASSERT_TRUE(app.CanClose());
+    const fs::path copy = fs::absolute(BackupCopyOf(file));
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[1].text, "The database has been copied\n\nCopy: " + copy.string());
+
+    const int theirs = other.Finish();
+    EXPECT_EQ(theirs, kBackupDone) << "the other program's copy failed: " << BackupResultText(theirs);
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(copy.parent_path()))
+        left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, std::set<std::string>{copy.filename().string()});
+}
+
 TEST_P(ProgramTest, TheToolBarsExitAsksWhatTheMenusExitAsks)
 {
     if (IsPostgres()) {

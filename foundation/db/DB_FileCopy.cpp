@@ -114,11 +114,49 @@ bool IsTempOf(const fs::path& copy, const std::string& name) {
            name.compare(name.size() - 4, 4, ".tmp") == 0;
 }
 
-// Temporary copies that a killed backup of the same database left.
+// A temporary copy being written is marked by a write lock on it (the system's lock on its open file description,
+// ended with the process), from its making until it has taken the copy's name or gone: another program copying the
+// same database at the same moment tells it from what a killed backup left. A file system that keeps no such locks
+// marks nothing.
+class TempInProgress {
+public:
+    // A second descriptor of the file's open description, which keeps it (and the lock) after the copy's own is
+    // closed; never passed on to a program started meanwhile.
+    explicit TempInProgress(const platform::os::ReplacingFile& temp)
+        : fd_(temp.Ok() ? ::fcntl(temp.Fd(), F_DUPFD_CLOEXEC, 0) : -1) {
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        if (fd_ >= 0) (void)::fcntl(fd_, F_OFD_SETLK, &lock);  // a whole file, as it grows
+    }
+    ~TempInProgress() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    TempInProgress(const TempInProgress&) = delete;
+    TempInProgress& operator=(const TempInProgress&) = delete;
+
+    // Whether another backup is writing the temporary file now.
+    static bool Marked(const fs::path& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);  // never waits on a pipe
+        if (fd < 0)
+            return false;
+        struct flock lock {};
+        lock.l_type = F_RDLCK;
+        lock.l_whence = SEEK_SET;
+        const bool marked = ::fcntl(fd, F_OFD_SETLK, &lock) != 0 && (errno == EAGAIN || errno == EACCES);
+        ::close(fd);
+        return marked;
+    }
+
+private:
+    int fd_;
+};
+
+// Temporary copies that a killed backup of the same database left; a copy another program is writing now stays.
 void RemoveStaleTemps(const fs::path& copy) {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(copy.parent_path(), ec))
-        if (IsTempOf(copy, entry.path().filename().string()))
+        if (IsTempOf(copy, entry.path().filename().string()) && !TempInProgress::Marked(entry.path()))
             MakeWritableAndDelete(entry.path());
 }
 
@@ -186,6 +224,7 @@ int BackupDatabase(const std::string& databasePath, bool force) {
     // The copy is written whole, read-only and flushed to disk under its temporary name before it replaces the
     // old copy in one rename (after which the folder is flushed too): a crash or a full disk leaves the old copy.
     platform::os::ReplacingFile temp(copy.string(), (copy.parent_path() / (TempPrefix(copy) + "XXXXXX.tmp")).string());
+    const TempInProgress inProgress(temp);
     bool copied = false;
     {
         // Another program may have the database open: its bytes are copied as one committed state.

@@ -62,10 +62,11 @@ private:
 
 // Copies the database file into its "BACKUP" folder (created when missing) as a read-only file. The copy is
 // written beside the old one under a unique hidden temporary name and renamed over it only when complete, so the
-// earlier copy survives every failure; what a killed backup of the same file left there is removed first. When the path is gDatabase's current file the connection is closed around the
-// copy and reopened, and the copy is taken under `SteadyDatabaseFile` (another program may have the file open; one
-// that cannot be held is a failed copy). Unless force is set, the file must be readable and the disk must hold its size + 30000
-// bytes. Returns a BackupResult.
+// earlier copy survives every failure; what a killed backup of the same file left there is removed first (a copy
+// another program is writing there at the same moment stays). When the path is gDatabase's current file the
+// connection is closed around the copy and reopened, and the copy is taken under `SteadyDatabaseFile` (another
+// program may have the file open; one that cannot be held is a failed copy). Unless force is set, the file must be
+// readable and the disk must hold its size + 30000 bytes. Returns a BackupResult.
 int BackupDatabase(const std::string& databasePath, bool force);
 
 // The text to show for a BackupResult, empty for a full success.

@@ -1,10 +1,12 @@
 // The daily copy of a local database that another program has open: the copy is one committed state of the
 // database, also when the other program was killed in the middle of a save (its changed pages written into the file,
-// the originals in its journal) and nothing has read the file since. The other program is a forked process, forked
-// before this one opens the file (the engine's own locks are per process).
+// the originals in its journal) and nothing has read the file since; and two programs copying it at once both make
+// their copy. The other program is a forked process, forked before this one opens the file (the engine's own locks
+// are per process).
 #include "foundation/db/DB_FileCopy.h"
 
 #include "foundation/db/DB_General.h"
+#include "testsupport/OtherProgramCopy.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -104,6 +106,46 @@ TEST(FileCopyWithAnotherProgram, TheCopyOfAFileAnotherProgramLeftHalfWrittenIsIt
     EXPECT_EQ(copy.committed, 100) << "the copy holds the killed program's unsaved changes";
     EXPECT_EQ(copy.integrity, "ok");
     EXPECT_TRUE(gDatabase.IsOpen());
+    gDatabase.CloseDB();
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+}
+
+// Two clerks start the program on the same morning and both answer the daily copy's question: the second copy
+// starts while the first is still being written beside the old one. Each removes what a killed copy of the same
+// file left in "BACKUP" first; the other program's copy in progress is no such leftover, and taking it away made
+// that program's copy fail ("could not replace the old one") and vanish.
+TEST(FileCopyWithAnotherProgram, TwoProgramsCopyingAtOnceBothMakeTheirCopy) {
+    char pattern[] = "/tmp/dervane-copytwice-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const fs::path folder = pattern;
+    const fs::path file = folder / "shared.db";
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "create table T (K integer primary key, V blob); "
+                                   "with recursive k(n) as (select 1 union all select n + 1 from k where n < 5000) "
+                                   "insert into T select n, randomblob(1000) from k",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    gDatabase.CloseDB();
+    testsupport::OtherProgramCopy other(file.string());
+    ASSERT_TRUE(other.Held()) << "the other program's copy was to be caught while it is written";
+
+    gDatabase.SetServerMode(0);
+    gDatabase.SetDatabaseFile(file.string());
+    ASSERT_TRUE(gDatabase.OpenDB());
+    EXPECT_EQ(BackupDatabase(file.string(), false), kBackupDone);
+    const int theirs = other.Finish();
+    EXPECT_EQ(theirs, kBackupDone) << "the other program's copy failed: " << BackupResultText(theirs);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder / "BACKUP")) left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"shared.db"});
+    const Seen copy = Contents(BackupCopyOf(file.string()));
+    EXPECT_EQ(copy.rows, 5000);
+    EXPECT_EQ(copy.integrity, "ok");
     gDatabase.CloseDB();
     std::error_code ec;
     fs::remove_all(folder, ec);

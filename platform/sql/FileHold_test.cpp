@@ -153,6 +153,29 @@ TEST_F(FileHoldTest, TheFileIsHeldAloneOnlyWhileNoOtherProgramHasItOpen) {
     EXPECT_TRUE(afterwards.End());
 }
 
+// Work that held the file alone while the program's own connection stayed open (an archive, a restore) ends with the
+// file shared again, not let go: another program may open it, but not hold it alone while this one has it open.
+TEST_F(FileHoldTest, AHoldAloneEndingUnderAnOpenConnectionSharesTheFileAgain) {
+    Result r;
+    FileHold own = FileHold::Share(params_.file, r);  // as the program's connection shares it
+    ASSERT_TRUE(own.Held()) << r.message;
+    {
+        FileHold alone = FileHold::Alone(params_.file, r);
+        ASSERT_FALSE(r.IsError()) << r.message;
+        ASSERT_TRUE(alone.Held());
+    }
+    Other holder = Start(HoldsAlone());
+    EXPECT_FALSE(holder.took) << "another program held alone a file this one has open";
+    EXPECT_TRUE(holder.End());
+    Other opener = Start(Opens());
+    EXPECT_TRUE(opener.took);
+    EXPECT_TRUE(opener.End());
+    own.Release();
+    Other after = Start(HoldsAlone());
+    EXPECT_TRUE(after.took) << "the file stayed held after its last connection closed";
+    EXPECT_TRUE(after.End());
+}
+
 // A program opening the file while another holds it alone waits for it: a hold that ends within the momentary wait
 // lets it in; one that lasts turns it away with words for the user.
 TEST_F(FileHoldTest, AnOpeningWaitsAMomentForTheHoldToEndThenSaysWhy) {
