@@ -1,5 +1,6 @@
 # Build settings shared by every target: warnings, sanitizers, ccache, and the helpers that declare tests.
 
+option(DERVANE_FUZZ "Build only the fuzzing harnesses of fuzz/ (clang with libFuzzer); off for the program and tests" OFF)
 option(DERVANE_TSAN_ONLY "Build only the routing libraries, for the ThreadSanitizer run" OFF)
 set(DERVANE_SANITIZE "" CACHE STRING "Sanitizers: empty, 'address' (ASan+UBSan) or 'thread'")
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
+
 #include "foundation/db/DB_Record.h"
 #include "import/DV_ImportSTA.h"
 #include "import/DV_ImportTrailer.h"
@@ -86,6 +88,53 @@ TEST_P(ImportByteOrderMarkTest, TheFirstTrailerOfAMarkedFileKeepsItsNumberAndCol
     }
     EXPECT_EQ(DBCountRows("Trailers", "Number = 'M1' and Owner = 'Acme' and ModelYear = 2019"), 1);
     EXPECT_EQ(DBCountRows("Trailers", "Number = 'T-501' and Owner = 'Keller Transport LLC' and ModelYear = 2018"), 1);
+}
+
+// A file saved as "Unicode" text (UTF-16, as Windows editors and spreadsheets write it, little- or big-endian, with
+// its mark) reads as the same text saved as UTF-8: every line, every field and every column.
+TEST_P(ImportByteOrderMarkTest, AUnicodeFileReadsAsItsText) {
+    const auto utf16 = [](const std::string& text, bool little) {
+        std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+        const std::u16string units = QString::fromStdString(text).toStdU16String();
+        for (const char16_t unit : units) {
+            const char low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
+            bytes += little ? std::string{low, high} : std::string{high, low};
+        }
+        return bytes;
+    };
+    ImportFormat values("Default", 7);
+    for (int i = 0; i < values.FieldCount(); ++i)
+        values.Fields[static_cast<size_t>(i)].ColumnNumber = static_cast<short>(i + 1);
+    values.CommaSeparated = true;
+    std::ifstream sample(fs::path(IMPORT_SAMPLE_DIR) / "sample.tra");
+    std::stringstream fixedText;
+    fixedText << sample.rdbuf();
+    const ImportFormat columns("Default", 7);
+    struct Case {
+        const char* name;
+        std::string text;
+        bool little;
+        const ImportFormat* format;
+    };
+    const Case cases[] = {
+        {"le.csv", "L1,Caf\u00e9 Fr\u00e8res,2019,N,S1,1,Flatbed,2020,P1,1\r\n"
+                   "L2,\U0001F69A Haulers,2018,U,S2,1,Van,2020,P2,1\r\n", true, &values},
+        {"be.csv", "B1,Acme,2019,N,S3,1,Van,2020,P3,1\nB2,Acme,2017,U,S4,1,Van,2020,P4,1", false, &values},
+        {"sample.tra", fixedText.str(), true, &columns},
+    };
+    for (const Case& c : cases) {
+        const fs::path file = Database().Folder() / c.name;
+        std::ofstream(file, std::ios::binary) << utf16(c.text, c.little);
+        ScriptedProgress progress;
+        DV_ImportTrailer importer(progress, file.string(), false, nullptr, *c.format);
+        EXPECT_EQ(importer.Run(), 1) << c.name;
+        EXPECT_EQ(importer.BadCount(), 0) << c.name << "\n" << importtest::ReadText(fs::path(file).replace_extension(".log"));
+    }
+    EXPECT_EQ(DBCountRows("Trailers", "Number = 'L1' and Owner = 'Caf\u00e9 Fr\u00e8res' and ModelYear = 2019"), 1);
+    EXPECT_EQ(DBCountRows("Trailers", "Number = 'L2' and Owner = '\U0001F69A Haulers'"), 1);
+    EXPECT_EQ(DBCountRows("Trailers", "Number in ('B1', 'B2') and Owner = 'Acme'"), 2);
+    EXPECT_EQ(DBCountRows("Trailers", "Number = 'T-501' and Owner = 'Keller Transport LLC' and ModelYear = 2018"), 1);
+    EXPECT_EQ(DBCountRows("Trailers"), 6) << "no line of the marks or the zero bytes of the wide characters";
 }
 
 // A state-mileage batch tells its header lines by the first line's length: the mark does not make the first

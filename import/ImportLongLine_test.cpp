@@ -160,4 +160,41 @@ TEST(ImportLineReader, EndsLinesAtEveryLineEndAndKeepsTheFirstBytesOfALongLine) 
     }
 }
 
+// A file of UTF-16 text (its mark first, either byte order) gives the lines of the same text in UTF-8, a character
+// split between two blocks included; a unit that is half of no pair is U+FFFD. Without the mark the bytes are read
+// as they stand.
+TEST(ImportLineReader, ReadsAUnicodeFileAsUtf8) {
+    const auto wide = [](const std::u16string& units, bool little) {
+        std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+        for (const char16_t unit : units) {
+            const char low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
+            bytes += little ? std::string{low, high} : std::string{high, low};
+        }
+        return bytes;
+    };
+    // The first block is 65,536 bytes: after the mark, 32,766 units and the first half of the truck's pair.
+    const std::u16string before(32766, u'x');
+    const struct {
+        std::string bytes;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {wide(u"T1,Caf\u00e9\r\nT2\rT3\n", true), {"T1,Caf\u00e9", "T2", "T3"}},
+        {wide(u"T1,Caf\u00e9\r\nT2\rT3\n", false), {"T1,Caf\u00e9", "T2", "T3"}},
+        {wide(before + u"\U0001F69A\nz", true), {std::string(32766, 'x') + "\U0001F69A", "z"}},
+        {wide(u"a\xD83D" u"b\n\xDE9A", true), {"a\uFFFDb", "\uFFFD"}},
+        {wide(u"", true), {}},
+        {"\xFF\xFE\x41", {}},
+        {"\xFFx\n", {"\xFFx"}},
+        {"\xFE", {"\xFE"}},
+    };
+    for (const auto& c : cases) {
+        std::istringstream input(c.bytes);
+        ImportLineReader reader(input, 70000);
+        std::vector<std::string> lines;
+        for (std::string line; reader.Next(line);) lines.push_back(line);
+        EXPECT_TRUE(lines == c.lines) << c.bytes.substr(0, 12) << " gave " << lines.size() << " lines: "
+                                      << (lines.empty() ? "" : lines.back().substr(0, 40));
+    }
+}
+
 } // namespace

@@ -140,6 +140,26 @@ TEST_P(ImportWindowTest, LinesEndedByCarriageReturnsAloneAreEachImported) {
     EXPECT_EQ(report.find("Line is longer than 511 characters"), std::string::npos) << report;
 }
 
+// A file saved as "Unicode" text (UTF-16 with its mark, as Windows editors write it): read byte by byte, its first
+// trip number carried the mark, a line of a zero byte followed every line, and every fixed column counted twice.
+TEST_P(ImportWindowTest, AUnicodeFileImportsEveryLineByItsColumns) {
+    std::string text = "\xFF\xFE";
+    for (const std::string& line : TenTrips()) {
+        for (const char c : line + "\r\n") text += std::string{c, '\0'};
+    }
+    const fs::path file = Database().Folder() / "unicode.trp";
+    std::ofstream(file, std::ios::binary) << text;
+    EXPECT_EQ(DV_ImportDlg::CountLines(file.string()), 30);
+    decisions_.decision = DV_ProcessingDlg::kSaveData;
+    ImportThroughTheMenu(file);
+    EXPECT_EQ(decisions_.finalMessage, "Process finished. Report is in unicode.LOG file.");
+    EXPECT_EQ(Count("Trips", "Number like 'W%' and UnitID = 'U1'"), 10);
+    EXPECT_EQ(Count("Trips"), 10);
+    EXPECT_EQ(Count("TripStops", "Jurisdiction = 'IN' and StopType = 'FS'"), 10);
+    const std::string report = ReadFile(Database().Folder() / "unicode.log");
+    EXPECT_EQ(report.find("Line "), std::string::npos) << report;
+}
+
 TEST_P(ImportWindowTest, FuelPurchasesJoinANamedTripThatStoodBeforeOrMakeAPrefixedTripOfTheirOwn) {
     Exec("insert into Trips (Number, UnitID, StartDate, EndDate, Origin, Destination) values "
          "('T100', 'U1', '2026-03-01 08:00:00', '2026-03-10 18:00:00', 'Boston, MA', 'Hartford, CT')");
