@@ -105,9 +105,10 @@ TEST_P(ImportCancelWindowTest, CancelWhileReadingThenSaveKeepsWhatAFileEndingThe
         int kind;
         long lines;  // read before "Cancel": the middle of a trip
     };
-    // The trips, stops and legs, with the moment of the import (stamped on each row) taken out.
+    // The trips, stops and legs, with the moment of the import (stamped on each row) taken out: its hour is written
+    // in two places, so a space pads the hours before ten.
     const auto trips = [] {
-        const std::regex today(QDate::currentDate().toString("yyyy-MM-dd").toStdString() + " [0-9:]+ [ap]m");
+        const std::regex today(QDate::currentDate().toString("yyyy-MM-dd").toStdString() + " +[0-9:]+ [ap]m");
         std::string rows;
         std::istringstream all(Snapshot());
         for (std::string line; std::getline(all, line);) {
