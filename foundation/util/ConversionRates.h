@@ -15,3 +15,7 @@ bool FindConversionRatePeriod(int& quarter, int& year);
 // the last rates entered), of the latest row before it, as the tax rates of such a quarter are the latest before
 // it. A Rate of 0 counts as none. 1.0 when no row is at or before the quarter.
 double ConversionRateAtOrBefore(int quarter, int year);
+
+// The row ConversionRateAtOrBefore converts at: its quarter, year and Rate; false when no row is at or before the
+// quarter (or the read failed), the outputs then unchanged.
+bool ConversionRatePeriodAtOrBefore(int quarter, int year, int& rateQuarter, int& rateYear, double& rate);
