@@ -14,7 +14,9 @@
 #include "foundation/util/Messages.h"
 #include "foundation/util/NumberText.h"
 #include "platform/os/MessageBox.h"
+#include "platform/sql/DateText.h"
 #include "shell/DV_Application.h"
+#include "tax/TaxPeriod.h"
 #include "tax/TaxWorkTables.h"
 #include "tax/WDTaxData.h"
 
@@ -382,6 +384,12 @@ void OOReport::Generate() {
         ShowErrorText(error.what());
         return;
     }
+    // The period's own rates not yet entered (a quarter after the last matrix), the report takes an earlier
+    // quarter's: the user is told which, rather than shown old rates as the period's.
+    const std::string end = platform::sql::NormalizeDateTime(LastDay()).value_or(LastDay());
+    if (const int year = YearOfDate(end), quarter = QuarterOfDate(end); rateYear_ != year || rateQuarter_ != quarter)
+        ShowWarningText("There are no tax rates for " + QuarterOfYearText(quarter, year) + ": the report uses those of " +
+                        QuarterOfYearText(rateQuarter_, rateYear_) + ".");
     conversionRate = ConversionRateAtOrBefore(rateQuarter_, rateYear_);
 
     // The owner-operator base comes straight to the report, without a table in between.

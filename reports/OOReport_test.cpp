@@ -124,11 +124,33 @@ const std::vector<std::string>& Expected() {
     return rows;
 }
 
+// The report's own quarter's rates, or rates kept only up to an earlier quarter (the quarter before, or the last
+// quarter of the year before: rates not yet entered for a new year's quarter): the report takes the latest, and
+// says whose they are when they are not its quarter's.
 TEST_P(OOReportTest, JurisdictionRowsUnitsAndOwnersWithTheirTotals) {
-    EXPECT_EQ(Generate(true, false), Expected());
-    // Rates kept only up to the quarter before: the report takes them.
-    Exec("update TaxRates set Quarter=1 where Year=2027 and Quarter=2");
-    EXPECT_EQ(Generate(true, false), Expected());
+    struct Case {
+        int year, quarter;  // of the rates
+        std::vector<std::string> told;
+    } const cases[] = {
+        {2027, 2, {}},
+        {2027, 1,
+         {"There are no tax rates for the 2nd quarter of 2027: the report uses those of the 1st quarter of 2027."}},
+        {2026, 4,
+         {"There are no tax rates for the 2nd quarter of 2027: the report uses those of the 4th quarter of 2026."}},
+    };
+    std::string at = "Year=2027 and Quarter=2";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.quarter << " " << c.year);
+        const std::string to = "Year=" + std::to_string(c.year) + ", Quarter=" + std::to_string(c.quarter);
+        Exec("update TaxRates set " + to + " where " + at);
+        at = "Year=" + std::to_string(c.year) + " and Quarter=" + std::to_string(c.quarter);
+        boxes.Clear();
+        EXPECT_EQ(Generate(true, false), Expected());
+        std::vector<std::string> told;
+        for (const platform::BoxRequest& box : boxes.Shown())
+            if (box.icon == platform::BoxIcon::Warning) told.push_back(box.text);
+        EXPECT_EQ(told, c.told);
+    }
 }
 
 TEST_P(OOReportTest, WithoutDetailsOnlyTheJurisdictionRowsAreLeftOut) {
