@@ -10,6 +10,8 @@
 #include "foundation/ui/DB_Edit.h"
 #include "foundation/util/ConversionRates.h"
 #include "foundation/util/Conversions.h"
+#include "foundation/util/DateText.h"
+#include "foundation/util/Messages.h"
 #include "foundation/util/DbLookups.h"
 #include "foundation/util/TextFormat.h"
 #include "refdata/RefDataControls.h"
@@ -121,20 +123,38 @@ void DV_TaxRatesDlg::ShowQuarter(bool focusGrid) {
     const int quarter = static_cast<int>(LeadingWholeNumber(refdata::Left(quarter_->Text(), 29)));
     const int year = static_cast<int>(LeadingWholeNumber(refdata::Left(year_->Text(), 29)));
     conversionRate_ = ConversionRateAtOrBefore(quarter, year);
+    quarterShown_ = quarter;
+    yearShown_ = year;
     refdata::SetStaticText(*this, kUsInCdn, FormatText("$%6.4lf CDN", ConvertCurrency(1, 'U', 'C', conversionRate_)));
     refdata::SetStaticText(*this, kCdnInUs, FormatText("$%6.4lf U.S.", ConvertCurrency(1, 'C', 'U', conversionRate_)));
     grid_->SetConversionRate(conversionRate_);
     grid_->LoadLayout(quarter, year, Control(kFrame));
     grid_->FillRates();
     grid_->show();
+    TellStandInExchangeRate();
     if (focusGrid)
         grid_->setFocus();
+}
+
+void DV_TaxRatesDlg::TellStandInExchangeRate() const {
+    if (grid_->Units() != 'C') return;
+    int quarter = 0, year = 0;
+    double rate = 1.0;
+    if (!ConversionRatePeriodAtOrBefore(quarterShown_, yearShown_, quarter, year, rate))
+        ShowWarningText("There is no U.S./Canada exchange rate for " + QuarterOfYearText(quarterShown_, yearShown_) +
+                        " or any quarter before it in the database: rates in Canadian dollars are converted at par.");
+    else if (quarter != quarterShown_ || year != yearShown_)
+        ShowWarningText("There is no U.S./Canada exchange rate for " + QuarterOfYearText(quarterShown_, yearShown_) +
+                        " in the database: rates in Canadian dollars are converted at the rate of " +
+                        QuarterOfYearText(quarter, year) +
+                        FormatText(" (%.4f U.S. dollars for one Canadian dollar).", rate));
 }
 
 void DV_TaxRatesDlg::ChangeUnits() {
     auto* us = ControlAs<QRadioButton>(kUsGallon);
     grid_->SetUnits(us && us->isChecked() ? 'U' : 'C');
     grid_->FillRates();
+    TellStandInExchangeRate();
     grid_->setFocus();
 }
 

@@ -16,7 +16,6 @@
 #include "platform/os/MessageBox.h"
 #include "platform/sql/DateText.h"
 #include "shell/DV_Application.h"
-#include "tax/TaxPeriod.h"
 #include "tax/TaxWorkTables.h"
 #include "tax/WDTaxData.h"
 

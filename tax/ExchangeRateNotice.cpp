@@ -1,9 +1,9 @@
 #include "tax/ExchangeRateNotice.h"
 
 #include "foundation/util/ConversionRates.h"
+#include "foundation/util/DateText.h"
 #include "foundation/util/TextFormat.h"
 #include "tax/DV_TaxCalcs.h"
-#include "tax/TaxPeriod.h"
 
 #include <cctype>
 

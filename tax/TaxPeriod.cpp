@@ -35,9 +35,3 @@ std::string PeriodCondition(std::string_view column, std::string_view start, std
     }
     return out + " BETWEEN " + DBQuote(low) + " AND " + DBQuote(high);
 }
-
-std::string QuarterOfYearText(int quarter, int year) {
-    static const char* const kOrdinals[] = {"1st", "2nd", "3rd", "4th"};
-    const std::string ordinal = quarter >= 1 && quarter <= 4 ? kOrdinals[quarter - 1] : std::to_string(quarter) + "th";
-    return "the " + ordinal + " quarter of " + std::to_string(year);
-}

@@ -5,9 +5,6 @@
 #include <string>
 #include <string_view>
 
-// A quarter of a year as a notice names it: "the 3rd quarter of 2026".
-std::string QuarterOfYearText(int quarter, int year);
-
 // "yyyy-mm-dd" of a year and a "MM/DD" text (TaxPeriods.StartDay, EndDay); "" when the text holds no month and day.
 std::string QuarterDayText(int year, std::string_view monthDay);
 
