@@ -10,7 +10,6 @@
 #include "foundation/ui/DB_Edit.h"
 #include "foundation/util/ConversionRates.h"
 #include "foundation/util/Conversions.h"
-#include "foundation/util/DateText.h"
 #include "foundation/util/Messages.h"
 #include "foundation/util/DbLookups.h"
 #include "foundation/util/TextFormat.h"
@@ -140,14 +139,10 @@ void DV_TaxRatesDlg::TellStandInExchangeRate() const {
     if (grid_->Units() != 'C') return;
     int quarter = 0, year = 0;
     double rate = 1.0;
-    if (!ConversionRatePeriodAtOrBefore(quarterShown_, yearShown_, quarter, year, rate))
-        ShowWarningText("There is no U.S./Canada exchange rate for " + QuarterOfYearText(quarterShown_, yearShown_) +
-                        " or any quarter before it in the database: rates in Canadian dollars are converted at par.");
-    else if (quarter != quarterShown_ || year != yearShown_)
-        ShowWarningText("There is no U.S./Canada exchange rate for " + QuarterOfYearText(quarterShown_, yearShown_) +
-                        " in the database: rates in Canadian dollars are converted at the rate of " +
-                        QuarterOfYearText(quarter, year) +
-                        FormatText(" (%.4f U.S. dollars for one Canadian dollar).", rate));
+    ConversionRatePeriodAtOrBefore(quarterShown_, yearShown_, quarter, year, rate);
+    if (quarter != quarterShown_ || year != yearShown_)
+        ShowWarningText(ExchangeRateStandInText(quarterShown_, yearShown_, quarter, year, rate,
+                                                "rates in Canadian dollars are converted"));
 }
 
 void DV_TaxRatesDlg::ChangeUnits() {

@@ -514,8 +514,8 @@ TEST_P(RefDataDialogsTest, AQuarterWithoutAConversionRateTurnsOnlyTheVolume)
         boxes.Clear();
         dialog.ControlAs<QRadioButton>(DV_TaxRatesDlg::kCdnLiter)->click();
         ASSERT_EQ(boxes.Shown().size(), 1u);
-        EXPECT_EQ(boxes.Shown()[0].text, "There is no U.S./Canada exchange rate for the 1st quarter of 2026 or any "
-                                         "quarter before it in the database: rates in Canadian dollars are converted "
+        EXPECT_EQ(boxes.Shown()[0].text, "There is no U.S./Canada exchange rate in the database for the 1st quarter "
+                                         "of 2026 or one to take its place: rates in Canadian dollars are converted "
                                          "at par.");
         // A U.S. rate is rounded to four places after the volume turn; a Canadian one keeps every place.
         EXPECT_DOUBLE_EQ(css->GetNumberRC(indiana, 2), 0.1321);

@@ -13,7 +13,6 @@
 #include "foundation/util/DateText.h"
 #include "foundation/util/Messages.h"
 #include "foundation/util/NumberText.h"
-#include "foundation/util/TextFormat.h"
 
 namespace {
 
@@ -199,15 +198,9 @@ void DV_Report::GenerateFDT() {
     }
     // Costs converted at another quarter's rate than the end date's (the database brings none for it yet): the user
     // is told whose rate that is.
-    if (converted && !ownRate) {
-        const std::string period = "There is no U.S./Canada exchange rate for " + QuarterOfYearText(endQuarter, endYear);
-        if (year == 0)
-            ShowWarningText(period + " or any quarter in the database: the report converts costs at par.");
-        else
-            ShowWarningText(period + " in the database: the report converts costs at the rate of " +
-                            QuarterOfYearText(quarterOfEnd, year) +
-                            FormatText(" (%.4f U.S. dollars for one Canadian dollar).", rate));
-    }
+    if (converted && !ownRate)
+        ShowWarningText(ExchangeRateStandInText(endQuarter, endYear, quarterOfEnd, year, rate,
+                                                "the report converts costs"));
 
     struct Column {
         unsigned width;

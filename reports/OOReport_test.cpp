@@ -8,6 +8,7 @@
 #include "reports/ReportWorkTables.h"
 #include "tax/TaxWorkTables.h"
 
+#include "foundation/db/DB_Record.h"
 #include "foundation/report/RPT_Style.h"
 #include "platform/os/MessageBox.h"
 #include "platform/sql/FaultInjection.h"
@@ -182,6 +183,27 @@ TEST_P(OOReportTest, PageBreaksFallBeforeTheNextOwnerAndTheNextUnit) {
         const auto rows = Generate(true, c.ownerPages, &breaks);
         EXPECT_EQ(breaks, c.breaks) << c.ownerPages << c.unitPages;
         EXPECT_EQ(rows.size(), c.rows) << c.ownerPages << c.unitPages;
+    }
+}
+
+// In Canadian dollars the rates convert at the rate period's exchange rate; the database brings none for a
+// quarter after its last (the third of 2026), and the latest before stands in, which the user is told. With the
+// quarter's own rate nothing is said.
+TEST_P(OOReportTest, InCanadianDollarsAQuarterWithoutItsExchangeRateSaysWhoseIsUsed) {
+    Exec("update SelectionOptions set CurrencyUnitsRpt='CDN' where SelectionCode='OOR'");
+    ASSERT_EQ(DBCountRows("ConversionRates", "Year >= 2027"), 0);
+    const std::vector<std::vector<std::string>> expected = {
+        {"There is no U.S./Canada exchange rate for the 2nd quarter of 2027 in the database: the report converts its "
+         "rates at the rate of the 3rd quarter of 2026 (0.7151 U.S. dollars for one Canadian dollar)."},
+        {}};
+    for (const auto& told : expected) {
+        if (told.empty()) Exec("insert into ConversionRates (Year, Quarter, Rate) values (2027, 2, 0.8)");
+        boxes.Clear();
+        Generate(true, false);
+        std::vector<std::string> shown;
+        for (const platform::BoxRequest& box : boxes.Shown())
+            if (box.icon == platform::BoxIcon::Warning) shown.push_back(box.text);
+        EXPECT_EQ(shown, told);
     }
 }
 

@@ -446,8 +446,8 @@ TEST_P(TaxFormsBaseDataTest, ACanadianBaseIsToldItsQuarterHasNoExchangeRateOfIts
         {"KY", 3, nullptr, {}},  // a U.S. base converts nothing
         {"ON", 3, "insert into ConversionRates (Year, Quarter, Rate) values (2026, 4, 0.72)", {}},
         {"ON", 3, "delete from ConversionRates",
-         {"There is no U.S./Canada exchange rate for the 4th quarter of 2026 or any quarter before it in the "
-          "database: the returns convert U.S. dollars to Canadian dollars at par."}},
+         {"There is no U.S./Canada exchange rate in the database for the 4th quarter of 2026 or one to take its "
+          "place: the returns convert U.S. dollars to Canadian dollars at par."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.base << " " << c.quarterIndex + 1);

@@ -1,6 +1,8 @@
 #include "foundation/util/ConversionRates.h"
 
 #include "foundation/db/DB_Record.h"
+#include "foundation/util/DateText.h"
+#include "foundation/util/TextFormat.h"
 
 #include <string>
 
@@ -89,4 +91,14 @@ bool ConversionRatePeriodAtOrBefore(int quarter, int year, int& rateQuarter, int
     rateQuarter = foundQuarter;
     rate = found;
     return true;
+}
+
+std::string ExchangeRateStandInText(int quarter, int year, int rateQuarter, int rateYear, double rate,
+                                    const std::string& converted) {
+    if (rateYear == 0)
+        return "There is no U.S./Canada exchange rate in the database for " + QuarterOfYearText(quarter, year) +
+               " or one to take its place: " + converted + " at par.";
+    return "There is no U.S./Canada exchange rate for " + QuarterOfYearText(quarter, year) + " in the database: " +
+           converted + " at the rate of " + QuarterOfYearText(rateQuarter, rateYear) +
+           FormatText(" (%.4f U.S. dollars for one Canadian dollar).", rate);
 }
