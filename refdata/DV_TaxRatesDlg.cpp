@@ -10,6 +10,7 @@
 #include "foundation/ui/DB_Edit.h"
 #include "foundation/util/ConversionRates.h"
 #include "foundation/util/Conversions.h"
+#include "foundation/util/Messages.h"
 #include "foundation/util/DbLookups.h"
 #include "foundation/util/TextFormat.h"
 #include "refdata/RefDataControls.h"
@@ -121,20 +122,34 @@ void DV_TaxRatesDlg::ShowQuarter(bool focusGrid) {
     const int quarter = static_cast<int>(LeadingWholeNumber(refdata::Left(quarter_->Text(), 29)));
     const int year = static_cast<int>(LeadingWholeNumber(refdata::Left(year_->Text(), 29)));
     conversionRate_ = ConversionRateAtOrBefore(quarter, year);
+    quarterShown_ = quarter;
+    yearShown_ = year;
     refdata::SetStaticText(*this, kUsInCdn, FormatText("$%6.4lf CDN", ConvertCurrency(1, 'U', 'C', conversionRate_)));
     refdata::SetStaticText(*this, kCdnInUs, FormatText("$%6.4lf U.S.", ConvertCurrency(1, 'C', 'U', conversionRate_)));
     grid_->SetConversionRate(conversionRate_);
     grid_->LoadLayout(quarter, year, Control(kFrame));
     grid_->FillRates();
     grid_->show();
+    TellStandInExchangeRate();
     if (focusGrid)
         grid_->setFocus();
+}
+
+void DV_TaxRatesDlg::TellStandInExchangeRate() const {
+    if (grid_->Units() != 'C') return;
+    int quarter = 0, year = 0;
+    double rate = 1.0;
+    ConversionRatePeriodAtOrBefore(quarterShown_, yearShown_, quarter, year, rate);
+    if (quarter != quarterShown_ || year != yearShown_)
+        ShowWarningText(ExchangeRateStandInText(quarterShown_, yearShown_, quarter, year, rate,
+                                                "rates in Canadian dollars are converted"));
 }
 
 void DV_TaxRatesDlg::ChangeUnits() {
     auto* us = ControlAs<QRadioButton>(kUsGallon);
     grid_->SetUnits(us && us->isChecked() ? 'U' : 'C');
     grid_->FillRates();
+    TellStandInExchangeRate();
     grid_->setFocus();
 }
 

@@ -39,11 +39,15 @@ protected:
 
 private:
     void LoadControls();
+    // In Canadian dollars per litre, a quarter shown without an exchange rate of its own converts at the latest
+    // earlier one (or at par): the user is told which.
+    void TellStandInExchangeRate() const;
 
     DB_Record options_;
     DB_ComboBox* quarter_;
     DB_Edit* year_;
     SS_TaxRates* grid_;
     double conversionRate_ = 1.0;
+    int quarterShown_ = 0, yearShown_ = 0;
     bool ratesChanged_ = false;
 };

@@ -511,7 +511,12 @@ TEST_P(RefDataDialogsTest, AQuarterWithoutAConversionRateTurnsOnlyTheVolume)
         ASSERT_GT(indiana, 0);
         ASSERT_GT(ontario, 0);
         EXPECT_DOUBLE_EQ(css->GetNumberRC(indiana, 2), 0.5);
+        boxes.Clear();
         dialog.ControlAs<QRadioButton>(DV_TaxRatesDlg::kCdnLiter)->click();
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].text, "There is no U.S./Canada exchange rate in the database for the 1st quarter "
+                                         "of 2026 or one to take its place: rates in Canadian dollars are converted "
+                                         "at par.");
         // A U.S. rate is rounded to four places after the volume turn; a Canadian one keeps every place.
         EXPECT_DOUBLE_EQ(css->GetNumberRC(indiana, 2), 0.1321);
         EXPECT_DOUBLE_EQ(css->GetNumberRC(ontario, 3), 0.5 / kLitresPerGallonShort);
@@ -532,7 +537,13 @@ TEST_P(RefDataDialogsTest, AQuarterAfterTheLastConversionRateTakesTheLatestBefor
         EXPECT_EQ(text(DV_TaxRatesDlg::kUsInCdn), "$1.2500 CDN");
         EXPECT_EQ(text(DV_TaxRatesDlg::kCdnInUs), "$0.8000 U.S.");
         SS_TaxRates* grid = dialog.Grid();
+        boxes.Clear();
         dialog.ControlAs<QRadioButton>(DV_TaxRatesDlg::kCdnLiter)->click();
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].text,
+                  "There is no U.S./Canada exchange rate for the 1st quarter of 2026 in the database: rates in "
+                  "Canadian dollars are converted at the rate of the 4th quarter of 2025 (0.8000 U.S. dollars for one "
+                  "Canadian dollar).");
         const int ontario = grid->RowOf("ON", false);
         ASSERT_GT(ontario, 0);
         grid->Sheet()->SetActiveCell(ontario, 3);

@@ -383,6 +383,45 @@ TEST_P(RefDataWindowTest, TheTaxRatesGridRepaintsForAnotherQuarterAndTheOtherUni
     EXPECT_TRUE(unpainted.empty()) << unpainted.front();
 }
 
+// The fourth quarter of 2026 from View > Tax Rates: the database's exchange rates end with the third, whose rate
+// converts the quarter's Canadian dollars. Shown in U.S. dollars per gallon nothing is converted and nothing is
+// said; in Canadian dollars per litre the clerk is told whose rate stands in, and for the third quarter, which has
+// its own, nothing.
+TEST_P(RefDataWindowTest, TaxRatesInCanadianDollarsOfAQuarterWithoutItsExchangeRateSayWhoseIsUsed)
+{
+    ASSERT_EQ(DBCountRows("ConversionRates", "Year = 2026 and Quarter = 4"), 0);
+    Exec("update SelectionOptions set TaxQuarter=4, TaxYear=2026 where SelectionCode='RET'");
+    gDatabase.CommitWork();
+    std::vector<std::vector<std::string>> told;  // after opening, after CDN $/litre, after the third quarter
+    const auto texts = [&] {
+        std::vector<std::string> shown;
+        for (const auto& box : boxes.Shown()) shown.push_back(box.text);
+        told.push_back(shown);
+        boxes.Clear();
+    };
+    platform::ScriptedModals modals;
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_TaxRatesDlg&>(d);
+        texts();
+        dialog.ControlAs<QRadioButton>(DV_TaxRatesDlg::kCdnLiter)->click();
+        EXPECT_DOUBLE_EQ(dialog.ConversionRate(), 0.7151);
+        texts();
+        auto* quarter = dialog.ControlAs<QComboBox>(DV_TaxRatesDlg::kQuarter);
+        quarter->setCurrentIndex(2);
+        emit quarter->activated(2);
+        texts();
+        dialog.Dispatch(DB_DialogCore::kClose);
+    });
+    boxes.Clear();
+    ASSERT_TRUE(ChooseMenu(Window(), "&View", "Tax &Rates"));
+    const std::vector<std::vector<std::string>> expected = {
+        {},
+        {"There is no U.S./Canada exchange rate for the 4th quarter of 2026 in the database: rates in Canadian dollars "
+         "are converted at the rate of the 3rd quarter of 2026 (0.7151 U.S. dollars for one Canadian dollar)."},
+        {}};
+    EXPECT_EQ(told, expected);
+}
+
 // A fleet with a sub-fleet and a unit, a trailer, the company and the preparer, entered through the menus; each
 // dialog opened again shows what was saved, and the refusals change nothing.
 TEST_P(RefDataWindowTest, FleetsTrailersCompanyAndPreparerEnteredThroughTheMenus)

@@ -169,6 +169,8 @@ public:
     int kilometres = 0;
     int liters = 0;
     int canadianDollars = 0;
+    // The weight-distance sections told once that their Canadian dollars convert at another quarter's rate.
+    bool toldExchangeRateStandIn = false;
     unsigned char quarter = 0;
     std::string restriction;
     std::string whereText;

@@ -11,6 +11,7 @@
 #include "foundation/util/ConversionRates.h"
 #include "foundation/util/Conversions.h"
 #include "foundation/util/DateText.h"
+#include "foundation/util/Messages.h"
 #include "foundation/util/NumberText.h"
 
 namespace {
@@ -128,8 +129,10 @@ void DV_Report::GenerateFDT() {
     const std::string lastDay = LastDayAsRead();
     int year = YearOfDate(lastDay);
     int quarterOfEnd = QuarterOfDate(lastDay);
-    FindConversionRatePeriod(quarterOfEnd, year);
+    const int endYear = year, endQuarter = quarterOfEnd;
+    const bool ownRate = FindConversionRatePeriod(quarterOfEnd, year);
     const double rate = GetConversionRate(quarterOfEnd, year);
+    bool converted = false;  // a cost was converted at the rate
 
     RPT_Report& headings = ColumnHeadings();
     headings.AddRow(reports::Text(188) + fuelLabel + "\tTotal\tPrice/");
@@ -172,6 +175,7 @@ void DV_Report::GenerateFDT() {
             // A purchase paid in Canadian dollars is already in them; one of unknown currency counts as U.S. dollars.
             // A converted cost is an amount of the other currency, to the cent, so the total adds what the lines show.
             const bool paidInCanadian = currency == "CDN";
+            if (canadian != paidInCanadian && cost != 0) converted = true;
             if (canadian && !paidInCanadian) cost = RoundHalfUp(ConvertCurrency(cost, 'U', 'C', rate), 2);
             if (!canadian && paidInCanadian) cost = RoundHalfUp(ConvertCurrency(cost, 'C', 'U', rate), 2);
             line.DieselFuel = line.GasolineFuel = line.PropaneFuel = line.GasoholFuel = line.NaturalGasFuel = 0;
@@ -192,6 +196,11 @@ void DV_Report::GenerateFDT() {
             SetRowStyle("Total", GetRowCount() - 1);
         }
     }
+    // Costs converted at another quarter's rate than the end date's (the database brings none for it yet): the user
+    // is told whose rate that is.
+    if (converted && !ownRate)
+        ShowWarningText(ExchangeRateStandInText(endQuarter, endYear, quarterOfEnd, year, rate,
+                                                "the report converts costs"));
 
     struct Column {
         unsigned width;

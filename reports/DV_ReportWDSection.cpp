@@ -10,6 +10,7 @@
 #include "foundation/db/DB_Query.h"
 #include "foundation/util/ConversionRates.h"
 #include "foundation/util/Conversions.h"
+#include "foundation/util/DateText.h"
 #include "foundation/util/Messages.h"
 #include "foundation/util/NumberText.h"
 #include "tax/TaxWorkTables.h"
@@ -85,15 +86,12 @@ void DV_Report::WDSection(DV_Report& first, const std::string& jurisdiction, DV_
     const std::string unit = FirstSelected(first, "SelectedUnits", "UnitID", !first.units.empty());
 
     std::string method;
-    int rateYear = 0, rateQuarter = 0;
     try {
         if (!PrepareTaxWorkTables() || !EmptyTaxWorkTable("WDTaxData")) throw xmsg("Unable to prepare tax data");
         // The last day of the range is whole: the builder gets the day itself.
         const std::string lastDay = first.toDate.substr(0, first.toDate.find(' '));
         WDTaxData data(jurisdiction, first.fromDate, lastDay, first.code, fleet, unit);
         method = data.TaxCalcMethod();
-        rateYear = data.RateYear();
-        rateQuarter = data.RateQuarter();
     } catch (const xmsg& error) {
         ShowErrorText(error.what());
         rule.AddRow("Error");
@@ -120,7 +118,21 @@ void DV_Report::WDSection(DV_Report& first, const std::string& jurisdiction, DV_
     }
     const bool kilometres = first.kilometres != 0;
     const bool canadian = first.canadianDollars != 0;
-    const double conversion = canadian ? ConversionRateAtOrBefore(rateQuarter, rateYear) : 1.0;
+    // Canadian dollars of the report's period convert at its quarter's exchange rate (the latest at or before it), as
+    // its returns do: the classes' rate period is when they took effect, often before any exchange rate the database
+    // holds, which would convert at par. Another quarter's rate standing in is told once a report.
+    double conversion = 1.0;
+    if (canadian) {
+        const std::string end = first.LastDayAsRead();
+        const int year = YearOfDate(end), quarter = QuarterOfDate(end);
+        int standInQuarter = 0, standInYear = 0;
+        ConversionRatePeriodAtOrBefore(quarter, year, standInQuarter, standInYear, conversion);
+        if ((standInQuarter != quarter || standInYear != year) && !first.toldExchangeRateStandIn) {
+            first.toldExchangeRateStandIn = true;
+            ShowWarningText(ExchangeRateStandInText(quarter, year, standInQuarter, standInYear, conversion,
+                                                    "the weight-distance tax converts"));
+        }
+    }
     if (!query.RunSelect()) return;
 
     double groupDistance = 0, earlierDistance = 0;

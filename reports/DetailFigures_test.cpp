@@ -25,20 +25,27 @@ protected:
 };
 
 // Costs turn into Canadian dollars at the rate of the end date's quarter; without a rate for it, at the rate of
-// the latest quarter by year and then quarter (2026's first, not 2025's fourth). The total line's price is its
+// the latest quarter by year and then quarter (2026's first, not 2025's fourth), and the user is told whose. The total line's price is its
 // cost over its volume (T1, T2 and T3 of fleet North bought 187 gallons; T1's first 30 gallons cost US$ 90).
 TEST_P(DetailFiguresTest, FuelDetailCostsInCanadianDollarsAtTheEndQuartersRateOrTheLatest) {
     SetQuarterOptions(*this, "FDT", 2, 2026, true);  // rates of the fixture: 2026 Q1 0.75, 2025 Q4 0.5
+    // The user is told when the costs were converted at another quarter's rate.
+    const auto told = [](const char* quarter, const char* rate) {
+        return std::string("There is no U.S./Canada exchange rate for the 2nd quarter of 2026 in the database: the "
+                           "report converts costs at the rate of ") +
+               quarter + " (" + rate + " U.S. dollars for one Canadian dollar).";
+    };
     struct Case {
         const char* name;
         const char* currency;
         const char* rate;  // an added ConversionRates row, or none
         double cost;
+        std::vector<std::string> told;
     } cases[] = {
-        {"US dollars", "US", nullptr, 90},
-        {"no rate for the quarter: the latest", "CDN", nullptr, 120},
-        {"the quarter's own rate", "CDN", "(2026, 2, 0.6)", 150},
-        {"a later quarter is the latest", "CDN", "(2027, 1, 0.9)", 100},
+        {"US dollars", "US", nullptr, 90, {}},  // nothing converted
+        {"no rate for the quarter: the latest", "CDN", nullptr, 120, {told("the 1st quarter of 2026", "0.7500")}},
+        {"the quarter's own rate", "CDN", "(2026, 2, 0.6)", 150, {}},
+        {"a later quarter is the latest", "CDN", "(2027, 1, 0.9)", 100, {told("the 1st quarter of 2027", "0.9000")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -46,8 +53,12 @@ TEST_P(DetailFiguresTest, FuelDetailCostsInCanadianDollarsAtTheEndQuartersRateOr
              "Quarter = 4)");
         if (c.rate != nullptr) Exec(std::string("insert into ConversionRates (Year, Quarter, Rate) values ") + c.rate);
         Options("FDT", std::string("CurrencyUnitsRpt='") + c.currency + "'");
+        boxes.Clear();
         DV_Report report("FDT", 1);
         report.Generate();
+        std::vector<std::string> shown;
+        for (const platform::BoxRequest& box : boxes.Shown()) shown.push_back(box.text);
+        EXPECT_EQ(shown, c.told);
         ASSERT_EQ(report.GetRowCount(), 7u);  // six purchases and the total
         unsigned priced = 0;
         for (unsigned row = 0; row + 1 < report.GetRowCount(); ++row) {

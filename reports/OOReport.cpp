@@ -14,6 +14,7 @@
 #include "foundation/util/Messages.h"
 #include "foundation/util/NumberText.h"
 #include "platform/os/MessageBox.h"
+#include "platform/sql/DateText.h"
 #include "shell/DV_Application.h"
 #include "tax/TaxWorkTables.h"
 #include "tax/WDTaxData.h"
@@ -382,7 +383,21 @@ void OOReport::Generate() {
         ShowErrorText(error.what());
         return;
     }
+    // The period's own rates not yet entered (a quarter after the last matrix), the report takes an earlier
+    // quarter's: the user is told which, rather than shown old rates as the period's.
+    const std::string end = platform::sql::NormalizeDateTime(LastDay()).value_or(LastDay());
+    if (const int year = YearOfDate(end), quarter = QuarterOfDate(end); rateYear_ != year || rateQuarter_ != quarter)
+        ShowWarningText("There are no tax rates for " + QuarterOfYearText(quarter, year) + ": the report uses those of " +
+                        QuarterOfYearText(rateQuarter_, rateYear_) + ".");
     conversionRate = ConversionRateAtOrBefore(rateQuarter_, rateYear_);
+    if (canadianDollars) {
+        int quarter = 0, year = 0;
+        double rate = 1.0;
+        ConversionRatePeriodAtOrBefore(rateQuarter_, rateYear_, quarter, year, rate);
+        if (quarter != rateQuarter_ || year != rateYear_)
+            ShowWarningText(ExchangeRateStandInText(rateQuarter_, rateYear_, quarter, year, rate,
+                                                    "the report converts its rates"));
+    }
 
     // The owner-operator base comes straight to the report, without a table in between.
     std::vector<OOTaxRow> base;

@@ -8,6 +8,7 @@
 #include "reports/ReportWorkTables.h"
 #include "tax/TaxWorkTables.h"
 
+#include "foundation/db/DB_Record.h"
 #include "foundation/report/RPT_Style.h"
 #include "platform/os/MessageBox.h"
 #include "platform/sql/FaultInjection.h"
@@ -124,11 +125,33 @@ const std::vector<std::string>& Expected() {
     return rows;
 }
 
+// The report's own quarter's rates, or rates kept only up to an earlier quarter (the quarter before, or the last
+// quarter of the year before: rates not yet entered for a new year's quarter): the report takes the latest, and
+// says whose they are when they are not its quarter's.
 TEST_P(OOReportTest, JurisdictionRowsUnitsAndOwnersWithTheirTotals) {
-    EXPECT_EQ(Generate(true, false), Expected());
-    // Rates kept only up to the quarter before: the report takes them.
-    Exec("update TaxRates set Quarter=1 where Year=2027 and Quarter=2");
-    EXPECT_EQ(Generate(true, false), Expected());
+    struct Case {
+        int year, quarter;  // of the rates
+        std::vector<std::string> told;
+    } const cases[] = {
+        {2027, 2, {}},
+        {2027, 1,
+         {"There are no tax rates for the 2nd quarter of 2027: the report uses those of the 1st quarter of 2027."}},
+        {2026, 4,
+         {"There are no tax rates for the 2nd quarter of 2027: the report uses those of the 4th quarter of 2026."}},
+    };
+    std::string at = "Year=2027 and Quarter=2";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.quarter << " " << c.year);
+        const std::string to = "Year=" + std::to_string(c.year) + ", Quarter=" + std::to_string(c.quarter);
+        Exec("update TaxRates set " + to + " where " + at);
+        at = "Year=" + std::to_string(c.year) + " and Quarter=" + std::to_string(c.quarter);
+        boxes.Clear();
+        EXPECT_EQ(Generate(true, false), Expected());
+        std::vector<std::string> told;
+        for (const platform::BoxRequest& box : boxes.Shown())
+            if (box.icon == platform::BoxIcon::Warning) told.push_back(box.text);
+        EXPECT_EQ(told, c.told);
+    }
 }
 
 TEST_P(OOReportTest, WithoutDetailsOnlyTheJurisdictionRowsAreLeftOut) {
@@ -160,6 +183,27 @@ TEST_P(OOReportTest, PageBreaksFallBeforeTheNextOwnerAndTheNextUnit) {
         const auto rows = Generate(true, c.ownerPages, &breaks);
         EXPECT_EQ(breaks, c.breaks) << c.ownerPages << c.unitPages;
         EXPECT_EQ(rows.size(), c.rows) << c.ownerPages << c.unitPages;
+    }
+}
+
+// In Canadian dollars the rates convert at the rate period's exchange rate; the database brings none for a
+// quarter after its last (the third of 2026), and the latest before stands in, which the user is told. With the
+// quarter's own rate nothing is said.
+TEST_P(OOReportTest, InCanadianDollarsAQuarterWithoutItsExchangeRateSaysWhoseIsUsed) {
+    Exec("update SelectionOptions set CurrencyUnitsRpt='CDN' where SelectionCode='OOR'");
+    ASSERT_EQ(DBCountRows("ConversionRates", "Year >= 2027"), 0);
+    const std::vector<std::vector<std::string>> expected = {
+        {"There is no U.S./Canada exchange rate for the 2nd quarter of 2027 in the database: the report converts its "
+         "rates at the rate of the 3rd quarter of 2026 (0.7151 U.S. dollars for one Canadian dollar)."},
+        {}};
+    for (const auto& told : expected) {
+        if (told.empty()) Exec("insert into ConversionRates (Year, Quarter, Rate) values (2027, 2, 0.8)");
+        boxes.Clear();
+        Generate(true, false);
+        std::vector<std::string> shown;
+        for (const platform::BoxRequest& box : boxes.Shown())
+            if (box.icon == platform::BoxIcon::Warning) shown.push_back(box.text);
+        EXPECT_EQ(shown, told);
     }
 }
 

@@ -424,6 +424,31 @@ TEST_P(OdometerWindowTest, OwnerOperatorCountsQuebecsOldCodeWithTheRatesUnderTod
                     "\t4.930000\t11.930000"));
 }
 
+// A quarter whose rates are not entered yet, from the main window: the second quarter of 2027 with the rates kept
+// only for the fourth quarter of 2026. The report is made with those rates, and says whose they are.
+TEST_P(OdometerWindowTest, OwnerOperatorReportOfAQuarterWithoutItsRatesSaysWhoseItUses) {
+    AddOwnerOperatorQuarter();
+    Exec("update TaxRates set Year=2026, Quarter=4 where Year=2027 and Quarter=2");
+    SetQuarterOptions(*this, "OOR", 2, 2027, false);
+    gDatabase.CommitWork();
+    app_->Settings().manualMPG = {false, 4.0, 8.0, 6.0};
+    boxes.Clear();
+    boxes.Answer(platform::BoxAnswer::Yes);  // details
+    boxes.Answer(platform::BoxAnswer::No);   // no page per owner
+    Run("Owner-Operator Report");
+    ASSERT_EQ(boxes.Shown().size(), 3u);
+    EXPECT_EQ(boxes.Shown()[2].text,
+              "There are no tax rates for the 2nd quarter of 2027: the report uses those of the 4th quarter of 2026.");
+    EXPECT_EQ(boxes.Shown()[2].icon, platform::BoxIcon::Warning);
+    const auto shown = Shown("Owner-Operator Report");
+    ASSERT_EQ(shown.size(), 1u);
+    const auto& rows = shown[0];
+    EXPECT_NE(std::find(rows.begin(), rows.end(),
+                        "OH\t200.000000\t200.000000\t0.000000\t40.000000\t70.000000\t-30.000000\t-12.000000\t0.000000"
+                        "\t-12.000000"),
+              rows.end());
+}
+
 // Manual MPG replaces an average outside its bounds (both included) and stands for the average of a unit without
 // taxable fuel; without manual MPG such a unit averages 0 and uses no fuel. A1 averages 5.0, B1 9.0, and A2's 300
 // Kentucky miles come without taxable fuel (its 60 gallons tax-paid only).

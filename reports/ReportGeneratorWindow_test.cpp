@@ -198,14 +198,23 @@ TEST_P(ReportGeneratorWindowTest, FuelDetailsListEveryPurchaseWithCostsInCanadia
     EXPECT_EQ(ColumnStyle(*r, 10), "ColInvoice");
     EXPECT_EQ(ColumnStyle(r->ColumnHeadings(), 10), "ColFuelType");
 
-    // Canadian dollars: no rate for the quarter, so the latest quarter's (0.75 US dollars a Canadian dollar).
+    // Canadian dollars: no rate for the quarter, so the latest quarter's (0.75 US dollars a Canadian dollar), which
+    // the user is told.
     Exec("update SelectionOptions set CurrencyUnitsRpt='CDN' where SelectionCode='FDT'");
     gDatabase.CommitWork();
+    boxes.Clear();
     auto windows = GenerateForNorth("Fuel Purchase Details", 2, "2026");
     ASSERT_FALSE(windows.empty());
     r = Framed(windows.back());
     EXPECT_NEAR(Amounts(*r, 0, 8, 8)[0], 120, 1e-9);
     EXPECT_NEAR(Amounts(*r, 0, 9, 9)[0], 4, 1e-9);
+    std::vector<std::string> told;
+    for (const platform::BoxRequest& box : boxes.Shown())
+        if (box.icon == platform::BoxIcon::Warning) told.push_back(box.text);
+    EXPECT_EQ(told, (std::vector<std::string>{
+                        "There is no U.S./Canada exchange rate for the 2nd quarter of 2026 in the database: the report "
+                        "converts costs at the rate of the 1st quarter of 2026 (0.7500 U.S. dollars for one Canadian "
+                        "dollar)."}));
 
     // The same purchase paid in Canadian dollars is already in them.
     Exec("update TripStops set Currency='CDN' where TripNumber='T1' and StopSequence=1");

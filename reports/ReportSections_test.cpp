@@ -189,15 +189,35 @@ TEST_P(WDSectionTest, KilometresAndCanadianDollarsConvertEachOnItsOwn) {
     }
 }
 
-// A rate period without its own exchange rate (rates typed before the database brings it) converts at the latest
-// earlier one, never at par nor at a later quarter's.
-TEST_P(WDSectionTest, ARatePeriodWithoutItsExchangeRateTakesTheLatestEarlierOne) {
+// Canadian dollars convert at the exchange rate of the report's quarter (the second of 2024), not at that of the
+// classes' rate period (the first, when they took effect): the shipped classes date from before any shipped
+// exchange rate, which converted at par. A quarter without its own rate converts at the latest earlier one, never
+// at a later quarter's, and the report says so once, for all its sections.
+TEST_P(WDSectionTest, CanadianDollarsConvertAtTheReportQuartersExchangeRate) {
     Exec("delete from TripLegs where Loaded='N' or TripNumber='T3'");
-    Exec("insert into ConversionRates (Year, Quarter, Rate) values (2023, 4, 0.8), (2024, 2, 0.5)");
     Exec("update SelectionOptions set DistUnitsReport='M', CurrencyUnitsRpt='CDN' where SelectionCode='WDT'");
-    const auto rows = Section("NY");
-    ASSERT_GE(rows.size(), 4u);
-    EXPECT_EQ(rows[3], "U1 \t60000\t28\tY\t0.0385\t1.08");
+    struct Case {
+        const char* rates;
+        const char* row;  // 0.0308 US$ a mile in C$ at the rate, and 28 miles' tax
+        std::vector<std::string> told;
+    } const cases[] = {
+        {"(2024, 1, 0.5), (2024, 2, 0.8)", "U1 \t60000\t28\tY\t0.0385\t1.08", {}},
+        {"(2023, 4, 0.8), (2024, 1, 0.5), (2024, 3, 0.4)", "U1 \t60000\t28\tY\t0.0616\t1.72",
+         {"There is no U.S./Canada exchange rate for the 2nd quarter of 2024 in the database: the weight-distance tax "
+          "converts at the rate of the 1st quarter of 2024 (0.5000 U.S. dollars for one Canadian dollar)."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rates);
+        Exec("delete from ConversionRates where Year < 2025");
+        Exec(std::string("insert into ConversionRates (Year, Quarter, Rate) values ") + c.rates);
+        boxes.Clear();
+        const auto rows = Section("NY");
+        ASSERT_GE(rows.size(), 4u);
+        EXPECT_EQ(rows[3], c.row);
+        std::vector<std::string> told;
+        for (const platform::BoxRequest& box : boxes.Shown()) told.push_back(box.text);
+        EXPECT_EQ(told, c.told);
+    }
 }
 
 TEST_P(WDSectionTest, AFullPartContinuesInTheNextWithTotalsRunningOn) {

@@ -19,6 +19,7 @@
 #include "tax/DV_CloseOutDlg.h"
 #include "tax/DV_TFSelFleetDlg.h"
 #include "tax/FTaxData.h"
+#include "tax/ExchangeRateNotice.h"
 #include "tax/MilesWithoutFuel.h"
 
 #include <QAbstractButton>
@@ -247,6 +248,7 @@ void DV_TaxFormsDlg::CmGenerateBaseData() {
         if (calcs->Compute()) {
             if (!fleetNames_.empty()) calcs->Business.Name += "/" + fleetNames_.front();
             if (const std::string notice = MilesWithoutFuelNotice(*calcs); !notice.empty()) ShowErrorText(notice);
+            if (const std::string notice = ExchangeRateNotice(*calcs); !notice.empty()) ShowWarningText(notice);
             app_.SetCurrentTaxCalcs(std::move(calcs));
         } else {
             EndFailedWork();

@@ -665,7 +665,8 @@ TEST_P(TaxFormsDialogTest, QuebecsReturnOfACanadianBaseOpensFromTheMainWindow) {
 
 // The same carrier's return for a quarter after the last shipped exchange rate (the fourth of 2026, whose tax
 // rates the user entered, here the third quarter's again): its rates are converted at the latest exchange rate
-// before it, the third quarter's, so each line shows that quarter's Canadian rate, not the U.S. rate taken at par.
+// before it, the third quarter's, so each line shows that quarter's Canadian rate, not the U.S. rate taken at par,
+// and Generate base data says so.
 TEST_P(TaxFormsDialogTest, AReturnAfterTheLastShippedRatesConvertsAtTheLastShippedExchangeRate) {
     Exec("delete from TripLegs");
     Exec("delete from TripStops");
@@ -687,7 +688,12 @@ TEST_P(TaxFormsDialogTest, AReturnAfterTheLastShippedRatesConvertsAtTheLastShipp
         dialog.ControlAs<QListWidget>(DV_TaxFormsDlg::kJurisdictions)->findItems("QC:", Qt::MatchStartsWith).front()->setSelected(true);
         dialog.Dispatch(DV_TaxFormsDlg::kOpen);
     });
-    for (const auto& box : boxes.Shown()) ADD_FAILURE() << box.title << ": " << box.text;
+    // The user is told which quarter's exchange rate stands in, and nothing else.
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text,
+              "There is no U.S./Canada exchange rate for the 4th quarter of 2026 in the database: the returns convert "
+              "U.S. dollars to Canadian dollars at the rate of the 3rd quarter of 2026 (0.7151 U.S. dollars for one "
+              "Canadian dollar).");
     MainWinMDIChild* child = taxtest::FormWindow(client, "Quebec IFTA Quarterly Fuel Tax Return");
     ASSERT_NE(child, nullptr);
     platform::ss::Book& book = *dynamic_cast<DV_TaxFormWindow*>(child->ClientWindow())->GetBook();

@@ -4,6 +4,7 @@
 #include "tax/BookFormSheet.h"
 #include "tax/DV_TaxCalcs.h"
 #include "tax/DV_TaxFormWindow.h"
+#include "tax/FleetReturnsFixture.h"
 #include "tax/IftaReturn.h"
 #include "tax/TaxFixture.h"
 #include "tax/TaxTemplatesFixture.h"
@@ -25,6 +26,7 @@ using taxtest::Unit;
 
 namespace {
 
+using taxtest::FleetReturnsTest;
 using taxtest::TaxTemplatesTest;
 
 // The jurisdiction a state's form is filled for: "kyifta02" is Kentucky's.
@@ -196,10 +198,24 @@ TEST_P(TaxTemplatesTest, ALateReturnChargesEachMonthAtTheFactorOfItsOwnYear) {
     }
 }
 
+// The label of a return's interest factor (left of the factor, on its row).
+std::string FactorLabel(platform::ss::Book& book) {
+    std::string ref;
+    book.GetDefinedName("InterestFactor", ref);
+    const int row = std::stoi(ref.substr(ref.rfind('$') + 1));
+    for (int col = 1; col <= 30; ++col) {
+        const std::string text = book.GetTextRC(row, col);
+        if (text.rfind("Monthly interest factor", 0) == 0) return text;
+    }
+    return {};
+}
+
 // A month late in a year the factor table lacks leaves the factor 0, to be typed, rather than charging the whole
-// lateness at an earlier year's factor: the third quarter of 2026 (due Saturday 31 October, shown as Monday
-// 2 November) filed in December is charged 2026's 0.75% for two months, filed in January 2027 it has no factor.
-TEST_P(TaxTemplatesTest, ALateReturnRunningIntoAYearWithoutAFactorLeavesItToBeTyped) {
+// lateness at an earlier year's factor, and the factor's label says which year's factor the program lacks (a
+// return showing no interest without a word would go out wrong): the third quarter of 2026 (due Saturday
+// 31 October, shown as Monday 2 November) filed in December is charged 2026's 0.75% for two months; filed in
+// January 2027 it has no factor and says so until one is typed.
+TEST_P(TaxTemplatesTest, ALateReturnRunningIntoAYearWithoutAFactorSaysSoUntilOneIsTyped) {
     AddCompany("Lone Star Haulers", "Dallas", "TX");
     AddUnit({.id = "Z1"});
     AddTrip("Z1", "Z1");
@@ -210,18 +226,150 @@ TEST_P(TaxTemplatesTest, ALateReturnRunningIntoAYearWithoutAFactorLeavesItToBeTy
     auto calcs = std::make_shared<DV_TaxCalcs>(3, 2026, false);
     calcs->ReadBusinessData();
     ASSERT_TRUE(calcs->Compute());
+    std::vector<IftaFuelSummary> fuels;
+    std::vector<IftaLineInput> inputs;
+    CollectIftaInputs(*calcs, fuels, inputs);
+    const std::string missing2027 = "Monthly interest factor: none for 2027 in the program; type it";
     for (const char* form : {"txifta01", "kyifta02", "ksifta01", "vtifta01"}) {
         SCOPED_TRACE(form);
         auto window = Filled(Form(form, form), JurisdictionOf(form).c_str(), calcs);
-        BookFormSheet sheet(*window->GetBook());
+        platform::ss::Book& book = *window->GetBook();
+        BookFormSheet sheet(book);
+        const std::string label = FactorLabel(book);
+        EXPECT_EQ(label, "Monthly interest factor (each month at its year's)");
         EXPECT_EQ(sheet.Number("DueDate"), platform::ss::DateToSerial(2026, 11, 2));
         sheet.WriteNumber("CurrentDate", platform::ss::DateToSerial(2026, 12, 1));
         EXPECT_DOUBLE_EQ(sheet.Number("MonthsLate"), 2);
         EXPECT_DOUBLE_EQ(sheet.Number("InterestFactor"), 0.0075);
+        EXPECT_DOUBLE_EQ(sheet.Number("InterestFactorMissingYear"), 0);
+        EXPECT_EQ(FactorLabel(book), label);
         sheet.WriteNumber("CurrentDate", platform::ss::DateToSerial(2027, 1, 4));
         EXPECT_DOUBLE_EQ(sheet.Number("MonthsLate"), 3);
         EXPECT_DOUBLE_EQ(sheet.Number("InterestFactor"), 0);
+        EXPECT_DOUBLE_EQ(sheet.Number("InterestFactorMissingYear"), 2027);
+        EXPECT_EQ(FactorLabel(book), missing2027);
+        EXPECT_EQ(sheet.Number("ReturnInterest"), 0);
+        // The clerk types the factor (the months' average): the label is the factor's again and interest is owed.
+        sheet.WriteNumber("InterestFactor", 0.0075);
+        EXPECT_DOUBLE_EQ(sheet.Number("InterestFactorMissingYear"), 0);
+        EXPECT_EQ(FactorLabel(book), label);
+        EXPECT_EQ(std::llround(sheet.Number("ReturnInterest") * 100),
+                  ComputeIftaReturn(fuels, inputs, 3, 7500).interestCents);
+        EXPECT_GT(sheet.Number("ReturnInterest"), 0);
     }
+}
+
+// A late return whose lateness lies wholly in a year after the table, or wholly before it, names that year: the
+// first quarter of 2027 filed in June 2027, the third quarter of 2013 filed in November 2013 (the table begins
+// with 2014).
+TEST_P(TaxTemplatesTest, ALateReturnOutsideTheFactorTableNamesTheYearOfItsFirstMonthLate) {
+    AddCompany("Lone Star Haulers", "Dallas", "TX");
+    AddUnit({.id = "Z1"});
+    AddTrip("Z1", "Z1");
+    struct Case {
+        int year, quarter;
+        const char* date;
+        int filedYear, filedMonth;
+        double missing;
+    } const cases[] = {{2027, 1, "2027-02-03", 2027, 6, 2027}, {2013, 3, "2013-08-05", 2013, 11, 2013}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.year);
+        Exec("delete from TripLegs");
+        Exec("delete from TripStops");
+        AddLeg({.trip = "Z1", .jurisdiction = "TX", .date = c.date, .nonToll = 1000});
+        AddStop({.trip = "Z1", .jurisdiction = "TX", .date = c.date, .gallons = 100});
+        AddRate(c.year, c.quarter, "TX", "D", 0.20);
+        auto calcs = std::make_shared<DV_TaxCalcs>(c.quarter, c.year, false);
+        calcs->ReadBusinessData();
+        ASSERT_TRUE(calcs->Compute());
+        for (const char* form : {"txifta01", "kyifta02", "ksifta01"}) {
+            SCOPED_TRACE(form);
+            auto window = Filled(Form(form, form), JurisdictionOf(form).c_str(), calcs);
+            platform::ss::Book& book = *window->GetBook();
+            BookFormSheet sheet(book);
+            sheet.WriteNumber("CurrentDate", platform::ss::DateToSerial(c.filedYear, c.filedMonth, 15));
+            EXPECT_GT(sheet.Number("MonthsLate"), 0);
+            EXPECT_DOUBLE_EQ(sheet.Number("InterestFactorMissingYear"), c.missing);
+            EXPECT_EQ(FactorLabel(book), "Monthly interest factor: none for " + std::to_string(c.year) +
+                                             " in the program; type it");
+        }
+    }
+}
+
+// A Canadian base's factor is always typed (the program holds no Canadian figure): a late return whose factor is
+// still 0 says so, naming the year of its first month late; on time, or once the factor is typed, it does not.
+// The fourth quarter of 2026 of an Ontario base, due Sunday 31 January 2027 and moved to Monday 1 February.
+TEST_P(TaxTemplatesTest, ACanadianBasesLateReturnWithoutATypedFactorSaysSo) {
+    AddCompany("Lakeshore Cartage", "Toronto", "ON");
+    AddUnit({.id = "C1"});
+    AddTrip("C1", "C1");
+    AddLeg({.trip = "C1", .jurisdiction = "ON", .date = "2026-11-02", .nonToll = 1000});
+    AddLeg({.trip = "C1", .jurisdiction = "MI", .date = "2026-11-03", .nonToll = 1000});
+    AddStop({.trip = "C1", .jurisdiction = "MI", .date = "2026-11-03", .gallons = 100});
+    AddRate(2026, 4, "ON", "D", 0.4334);
+    AddRate(2026, 4, "MI", "D", 0.5);
+    auto calcs = std::make_shared<DV_TaxCalcs>(4, 2026, false);
+    calcs->ReadBusinessData();
+    ASSERT_TRUE(calcs->Compute());
+    for (const auto& [form, jurisdiction] : {std::pair{"onifta01", "ON"}, std::pair{"qcifta05", "QC"}}) {
+        SCOPED_TRACE(form);
+        auto window = Filled(Form(form, form), jurisdiction, calcs);
+        platform::ss::Book& book = *window->GetBook();
+        BookFormSheet sheet(book);
+        EXPECT_EQ(sheet.Number("DueDate"), platform::ss::DateToSerial(2027, 2, 1));
+        sheet.WriteNumber("CurrentDate", platform::ss::DateToSerial(2027, 2, 1));
+        EXPECT_DOUBLE_EQ(sheet.Number("MonthsLate"), 0);
+        EXPECT_DOUBLE_EQ(sheet.Number("InterestFactorMissingYear"), 0);
+        EXPECT_EQ(FactorLabel(book), "Monthly interest factor of the year");
+        sheet.WriteNumber("CurrentDate", platform::ss::DateToSerial(2027, 2, 2));
+        EXPECT_DOUBLE_EQ(sheet.Number("MonthsLate"), 1);
+        EXPECT_DOUBLE_EQ(sheet.Number("InterestFactorMissingYear"), 2027);
+        EXPECT_EQ(FactorLabel(book), "Monthly interest factor: none for 2027 in the program; type it");
+        sheet.WriteNumber("InterestFactor", 0.0075);
+        EXPECT_DOUBLE_EQ(sheet.Number("InterestFactorMissingYear"), 0);
+        EXPECT_EQ(FactorLabel(book), "Monthly interest factor of the year");
+        EXPECT_GT(sheet.Number("ReturnInterest"), 0);
+    }
+}
+
+// From the main window's Tax Forms: an Ohio base's fourth quarter of 2026, its rates typed by the clerk (no
+// matrix of the quarter ships), is due Sunday 31 January 2027, moved to Monday 1 February. Filed on
+// 16 February it is a month late, in 2027, whose factor the program lacks: the return charges no interest and its
+// factor's label says so, until the clerk types the factor. Kentucky's tax 150 gallons x 0.22 = 33.00 owes
+// 33.00 x 0.0075 = 0.2475, 0.25 of interest; Ohio's credit (50 - 200) x 0.47 = -70.50 earns none; the net tax
+// -37.50 makes the penalty the $50 floor.
+TEST_P(FleetReturnsTest, AFourthQuarterReturnFiledLateInTheNewYearSaysItsFactorIsMissing) {
+    Company("OH");
+    AddUnit({.id = "D1"});
+    AddTrip("D1", "D1");
+    AddLeg({.trip = "D1", .jurisdiction = "OH", .date = "2026-11-02", .nonToll = 1000});
+    AddLeg({.trip = "D1", .jurisdiction = "KY", .date = "2026-11-03", .nonToll = 3000});
+    AddStop({.trip = "D1", .jurisdiction = "OH", .date = "2026-11-02", .gallons = 200});
+    AddRate(2026, 4, "OH", "D", 0.47);
+    AddRate(2026, 4, "KY", "D", 0.22);
+    OpenForms(3, "2026", {"OH"});
+    EXPECT_TRUE(boxes.Shown().empty());
+    platform::ss::Book* book = Form("Ohio IFTA Quarterly Fuel Tax Return");
+    ASSERT_NE(book, nullptr);
+    BookFormSheet sheet(*book);
+    EXPECT_EQ(sheet.Number("DueDate"), platform::ss::DateToSerial(2027, 2, 1));
+    EXPECT_DOUBLE_EQ(sheet.Number("ReturnTax"), -37.50);
+
+    sheet.WriteNumber("CurrentDate", platform::ss::DateToSerial(2027, 2, 1));
+    EXPECT_DOUBLE_EQ(sheet.Number("MonthsLate"), 0);
+    EXPECT_EQ(FactorLabel(*book), "Monthly interest factor (each month at its year's)");
+
+    sheet.WriteNumber("CurrentDate", platform::ss::DateToSerial(2027, 2, 16));
+    EXPECT_DOUBLE_EQ(sheet.Number("MonthsLate"), 1);
+    EXPECT_DOUBLE_EQ(sheet.Number("InterestFactor"), 0);
+    EXPECT_EQ(FactorLabel(*book), "Monthly interest factor: none for 2027 in the program; type it");
+    EXPECT_DOUBLE_EQ(sheet.Number("ReturnInterest"), 0);
+    EXPECT_DOUBLE_EQ(sheet.Number("ReturnPenalty"), 50);
+
+    sheet.WriteNumber("InterestFactor", 0.0075);
+    EXPECT_EQ(FactorLabel(*book), "Monthly interest factor (each month at its year's)");
+    EXPECT_DOUBLE_EQ(sheet.Number("ReturnInterest"), 0.25);
+    EXPECT_DOUBLE_EQ(sheet.Number("ReturnTotal"), 12.75);
 }
 
 }  // namespace

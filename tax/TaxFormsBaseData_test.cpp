@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -420,6 +421,51 @@ TEST_P(TaxFormsBaseDataTest, AChosenFleetsWeightDistanceReturnCountsItsOwnTrucks
     EXPECT_DOUBLE_EQ(sheet.Number("TotalDue"), 8.55);
 }
 
+
+// A Canadian base's returns convert the quarter's rates at its exchange rate. The database brings none for a
+// quarter after its last (the fourth of 2026, filed in January 2027): the returns then take the third quarter's,
+// and Generate base data says so. A quarter with its own rate, or a U.S. base, is told nothing.
+TEST_P(TaxFormsBaseDataTest, ACanadianBaseIsToldItsQuarterHasNoExchangeRateOfItsOwn) {
+    DV_Application app(search_, services_);
+    app.SetUpMainWindow();
+    AddLeg({.trip = "T1", .jurisdiction = "KY", .date = "2026-11-02", .nonToll = 300});
+    AddStop({.trip = "T1", .jurisdiction = "KY", .date = "2026-11-02", .gallons = 50});
+    AddRate(2026, 4, "KY", "D", 0.22);
+    const std::string fourthQuarter =
+        "There is no U.S./Canada exchange rate for the 4th quarter of 2026 in the database: the returns convert U.S. "
+        "dollars to Canadian dollars at the rate of the 3rd quarter of 2026 (0.7151 U.S. dollars for one Canadian "
+        "dollar).";
+    struct Case {
+        const char* base;
+        int quarterIndex;
+        const char* change;  // made to ConversionRates first
+        std::vector<std::string> told;
+    } const cases[] = {
+        {"ON", 3, nullptr, {fourthQuarter}},
+        {"ON", 0, nullptr, {}},  // the first quarter of 2026 has its own
+        {"KY", 3, nullptr, {}},  // a U.S. base converts nothing
+        {"ON", 3, "insert into ConversionRates (Year, Quarter, Rate) values (2026, 4, 0.72)", {}},
+        {"ON", 3, "delete from ConversionRates",
+         {"There is no U.S./Canada exchange rate in the database for the 4th quarter of 2026 or one to take its "
+          "place: the returns convert U.S. dollars to Canadian dollars at par."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.base << " " << c.quarterIndex + 1);
+        Exec(std::string("update Company set Jurisdiction='") + c.base + "'");
+        if (c.change) Exec(c.change);
+        gDatabase.CommitWork();
+        boxes.Clear();
+        RunTaxForms([&](DV_TaxFormsDlg& dialog) {
+            Choose(dialog, c.quarterIndex, "2026");
+            dialog.Dispatch(DV_TaxFormsDlg::kGenerate);
+            EXPECT_THAT(State(dialog), ::testing::StartsWith("Base data generated for "));
+        });
+        std::vector<std::string> told;
+        for (const auto& box : boxes.Shown()) told.push_back(box.text);
+        EXPECT_EQ(told, c.told);
+        EXPECT_NE(app.CurrentTaxCalcs(), nullptr);
+    }
+}
 
 DERVANE_DB_TEST_SUITE(TaxFormsBaseDataTest);
 

@@ -1,6 +1,8 @@
 #include "foundation/util/ConversionRates.h"
 
 #include "foundation/db/DB_Record.h"
+#include "foundation/util/DateText.h"
+#include "foundation/util/TextFormat.h"
 
 #include <string>
 
@@ -67,13 +69,36 @@ bool FindConversionRatePeriod(int& quarter, int& year) {
 }
 
 double ConversionRateAtOrBefore(int quarter, int year) {
+    int q = 0, y = 0;
+    double rate = 1.0;
+    ConversionRatePeriodAtOrBefore(quarter, year, q, y, rate);
+    return rate;
+}
+
+bool ConversionRatePeriodAtOrBefore(int quarter, int year, int& rateQuarter, int& rateYear, double& rate) {
     const std::string y = std::to_string(year);
     const std::string where =
         "(Year < " + y + " OR (Year = " + y + " AND Quarter <= " + std::to_string(quarter) + ")) AND Rate <> 0";
-    DB_Query query("ConversionRates", "Rate", where.c_str(), nullptr, nullptr, "Year desc, Quarter desc");
-    double rate = 1.0;
-    if (query.RunSelect() && query.FetchNext()) {
-        query.GetDouble("Rate", rate);
-    }
-    return rate;
+    DB_Query query("ConversionRates", "Year, Quarter, Rate", where.c_str(), nullptr, nullptr,
+                   "Year desc, Quarter desc");
+    if (!query.RunSelect() || !query.FetchNext()) return false;
+    short foundYear = 0, foundQuarter = 0;
+    double found = rate;
+    query.GetShort("Year", foundYear);
+    query.GetShort("Quarter", foundQuarter);
+    query.GetDouble("Rate", found);
+    rateYear = foundYear;
+    rateQuarter = foundQuarter;
+    rate = found;
+    return true;
+}
+
+std::string ExchangeRateStandInText(int quarter, int year, int rateQuarter, int rateYear, double rate,
+                                    const std::string& converted) {
+    if (rateYear == 0)
+        return "There is no U.S./Canada exchange rate in the database for " + QuarterOfYearText(quarter, year) +
+               " or one to take its place: " + converted + " at par.";
+    return "There is no U.S./Canada exchange rate for " + QuarterOfYearText(quarter, year) + " in the database: " +
+           converted + " at the rate of " + QuarterOfYearText(rateQuarter, rateYear) +
+           FormatText(" (%.4f U.S. dollars for one Canadian dollar).", rate);
 }

@@ -67,14 +67,22 @@ TEST_P(ConversionRatesTest, AQuarterWithoutItsRateTakesTheLatestBefore) {
     struct Case {
         int quarter, year;
         double rate;
-    } cases[] = {{4, 2004, 0.76},  // its own
-                 {1, 2005, 0.76},  // the last quarter of the year before
-                 {2, 2005, 0.8},   {3, 2005, 0.8},  // a rate of 0 is none
-                 {4, 2005, 0.8},   // a later year's rate is not taken
-                 {1, 2006, 0.9},   {4, 2030, 0.9},  // after the last rate entered
-                 {2, 2004, 1.0}};  // before the first
+        int rateQuarter, rateYear;  // the row it is of; 0 for none
+    } cases[] = {{4, 2004, 0.76, 4, 2004},  // its own
+                 {1, 2005, 0.76, 4, 2004},  // the last quarter of the year before
+                 {2, 2005, 0.8, 2, 2005},   {3, 2005, 0.8, 2, 2005},  // a rate of 0 is none
+                 {4, 2005, 0.8, 2, 2005},   // a later year's rate is not taken
+                 {1, 2006, 0.9, 1, 2006},   {4, 2030, 0.9, 1, 2006},  // after the last rate entered
+                 {2, 2004, 1.0, 0, 0}};     // before the first
     for (const Case& c : cases) {
-        EXPECT_DOUBLE_EQ(ConversionRateAtOrBefore(c.quarter, c.year), c.rate) << c.quarter << " " << c.year;
+        SCOPED_TRACE(testing::Message() << c.quarter << " " << c.year);
+        EXPECT_DOUBLE_EQ(ConversionRateAtOrBefore(c.quarter, c.year), c.rate);
+        int quarter = 0, year = 0;
+        double rate = 1.0;
+        EXPECT_EQ(ConversionRatePeriodAtOrBefore(c.quarter, c.year, quarter, year, rate), c.rateYear != 0);
+        EXPECT_EQ(quarter, c.rateQuarter);
+        EXPECT_EQ(year, c.rateYear);
+        EXPECT_DOUBLE_EQ(rate, c.rate);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "foundation/util/TextScan.h"
 
+#include <string>
+
 namespace {
 
 int SerialOf(int month, int day, int year);
@@ -133,4 +135,10 @@ int QuarterOfDate(std::string_view text) {
     auto parts = textscan::Tokens(textscan::Cut(text, kDbDateTextLimit), "-/:");
     int month = 0;
     return parts.size() > 1 && DatePart(parts[1], month) ? (month + 2) / 3 : 0;
+}
+
+std::string QuarterOfYearText(int quarter, int year) {
+    static const char* const kOrdinals[] = {"1st", "2nd", "3rd", "4th"};
+    const std::string ordinal = quarter >= 1 && quarter <= 4 ? kOrdinals[quarter - 1] : std::to_string(quarter) + "th";
+    return "the " + ordinal + " quarter of " + std::to_string(year);
 }

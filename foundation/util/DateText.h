@@ -2,6 +2,7 @@
 #pragma once
 
 #include <compare>
+#include <string>
 #include <string_view>
 
 // A calendar date as the texts give it; fields are not checked for range.
@@ -31,6 +32,9 @@ bool IsDateInRange(std::string_view text, int firstDay, int lastDay);
 // The date of a month/day/year text. The year is taken as written, except that a two-digit year (as the import
 // normaliser leaves for the 1990s) is read as 19xx.
 void TextToTDate(std::string_view text, TDate& date);
+
+// A quarter of a year as a notice names it: "the 3rd quarter of 2026".
+std::string QuarterOfYearText(int quarter, int year);
 
 // The first number of a year-month-day text whose parts are separated by '-', '/' or ':'; 0 when there is none.
 int YearOfDate(std::string_view text);

@@ -121,8 +121,7 @@ def factor_formula(b, due, last, months, table):
     in a year the table lacks makes the factor 0, to be typed; on time it is that of the year the return would
     start to be late."""
     y, f = FACTOR_COLS
-    start = late_start(due, last)
-    b.f("AE1", 3, f"IF(ISNUMBER({due}),YEAR({start}+1)*12+MONTH({start}+1)-1,0)")
+    first_month_late(b, due, last)
     late = f"AND(ISNUMBER({months}),{months}>0)"
     for i in range(1, b.factor_rows + 1):
         b.f(f"AC{i}", 3, f"IF(AND({late},$AE$1>0),MAX(0,MIN($AE$1+{months}-1,${y}{i}*12+11)-MAX($AE$1,${y}{i}*12)+1),0)")
@@ -131,6 +130,30 @@ def factor_formula(b, due, last, months, table):
     n = b.factor_rows
     return (f"IF(ISNUMBER({due}),IF({late},IF(SUM($AC$1:$AC${n})={months},SUM($AD$1:$AD${n})/{months},0),"
             f"IFERROR(VLOOKUP(INT($AE$1/12),{table},2,FALSE),0)),0)")
+
+
+def first_month_late(b, due, last):
+    """Hidden AE1: the first month late, counted in months from year 0 (the month of the day after the day the
+    months count from); 0 without a due date."""
+    start = late_start(due, last)
+    b.f("AE1", 3, f"IF(ISNUMBER({due}),YEAR({start}+1)*12+MONTH({start}+1)-1,0)")
+
+
+def factor_label(b, ref, style, label, factor, months, table=None):
+    """The label of the interest factor, which says so while the return is late and its factor is 0 because the
+    program holds no factor for a month's year: hidden AF1 ("InterestFactorMissingYear") is the first such year
+    (0 when none is missing or a factor was typed), and the label names it. With the factor table of a U.S. base,
+    the year of the first month late when the table lacks it, else the year after the table's last; a Canadian
+    base's factor is always typed, so the year of the first month late. Needs AE1 (first_month_late)."""
+    late = f"AND(ISNUMBER({months}),{months}>0)"
+    year = "INT($AE$1/12)"
+    if table:
+        y = FACTOR_COLS[0]
+        year = f"IF(ISERROR(VLOOKUP({year},{table},1,FALSE)),{year},MAX(${y}$1:${y}${b.factor_rows})+1)"
+    b.f("AF1", 3, f"IF(AND({late},$AE$1>0,{factor}=0),{year},0)")
+    b.name("InterestFactorMissingYear", "AF1")
+    b.hidden_cols.append(32)
+    b.f(ref, style, f'IF($AF$1>0,CONCATENATE("Monthly interest factor: none for ",$AF$1," in the program; type it"),{q(label)})')
 
 
 class Book:
@@ -486,8 +509,10 @@ def canadian_return(quebec):
     b.t(f"A{r}", 2, "C. Return summary")
     b.t(f"A{r + 1}", 3, "Months late (each month or part of a month after the due date)")
     b.f(f"{val}{r + 1}", 15, months_late_formula(f"${val}$7", f"${val}${r + 11}", f"${val}$6")); b.name("MonthsLate", f"{val}{r + 1}")
-    b.t(f"A{r + 2}", 3, "Monthly interest factor of the year")
     b.n(f"{val}{r + 2}", 16, 0); b.name("InterestFactor", f"{val}{r + 2}")
+    first_month_late(b, f"${val}$7", f"${val}$6")
+    b.hidden_cols.append(31)
+    factor_label(b, f"A{r + 2}", 3, "Monthly interest factor of the year", f"${val}${r + 2}", f"${val}${r + 1}")
     T, I = L["T"], L["I"]
     b.t(f"A{r + 3}", 2, "1. Total tax, credits included")
     b.f(f"{val}{r + 3}", 19, f"{T}{total}"); b.name("ReturnTax", f"{val}{r + 3}")
@@ -587,7 +612,8 @@ def us_return(state, split):
         r = total + 2
         b.t(f"A{r}", 2, "C. Return summary")
         b.t(f"A{r + 1}", 3, "Months late (each month or part of a month after the due date)"); b.f(f"L{r + 1}", 15, months_late_formula("$L$7", f"$L${total + 14}", "$L$6")); b.name("MonthsLate", f"L{r + 1}")
-        b.t(f"A{r + 2}", 3, FACTOR_LABEL); b.f(f"L{r + 2}", 16, factor_formula(b, "$L$7", "$L$6", f"$L${r + 1}", factors)); b.name("InterestFactor", f"L{r + 2}")
+        b.f(f"L{r + 2}", 16, factor_formula(b, "$L$7", "$L$6", f"$L${r + 1}", factors)); b.name("InterestFactor", f"L{r + 2}")
+        factor_label(b, f"A{r + 2}", 3, FACTOR_LABEL, f"$L${r + 2}", f"$L${r + 1}", factors)
         b.t(f"A{r + 3}", 2, "1. Tax, credits included"); b.f(f"L{r + 3}", 19, f"ROUND({L['T']}{total},2)"); b.name("ReturnFuelTax", f"L{r + 3}")
         b.t(f"A{r + 4}", 2, "2. Surcharges"); b.f(f"L{r + 4}", 19, f"ROUND({L['T']}{total + 1},2)"); b.name("ReturnSurcharge", f"L{r + 4}")
         b.t(f"A{r + 5}", 2, "3. Total tax and surcharge (1 + 2)"); b.f(f"L{r + 5}", 19, f"ROUND(L{r + 3}+L{r + 4},2)"); b.name("ReturnTax", f"L{r + 5}")
@@ -599,7 +625,8 @@ def us_return(state, split):
         r = total + 2
         b.t(f"A{r}", 2, "C. Return summary")
         b.t(f"A{r + 1}", 3, "Months late (each month or part of a month after the due date)"); b.f(f"L{r + 1}", 15, months_late_formula("$L$7", f"$L${total + 14}", "$L$6")); b.name("MonthsLate", f"L{r + 1}")
-        b.t(f"A{r + 2}", 3, FACTOR_LABEL); b.f(f"L{r + 2}", 16, factor_formula(b, "$L$7", "$L$6", f"$L${r + 1}", factors)); b.name("InterestFactor", f"L{r + 2}")
+        b.f(f"L{r + 2}", 16, factor_formula(b, "$L$7", "$L$6", f"$L${r + 1}", factors)); b.name("InterestFactor", f"L{r + 2}")
+        factor_label(b, f"A{r + 2}", 3, FACTOR_LABEL, f"$L${r + 2}", f"$L${r + 1}", factors)
         b.t(f"A{r + 3}", 2, "1. Total tax and surcharge, credits included"); b.f(f"L{r + 3}", 19, f"ROUND({L['T']}{total},2)"); b.name("ReturnTax", f"L{r + 3}")
         b.t(f"A{r + 4}", 2, "2. Interest"); b.f(f"L{r + 4}", 19, f"ROUND({L['I']}{total},2)"); b.name("ReturnInterest", f"L{r + 4}")
         b.t(f"A{r + 5}", 2, "3. Penalty: the greater of $50 or 10% of the net tax due, when late")
@@ -689,7 +716,8 @@ def continuation_return(state, first, last, threshold, offset, only_r):
                ("4. Total due (refund): 1 + 2 + 3", "ReturnTotal", 19, None)]
     for i, (label, name, st, formula) in enumerate(summary):
         r = 8 + i
-        b.t(f"L{r}", 3 if i < 5 else 2, label)
+        if name == "InterestFactor": factor_label(b, f"L{r}", 3, label, f"$R${r}", "$R$8", f"$AA$1:$AB${b.factor_rows}")
+        else: b.t(f"L{r}", 3 if i < 5 else 2, label)
         if name == "ReturnPenalty":
             formula = "IF($R$8>0,MAX(50,ROUND(MAX(R10,0)/10,2)),0)"
         if name == "ReturnTotal":
