@@ -523,6 +523,42 @@ TEST_P(WDTaxDataTest, VehiclesAreSubjectOnlyAboveTheWeightLimits) {
     EXPECT_DOUBLE_EQ(unloaded.WDStateDist, 1 + 10 + 1000 + 10000);
 }
 
+// New York's unloaded weight method at its limits: a truck of 8,000 lb unloaded and a tractor of 4,000 lb are not
+// subject, one pound more is. A vehicle wrongly taken as subject owes nothing here (no class below 8,001 or 4,001
+// lb), but its miles would stand in the return's total miles; each unit drives its own power of ten miles, so the
+// miles counted name the units found subject. Both ways of reading the legs: every unit, and the units that drove
+// in New York (joined in the program on a file).
+TEST_P(WDTaxDataTest, NewYorksUnloadedWeightMethodTaxesOnlyAboveItsLimits) {
+    ClearShipped();
+    SetMethod("NY", "UWM");
+    AddClass("NY", 8001, 9000, 0.0056, "'UWM'", "'Straight Truck'", "'Y'", "NULL", 2024, 2);
+    AddClass("NY", 4001, 5000, 0.0042, "'UWM'", "'Tractor'", "'Y'", "NULL", 2024, 2);
+    const struct {
+        const char* unit;
+        int unloaded;
+        const char* type;
+        double miles;
+    } units[] = {{"T8000", 8000, "Straight Truck", 1},
+                 {"T8001", 8001, "Straight Truck", 10},
+                 {"R4000", 4000, "Tractor", 100},
+                 {"R4001", 4001, "Tractor", 1000}};
+    for (const auto& u : units) {
+        AddUnit({.id = u.unit, .gross = 30000, .combined = 30000, .axles = 3, .unloaded = u.unloaded, .type = u.type});
+        AddTrip(u.unit, u.unit);
+        AddLeg({.trip = u.unit, .jurisdiction = "NY", .date = "2024-05-01", .nonToll = u.miles});
+    }
+    for (const bool onlyUnitsThere : {false, true}) {
+        SCOPED_TRACE(onlyUnitsThere);
+        DV_TaxCalcs calcs(2, 2024, false);
+        ASSERT_TRUE(calcs.CalcWeightDistance("NY", onlyUnitsThere));
+        EXPECT_DOUBLE_EQ(calcs.WDStateDist, 10 + 1000);
+        EXPECT_TRUE(calcs.WDUnclassed.empty());
+        ASSERT_EQ(calcs.WDRateList.size(), 2u);
+        for (const WDRateEntry& e : calcs.WDRateList)
+            EXPECT_DOUBLE_EQ(e.TaxedDist, e.Equip == "Tractor" ? 1000 : 10) << e.Equip;
+    }
+}
+
 TEST_P(WDTaxDataTest, CalcWeightDistanceOfKentuckyAndNewYorkUsesTheShippedClasses) {
     SetMethod("NY", "GWM");
     AddUnit({.id = "U1", .combined = 80000, .unloaded = 17000, .type = "Tractor"});
