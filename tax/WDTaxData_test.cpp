@@ -216,6 +216,26 @@ TEST_P(WDTaxDataTest, OregonSetsTheReducedRatesOfRowsAlreadyHeldUnderOA) {
                                     "ID|Tractor|81000|6|Y|ID|5|NULL", "U6|Tractor|81000|6|Y|OR|10|0.2373"));
 }
 
+// A class holds its first and its last pound: a unit weighing exactly either limit takes that class's rate, the
+// pound below the first class none, the pound after a class the next one's.
+TEST_P(WDTaxDataTest, AUnitAtAClassLimitTakesThatClassesRate) {
+    ClearShipped();
+    SetMethod("OR", "GWM");
+    AddClass("OR", 26001, 28000, 0.0506);
+    AddClass("OR", 28001, 30000, 0.0531);
+    int n = 0;
+    for (const int weight : {26000, 26001, 28000, 28001, 30000, 30001}) {
+        const std::string unit = "U" + std::to_string(weight);
+        AddUnit({.id = unit, .gross = weight, .combined = weight, .axles = 2});
+        AddTrip("T" + std::to_string(++n), unit);
+        AddLeg({.trip = "T" + std::to_string(n), .jurisdiction = "OR", .date = "2024-05-01", .nonToll = 10});
+    }
+    Build("OR");
+    EXPECT_THAT(Data(), ElementsAre("U26000|Tractor|26000|2|Y|OR|10|NULL", "U26001|Tractor|26001|2|Y|OR|10|0.0506",
+                                    "U28000|Tractor|28000|2|Y|OR|10|0.0506", "U28001|Tractor|28001|2|Y|OR|10|0.0531",
+                                    "U30000|Tractor|30000|2|Y|OR|10|0.0531", "U30001|Tractor|30001|2|Y|OR|10|NULL"));
+}
+
 // Rows of one weight and axle count share their class: each takes the higher of two overlapping classes.
 TEST_P(WDTaxDataTest, RowsOfOneClassTakeTheHigherOfOverlappingRates) {
     ClearShipped();
