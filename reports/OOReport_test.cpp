@@ -467,6 +467,20 @@ TEST_P(OOReportTest, ATaxYearOfTwoDigitsIsTheYearItsRowsAreOf) {
     EXPECT_EQ(twoDigits, overUnder(2027));
 }
 
+// A jurisdiction's distance in the over/under report is every mile driven there, laden or empty: U1's 300 loaded
+// and 100 unloaded Ohio miles at the fleet's 900 miles per 140 gallons use 62.222222 gallons (30 bought: 32.222222
+// under), at U1's own 600 / 120 = 5 miles per gallon 80 (50 under).
+TEST_P(OOReportTest, OverUnderCountsLoadedAndUnloadedMiles) {
+    SetQuarterOptions(*this, "OVU", 2, 2027, false);
+    OUReport report;
+    report.Generate();
+    ASSERT_TRUE(report.success);
+    std::vector<std::string> rows;
+    for (unsigned row = 0; row < report.GetRowCount(); ++row) rows.push_back(*report.GetRowText(row));
+    const std::string ohio = "OH\t U1\t400.000000\t30.000000\t62.222222\t-32.222222\t80.000000\t-50.000000";
+    EXPECT_NE(std::find(rows.begin(), rows.end(), ohio), rows.end()) << ::testing::PrintToString(rows);
+}
+
 // The over/under report with several units: each unit's jurisdiction rows stand under its own totals row, in the
 // order of the jurisdictions, and none of another unit's; the unit without data (U3) has no section. U1's legs under
 // NF and NL make one row NL, as in the owner-operator report.

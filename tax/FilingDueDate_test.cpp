@@ -16,6 +16,7 @@ TEST(FilingDueDate, ADueDateOnAWeekendOrHolidayMovesToTheNextBusinessDay) {
         {"USA", "KY", 2026y / 1 / 31, 2026y / 2 / 2},    // Saturday
         {"USA", "KY", 2026y / 4 / 30, 2026y / 4 / 30},   // a Thursday stays
         {"USA", "KY", 2026y / 5 / 25, 2026y / 5 / 26},   // Memorial Day
+        {"USA", "OR", 2027y / 5 / 31, 2027y / 6 / 1},    // Memorial Day on May's fifth Monday (Oregon's due date)
         {"USA", "NY", 2027y / 7 / 3, 2027y / 7 / 6},     // Saturday, then Independence Day kept on Monday the 5th
         {"USA", "TX", 2026y / 10 / 31, 2026y / 11 / 2},  // Saturday
         {"USA", "TX", 2027y / 1 / 1, 2027y / 1 / 4},     // New Year's Day on a Friday, then the weekend

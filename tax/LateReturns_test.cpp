@@ -100,6 +100,31 @@ TEST_P(TaxTemplatesTest, AReturnDueOnAWeekendCountsItsMonthsLateFromTheLastDayOf
     }
 }
 
+// A due date that is no month's last day (a date typed into the form) counts the months late from its own day: due
+// on 15 February, a return filed on 14 or 15 March is one month late, on 16 March two.
+TEST_P(TaxTemplatesTest, ATypedDueDateCountsItsMonthsLateFromItsOwnDay) {
+    AddCompany("Lone Star Haulers", "Dallas", "TX");
+    AddUnit({.id = "W1"});
+    AddTrip("W1", "W1");
+    AddLeg({.trip = "W1", .jurisdiction = "TX", .date = "2025-11-03", .nonToll = 1000});
+    AddStop({.trip = "W1", .jurisdiction = "TX", .date = "2025-11-03", .gallons = 100});
+    auto calcs = std::make_shared<DV_TaxCalcs>(4, 2025, false);
+    calcs->ReadBusinessData();
+    ASSERT_TRUE(calcs->Compute());
+    const std::pair<const char*, const char*> layouts[] = {
+        {"txifta01", "TX"}, {"kyifta02", "KY"}, {"ksifta01", "KS"}, {"onifta01", "ON"}};
+    for (const auto& [form, jurisdiction] : layouts) {
+        SCOPED_TRACE(form);
+        auto window = Filled(Form(form, form), jurisdiction, calcs);
+        BookFormSheet sheet(*window->GetBook());
+        sheet.WriteNumber("DueDate", platform::ss::DateToSerial(2026, 2, 15));
+        for (const auto& [day, months] : {std::pair{14, 1}, std::pair{15, 1}, std::pair{16, 2}}) {
+            sheet.WriteNumber("CurrentDate", platform::ss::DateToSerial(2026, 3, day));
+            EXPECT_DOUBLE_EQ(sheet.Number("MonthsLate"), months) << "filed 3/" << day;
+        }
+    }
+}
+
 // Nevada Day, the last Friday of October, fell on 31 October 2025: a Nevada base's third quarter was due on
 // Monday 3 November. Filed on 1 or 2 December it is two months late (November and part of December); filed on
 // 4 November, one.

@@ -515,6 +515,22 @@ TEST_P(TaxFormFillTest, WeightDistanceNamesReadTheClassesOfTheQuarter) {
     EXPECT_EQ(boxes.Shown()[0].text, "Unable to find weight distance tax data");
 }
 
+// New York's tax due per toll kind is Schedule 1's: each class's miles whole, at its rate, to the cent. 100.4 laden
+// non-toll miles at 78,001 to 80,000 lb: 100 x 0.0546 = 5.46 (not 100.4 x 0.0546 = 5.48); no class taxes toll miles.
+TEST_P(TaxFormFillTest, NewYorksTaxDueTakesEachClassesWholeMiles) {
+    Exec("update Jurisdictions set TaxCalcMethod='GWM' where Abbreviation='NY'");
+    AddUnit({.id = "U1", .combined = 80000});
+    AddTrip("T1", "U1");
+    AddLeg({.trip = "T1", .jurisdiction = "NY", .date = "2026-02-01", .nonToll = 100.4});
+    DV_TaxCalcs calcs(1, 2026, true);
+    ASSERT_TRUE(calcs.CalcWeightDistance("NY", false));
+    MemorySheet sheet({{"WDTaxDue1", {"N"}}, {"WDTaxDue2", {"T"}}});
+    TaxFormFill fill(calcs, Form("nystat01"), "", false, "03/15/2026");
+    ASSERT_TRUE(fill.Fill(sheet, "NY"));
+    EXPECT_DOUBLE_EQ(sheet["WDTaxDue1"].number, 5.46);
+    EXPECT_DOUBLE_EQ(sheet["WDTaxDue2"].number, 0);
+}
+
 DERVANE_DB_TEST_SUITE(TaxFormFillTest);
 
 class TaxFormFillFailureTest : public TaxScheduleFixture {};

@@ -216,6 +216,26 @@ TEST_P(WDTaxDataTest, OregonSetsTheReducedRatesOfRowsAlreadyHeldUnderOA) {
                                     "ID|Tractor|81000|6|Y|ID|5|NULL", "U6|Tractor|81000|6|Y|OR|10|0.2373"));
 }
 
+// A class holds its first and its last pound: a unit weighing exactly either limit takes that class's rate, the
+// pound below the first class none, the pound after a class the next one's.
+TEST_P(WDTaxDataTest, AUnitAtAClassLimitTakesThatClassesRate) {
+    ClearShipped();
+    SetMethod("OR", "GWM");
+    AddClass("OR", 26001, 28000, 0.0506);
+    AddClass("OR", 28001, 30000, 0.0531);
+    int n = 0;
+    for (const int weight : {26000, 26001, 28000, 28001, 30000, 30001}) {
+        const std::string unit = "U" + std::to_string(weight);
+        AddUnit({.id = unit, .gross = weight, .combined = weight, .axles = 2});
+        AddTrip("T" + std::to_string(++n), unit);
+        AddLeg({.trip = "T" + std::to_string(n), .jurisdiction = "OR", .date = "2024-05-01", .nonToll = 10});
+    }
+    Build("OR");
+    EXPECT_THAT(Data(), ElementsAre("U26000|Tractor|26000|2|Y|OR|10|NULL", "U26001|Tractor|26001|2|Y|OR|10|0.0506",
+                                    "U28000|Tractor|28000|2|Y|OR|10|0.0506", "U28001|Tractor|28001|2|Y|OR|10|0.0531",
+                                    "U30000|Tractor|30000|2|Y|OR|10|0.0531", "U30001|Tractor|30001|2|Y|OR|10|NULL"));
+}
+
 // Rows of one weight and axle count share their class: each takes the higher of two overlapping classes.
 TEST_P(WDTaxDataTest, RowsOfOneClassTakeTheHigherOfOverlappingRates) {
     ClearShipped();
@@ -521,6 +541,42 @@ TEST_P(WDTaxDataTest, VehiclesAreSubjectOnlyAboveTheWeightLimits) {
     ASSERT_TRUE(unloaded.CalcWeightDistance("NY", false));
     // The 6,000 lb truck is not subject, the tractor of the same unloaded weight is.
     EXPECT_DOUBLE_EQ(unloaded.WDStateDist, 1 + 10 + 1000 + 10000);
+}
+
+// New York's unloaded weight method at its limits: a truck of 8,000 lb unloaded and a tractor of 4,000 lb are not
+// subject, one pound more is. A vehicle wrongly taken as subject owes nothing here (no class below 8,001 or 4,001
+// lb), but its miles would stand in the return's total miles; each unit drives its own power of ten miles, so the
+// miles counted name the units found subject. Both ways of reading the legs: every unit, and the units that drove
+// in New York (joined in the program on a file).
+TEST_P(WDTaxDataTest, NewYorksUnloadedWeightMethodTaxesOnlyAboveItsLimits) {
+    ClearShipped();
+    SetMethod("NY", "UWM");
+    AddClass("NY", 8001, 9000, 0.0056, "'UWM'", "'Straight Truck'", "'Y'", "NULL", 2024, 2);
+    AddClass("NY", 4001, 5000, 0.0042, "'UWM'", "'Tractor'", "'Y'", "NULL", 2024, 2);
+    const struct {
+        const char* unit;
+        int unloaded;
+        const char* type;
+        double miles;
+    } units[] = {{"T8000", 8000, "Straight Truck", 1},
+                 {"T8001", 8001, "Straight Truck", 10},
+                 {"R4000", 4000, "Tractor", 100},
+                 {"R4001", 4001, "Tractor", 1000}};
+    for (const auto& u : units) {
+        AddUnit({.id = u.unit, .gross = 30000, .combined = 30000, .axles = 3, .unloaded = u.unloaded, .type = u.type});
+        AddTrip(u.unit, u.unit);
+        AddLeg({.trip = u.unit, .jurisdiction = "NY", .date = "2024-05-01", .nonToll = u.miles});
+    }
+    for (const bool onlyUnitsThere : {false, true}) {
+        SCOPED_TRACE(onlyUnitsThere);
+        DV_TaxCalcs calcs(2, 2024, false);
+        ASSERT_TRUE(calcs.CalcWeightDistance("NY", onlyUnitsThere));
+        EXPECT_DOUBLE_EQ(calcs.WDStateDist, 10 + 1000);
+        EXPECT_TRUE(calcs.WDUnclassed.empty());
+        ASSERT_EQ(calcs.WDRateList.size(), 2u);
+        for (const WDRateEntry& e : calcs.WDRateList)
+            EXPECT_DOUBLE_EQ(e.TaxedDist, e.Equip == "Tractor" ? 1000 : 10) << e.Equip;
+    }
 }
 
 TEST_P(WDTaxDataTest, CalcWeightDistanceOfKentuckyAndNewYorkUsesTheShippedClasses) {
