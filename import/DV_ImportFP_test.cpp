@@ -626,6 +626,35 @@ TEST_P(FuelPurchaseTest, APurchaseWithoutATimeImportedAgainAtAnotherHourIsNotSto
     }
 }
 
+// The same card file first imported in the afternoon and again at any earlier or later hour of the day: each
+// purchase is found on its whole day, from its midnight to its last minute, and the next day's midnight is another
+// day.
+TEST_P(FuelPurchaseTest, APurchaseWithoutATimeIsKnownAgainAtEveryHourOfItsDayOnly) {
+    ImportFormat format = WithoutTripNumbers();
+    format.Fields[fpfield::kTime].StartColumn = 0;
+    format.Fields[fpfield::kTime].FieldLength = 0;
+    format.Fields[fpfield::kTime].ColumnNumber = 0;
+    const auto import = [&](const std::vector<std::string>& lines, const char* clock) {
+        format.Fields[fpfield::kTime].DefaultValue = clock;
+        EXPECT_EQ(Import("card.fp", lines, format), 1);
+        return Count("TripStops");
+    };
+    const std::vector<std::string> card = {
+        FpLine("", "U1", "04/02/2026", "", "Albany, NY", "100", "350", "Pilot", "C1"),
+        FpLine("", "U2", "04/02/2026", "", "Gary, IN", "50", "170", "TA", "C2"),
+    };
+    const long before = Count("TripStops");
+    ASSERT_EQ(import(card, " 3:15 pm"), before + 2) << Read(Database().Folder() / "card.log");
+    for (const char* clock : {"12:00 am", " 9:00 am", " 3:14 pm", "11:59 pm"}) {
+        EXPECT_EQ(import(card, clock), before + 2) << clock << "\n" << Read(Database().Folder() / "card.log");
+    }
+    // The next day's first minute, and the day before's last, are other days.
+    EXPECT_EQ(import({FpLine("", "U1", "04/03/2026", "", "Albany, NY", "100", "350", "Pilot", "C1")}, "12:00 am"),
+              before + 3);
+    EXPECT_EQ(import({FpLine("", "U2", "04/01/2026", "", "Gary, IN", "50", "170", "TA", "C2")}, "11:59 pm"),
+              before + 4);
+}
+
 // A purchase is stopped only by what makes its fuel unplaceable: a cost that is no number or a missing city is
 // reported, and the fuel is still stored (its cost as none).
 TEST_P(FuelPurchaseTest, ABadCostOrAMissingCityIsReportedAndTheFuelStored) {

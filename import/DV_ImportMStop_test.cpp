@@ -150,6 +150,8 @@ TEST_P(MStopTest, ACityNamesItsJurisdictionAfterTheComma) {
         {"\"Springfield, IL\"", "IL", false}, {"\"Springfield,il\"", "IL", false},
         {"Springfield", "", false},           {"\"Springfield, 62701\"", "", false},
         {"\"Springfield, 62701, IL\"", "IL", false}, {"\"Springfield,62701\"", "", false},
+        // After a postal code only a two-letter text is a jurisdiction; a longer one is left to the routing.
+        {"\"Springfield, 62701, USA\"", "", false}, {"\"Springfield, 62701, Ill\"", "", false},
         {"\"Springfield, Q1\"", "", true},    {"X", "", true},
         {"XY", "", false},  // two characters are a city without a comma, one is too short to be one
     };
@@ -669,8 +671,8 @@ TEST_P(MStopTest, StopsKeepTheirLettersGallonsAndSequencesPerTrip) {
     // bulk,trailer,loaded
     const fs::path file = WriteFile("mixed.trp", {
         "T1,U1,,Chicago,IL,,03/05/2026,0700AM,,,,,,,,,TR1,Y",
-        "T2,U2,Pilot,Toledo,OH,,03/05/2026,0800AM,50,100,I1,g,y,y,y,n,TR1,n",
-        "T1,U1,Pilot,Gary,IN,,03/05/2026,0900AM,378.54118,500,I2,l,N,Y,Y,N,TR1,Y",
+        "T2,U2,Pilot,Toledo,OH,,03/05/2026,0800AM,50,100,I1,g,y,y,n,y,TR1,n",
+        "T1,U1,Pilot,Gary,IN,,03/05/2026,0900AM,378.54118,500,I2,l,N,N,Y,N,TR1,Y",
         "T1,U1,,Toledo,OH,,03/05/2026,1100AM,0,,,,,,,,TR1,Y",
         "T2,U2,Love,Detroit,MI,,03/05/2026,1200PM,20,40,I3,G,Y,Y,Y,N,TR1,X",
         "T1,U1,,Columbus,OH,,03/05/2026,0300PM,,,,,,,,,TR1,",
@@ -712,9 +714,9 @@ TEST_P(MStopTest, StopsKeepTheirLettersGallonsAndSequencesPerTrip) {
                                   loaded, type, city, taxable, taxPaid, bulk));
     }
     const std::vector<std::string> expected = {
-        "T1 1 100.0000 [L] [N] Y FS Gary,IN YYN",
+        "T1 1 100.0000 [L] [N] Y FS Gary,IN NYN",  // taxable, tax paid and bulk each from its own column
         "T1 2 0.0000 [G] [Y] Y RV Toledo,OH YYN", // empty fields keep the format's defaults
-        "T2 1 50.0000 [G] [Y] N FS Toledo,OH YYN", // small letters stored as capitals
+        "T2 1 50.0000 [G] [Y] N FS Toledo,OH YNY", // small letters stored as capitals
         "T2 2 20.0000 [G] [Y] Y FS Detroit,MI YYN",
     };
     EXPECT_EQ(rows, expected);

@@ -181,6 +181,29 @@ TEST_P(NewYorkTollTest, TheEarlierTripTakesATollAndALoadedTollNeedsALoadedLeg) {
     EXPECT_FALSE(says(3, "Trip is not found")) << report;
 }
 
+// A toll at the first or the last minute of a trip is the trip's own; a minute before or after it, no trip takes it.
+TEST_P(NewYorkTollTest, TollsAtATripsFirstAndLastMinuteAreItsOwn) {
+    const fs::path file = WriteFile("ends.nyt", {
+        Toll("U1", "03/02/2026", "0800AM", "5", "L"),
+        Toll("U1", "03/04/2026", "0600PM", "3", "L"),
+        Toll("U1", "03/02/2026", "0759AM", "2", "L"),
+        Toll("U1", "03/04/2026", "0601PM", "1", "L"),
+    });
+    const ImportFormat format("Default", 6);
+    ScriptedProgress progress;
+    DV_ImportNYT importer(progress, file.string(), false, nullptr, format, 3, 2026);
+    EXPECT_EQ(importer.Run(), 1);
+    gDatabase.CommitWork();
+    const std::string report = Read(Database().Folder() / "ends.log");
+    EXPECT_EQ(importer.GoodCount(), 2) << report;
+    EXPECT_EQ(DBCountRows("TripLegs", "TripNumber = 'N1' and TollMiles = 8"), 1) << report;
+    for (int line : {3, 4}) {
+        EXPECT_NE(report.find(FormatText("Line %d\t : ", line) + FormatText("%40s", "Trip is not found")),
+                  std::string::npos)
+            << line << "\n" << report;
+    }
+}
+
 // Records of no unit, an unknown unit or toll miles that do not read are refused with their message and change no
 // leg.
 TEST_P(NewYorkTollTest, RecordsWithoutAKnownUnitOrReadableMilesChangeNothing) {

@@ -360,6 +360,38 @@ TEST_P(StateMileageTest, CommaSeparatedFilesTellHeadersByTheirValues) {
     EXPECT_EQ(Legs(numbers[1]).size(), 2u);
 }
 
+// Times in values of their own, written with a blank before am or pm: each is read whole as the time, never
+// split as a date and time in one value would be.
+TEST_P(StateMileageTest, TimesOfTheirOwnWithABlankBeforeTheSuffixAreReadWhole) {
+    const fs::path file = WriteFile("times.sta", {
+        "U1, 41.59340N,87.34640W IN, 41.66390N,83.55520W OH, 04/01/2026, 04/01/2026, 6:00 am, 11:30 am",
+        "IN,0,120,L",
+        "U1, 41.66390N,83.55520W OH, 42.12920N,80.08510W PA, 04/02/2026, 04/02/2026, 7:30 pm, 11:45 PM",
+        "OH,0,80,L",
+    });
+    ImportFormat format("Reduced GPS", 2);
+    format.CommaSeparated = true;
+    format.CityStateComma = false;
+    format.Fields[stafield::kStartTime].ColumnNumber = 8;
+    format.Fields[stafield::kEndTime].ColumnNumber = 9;
+    ScriptedProgress progress;
+    DV_ImportSTA importer(progress, file.string(), false, nullptr, format);
+    importer.Run();
+    ASSERT_TRUE(gDatabase.CommitWork());
+    EXPECT_EQ(importer.BadCount(), 0) << Read(Database().Folder() / "times.log");
+    DB_Query trips("Trips", "StartDate, EndDate", "Number <> 'TAKEN'", nullptr, nullptr, "StartDate");
+    ASSERT_TRUE(trips.RunSelect());
+    std::vector<std::string> rows;
+    while (trips.FetchNext()) {
+        std::string start, end;
+        trips.GetString(0, start);
+        trips.GetString(1, end);
+        rows.push_back(start + " | " + end);
+    }
+    EXPECT_EQ(rows, (std::vector<std::string>{"2026-04-01 06:00:00 am | 2026-04-01 11:30:00 am",
+                                              "2026-04-02 07:30:00 pm | 2026-04-02 11:45:00 pm"}));
+}
+
 // A header whose values run past the 511 characters the import reads is refused unread; the jurisdiction lines
 // under it are its own, so they are refused too and never join the trip before it.
 TEST_P(StateMileageTest, TheLinesUnderAHeaderTooLongToReadJoinNoOtherTrip) {

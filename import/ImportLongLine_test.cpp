@@ -82,6 +82,20 @@ TEST_P(ImportLongLineTest, ALineWhoseValuesRunPastTheLimitIsRefusedAndReported) 
         EXPECT_NE(report.find(FormatText("Line %d\t : ", line) + message), std::string::npos) << line << "\n" << report;
     for (int line : {1, 2, 5})
         EXPECT_EQ(report.find(FormatText("Line %d\t : ", line)), std::string::npos) << line << "\n" << report;
+
+    // A file that ends with such a line: the dialog's last counts, those shown when the user decides, take it too.
+    const fs::path last = importtest::WriteLines(Database().Folder() / "last.tra", {
+        "FIRST,Acme,2019,N,SER5,1,Flatbed,2020,PL5,45000",
+        TrailerLine("LASTCUT", 515),
+    });
+    ScriptedProgress lastProgress;
+    DV_ImportTrailer lastImporter(lastProgress, last.string(), false, nullptr, format);
+    EXPECT_EQ(lastImporter.Run(), 1);
+    gDatabase.CommitWork();
+    EXPECT_EQ(lastImporter.BadCount(), 1);
+    EXPECT_EQ(lastProgress.lastGood, 1);
+    EXPECT_EQ(lastProgress.lastBad, 1);
+    EXPECT_EQ(lastProgress.lastSteps, 2);
 }
 
 // The same five multi-stop lines (two trips, two fuel stops) with each kind of line end. Read by "\n" alone, the

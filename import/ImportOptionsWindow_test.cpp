@@ -2,9 +2,14 @@
 // keeps is the whole unit ID, and an import whose file gives no units stores its trips under that unit.
 #include "import/ImportWindowFixture.h"
 
+#include <functional>
+
+#include <QAbstractButton>
+
 #include "import/DV_ImportFmtPage.h"
 #include "import/DV_ImportMIL.h"
 #include "import/ImportKinds.h"
+#include "import/STARecord.h"
 
 namespace {
 using namespace importwindow;
@@ -183,6 +188,105 @@ TEST_P(ImportOptionsWindowTest, AFieldLengthRefusedOnLeavingForTheOptionsPageBri
         });
         dialog.Dispatch(DV_ImportDlg::kAdvanced);
         dialog.Format()->Modified = false;
+        dialog.Dispatch(DB_DialogCore::kClose);
+    });
+    ASSERT_TRUE(ChooseMenu(Window(), "&Tools", "&Import Data..."));
+}
+
+// Every choice of the Options page is taken into the format at its own place when the sheet is closed, and shown
+// again when it opens: each route button gives its letter, each switch its own member, the date and time boxes the
+// kind's date and time fields (both ends of a trip where a line has two), and the stop defaults, shown read-only,
+// stay each at its own field.
+TEST_P(ImportOptionsWindowTest, EachChoiceIsTakenAtItsOwnPlaceAndShownAgain) {
+    platform::ScriptedModals modals;
+    modals.OnDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<DV_ImportDlg&>(d);
+        const auto format = [&dialog]() -> ImportFormat& { return *dialog.Format(); };
+        // Opens the sheet on its Options page, lets `work` look and choose, and leaves by Close.
+        const auto onOptions = [&](const std::function<void(DV_ImportOptPage&)>& work) {
+            modals.OnDialog([&](QDialog& s) {
+                auto& sheet = dynamic_cast<DV_ImportSettingDlg&>(s);
+                sheet.SelectPage(1);
+                work(*sheet.OptionsPage());
+                sheet.Dispatch(DB_DialogCore::kClose);
+            });
+            dialog.Dispatch(DV_ImportDlg::kAdvanced);
+        };
+        const auto button = [](DV_ImportOptPage& page, int id) { return page.ControlAs<QAbstractButton>(id); };
+        dialog.ControlAs<QComboBox>(DV_ImportDlg::kKinds)->setCurrentIndex(importkind::kFuelPurchases);
+
+        const struct {
+            int id;
+            char letter;
+        } routes[] = {{DV_ImportOptPage::kShortest, 'S'},        {DV_ImportOptPage::kNational, 'N'},
+                      {DV_ImportOptPage::kTollDiscouraged, 'T'}, {DV_ImportOptPage::kTrailer53, 'F'},
+                      {DV_ImportOptPage::kPractical, 'P'}};
+        int chosen = 0;
+        for (const auto& route : routes) {
+            onOptions([&](DV_ImportOptPage& page) {
+                if (chosen != 0) {
+                    EXPECT_TRUE(button(page, chosen)->isChecked()) << chosen;
+                }
+                button(page, route.id)->setChecked(true);
+            });
+            EXPECT_EQ(format().RouteType, route.letter);
+            chosen = route.id;
+        }
+
+        const struct {
+            int id;
+            bool ImportFormat::*member;
+        } switches[] = {{DV_ImportOptPage::kSameUnit, &ImportFormat::SameUnitOneTrip},
+                        {DV_ImportOptPage::kStoreBad, &ImportFormat::StoreBadRecords},
+                        {DV_ImportOptPage::kMatchTrips, &ImportFormat::MatchExistingTrips},
+                        {DV_ImportOptPage::kCityComma, &ImportFormat::CityStateComma},
+                        {DV_ImportOptPage::kBorders, &ImportFormat::BordersOpen}};
+        for (const auto& choice : switches) {
+            SCOPED_TRACE(choice.id);
+            const bool before = format().*choice.member;
+            onOptions([&](DV_ImportOptPage& page) {
+                EXPECT_EQ(button(page, choice.id)->isChecked(), before);
+                button(page, choice.id)->setChecked(!before);
+            });
+            EXPECT_EQ(format().*choice.member, !before);
+            onOptions([&](DV_ImportOptPage& page) { EXPECT_EQ(button(page, choice.id)->isChecked(), !before); });
+        }
+
+        // Fuel units, valid receipt, taxable, tax paid and bulk (fields 11-15), in patterns where every two of the
+        // yes/no defaults differ once.
+        for (const char* defaults : {"LNYNY", "GNNYY"}) {
+            for (int field = 11; field <= 15; ++field) {
+                format().Fields[static_cast<size_t>(field)].DefaultValue = std::string(1, defaults[field - 11]);
+            }
+            onOptions([](DV_ImportOptPage&) {});
+            std::string kept;
+            for (int field = 11; field <= 15; ++field) kept += format().DefaultValue(field);
+            EXPECT_EQ(kept, defaults);
+        }
+        format().Modified = false;
+
+        // The date and time boxes of a custom mileage format (fields 5 and 6, its taxable default 11), and of a
+        // state-mileage one (start and end: fields 4 and 5, 6 and 7).
+        const auto typeDateAndTime = [&](DV_ImportOptPage& page) {
+            page.ControlAs<QLineEdit>(DV_ImportOptPage::kDate)->setText("2026/05/04");
+            page.ControlAs<QLineEdit>(DV_ImportOptPage::kTime)->setText("7:30 am");
+        };
+        dialog.ControlAs<QComboBox>(DV_ImportDlg::kKinds)->setCurrentIndex(importkind::kCustomMileage);
+        format().Fields[milfield::kTaxable].DefaultValue = "N";
+        onOptions(typeDateAndTime);
+        EXPECT_EQ(format().DefaultValue(milfield::kDate), "2026/05/04");
+        EXPECT_EQ(format().DefaultValue(milfield::kTime), "7:30 am");
+        EXPECT_EQ(format().DefaultValue(milfield::kTaxable), "N");
+        format().Modified = false;
+        dialog.ControlAs<QComboBox>(DV_ImportDlg::kKinds)->setCurrentIndex(importkind::kStateMileage);
+        onOptions(typeDateAndTime);
+        for (const int field : {stafield::kStartDate, stafield::kEndDate}) {
+            EXPECT_EQ(format().DefaultValue(field), "2026/05/04") << field;
+        }
+        for (const int field : {stafield::kStartTime, stafield::kEndTime}) {
+            EXPECT_EQ(format().DefaultValue(field), "7:30 am") << field;
+        }
+        format().Modified = false;
         dialog.Dispatch(DB_DialogCore::kClose);
     });
     ASSERT_TRUE(ChooseMenu(Window(), "&Tools", "&Import Data..."));

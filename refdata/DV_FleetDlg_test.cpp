@@ -642,6 +642,8 @@ INSTANTIATE_TEST_SUITE_P(Dates, AssignmentDateTest,
                                            DateCase{"06/01/75", "2075-06-01"}, DateCase{"01/02/89", "2089-01-02"},
                                            DateCase{"01/02/90", "1990-01-02"},
                                            DateCase{"02/29/2023", ""},  // not a leap year
+                                           // a century's year leaps only when it divides by 400
+                                           DateCase{"02/29/2000", "2000-02-29"}, DateCase{"02/29/2100", ""},
                                            DateCase{"13/01/2005", ""}, DateCase{"3/5/05", ""},
                                            DateCase{"03/05/5", ""}, DateCase{"03/05/20051", ""},
                                            DateCase{"03 05 05", ""}, DateCase{"00/10/10", ""}));

@@ -685,6 +685,40 @@ TEST_P(RefDataDialogsTest, JurisdictionsKeepTheFuelAccountAndTheMethodOfTheirOwn
     DB_DialogCore::SetTaxCalcsInvalidator({});
 }
 
+// Each of the four jurisdictions with a method of their own takes it from its own pair of buttons, and shows it
+// there again.
+TEST_P(RefDataDialogsTest, EachJurisdictionsMethodIsStoredFromItsOwnButtons)
+{
+    Exec("update Jurisdictions set TaxCalcMethod=''");
+    const struct {
+        const char* code;
+        int button;
+        const char* method;
+    } cases[] = {{"NY", 1509, "UWM"}, {"OR", 1519, "UWM"}, {"AZ", 1511, "GWM"}, {"ID", 1507, "UWM"}};
+    const auto choose = [](DV_JurisdictionsDlg& dialog, const char* code) {
+        QComboBox* list = dialog.Page(0)->List();
+        list->setCurrentIndex(list->findText(code));
+        dialog.Page(0)->EvJurisdictionSelChange();
+    };
+    Run<DV_JurisdictionsDlg>([&](DV_JurisdictionsDlg& dialog) {
+        for (const auto& c : cases) {
+            choose(dialog, c.code);
+            dialog.Page(2)->ControlAs<QRadioButton>(c.button)->click();
+        }
+        choose(dialog, "TX");
+    });
+    for (const auto& c : cases) {
+        const std::string where = std::string("Abbreviation = '") + c.code + "'";
+        EXPECT_EQ(Value("Jurisdictions", "TaxCalcMethod", where.c_str()), c.method) << c.code;
+    }
+    Run<DV_JurisdictionsDlg>([&](DV_JurisdictionsDlg& dialog) {
+        for (const auto& c : cases) {
+            choose(dialog, c.code);
+            EXPECT_TRUE(dialog.Page(2)->ControlAs<QRadioButton>(c.button)->isChecked()) << c.code;
+        }
+    });
+}
+
 // Undo brings back the stored fuel account number, and a Close with nothing changed writes no row: with every
 // update refused, neither shows a box.
 TEST_P(RefDataDialogsTest, JurisdictionUndoAndAnUnchangedCloseWriteNothing)

@@ -92,6 +92,21 @@ TEST_P(TaxRatesTypedQuarterTest, APartTypedQuarterStillListsEveryMemberAndSurcha
     EXPECT_EQ(DBCountRows("TaxRates", quarter.c_str()), 4);
 }
 
+// Rates kept under the old codes of Quebec and Newfoundland (a database from before the codes changed) are no rows
+// of the grid: their jurisdictions are typed under QC and NL, each once.
+TEST_P(TaxRatesTypedQuarterTest, RatesUnderTheOldCodesAreNoRowsOfTheGrid)
+{
+    Exec("insert into TaxRates (Year, Quarter, Jurisdiction, FuelAbbrev, Surcharge, TaxRate) values "
+         "(2026, 4, 'NF', 'D', 'N', 0.1), (2026, 4, 'PQ', 'D', 'N', 0.2), (2026, 4, 'NL', 'D', 'N', 0.3)");
+    ASSERT_TRUE(gDatabase.CommitWork());
+    TypeInGrid([&](DV_TaxRatesDlg&, SS_TaxRates& grid) {
+        EXPECT_EQ(grid.RowOf("NF", false), 0);
+        EXPECT_EQ(grid.RowOf("PQ", false), 0);
+        EXPECT_GT(grid.RowOf("NL", false), 0);
+        EXPECT_GT(grid.RowOf("QC", false), 0);
+    });
+}
+
 // Typed as a user types into the cell: a rate written with a decimal comma is refused with a word and the cell kept
 // for mending, never stored as thousands of dollars; commas between thousands, a dollar sign and blanks around the
 // rate are taken, a blank inside it is refused.
@@ -110,6 +125,8 @@ TEST_P(TaxRatesTypedQuarterTest, ARateTypedWithADecimalCommaIsRefused)
         // "1, 234" as 1. Blanks are taken only around the rate.
         {"FL", "0. 2850", false, 0}, {"IA", "1, 234", false, 0}, {"ID", "1 ,234.5", false, 0},
         {"IL", "0 .4540", false, 0}, {"IN", "$ 0.5500 ", true, 0.55},
+        // A second point ends the number too: "0.28.50" would be stored as 0.28.
+        {"KS", "0.28.50", false, 0}, {"KY", "1.000.5", false, 0},
     };
     TypeInGrid([&](DV_TaxRatesDlg&, SS_TaxRates& grid) {
         for (const Case& c : cases) {
