@@ -72,6 +72,19 @@ protected:
         }
         fs::permissions(folder / "dervapp.ini", fs::perms::owner_read | fs::perms::owner_write); // it holds a password
     }
+    // The program started in the folder of its settings (its main window not yet set up).
+    struct Program {
+        explicit Program(const fs::path& folder)
+            : services{&database, &windows, folder.string(),
+                       std::to_string(DERVANE_VERSION_MAJOR) + "." + std::to_string(DERVANE_VERSION_MINOR)},
+              search{.currentFolder = folder.string()},
+              app(search, services) {}
+        DV_GeneralDatabase database;
+        QuickWindows windows;
+        DV_AppServices services;
+        DV_IniSearch search;
+        DV_Application app;
+    };
 };
 
 // Closing the main window offers the backup when due and makes the copy in "BACKUP": beside the database file, or on
@@ -94,21 +107,12 @@ TEST_P(ProgramTest, ClosingOffersTheBackupOnceADayAndTheCopyIsMade)
     }
     Exec("update SystemSettings set BackUpReminder = 'A'");
     gDatabase.CommitWork();
-    DV_GeneralDatabase database;
-    QuickWindows windows;
-    DV_AppServices services;
-    services.database = &database;
-    services.windows = &windows;
-    services.programFolder = folder.string();
-    services.programVersion = std::to_string(DERVANE_VERSION_MAJOR) + "." + std::to_string(DERVANE_VERSION_MINOR);
-    DV_IniSearch search;
-    search.currentFolder = folder.string();
-
+    Program program(folder);
     platform::ScriptedBoxes boxes;
     boxes.Answer(platform::BoxAnswer::Yes);
-    DV_Application app(search, services);
+    DV_Application& app = program.app;
     app.SetUpMainWindow();
-    ASSERT_NE(windows.MainWindow(), nullptr);
+    ASSERT_NE(program.windows.MainWindow(), nullptr);
     ASSERT_TRUE(app.CanClose());
     ASSERT_EQ(boxes.Shown().size(), 2u) << (boxes.Shown().empty() ? "" : boxes.Shown().back().text);
     EXPECT_EQ(boxes.Shown()[0].title, "Confirm Backup");
@@ -152,8 +156,6 @@ TEST_P(ProgramTest, ClosingOffersTheBackupOnceADayAndTheCopyIsMade)
     EXPECT_EQ(boxes.Shown()[0].text, "Do you wish to backup your database ?");
 }
 
-// Exit from the tool bar and from the File menu end the program alike: through the same close, with the same
-// backup question.
 // Two clerks on one local database close the program at the same time and both take the daily copy: this
 // program's copy starts while the other program's is still being written beside the old one. Each copy removes what
 // a killed copy left first; the other program's copy in progress is no such leftover, and both copies are made.
@@ -176,20 +178,12 @@ TEST_P(ProgramTest, TheDailyCopyLeavesAnotherProgramsCopyInProgressAlone)
     ASSERT_TRUE(other.Held()) << "the other program's copy was to be caught while it is written";
     ASSERT_TRUE(gDatabase.OpenDB());
 
-    DV_GeneralDatabase database;
-    QuickWindows windows;
-    DV_AppServices services;
-    services.database = &database;
-    services.windows = &windows;
-    services.programFolder = folder.string();
-    services.programVersion = std::to_string(DERVANE_VERSION_MAJOR) + "." + std::to_string(DERVANE_VERSION_MINOR);
-    DV_IniSearch search;
-    search.currentFolder = folder.string();
+    Program program(folder);
     platform::ScriptedBoxes boxes;
     boxes.Answer(platform::BoxAnswer::Yes);
-    DV_Application app(search, services);
+    DV_Application& app = program.app;
     app.SetUpMainWindow();
-    ASSERT_NE(windows.MainWindow(), nullptr);
+    ASSERT_NE(program.windows.MainWindow(), nullptr);
     ASSERT_TRUE(app.CanClose());
     const fs::path copy = fs::absolute(BackupCopyOf(file));
     ASSERT_EQ(boxes.Shown().size(), 2u);
@@ -203,6 +197,8 @@ TEST_P(ProgramTest, TheDailyCopyLeavesAnotherProgramsCopyInProgressAlone)
     EXPECT_EQ(left, std::set<std::string>{copy.filename().string()});
 }
 
+// Exit from the tool bar and from the File menu end the program alike: through the same close, with the same
+// backup question.
 TEST_P(ProgramTest, TheToolBarsExitAsksWhatTheMenusExitAsks)
 {
     if (IsPostgres()) {
