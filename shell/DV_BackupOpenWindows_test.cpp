@@ -57,10 +57,13 @@ struct Program : ProgramOnDatabase {
         gDatabase.GetDatabaseFile(databaseFile);
         if (databaseFile.empty())
             databaseFile = (fs::path(db.Folder()) / "dervapp.ini").string();
-        const std::string zip = (fs::path(db.Folder()) / "backup.zip").string();
+        PickFiles(databaseFile, (fs::path(db.Folder()) / "backup.zip").string());
+    }
+    // Any File's two dialogs answer with the file to pack and the archive to write.
+    void PickFiles(const std::string& file, const std::string& zip) {
         Client().SetFileDialogs(
-            [databaseFile](const std::string&, const DV_FileFilters&, std::string& path) {
-                path = databaseFile;
+            [file](const std::string&, const DV_FileFilters&, std::string& path) {
+                path = file;
                 return 1;
             },
             [zip](const std::string&, const DV_FileFilters&, std::string& path) {
@@ -326,15 +329,7 @@ TEST_P(BackupOpenWindowsTest, AnyFileLargerThanADisketteIsWrittenAsASplitArchive
         c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24); // does not compress
     std::ofstream(file, std::ios::binary) << data;
     const std::string zip = (folder / "export backup.zip").string();
-    program->Client().SetFileDialogs(
-        [file](const std::string&, const DV_FileFilters&, std::string& path) {
-            path = file;
-            return 1;
-        },
-        [zip](const std::string&, const DV_FileFilters&, std::string& path) {
-            path = zip;
-            return 1;
-        });
+    program->PickFiles(file, zip);
     boxes.Clear();
     ASSERT_TRUE(platform::RouteCommand(cm::kBackupAnyFile, &program->Main()));
     Settle();
@@ -376,15 +371,7 @@ TEST_P(BackupOpenWindowsTest, AnyFileOfAnotherDatabaseLeftHalfWrittenPacksItsLas
     ASSERT_TRUE(testsupport::KillAnotherProgramInItsSave(file)) << "the other program was to leave its journal";
     auto program = std::make_unique<Program>(Database());
     const std::string zip = (folder / "other backup.zip").string();
-    program->Client().SetFileDialogs(
-        [file](const std::string&, const DV_FileFilters&, std::string& path) {
-            path = file;
-            return 1;
-        },
-        [zip](const std::string&, const DV_FileFilters&, std::string& path) {
-            path = zip;
-            return 1;
-        });
+    program->PickFiles(file, zip);
     boxes.Clear();
     ASSERT_TRUE(platform::RouteCommand(cm::kBackupAnyFile, &program->Main()));
     Settle();
