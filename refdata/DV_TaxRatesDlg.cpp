@@ -137,12 +137,10 @@ void DV_TaxRatesDlg::ShowQuarter(bool focusGrid) {
 
 void DV_TaxRatesDlg::TellStandInExchangeRate() const {
     if (grid_->Units() != 'C') return;
-    int quarter = 0, year = 0;
-    double rate = 1.0;
-    ConversionRatePeriodAtOrBefore(quarterShown_, yearShown_, quarter, year, rate);
-    if (quarter != quarterShown_ || year != yearShown_)
-        ShowWarningText(ExchangeRateStandInText(quarterShown_, yearShown_, quarter, year, rate,
-                                                "rates in Canadian dollars are converted"));
+    if (const std::string notice =
+            ExchangeRateStandInNotice(quarterShown_, yearShown_, "rates in Canadian dollars are converted");
+        !notice.empty())
+        ShowWarningText(notice);
 }
 
 void DV_TaxRatesDlg::ChangeUnits() {

@@ -125,13 +125,14 @@ void DV_Report::WDSection(DV_Report& first, const std::string& jurisdiction, DV_
     if (canadian) {
         const std::string end = first.LastDayAsRead();
         const int year = YearOfDate(end), quarter = QuarterOfDate(end);
-        int standInQuarter = 0, standInYear = 0;
-        ConversionRatePeriodAtOrBefore(quarter, year, standInQuarter, standInYear, conversion);
-        if ((standInQuarter != quarter || standInYear != year) && !first.toldExchangeRateStandIn) {
-            first.toldExchangeRateStandIn = true;
-            ShowWarningText(ExchangeRateStandInText(quarter, year, standInQuarter, standInYear, conversion,
-                                                    "the weight-distance tax converts"));
-        }
+        conversion = ConversionRateAtOrBefore(quarter, year);
+        if (!first.toldExchangeRateStandIn)
+            if (const std::string notice =
+                    ExchangeRateStandInNotice(quarter, year, "the weight-distance tax converts");
+                !notice.empty()) {
+                first.toldExchangeRateStandIn = true;
+                ShowWarningText(notice);
+            }
     }
     if (!query.RunSelect()) return;
 

@@ -390,14 +390,11 @@ void OOReport::Generate() {
         ShowWarningText("There are no tax rates for " + QuarterOfYearText(quarter, year) + ": the report uses those of " +
                         QuarterOfYearText(rateQuarter_, rateYear_) + ".");
     conversionRate = ConversionRateAtOrBefore(rateQuarter_, rateYear_);
-    if (canadianDollars) {
-        int quarter = 0, year = 0;
-        double rate = 1.0;
-        ConversionRatePeriodAtOrBefore(rateQuarter_, rateYear_, quarter, year, rate);
-        if (quarter != rateQuarter_ || year != rateYear_)
-            ShowWarningText(ExchangeRateStandInText(rateQuarter_, rateYear_, quarter, year, rate,
-                                                    "the report converts its rates"));
-    }
+    if (canadianDollars)
+        if (const std::string notice =
+                ExchangeRateStandInNotice(rateQuarter_, rateYear_, "the report converts its rates");
+            !notice.empty())
+            ShowWarningText(notice);
 
     // The owner-operator base comes straight to the report, without a table in between.
     std::vector<OOTaxRow> base;

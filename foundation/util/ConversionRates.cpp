@@ -93,6 +93,14 @@ bool ConversionRatePeriodAtOrBefore(int quarter, int year, int& rateQuarter, int
     return true;
 }
 
+std::string ExchangeRateStandInNotice(int quarter, int year, const std::string& converted) {
+    int rateQuarter = 0, rateYear = 0;
+    double rate = 1.0;
+    ConversionRatePeriodAtOrBefore(quarter, year, rateQuarter, rateYear, rate);
+    if (rateQuarter == quarter && rateYear == year) return {};
+    return ExchangeRateStandInText(quarter, year, rateQuarter, rateYear, rate, converted);
+}
+
 std::string ExchangeRateStandInText(int quarter, int year, int rateQuarter, int rateYear, double rate,
                                     const std::string& converted) {
     if (rateYear == 0)

@@ -29,3 +29,7 @@ bool ConversionRatePeriodAtOrBefore(int quarter, int year, int& rateQuarter, int
 // `converted` + " at par.". `converted` names what is converted ("the report converts costs").
 std::string ExchangeRateStandInText(int quarter, int year, int rateQuarter, int rateYear, double rate,
                                     const std::string& converted);
+
+// ExchangeRateStandInText for the quarter and the row ConversionRateAtOrBefore converts it at; empty when the
+// quarter has a rate of its own.
+std::string ExchangeRateStandInNotice(int quarter, int year, const std::string& converted);
