@@ -120,6 +120,33 @@ TEST_P(HelpersTest, UnitOdometerAndDriver) {
     EXPECT_EQ(driver, "O'Hara");
 }
 
+TEST_P(HelpersTest, AFailedReadOfAUnitsOdometerUnitsIsNoAnswer) {
+    // Each engine call of the read fails in turn: the answer is false with the caller's letter kept, never the
+    // default miles, which would take a kilometre odometer's readings for miles.
+    Exec("insert into Units (ID, OdometerRecords) values ('K1', 'K')");
+    int failedCalls = 0;
+    for (long nth = 1; nth < 20; ++nth) {
+        char units = '?';
+        platform::sql::InjectFault(nth);
+        const bool read = ReadUnitOdometerUnits("K1", units);
+        const bool delivered = platform::sql::FaultDelivered();
+        platform::sql::InjectFault(0);
+        if (!delivered) {
+            EXPECT_TRUE(read);
+            EXPECT_EQ(units, 'K');
+            break;
+        }
+        ++failedCalls;
+        EXPECT_FALSE(read) << "engine call " << nth;
+        EXPECT_EQ(units, '?') << "engine call " << nth;
+        boxes.Clear();
+    }
+    EXPECT_GE(failedCalls, 2) << "the select and its fetch";
+    char units = '?';
+    EXPECT_TRUE(ReadUnitOdometerUnits("none", units)) << "a unit not on file is no failure";
+    EXPECT_EQ(units, 'M');
+}
+
 DERVANE_DB_TEST_SUITE(HelpersTest);
 
 TEST(DateTexts, TwelveHourClockWithLeadingBlank) {

@@ -138,6 +138,28 @@ TEST_P(RecordTest, NothingIsCommittedUnlessTheCallerCommits) {
     EXPECT_EQ(DBCountRows("Trips"), 1);
 }
 
+TEST_P(RecordTest, ACommitThatFailsAnswersFalseAndKeepsNothingOfTheWork) {
+    // The engine's own refusal of the commit, and a failure met before the commit reached it.
+    for (const bool atTheEngine : {true, false}) {
+        SCOPED_TRACE(atTheEngine ? "the engine refused the commit" : "the commit failed before the engine");
+        DB_Record trip("Trips", "*", Where("Number", "100").c_str());
+        trip.Read();
+        trip.SetString("Number", "100");
+        trip.SetModified(true);
+        ASSERT_TRUE(trip.Save());
+        if (atTheEngine) platform::sql::InjectFault(1);
+        else DBFailEngineCalls(1);
+        EXPECT_FALSE(gDatabase.CommitWork());
+        platform::sql::InjectFault(0);
+        DBFailEngineCalls(0);
+        EXPECT_NE(DBSqlCode(), 0);
+        EXPECT_EQ(DBCountRows("Trips"), 0) << "the failed transaction's row is gone, not left to a later commit";
+        ASSERT_TRUE(gDatabase.CommitWork());
+        EXPECT_EQ(DBCountRows("Trips"), 0);
+        boxes.Clear();
+    }
+}
+
 TEST_P(RecordTest, UpdateOfARowDeletedMeanwhileSaysTheChangeWasNotSaved) {
     AddTrip("200");
     DB_Record trip("Trips", "*", Where("Number", "200").c_str());
@@ -420,6 +442,26 @@ TEST_P(RecordTest, ADateThatNamesNoDayIsRefusedNotStored) {
     DB_Record again("Trips", "*", Where("Number", "501").c_str());
     ASSERT_TRUE(again.Read());
     EXPECT_EQ(Text(again, "StartDate"), "2004-02-29 12:05:00 am");
+}
+
+// A number written through a record reads back as the same number on either engine: every digit of a large
+// odometer, a fraction that has no exact binary form, and the ends of the range a reading can take.
+TEST_P(RecordTest, NumbersSavedReadBackWithEveryDigit) {
+    const double values[] = {1234567.89, 999999.9, 0.1, 0.3, 12.345678901, -45.67, 1e-7, 987654321.125, 0};
+    for (const double value : values) {
+        SCOPED_TRACE(value);
+        DB_Record trip("Trips", "*", Where("Number", "700").c_str());
+        trip.Read();
+        trip.SetString("Number", "700");
+        trip.SetDouble("StartOdometer", value);
+        trip.SetModified(true);
+        ASSERT_TRUE(trip.Save());
+        DB_Record again("Trips", "*", Where("Number", "700").c_str());
+        ASSERT_TRUE(again.Read());
+        double read = -1;
+        again.GetDouble("StartOdometer", read);
+        EXPECT_EQ(read, value);
+    }
 }
 
 DERVANE_DB_TEST_SUITE(RecordTest);

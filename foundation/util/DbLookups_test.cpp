@@ -52,6 +52,29 @@ TEST_P(DbLookupsTest, KeysExist) {
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
+TEST_P(DbLookupsTest, AFailedReadOfATripNumberIsNoAnswer) {
+    // Each engine call of the lookup fails in turn, for a number on file and one that is not: the answer is
+    // nothing, never "not stored", which would hand out a number another trip holds.
+    Exec("insert into Trips (Number, UnitID) values ('T1', 'U1')");
+    for (const char* number : {"T1", "T2"}) {
+        int failed = 0;
+        for (long nth = 1; nth < 20; ++nth) {
+            platform::sql::InjectFault(nth);
+            const std::optional<bool> stored = TripNumberStored(number);
+            const bool delivered = platform::sql::FaultDelivered();
+            platform::sql::InjectFault(0);
+            if (!delivered) {
+                EXPECT_EQ(stored, std::optional<bool>(std::string_view(number) == "T1")) << number;
+                break;
+            }
+            ++failed;
+            EXPECT_FALSE(stored.has_value()) << number << ", engine call " << nth;
+            boxes.Clear();
+        }
+        EXPECT_GE(failed, 2) << number << ": the select and its fetch";
+    }
+}
+
 TEST_P(DbLookupsTest, FirstTripOfTheUnitFromADate) {
     Trip("A1", "U1", "2004-01-05 08:00:00", "2004-01-06 17:00:00", 1000);
     Trip("A2", "U1", "2004-01-10 08:00:00", "2004-01-11 17:00:00", 2000);
@@ -84,6 +107,7 @@ TEST_P(DbLookupsTest, OdometerBeforeADate) {
     EXPECT_DOUBLE_EQ(GetUnitOdometerBefore("U1", "02/01/2004", "A3"), 1300) << "a trip left out";
     EXPECT_DOUBLE_EQ(GetUnitOdometerBefore("U1", "01/09/2004"), 1250) << "trips ending after the date do not count";
     EXPECT_DOUBLE_EQ(GetUnitOdometerBefore("U1", "2004-01-05 08:00:00"), 0) << "a trip must start before the date";
+    EXPECT_DOUBLE_EQ(GetUnitOdometerBefore("U1", "2004-01-12 17:00:00"), 1400) << "trips ending at the moment count";
     EXPECT_DOUBLE_EQ(GetUnitOdometerBefore("U2", "02/01/2004"), 0);
 }
 

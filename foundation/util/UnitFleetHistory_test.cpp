@@ -4,6 +4,7 @@
 #include "foundation/db/DBHelpers.h"
 #include "foundation/db/DB_Record.h"
 #include "platform/sql/DateText.h"
+#include "platform/sql/FaultInjection.h"
 #include "testsupport/TestDatabase.h"
 
 namespace {
@@ -323,6 +324,43 @@ TEST_P(UnitFleetHistoryTest, AssignAnswersFalseWhenTheEngineRefusesAWrite) {
     }
 }
 
+// Each engine call of an assignment fails in turn. An assignment that answers false leaves, once the caller rolls
+// back, the history as it was; one that answers true has done the whole of it. Never a history written from a
+// read of the later rows that failed part way, told as done.
+TEST_P(UnitFleetHistoryTest, AnAssignmentThatMetAFailedCallIsWholeOrNothing) {
+    const auto prepare = [this] {
+        Exec("delete from UnitHistory");
+        Exec("delete from Trips");
+        Exec("delete from Units");
+        Unit("U1", "East");
+        History(1, "U1", "2026-01-01", "East");
+        History(2, "U1", "2026-03-01", nullptr);
+        Trip("T1", "U1", "2026-02-20 08:00:00", "East");
+        ASSERT_TRUE(gDatabase.CommitWork());
+    };
+    const std::vector<HistoryRow> before = {{1, "U1", "2026-01-01", "East"}, {2, "U1", "2026-03-01", "-"}};
+    const std::vector<HistoryRow> after = {{1, "U1", "2026-01-01", "East"}, {2, "U1", "2026-02-15", "West"}};
+    int failed = 0;
+    for (long nth = 1; nth < 60; ++nth) {
+        SCOPED_TRACE("engine call " + std::to_string(nth));
+        prepare();
+        platform::sql::InjectFault(nth);
+        const bool assigned = AssignUnitToFleet("U1", "02/15/2026", "West");
+        const bool delivered = platform::sql::FaultDelivered();
+        platform::sql::InjectFault(0);
+        boxes.Clear();
+        if (!assigned) gDatabase.RollbackWork();
+        EXPECT_EQ(Rows("U1"), assigned ? after : before);
+        EXPECT_EQ(TripFleet("T1"), assigned ? "West" : "East");
+        if (!delivered) {
+            EXPECT_TRUE(assigned);
+            break;
+        }
+        ++failed;
+    }
+    EXPECT_GE(failed, 6) << "the unit's read and save, the history's reads and update, the trips' update";
+}
+
 DERVANE_DB_TEST_SUITE(UnitFleetHistoryTest);
 
 // An assignment given with a time is kept as its day: the history gives the new fleet for the whole of that day, so
@@ -350,10 +388,11 @@ TEST_P(UnitFleetHistoryTest, AnAssignmentWithATimeMovesTheTripsOfItsWholeDay) {
             History(row.number, "U1", row.date.c_str(), row.fleet == "-" ? nullptr : row.fleet.c_str());
         }
         Trip("T0", "U1", "2026-02-14 23:00:00", "East");
+        Trip("Tm", "U1", "2026-02-15 00:00:00", "East");  // at midnight: stored as the day itself
         Trip("T1", "U1", "2026-02-15 06:00:00", "East");
         Trip("T2", "U1", "2026-02-15 09:00:00", "East");
         ASSERT_TRUE(AssignUnitToFleet("U1", "02/15/2026 8:00 am", c.fleet));
-        for (const char* trip : {"T1", "T2"}) {
+        for (const char* trip : {"Tm", "T1", "T2"}) {
             std::string onDate;
             std::string start;
             DB_Record row("Trips", "StartDate", (std::string("Number = '") + trip + "'").c_str());

@@ -18,6 +18,7 @@ TEST(DateText, ProgramFormsBecomeTheStoredForm) {
         {"03/01/2004 1:05 pm", "2004-03-01 13:05:00"},
         {"03/01/2004 12:05am", "2004-03-01 00:05:00"},
         {"03/01/2004 12:00 am", "2004-03-01"},  // midnight is the date alone
+        {"03/01/2004 12:00:30 am", "2004-03-01 00:00:30"},  // half a minute past it is not
         {"03/01/2004 12:30 PM", "2004-03-01 12:30:00"},
         {"2004-03-01", "2004-03-01"},
         {"2004-03-01 01:05:09 pm", "2004-03-01 13:05:09"},
@@ -44,6 +45,15 @@ TEST(DateText, OtherTextsAreLeftToTheEngine) {
                              "03/01/2004 24:00", "03/01/2004 1:05 xm", "1/2", "abc"}) {
         EXPECT_FALSE(NormalizeDateTime(text).has_value()) << text;
     }
+}
+
+// 29 February by the Gregorian rule: every fourth year, but of the century years only those divisible by 400.
+TEST(DateText, TheLeapDayOfEachKindOfYear) {
+    const std::pair<const char*, bool> cases[] = {
+        {"2/29/2000", true},  {"2000-02-29", true}, {"2/29/00", true},   {"2/29/2400", true}, {"2/29/1996", true},
+        {"2/29/1900", false}, {"2/29/2100", false}, {"2100-02-29", false}, {"2/29/2200", false}, {"2/29/99", false},
+    };
+    for (const auto& [text, stored] : cases) EXPECT_EQ(NormalizeDateTime(text).has_value(), stored) << text;
 }
 
 TEST(DateText, StoredFormsReadOnTheTwelveHourClock) {
