@@ -289,6 +289,33 @@ TEST_P(DV_ReportTest, RestrictionJoinsAreStandardSqlThatRuns) {
     EXPECT_EQ(DBCountRows(trailerTable.c_str(), trailerWhere.empty() ? nullptr : trailerWhere.c_str()), 4);
 }
 
+// Each report keeps its own units, fleets and trips: what was picked for another report (TSM) restricts nothing
+// here. JTR keeps fleet North with its sub-fleets (eight legs) and, one restriction at a time, its own unit U1 or
+// trip T1 (three legs).
+TEST_P(DV_ReportTest, AnotherReportsPicksDoNotWidenTheRestriction) {
+    InsertQuarterFixture(*this);
+    SetQuarterOptions(*this, "JTR", 2, 2026, true);
+    Exec("insert into SelectedUnits (SelectionCode, UnitID) values ('JTR', 'U1'), ('TSM', 'U2')");
+    Exec("insert into SelectedTrips (SelectionCode, TripNumber) values ('JTR', 'T1'), ('TSM', 'T2')");
+    Exec("insert into SelectedFleets (SelectionCode, FleetID, MainFleet) values ('TSM', 'South', 'Y')");
+    const struct {
+        const char* options;
+        long legs;
+    } cases[] = {
+        {"RestrictByUnits='Y', RestrictByTrips='N'", 3},
+        {"RestrictByUnits='N', RestrictByTrips='Y'", 3},
+        {"RestrictByUnits='N', RestrictByTrips='N'", 8},  // fleet North alone: South's T5 stays out
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        Options("JTR", c.options);
+        DV_Report report("JTR", 1);
+        std::string table, where;
+        report.BuildRestrictionJoin(table, where, "TripLegs");
+        EXPECT_EQ(DBCountRows(table.c_str(), where.c_str()), c.legs);
+    }
+}
+
 TEST_P(DV_ReportTest, StyleSheetDefinesOnceAndResizesToTheReportFont) {
     RPT_StyleList& list = DV_ReportStyles();
     auto style = [&](const char* name) { return dynamic_cast<const RPT_RWFStyle*>(list.Find(name)); };

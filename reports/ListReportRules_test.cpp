@@ -491,6 +491,35 @@ TEST_P(ListReportRulesTest, ConvertedCostsAreCentsAndTheTotalsAddTheLines) {
     }
 }
 
+// With jurisdictions chosen, the purchase reports list those alone (Pennsylvania's purchase is left out), and the
+// grand total adds every listed section, the last one too.
+TEST_P(ListReportRulesTest, PurchaseReportsListTheChosenJurisdictionsAndTheGrandTotalAddsEverySection) {
+    Exec("insert into Units (ID, FuelType) values ('A', 'Diesel')");
+    Exec("insert into Trips (Number, UnitID, StartDate) values ('TA', 'A', '2011-04-02 08:00:00')");
+    Exec("insert into TripStops (TripNumber, StopSequence, Jurisdiction, StopDate, Gallons, Cost, Currency, Bulk, "
+         "InvoiceNumber) values ('TA', 1, 'OH', '2011-04-02 09:00:00', 10, 40, 'US', 'Y', 'I1'), "
+         "('TA', 2, 'PA', '2011-04-02 10:00:00', 5, 20, 'US', 'Y', 'I2'), "
+         "('TA', 3, 'QC', '2011-04-02 11:00:00', 4, 12, 'US', 'Y', 'I3')");
+    const struct {
+        const char* code;
+        const char* blanks;  // the columns before the total volume
+    } cases[] = {{"BFU", "\t\t\t\t\t\t"}, {"FPS", "\t\t\t\t\t\t\t\t"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        Options(c.code, "RestrictByDate='Q', TaxQuarter=2, TaxYear=2011, RestrictByJuris='Y'");
+        Exec(std::string("insert into SelectedStates (SelectionCode, Jurisdiction) values ('") + c.code +
+             "', 'OH'), ('" + c.code + "', 'QC')");
+        const auto report = Generate(c.code, "0.75");
+        const auto rows = Rows(*report);
+        ASSERT_EQ(rows.size(), 12u);
+        EXPECT_EQ(rows[1], "State: OH");
+        EXPECT_EQ(rows[4], "Total" + std::string(c.blanks) + "10.000\t40.00\t4.000000\t0.00");
+        EXPECT_EQ(rows[6], "State: QC");
+        EXPECT_EQ(rows[9], "Total" + std::string(c.blanks) + "4.000\t12.00\t3.000000\t0.00");
+        EXPECT_EQ(rows[11], "Grand Total" + std::string(c.blanks) + "14.000\t52.00\t3.714286\t0.00");
+    }
+}
+
 // 16,001 units, each with one trip pulling a trailer of its own over one Ohio leg; the last unit's odometer stays
 // under the threshold.
 TEST_P(ListReportRulesTest, LongOdometerAndTrailerListsGoOnInParts) {

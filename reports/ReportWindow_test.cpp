@@ -5,6 +5,7 @@
 
 #include "platform/spreadsheet/SheetView.h"
 #include "platform/window/Clipboard.h"
+#include "platform/window/CommandTable.h"
 #include "platform/window/DialogLayouts.h"
 #include "testsupport/FileSizeLimit.h"
 #include "reports/DV_PickListDlg.h"
@@ -14,6 +15,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QLocale>
+#include <QMdiArea>
 #include <QPlainTextEdit>
 
 #include <filesystem>
@@ -728,6 +730,41 @@ TEST_P(ReportWindowTest, PartsOfALongReportOpenInWindowsOfTheirOwn) {
     EXPECT_EQ(style->GetFontSize(), 16);
     EXPECT_STREQ(style->GetFontName(), "Courier New");
     ASSERT_TRUE(ApplyReportFont(*app_, DV_InitialReportFont()));
+}
+
+// File > Save of a report window, from the main window: the dialog proposes the file name stored with that report's
+// options (not another report's), the report is written where the clerk chose, and a cancelled dialog writes nothing.
+TEST_P(ReportWindowTest, SaveProposesTheReportsStoredFileNameAndWritesTheChosenFile) {
+    ASSERT_EQ(GenerateForNorth("Tax Data by Jurisdiction", 2, "2026").size(), 1u);
+    Exec("update SelectionOptions set FileName='north fuel tax.txt' where SelectionCode='TXD'");
+    Exec("update SelectionOptions set FileName='other report.txt' where SelectionCode<>'TXD'");
+    gDatabase.CommitWork();
+    MainWinMDIChild* child = nullptr;
+    for (MainWinMDIChild* c : Client().ReportChildren())
+        if (c->windowTitle().toStdString() == "Tax Data by Jurisdiction") child = c;
+    ASSERT_NE(child, nullptr);
+
+    const std::string chosen = (Database().Folder() / "saved txd.txt").string();
+    std::vector<std::string> proposed;
+    bool cancel = true;
+    Client().SetFileDialogs({}, [&](const std::string&, const DV_FileFilters&, std::string& path) {
+        proposed.push_back(path);
+        if (cancel) return -1;
+        path = chosen;
+        return 2;  // tab delimited text
+    });
+    for (bool cancelled : {true, false}) {
+        cancel = cancelled;
+        Client().Area()->setActiveSubWindow(child);
+        ASSERT_TRUE(platform::RouteCommand(cm::kSave, &Window()));
+        EXPECT_EQ(std::filesystem::exists(chosen), !cancelled);
+    }
+    EXPECT_EQ(proposed, (std::vector<std::string>{"north fuel tax.txt", "north fuel tax.txt"}));
+    std::ifstream in(chosen, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Restrict by dates (between 2026-4-01 and 2026-6-30"), std::string::npos) << text;
+    EXPECT_NE(text.find("\tOhio\t"), std::string::npos) << text;
+    EXPECT_EQ(text.find("PK"), std::string::npos);  // text, as the filter chose
 }
 
 DERVANE_DB_TEST_SUITE(ReportWindowTest);

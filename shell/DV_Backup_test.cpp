@@ -94,6 +94,7 @@ TEST_P(BackupTest, DefaultDatabasesPacksTheDatabaseAndItsArchivesAndRestoresByte
     Exec("INSERT INTO Archives (FileName, ArchiveRestore, Active) VALUES ('Quarter 2023 Q4.db', 'A', 'Y')");
     AddArchive("Quarter 2024 Q1.db", "A", "Y");
     AddArchive("Restored quarter.db", "R", "Y");
+    AddArchive("Retired quarter.db", "A", "N");  // no longer a live archive: not packed
     AddArchive("Gone quarter.db", "A", "Y", false);
     const std::string archive = (folder_ / "my backups" / "all data.zip").string();
     ui_.answers = {archive};

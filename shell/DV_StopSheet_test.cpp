@@ -358,6 +358,41 @@ TEST_P(StopSheetTest, AFailedStopInsertLeavesTheTripsStopsAsTheyWere) {
     EXPECT_EQ(DBCountRows("TripStops", "TripNumber = 'T1'"), 3);
 }
 
+// A save writes every field typed on the trip's stops, and another trip's stops stay as they were, through the first
+// save and a later one.
+TEST_P(StopSheetTest, ASaveWritesEveryTypedFieldAndLeavesAnotherTripsStopsAlone) {
+    Stop("T2", 1, "G", 10);
+    Stop("T2", 2, "L", 20);
+    gDatabase.CommitWork();
+    const std::string otherTrip = Dump("T2");
+    auto pane = Open("T1");
+    const struct {
+        DV_StopSheet::Column column;
+        const char* typed;
+        const char* stored;  // the condition on the stop's row
+    } cases[] = {{DV_StopSheet::kVendor, "Pilot 412", "Vendor = 'Pilot 412'"},
+                 {DV_StopSheet::kCityZip, "Gary, IN", "CityZip = 'Gary, IN'"},
+                 {DV_StopSheet::kVolume, "50", "Gallons = 50"},
+                 {DV_StopSheet::kCost, "150.25", "Cost = 150.25"},
+                 {DV_StopSheet::kInvoice, "INV-9", "InvoiceNumber = 'INV-9'"},
+                 {DV_StopSheet::kTaxable, "n", "Taxable = 'N'"},
+                 {DV_StopSheet::kTaxPaid, "n", "TaxPaid = 'N'"},
+                 {DV_StopSheet::kBulk, "yes", "Bulk = 'Y'"}};
+    for (const auto& c : cases) ASSERT_TRUE(Type(*pane, 1, c.column, c.typed)) << c.typed;
+    ASSERT_TRUE(pane->SaveStops("T1", false));
+    ASSERT_TRUE(gDatabase.CommitWork());
+    for (const auto& c : cases)
+        EXPECT_EQ(DBCountRows("TripStops", ("TripNumber = 'T1' and StopSequence = 1 and " +
+                                            std::string(c.stored)).c_str()), 1) << c.stored;
+    EXPECT_EQ(Dump("T2"), otherTrip);
+
+    ASSERT_TRUE(Type(*pane, 2, DV_StopSheet::kVolume, "5"));
+    ASSERT_TRUE(pane->SaveStops("T1", false));
+    ASSERT_TRUE(gDatabase.CommitWork());
+    EXPECT_EQ(DBCountRows("TripStops", "TripNumber = 'T1'"), 2);
+    EXPECT_EQ(Dump("T2"), otherTrip);
+}
+
 TEST_P(StopSheetTest, SavingKeepsWhatTheTableHoldsAndCutsLongPlaces) {
     Exec("insert into TripStops (TripNumber, StopSequence, CloseOutQuarter, CloseOutYear, DateImport, StopDate) "
          "values ('T1', 1, 2, 2026, '2026-04-02 09:30:00', '2026-03-02 10:00:00')");
