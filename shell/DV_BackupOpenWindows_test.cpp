@@ -358,16 +358,7 @@ TEST_P(BackupOpenWindowsTest, AnyFileLargerThanADisketteIsWrittenAsASplitArchive
 TEST_P(BackupOpenWindowsTest, AnyFileOfAnotherDatabaseLeftHalfWrittenPacksItsLastCommittedState) {
     const fs::path folder = Database().Folder();
     const std::string file = (folder / "other company.db").string();
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db, "create table T (K integer primary key, V blob); "
-                                   "with recursive k(n) as (select 1 union all select n + 1 from k where n < 100) "
-                                   "insert into T select n, zeroblob(1000) from k",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-        sqlite3_close(db);
-    }
+    ASSERT_TRUE(testsupport::MakeFileToHalfSave(file));
     ASSERT_TRUE(testsupport::KillAnotherProgramInItsSave(file)) << "the other program was to leave its journal";
     auto program = std::make_unique<Program>(Database());
     const std::string zip = (folder / "other backup.zip").string();
@@ -380,15 +371,9 @@ TEST_P(BackupOpenWindowsTest, AnyFileOfAnotherDatabaseLeftHalfWrittenPacksItsLas
     std::vector<std::string> restored;
     ASSERT_TRUE(platform::zip::RestoreVolumes(zip, (folder / "restored").string(), &restored));
     ASSERT_EQ(restored.size(), 1u);
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(restored[0].c_str(), &db), SQLITE_OK);
-    sqlite3_stmt* s = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "select count(*), sum(V = zeroblob(1000)) from T", -1, &s, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(s, 0), 100);
-    EXPECT_EQ(sqlite3_column_int(s, 1), 100) << "the packed database holds the killed program's unsaved changes";
-    sqlite3_finalize(s);
-    sqlite3_close(db);
+    const auto [asMade, rows] = testsupport::RowsAsMadeAndRows(restored[0]);
+    EXPECT_EQ(rows, 100);
+    EXPECT_EQ(asMade, 100) << "the packed database holds the killed program's unsaved changes";
     EXPECT_TRUE(gDatabase.IsOpen());
 }
 

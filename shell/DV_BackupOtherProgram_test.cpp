@@ -56,15 +56,9 @@ TEST_P(BackupOtherProgramTest, ThePackedDatabaseIsTheLastCommittedStateOfAFileAn
         std::vector<std::string> restored;
         ASSERT_TRUE(platform::zip::RestoreVolumes(command.archive, unpacked.string(), &restored));
         ASSERT_EQ(restored.size(), 1u);
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(restored[0].c_str(), &db), SQLITE_OK);
-        sqlite3_stmt* s = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(db, "select count(*), sum(V = zeroblob(1000)) from T", -1, &s, nullptr), SQLITE_OK);
-        ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
-        EXPECT_EQ(sqlite3_column_int(s, 0), 100);
-        EXPECT_EQ(sqlite3_column_int(s, 1), 100) << "the packed database holds the killed program's unsaved changes";
-        sqlite3_finalize(s);
-        sqlite3_close(db);
+        const auto [asMade, rows] = testsupport::RowsAsMadeAndRows(restored[0]);
+        EXPECT_EQ(rows, 100);
+        EXPECT_EQ(asMade, 100) << "the packed database holds the killed program's unsaved changes";
         EXPECT_TRUE(gDatabase.IsOpen());
         KillTheOtherProgramInItsSave();  // for the next command
     }

@@ -55,4 +55,28 @@ bool KillAnotherProgramInItsSave(const std::string& file) {
     return ::waitpid(other, &status, 0) == other && WIFSIGNALED(status) && fs::exists(fs::path(file + "-journal"));
 }
 
+bool MakeFileToHalfSave(const std::string& file) {
+    sqlite3* db = nullptr;
+    const bool made = sqlite3_open(file.c_str(), &db) == SQLITE_OK &&
+                      sqlite3_exec(db, "create table T (K integer primary key, V blob); "
+                                       "with recursive k(n) as (select 1 union all select n + 1 from k where n < 100) "
+                                       "insert into T select n, zeroblob(1000) from k",
+                                   nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return made;
+}
+
+std::pair<int, int> RowsAsMadeAndRows(const std::string& file) {
+    std::pair<int, int> rows{-1, -1};
+    sqlite3* db = nullptr;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "select sum(V = zeroblob(1000)), count(*) from T", -1, &s, nullptr) == SQLITE_OK &&
+        sqlite3_step(s) == SQLITE_ROW)
+        rows = {sqlite3_column_int(s, 0), sqlite3_column_int(s, 1)};
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return rows;
+}
+
 } // namespace testsupport
